@@ -1,0 +1,37 @@
+# Shared compile settings and helpers for the project's libraries and programs.
+
+add_library(quarn_options INTERFACE)
+target_compile_options(quarn_options INTERFACE -Wall -Wextra)
+target_include_directories(quarn_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(QUARN_SANITIZE STREQUAL "address")
+  target_compile_options(quarn_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quarn_options INTERFACE -fsanitize=address,undefined)
+elseif(QUARN_SANITIZE STREQUAL "thread")
+  target_compile_options(quarn_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quarn_options INTERFACE -fsanitize=thread)
+elseif(NOT QUARN_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QUARN_SANITIZE must be address, thread or empty")
+endif()
+
+# quarn_library(name folder [DEPS ...]): one static library per source folder.
+# Sources are globbed so that adding a module needs no edit here.
+function(quarn_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC quarn_options ${ARG_DEPS})
+endfunction()
+
+# quarn_test(name folder [DEPS ...]): one GoogleTest program per test folder.
+function(quarn_test name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE quarn_test_support GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QUARN_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata;QUARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARN_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,43 @@
+// The per-user configuration file: sections of key=value lines, read whole at
+// start-up into a model that every module reads and changes, and written back
+// whole at shutdown unless a fatal error ended the program. Names compare
+// without regard to case.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ConfigKey {
+    char key[260];
+    char value[260];
+};
+
+struct ConfigSection {
+    char name[260];
+    std::vector<ConfigKey> keys;
+};
+
+void CONFIGFILE_Construct();
+void CONFIGFILE_LoadWorkshopMods();
+bool CONFIGFILE_IsLoaded();
+bool CONFIGFILE_SectionExists(const char* section);
+const char* CONFIGFILE_GetValue(const char* section, const char* key);
+void CONFIGFILE_SetValue(const char* section, const char* key, const char* value);
+void CONFIGFILE_RemoveKey(const char* section, const char* key);
+const std::vector<ConfigSection>& CONFIGFILE_GetSections();
+bool CONFIGFILE_IsWorkshopModListed(const char* name);
+// Brings "WorkshopMods" in line with the subscribed-mods menu's items (mod
+// name, switched on).
+void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
+void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes the model; false when the file cannot be written (the previous file
+// then stays as it was).
+bool CONFIGFILE_Write();
+void CONFIGFILE_Shutdown();
+const char* CONFIGFILE_GetFileName();
+
+// Builds the model from configuration text (exposed for tests and fuzzing).
+void configfile_BuildConfigFile(const char* text);
+// Empties the model and the listed mods.
+void CONFIGFILE_Clear();

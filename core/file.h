@@ -1,0 +1,79 @@
+// The package file system. Every piece of game content is read through it:
+// the seven main data archives, packages and loose files named on the command
+// line, and Workshop items. Each is a source; later sources win on lookup,
+// walks visit earlier sources first. Files are handed out whole in a
+// CMemoryFile whose buffer the caller owns.
+//
+// The source list is filled at start-up and then only read, by the main
+// thread and the map loading thread at once; members are read with positioned
+// reads, so concurrent reads never disturb each other.
+#pragma once
+
+#include "core/disk_file.h"
+#include "core/memory_file.h"
+
+#include <cstdint>
+#include <vector>
+
+struct FileEntry {
+    char name[260];   // without folder; lower case for archive members
+    char folder[260]; // '/'-separated, no trailing separator; empty at the top
+    uint8_t flags;    // bit 0: deflated
+    uint32_t dataOffset;
+    uint32_t size;
+    uint32_t compressedSize;
+};
+
+constexpr uint8_t FILEENTRY_DEFLATED = 0x1;
+
+struct FileSource {
+    std::vector<FileEntry> entries; // sorted by name; empty for a loose file
+    char name[260] = "";            // the part of the path after the last separator
+    char path[260] = "";
+    uint8_t isMod = 0;
+    CDiskFile file; // kept open from the time the source is added
+};
+
+struct FileSearchResult {
+    bool found = false;
+    const FileEntry* entry = nullptr;
+    CMemoryFile data; // the whole file; the caller frees it
+};
+
+void FILE_Construct();
+void FILE_Destruct();
+
+// Copies a Workshop item out of remote storage into the user folder's
+// "workshop" folder and mounts it. Nothing happens when the item is missing
+// or cannot be stored.
+void FILE_AddWorkshopFile(const char* remoteName);
+void FILE_SortFiles();
+
+// Reads one file whole; fatal when it is not found.
+CMemoryFile FILE_GetFileData(const char* name, const char* folder);
+bool FILE_FileExists(const char* name, const char* folder);
+
+void FILE_ResetDirectorySearch();
+FileSearchResult FILE_GetNextFileInDirectory(const char* folder);
+// As the walk, but a source whose own name has the extension is returned
+// whole as one file (the map list).
+FileSearchResult FILE_GetNextFileInDirectoryFromSources(const char* extension, const char* folder);
+
+int FILE_GetNumMods();
+const char* FILE_GetModName(int index);
+bool FILE_ModsLoaded();
+const char* FILE_FindSourceByExtension(const char* extension);
+
+// The user folder, an absolute path ending with '/'.
+const char* FILE_GetUserDirectory();
+// The working folder: the absolute folder that holds the program (or the
+// "-progdir" folder), without a trailing separator.
+const char* FILE_GetWorkingDirectory();
+
+// A path as given, or, when that does not exist on this case-sensitive disk,
+// the existing path whose parts equal it without regard to case. Answers
+// false when neither exists.
+bool FILE_FindPathNoCase(const char* path, char (&resolved)[260]);
+// True for a relative name that stays inside its folder: not empty, not
+// absolute, no ".." part and no '\'.
+bool FILE_IsSafeRelativeName(const char* name);

@@ -1,0 +1,134 @@
+#include "tests/support/test_support.h"
+
+#include "core/error.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+static void test_ThrowFatal(const char* text)
+{
+    throw FatalErrorThrown(text);
+}
+
+FatalErrorCatcher::FatalErrorCatcher()
+{
+    ERROR_SetPresenter(test_ThrowFatal);
+}
+
+FatalErrorCatcher::~FatalErrorCatcher()
+{
+    ERROR_SetPresenter(nullptr);
+}
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter;
+    std::random_device random;
+    m_path = fs::temp_directory_path() /
+             ("quarn-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
+    fs::create_directories(m_path);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    fs::remove_all(m_path, error);
+}
+
+fs::path TempFolder::Write(const std::string& name, const std::string& bytes) const
+{
+    const fs::path path = m_path / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string TEST_ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+fs::path TEST_SharedDataFolder()
+{
+    std::vector<fs::path> candidates;
+    if (const char* env = getenv("QUARN_TESTDATA"))
+        candidates.emplace_back(env);
+    candidates.push_back(fs::path(QUARN_SOURCE_DIR) / "../shared/testdata");
+    for (const fs::path& candidate : candidates)
+        if (fs::is_directory(candidate))
+            return candidate;
+    return {};
+}
+
+fs::path TEST_SourceFolder()
+{
+    const char* env = getenv("QUARN_SOURCE_DIR");
+    return env ? fs::path(env) : fs::path(QUARN_SOURCE_DIR);
+}
+
+static void test_Put16(std::string& out, uint32_t v)
+{
+    out += char(v & 0xff);
+    out += char((v >> 8) & 0xff);
+}
+
+static void test_Put32(std::string& out, uint32_t v)
+{
+    test_Put16(out, v & 0xffff);
+    test_Put16(out, v >> 16);
+}
+
+std::string TEST_MakeZip(const std::vector<ZipMember>& members)
+{
+    std::string out, directory;
+    for (const ZipMember& member : members) {
+        std::string data = member.bytes;
+        if (member.deflate) {
+            z_stream stream{};
+            deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+            std::string packed(deflateBound(&stream, uLong(data.size())), '\0');
+            stream.next_in = reinterpret_cast<Bytef*>(data.data());
+            stream.avail_in = uInt(data.size());
+            stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+            stream.avail_out = uInt(packed.size());
+            deflate(&stream, Z_FINISH);
+            packed.resize(stream.total_out);
+            deflateEnd(&stream);
+            data = packed;
+        }
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()), uInt(member.bytes.size())));
+        const uint32_t offset = uint32_t(out.size());
+        const uint16_t method = member.deflate ? 8 : 0;
+        test_Put32(out, 0x04034b50);
+        test_Put16(out, 20), test_Put16(out, 0), test_Put16(out, method), test_Put32(out, 0);
+        test_Put32(out, crc), test_Put32(out, uint32_t(data.size())), test_Put32(out, uint32_t(member.bytes.size()));
+        test_Put16(out, uint16_t(member.name.size())), test_Put16(out, 0);
+        out += member.name;
+        out += data;
+
+        test_Put32(directory, 0x02014b50);
+        test_Put16(directory, 20), test_Put16(directory, 20), test_Put16(directory, 0), test_Put16(directory, method);
+        test_Put32(directory, 0), test_Put32(directory, crc);
+        test_Put32(directory, uint32_t(data.size())), test_Put32(directory, uint32_t(member.bytes.size()));
+        test_Put16(directory, uint16_t(member.name.size())), test_Put16(directory, 0), test_Put16(directory, 0);
+        test_Put16(directory, 0), test_Put16(directory, 0), test_Put32(directory, 0), test_Put32(directory, offset);
+        directory += member.name;
+    }
+    const uint32_t directoryOffset = uint32_t(out.size());
+    out += directory;
+    test_Put32(out, 0x06054b50);
+    test_Put16(out, 0), test_Put16(out, 0);
+    test_Put16(out, uint16_t(members.size())), test_Put16(out, uint16_t(members.size()));
+    test_Put32(out, uint32_t(directory.size())), test_Put32(out, directoryOffset);
+    test_Put16(out, 0);
+    return out;
+}

@@ -1,0 +1,45 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown in place of ending the program while a FatalErrorCatcher is alive.
+struct FatalErrorThrown : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Turns fatal errors into FatalErrorThrown for the lifetime of the object.
+class FatalErrorCatcher {
+public:
+    FatalErrorCatcher();
+    ~FatalErrorCatcher();
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string TEST_ReadFile(const std::filesystem::path& path);
+// The shared test data folder of other programs' files, or empty when this
+// checkout has none beside it.
+std::filesystem::path TEST_SharedDataFolder();
+std::filesystem::path TEST_SourceFolder();
+
+// Builds a zip archive in memory: members are (name, bytes, deflate).
+struct ZipMember {
+    std::string name;
+    std::string bytes;
+    bool deflate = false;
+};
+std::string TEST_MakeZip(const std::vector<ZipMember>& members);
