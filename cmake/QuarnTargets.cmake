@@ -23,15 +23,41 @@ function(quarn_library name folder)
   target_link_libraries(${name} PUBLIC quarn_options ${ARG_DEPS})
 endfunction()
 
-# quarn_test(name folder [DEPS ...]): one GoogleTest program per test folder.
+# quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS]): one GoogleTest
+# program per test folder. SANITIZE puts it into the AddressSanitizer pass of
+# the test script (readers of untrusted files); THREADS into the
+# ThreadSanitizer pass, which runs its tests whose names hold "Concurrent".
+find_package(GTest REQUIRED)
+include(GoogleTest)
 function(quarn_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;THREADS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quarn_test_support GTest::gtest_main GTest::gmock ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(labels unit)
+  if(ARG_SANITIZE)
+    list(APPEND labels sanitize)
+    set_property(GLOBAL APPEND PROPERTY QUARN_SANITIZE_TARGETS ${name})
+  endif()
+  if(ARG_THREADS)
+    list(APPEND labels threads)
+    set_property(GLOBAL APPEND PROPERTY QUARN_THREAD_TARGETS ${name})
+  endif()
+  # One label word per program (ctest -L matches it as a pattern), since
+  # test discovery does not carry lists of labels through.
+  list(JOIN labels "_" labels)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QUARN_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata;QUARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARN_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QUARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARN_BUILD_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quarn_sanitizer_targets(): the aggregate targets that the sanitizer passes
+# of the test script build.
+function(quarn_sanitizer_targets)
+  get_property(sanitize GLOBAL PROPERTY QUARN_SANITIZE_TARGETS)
+  get_property(threads GLOBAL PROPERTY QUARN_THREAD_TARGETS)
+  add_custom_target(quarn_sanitize_targets DEPENDS ${sanitize})
+  add_custom_target(quarn_thread_targets DEPENDS ${threads})
 endfunction()

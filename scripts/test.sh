@@ -12,12 +12,11 @@ cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 # Readers of untrusted files, and their fuzz corpora, under ASan and UBSan.
-asan_targets=(quarn_core_tests zip_fuzz_replay parser_fuzz_replay config_fuzz_replay)
 configure build-asan -DQUARN_SANITIZE=address -DQUARN_BENCH=OFF
-cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'core|fuzz'
+cmake --build build-asan -j "$jobs" --target quarn_sanitize_targets
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L sanitize
 
 # Code that several threads run at once, under TSan.
 configure build-tsan -DQUARN_SANITIZE=thread -DQUARN_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target quarn_core_tests
-ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 -L core -R 'Concurrent'
+cmake --build build-tsan -j "$jobs" --target quarn_thread_targets
+ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 -L threads -R Concurrent
