@@ -63,6 +63,8 @@ fs::path TEST_SharedDataFolder()
     if (const char* env = getenv("QUARN_TESTDATA"))
         candidates.emplace_back(env);
     candidates.push_back(fs::path(QUARN_SOURCE_DIR) / "../shared/testdata");
+    // Checkouts made elsewhere on the development machine (CI's clean clone).
+    candidates.emplace_back("/work/shared/testdata");
     for (const fs::path& candidate : candidates)
         if (fs::is_directory(candidate))
             return candidate;
