@@ -39,11 +39,6 @@ void CCVar::SetName(const char* name)
     TEXT_Copy(m_name, name);
 }
 
-CBoolCVar::CBoolCVar(const char* name, bool value, uint32_t flags, ChangeCallback callback)
-    : CCVar(name, flags, CVAR_BOOL, callback), m_value(value), m_default(value)
-{
-}
-
 void CBoolCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
 {
     TEXT_Copy(buffer, GetValue() ? "true" : "false");
@@ -59,11 +54,6 @@ void CBoolCVar::SetValueString(const char* text)
         SetValue(cvar_ToInt(text) != 0);
 }
 
-CIntCVar::CIntCVar(const char* name, int32_t value, uint32_t flags, ChangeCallback callback)
-    : CCVar(name, flags, CVAR_INT, callback), m_value(value), m_default(value)
-{
-}
-
 void CIntCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
 {
     TEXT_Format(buffer, sizeof(buffer), "%d", GetValue());
@@ -77,11 +67,6 @@ void CIntCVar::SetValueString(const char* text)
         SetValue(0);
     else
         SetValue(cvar_ToInt(text));
-}
-
-CFloatCVar::CFloatCVar(const char* name, float value, uint32_t flags, ChangeCallback callback)
-    : CCVar(name, flags, CVAR_FLOAT, callback), m_value(value), m_default(value)
-{
 }
 
 // "%3.2f", with a value exactly halfway between two hundredths rounded away

@@ -73,46 +73,51 @@ private:
     ChangeCallback m_callback;
 };
 
-class CBoolCVar : public CCVar {
+// The value and default of a bool, int or float variable.
+template <class T, uint32_t TYPE> class CNumberCVar : public CCVar {
 public:
-    CBoolCVar(const char* name, bool value, uint32_t flags, ChangeCallback callback = nullptr);
-    void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
-    void SetValueString(const char* text) override;
-    bool GetValue() const { return m_value.load(std::memory_order_relaxed); }
-    void SetValue(bool value) { m_value.store(value, std::memory_order_relaxed); }
-    bool GetDefault() const { return m_default; }
+    CNumberCVar(const char* name, T value, uint32_t flags, ChangeCallback callback)
+        : CCVar(name, flags, TYPE, callback), m_value(value), m_default(value)
+    {
+    }
+    T GetValue() const { return m_value.load(std::memory_order_relaxed); }
+    // Stores the value; runs no callback.
+    void SetValue(T value) { m_value.store(value, std::memory_order_relaxed); }
+    T GetDefault() const { return m_default; }
 
 private:
-    std::atomic<bool> m_value;
-    bool m_default;
+    std::atomic<T> m_value;
+    T m_default;
 };
 
-class CIntCVar : public CCVar {
+class CBoolCVar : public CNumberCVar<bool, CVAR_BOOL> {
 public:
-    CIntCVar(const char* name, int32_t value, uint32_t flags, ChangeCallback callback = nullptr);
+    CBoolCVar(const char* name, bool value, uint32_t flags, ChangeCallback callback = nullptr)
+        : CNumberCVar(name, value, flags, callback)
+    {
+    }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
     void SetValueString(const char* text) override;
-    int32_t GetValue() const { return m_value.load(std::memory_order_relaxed); }
-    void SetValue(int32_t value) { m_value.store(value, std::memory_order_relaxed); }
-    int32_t GetDefault() const { return m_default; }
-
-private:
-    std::atomic<int32_t> m_value;
-    int32_t m_default;
 };
 
-class CFloatCVar : public CCVar {
+class CIntCVar : public CNumberCVar<int32_t, CVAR_INT> {
 public:
-    CFloatCVar(const char* name, float value, uint32_t flags, ChangeCallback callback = nullptr);
+    CIntCVar(const char* name, int32_t value, uint32_t flags, ChangeCallback callback = nullptr)
+        : CNumberCVar(name, value, flags, callback)
+    {
+    }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
     void SetValueString(const char* text) override;
-    float GetValue() const { return m_value.load(std::memory_order_relaxed); }
-    void SetValue(float value) { m_value.store(value, std::memory_order_relaxed); }
-    float GetDefault() const { return m_default; }
+};
 
-private:
-    std::atomic<float> m_value;
-    float m_default;
+class CFloatCVar : public CNumberCVar<float, CVAR_FLOAT> {
+public:
+    CFloatCVar(const char* name, float value, uint32_t flags, ChangeCallback callback = nullptr)
+        : CNumberCVar(name, value, flags, callback)
+    {
+    }
+    void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
+    void SetValueString(const char* text) override;
 };
 
 class CStringCVar : public CCVar {

@@ -118,7 +118,7 @@ const StartupStep* MAIN_GetStartupSteps(int& count)
 // main window without the focus.
 static bool main_IsGamePaused()
 {
-    const uint32_t console = CONSOLE_GetState();
+    const uint32_t console = CONSOLE_GetState(); // 1 open, 3 opening
     return MENU_IsMenuOpen(true) || console == 1 || console == 3 || GAMEOVER_GetState() != 0 ||
            QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
 }
