@@ -4,15 +4,6 @@
 // subsystem; modules not built yet stand in core/main/pending_modules.h.
 #pragma once
 
-#include <cstdint>
-
-// The progress line of each start-up step, in order (no line: null).
-struct StartupStep {
-    const char* line;
-    void (*construct)();
-};
-const StartupStep* MAIN_GetStartupSteps(int& count);
-
 // Constructs every module in its fixed order, printing each step's progress
 // line. A recoverable error that escapes a step shows the error box and
 // ends the program with exit code 1.

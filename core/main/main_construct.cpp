@@ -18,6 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+// One start-up step: its progress line (none for the two steps that only
+// call back into the window side) and its module's construct step.
+struct StartupStep {
+    const char* line;
+    void (*construct)();
+};
+
 static void main_Nothing()
 {
 }
@@ -107,12 +114,6 @@ static const StartupStep main_STARTUP_STEPS[] = {
          WIN32_HideSplashWindow();
      }},
 };
-
-const StartupStep* MAIN_GetStartupSteps(int& count)
-{
-    count = int(sizeof(main_STARTUP_STEPS) / sizeof(main_STARTUP_STEPS[0]));
-    return main_STARTUP_STEPS;
-}
 
 // The pause test of the game state: any screen that holds the game, or the
 // main window without the focus.
