@@ -1,5 +1,6 @@
 #include "core/args.h"
 
+#include "core/command.h"
 #include "core/text.h"
 
 #include <cstdio>
@@ -79,4 +80,22 @@ bool ARGS_GetFilesByExtension(const char* extension, std::vector<std::string>& o
         if (TEXT_EndsWithNoCase(args_list[i].c_str(), extension))
             out.push_back(args_list[i]);
     return !out.empty();
+}
+
+void ARGS_QueueCommands()
+{
+    const size_t count = args_list.size();
+    for (size_t i = 1; count >= 2 && i < count; ++i) {
+        if (args_list[i].empty() || args_list[i][0] != '+')
+            continue;
+        std::string line = args_list[i].substr(1);
+        line += " \"";
+        while (i + 1 < count && !args_IsSwitch(args_list[i + 1]))
+            line += args_list[++i] + " ";
+        if (line.size() > COMMAND_TEXT_SIZE - 1)
+            line.resize(COMMAND_TEXT_SIZE - 1);
+        line.back() = '"';
+        COMMAND_QueueCommands(line.c_str());
+    }
+    COMMAND_Tick();
 }

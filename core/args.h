@@ -21,3 +21,8 @@ bool ARGS_GetSwitchArgs(const char* name, std::vector<std::string>& out);
 // The arguments before the first one that begins with '-' or '+' whose names
 // end in the extension, ignoring case. Returns whether any was found.
 bool ARGS_GetFilesByExtension(const char* extension, std::vector<std::string>& out);
+// Queues each "+" argument, with the arguments after it up to the next one
+// that begins with '+' or '-' joined inside one pair of double quotes, as a
+// console line ("+map E1L1" becomes map "E1L1"), then runs the command queue
+// once, so that they take effect before the first tick.
+void ARGS_QueueCommands();

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/zip.h"
 #include "platform/services/remote_storage.h"
+#include "platform/services/services.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,24 +127,11 @@ static void file_SetWorkingFolder()
 
 static bool file_SetUserFolder()
 {
-    std::string base;
-    if (const char* appdata = getenv("APPDATA"); appdata && appdata[0])
-        base = appdata;
-    else if (const char* xdg = getenv("XDG_DATA_HOME"); xdg && xdg[0])
-        base = xdg;
-    else if (const char* home = getenv("HOME"); home && home[0])
-        base = std::string(home) + "/.local/share";
-    else
+    if (!SERVICES_GetUserFolder(file_userFolder))
         return false;
     std::error_code error;
-    if (base[0] != '/')
-        base = (fs::current_path(error) / base).lexically_normal().string();
-    if (base.back() == '/')
-        base.pop_back();
-    const std::string user = base + "/Quarn/";
-    fs::create_directories(user, error);
-    TEXT_Copy(file_userFolder, user.c_str());
-    REMOTESTORAGE_SetFolder((user + "remote").c_str());
+    fs::create_directories(file_userFolder, error);
+    REMOTESTORAGE_SetFolder((std::string(file_userFolder) + "remote").c_str());
     return true;
 }
 

@@ -1,0 +1,24 @@
+// The spine of the game program: the ordered start-up of every module, the
+// three per-pass steps that the main loop (core/main_loop.h) runs, and the
+// ordered shutdown with the optional relaunch. This library links every
+// subsystem; modules not built yet stand in core/main/pending_modules.h.
+#pragma once
+
+// Constructs every module in its fixed order, printing each step's progress
+// line. A recoverable error that escapes a step shows the error box and
+// ends the program with exit code 1.
+void MAIN_Construct();
+// The input step of one tick.
+void MAIN_ProcessInput();
+// The game step of one tick.
+void MAIN_Tick();
+// One frame.
+void MAIN_Render();
+// Exit handler: frees the modules in order, writes the configuration file,
+// and starts the program again when "restart" asked for it.
+void MAIN_Destruct();
+
+// The program's entry: the window side's start, the services' start,
+// MAIN_Construct, the title sequence unless the command line holds "+map",
+// and the main loop, which never returns.
+int WinMain(int argc, char** argv);

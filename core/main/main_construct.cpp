@@ -1,0 +1,175 @@
+#include "core/main/main.h"
+
+#include "core/angle.h"
+#include "core/config_file.h"
+#include "core/cvar.h"
+#include "core/error.h"
+#include "core/file.h"
+#include "core/game.h"
+#include "core/main/pending_modules.h"
+#include "core/main_loop.h"
+#include "core/parser.h"
+#include "core/timer.h"
+#include "frontend/quit.h"
+#include "platform/error_box.h"
+#include "platform/main_window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+// One start-up step: its progress line (none for the two steps that only
+// call back into the window side) and its module's construct step.
+struct StartupStep {
+    const char* line;
+    void (*construct)();
+};
+
+static void main_Nothing()
+{
+}
+
+static const StartupStep main_STARTUP_STEPS[] = {
+    {"Initializing files...\n", FILE_Construct},
+    {"Initializing configuration file...\n", CONFIGFILE_Construct},
+    {"Initializing console varibles...\n", CVAR_Construct},
+    {"Loading Workshop mods...\n", CONFIGFILE_LoadWorkshopMods},
+    {"Initializing parser...\n", PARSER_Init},
+    {"Initializing color codes...\n", COLORCODE_Construct},
+    {"Initializing bindings...\n", BINDINGS_Construct},
+    {"Initializing player profile...\n", PROFILE_Load},
+    {"Initializing controls...\n", CONTROLS_Construct},
+    // The command registry is complete before the entry point runs.
+    {"Initializing console command system...\n", main_Nothing},
+    {"Initializing timer module...\n", TIMER_Construct},
+    {"Initializing AI script commands...\n", AISCRIPTCOMMAND_Construct},
+    {"Initializing AI scripts...\n", AISCRIPT_Construct},
+    {"Initializing weapon script commands...\n", WEAPONSCRIPTCOMMAND_Construct},
+    {"Initializing weapon scripts...\n", WEAPONSCRIPT_Construct},
+    {"Initializing game script comands...\n", GAMESCRIPTCOMMAND_Construct},
+    {"Initializing game scripts...\n", GAMESCRIPT_Construct},
+    {"Initializing face action script commands...\n", FACEACTIONSCRIPTCOMMAND_Construct},
+    {"Initializing face action scripts...\n", FACEACTIONSCRIPT_Construct},
+    {"Initializing map script commands...\n", MAPSCRIPTCOMMAND_Construct},
+    {"Initializing screen effects...\n", main_Nothing},
+    {"Initializing object types...\n", OBJECTTYPE_Construct},
+    {"Initializing player system...\n", PLAYER_Construct},
+    {"Initializing sine table...\n", ANGLE_Construct},
+    {"Initializing skill settings...\n", SKILL_Construct},
+    {"Initializing episodes...\n", EPISODE_Construct},
+    {"Initializing surfaces...\n", SURFACE_Construct},
+    {"Initializing replay module...\n", REPLAY_Construct},
+    {"Initializing game system...\n", GAME_Construct},
+    {"Initializing speaker module...\n", SPEAKER_Construct},
+    {"Initializing cutscene system...\n", CUTSCENE_Construct},
+    {"Initializing storyboard system...\n", STORYBOARD_Construct},
+    {nullptr,
+     [] {
+         WIN32_CheckFileArgument();
+         WIN32_ShowSplashWindow();
+     }},
+    {"Initializing sound...\n", SOUND_Construct},
+    {"Initializing main windows...\n", WIN32_ApplyWindowMode},
+    {"Initializing renderer...\n", RENDERER_Construct},
+    {"Initializing texture system...\n", TEXTURE_Construct},
+    {"Initializing mesh system...\n", main_Nothing},
+    {"Initializing shaders...\n", SHADER_Construct},
+    {"Initializing map...\n", MAP_Construct},
+    {"Initializing octree system...\n", OCTREE_Construct},
+    // The quadtree has no start-up work; its step resets the octree again.
+    {"Initializing quadtree system...\n", QUADTREE_Construct},
+    {"Initializing lightmap module...\n", LIGHTMAP_Init},
+    {"Initializing fonts...\n", FONT_Construct},
+    {"Initializing kill chains...\n", KILLCHAIN_Construct},
+    {"Initializing kill combos...\n", KILLCOMBO_Construct},
+    {"Initializing chain finishers...\n", CHAINFINISHER_Construct},
+    {"Initializing switches...\n", SWITCH_Construct},
+    {"Initializing extra textures...\n", EXTRATEXTURE_Construct},
+    {"Initializing crosshairs...\n", CROSSHAIR_Construct},
+    {"Initializing skyboxes...\n", SKYBOX_Construct},
+    {"Initializing console system...\n", CONSOLE_Construct},
+    {"Initializing Workshop...\n", WORKSHOP_Construct},
+    {"Initializing menu system...\n",
+     [] {
+         MENU_Construct();
+         MENU_CreateMainMenus();
+         MENU_CreateSubMenus();
+         MENU_CreateConfirmationMenus();
+     }},
+    {"Initializing HUD system...\n", HUD_Construct},
+    {"Initializing loading system...\n", LOADING_Construct},
+    {"Initializing intermission system...\n", INTERMISSION_Reset},
+    {"Initializing game over system...\n", GAMEOVER_Construct},
+    {"Initializing profiler system...\n", MAIN_RegisterProfilerSections},
+    {"Initializing credits sequence...\n", CREDITS_Construct},
+    {"Initializing quit screen...\n", QUIT_Construct},
+    {"Initializing title sequence...\n", TITLE_Construct},
+    {"Initializing input...\n", INPUT_Construct},
+    {"Initializing leaderboards...\n", LEADERBOARDS_Construct},
+    {"Initializing achievements...\n", ACHIEVEMENTS_Construct},
+    {nullptr,
+     [] {
+         MENU_ResizeMenus();
+         WIN32_ShowMainWindow();
+         WIN32_HideSplashWindow();
+     }},
+};
+
+// The pause test of the game state: any screen that holds the game, or the
+// main window without the focus.
+static bool main_IsGamePaused()
+{
+    const uint32_t console = CONSOLE_GetState(); // 1 open, 3 opening
+    return MENU_IsMenuOpen(true) || console == 1 || console == 3 || GAMEOVER_GetState() != 0 ||
+           QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
+}
+
+static void main_InstallHooks()
+{
+    GameHooks game;
+    game.isPaused = main_IsGamePaused;
+    game.playbackSkill = [] { return REPLAY_GetPlaybackState() == 1 ? REPLAY_GetSkill() : -1; };
+    game.numSkills = SKILL_GetNumSkills;
+    game.skillChanged = [](int32_t effectiveSkill, int32_t newSkill) {
+        INTERMISSION_CapMedal(SKILL_GetHighestMedal(effectiveSkill));
+        PLAYER_LowerLowestSkill(newSkill);
+    };
+    game.writeReplay = REPLAY_WriteRecordingToFile;
+    GAME_SetHooks(game);
+
+    MainLoopSteps loop;
+    loop.processInput = MAIN_ProcessInput;
+    loop.tick = MAIN_Tick;
+    loop.render = MAIN_Render;
+    loop.mapState = MAP_GetMapState;
+    loop.leaveRunningMap = [] {
+        MAP_UnloadMap();
+        PLAYER_ClearCarriedState();
+        MENU_PrecacheTextures();
+        MAIN_ResyncTicks();
+        MENU_OpenMainMenu();
+        if (REPLAY_GetRecordingState() == 1)
+            REPLAY_DiscardRecording();
+        if (REPLAY_GetPlaybackState() == 1)
+            REPLAY_StopPlayback();
+    };
+    loop.openErrorMenu = MENU_OpenErrorMenu;
+    MAIN_SetLoopSteps(loop);
+}
+
+void MAIN_Construct()
+{
+    using namespace std::chrono;
+    srand(unsigned(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()));
+    main_InstallHooks();
+    try {
+        for (const StartupStep& step : main_STARTUP_STEPS) {
+            if (step.line)
+                fputs(step.line, stdout);
+            step.construct();
+        }
+    } catch (const CRecoverableError& error) {
+        WIN32_ShowErrorBox(error.Text());
+        exit(1);
+    }
+}

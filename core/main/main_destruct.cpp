@@ -1,0 +1,83 @@
+#include "core/main/main.h"
+
+#include "core/command.h"
+#include "core/config_file.h"
+#include "core/cvar.h"
+#include "core/error.h"
+#include "core/file.h"
+#include "core/main/pending_modules.h"
+#include "core/parser.h"
+#include "core/profiler.h"
+#include "core/timer.h"
+#include "frontend/quit.h"
+#include "platform/main_window.h"
+
+// The shutdown steps in their order. Each runs on its own: a recoverable
+// error raised in one is printed on the console and the next still runs
+// (the shutdown is an exit handler, which nothing may throw out of).
+static void (*const main_SHUTDOWN_STEPS[])() = {
+    ERROR_SetExiting,
+    ACHIEVEMENTS_Destruct,
+    LEADERBOARDS_Destruct,
+    INPUT_Destruct,
+    CREDITS_Destruct,
+    PROFILER_Destruct,
+    LOADING_Destruct,
+    WORKSHOP_Destruct,
+    MENU_Destruct,
+    CONSOLE_Destruct,
+    SKYBOX_Destruct,
+    CROSSHAIR_Destruct,
+    EXTRATEXTURE_Destruct,
+    SWITCH_Destruct,
+    CHAINFINISHER_Destruct,
+    KILLCOMBO_Destruct,
+    KILLCHAIN_Destruct,
+    FONT_Destruct,
+    MAP_Destruct,
+    SHADER_Destruct,
+    MESH_FreeAllMeshes,
+    TEXTURE_FreeTextures,
+    OCTREE_ReleaseQueries,
+    OCTREE_ReleaseBoxVertexBuffers,
+    RENDERER_Destruct,
+    STORYBOARD_Destruct,
+    CUTSCENE_Destruct,
+    SPEAKER_Destruct,
+    CVAR_SaveToConfig,
+    REPLAY_Destruct,
+    EPISODE_Destruct,
+    SKILL_Destruct,
+    SURFACE_Destruct,
+    OBJECTTYPE_Destruct,
+    OBJECT_DeleteAllObjects,
+    MAPSCRIPTCOMMAND_Destruct,
+    FACEACTIONSCRIPT_Destruct,
+    FACEACTIONSCRIPTCOMMAND_Destruct,
+    GAMESCRIPT_Destruct,
+    GAMESCRIPTCOMMAND_Destruct,
+    WEAPONSCRIPT_Destruct,
+    WEAPONSCRIPTCOMMAND_Destruct,
+    AISCRIPT_Destruct,
+    AISCRIPTCOMMAND_Destruct,
+    SOUND_Destruct,
+    TIMER_Destruct,
+    COMMAND_Destruct,
+    BINDINGS_SaveToConfig,
+    COLORCODE_Destruct,
+    PARSER_CloseFile,
+    CONTROLS_Destruct,
+    PROFILE_SaveIfLoaded,
+    CONFIGFILE_Shutdown,
+    FILE_Destruct,
+    WIN32_HideMainWindow,
+};
+
+void MAIN_Destruct()
+{
+    for (void (*step)() : main_SHUTDOWN_STEPS)
+        ERROR_ReportOnConsole(step);
+    if (QUIT_GetRestartFlag())
+        WIN32_RelaunchProgram();
+    fflush(stdout);
+}

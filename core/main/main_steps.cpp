@@ -1,0 +1,112 @@
+#include "core/main/main.h"
+
+#include "core/command.h"
+#include "core/cvars.h"
+#include "core/game.h"
+#include "core/main/pending_modules.h"
+#include "core/main_loop.h"
+#include "core/profiler.h"
+#include "frontend/quit.h"
+
+static bool main_lastGamepadActive;
+
+// The handlers an input event is offered to, in order; the first that
+// consumes it ends the offer.
+static bool (*const main_INPUT_HANDLERS[])(const InputEvent& event) = {
+    [](const InputEvent& event) { return QUIT_HandleInput(event.type); },
+    CONSOLE_HandleInput,
+    TITLE_HandleInput,
+    CREDITS_HandleInput,
+    STORYBOARD_HandleInput,
+    CUTSCENE_HandleInput,
+    MENU_HandleInput,
+    INTERMISSION_HandleInput,
+    GAMEOVER_HandleInput,
+    HUD_HandleTweakInput,
+    PLAYER_HandleAnalogInput,
+};
+
+void MAIN_ProcessInput()
+{
+    INPUT_Update();
+    PLAYER_ClearInput();
+    if (INPUT_IsGamepadActive() != main_lastGamepadActive) {
+        BINDINGS_UpdatePrompts();
+        main_lastGamepadActive = INPUT_IsGamepadActive();
+    }
+    InputEvent event;
+    while (INPUT_GetNextEvent(event) && event.type != 0) {
+        bool consumed = false;
+        for (auto handler : main_INPUT_HANDLERS)
+            if ((consumed = handler(event)))
+                break;
+        if (!consumed)
+            BINDINGS_ExecuteBinding(event);
+    }
+    MENU_CheckLeaderboardReplayReady();
+    PLAYER_ReadInput();
+}
+
+void MAIN_Tick()
+{
+    MENU_Tick();
+    CONSOLE_Tick();
+    TITLE_Tick();
+    CREDITS_Tick();
+    INTERMISSION_Tick();
+    GAMEOVER_Tick();
+    STORYBOARD_Tick();
+    CUTSCENE_Tick();
+    LOADING_Tick();
+    MAP_Tick();
+    if (MAP_GetMapState() == 4 && !GAME_IsPaused()) {
+        REPLAY_Tick();
+        GAMESCRIPT_Tick();
+        SWITCH_Tick();
+        OBJECT_TickObjects();
+        MAPSCRIPT_Tick();
+        REPLAY_RecordEndOfTick();
+    }
+    SCREENFLASH_Tick();
+    INPUT_UpdateMouseAcquisition();
+    CONTROLS_Tick();
+    COMMAND_Tick();
+    GAME_Tick();
+    HUD_Tick();
+    PROFILER_StartSection(MAIN_GetProfilerSection(MAINPROFILER_SOUND));
+    SOUND_Update();
+    PROFILER_StopSection(MAIN_GetProfilerSection(MAINPROFILER_SOUND));
+    ACHIEVEMENTS_Tick();
+}
+
+void MAIN_Render()
+{
+    RENDERER_SetGameFrameBrightness();
+    const uint32_t mapState = MAP_GetMapState();
+    if (mapState == 3) {
+        RENDERER_RenderFrame();
+        MAP_SetFrameRendered();
+    } else if (mapState == 4) {
+        RENDERER_RenderFrame();
+    }
+    TITLE_Draw();
+    CREDITS_Draw();
+    HUD_Draw();
+    LOADING_Draw();
+    STORYBOARD_Draw();
+    CUTSCENE_Draw();
+    INTERMISSION_Draw();
+    GAMEOVER_Draw();
+    MENU_Draw();
+    GAMESCRIPT_Draw();
+    SCREENFLASH_Draw();
+    CONSOLE_Draw();
+    if (vid_displayfps.GetValue()) {
+        char text[64];
+        MAIN_FormatFrameRate(text);
+        MAIN_DrawFrameRate(text);
+    }
+    if (vid_displayprofiler.GetValue())
+        PROFILER_Draw();
+    RENDERER_EndRendering();
+}

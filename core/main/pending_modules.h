@@ -1,0 +1,223 @@
+// Placeholders for the modules of the game that are not built yet.
+//
+// The start-up, the main loop's steps and the shutdown (core/main) call every
+// module of the game by its own name. Where a module does not exist yet, its
+// operations stand here as empty steps with the same names, so that the
+// order of start-up, of the steps and of the shutdown is complete now.
+//
+// When a module lands: delete its placeholders from this header and from
+// pending_modules.cpp, include the module's own header where core/main calls
+// it, and add its library to core/main/CMakeLists.txt. A module that owns
+// change callbacks of console variables attaches them in its construct step
+// (see core/cvars.cpp).
+#pragma once
+
+#include <cstdint>
+
+// An input event of the input front end's queue (type 0: the queue is empty).
+struct InputEvent {
+    uint32_t type;
+    uint16_t code;
+    int32_t value1;
+    int32_t value2;
+};
+
+// Gameplay: colour codes, the player, episodes, kill chains and combos, chain
+// finishers, extra textures, crosshairs.
+void COLORCODE_Construct();
+void COLORCODE_Destruct();
+void PLAYER_Construct();
+void PLAYER_ClearInput();
+void PLAYER_ReadInput();
+bool PLAYER_HandleAnalogInput(const InputEvent& event);
+void PLAYER_ClearCarriedState();
+void PLAYER_LowerLowestSkill(int32_t skill);
+void EPISODE_Construct();
+void EPISODE_Destruct();
+void KILLCHAIN_Construct();
+void KILLCHAIN_Destruct();
+void KILLCOMBO_Construct();
+void KILLCOMBO_Destruct();
+void CHAINFINISHER_Construct();
+void CHAINFINISHER_Destruct();
+void EXTRATEXTURE_Construct();
+void EXTRATEXTURE_Destruct();
+void CROSSHAIR_Construct();
+void CROSSHAIR_Destruct();
+
+// Engine core: bindings and controls, the in-game console, the input front
+// end, the definition tables, switches, textures, the renderer and sound
+// front ends, the profiler bars.
+void BINDINGS_Construct();
+void BINDINGS_UpdatePrompts();
+bool BINDINGS_ExecuteBinding(const InputEvent& event);
+void BINDINGS_SaveToConfig();
+void CONTROLS_Construct();
+void CONTROLS_Tick();
+void CONTROLS_Destruct();
+void CONSOLE_Construct();
+uint32_t CONSOLE_GetState();
+bool CONSOLE_HandleInput(const InputEvent& event);
+void CONSOLE_Tick();
+void CONSOLE_Draw();
+void CONSOLE_Destruct();
+void INPUT_Construct();
+void INPUT_Update();
+bool INPUT_IsGamepadActive();
+bool INPUT_GetNextEvent(InputEvent& event);
+void INPUT_UpdateMouseAcquisition();
+void INPUT_Destruct();
+void SKILL_Construct();
+int32_t SKILL_GetNumSkills();
+uint32_t SKILL_GetHighestMedal(int32_t skill);
+void SKILL_Destruct();
+void SURFACE_Construct();
+void SURFACE_Destruct();
+void SPEAKER_Construct();
+void SPEAKER_Destruct();
+void SHADER_Construct();
+void SHADER_Destruct();
+void SKYBOX_Construct();
+void SKYBOX_Destruct();
+void SWITCH_Construct();
+void SWITCH_Tick();
+void SWITCH_Destruct();
+void TEXTURE_Construct();
+void TEXTURE_FreeTextures();
+void RENDERER_Construct();
+void RENDERER_ResetDevice();
+void RENDERER_SetGameFrameBrightness();
+void RENDERER_RenderFrame();
+void RENDERER_EndRendering();
+void RENDERER_Destruct();
+void SOUND_Construct();
+void SOUND_Update();
+void SOUND_Destruct();
+void PROFILER_Draw();
+// The frame-rate readout: the text drawn with the default font at the left
+// of the screen rectangle, one line above its bottom (the renderer's text
+// call with 14, 2 and 0).
+void MAIN_DrawFrameRate(const char* text);
+
+// Platform layer: the command-line file decision and its "Play map" dialog.
+void WIN32_CheckFileArgument();
+
+// Script compilers and runtimes.
+void AISCRIPTCOMMAND_Construct();
+void AISCRIPTCOMMAND_Destruct();
+void AISCRIPT_Construct();
+void AISCRIPT_Destruct();
+void WEAPONSCRIPTCOMMAND_Construct();
+void WEAPONSCRIPTCOMMAND_Destruct();
+void WEAPONSCRIPT_Construct();
+void WEAPONSCRIPT_Destruct();
+void GAMESCRIPTCOMMAND_Construct();
+void GAMESCRIPTCOMMAND_Destruct();
+void GAMESCRIPT_Construct();
+void GAMESCRIPT_Tick();
+void GAMESCRIPT_Draw();
+void GAMESCRIPT_Destruct();
+void FACEACTIONSCRIPTCOMMAND_Construct();
+void FACEACTIONSCRIPTCOMMAND_Destruct();
+void FACEACTIONSCRIPT_Construct();
+void FACEACTIONSCRIPT_Destruct();
+void MAPSCRIPTCOMMAND_Construct();
+void MAPSCRIPTCOMMAND_Destruct();
+void MAPSCRIPT_Tick();
+
+// World: object types and objects, the map, the octree and quadtree, the
+// lightmap, meshes.
+void OBJECTTYPE_Construct();
+void OBJECTTYPE_Destruct();
+void OBJECT_TickObjects();
+void OBJECT_DeleteAllObjects();
+void MAP_Construct();
+uint32_t MAP_GetMapState();
+void MAP_Tick();
+void MAP_SetFrameRendered();
+void MAP_UnloadMap();
+void MAP_Destruct();
+void OCTREE_Construct();
+void OCTREE_ReleaseQueries();
+void OCTREE_ReleaseBoxVertexBuffers();
+void QUADTREE_Construct();
+void LIGHTMAP_Init();
+void MESH_FreeAllMeshes();
+
+// Front end and persistence.
+void PROFILE_Load();
+void PROFILE_SaveIfLoaded();
+void REPLAY_Construct();
+void REPLAY_Tick();
+void REPLAY_RecordEndOfTick();
+uint32_t REPLAY_GetRecordingState();
+uint32_t REPLAY_GetPlaybackState();
+int32_t REPLAY_GetSkill();
+void REPLAY_DiscardRecording();
+void REPLAY_StopPlayback();
+bool REPLAY_WriteRecordingToFile(const char* path);
+void REPLAY_Destruct();
+void CUTSCENE_Construct();
+bool CUTSCENE_HandleInput(const InputEvent& event);
+void CUTSCENE_Tick();
+void CUTSCENE_Draw();
+void CUTSCENE_Destruct();
+void STORYBOARD_Construct();
+bool STORYBOARD_HandleInput(const InputEvent& event);
+void STORYBOARD_Tick();
+void STORYBOARD_Draw();
+void STORYBOARD_Destruct();
+void FONT_Construct();
+void FONT_Destruct();
+void WORKSHOP_Construct();
+void WORKSHOP_Destruct();
+void MENU_Construct();
+void MENU_CreateMainMenus();
+void MENU_CreateSubMenus();
+void MENU_CreateConfirmationMenus();
+void MENU_ResizeMenus();
+bool MENU_IsMenuOpen(bool alsoPending);
+bool MENU_HandleInput(const InputEvent& event);
+void MENU_CheckLeaderboardReplayReady();
+void MENU_Tick();
+void MENU_Draw();
+void MENU_PrecacheTextures();
+void MENU_OpenMainMenu();
+void MENU_OpenErrorMenu(const char* text);
+void MENU_Destruct();
+void HUD_Construct();
+bool HUD_HandleTweakInput(const InputEvent& event);
+void HUD_Tick();
+void HUD_Draw();
+void LOADING_Construct();
+void LOADING_Tick();
+void LOADING_Draw();
+void LOADING_Destruct();
+void INTERMISSION_Reset();
+void INTERMISSION_CapMedal(uint32_t tier);
+bool INTERMISSION_HandleInput(const InputEvent& event);
+void INTERMISSION_Tick();
+void INTERMISSION_Draw();
+void GAMEOVER_Construct();
+uint32_t GAMEOVER_GetState();
+bool GAMEOVER_HandleInput(const InputEvent& event);
+void GAMEOVER_Tick();
+void GAMEOVER_Draw();
+void CREDITS_Construct();
+bool CREDITS_HandleInput(const InputEvent& event);
+void CREDITS_Tick();
+void CREDITS_Draw();
+void CREDITS_Destruct();
+void TITLE_Construct();
+bool TITLE_CheckCommandLine();
+void TITLE_StartIntro();
+bool TITLE_HandleInput(const InputEvent& event);
+void TITLE_Tick();
+void TITLE_Draw();
+void SCREENFLASH_Tick();
+void SCREENFLASH_Draw();
+void LEADERBOARDS_Construct();
+void LEADERBOARDS_Destruct();
+void ACHIEVEMENTS_Construct();
+void ACHIEVEMENTS_Tick();
+void ACHIEVEMENTS_Destruct();

@@ -1,0 +1,243 @@
+#include "platform/main_window.h"
+
+#include "core/command.h"
+#include "core/cvars.h"
+#include "core/error.h"
+#include "platform/resources.h"
+#include "platform/services/services.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+static SDL_Window* win32_mainWindow;
+static SDL_Window* win32_splashWindow;
+static SDL_Surface* win32_splashBitmap;
+// Read by the input module's game-pad polling, written by the window
+// procedure.
+static std::atomic<bool> win32_active{true};
+
+static const char* const win32_TITLE = "Quarn";
+
+bool WIN32_RegisterWindowClass()
+{
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void WIN32_Shutdown()
+{
+    SERVICES_Shutdown();
+    if (win32_splashWindow)
+        SDL_DestroyWindow(win32_splashWindow);
+    if (win32_splashBitmap)
+        SDL_FreeSurface(win32_splashBitmap);
+    if (win32_mainWindow)
+        SDL_DestroyWindow(win32_mainWindow);
+    win32_splashWindow = win32_mainWindow = nullptr;
+    win32_splashBitmap = nullptr;
+    SDL_Quit();
+}
+
+SDL_Window* WIN32_GetWindowHandle()
+{
+    return win32_mainWindow;
+}
+
+bool WIN32_IsHeadless()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) {
+        driver = SDL_getenv("SDL_VIDEODRIVER");
+        if (!driver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+            return true;
+    }
+    return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+
+// The window's client size for the configured video mode; the desktop's
+// size while the renderer has not chosen a mode (-1).
+static void win32_ConfiguredSize(int& width, int& height)
+{
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        desktop.w = 1024, desktop.h = 768;
+    width = vid_screenwidth.GetValue() > 0 ? vid_screenwidth.GetValue() : desktop.w;
+    height = vid_screenheight.GetValue() > 0 ? vid_screenheight.GetValue() : desktop.h;
+}
+
+void WIN32_CreateMainWindow(bool show)
+{
+    int width, height;
+    win32_ConfiguredSize(width, height);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    // The renderer draws with OpenGL into this window; without OpenGL the
+    // window still stands, for the splash, the boxes and the input.
+    win32_mainWindow = SDL_CreateWindow(win32_TITLE, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                        width, height, flags | SDL_WINDOW_OPENGL);
+    if (!win32_mainWindow)
+        win32_mainWindow = SDL_CreateWindow(win32_TITLE, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                            SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, flags);
+    if (!win32_mainWindow)
+        return;
+    if (SDL_Surface* icon = RESOURCE_CreateIcon()) {
+        SDL_SetWindowIcon(win32_mainWindow, icon);
+        SDL_FreeSurface(icon);
+    }
+    if (show)
+        SDL_ShowWindow(win32_mainWindow);
+}
+
+static void win32_DrawSplash()
+{
+    SDL_Surface* target = win32_splashWindow ? SDL_GetWindowSurface(win32_splashWindow) : nullptr;
+    if (!target || !win32_splashBitmap)
+        return;
+    SDL_BlitSurface(win32_splashBitmap, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(win32_splashWindow);
+}
+
+void WIN32_CreateSplashWindow(bool show)
+{
+    win32_splashBitmap = RESOURCE_CreateSplashBitmap();
+    if (!win32_splashBitmap)
+        return;
+    win32_splashWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                          win32_splashBitmap->w, win32_splashBitmap->h,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    if (show)
+        WIN32_ShowSplashWindow();
+}
+
+void WIN32_ShowMainWindow()
+{
+    if (!win32_mainWindow)
+        return;
+    SDL_ShowWindow(win32_mainWindow);
+    SDL_RaiseWindow(win32_mainWindow);
+}
+
+void WIN32_HideMainWindow()
+{
+    if (win32_mainWindow)
+        SDL_HideWindow(win32_mainWindow);
+}
+
+void WIN32_ShowSplashWindow()
+{
+    if (!win32_splashWindow)
+        return;
+    SDL_ShowWindow(win32_splashWindow);
+    win32_DrawSplash();
+    SDL_PumpEvents();
+}
+
+void WIN32_HideSplashWindow()
+{
+    if (win32_splashWindow)
+        SDL_HideWindow(win32_splashWindow);
+}
+
+void WIN32_ApplyWindowMode()
+{
+    if (!win32_mainWindow)
+        return;
+    if (vid_fullscreen.GetValue()) {
+        SDL_SetWindowResizable(win32_mainWindow, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(win32_mainWindow, SDL_TRUE);
+        SDL_SetWindowFullscreen(win32_mainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    int width, height;
+    win32_ConfiguredSize(width, height);
+    SDL_SetWindowFullscreen(win32_mainWindow, 0);
+    SDL_SetWindowAlwaysOnTop(win32_mainWindow, SDL_FALSE);
+    SDL_SetWindowBordered(win32_mainWindow, SDL_TRUE);
+    SDL_SetWindowResizable(win32_mainWindow, SDL_TRUE);
+    SDL_SetWindowSize(win32_mainWindow, width, height);
+    SDL_SetWindowPosition(win32_mainWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
+static bool win32_IsMainWindowEvent(const SDL_Event& event)
+{
+    return win32_mainWindow && event.window.windowID == SDL_GetWindowID(win32_mainWindow);
+}
+
+// Closing the window ends the program through the normal exit, which runs
+// the shutdown. A second request during the shutdown is ignored.
+static void win32_Destroy()
+{
+    if (!ERROR_IsExiting())
+        exit(0);
+}
+
+bool WIN32_WndProc(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        win32_Destroy();
+        return true;
+    case SDL_WINDOWEVENT:
+        if (!win32_IsMainWindowEvent(event))
+            return true;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            win32_Destroy();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            win32_active = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            win32_active = false;
+            break;
+        default:
+            break;
+        }
+        return true;
+    case SDL_KEYDOWN:
+        // Alt+Enter switches between full screen and windowed, once per
+        // press; the key itself still reaches the input.
+        if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+            (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
+            COMMAND_QueueCommands("toggle vid_fullscreen");
+        return false;
+    default:
+        return false;
+    }
+}
+
+void WIN32_PumpMessages()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        WIN32_WndProc(event);
+}
+
+bool WIN32_HasFocus()
+{
+    if (WIN32_IsHeadless())
+        return true;
+    return win32_mainWindow && SDL_GetKeyboardFocus() == win32_mainWindow;
+}
+
+bool WIN32_IsApplicationActive()
+{
+    return win32_active;
+}
+
+bool WIN32_RelaunchProgram()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return false;
+    path[length] = 0;
+    char* const argv[] = {path, nullptr};
+    pid_t child;
+    return posix_spawn(&child, path, nullptr, nullptr, argv, environ) == 0;
+}

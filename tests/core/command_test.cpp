@@ -1,0 +1,172 @@
+#include "core/command.h"
+#include "core/console.h"
+#include "core/cvars.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Split(const char* text)
+{
+    CommandArgs args;
+    command_ParseCommandLine(text, args);
+    std::vector<std::string> out(args.begin(), args.end());
+    command_FreeArgs(args);
+    return out;
+}
+
+std::string NewestLogLine()
+{
+    char line[CONSOLE_LINE_SIZE];
+    return CONSOLE_GetLogLine(0, line) ? line : "";
+}
+
+std::vector<std::string> g_ran;
+
+void RecordCommand(const CommandArgs& args)
+{
+    std::string line;
+    for (const char* arg : args)
+        line += std::string(line.empty() ? "" : "|") + arg;
+    g_ran.push_back(line);
+}
+
+void QueueFollowUp(const CommandArgs& args)
+{
+    RecordCommand(args);
+    COMMAND_QueueCommands("test_record from_handler");
+}
+
+ConsoleCommand g_record("test_record", RecordCommand);
+ConsoleCommand g_followUp("test_followup", QueueFollowUp);
+ConsoleCommand g_shadow("test_shadowed", RecordCommand);
+CIntCVar g_shadowVar("test_shadowed", 7, 0);
+
+class Commands : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        COMMAND_ClearQueue();
+        g_ran.clear();
+    }
+    void TearDown() override { COMMAND_SetControlButtons(nullptr, nullptr); }
+};
+
+TEST(CommandParse, SplitsAtBlanksAndQuotes)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"map E1L1", {"map", "E1L1"}},
+        {"  bind   x  \"+forward\" ", {"bind", "x", "+forward"}},
+        {"a\tb c", {"a\tb", "c"}}, // only the space separates
+        {"map \"\"", {"map", ""}},
+        {"say \"two words\"next", {"say", "two words", "next"}},
+        {"quit \"", {"quit", ""}}, // an unclosed quote runs to the end
+        {"x \"open ended", {"x", "open ended"}},
+        {"   ", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Split(c.text), c.args) << c.text;
+}
+
+TEST_F(Commands, QueueSplitsAtSemicolonsOutsideQuotes)
+{
+    const struct {
+        const char* line;
+        size_t queued;
+    } cases[] = {
+        {"a; b", 2},
+        {"a;", 2},          // a trailing ';' queues an empty command
+        {"say \"x;y\"", 1}, // a ';' between quotes does not split
+        {"a;;b", 3},
+        {"say \"x;y", 1},   // an unclosed quote runs to the end
+        {"plain", 1},
+    };
+    for (const auto& c : cases) {
+        COMMAND_ClearQueue();
+        COMMAND_QueueCommands(c.line);
+        EXPECT_EQ(COMMAND_GetNumQueued(), c.queued) << c.line;
+    }
+}
+
+TEST_F(Commands, RunInTheNextTickInOrderWithBlanksAroundSemicolons)
+{
+    COMMAND_QueueCommands("test_record one ; TEST_RECORD two;test_record \"three;four\"");
+    EXPECT_TRUE(g_ran.empty());
+    COMMAND_Tick();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"test_record|one", "TEST_RECORD|two", "test_record|three;four"}));
+    EXPECT_EQ(COMMAND_GetNumQueued(), 0u);
+}
+
+TEST_F(Commands, EmptyCommandIsReportedOnceAndTheRestRun)
+{
+    COMMAND_QueueCommands("test_record a;  ;test_record b");
+    COMMAND_Tick();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"test_record|a", "test_record|b"}));
+    char line[CONSOLE_LINE_SIZE];
+    ASSERT_TRUE(CONSOLE_GetLogLine(0, line));
+    EXPECT_STREQ(line, "COMMAND_Tick: Command with no arguments encountered!");
+}
+
+TEST_F(Commands, HandlerQueuesRunInTheSameTick)
+{
+    COMMAND_QueueCommands("test_followup first;test_record second");
+    COMMAND_Tick();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"test_followup|first", "test_record|second",
+                                               "test_record|from_handler"}));
+}
+
+TEST_F(Commands, UnknownNameIsReported)
+{
+    COMMAND_QueueCommands("no_such_thing 1");
+    COMMAND_Tick();
+    EXPECT_EQ(NewestLogLine(), "COMMAND_Tick: Unknown command, no_such_thing!\n");
+}
+
+TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
+{
+    std::vector<std::string> pressed;
+    static std::vector<std::string>* s_pressed;
+    s_pressed = &pressed;
+    COMMAND_SetControlButtons(
+        [](const char* text) {
+            const std::string name = (text[0] == '+' || text[0] == '-') ? text + 1 : text;
+            return name == "forward" || name == "jump";
+        },
+        [](const char* text) { s_pressed->push_back(text); });
+    COMMAND_QueueCommands("test_shadowed 1;gm_developer;+forward;-forward;jump;forwardx");
+    COMMAND_Tick();
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"test_shadowed|1"}));
+    EXPECT_EQ(g_shadowVar.GetValue(), 7);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"+forward", "-forward", "jump"}));
+    EXPECT_EQ(NewestLogLine(), "COMMAND_Tick: Unknown command, forwardx!\n");
+}
+
+TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)
+{
+    COMMAND_QueueCommands("PrintCommands");
+    COMMAND_Tick();
+    const auto& commands = COMMAND_GetCommands();
+    ASSERT_FALSE(commands.empty());
+    // The newest line is the last registered command.
+    EXPECT_EQ(NewestLogLine(), std::string(commands.back()->GetName()) + "\n");
+}
+
+TEST_F(Commands, MatchingCommandsLeaveOutUnlistedOnes)
+{
+    static ConsoleCommand hidden("test_hidden", RecordCommand, false);
+    std::vector<std::string> names;
+    COMMAND_GetMatchingCommands("TEST_", names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "test_record"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "test_hidden"), names.end());
+    EXPECT_NE(COMMAND_FindCommand("TEST_HIDDEN"), nullptr);
+}
+
+} // namespace

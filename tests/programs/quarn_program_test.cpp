@@ -1,0 +1,308 @@
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every start-up progress line, in order, exactly as the game prints them.
+const char* const kProgressLines[] = {
+    "Initializing files...",
+    "Initializing configuration file...",
+    "Initializing console varibles...",
+    "Loading Workshop mods...",
+    "Initializing parser...",
+    "Initializing color codes...",
+    "Initializing bindings...",
+    "Initializing player profile...",
+    "Initializing controls...",
+    "Initializing console command system...",
+    "Initializing timer module...",
+    "Initializing AI script commands...",
+    "Initializing AI scripts...",
+    "Initializing weapon script commands...",
+    "Initializing weapon scripts...",
+    "Initializing game script comands...",
+    "Initializing game scripts...",
+    "Initializing face action script commands...",
+    "Initializing face action scripts...",
+    "Initializing map script commands...",
+    "Initializing screen effects...",
+    "Initializing object types...",
+    "Initializing player system...",
+    "Initializing sine table...",
+    "Initializing skill settings...",
+    "Initializing episodes...",
+    "Initializing surfaces...",
+    "Initializing replay module...",
+    "Initializing game system...",
+    "Initializing speaker module...",
+    "Initializing cutscene system...",
+    "Initializing storyboard system...",
+    "Initializing sound...",
+    "Initializing main windows...",
+    "Initializing renderer...",
+    "Initializing texture system...",
+    "Initializing mesh system...",
+    "Initializing shaders...",
+    "Initializing map...",
+    "Initializing octree system...",
+    "Initializing quadtree system...",
+    "Initializing lightmap module...",
+    "Initializing fonts...",
+    "Initializing kill chains...",
+    "Initializing kill combos...",
+    "Initializing chain finishers...",
+    "Initializing switches...",
+    "Initializing extra textures...",
+    "Initializing crosshairs...",
+    "Initializing skyboxes...",
+    "Initializing console system...",
+    "Initializing Workshop...",
+    "Initializing menu system...",
+    "Initializing HUD system...",
+    "Initializing loading system...",
+    "Initializing intermission system...",
+    "Initializing game over system...",
+    "Initializing profiler system...",
+    "Initializing credits sequence...",
+    "Initializing quit screen...",
+    "Initializing title sequence...",
+    "Initializing input...",
+    "Initializing leaderboards...",
+    "Initializing achievements...",
+};
+
+struct GameRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Starts the game headless with its user folder in a temporary folder.
+// stopWhen, when given, is asked after each piece of standard output; once
+// it answers true the whole process group is sent SIGTERM (as closing the
+// window or pressing Ctrl+C would end it).
+class Game {
+public:
+    Game() : m_program(QUARN_PROGRAM) {}
+
+    fs::path UserFolder() const { return m_home.Path() / "Quarn"; }
+    fs::path ConfigFile() const
+    {
+        for (const auto& entry : fs::directory_iterator(UserFolder()))
+            if (entry.path().extension() == ".ini")
+                return entry.path();
+        return {};
+    }
+
+    GameRun Start(std::vector<std::string> args, bool (*stopWhen)(const std::string& out) = nullptr)
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string entry = *variable;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+                entry.rfind("APPDATA=", 0) != 0 && entry.rfind("SDL_", 0) != 0)
+                environment.push_back(entry);
+        }
+        environment.push_back("APPDATA=" + m_home.Path().string());
+        environment.push_back("SDL_VIDEODRIVER=offscreen");
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+
+        args.insert(args.begin(), m_program.string());
+        std::vector<char*> argv, envp;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        int out[2], err[2];
+        EXPECT_EQ(pipe(out), 0);
+        EXPECT_EQ(pipe(err), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t child = -1;
+        const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(out[1]);
+        close(err[1]);
+        GameRun run;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return run;
+        }
+
+        // Read both pipes until every writer has closed them (the program
+        // and any instance it started again), at most 60 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool stopped = false;
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        std::string* targets[2] = {&run.out, &run.err};
+        int open = 2;
+        while (open > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the game did not end";
+                kill(-child, SIGKILL);
+                break;
+            }
+            if (poll(fds, 2, 100) < 0 && errno != EINTR)
+                break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                char buffer[4096];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+                if (n <= 0) {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                } else {
+                    targets[i]->append(buffer, size_t(n));
+                }
+            }
+            if (stopWhen && !stopped && stopWhen(run.out)) {
+                stopped = true;
+                kill(-child, SIGTERM);
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run;
+    }
+
+private:
+    TempFolder m_home;
+    fs::path m_program;
+};
+
+// The progress lines found in the output, in order.
+std::vector<std::string> ProgressLines(const std::string& out)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(out))
+        if (line.rfind("Initializing ", 0) == 0 || line == "Loading Workshop mods...")
+            found.push_back(line);
+    return found;
+}
+
+TEST(QuarnProgram, StartsInOrderAndQuitsFromTheCommandLine)
+{
+    Game game;
+    const GameRun run = game.Start({"-nosound", "+vid_displayfps", "true", "+gm_developer", "true", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], std::string("Arg 0: ") + QUARN_PROGRAM);
+    EXPECT_EQ(lines[1], "Arg 1: -nosound");
+    const auto working = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.rfind("Working directory: ", 0) == 0; });
+    ASSERT_NE(working, lines.end());
+    EXPECT_EQ(*(working - 1), "Initializing files...");
+    EXPECT_EQ(ProgressLines(run.out), std::vector<std::string>(std::begin(kProgressLines), std::end(kProgressLines)));
+    EXPECT_NE(run.out.find("sine table constructed in 0."), std::string::npos);
+
+    // The "+" runs took effect before the first tick; the saved variables
+    // were written at shutdown, the others left out.
+    const fs::path config = game.ConfigFile();
+    ASSERT_FALSE(config.empty());
+    EXPECT_EQ(config.filename().string().rfind("Quarn-", 0), 0u);
+    const std::string text = TEST_ReadFile(config);
+    EXPECT_EQ(text.rfind("// Quarn configuration file\r\n// Please don't touch :)\r\n\r\n[ConsoleVariables]\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\nvid_displayfps=true\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nhud_crosshair=Cross 1\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("gm_developer"), std::string::npos);
+    EXPECT_EQ(text.find("cht_"), std::string::npos);
+
+    // The next start reads them back (and writes them again).
+    const GameRun again = game.Start({"+quit"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(TEST_ReadFile(game.ConfigFile()).find("\r\nvid_displayfps=true\r\n"), std::string::npos);
+}
+
+TEST(QuarnProgram, RunsUntilEndedAndWritesTheConfiguration)
+{
+    Game game;
+    const GameRun run = game.Start({"-nosound"}, [](const std::string& out) {
+        return out.find("Initializing achievements...\n") != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(game.ConfigFile().empty());
+}
+
+TEST(QuarnProgram, FatalErrorExitsWithCodeOneAndLeavesTheConfiguration)
+{
+    Game game;
+    fs::create_directories(game.UserFolder());
+    // A broken configuration file: fatal while it is read.
+    const GameRun first = game.Start({"+quit"});
+    ASSERT_EQ(first.exitCode, 0);
+    const fs::path config = game.ConfigFile();
+    {
+        std::ofstream broken(config, std::ios::binary | std::ios::trunc);
+        broken << "[ConsoleVariables\r\nvid_fov=70\r\n";
+    }
+    const GameRun run = game.Start({"+quit"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "configfile_BuildConfigFile: Section \"ConsoleVariables\" missing end ]!\n");
+    // The configuration file is not written after a fatal error.
+    EXPECT_EQ(TEST_ReadFile(config), "[ConsoleVariables\r\nvid_fov=70\r\n");
+}
+
+TEST(QuarnProgram, RestartStartsTheProgramAgain)
+{
+    Game game;
+    const GameRun run = game.Start({"-nosound", "+restart"}, [](const std::string& out) {
+        // The second instance has started up.
+        const size_t first = out.find("Initializing achievements...\n");
+        return first != std::string::npos && out.find("Initializing achievements...\n", first + 1) != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Initializing files..."), 2);
+    // The new instance starts without the old one's arguments.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Arg 1: -nosound"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Arg 2: +restart"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Arg 0: ", 0) == 0; }),
+              2);
+}
+
+} // namespace
