@@ -25,12 +25,21 @@ static void scriptcompiler_CheckNameLength(ScriptCompiler& c, const char* step, 
         scriptcompiler_Error(c, step, "%s name \"%s\" exceeds %d characters!", kind, c.token, SCRIPT_NAME_SIZE - 1);
 }
 
-static void scriptcompiler_AddFunctionSite(ScriptCompiler& c)
+// Appends a function, remembering where it first appeared.
+static void scriptcompiler_AppendFunction(ScriptCompiler& c, ScriptFunctionDef&& function)
 {
     ScriptFunctionSite site;
     TEXT_Copy(site.file, scriptcompiler_TopFile(c).name);
     site.line = PARSER_GetLine();
     c.functionSites.push_back(site);
+    c.functionNames.Add(function.name, int32_t(c.record.functions.size()));
+    c.record.functions.push_back(std::move(function));
+}
+
+static void scriptcompiler_AppendState(ScriptCompiler& c, ScriptStateDef&& state)
+{
+    c.stateNames.Add(state.name, int32_t(c.record.states.size()));
+    c.record.states.push_back(std::move(state));
 }
 
 static void scriptcompiler_ParseVariableDeclaration(ScriptCompiler& c, uint32_t type)
@@ -40,9 +49,14 @@ static void scriptcompiler_ParseVariableDeclaration(ScriptCompiler& c, uint32_t 
     variable.type = type;
     std::vector<ScriptVariableDef>* locals = scriptcompiler_ScopeLocals(c);
     if (scriptcompiler_FindVariable(locals, variable.name) >= 0 ||
-        scriptcompiler_FindVariable(&c.record.variables, variable.name) >= 0)
+        scriptcompiler_FindObjectVariable(c, variable.name) >= 0)
         scriptcompiler_Error(c, "ParseVariableDeclaration", "Variable \"%s\" already exists!", variable.name);
-    (locals ? *locals : c.record.variables).push_back(variable);
+    if (locals) {
+        locals->push_back(variable);
+    } else {
+        c.variableNames.Add(variable.name, int32_t(c.record.variables.size()));
+        c.record.variables.push_back(variable);
+    }
 }
 
 static void scriptcompiler_ParseFunctionDeclaration(ScriptCompiler& c, uint32_t returnType)
@@ -83,8 +97,7 @@ static void scriptcompiler_ParseFunctionDeclaration(ScriptCompiler& c, uint32_t 
     if (scriptcompiler_TokenIs(c, ";")) {
         function.locals.clear();
         c.function = nullptr;
-        scriptcompiler_AddFunctionSite(c);
-        c.record.functions.push_back(std::move(function));
+        scriptcompiler_AppendFunction(c, std::move(function));
         return;
     }
     if (!scriptcompiler_TokenIs(c, "{"))
@@ -101,8 +114,7 @@ static void scriptcompiler_ParseFunctionDeclaration(ScriptCompiler& c, uint32_t 
     if (index >= 0) {
         c.record.functions[size_t(index)] = std::move(function);
     } else {
-        scriptcompiler_AddFunctionSite(c);
-        c.record.functions.push_back(std::move(function));
+        scriptcompiler_AppendFunction(c, std::move(function));
     }
 }
 
@@ -178,7 +190,7 @@ static void scriptcompiler_ParseState(ScriptCompiler& c)
     TEXT_Copy(state.name, c.token);
     scriptcompiler_AdvanceToken(c);
     if (scriptcompiler_TokenIs(c, ";")) {
-        c.record.states.push_back(std::move(state));
+        scriptcompiler_AppendState(c, std::move(state));
         return;
     }
     if (!scriptcompiler_TokenIs(c, "{"))
@@ -221,7 +233,7 @@ static void scriptcompiler_ParseState(ScriptCompiler& c)
     if (index >= 0)
         c.record.states[size_t(index)] = std::move(state);
     else
-        c.record.states.push_back(std::move(state));
+        scriptcompiler_AppendState(c, std::move(state));
 }
 
 static void scriptcompiler_ParseEvent(ScriptCompiler& c, uint8_t instant)

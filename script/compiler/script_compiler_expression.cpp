@@ -224,7 +224,7 @@ static bool scriptcompiler_EvaluateFinal(ScriptCompiler& c)
         scriptcompiler_WriteDazu(c, uint32_t(local));
         return false;
     }
-    if (const int32_t variable = scriptcompiler_FindVariable(&c.record.variables, c.token); variable >= 0) {
+    if (const int32_t variable = scriptcompiler_FindObjectVariable(c, c.token); variable >= 0) {
         scriptcompiler_WriteHeader(c, SCRIPT_OP_PUSH_VARIABLE);
         scriptcompiler_WriteDazu(c, uint32_t(variable));
         return false;

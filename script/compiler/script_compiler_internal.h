@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ScriptFreeDeleter {
@@ -44,6 +46,21 @@ struct ScriptFunctionSite {
     int32_t line;
 };
 
+// Names to the index of their first entry in a list, without regard to
+// case; lookups by name are the compiler's most frequent work.
+class CScriptNameIndex {
+public:
+    // cut: the names keep 31 characters, so a longer name is looked up by those.
+    explicit CScriptNameIndex(bool cut) : m_cut(cut) {}
+    int32_t Find(const char* name) const;
+    void Add(const char* name, int32_t index); // keeps the first index of a name
+
+private:
+    std::string Key(const char* name) const;
+    std::unordered_map<std::string, int32_t> m_first;
+    bool m_cut;
+};
+
 struct ScriptCompiler {
     const ScriptLanguage& language;
     ScriptRecord& record;
@@ -67,6 +84,11 @@ struct ScriptCompiler {
     std::vector<std::vector<uint32_t>> breaks;
     std::vector<std::vector<uint32_t>> continues;
     std::vector<ScriptFunctionSite> functionSites; // parallel to record.functions
+
+    CScriptNameIndex defineNames{false};
+    CScriptNameIndex stateNames{false};
+    CScriptNameIndex functionNames{true};
+    CScriptNameIndex variableNames{true}; // the record's object variables
 
     // A switch body whose end can be reached runs into its case table; these
     // two tell whether it can (see scriptcompiler_EndReachable).
@@ -131,6 +153,7 @@ int32_t scriptcompiler_FindFunction(const ScriptCompiler& c, const char* name);
 // The open scope's locals, or null at the top level.
 std::vector<ScriptVariableDef>* scriptcompiler_ScopeLocals(ScriptCompiler& c);
 int32_t scriptcompiler_FindVariable(const std::vector<ScriptVariableDef>* list, const char* name);
+int32_t scriptcompiler_FindObjectVariable(const ScriptCompiler& c, const char* name);
 
 // Expressions.
 void scriptcompiler_EvaluateExpression(ScriptCompiler& c);

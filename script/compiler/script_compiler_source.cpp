@@ -41,27 +41,30 @@ static void scriptcompiler_FormatMessage(const ScriptCompiler& c, char (&text)[E
     throw CRecoverableError(text);
 }
 
-void scriptcompiler_ErrorAt(ScriptCompiler& c, const char* file, int32_t line, const char* step, const char* format, ...)
+// Frames the message with the file and the line.
+[[noreturn]] static void scriptcompiler_ErrorV(ScriptCompiler& c, const char* file, int32_t line, const char* step,
+                                               const char* format, va_list args)
 {
     char message[ERROR_TEXT_SIZE];
-    va_list args;
-    va_start(args, format);
     scriptcompiler_FormatMessage(c, message, step, format, args);
-    va_end(args);
     char text[ERROR_TEXT_SIZE];
     TEXT_Format(text, sizeof(text), "%s\n\nFile: %s\nLine: %d", message, file, line);
     scriptcompiler_EndProgram(text);
 }
 
-void scriptcompiler_Error(ScriptCompiler& c, const char* step, const char* format, ...)
+void scriptcompiler_ErrorAt(ScriptCompiler& c, const char* file, int32_t line, const char* step, const char* format, ...)
 {
-    char message[ERROR_TEXT_SIZE];
     va_list args;
     va_start(args, format);
-    scriptcompiler_FormatMessage(c, message, step, format, args);
-    va_end(args);
+    scriptcompiler_ErrorV(c, file, line, step, format, args);
+}
+
+void scriptcompiler_Error(ScriptCompiler& c, const char* step, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
     const char* file = c.files.empty() ? c.record.name : c.files.back().name;
-    scriptcompiler_ErrorAt(c, file, PARSER_GetLine(), nullptr, "%s", message);
+    scriptcompiler_ErrorV(c, file, PARSER_GetLine(), step, format, args);
 }
 
 void scriptcompiler_Fatal(ScriptCompiler& c, const char* step, const char* format, ...)
@@ -247,10 +250,7 @@ int32_t scriptcompiler_TokenValue(const char* token)
 
 int32_t scriptcompiler_FindDefine(const ScriptCompiler& c, const char* name)
 {
-    for (size_t i = 0; i < c.defines.size(); ++i)
-        if (TEXT_EqualNoCase(c.defines[i].name, name))
-            return int32_t(i);
-    return -1;
+    return c.defineNames.Find(name);
 }
 
 void scriptcompiler_ParseDefine(ScriptCompiler& c)
@@ -266,6 +266,7 @@ void scriptcompiler_ParseDefine(ScriptCompiler& c)
     const size_t base = c.constants.size();
     scriptcompiler_EvaluateLevel(c, 1);
     define.value = scriptcompiler_EvaluateConstantExpression(c, base);
+    c.defineNames.Add(define.name, int32_t(c.defines.size()));
     c.defines.push_back(define);
 }
 
@@ -390,29 +391,45 @@ void scriptcompiler_MarkTarget(ScriptCompiler& c, uint32_t target)
 
 // ---- name lookups ----
 
+std::string CScriptNameIndex::Key(const char* name) const
+{
+    std::string key(name, m_cut ? strnlen(name, SCRIPT_NAME_SIZE - 1) : strlen(name));
+    for (char& c : key)
+        c = TEXT_ToLower(c);
+    return key;
+}
+
+int32_t CScriptNameIndex::Find(const char* name) const
+{
+    const auto found = m_first.find(Key(name));
+    return found == m_first.end() ? -1 : found->second;
+}
+
+void CScriptNameIndex::Add(const char* name, int32_t index)
+{
+    m_first.emplace(Key(name), index);
+}
+
 // Names of functions and variables keep 31 characters, so a longer token
 // is compared by its first 31.
 static bool scriptcompiler_NameEquals(const char* stored, const char* token)
 {
-    char name[SCRIPT_NAME_SIZE];
-    TEXT_Copy(name, token);
-    return TEXT_EqualNoCase(stored, name);
+    return TEXT_CompareNoCaseN(stored, token, SCRIPT_NAME_SIZE - 1) == 0;
 }
 
 int32_t scriptcompiler_FindState(const ScriptCompiler& c, const char* name)
 {
-    for (size_t i = 0; i < c.record.states.size(); ++i)
-        if (TEXT_EqualNoCase(c.record.states[i].name, name))
-            return int32_t(i);
-    return -1;
+    return c.stateNames.Find(name);
 }
 
 int32_t scriptcompiler_FindFunction(const ScriptCompiler& c, const char* name)
 {
-    for (size_t i = 0; i < c.record.functions.size(); ++i)
-        if (scriptcompiler_NameEquals(c.record.functions[i].name, name))
-            return int32_t(i);
-    return -1;
+    return c.functionNames.Find(name);
+}
+
+int32_t scriptcompiler_FindObjectVariable(const ScriptCompiler& c, const char* name)
+{
+    return c.variableNames.Find(name);
 }
 
 std::vector<ScriptVariableDef>* scriptcompiler_ScopeLocals(ScriptCompiler& c)

@@ -187,7 +187,7 @@ static void scriptcompiler_ParseVariableAssignment(ScriptCompiler& c)
     int32_t index = scriptcompiler_FindVariable(scriptcompiler_ScopeLocals(c), c.token);
     if (index < 0) {
         base = SCRIPT_OP_ASSIGN_VARIABLE;
-        index = scriptcompiler_FindVariable(&c.record.variables, c.token);
+        index = scriptcompiler_FindObjectVariable(c, c.token);
     }
     if (index < 0)
         scriptcompiler_Error(c, "ParseVariableAssignment", "Variable \"%s\" not found!", c.token);
@@ -285,7 +285,7 @@ static void scriptcompiler_ParseStatementBody(ScriptCompiler& c)
         return;
     }
     if (scriptcompiler_FindVariable(scriptcompiler_ScopeLocals(c), c.token) >= 0 ||
-        scriptcompiler_FindVariable(&c.record.variables, c.token) >= 0) {
+        scriptcompiler_FindObjectVariable(c, c.token) >= 0) {
         scriptcompiler_ParseVariableAssignment(c);
         scriptcompiler_RequireToken(c, ";");
         return;

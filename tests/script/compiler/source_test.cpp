@@ -15,11 +15,10 @@
 
 namespace {
 
-// Compiles a file of the folder as the language's loader does.
-std::string CompileFileError(void (*parse)(ScriptRecord&), const char* name, const char* folder, ScriptRecord* out = nullptr)
+// The fatal text that compiling the record ends with, or "" when it compiles.
+template <typename Parse>
+std::string ParseError(ScriptRecord& record, const char* name, const char* folder, Parse parse)
 {
-    ScriptRecord local;
-    ScriptRecord& record = out ? *out : local;
     TEXT_Copy(record.name, name);
     TEXT_Copy(record.folder, folder);
     FatalErrorCatcher catcher;
@@ -31,20 +30,21 @@ std::string CompileFileError(void (*parse)(ScriptRecord&), const char* name, con
     return "";
 }
 
+// Compiles a file of the folder as the language's loader does.
+std::string CompileFileError(void (*parse)(ScriptRecord&), const char* name, const char* folder, ScriptRecord* out = nullptr)
+{
+    ScriptRecord local;
+    return ParseError(out ? *out : local, name, folder, parse);
+}
+
 std::string MapError(const std::string& text, const char* name = "E1L1.map")
 {
     ScriptRecord record;
-    TEXT_Copy(record.name, name);
-    TEXT_Copy(record.folder, "mapscriptincludes");
-    char* copy = static_cast<char*>(malloc(text.size() + 1));
-    memcpy(copy, text.c_str(), text.size() + 1);
-    FatalErrorCatcher catcher;
-    try {
-        MAPSCRIPTPARSE_ParseScript(record, copy);
-    } catch (const FatalErrorThrown& error) {
-        return error.what();
-    }
-    return "";
+    return ParseError(record, name, "mapscriptincludes", [&](ScriptRecord& r) {
+        char* copy = static_cast<char*>(malloc(text.size() + 1));
+        memcpy(copy, text.c_str(), text.size() + 1);
+        MAPSCRIPTPARSE_ParseScript(r, copy);
+    });
 }
 
 TEST(Includes, DefinesAndFunctionsComeFromHeaderFiles)
