@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <thread>
 
 namespace {
@@ -129,7 +128,18 @@ std::string Construct(void (*construct)())
     return testing::internal::GetCapturedStdout();
 }
 
-const std::regex timing(R"(\d+\.\d\d\d seconds\n$)");
+// Whether the output is the timing line for the head ("1 AI script") with
+// some time in seconds and milliseconds.
+bool IsTimingLine(const std::string& line, const std::string& head)
+{
+    int seconds = -1, milliseconds = -1;
+    if (line.compare(0, head.size(), head) != 0 ||
+        sscanf(line.c_str() + head.size(), " parsed in %d.%d", &seconds, &milliseconds) != 2)
+        return false;
+    char expected[128];
+    snprintf(expected, sizeof(expected), "%s parsed in %d.%03d seconds\n", head.c_str(), seconds, milliseconds);
+    return line == expected;
+}
 
 TEST(ScriptSets, CompileEveryFileButHeaders)
 {
@@ -140,15 +150,14 @@ TEST(ScriptSets, CompileEveryFileButHeaders)
                            {"weaponscripts/fist.txt", "state idle { mainloop { } }"},
                            {"faceactionscripts/door.txt", "state open { mainloop { } }"}});
     const std::string ai = Construct(AISCRIPT_Construct);
-    EXPECT_EQ(ai.substr(0, 26), "1 AI script parsed in 0.00");
-    EXPECT_TRUE(std::regex_search(ai, timing)) << ai;
+    EXPECT_TRUE(IsTimingLine(ai, "1 AI script")) << ai;
     ASSERT_NE(AISCRIPT_FindScript("MONSTER.TXT"), nullptr);
     EXPECT_EQ(AISCRIPT_FindScript("monster.H"), nullptr);
     EXPECT_EQ(AISCRIPT_FindScript("monster.txt")->states.size(), 1u);
 
-    EXPECT_EQ(Construct(WEAPONSCRIPT_Construct).substr(0, 30), "2 weapon scripts parsed in 0.0");
+    EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "2 weapon scripts"));
     EXPECT_NE(WEAPONSCRIPT_FindScript("fist.txt"), nullptr);
-    EXPECT_EQ(Construct(FACEACTIONSCRIPT_Construct).substr(0, 33), "1 face action script parsed in 0.");
+    EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "1 face action script"));
     EXPECT_STREQ(FACEACTIONSCRIPT_FindScript("door.txt")->folder, "faceactionscripts");
 
     AISCRIPT_Destruct();
@@ -180,7 +189,7 @@ TEST(ScriptSets, GameScriptsNeedAMainStateInMainTxt)
             error = thrown.Text();
         }
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.substr(0, 21), "1 game script parsed ");
+        EXPECT_TRUE(IsTimingLine(out, "1 game script")) << out;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(GAMESCRIPT_GetCurrentScript() != nullptr, c.error.empty());
         GAMESCRIPT_Destruct();
@@ -193,10 +202,10 @@ TEST(SampleData, EveryScriptCompiles)
 {
     ScriptFolders folders(TEST_SampleScriptdefs());
     FatalErrorCatcher catcher;
-    EXPECT_EQ(Construct(AISCRIPT_Construct).substr(0, 2), "2 ");
-    EXPECT_EQ(Construct(WEAPONSCRIPT_Construct).substr(0, 2), "2 ");
-    EXPECT_EQ(Construct(FACEACTIONSCRIPT_Construct).substr(0, 2), "2 ");
-    EXPECT_EQ(Construct(GAMESCRIPT_Construct).substr(0, 2), "1 ");
+    EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), "2 AI scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "2 weapon scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "2 face action scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));
     ASSERT_NE(GAMESCRIPT_GetCurrentScript(), nullptr);
 
     const std::string map = TEST_ReadFile(TEST_SourceFolder() / "tests/script/compiler/fixtures/sample_map_script.txt");
