@@ -1,0 +1,13 @@
+// Shared by the game scripts.
+#define FREEZE_NOTHING 0
+#define FREEZE_ALL     63
+#define FADE_TICKS     30
+#define PLAYER_FLAG_GOD 1
+
+// Fades the screen to black and back over the given ticks.
+void blink(int ticks)
+{
+    fadetocolor(0, 0, 0, ticks);
+    delay(ticks);
+    fadefromcolor(0, 0, 0, ticks);
+}

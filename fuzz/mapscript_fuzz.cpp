@@ -1,0 +1,7 @@
+// Fuzz target: arbitrary text as a map script source.
+#include "fuzz/script_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FUZZ_CompileScript(SCRIPT_LANGUAGE_MAP, data, size, MAPSCRIPTCOMMAND_GetNumCommands());
+}
