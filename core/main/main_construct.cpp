@@ -13,6 +13,12 @@
 #include "frontend/quit.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/face_action_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/compiler/weapon_script_commands.h"
 
 #include <chrono>
 #include <cstdio>

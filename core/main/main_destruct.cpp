@@ -11,6 +11,12 @@
 #include "core/timer.h"
 #include "frontend/quit.h"
 #include "platform/main_window.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/face_action_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/compiler/weapon_script_commands.h"
 
 // The shutdown steps in their order. Each runs on its own: a recoverable
 // error raised in one is printed on the console and the next still runs

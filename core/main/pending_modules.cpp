@@ -94,26 +94,8 @@ void SOUND_Destruct() {}
 void PROFILER_Draw() {}
 void MAIN_DrawFrameRate(const char*) {}
 void WIN32_CheckFileArgument() {}
-void AISCRIPTCOMMAND_Construct() {}
-void AISCRIPTCOMMAND_Destruct() {}
-void AISCRIPT_Construct() {}
-void AISCRIPT_Destruct() {}
-void WEAPONSCRIPTCOMMAND_Construct() {}
-void WEAPONSCRIPTCOMMAND_Destruct() {}
-void WEAPONSCRIPT_Construct() {}
-void WEAPONSCRIPT_Destruct() {}
-void GAMESCRIPTCOMMAND_Construct() {}
-void GAMESCRIPTCOMMAND_Destruct() {}
-void GAMESCRIPT_Construct() {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
-void GAMESCRIPT_Destruct() {}
-void FACEACTIONSCRIPTCOMMAND_Construct() {}
-void FACEACTIONSCRIPTCOMMAND_Destruct() {}
-void FACEACTIONSCRIPT_Construct() {}
-void FACEACTIONSCRIPT_Destruct() {}
-void MAPSCRIPTCOMMAND_Construct() {}
-void MAPSCRIPTCOMMAND_Destruct() {}
 void MAPSCRIPT_Tick() {}
 void OBJECTTYPE_Construct() {}
 void OBJECTTYPE_Destruct() {}

@@ -102,27 +102,9 @@ void MAIN_DrawFrameRate(const char* text);
 // Platform layer: the command-line file decision and its "Play map" dialog.
 void WIN32_CheckFileArgument();
 
-// Script compilers and runtimes.
-void AISCRIPTCOMMAND_Construct();
-void AISCRIPTCOMMAND_Destruct();
-void AISCRIPT_Construct();
-void AISCRIPT_Destruct();
-void WEAPONSCRIPTCOMMAND_Construct();
-void WEAPONSCRIPTCOMMAND_Destruct();
-void WEAPONSCRIPT_Construct();
-void WEAPONSCRIPT_Destruct();
-void GAMESCRIPTCOMMAND_Construct();
-void GAMESCRIPTCOMMAND_Destruct();
-void GAMESCRIPT_Construct();
+// Script runtimes.
 void GAMESCRIPT_Tick();
 void GAMESCRIPT_Draw();
-void GAMESCRIPT_Destruct();
-void FACEACTIONSCRIPTCOMMAND_Construct();
-void FACEACTIONSCRIPTCOMMAND_Destruct();
-void FACEACTIONSCRIPT_Construct();
-void FACEACTIONSCRIPT_Destruct();
-void MAPSCRIPTCOMMAND_Construct();
-void MAPSCRIPTCOMMAND_Destruct();
 void MAPSCRIPT_Tick();
 
 // World: object types and objects, the map, the octree and quadtree, the

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/file.h"
 #include "core/text.h"
+#include "core/timer.h"
 #include "script/compiler/script_parse.h"
 
 #include <chrono>
@@ -20,18 +21,13 @@ static ScriptSet scriptsets_game;
 static const ScriptRecord* scriptsets_currentGameScript = nullptr;
 
 // Milliseconds of a monotonic clock: the stopwatch of the timing lines.
-static uint32_t scriptsets_Milliseconds()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // Compiles every file of the folder except ".h" files into the set.
 static void scriptsets_Load(ScriptSet& set, const char* folder, void (*parse)(ScriptRecord&), const char* parsing,
                             const char* kind)
 {
     CONSOLE_Printf(0, "%s", parsing);
-    const uint32_t start = scriptsets_Milliseconds();
+    uint32_t elapsed;
+    TIMER_StartStopwatch(&elapsed);
     int count = 0;
     FILE_ResetDirectorySearch();
     for (FileSearchResult file = FILE_GetNextFileInDirectory(folder); file.found;
@@ -47,7 +43,7 @@ static void scriptsets_Load(ScriptSet& set, const char* folder, void (*parse)(Sc
         set.push_back(std::move(record));
         ++count;
     }
-    const uint32_t elapsed = scriptsets_Milliseconds() - start;
+    TIMER_StopStopwatch(&elapsed);
     printf("%d %s%s parsed in %d.%03d seconds\n", count, kind, count == 1 ? "" : "s", int(elapsed / 1000),
            int(elapsed % 1000));
     fflush(stdout);
