@@ -14,6 +14,13 @@ elseif(NOT QUARN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARN_SANITIZE must be address, thread or empty")
 endif()
 
+# Fuzzing builds instrument every library, so the fuzzer sees coverage of
+# the code under test and not only of the target's own file.
+if(QUARN_FUZZ)
+  target_compile_options(quarn_options INTERFACE -fsanitize=fuzzer-no-link,address)
+  target_link_options(quarn_options INTERFACE -fsanitize=address)
+endif()
+
 # quarn_library(name folder [DEPS ...]): one static library per source folder.
 # Sources are globbed so that adding a module needs no edit here.
 function(quarn_library name folder)
