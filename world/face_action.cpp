@@ -21,7 +21,7 @@ static uint32_t faceaction_Flags(const CObject* action)
 
 static uint32_t faceaction_DefaultFlags(const ObjectType* type)
 {
-    return faceaction_Flags(reinterpret_cast<const CObject*>(type->defaultInstance.get()));
+    return faceaction_class ? faceaction_class->GetDefaultFlags(type) : 0;
 }
 
 // The decimal value of the first argument when it is a tag (1 to 65535);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CObject;
+struct ObjectType;
 
 // Face-action flag word bits.
 constexpr uint32_t FACEACTION_NOTAGARG = 0x1;    // the first argument is no target tag
@@ -21,9 +22,10 @@ constexpr uint32_t FACEACTION_USABLE_AGAIN = 0x8; // may be started again with t
 // runtimes and lends these at start-up. Until it does, every flag word reads
 // 0, a started action takes no faces and "reactivate" answers 0.
 struct FaceActionClass {
-    // The flag word of a face-action object, or of a face-action type's
-    // default instance.
+    // The flag word of a face-action object.
     uint32_t (*GetFlags)(const CObject* action);
+    // The flag word of a face-action type's default instance.
+    uint32_t (*GetDefaultFlags)(const ObjectType* type);
     // Sets up a new action: takes the faces with the target tag (none for tag
     // 0 or notagarg), the face's first argument as its tag text and the other
     // four as its arguments (31 characters each), and the activator.

@@ -50,16 +50,18 @@ ObjectType MakeWorkType()
     return type;
 }
 
-using ObjectThreads = WorldTest;
+class ObjectThreads : public WorldTest {
+protected:
+    ObjectType m_type = MakeWorkType(); // outlives the objects, deleted at TearDown
+};
 
 } // namespace
 
 TEST_F(ObjectThreads, ConcurrentThreadedTickSplitsObjectsByStrideOverEightWorkers)
 {
-    ObjectType type = MakeWorkType();
     std::vector<WorkObject*> objects;
     for (int i = 0; i < 203; ++i)
-        objects.push_back(Work(OBJECT_CreateObject(&type)));
+        objects.push_back(Work(OBJECT_CreateObject(&m_type)));
     OBJECT_RemoveObject(objects[5]); // deleted before the threaded pass
     for (int tick = 1; tick <= 3; ++tick) {
         OBJECT_TickObjects();
@@ -80,16 +82,15 @@ TEST_F(ObjectThreads, ConcurrentThreadedTickSplitsObjectsByStrideOverEightWorker
     }
     OBJECT_Destruct(); // stops the workers; the next tick starts them again
     objects.clear();
-    objects.push_back(Work(OBJECT_CreateObject(&type)));
+    objects.push_back(Work(OBJECT_CreateObject(&m_type)));
     OBJECT_TickObjects();
     EXPECT_EQ(objects[0]->ticks, 1);
 }
 
 TEST_F(ObjectThreads, ConcurrentWorkerErrorIsRaisedOnTheMainThread)
 {
-    ObjectType type = MakeWorkType();
     for (int i = 0; i < 20; ++i)
-        OBJECT_CreateObject(&type);
+        OBJECT_CreateObject(&m_type);
     Work(OBJECT_GetObject(3))->fail = true;
     Work(OBJECT_GetObject(12))->fail = true;
     try {

@@ -3,6 +3,7 @@
 #include "core/args.h"
 #include "core/file.h"
 #include "core/memory_file.h"
+#include "world/map.h"
 #include "world/stream.h"
 
 #include <gtest/gtest.h>
@@ -154,8 +155,25 @@ TestMapObjectClass::~TestMapObjectClass()
     OBJECT_SetMapObjectAccess(nullptr);
 }
 
+void TEST_MakeMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces)
+{
+    MapVertex* v = MAP_AllocateVertices(uint32_t(vertices.size()));
+    for (const TestVertex& vertex : vertices) {
+        v->x = v->loadX = U(vertex.x);
+        v->y = v->loadY = U(vertex.y);
+        v->z = v->loadZ = U(vertex.z);
+        ++v;
+    }
+    MapFace* f = MAP_AllocateFaces(uint32_t(faces.size()));
+    for (const std::vector<uint32_t>& face : faces)
+        (f++)->vertexIndices = face;
+    MAP_CalculateFaceProperties();
+    MAP_BuildFaceTagGroups();
+}
+
 void WorldTest::TearDown()
 {
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    MAP_FreeMapRecords();
 }

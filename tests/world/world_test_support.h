@@ -40,6 +40,18 @@ void TEST_BuildTypes(const std::vector<DefFile>& files, const std::vector<std::v
 // needs a FatalErrorCatcher.
 std::string TEST_BuildTypesError(const std::vector<DefFile>& files);
 
+// Replaces the map's records: vertices in whole map units, faces as lists of
+// vertex indices; then computes the face properties and tag groups.
+struct TestVertex {
+    int32_t x, y, z;
+};
+void TEST_MakeMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces);
+// A whole number of map units in 16.16.
+constexpr int32_t U(int32_t units)
+{
+    return units * 65536;
+}
+
 // The map-object class of the tests: a tag, a flag word and a box.
 class TestMapObject final : public CObject {
 public:
@@ -59,8 +71,8 @@ public:
     ~TestMapObjectClass();
 };
 
-// Fatal errors throw while a test runs; the object list and the types are
-// cleared at its end.
+// Fatal errors throw while a test runs; the object list, the types and the
+// map records are cleared at its end.
 class WorldTest : public testing::Test {
 protected:
     void TearDown() override;
