@@ -56,6 +56,24 @@ static bool faceaction_ActivatedBy(const MapFace& face, const CObject* object)
            ((face.activatedBy & FACE_BY_PROJECTILE) && (flags & 0x100));
 }
 
+// What the target of a face's action allows: a type without tag argument,
+// a map without faces and a tag that no action owns let anything start; an
+// invalid tag lets nothing start; otherwise the owner decides.
+enum class FaceTarget { Free, Refused, Owned };
+
+static FaceTarget faceaction_Target(const ObjectType* type, const MapFace& face, const CObject*& owner)
+{
+    if (faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG)
+        return FaceTarget::Free;
+    const int32_t tag = faceaction_TargetTag(face);
+    if (!tag)
+        return FaceTarget::Refused;
+    if (MAP_GetNumFaces() == 0)
+        return FaceTarget::Free;
+    owner = faceaction_TagOwner(tag);
+    return owner ? FaceTarget::Owned : FaceTarget::Free;
+}
+
 bool MAP_CanActivateFaceAction(const MapFace& face, const CObject* object)
 {
     if (face.faceActionState)
@@ -63,16 +81,15 @@ bool MAP_CanActivateFaceAction(const MapFace& face, const CObject* object)
     const ObjectType* type = OBJECTTYPE_FindType(face.faceAction);
     if (!type || !object || !faceaction_ActivatedBy(face, object))
         return false;
-    if (faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG)
+    const CObject* owner = nullptr;
+    switch (faceaction_Target(type, face, owner)) {
+    case FaceTarget::Free:
         return true;
-    const int32_t tag = faceaction_TargetTag(face);
-    if (!tag)
+    case FaceTarget::Refused:
         return false;
-    if (MAP_GetNumFaces() == 0)
-        return true;
-    const CObject* owner = faceaction_TagOwner(tag);
-    if (!owner)
-        return true;
+    case FaceTarget::Owned:
+        break;
+    }
     return owner->type == type && (faceaction_Flags(owner) & FACEACTION_REPEATABLE);
 }
 
@@ -84,16 +101,11 @@ bool MAP_CanUseFace(const MapFace& face)
     const ObjectType* type = OBJECTTYPE_FindType(face.faceAction);
     if (!type)
         return false;
-    if (faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG)
-        return true;
-    const int32_t tag = faceaction_TargetTag(face);
-    if (!tag)
-        return false;
-    if (MAP_GetNumFaces() == 0)
-        return true;
     // The owner's type is not compared here.
-    const CObject* owner = faceaction_TagOwner(tag);
-    return !owner || (faceaction_Flags(owner) & FACEACTION_USABLE_AGAIN);
+    const CObject* owner = nullptr;
+    const FaceTarget target = faceaction_Target(type, face, owner);
+    return target == FaceTarget::Free ||
+           (target == FaceTarget::Owned && (faceaction_Flags(owner) & FACEACTION_USABLE_AGAIN));
 }
 
 bool MAP_IsFaceActionActive(const MapFace& face)
@@ -103,13 +115,11 @@ bool MAP_IsFaceActionActive(const MapFace& face)
     if (!(face.activatedBy & FACE_BY_PLAYER))
         return false;
     const ObjectType* type = OBJECTTYPE_FindType(face.faceAction);
-    if (!type || (faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG))
+    if (!type)
         return false;
-    const int32_t tag = faceaction_TargetTag(face);
-    if (!tag || MAP_GetNumFaces() == 0)
-        return false;
-    const CObject* owner = faceaction_TagOwner(tag);
-    return owner && (faceaction_Flags(owner) & FACEACTION_ON);
+    // Only an action running on the target faces can be on.
+    const CObject* owner = nullptr;
+    return faceaction_Target(type, face, owner) == FaceTarget::Owned && (faceaction_Flags(owner) & FACEACTION_ON);
 }
 
 int32_t MAP_ActivateFaceAction(MapFace& face, CObject* activator)

@@ -41,30 +41,32 @@ bool OBJECTTYPE_ParseEntryInAncestors(ObjectType* type, const char* key, const c
     return false;
 }
 
-// The next token must be a comma.
-static bool objecttype_ExpectComma()
+// Reads "," and the token after it into dest; a missing comma is fatal with
+// the property named ("%s: Expected ',' in textureoverride definition.").
+static bool objecttype_NextAfterComma(const char* function, const char* property, char* dest, size_t size)
 {
-    return PARSER_NextToken() && strcmp(PARSER_GetToken(), ",") == 0;
-}
-
-// The next token as an integer, like atoi but clamped to 32 bits.
-static int32_t objecttype_NextInteger()
-{
+    if (!PARSER_NextToken() || strcmp(PARSER_GetToken(), ",") != 0) {
+        ERROR_FatalError("%s: Expected ',' in %s definition.", function, property);
+        return false;
+    }
     PARSER_NextToken();
-    const long long value = strtoll(PARSER_GetToken(), nullptr, 10);
-    return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+    TEXT_Copy(dest, size, PARSER_GetToken());
+    return true;
 }
 
 void OBJECTTYPE_ParseGiveItem(const char* function, ObjectType* type, const char* value)
 {
     NamedValue item{};
     TEXT_Copy(item.name, value);
-    if (!objecttype_ExpectComma()) {
+    if (!PARSER_NextToken() || strcmp(PARSER_GetToken(), ",") != 0) {
         OBJECTTYPE_ParseError(type->name, "%s: Expected ',' in giveitem definition for object, \"%s\"!", function,
                               type->name);
         return;
     }
-    item.value = objecttype_NextInteger();
+    // atoi, clamped to 32 bits.
+    PARSER_NextToken();
+    const long long amount = strtoll(PARSER_GetToken(), nullptr, 10);
+    item.value = int32_t(amount < INT32_MIN ? INT32_MIN : amount > INT32_MAX ? INT32_MAX : amount);
     type->giveItems.push_back(item);
 }
 
@@ -73,12 +75,8 @@ void OBJECTTYPE_ParseTextureOverride(const char* function, ObjectType* type, con
     TextureName source{};
     TextureName replacement{};
     TEXT_Copy(source.name, value);
-    if (!objecttype_ExpectComma()) {
-        ERROR_FatalError("%s: Expected ',' in textureoverride definition.", function);
+    if (!objecttype_NextAfterComma(function, "textureoverride", replacement.name, sizeof(replacement.name)))
         return;
-    }
-    PARSER_NextToken();
-    TEXT_Copy(replacement.name, PARSER_GetToken());
     type->textureOverrideSources.push_back(source);
     type->textureOverrideReplacements.push_back(replacement);
 }
@@ -87,17 +85,10 @@ void OBJECTTYPE_ParseAnimCallback(const char* function, ObjectType* type, const 
 {
     AnimationCallback callback{};
     TEXT_Copy(callback.animation, value);
-    if (!objecttype_ExpectComma()) {
-        ERROR_FatalError("%s: Expected ',' in animcallback definition.", function);
+    char time[PARSER_TOKEN_SIZE];
+    if (!objecttype_NextAfterComma(function, "animcallback", time, sizeof(time)) ||
+        !objecttype_NextAfterComma(function, "animcallback", callback.sound, sizeof(callback.sound)))
         return;
-    }
-    PARSER_NextToken();
-    callback.time = float(atof(PARSER_GetToken()));
-    if (!objecttype_ExpectComma()) {
-        ERROR_FatalError("%s: Expected ',' in animcallback definition.", function);
-        return;
-    }
-    PARSER_NextToken();
-    TEXT_Copy(callback.sound, PARSER_GetToken());
+    callback.time = float(atof(time));
     type->animationCallbacks.push_back(callback);
 }

@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
+#include "tests/world/class_type.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -32,13 +33,7 @@ LoggedObject* Logged(CObject* object)
 
 ObjectType MakeLoggedType()
 {
-    ObjectType type;
-    TEXT_Copy(type.name, "Logged");
-    type.Create = [](ObjectType* t) -> CObject* {
-        LoggedObject* object = new LoggedObject;
-        object->type = t;
-        return object;
-    };
+    ObjectType type = TEST_ClassType<LoggedObject>("Logged");
     type.Delete = [](CObject* o) {
         g_log.push_back("delete " + Logged(o)->name);
         delete Logged(o);

@@ -1,5 +1,6 @@
 #include "core/error.h"
 #include "core/text.h"
+#include "tests/world/class_type.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -29,14 +30,7 @@ WorkObject* Work(CObject* object)
 
 ObjectType MakeWorkType()
 {
-    ObjectType type;
-    TEXT_Copy(type.name, "Work");
-    type.Create = [](ObjectType* t) -> CObject* {
-        WorkObject* object = new WorkObject;
-        object->type = t;
-        return object;
-    };
-    type.Delete = [](CObject* o) { delete Work(o); };
+    ObjectType type = TEST_ClassType<WorkObject>("Work");
     type.Tick = [](CObject* o) { ++Work(o)->serialTicks; };
     type.ThreadedTick = [](CObject* o) {
         WorkObject* object = Work(o);
