@@ -55,7 +55,7 @@ void OBJECT_DeleteGenericObject(CObject* object)
 {
     // CObject's destructor is not virtual; a generic object is exactly a
     // CObject, so this frees what OBJECT_CreateGenericObject allocated.
-    object->~CObject();
+    object->CObject::~CObject();
     ::operator delete(object);
 }
 

@@ -141,7 +141,7 @@ TEST_F(ObjectList, DestroyingAnObjectNotInTheListIsReportedNotThrown)
     EXPECT_EQ(OBJECT_GetObjectIndex(bare), 0);
     OBJECT_DeleteAllObjects();
     EXPECT_EQ(OBJECT_GetNumObjects(), 0);
-    bare->~CObject();
+    bare->CObject::~CObject();
     char line[CONSOLE_LINE_SIZE];
     ASSERT_TRUE(CONSOLE_GetLogLine(0, line));
     EXPECT_STREQ(line, "CObject::~CObject: Tried to delete object not found in global object list!");

@@ -22,11 +22,16 @@ const char* const kBuiltinNames[OBJECTTYPE_NUM_BUILTIN] = {
     "TreasureObject", "ExtraLifeObject", "FaceActionObject", "ParticleObject", "DecalObject", "LaserObject",
     "SoundObject"};
 
+// The names along the parent chain; a chain that loops ends with "...".
 std::string ParentChain(const char* name)
 {
     std::string chain;
-    for (const ObjectType* type = OBJECTTYPE_FindType(name); type; type = type->parent)
+    int steps = 0;
+    for (const ObjectType* type = OBJECTTYPE_FindType(name); type; type = type->parent) {
+        if (++steps > 16)
+            return chain + " > ...";
         chain += std::string(chain.empty() ? "" : " > ") + type->name;
+    }
     return chain;
 }
 
