@@ -143,3 +143,17 @@ TEST_F(MapFaces, MovingAFaceMovesItsBoundsAndPlanes)
     EXPECT_EQ(face.clipPlanes.size(), 5u);
     EXPECT_EQ(face.edgePlanes.size(), 4u);
 }
+
+TEST_F(MapFaces, LargeFacesKeepTheirNormal)
+{
+    // Edges of 60,000 units: their cross product needs more than 32 bits.
+    TEST_MakeMap({{-30000, 7, -30000}, {-30000, 7, 30000}, {30000, 7, 30000}, {30000, 7, -30000}}, {{0, 1, 2, 3}});
+    const MapFace& face = *MAP_GetFace(0);
+    EXPECT_EQ(face.plane.a, 0);
+    EXPECT_EQ(face.plane.b, 65536);
+    EXPECT_EQ(face.plane.c, 0);
+    EXPECT_EQ(face.plane.d, -U(7));
+    EXPECT_EQ(face.clipPlanes.size(), 5u);
+    EXPECT_EQ(face.edgePlanes.size(), 4u);
+    EXPECT_TRUE(Has(face.edgePlanes, {-65536, 0, 0, -U(30000)}));
+}
