@@ -19,6 +19,8 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "world/map.h"
+#include "world/object_type.h"
 
 #include <chrono>
 #include <cstdio>
@@ -147,7 +149,7 @@ static void main_InstallHooks()
     loop.processInput = MAIN_ProcessInput;
     loop.tick = MAIN_Tick;
     loop.render = MAIN_Render;
-    loop.mapState = MAP_GetMapState;
+    loop.mapState = [] { return uint32_t(MAP_GetMapState()); };
     loop.leaveRunningMap = [] {
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();

@@ -17,6 +17,8 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "world/object.h"
+#include "world/object_type.h"
 
 // The shutdown steps in their order. Each runs on its own: a recoverable
 // error raised in one is printed on the console and the next still runs
@@ -55,8 +57,10 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     EPISODE_Destruct,
     SKILL_Destruct,
     SURFACE_Destruct,
+    // Objects are deleted before their type records are freed: a Delete
+    // callback reads its object's type.
+    OBJECT_Destruct,
     OBJECTTYPE_Destruct,
-    OBJECT_DeleteAllObjects,
     MAPSCRIPTCOMMAND_Destruct,
     FACEACTIONSCRIPT_Destruct,
     FACEACTIONSCRIPTCOMMAND_Destruct,

@@ -7,6 +7,8 @@
 #include "core/main_loop.h"
 #include "core/profiler.h"
 #include "frontend/quit.h"
+#include "world/map.h"
+#include "world/object.h"
 
 static bool main_lastGamepadActive;
 

@@ -97,14 +97,8 @@ void WIN32_CheckFileArgument() {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void MAPSCRIPT_Tick() {}
-void OBJECTTYPE_Construct() {}
-void OBJECTTYPE_Destruct() {}
-void OBJECT_TickObjects() {}
-void OBJECT_DeleteAllObjects() {}
 void MAP_Construct() {}
-uint32_t MAP_GetMapState() { return 0; }
 void MAP_Tick() {}
-void MAP_SetFrameRendered() {}
 void MAP_UnloadMap() {}
 void MAP_Destruct() {}
 void OCTREE_Construct() {}

@@ -107,16 +107,10 @@ void GAMESCRIPT_Tick();
 void GAMESCRIPT_Draw();
 void MAPSCRIPT_Tick();
 
-// World: object types and objects, the map, the octree and quadtree, the
+// World: the map, the octree and quadtree, the
 // lightmap, meshes.
-void OBJECTTYPE_Construct();
-void OBJECTTYPE_Destruct();
-void OBJECT_TickObjects();
-void OBJECT_DeleteAllObjects();
 void MAP_Construct();
-uint32_t MAP_GetMapState();
 void MAP_Tick();
-void MAP_SetFrameRendered();
 void MAP_UnloadMap();
 void MAP_Destruct();
 void OCTREE_Construct();

@@ -1,0 +1,237 @@
+#include "world/object.h"
+
+#include "core/console.h"
+#include "core/error.h"
+#include "world/object_type.h"
+#include "world/object_workers.h"
+#include "world/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Every live object in creation order; saved games store indices into it.
+static std::vector<CObject*> object_list;
+// Objects queued for deletion, in the order they were queued.
+static std::vector<CObject*> object_deletionQueue;
+static const MapObjectAccess* object_mapObjectAccess;
+
+CObject::CObject()
+{
+    object_list.push_back(this);
+}
+
+CObject::~CObject()
+{
+    // Deletions mostly take the newest objects, so the search starts there.
+    const auto found = std::find(object_list.rbegin(), object_list.rend(), this);
+    if (found == object_list.rend()) {
+        // A destructor must not throw: the game goes on and says so.
+        CONSOLE_Printf(2, "%s: Tried to delete object not found in global object list!", "CObject::~CObject");
+        return;
+    }
+    object_list.erase(std::next(found).base());
+}
+
+void CObject::Render()
+{
+}
+
+bool CObject::IsKindOf(const ObjectType* kind) const
+{
+    return OBJECTTYPE_IsKindOf(type, kind);
+}
+
+CObject* OBJECT_CreateGenericObject(ObjectType* type)
+{
+    CObject* object = new CObject;
+    object->type = type;
+    object->Initialize();
+    return object;
+}
+
+void OBJECT_DeleteGenericObject(CObject* object)
+{
+    // CObject's destructor is not virtual; a generic object is exactly a
+    // CObject, so this frees what OBJECT_CreateGenericObject allocated.
+    object->CObject::~CObject();
+    ::operator delete(object);
+}
+
+CObject* OBJECT_CreateObject(ObjectType* type)
+{
+    if (!type)
+        ERROR_ThrowError("%s: Tried to create an object without a type!", "OBJECT_CreateObject");
+    // A replacement is followed one step only.
+    ObjectType* created = type->replacement ? type->replacement : type;
+    return created->Create ? created->Create(created) : nullptr;
+}
+
+void OBJECT_RemoveObject(CObject* object)
+{
+    if (!object || (object->flags & OBJECT_FLAG_REMOVED))
+        return;
+    object_deletionQueue.push_back(object);
+    object->flags |= OBJECT_FLAG_REMOVED;
+    if (object->type && object->type->OnRemove)
+        object->type->OnRemove(object);
+}
+
+// Tells every object in the list, in list order, that X goes; then deletes X.
+static void object_DeleteQueuedObject(CObject* removed)
+{
+    for (size_t i = 0; i < object_list.size(); ++i) {
+        CObject* object = object_list[i];
+        if (object && object->type && object->type->ObjectRemoved)
+            object->type->ObjectRemoved(object, removed, nullptr);
+    }
+    if (removed->type && removed->type->Delete)
+        removed->type->Delete(removed);
+}
+
+static void object_ThreadedTickSlice(int32_t worker)
+{
+    // Objects are split by index stride; no object leaves or joins the list
+    // during this pass, so the size is read without a lock.
+    for (size_t i = size_t(worker); i < object_list.size(); i += OBJECTWORKERS_COUNT) {
+        CObject* object = object_list[i];
+        if (object && object->type && object->type->ThreadedTick)
+            object->type->ThreadedTick(object);
+    }
+}
+
+void OBJECT_TickObjects()
+{
+    // The size is read anew each step: objects created by a Tick callback
+    // are ticked in the same pass.
+    for (size_t i = 0; i < object_list.size(); ++i) {
+        CObject* object = object_list[i];
+        if (object && !(object->flags & OBJECT_FLAG_REMOVED) && object->type && object->type->Tick)
+            object->type->Tick(object);
+    }
+
+    // Notifications may queue further objects; they go in the same pass.
+    for (size_t i = 0; i < object_deletionQueue.size(); ++i)
+        object_DeleteQueuedObject(object_deletionQueue[i]);
+    object_deletionQueue.clear();
+
+    if (!object_list.empty())
+        OBJECTWORKERS_Run(object_ThreadedTickSlice);
+}
+
+void OBJECT_DeleteAllObjects()
+{
+    while (!object_list.empty()) {
+        CObject* object = object_list.back();
+        if (object && object->type && object->type->OnRemove)
+            object->type->OnRemove(object);
+        // OnRemove may have created objects: the newest goes first.
+        object = object_list.back();
+        const size_t count = object_list.size();
+        if (object && object->type && object->type->Delete)
+            object->type->Delete(object);
+        // An entry that its Delete did not take out (or that has no type to
+        // delete it) is dropped, so that the loop ends.
+        if (object_list.size() == count && object_list.back() == object)
+            object_list.pop_back();
+    }
+    object_deletionQueue.clear();
+}
+
+void OBJECT_Destruct()
+{
+    OBJECT_DeleteAllObjects();
+    OBJECTWORKERS_Stop();
+}
+
+int32_t OBJECT_GetNumObjects()
+{
+    return int32_t(object_list.size());
+}
+
+int32_t OBJECT_GetObjectIndex(const CObject* object)
+{
+    const auto found = std::find(object_list.begin(), object_list.end(), object);
+    return found == object_list.end() ? -1 : int32_t(found - object_list.begin());
+}
+
+CObject* OBJECT_GetObject(int32_t index)
+{
+    if (index < 0 || size_t(index) >= object_list.size())
+        return nullptr;
+    return object_list[size_t(index)];
+}
+
+CObjectIterator::CObjectIterator(const char* typeName, uint32_t tag)
+    : m_type(OBJECTTYPE_FindType(typeName)), m_index(-1), m_tag(tag)
+{
+}
+
+CObject* CObjectIterator::Next()
+{
+    if (!m_type) {
+        m_index = int32_t(object_list.size());
+        return nullptr;
+    }
+    const ObjectType* mapObjectType = OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT);
+    for (++m_index; size_t(m_index) < object_list.size(); ++m_index) {
+        CObject* object = object_list[size_t(m_index)];
+        if (!object || (object->flags & OBJECT_FLAG_REMOVED) || !object->IsKindOf(m_type))
+            continue;
+        if (m_tag != OBJECT_ANY_TAG) {
+            if (!object_mapObjectAccess || !object->IsKindOf(mapObjectType) ||
+                object_mapObjectAccess->GetTag(object) != m_tag)
+                continue;
+        }
+        return object;
+    }
+    return nullptr;
+}
+
+void OBJECT_SetMapObjectAccess(const MapObjectAccess* access)
+{
+    object_mapObjectAccess = access;
+}
+
+const MapObjectAccess* OBJECT_GetMapObjectAccess()
+{
+    return object_mapObjectAccess;
+}
+
+void OBJECT_SaveObjectList(CMemoryFile& stream)
+{
+    STREAM_WriteU32(stream, uint32_t(object_list.size()));
+    for (CObject* object : object_list) {
+        const char* name = object && object->type ? object->type->name : "";
+        const uint32_t length = uint32_t(strlen(name));
+        STREAM_WriteU32(stream, length);
+        stream.Write(name, int32_t(length));
+        if (object && object->type && object->type->Save)
+            object->type->Save(object, stream);
+    }
+}
+
+void OBJECT_LoadObjectList(CMemoryFile& stream)
+{
+    const uint32_t count = STREAM_ReadU32(stream);
+    for (uint32_t i = 0; i < count; ++i) {
+        // No type name is longer than 31 characters: a longer stored length
+        // names no registered type and is never read past the buffer.
+        char name[OBJECTTYPE_NAME_SIZE] = "";
+        const uint32_t length = STREAM_ReadU32(stream);
+        ObjectType* type = nullptr;
+        if (length < sizeof(name) && stream.Read(name, int32_t(length)) == int32_t(length)) {
+            name[length] = 0;
+            type = OBJECTTYPE_FindType(name);
+        }
+        CObject* object = OBJECT_CreateObject(type);
+        if (object && type->Load)
+            type->Load(object, stream);
+    }
+    for (size_t i = 0; i < object_list.size(); ++i) {
+        CObject* object = object_list[i];
+        if (object && object->type && object->type->AfterLoad)
+            object->type->AfterLoad(object);
+    }
+}
