@@ -5,6 +5,7 @@
 
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/display_modes.h"
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/texture.h"
 
