@@ -3,6 +3,7 @@
 #include "platform/gfx/gfx_internal.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 template <typename T> static T* buffer_create(u32 length, u32 usage, GfxPool pool) {
@@ -183,15 +184,15 @@ u32 GFX_GetFVFVertexSize(u32 fvf) {
 }
 
 // Flexible formats keep one declaration each for the life of the process
-// (there are only a handful).
+// (there are only a handful); main thread.
 GfxVertexDeclaration* gfx_DeclarationForFVF(u32 fvf) {
-    static std::unordered_map<u32, GfxVertexDeclaration*> cache;
+    static std::unordered_map<u32, std::unique_ptr<GfxVertexDeclaration>> cache;
     auto found = cache.find(fvf);
     if (found != cache.end())
-        return found->second;
+        return found->second.get();
     GfxVertexElement elements[GFX_MAX_ELEMENTS];
     const u32 count = GFX_DeclarationFromFVF(fvf, elements);
     GfxVertexDeclaration* declaration = count ? GFX_CreateVertexDeclaration(elements, count) : nullptr;
-    cache[fvf] = declaration;
+    cache[fvf].reset(declaration);
     return declaration;
 }

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -93,7 +95,11 @@ struct Device {
     GLuint samplers[GFX_MAX_STAGES] = {};
     GLuint ring = 0;
     u32 ringSize = 0, ringPos = 0;
-    GfxProgram fixedProgram;
+    GfxProgram fixedProgram; // stage settings as uniforms
+    // Programs with the stage settings as constants, per combination.
+    std::unordered_map<u64, std::unique_ptr<GfxProgram>> fixedVariants;
+    GfxProgram* fixedCurrent = nullptr;
+    u32 fixedStamps[2] = {};
     GfxProgram* passProgram = nullptr;
     GLuint boundProgram = 0;
     GfxQuery* activeQuery = nullptr;
@@ -350,6 +356,8 @@ void GFX_DestroyDevice() {
     gfx_ReleaseFixedShaders();
     if (d->fixedProgram.id)
         glDeleteProgram(d->fixedProgram.id);
+    for (auto& variant : d->fixedVariants)
+        glDeleteProgram(variant.second->id);
     glDeleteSamplers(GFX_MAX_STAGES, d->samplers);
     const GLuint fbos[4] = {d->targetFbo, d->readFbo, d->drawFbo, d->resolveFbo};
     glDeleteFramebuffers(4, fbos);
@@ -1072,6 +1080,47 @@ static GLenum device_mode(GfxPrimitiveType type) {
     return GL_TRIANGLES;
 }
 
+// The fixed-function program for the current stage settings.
+static GfxProgram* device_fixed_program(Device& d) {
+    if (d.fixedCurrent && d.fixedStamps[0] == d.stamp[GFX_UG_STAGES] && d.fixedStamps[1] == d.stamp[GFX_UG_POINT])
+        return d.fixedCurrent;
+    d.fixedStamps[0] = d.stamp[GFX_UG_STAGES];
+    d.fixedStamps[1] = d.stamp[GFX_UG_POINT];
+    i32 stages[2][6] = {};
+    for (u32 stage = 0; stage < 2; stage++) {
+        const u32* t = d.tss[stage];
+        if (t[GFX_TSS_COLOROP] <= GFX_TOP_DISABLE || (stage == 1 && stages[0][0] <= (i32)GFX_TOP_DISABLE)) {
+            stages[stage][0] = GFX_TOP_DISABLE;
+            continue;
+        }
+        const u32 values[6] = {t[GFX_TSS_COLOROP], t[GFX_TSS_COLORARG1], t[GFX_TSS_COLORARG2],
+                               t[GFX_TSS_ALPHAOP], t[GFX_TSS_ALPHAARG1], t[GFX_TSS_ALPHAARG2]};
+        for (int i = 0; i < 6; i++)
+            stages[stage][i] = (i32)std::min(values[i], 15u);
+    }
+    const i32 textures[4] = {d.textures[0] != nullptr, d.textures[1] != nullptr,
+                             d.tss[0][GFX_TSS_TEXCOORDINDEX] == 1, d.tss[1][GFX_TSS_TEXCOORDINDEX] == 1};
+    const bool sprite = d.rs[GFX_RS_POINTSPRITEENABLE] != 0;
+    u64 key = sprite;
+    for (int stage = 0; stage < 2; stage++)
+        for (int i = 0; i < 6; i++)
+            key = key << 4 | (u64)stages[stage][i];
+    for (int i = 0; i < 4; i++)
+        key = key << 1 | (u64)textures[i];
+    std::unique_ptr<GfxProgram>& variant = d.fixedVariants[key];
+    if (!variant) {
+        variant = std::make_unique<GfxProgram>();
+        const GLuint fragment = gfx_CompileFixedFragmentVariant(stages[0], stages[1], textures, sprite);
+        std::string log;
+        if (!fragment || !gfx_LinkProgram(gfx_FixedVertexShader(), fragment, variant.get(), &log))
+            variant->id = 0; // the general program serves
+        if (fragment)
+            glDeleteShader(fragment);
+    }
+    d.fixedCurrent = variant->id ? variant.get() : &d.fixedProgram;
+    return d.fixedCurrent;
+}
+
 // Everything a draw needs but the vertex input; null when it cannot draw.
 static GfxVertexDeclaration* device_prepare(Device& d) {
     GfxVertexDeclaration* decl = device_declaration(d);
@@ -1082,7 +1131,7 @@ static GfxVertexDeclaration* device_prepare(Device& d) {
         d.pretransformed = decl->pretransformed;
         device_touch(GFX_UG_SCREEN);
     }
-    GfxProgram* program = d.passProgram ? d.passProgram : &d.fixedProgram;
+    GfxProgram* program = d.passProgram ? d.passProgram : device_fixed_program(d);
     gfx_UseProgram(program->id);
     device_apply_uniforms(d, program);
     device_apply_states(d);

@@ -181,6 +181,11 @@ bool gfx_LinkProgram(GLuint vertexShader, GLuint fragmentShader, GfxProgram* pro
 GLuint gfx_FixedVertexShader();
 GLuint gfx_FixedFragmentShader();
 void gfx_ReleaseFixedShaders();
+// A fragment shader with the stage settings as constants: colour operation,
+// arguments, alpha operation, arguments of stages 0 and 1; textured flags
+// and coordinate sets of both.
+GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[4],
+                                       bool pointSprite);
 
 // Device hooks of the effects.
 void gfx_SetPassProgram(GfxProgram* program); // null: fixed function

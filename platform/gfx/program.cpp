@@ -77,16 +77,21 @@ void main() {
 }
 )";
 
-// Operations and arguments by the numbers of device.h.
-static const char* const FIXED_FRAGMENT = R"(
-uniform sampler2D gfx_Sampler0;
-uniform sampler2D gfx_Sampler1;
+// Operations and arguments by the numbers of device.h. The stage settings
+// are uniforms in the general shader and constants in the variants the
+// device builds per combination, where the compiler folds the branches away.
+static const char* const FIXED_FRAGMENT_UNIFORMS = R"(
 uniform ivec4 gfx_Stage0;      // colour operation, argument 1, argument 2
 uniform ivec4 gfx_Stage0Alpha; // alpha operation, argument 1, argument 2
 uniform ivec4 gfx_Stage1;
 uniform ivec4 gfx_Stage1Alpha;
 uniform ivec4 gfx_StageTex;    // stage 0 and 1 textured, their coordinate sets
 uniform int gfx_PointSprite;
+)";
+
+static const char* const FIXED_FRAGMENT = R"(
+uniform sampler2D gfx_Sampler0;
+uniform sampler2D gfx_Sampler1;
 in vec4 gfx_Color;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
@@ -214,11 +219,34 @@ static GLuint program_fixed(GfxShaderStage stage, GLuint* cache) {
     }
     if (!*cache) {
         std::string log;
-        *cache = gfx_CompileShader(stage, {{stage == GFX_SHADER_VERTEX ? FIXED_VERTEX : FIXED_FRAGMENT, 0, 1}}, &log);
+        if (stage == GFX_SHADER_VERTEX)
+            *cache = gfx_CompileShader(stage, {{FIXED_VERTEX, 0, 1}}, &log);
+        else
+            *cache = gfx_CompileShader(stage, {{FIXED_FRAGMENT_UNIFORMS, 0, 1}, {FIXED_FRAGMENT, 0, 1}}, &log);
         if (!*cache)
             std::fprintf(stderr, "gfx_FixedShader: %s\n", log.c_str());
     }
     return *cache;
+}
+
+GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[4],
+                                       bool pointSprite) {
+    char constants[512];
+    std::snprintf(constants, sizeof constants,
+                  "const ivec4 gfx_Stage0 = ivec4(%d, %d, %d, 0);\n"
+                  "const ivec4 gfx_Stage0Alpha = ivec4(%d, %d, %d, 0);\n"
+                  "const ivec4 gfx_Stage1 = ivec4(%d, %d, %d, 0);\n"
+                  "const ivec4 gfx_Stage1Alpha = ivec4(%d, %d, %d, 0);\n"
+                  "const ivec4 gfx_StageTex = ivec4(%d, %d, %d, %d);\n"
+                  "const int gfx_PointSprite = %d;\n",
+                  stage0[0], stage0[1], stage0[2], stage0[3], stage0[4], stage0[5], stage1[0], stage1[1], stage1[2],
+                  stage1[3], stage1[4], stage1[5], textures[0], textures[1], textures[2], textures[3],
+                  pointSprite ? 1 : 0);
+    std::string log;
+    const GLuint shader = gfx_CompileShader(GFX_SHADER_FRAGMENT, {{constants, 0, 1}, {FIXED_FRAGMENT, 0, 1}}, &log);
+    if (!shader)
+        std::fprintf(stderr, "gfx_CompileFixedFragmentVariant: %s\n", log.c_str());
+    return shader;
 }
 
 GLuint gfx_FixedVertexShader() { return program_fixed(GFX_SHADER_VERTEX, &s_fixedVertex); }

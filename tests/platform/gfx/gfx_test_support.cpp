@@ -21,7 +21,8 @@ bool TEST_EnsureDevice() {
         return false;
     }
     GFX_SetWindowAttributes();
-    s_window = SDL_CreateWindow("gfx tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!s_window)
+        s_window = SDL_CreateWindow("gfx tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!s_window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
@@ -36,12 +37,7 @@ bool TEST_EnsureDevice() {
     return true;
 }
 
-void TEST_DestroyDevice() {
-    GFX_DestroyDevice();
-    if (s_window)
-        SDL_DestroyWindow(s_window);
-    s_window = nullptr;
-}
+void TEST_DestroyDevice() { GFX_DestroyDevice(); }
 
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface) {
     GfxSurfaceDesc desc;
@@ -107,4 +103,15 @@ std::string TEST_EncodeImage(GfxImageFileFormat type, u32 width, u32 height, int
         break;
     }
     return out;
+}
+
+// Mesa's software driver runs threads of its own that ThreadSanitizer does
+// not see into; its pthread calls must not be reported as races of ours.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:swrast_dri.so\n"
+           "called_from_lib:libgallium_dri.so\n"
+           "called_from_lib:libEGL_mesa.so.0\n"
+           "called_from_lib:libglapi.so.0\n"
+           "called_from_lib:libLLVM-15.so.1\n"
+           "race:swrast_dri.so\n";
 }

@@ -15,8 +15,8 @@
 // Creates the device on a hidden 64 x 64 window the first time (and again
 // after GFX_DestroyDevice); false when no OpenGL is to be had.
 bool TEST_EnsureDevice();
-// Destroys the device and its window (the next TEST_EnsureDevice makes both
-// again, e.g. with other environment settings).
+// Destroys the device (the next TEST_EnsureDevice makes a new one on the
+// same window, e.g. with other environment settings).
 void TEST_DestroyDevice();
 
 // The pixels of a colour surface as ARGB words, top row first.
