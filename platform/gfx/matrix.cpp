@@ -215,35 +215,22 @@ GfxMatrix* GFX_MatrixScaling(GfxMatrix* out, float x, float y, float z) {
     return out;
 }
 
-GfxMatrix* GFX_MatrixRotationX(GfxMatrix* out, float angle) {
+// A rotation in the plane of axes a and b: a turns toward b.
+static GfxMatrix* matrix_rotation(GfxMatrix* out, int a, int b, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     GFX_MatrixIdentity(out);
-    out->m[1][1] = c;
-    out->m[1][2] = s;
-    out->m[2][1] = -s;
-    out->m[2][2] = c;
+    out->m[a][a] = c;
+    out->m[a][b] = s;
+    out->m[b][a] = -s;
+    out->m[b][b] = c;
     return out;
 }
 
-GfxMatrix* GFX_MatrixRotationY(GfxMatrix* out, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    GFX_MatrixIdentity(out);
-    out->m[0][0] = c;
-    out->m[0][2] = -s;
-    out->m[2][0] = s;
-    out->m[2][2] = c;
-    return out;
-}
+GfxMatrix* GFX_MatrixRotationX(GfxMatrix* out, float angle) { return matrix_rotation(out, 1, 2, angle); }
 
-GfxMatrix* GFX_MatrixRotationZ(GfxMatrix* out, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    GFX_MatrixIdentity(out);
-    out->m[0][0] = c;
-    out->m[0][1] = s;
-    out->m[1][0] = -s;
-    out->m[1][1] = c;
-    return out;
-}
+GfxMatrix* GFX_MatrixRotationY(GfxMatrix* out, float angle) { return matrix_rotation(out, 2, 0, angle); }
+
+GfxMatrix* GFX_MatrixRotationZ(GfxMatrix* out, float angle) { return matrix_rotation(out, 0, 1, angle); }
 
 GfxMatrix* GFX_MatrixRotationAxis(GfxMatrix* out, const GfxVector3* axis, float angle) {
     GfxVector3 v;

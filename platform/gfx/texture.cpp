@@ -5,6 +5,10 @@
 
 static bool texture_format_ok(GfxFormat format) { return gfx_FormatBytes(format) != 0; }
 
+static bool texture_size_ok(u32 width, u32 height) {
+    return width != 0 && height != 0 && width <= 16384 && height <= 16384;
+}
+
 static u32 texture_full_chain(u32 width, u32 height) {
     u32 levels = 1;
     while ((width >> levels) || (height >> levels))
@@ -14,7 +18,7 @@ static u32 texture_full_chain(u32 width, u32 height) {
 
 static GfxTexture* texture_create(GfxTextureType type, u32 width, u32 height, u32 levels, u32 usage,
                                   GfxFormat format, GfxPool pool) {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 || !texture_format_ok(format))
+    if (!texture_size_ok(width, height) || !texture_format_ok(format))
         return nullptr;
     if ((usage & GFX_USAGE_RENDERTARGET) && pool != GFX_POOL_DEFAULT)
         return nullptr;
@@ -169,7 +173,7 @@ GfxSurface* GFX_GetSurfaceLevel(GfxTexture* texture, u32 level) {
 
 static GfxSurface* surface_create(GfxSurfaceKind kind, u32 width, u32 height, GfxFormat format,
                                   GfxMultiSample samples) {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+    if (!texture_size_ok(width, height))
         return nullptr;
     GfxSurface* surface = new GfxSurface;
     surface->surfaceKind = kind;

@@ -39,6 +39,8 @@ bool TEST_EnsureDevice() {
 
 void TEST_DestroyDevice() { GFX_DestroyDevice(); }
 
+void* TEST_Window() { return s_window; }
+
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface) {
     GfxSurfaceDesc desc;
     GFX_GetSurfaceDesc(surface, &desc);
@@ -76,6 +78,15 @@ void TEST_DrawScreenQuad(float x0, float y0, float x1, float y1, u32 color, floa
     };
     GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
     GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+}
+
+void TEST_DrawColorQuad(float x0, float y0, float x1, float y1, u32 color) {
+    const u32 op = GFX_GetTextureStageState(0, GFX_TSS_COLOROP), arg = GFX_GetTextureStageState(0, GFX_TSS_COLORARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
+    TEST_DrawScreenQuad(x0, y0, x1, y1, color);
+    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, op);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, arg);
 }
 
 static void test_append(void* context, void* data, int size) {

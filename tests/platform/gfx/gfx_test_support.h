@@ -19,6 +19,9 @@ bool TEST_EnsureDevice();
 // same window, e.g. with other environment settings).
 void TEST_DestroyDevice();
 
+// The test window (made by TEST_EnsureDevice), as an SDL_Window*.
+void* TEST_Window();
+
 // The pixels of a colour surface as ARGB words, top row first.
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface);
 inline u32 TEST_Pixel(const std::vector<u32>& pixels, u32 width, u32 x, u32 y) { return pixels[y * width + x]; }
@@ -41,6 +44,10 @@ struct ScreenVertex {
 };
 void TEST_DrawScreenQuad(float x0, float y0, float x1, float y1, u32 color, float u0 = 0, float v0 = 0, float u1 = 1,
                          float v1 = 1);
+
+// The same quad in its vertex colour only (stage 0 selects the diffuse
+// colour for the draw).
+void TEST_DrawColorQuad(float x0, float y0, float x1, float y1, u32 color);
 
 // Image files made in memory: RGBA bytes in, file bytes out.
 std::string TEST_EncodeImage(GfxImageFileFormat type, u32 width, u32 height, int channels, const u8* pixels);

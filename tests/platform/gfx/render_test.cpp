@@ -3,6 +3,8 @@
 // viewport, multisample resolve, occlusion queries and the state cache.
 #include "tests/platform/gfx/gfx_test_support.h"
 
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,10 +61,7 @@ TEST_F(GfxRender, ScreenQuadsCoverExactPixelsInTargetsAndBackBuffer) {
             GFX_SetRenderTarget(0, surface);
         }
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
-        GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-        GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
-        TEST_DrawScreenQuad(5, 3, 17, 11, RED);
-        GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+        TEST_DrawColorQuad(5, 3, 17, 11, RED);
         ExpectRect(TEST_ReadPixels(surface), 64, 64, {5, 3, 17, 11}, RED, BLACK);
     }
 }
@@ -231,18 +230,15 @@ TEST_F(GfxRender, StencilMaskLimitsAQuadAndClearsIgnoreWriteMasks) {
     GFX_SetRenderState(GFX_RS_STENCILREF, 1);
     GFX_SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_ALWAYS);
     GFX_SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_REPLACE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
-    TEST_DrawScreenQuad(4, 4, 8, 8, RED);
+    TEST_DrawColorQuad(4, 4, 8, 8, RED);
     GFX_SetRenderState(GFX_RS_COLORWRITEENABLE, GFX_COLORWRITE_ALL);
     GFX_SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_LESSEQUAL);
     GFX_SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_KEEP);
-    TEST_DrawScreenQuad(0, 0, 16, 16, GREEN);
+    TEST_DrawColorQuad(0, 0, 16, 16, GREEN);
     GFX_SetRenderState(GFX_RS_STENCILENABLE, 0);
     ExpectRect(TEST_ReadPixels(target.surface), 16, 16, {4, 4, 8, 8}, GREEN, BLUE);
     GFX_SetDepthStencilSurface(nullptr);
     GFX_Release(depth);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
 }
 
 TEST_F(GfxRender, ClearsAndScreenQuadsFollowTheViewport) {
@@ -256,10 +252,7 @@ TEST_F(GfxRender, ClearsAndScreenQuadsFollowTheViewport) {
     // of the target.
     const GfxRect rects[2] = {{0, 0, 10, 5}, {20, 10, 32, 32}};
     GFX_Clear(2, rects, GFX_CLEAR_TARGET, RED, 1.0f, 0);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
-    TEST_DrawScreenQuad(12, 6, 14, 8, GREEN);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    TEST_DrawColorQuad(12, 6, 14, 8, GREEN);
     const std::vector<u32> pixels = TEST_ReadPixels(target.surface);
     EXPECT_EQ(TEST_Pixel(pixels, 32, 8, 4), RED);
     EXPECT_EQ(TEST_Pixel(pixels, 32, 10, 4), BLUE);
@@ -277,10 +270,7 @@ TEST_F(GfxRender, MultisampledTargetResolvesIntoASmallerTexture) {
     GfxSurface* scene = GFX_CreateRenderTarget(32, 32, GFX_FMT_A8R8G8B8, GFX_MULTISAMPLE_4, false);
     GFX_SetRenderTarget(0, scene);
     GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
-    TEST_DrawScreenQuad(0, 0, 16, 32, WHITE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    TEST_DrawColorQuad(0, 0, 16, 32, WHITE);
     // Same size: one resolving blit; half size: resolve, then scale.
     GfxTexture* full = GFX_CreateTexture(32, 32, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT);
     GfxTexture* half = GFX_CreateTexture(16, 16, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT);
@@ -414,6 +404,45 @@ TEST_F(GfxRender, RenderToSurfaceUsesItsOwnDepthAndRestoresTheTarget) {
     GFX_Release(rts);
     GFX_Release(surface);
     GFX_Release(texture);
+}
+
+TEST_F(GfxRender, AHostsContextAndFramebufferServeAsTheBackBuffer) {
+    // As a Qt OpenGL widget hands its context and framebuffer over.
+    TEST_DestroyDevice();
+    SDL_Window* window = (SDL_Window*)TEST_Window();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr);
+    SDL_GL_MakeCurrent(window, context);
+    GLuint framebuffer = 0, colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 32, 24);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    char error[256];
+    ASSERT_TRUE(GFX_CreateDeviceOnCurrentContext(GfxPresentParams{}, error, sizeof error)) << error;
+    GFX_SetHostFramebuffer(framebuffer, 32, 24);
+    SetUp();
+    GfxSurface* back = GFX_GetBackBuffer();
+    GFX_SetRenderTarget(0, back);
+    GfxSurfaceDesc desc;
+    GFX_GetSurfaceDesc(back, &desc);
+    EXPECT_EQ(desc.width, 32u);
+    EXPECT_EQ(desc.height, 24u);
+    GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+    TEST_DrawColorQuad(2, 1, 6, 3, RED);
+    ExpectRect(TEST_ReadPixels(back), 32, 24, {2, 1, 6, 3}, RED, BLACK);
+    // The host's framebuffer keeps OpenGL's rows: the quad is near its top.
+    std::vector<u32> rows(32 * 24);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, 32, 24, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    EXPECT_EQ(rows[(24 - 1 - 1) * 32 + 2], RED);
+    TEST_DestroyDevice();
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    SDL_GL_DeleteContext(context);
+    ASSERT_TRUE(TEST_EnsureDevice());
 }
 
 } // namespace
