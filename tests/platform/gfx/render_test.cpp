@@ -1,6 +1,7 @@
 // Drawing into render targets and reading the pixels back: screen quads on
 // exact pixels, texture orientation, culling, depth, stencil, clears,
 // viewport, multisample resolve, occlusion queries and the state cache.
+#include "platform/gfx/effect.h"
 #include "tests/platform/gfx/gfx_test_support.h"
 
 #include <SDL2/SDL.h>
@@ -262,6 +263,70 @@ TEST_F(GfxRender, ClearsAndScreenQuadsFollowTheViewport) {
     EXPECT_EQ(TEST_Pixel(pixels, 32, 13, 7), GREEN);
     EXPECT_EQ(TEST_Pixel(pixels, 32, 14, 8), BLUE);
     EXPECT_EQ(TEST_Pixel(pixels, 32, 0, 0), BLACK);
+}
+
+TEST_F(GfxRender, ScissorLimitsDrawingButNotClears) {
+    TestTarget target(16, 16);
+    GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLACK, 1.0f, 0);
+    const GfxRect scissor = {2, 3, 9, 5};
+    GFX_SetScissorRect(&scissor);
+    GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    TEST_DrawColorQuad(0, 0, 16, 16, GREEN);
+    ExpectRect(TEST_ReadPixels(target.surface), 16, 16, scissor, GREEN, BLACK);
+    GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLUE, 1.0f, 0);
+    GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+    ExpectRect(TEST_ReadPixels(target.surface), 16, 16, {0, 0, 16, 16}, BLUE, BLACK);
+}
+
+TEST_F(GfxRender, CubeFacesKeepTheirDirectionsAndTopRows) {
+    // Each face cleared to its own colour, and the top half of +Z drawn
+    // white; directions sampled through an effect land on those colours.
+    GfxTexture* cube = GFX_CreateCubeTexture(8, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT);
+    const u32 colours[6] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000, 0xFF600000};
+    for (u32 face = 0; face < 6; face++) {
+        GfxSurface* surface = GFX_GetCubeMapSurface(cube, (GfxCubeFace)face, 0);
+        GFX_SetRenderTarget(0, surface);
+        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, colours[face], 1.0f, 0);
+        if (face == GFX_CUBEFACE_POSITIVE_Z)
+            TEST_DrawColorQuad(0, 0, 8, 4, WHITE);
+        GFX_Release(surface);
+    }
+    const char* source = R"(
+samplerCube cube = 2;
+fragmentshader PS {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        int i = int(gfx_TexCoord0.x * 8.0);
+        vec3 directions[8] = vec3[8](vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, -1, 0),
+                                     vec3(0, 0, 1), vec3(0, 0, -1), vec3(0, 0.5, 1), vec3(0, -0.5, 1));
+        color = texture(cube, directions[i]);
+    }
+}
+technique Sample { pass { FragmentShader = PS; } }
+)";
+    GfxEffect* effect = nullptr;
+    char errors[2048];
+    ASSERT_EQ(GFX_CreateEffect(source, (u32)std::strlen(source), nullptr, &effect, errors, sizeof errors), GFX_OK)
+        << errors;
+    TestTarget target(8, 1);
+    GFX_SetTexture(2, cube);
+    u32 passes = 0;
+    GFX_EffectBegin(effect, &passes, 0);
+    GFX_EffectBeginPass(effect, 0);
+    TEST_DrawScreenQuad(0, 0, 8, 1, WHITE);
+    GFX_EffectEndPass(effect);
+    GFX_EffectEnd(effect);
+    const std::vector<u32> pixels = TEST_ReadPixels(target.surface);
+    for (u32 face = 0; face < 6; face++) {
+        if (face != GFX_CUBEFACE_POSITIVE_Z) // its centre lies on the white edge
+            EXPECT_EQ(pixels[face], colours[face]) << "face " << face;
+    }
+    EXPECT_EQ(pixels[6], WHITE) << "up on +Z is its top rows";
+    EXPECT_EQ(pixels[7], colours[GFX_CUBEFACE_POSITIVE_Z]);
+    GFX_SetTexture(2, nullptr);
+    GFX_Release(effect);
+    GFX_Release(cube);
 }
 
 TEST_F(GfxRender, MultisampledTargetResolvesIntoASmallerTexture) {
