@@ -319,8 +319,9 @@ technique Sample { pass { FragmentShader = PS; } }
     GFX_EffectEnd(effect);
     const std::vector<u32> pixels = TEST_ReadPixels(target.surface);
     for (u32 face = 0; face < 6; face++) {
-        if (face != GFX_CUBEFACE_POSITIVE_Z) // its centre lies on the white edge
+        if (face != GFX_CUBEFACE_POSITIVE_Z) { // its centre lies on the white edge
             EXPECT_EQ(pixels[face], colours[face]) << "face " << face;
+        }
     }
     EXPECT_EQ(pixels[6], WHITE) << "up on +Z is its top rows";
     EXPECT_EQ(pixels[7], colours[GFX_CUBEFACE_POSITIVE_Z]);
