@@ -1,0 +1,205 @@
+// The layer's own records and the functions its modules share. Not for the
+// layer's users: they include the public headers only.
+#pragma once
+
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/texture.h"
+
+#include <epoxy/gl.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// OpenGL objects belong to one context: each resource remembers the device
+// generation its objects were made in, and names of an older generation are
+// dropped, not deleted (their context is gone).
+u32 gfx_DeviceGeneration();
+// Defines the typed GFX_AddRef and GFX_Release of a resource type.
+#define GFX_DEFINE_REFCOUNT(Type)                                                                                      \
+    u32 GFX_AddRef(Type* resource) { return GFX_AddRef(static_cast<GfxResource*>(resource)); }                       \
+    u32 GFX_Release(Type* resource) { return GFX_Release(static_cast<GfxResource*>(resource)); }
+
+// Deletes an OpenGL object now on the main thread, or queues it for the main
+// thread's next present.
+enum GfxGLObject : u32 { GFX_GL_TEXTURE, GFX_GL_BUFFER, GFX_GL_RENDERBUFFER, GFX_GL_QUERY, GFX_GL_PROGRAM };
+void gfx_DeleteGLObject(GfxGLObject type, GLuint name, u32 generation);
+void gfx_RunPendingDeletes();
+
+// Bytes per pixel of a format (0 for depth formats and file-only formats).
+u32 gfx_FormatBytes(GfxFormat format);
+
+struct GfxTexture : GfxResource {
+    GfxTexture() : GfxResource(GFX_RESOURCE_TEXTURE) {}
+    ~GfxTexture() override;
+    GfxTextureType type = GFX_TEXTURE_2D;
+    GfxFormat format = GFX_FMT_UNKNOWN;
+    GfxPool pool = GFX_POOL_MANAGED;
+    u32 usage = 0;
+    u32 width = 0, height = 0, levels = 1, faces = 1;
+    // CPU copy of every face and level (index face * levels + level); empty
+    // in the default pool.
+    std::vector<std::vector<u8>> cpu;
+    std::vector<GfxSurface*> surfaces; // level surfaces, made on demand
+    std::mutex surfaceLock;
+    std::atomic<bool> dirty{false};    // the CPU copy changed since the upload
+    GLuint gl = 0;
+    u32 generation = 0;
+    u32 LevelWidth(u32 level) const { return width >> level ? width >> level : 1; }
+    u32 LevelHeight(u32 level) const { return height >> level ? height >> level : 1; }
+};
+
+enum GfxSurfaceKind : u32 {
+    GFX_SURFACE_LEVEL,        // a level (and face) of a texture
+    GFX_SURFACE_RENDERTARGET, // stand-alone colour target (a renderbuffer)
+    GFX_SURFACE_DEPTHSTENCIL, // stand-alone depth buffer (a renderbuffer)
+    GFX_SURFACE_PLAIN,        // system memory
+    GFX_SURFACE_BACKBUFFER,   // the device's back buffer
+    GFX_SURFACE_AUTODEPTH,    // the back buffer's depth and stencil
+};
+
+struct GfxSurface : GfxResource {
+    GfxSurface() : GfxResource(GFX_RESOURCE_SURFACE) {}
+    ~GfxSurface() override;
+    GfxSurfaceKind surfaceKind = GFX_SURFACE_PLAIN;
+    GfxTexture* texture = nullptr; // level surfaces: the owner (references go to it)
+    u32 face = 0, level = 0;
+    GfxFormat format = GFX_FMT_UNKNOWN;
+    u32 width = 0, height = 0;
+    GfxMultiSample samples = GFX_MULTISAMPLE_NONE;
+    std::vector<u8> cpu;           // plain surfaces
+    GLuint renderbuffer = 0;
+    u32 generation = 0;
+};
+
+struct GfxBuffer : GfxResource {
+    explicit GfxBuffer(GfxResourceKind k) : GfxResource(k) {}
+    ~GfxBuffer() override;
+    u32 length = 0, usage = 0;
+    GfxPool pool = GFX_POOL_MANAGED;
+    std::vector<u8> cpu;
+    // Locked ranges not yet uploaded, guarded by lock.
+    std::mutex lock;
+    u32 lockOffset = 0, lockSize = 0;
+    u32 dirtyBegin = 0, dirtyEnd = 0;
+    std::atomic<bool> dirty{false};
+    GLuint gl = 0;
+    u32 generation = 0;
+};
+
+struct GfxVertexBuffer : GfxBuffer {
+    GfxVertexBuffer() : GfxBuffer(GFX_RESOURCE_VERTEXBUFFER) {}
+    u32 fvf = 0;
+};
+
+struct GfxIndexBuffer : GfxBuffer {
+    GfxIndexBuffer() : GfxBuffer(GFX_RESOURCE_INDEXBUFFER) {}
+    GfxIndexFormat format = GFX_INDEX16;
+};
+
+constexpr u32 GFX_MAX_ELEMENTS = 16;
+
+struct GfxVertexDeclaration : GfxResource {
+    GfxVertexDeclaration() : GfxResource(GFX_RESOURCE_DECLARATION) {}
+    GfxVertexElement elements[GFX_MAX_ELEMENTS];
+    u32 count = 0;
+    bool pretransformed = false; // has POSITIONT (screen vertices)
+};
+
+struct GfxQuery : GfxResource {
+    GfxQuery() : GfxResource(GFX_RESOURCE_QUERY) {}
+    ~GfxQuery() override;
+    GLuint gl = 0;
+    u32 generation = 0;
+    u32 state = 0; // 0 never issued, 1 begun, 2 ended
+    u32 samples = 1;
+};
+
+// Uploads a texture's CPU copy (creating the OpenGL texture first) when
+// needed; main thread. Returns its name.
+GLuint gfx_EnsureTexture(GfxTexture* texture);
+// The same for a buffer, bound to the target.
+GLuint gfx_EnsureBuffer(GfxBuffer* buffer, GLenum target);
+GLuint gfx_EnsureRenderbuffer(GfxSurface* surface);
+// Attaches a surface to the bound draw framebuffer (null detaches).
+void gfx_AttachColor(GfxSurface* surface);
+void gfx_AttachDepth(GfxSurface* surface);
+// The vertex elements of a flexible format, cached per format (main thread).
+GfxVertexDeclaration* gfx_DeclarationForFVF(u32 fvf);
+
+// Programs: the prelude and epilogue around every shader, compiling and
+// linking, and the locations of the layer's own uniforms.
+enum GfxProgramUniform : u32 {
+    GFX_U_CLIPFIX,
+    GFX_U_WORLDVIEWPROJ,
+    GFX_U_WORLDVIEW,
+    GFX_U_PRETRANSFORMED,
+    GFX_U_SCREENMAP,
+    GFX_U_POINTSIZE,
+    GFX_U_POINTSCALE,
+    GFX_U_POINTSPRITE,
+    GFX_U_STAGE0,
+    GFX_U_STAGE0ALPHA,
+    GFX_U_STAGE1,
+    GFX_U_STAGE1ALPHA,
+    GFX_U_STAGETEX,
+    GFX_U_COUNT
+};
+
+// Groups of the layer's uniforms that change together; a program remembers
+// which version of each group it holds.
+enum GfxUniformGroup : u32 {
+    GFX_UG_CLIP,
+    GFX_UG_TRANSFORM,
+    GFX_UG_SCREEN,
+    GFX_UG_POINT,
+    GFX_UG_STAGES,
+    GFX_UG_COUNT
+};
+
+struct GfxProgram {
+    GLuint id = 0;
+    GLint loc[GFX_U_COUNT] = {};
+    u32 seen[GFX_UG_COUNT] = {};
+};
+
+enum GfxShaderStage : u32 { GFX_SHADER_VERTEX, GFX_SHADER_FRAGMENT };
+
+struct GfxSourceChunk {
+    std::string text;
+    int file = 0, line = 1; // where text begins (for #line)
+};
+
+// Compiles a shader from the chunks, with the prelude and epilogue. On
+// failure returns 0 with the compiler's log.
+GLuint gfx_CompileShader(GfxShaderStage stage, const std::vector<GfxSourceChunk>& chunks, std::string* log);
+// Links the two shaders into program (and finds the layer's uniforms).
+bool gfx_LinkProgram(GLuint vertexShader, GLuint fragmentShader, GfxProgram* program, std::string* log);
+// The layer's fixed-function shaders (compiled once per device).
+GLuint gfx_FixedVertexShader();
+GLuint gfx_FixedFragmentShader();
+void gfx_ReleaseFixedShaders();
+// A fragment shader with the stage settings as constants: colour operation,
+// arguments, alpha operation, arguments of stages 0 and 1; textured flags
+// and coordinate sets of both.
+GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[4],
+                                       bool pointSprite);
+
+// Device hooks of the effects.
+void gfx_SetPassProgram(GfxProgram* program); // null: fixed function
+void gfx_UseProgram(GLuint id);
+bool gfx_InsideEffectPass();
+
+// The device's state blocks, for the effects' save and restore.
+struct GfxStateBlock {
+    u32 render[GFX_RS_COUNT];
+    u32 sampler[GFX_MAX_STAGES][GFX_SAMP_COUNT];
+};
+void gfx_SaveStates(GfxStateBlock* block, bool samplers);
+void gfx_RestoreStates(const GfxStateBlock* block, bool samplers);
+
+// Device readback of a colour surface (a render target, a texture level or
+// the back buffer) as 32-bit rows, top row first.
+bool gfx_ReadSurface(GfxSurface* surface, const GfxRect& rect, u8* out, u32 pitch);
