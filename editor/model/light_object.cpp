@@ -52,8 +52,8 @@ CLightObject::~CLightObject()
 void CLightObject::CalcBoundingBox()
 {
     for (int axis = 0; axis < 3; ++axis) {
-        box[axis] = int32_t((position[axis] - lightRadius) * 65536.0f);
-        box[axis + 3] = int32_t((position[axis] + lightRadius) * 65536.0f);
+        box[axis] = MAPOBJECT_ToInt32((double(position[axis]) - lightRadius) * 65536.0);
+        box[axis + 3] = MAPOBJECT_ToInt32((double(position[axis]) + lightRadius) * 65536.0);
     }
 }
 
@@ -173,9 +173,10 @@ void CLightObject::GatherLitFaces(bool staticOnly)
     if (staticOnly && IsDynamic())
         return;
     CalcBoundingBox();
-    const int64_t reach = int64_t(lightRadius * 65536.0f);
-    const int64_t point[3] = {int64_t(position[0] * 65536.0f), int64_t(position[1] * 65536.0f),
-                              int64_t(position[2] * 65536.0f)};
+    const int64_t reach = MAPOBJECT_ToInt32(double(lightRadius) * 65536.0);
+    const int64_t point[3] = {MAPOBJECT_ToInt32(double(position[0]) * 65536.0),
+                              MAPOBJECT_ToInt32(double(position[1]) * 65536.0),
+                              MAPOBJECT_ToInt32(double(position[2]) * 65536.0)};
     for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot) {
         EditorFace* face = MAP_GetFace(slot);
         if (!face || (!staticOnly && face->hidden))
@@ -218,7 +219,7 @@ void CSpotLight::UpdateCone()
     direction[2] = ANGLE_Cos(pitch) * cosYaw;
     const float angles[2] = {inner, outer};
     for (int i = 0; i < 2; ++i) {
-        const uint32_t cone = pitch - uint32_t(int32_t(angles[i] * float(ANGLE_UNITS_PER_DEGREE)));
+        const uint32_t cone = pitch - uint32_t(MAPOBJECT_ToInt32(double(angles[i]) * ANGLE_UNITS_PER_DEGREE));
         coneOffset[i] = -(ANGLE_Cos(cone) * sinYaw * direction[0] + ANGLE_Sin(cone) * direction[1] +
                           ANGLE_Cos(cone) * cosYaw * direction[2]);
     }

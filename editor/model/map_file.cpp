@@ -135,26 +135,17 @@ static bool mapfile_ReadFaceProperties(MapReader& in, FaceProperties& p)
     return in.F32(p.fogEnd);
 }
 
-// A u32 count of elements of at least minSize bytes each, refused when the
-// rest of the file could not hold them.
-static bool mapfile_ReadCount(MapReader& in, uint32_t& count, size_t minSize, const char* what)
-{
-    if (!in.U32(count))
-        return false;
-    if (count > in.Remaining() / minSize) {
-        in.Fail("%u %s do not fit in the rest of the file", count, what);
-        return false;
-    }
-    return true;
-}
-
 // A u32 count and that many u32 indices, each below limit.
 static bool mapfile_ReadIndices(MapReader& in, std::vector<uint32_t>& indices, uint64_t limit, const char* what,
                                 size_t element)
 {
     uint32_t count;
-    if (!mapfile_ReadCount(in, count, 4, what))
+    if (!in.U32(count))
         return false;
+    if (count > in.Remaining() / 4) {
+        in.Fail("%s %zu lists %u faces, more than the rest of the file holds", what, element, count);
+        return false;
+    }
     indices.resize(count);
     for (uint32_t& index : indices) {
         if (!in.U32(index))
@@ -247,7 +238,7 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
     const char* names[5] = {"vertices", "faces", "zones", "groups", "things"};
     auto checkCount = [&](int block) {
         if (counts[block] > in.Remaining() / minSizes[block]) {
-            in.Fail("%u %s do not fit in the rest of the file", counts[block], names[block]);
+            in.Fail("a count of %u %s is more than the rest of the file holds", counts[block], names[block]);
             return false;
         }
         return true;

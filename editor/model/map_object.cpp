@@ -9,6 +9,17 @@
 
 static CEditorCamera* mapobject_editorCamera = nullptr;
 
+int32_t MAPOBJECT_ToInt32(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 // ---------------------------------------------------------------------------
 // CMapObject
 
@@ -17,8 +28,8 @@ void CMapObject::CalcBoundingBox()
     const float minimum[3] = {position[0] - radius, position[1], position[2] - radius};
     const float maximum[3] = {position[0] + radius, position[1] + height, position[2] + radius};
     for (int axis = 0; axis < 3; ++axis) {
-        box[axis] = int32_t(minimum[axis] * 65536.0f);
-        box[axis + 3] = int32_t(maximum[axis] * 65536.0f);
+        box[axis] = MAPOBJECT_ToInt32(double(minimum[axis]) * 65536.0);
+        box[axis + 3] = MAPOBJECT_ToInt32(double(maximum[axis]) * 65536.0);
     }
 }
 

@@ -30,6 +30,10 @@ constexpr uint32_t THING_NO_IDLE_SOUNDS = 0x100;
 // Binary angles: 2^32 to a full turn, 11930464 to a degree.
 constexpr uint32_t ANGLE_UNITS_PER_DEGREE = 11930464;
 
+// A float as a 32-bit integer, truncated, and held at the ends of the range
+// (0 for NaN): positions and angles come from files and must not overflow.
+int32_t MAPOBJECT_ToInt32(double value);
+
 // Record and copy-block sizes of the common map-object fields.
 constexpr uint32_t MAPOBJECT_RECORD_FIXED = 39; // the common header without its six texts
 constexpr uint32_t MAPOBJECT_COPY_USED = 223;

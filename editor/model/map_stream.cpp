@@ -25,6 +25,8 @@ void MapWriter::F32(float value)
 
 void MapWriter::Bytes(const void* data, size_t count)
 {
+    if (count == 0)
+        return;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     m_bytes.insert(m_bytes.end(), bytes, bytes + count);
 }
@@ -48,6 +50,8 @@ bool MapReader::Bytes(void* destination, size_t count)
 {
     if (m_failed)
         return false;
+    if (count == 0)
+        return true;
     if (count > Remaining()) {
         Fail("the file ends early");
         return false;

@@ -414,7 +414,7 @@ bool CMeshMapObject::ParseEntry(EditorObjectType* type, const char* key, const c
             return false;
         int32_t* target = boxMin ? defaults.boxOffsetMin : defaults.boxOffsetMax;
         for (int axis = 0; axis < 3; ++axis)
-            target[axis] = int32_t(offset[axis] * 65536.0f);
+            target[axis] = MAPOBJECT_ToInt32(double(offset[axis]) * 65536.0);
         return true;
     }
     static const KeyRule keys[] = {

@@ -19,28 +19,37 @@ static bool octree_Overlaps(const int32_t a[6], const int32_t b[6])
     return true;
 }
 
-// Takes from the parent the faces that touch the node's box, and splits the
-// node while it holds enough faces and its box can still be halved.
-static void octree_BuildNode(OctreeNode& node, const OctreeNode* parent, int depth)
+// Splits a node that holds enough faces into eight children, each listing
+// the node's faces that touch its box, and splits them in turn. The split
+// stops where a box can no longer be halved, at the build's depth limit, and
+// where no child would hold fewer faces than the node: faces that all cover
+// the node's whole box (copies of one face, say) can never be separated, and
+// splitting them further would only multiply nodes.
+static void octree_Split(OctreeNode& node, int depth)
 {
-    if (parent) {
-        for (uint32_t slot : parent->faces) {
-            const EditorFace* face = MAP_GetFace(slot);
-            if (face && face->props.tag == 0 && octree_Overlaps(face->fixedBox, node.box))
-                node.faces.push_back(slot);
-        }
-    }
-    if (node.faces.size() < OCTREE_SPLIT_THRESHOLD || depth >= OCTREE_MAX_DEPTH || !OCTREE_CanSplit(node.box))
+    if (node.faces.size() < OCTREE_SPLIT_THRESHOLD || depth >= OCTREE_BUILD_MAX_DEPTH || !OCTREE_CanSplit(node.box))
         return;
-    node.children.resize(8);
+    std::vector<OctreeNode> children(8);
+    bool separates = false;
     for (int i = 0; i < 8; ++i) {
+        OctreeNode& child = children[size_t(i)];
         int32_t box[6];
         OCTREE_ChildBox(node.box, i, box);
-        OCTREE_SetNodeBox(node.children[size_t(i)], box);
-        octree_BuildNode(node.children[size_t(i)], &node, depth + 1);
+        OCTREE_SetNodeBox(child, box);
+        for (uint32_t slot : node.faces) {
+            const EditorFace* face = MAP_GetFace(slot);
+            if (face && face->props.tag == 0 && octree_Overlaps(face->fixedBox, child.box))
+                child.faces.push_back(slot);
+        }
+        separates = separates || child.faces.size() < node.faces.size();
     }
+    if (!separates)
+        return;
+    node.children = std::move(children);
     node.faces.clear();
     node.faces.shrink_to_fit();
+    for (OctreeNode& child : node.children)
+        octree_Split(child, depth + 1);
 }
 
 void OCTREE_Construct()
@@ -61,7 +70,7 @@ void OCTREE_Construct()
         octree_root->faces.push_back(uint32_t(slot));
     }
     OCTREE_SetNodeBox(*octree_root, box);
-    octree_BuildNode(*octree_root, nullptr, 0);
+    octree_Split(*octree_root, 0);
     const long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     printf("Octree constructed in %d.%03d seconds\n", int(ms / 1000), int(ms % 1000));

@@ -24,3 +24,6 @@ const OctreeNode* OCTREE_GetRoot();
 
 // Faces that reach this many in a node split it.
 constexpr size_t OCTREE_SPLIT_THRESHOLD = 64;
+// The deepest node the build makes: leaves of at least 16 map units in the
+// largest map.
+constexpr int OCTREE_BUILD_MAX_DEPTH = 12;

@@ -13,6 +13,7 @@
 #include "editor/model/texture_catalogue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -492,7 +493,7 @@ static void mapbuild_Group(BuildState& state)
 
 static uint32_t mapbuild_Angle(double degrees)
 {
-    return uint32_t(int64_t(degrees * double(ANGLE_UNITS_PER_DEGREE)));
+    return uint32_t(int64_t(std::fmod(degrees, 360.0) * double(ANGLE_UNITS_PER_DEGREE)));
 }
 
 static void mapbuild_Thing()
