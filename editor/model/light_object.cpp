@@ -57,114 +57,38 @@ void CLightObject::CalcBoundingBox()
     }
 }
 
-template <class T> static T* light_New(EditorObjectType* type)
+template <class Stream, class Light> static void light_Fields(Stream& stream, Light* light)
 {
-    T* light = new T();
-    OBJECT_SetType(light, type);
-    light->InitFromType();
-    return light;
+    stream.Value(light->red);
+    stream.Value(light->green);
+    stream.Value(light->blue);
+    stream.Value(light->intensity);
+    stream.Value(light->lightRadius);
+    stream.Value(light->fadeType);
 }
 
-CObject* CLightObject::Create(EditorObjectType* type) { return light_New<CLightObject>(type); }
-CObject* CSpotLight::Create(EditorObjectType* type) { return light_New<CSpotLight>(type); }
-CObject* CDynamicLight::Create(EditorObjectType* type) { return light_New<CDynamicLight>(type); }
-CObject* CDynamicSpotLight::Create(EditorObjectType* type) { return light_New<CDynamicSpotLight>(type); }
-CObject* CCoronaObject::Create(EditorObjectType* type) { return light_New<CCoronaObject>(type); }
-
-void CLightObject::ReadLight(MapReader& stream)
+void CLightObject::ReadTail(MapReader& stream)
 {
-    stream.F32(red);
-    stream.F32(green);
-    stream.F32(blue);
-    stream.F32(intensity);
-    stream.F32(lightRadius);
-    stream.I32(fadeType);
+    light_Fields(stream, this);
 }
 
-void CLightObject::WriteLight(MapWriter& stream) const
+void CLightObject::WriteTail(MapWriter& stream) const
 {
-    stream.F32(red);
-    stream.F32(green);
-    stream.F32(blue);
-    stream.F32(intensity);
-    stream.F32(lightRadius);
-    stream.I32(fadeType);
+    light_Fields(stream, this);
 }
 
-void CLightObject::CopyLight(uint8_t*& cursor) const
+void CLightObject::CopyTail(uint8_t*& cursor) const
 {
-    const float values[5] = {red, green, blue, intensity, lightRadius};
-    memcpy(cursor, values, 20);
-    memcpy(cursor + 20, &fadeType, 4);
-    cursor += 24;
+    for (const float* value : {&red, &green, &blue, &intensity, &lightRadius})
+        MAPOBJECT_Put(cursor, value, 4);
+    MAPOBJECT_Put(cursor, &fadeType, 4);
 }
 
-void CLightObject::PasteLight(const uint8_t*& cursor)
+void CLightObject::PasteTail(const uint8_t*& cursor)
 {
-    float values[5];
-    memcpy(values, cursor, 20);
-    memcpy(&fadeType, cursor + 20, 4);
-    red = values[0];
-    green = values[1];
-    blue = values[2];
-    intensity = values[3];
-    lightRadius = values[4];
-    cursor += 24;
-}
-
-// A light script: a u32 length and its bytes, into a field of 260.
-static void light_ReadScript(MapReader& stream, char (&script)[260])
-{
-    uint32_t length = 0;
-    if (!stream.U32(length))
-        return;
-    if (length >= sizeof(script)) {
-        stream.Fail("a light script of %u bytes does not fit its field of 260", length);
-        return;
-    }
-    if (stream.Bytes(script, length))
-        script[length] = 0;
-}
-
-static void light_WriteScript(MapWriter& stream, const char* script)
-{
-    const size_t length = strlen(script);
-    stream.U32(uint32_t(length));
-    stream.Bytes(script, length);
-}
-
-void CLightObject::ReadMapData(EditorObjectType* type, MapReader& stream)
-{
-    MapReader body(nullptr, 0);
-    CLightObject* light = dynamic_cast<CLightObject*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!light)
-        return;
-    light->ReadCommon(body);
-    light->ReadLight(body);
-    MAPOBJECT_EndRecord(light, stream, body);
-}
-
-void CLightObject::WriteMapData(CObject* object, MapWriter& stream)
-{
-    const CLightObject* light = static_cast<CLightObject*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    light->WriteCommon(stream);
-    light->WriteLight(stream);
-    MAPOBJECT_EndWrite(stream, start);
-}
-
-uint32_t CLightObject::GetCopySize(CObject*) { return MAPOBJECT_COPY_SIZE + 25; }
-
-void CLightObject::CopyData(CObject* object, uint8_t*& cursor)
-{
-    CMapObject::CopyData(object, cursor);
-    static_cast<CLightObject*>(object)->CopyLight(cursor);
-}
-
-void CLightObject::PasteData(CObject* object, const uint8_t*& cursor)
-{
-    CMapObject::PasteData(object, cursor);
-    static_cast<CLightObject*>(object)->PasteLight(cursor);
+    for (float* value : {&red, &green, &blue, &intensity, &lightRadius})
+        MAPOBJECT_Get(cursor, value, 4);
+    MAPOBJECT_Get(cursor, &fadeType, 4);
 }
 
 void CLightObject::GatherLitFaces(bool staticOnly)
@@ -225,138 +149,66 @@ void CSpotLight::UpdateCone()
     }
 }
 
-void CSpotLight::ReadMapData(EditorObjectType* type, MapReader& stream)
+void CSpotLight::ReadTail(MapReader& stream)
 {
-    MapReader body(nullptr, 0);
-    CSpotLight* light = dynamic_cast<CSpotLight*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!light)
-        return;
-    light->ReadCommon(body);
-    light->ReadLight(body);
-    body.F32(light->inner);
-    body.F32(light->outer);
-    MAPOBJECT_EndRecord(light, stream, body);
-    light->UpdateCone();
+    CLightObject::ReadTail(stream);
+    stream.F32(inner);
+    stream.F32(outer);
 }
 
-void CSpotLight::WriteMapData(CObject* object, MapWriter& stream)
+void CSpotLight::WriteTail(MapWriter& stream) const
 {
-    const CSpotLight* light = static_cast<CSpotLight*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    light->WriteCommon(stream);
-    light->WriteLight(stream);
-    stream.F32(light->inner);
-    stream.F32(light->outer);
-    MAPOBJECT_EndWrite(stream, start);
+    CLightObject::WriteTail(stream);
+    stream.F32(inner);
+    stream.F32(outer);
 }
 
-uint32_t CSpotLight::GetCopySize(CObject*) { return MAPOBJECT_COPY_SIZE + 34; }
-
-void CSpotLight::CopyData(CObject* object, uint8_t*& cursor)
+void CSpotLight::CopyTail(uint8_t*& cursor) const
 {
-    CLightObject::CopyData(object, cursor);
-    const CSpotLight* light = static_cast<CSpotLight*>(object);
-    memcpy(cursor, &light->inner, 4);
-    memcpy(cursor + 4, &light->outer, 4);
-    cursor += 8;
+    CLightObject::CopyTail(cursor);
+    MAPOBJECT_Put(cursor, &inner, 4);
+    MAPOBJECT_Put(cursor, &outer, 4);
 }
 
-void CSpotLight::PasteData(CObject* object, const uint8_t*& cursor)
+void CSpotLight::PasteTail(const uint8_t*& cursor)
 {
-    CLightObject::PasteData(object, cursor);
-    CSpotLight* light = static_cast<CSpotLight*>(object);
-    memcpy(&light->inner, cursor, 4);
-    memcpy(&light->outer, cursor + 4, 4);
-    cursor += 8;
+    CLightObject::PasteTail(cursor);
+    MAPOBJECT_Get(cursor, &inner, 4);
+    MAPOBJECT_Get(cursor, &outer, 4);
 }
 
 // ---------------------------------------------------------------------------
 // Dynamic lights.
 
-void CDynamicLight::ReadMapData(EditorObjectType* type, MapReader& stream)
+void LightScript::Read(MapReader& stream)
 {
-    MapReader body(nullptr, 0);
-    CDynamicLight* light = dynamic_cast<CDynamicLight*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!light)
+    uint32_t length = 0;
+    if (!stream.U32(length))
         return;
-    light->ReadCommon(body);
-    light->ReadLight(body);
-    light_ReadScript(body, light->script);
-    MAPOBJECT_EndRecord(light, stream, body);
-}
-
-void CDynamicLight::WriteMapData(CObject* object, MapWriter& stream)
-{
-    const CDynamicLight* light = static_cast<CDynamicLight*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    light->WriteCommon(stream);
-    light->WriteLight(stream);
-    light_WriteScript(stream, light->script);
-    MAPOBJECT_EndWrite(stream, start);
-}
-
-uint32_t CDynamicLight::GetCopySize(CObject*) { return MAPOBJECT_COPY_SIZE + 286; }
-
-void CDynamicLight::CopyData(CObject* object, uint8_t*& cursor)
-{
-    CLightObject::CopyData(object, cursor);
-    memcpy(cursor, static_cast<CDynamicLight*>(object)->script, 260);
-    cursor += 260;
-}
-
-void CDynamicLight::PasteData(CObject* object, const uint8_t*& cursor)
-{
-    CLightObject::PasteData(object, cursor);
-    CDynamicLight* light = static_cast<CDynamicLight*>(object);
-    memcpy(light->script, cursor, 260);
-    light->script[259] = 0;
-    cursor += 260;
-}
-
-void CDynamicSpotLight::ReadMapData(EditorObjectType* type, MapReader& stream)
-{
-    MapReader body(nullptr, 0);
-    CDynamicSpotLight* light = dynamic_cast<CDynamicSpotLight*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!light)
+    if (length >= sizeof(text)) {
+        stream.Fail("a light script of %u bytes does not fit its field of 260", length);
         return;
-    light->ReadCommon(body);
-    light->ReadLight(body);
-    body.F32(light->inner);
-    body.F32(light->outer);
-    light_ReadScript(body, light->script);
-    // Like the spot light, so that the cone matches the stored angles.
-    MAPOBJECT_EndRecord(light, stream, body);
-    light->UpdateCone();
+    }
+    if (stream.Bytes(text, length))
+        text[length] = 0;
 }
 
-void CDynamicSpotLight::WriteMapData(CObject* object, MapWriter& stream)
+void LightScript::Write(MapWriter& stream) const
 {
-    const CDynamicSpotLight* light = static_cast<CDynamicSpotLight*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    light->WriteCommon(stream);
-    light->WriteLight(stream);
-    stream.F32(light->inner);
-    stream.F32(light->outer);
-    light_WriteScript(stream, light->script);
-    MAPOBJECT_EndWrite(stream, start);
+    const size_t length = strlen(text);
+    stream.U32(uint32_t(length));
+    stream.Bytes(text, length);
 }
 
-uint32_t CDynamicSpotLight::GetCopySize(CObject*) { return MAPOBJECT_COPY_SIZE + 295; }
-
-void CDynamicSpotLight::CopyData(CObject* object, uint8_t*& cursor)
+void LightScript::Copy(uint8_t*& cursor) const
 {
-    CSpotLight::CopyData(object, cursor);
-    memcpy(cursor, static_cast<CDynamicSpotLight*>(object)->script, 260);
-    cursor += 260;
+    MAPOBJECT_Put(cursor, text, sizeof(text));
 }
 
-void CDynamicSpotLight::PasteData(CObject* object, const uint8_t*& cursor)
+void LightScript::Paste(const uint8_t*& cursor)
 {
-    CSpotLight::PasteData(object, cursor);
-    CDynamicSpotLight* light = static_cast<CDynamicSpotLight*>(object);
-    memcpy(light->script, cursor, 260);
-    light->script[259] = 0;
-    cursor += 260;
+    MAPOBJECT_Get(cursor, text, sizeof(text));
+    text[sizeof(text) - 1] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -369,63 +221,28 @@ bool CCoronaObject::ParseEntry(EditorObjectType* type, const char* key, const ch
     return topLevel && OBJECTTYPE_ParseAncestors(type, key, value);
 }
 
-void CCoronaObject::ReadMapData(EditorObjectType* type, MapReader& stream)
+void CCoronaObject::ReadTail(MapReader& stream)
 {
-    MapReader body(nullptr, 0);
-    CCoronaObject* corona = dynamic_cast<CCoronaObject*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!corona)
-        return;
-    corona->ReadCommon(body);
-    body.U32(corona->color);
-    MAPOBJECT_EndRecord(corona, stream, body);
+    stream.U32(color);
 }
 
-void CCoronaObject::WriteMapData(CObject* object, MapWriter& stream)
+void CCoronaObject::WriteTail(MapWriter& stream) const
 {
-    const CCoronaObject* corona = static_cast<CCoronaObject*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    corona->WriteCommon(stream);
-    stream.U32(corona->color);
-    MAPOBJECT_EndWrite(stream, start);
+    stream.U32(color);
 }
 
-uint32_t CCoronaObject::GetCopySize(CObject*) { return MAPOBJECT_COPY_SIZE + 5; }
-
-void CCoronaObject::CopyData(CObject* object, uint8_t*& cursor)
+void CCoronaObject::CopyTail(uint8_t*& cursor) const
 {
-    CMapObject::CopyData(object, cursor);
-    memcpy(cursor, &static_cast<CCoronaObject*>(object)->color, 4);
-    cursor += 4;
+    MAPOBJECT_Put(cursor, &color, 4);
 }
 
-void CCoronaObject::PasteData(CObject* object, const uint8_t*& cursor)
+void CCoronaObject::PasteTail(const uint8_t*& cursor)
 {
-    CMapObject::PasteData(object, cursor);
-    memcpy(&static_cast<CCoronaObject*>(object)->color, cursor, 4);
-    cursor += 4;
+    MAPOBJECT_Get(cursor, &color, 4);
 }
 
 // ---------------------------------------------------------------------------
-// Registration and relighting.
-
-template <class T> static void light_Install(EditorObjectType& type)
-{
-    type.ReadMapData = T::ReadMapData;
-    type.WriteMapData = T::WriteMapData;
-    type.GetCopySize = T::GetCopySize;
-    type.CopyData = T::CopyData;
-    type.PasteData = T::PasteData;
-}
-
-void CLightObject::InstallCallbacks(EditorObjectType& light, EditorObjectType& spot, EditorObjectType& dynamic,
-                                    EditorObjectType& dynamicSpot, EditorObjectType& corona)
-{
-    light_Install<CLightObject>(light);
-    light_Install<CSpotLight>(spot);
-    light_Install<CDynamicLight>(dynamic);
-    light_Install<CDynamicSpotLight>(dynamicSpot);
-    light_Install<CCoronaObject>(corona);
-}
+// Relighting.
 
 void MAP_AddFaceLight(uint32_t slot, CLightObject* light)
 {

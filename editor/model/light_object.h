@@ -10,18 +10,12 @@ public:
     ~CLightObject() override;
     // The light box: the position plus and minus the light's radius.
     void CalcBoundingBox() override;
-
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
-
-    // Installs the record and copy callbacks of the four light types and the
-    // corona into their type records.
-    static void InstallCallbacks(EditorObjectType& light, EditorObjectType& spot, EditorObjectType& dynamic,
-                                 EditorObjectType& dynamicSpot, EditorObjectType& corona);
+    // Record and copy block: red, green, blue, intensity, radius, fade type.
+    void ReadTail(MapReader& stream) override;
+    void WriteTail(MapWriter& stream) const override;
+    void CopyTail(uint8_t*& cursor) const override;
+    void PasteTail(const uint8_t*& cursor) override;
+    uint32_t CopySize() const override { return MAPOBJECT_COPY_SIZE + 25; }
 
     // Fills the light's face list and adds the light to those faces; with
     // staticOnly, dynamic lights reach nothing and hidden faces are lit too.
@@ -34,12 +28,6 @@ public:
     int32_t fadeType = 0; // 0 none, 1 linear, 2 quadratic
     std::vector<uint32_t> faces; // face slots the light reaches
     float weight = 0.0f;
-
-protected:
-    void ReadLight(MapReader& stream);
-    void WriteLight(MapWriter& stream) const;
-    void CopyLight(uint8_t*& cursor) const;
-    void PasteLight(const uint8_t*& cursor);
 };
 
 class CSpotLight : public CLightObject {
@@ -48,55 +36,71 @@ public:
     void SetPitch(uint32_t angle) override;
     // The direction from yaw and pitch, and the plane offsets of the two cones.
     void UpdateCone();
-
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
+    void AfterRead() override { UpdateCone(); }
+    // The light's fields, then the inner and outer cone angles.
+    void ReadTail(MapReader& stream) override;
+    void WriteTail(MapWriter& stream) const override;
+    void CopyTail(uint8_t*& cursor) const override;
+    void PasteTail(const uint8_t*& cursor) override;
+    uint32_t CopySize() const override { return MAPOBJECT_COPY_SIZE + 34; }
 
     float inner = 0.0f, outer = 0.0f; // cone angles in degrees
     float direction[3] = {};
     float coneOffset[2] = {}; // inner, outer
 };
 
-class CDynamicLight : public CLightObject {
-public:
-    bool IsDynamic() const override { return true; }
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
-
-    char script[260] = "";
+// The light script of a dynamic light: a u32 length and its bytes in the map
+// record, the whole 260-byte field in the copy block.
+struct LightScript {
+    char text[260] = "";
+    void Read(MapReader& stream);
+    void Write(MapWriter& stream) const;
+    void Copy(uint8_t*& cursor) const;
+    void Paste(const uint8_t*& cursor);
 };
 
-class CDynamicSpotLight : public CSpotLight {
+// A dynamic light: a light of the base class that also carries its light
+// script after the base's fields, in the record and in the copy block.
+template <class Base> class CScriptedLight : public Base {
 public:
     bool IsDynamic() const override { return true; }
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
-
-    char script[260] = "";
+    void ReadTail(MapReader& stream) override
+    {
+        Base::ReadTail(stream);
+        script.Read(stream);
+    }
+    void WriteTail(MapWriter& stream) const override
+    {
+        Base::WriteTail(stream);
+        script.Write(stream);
+    }
+    void CopyTail(uint8_t*& cursor) const override
+    {
+        Base::CopyTail(cursor);
+        script.Copy(cursor);
+    }
+    void PasteTail(const uint8_t*& cursor) override
+    {
+        Base::PasteTail(cursor);
+        script.Paste(cursor);
+    }
+    uint32_t CopySize() const override { return Base::CopySize() + 261; }
+    LightScript script;
 };
+
+class CDynamicLight : public CScriptedLight<CLightObject> {};
+// Recomputes its cone after reading, like the spot light, so that the cone
+// matches the stored angles.
+class CDynamicSpotLight : public CScriptedLight<CSpotLight> {};
 
 class CCoronaObject : public CInvisibleMapObject {
 public:
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
-
+    void ReadTail(MapReader& stream) override;
+    void WriteTail(MapWriter& stream) const override;
+    void CopyTail(uint8_t*& cursor) const override;
+    void PasteTail(const uint8_t*& cursor) override;
+    uint32_t CopySize() const override { return MAPOBJECT_COPY_SIZE + 5; }
     uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB
 };
 

@@ -35,104 +35,65 @@ void MAPFILE_Clear(MapFileData& data)
 // ---------------------------------------------------------------------------
 // Records, in the order of the file.
 
-static void mapfile_WriteInfo(MapWriter& out, const MapInfo& info)
+// The fields of the map information and of a face, in file order, for a
+// MapWriter with const records and a MapReader with writable ones.
+template <class Stream, class Info> static void mapfile_InfoFields(Stream& stream, Info& info)
 {
-    out.Text(info.name);
-    out.Text(info.storyboard);
-    out.Text(info.skybox);
-    out.Text(info.nextMap);
-    out.U16(info.parTime);
-    out.U32(info.parScore);
-    out.U16(info.quickPlayOrder);
-    out.Text(info.author);
-    out.Text(info.description);
-    out.Text(info.music);
-    out.Text(info.bossMusic);
-    out.Text(info.ambientSound);
-    out.F32(info.ambientVolume);
-    out.U8(info.fogEnabled);
-    out.U32(info.fogColor);
-    out.F32(info.fogStart);
-    out.F32(info.fogEnd);
-    out.U32(info.flags);
+    stream.Value(info.name);
+    stream.Value(info.storyboard);
+    stream.Value(info.skybox);
+    stream.Value(info.nextMap);
+    stream.Value(info.parTime);
+    stream.Value(info.parScore);
+    stream.Value(info.quickPlayOrder);
+    stream.Value(info.author);
+    stream.Value(info.description);
+    stream.Value(info.music);
+    stream.Value(info.bossMusic);
+    stream.Value(info.ambientSound);
+    stream.Value(info.ambientVolume);
+    stream.Value(info.fogEnabled);
+    stream.Value(info.fogColor);
+    stream.Value(info.fogStart);
+    stream.Value(info.fogEnd);
+    stream.Value(info.flags);
 }
 
-static bool mapfile_ReadInfo(MapReader& in, MapInfo& info)
+template <class Stream, class Props> static void mapfile_FaceFields(Stream& stream, Props& p)
 {
-    in.Text(info.name);
-    in.Text(info.storyboard);
-    in.Text(info.skybox);
-    in.Text(info.nextMap);
-    in.U16(info.parTime);
-    in.U32(info.parScore);
-    in.U16(info.quickPlayOrder);
-    in.Text(info.author);
-    in.Text(info.description);
-    in.Text(info.music);
-    in.Text(info.bossMusic);
-    in.Text(info.ambientSound);
-    in.F32(info.ambientVolume);
-    in.U8(info.fogEnabled);
-    in.U32(info.fogColor);
-    in.F32(info.fogStart);
-    in.F32(info.fogEnd);
-    return in.U32(info.flags);
+    stream.Value(p.flags);
+    stream.Value(p.texture);
+    stream.Value(p.rotation);
+    stream.Value(p.scaleX);
+    stream.Value(p.scaleY);
+    stream.Value(p.offsetX);
+    stream.Value(p.offsetY);
+    stream.Value(p.flipX);
+    stream.Value(p.flipY);
+    stream.Value(p.texturePlane);
+    stream.Value(p.light);
+    stream.Value(p.ambientColor);
+    stream.Value(p.friction);
+    stream.Value(p.surfaceValue);
+    stream.Value(p.action);
+    stream.Value(p.activation);
+    stream.Value(p.activatedBy);
+    stream.Value(p.tag);
+    for (auto& arg : p.args)
+        stream.Value(arg);
+    stream.Value(p.shaderEffects);
+    stream.Value(p.fogColor);
+    stream.Value(p.fogStart);
+    stream.Value(p.fogEnd);
 }
 
-static void mapfile_WriteFaceProperties(MapWriter& out, const FaceProperties& p)
+template <class Stream, class Vertex> static void mapfile_VertexFields(Stream& stream, Vertex& v)
 {
-    out.U32(p.flags);
-    out.Text(p.texture);
-    out.F32(p.rotation);
-    out.F32(p.scaleX);
-    out.F32(p.scaleY);
-    out.F32(p.offsetX);
-    out.F32(p.offsetY);
-    out.U8(p.flipX);
-    out.U8(p.flipY);
-    out.U8(p.texturePlane);
-    out.U8(p.light);
-    out.U32(p.ambientColor);
-    out.F32(p.friction);
-    out.F32(p.surfaceValue);
-    out.Text(p.action);
-    out.U32(p.activation);
-    out.U8(p.activatedBy);
-    out.U16(p.tag);
-    for (const char* arg : p.args)
-        out.Text(arg);
-    out.U32(p.shaderEffects);
-    out.U32(p.fogColor);
-    out.F32(p.fogStart);
-    out.F32(p.fogEnd);
-}
-
-static bool mapfile_ReadFaceProperties(MapReader& in, FaceProperties& p)
-{
-    in.U32(p.flags);
-    in.Text(p.texture);
-    in.F32(p.rotation);
-    in.F32(p.scaleX);
-    in.F32(p.scaleY);
-    in.F32(p.offsetX);
-    in.F32(p.offsetY);
-    in.U8(p.flipX);
-    in.U8(p.flipY);
-    in.U8(p.texturePlane);
-    in.U8(p.light);
-    in.U32(p.ambientColor);
-    in.F32(p.friction);
-    in.F32(p.surfaceValue);
-    in.Text(p.action);
-    in.U32(p.activation);
-    in.U8(p.activatedBy);
-    in.U16(p.tag);
-    for (char* arg : p.args)
-        in.Text(arg, 32);
-    in.U32(p.shaderEffects);
-    in.U32(p.fogColor);
-    in.F32(p.fogStart);
-    return in.F32(p.fogEnd);
+    stream.Value(v.x);
+    stream.Value(v.y);
+    stream.Value(v.z);
+    for (auto& value : v.values)
+        stream.Value(value);
 }
 
 // A u32 count and that many u32 indices, each below limit.
@@ -223,8 +184,7 @@ static void mapfile_FormatMessage(char (&message)[MAPFILE_MESSAGE_SIZE], const c
 
 static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
 {
-    if (!mapfile_ReadInfo(in, data.info))
-        return false;
+    mapfile_InfoFields(in, data.info);
 
     uint32_t counts[5];
     for (uint32_t& count : counts)
@@ -247,13 +207,8 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
     if (!checkCount(0))
         return false;
     data.vertices.resize(counts[0]);
-    for (MapFileVertex& v : data.vertices) {
-        in.I16(v.x);
-        in.I16(v.y);
-        in.I16(v.z);
-        for (float& value : v.values)
-            in.F32(value);
-    }
+    for (MapFileVertex& v : data.vertices)
+        mapfile_VertexFields(in, v);
     if (in.Failed() || !checkCount(1))
         return false;
 
@@ -276,7 +231,8 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
                 return false;
             }
         }
-        if (!mapfile_ReadFaceProperties(in, face.props))
+        mapfile_FaceFields(in, face.props);
+        if (in.Failed())
             return false;
     }
     if (!checkCount(2))
@@ -458,24 +414,19 @@ bool MAPFILE_Encode(const MapFileData& data, std::vector<uint8_t>& bytes, const 
     MapWriter out;
     out.U32(MAPFILE_MAGIC);
     out.U32(MAPFILE_VERSION);
-    mapfile_WriteInfo(out, data.info);
+    mapfile_InfoFields(out, data.info);
     out.U32(uint32_t(data.vertices.size()));
     out.U32(uint32_t(data.faces.size()));
     out.U32(uint32_t(data.zones.size()));
     out.U32(uint32_t(data.groups.size()));
     out.U32(uint32_t(data.things.size()));
-    for (const MapFileVertex& v : data.vertices) {
-        out.I16(v.x);
-        out.I16(v.y);
-        out.I16(v.z);
-        for (float value : v.values)
-            out.F32(value);
-    }
+    for (const MapFileVertex& v : data.vertices)
+        mapfile_VertexFields(out, v);
     for (const MapFileFace& face : data.faces) {
         out.U32(uint32_t(face.vertices.size()));
         for (uint32_t index : face.vertices)
             out.U32(index);
-        mapfile_WriteFaceProperties(out, face.props);
+        mapfile_FaceFields(out, face.props);
     }
     for (const MapFileZone& zone : data.zones) {
         out.U32(uint32_t(zone.faces.size()));

@@ -57,48 +57,14 @@ void CMapObject::InitFromType()
     selected = 0;
 }
 
-// Allocates an object of class T, points it at its type and sets it up from
-// the type's defaults: the common creator of every map-object class.
-template <class T> static T* mapobject_New(EditorObjectType* type)
+void CPlayer::OnCreate()
 {
-    T* object = new T();
-    OBJECT_SetType(object, type);
-    object->InitFromType();
-    return object;
+    extra = type->defaults.extra;
 }
 
-CObject* CMapObject::Create(EditorObjectType* type)
+void CSoundObject::OnCreate()
 {
-    return mapobject_New<CMapObject>(type);
-}
-
-CObject* CInvisibleMapObject::Create(EditorObjectType* type)
-{
-    return mapobject_New<CInvisibleMapObject>(type);
-}
-
-CObject* CPlayerStart::Create(EditorObjectType* type)
-{
-    return mapobject_New<CPlayerStart>(type);
-}
-
-CObject* CCameraTextureObject::Create(EditorObjectType* type)
-{
-    return mapobject_New<CCameraTextureObject>(type);
-}
-
-// The player and camera creators take only the sizes and the type flags from
-// the defaults; every other field starts zero.
-CObject* CPlayer::Create(EditorObjectType* type)
-{
-    CPlayer* player = mapobject_New<CPlayer>(type);
-    player->extra = type->defaults.extra;
-    return player;
-}
-
-CObject* CCamera::Create(EditorObjectType* type)
-{
-    return mapobject_New<CCamera>(type);
+    TEXT_Copy(sound, type->defaults.sound);
 }
 
 CObject* CEditorCamera::Create(EditorObjectType* type)
@@ -107,7 +73,7 @@ CObject* CEditorCamera::Create(EditorObjectType* type)
         ERROR_NonFatalError("WARNING! Camera object already exists! This camera will not be created.");
         return mapobject_editorCamera;
     }
-    mapobject_editorCamera = mapobject_New<CEditorCamera>(type);
+    mapobject_editorCamera = static_cast<CEditorCamera*>(MAPOBJECT_Create<CEditorCamera>(type));
     return mapobject_editorCamera;
 }
 
@@ -123,20 +89,6 @@ CEditorCamera* PLAYER_GetEditorCamera()
     return mapobject_editorCamera;
 }
 
-CObject* CSoundObject::Create(EditorObjectType* type)
-{
-    CSoundObject* sound = mapobject_New<CSoundObject>(type);
-    TEXT_Copy(sound->sound, type->defaults.sound);
-    return sound;
-}
-
-CObject* CSpawnerObject::Create(EditorObjectType* type)
-{
-    CSpawnerObject* spawner = mapobject_New<CSpawnerObject>(type);
-    spawner->spawnTag = 0;
-    return spawner;
-}
-
 // ---------------------------------------------------------------------------
 // Mesh map objects.
 
@@ -147,30 +99,23 @@ void CMeshMapObject::CalcBoundingBox()
         meshBox[i] = box[i] + boxOffset[i];
 }
 
-void CMeshMapObject::SetUpMesh(CMeshMapObject* object, EditorObjectType* type)
+void CMeshMapObject::OnCreate()
 {
     const ObjectDefaults& defaults = type->defaults;
-    TEXT_Copy(object->mesh, defaults.mesh);
+    TEXT_Copy(mesh, defaults.mesh);
     for (int axis = 0; axis < 3; ++axis) {
-        object->scale[axis] = defaults.scale[axis];
-        object->boxOffset[axis] = defaults.boxOffsetMin[axis];
-        object->boxOffset[axis + 3] = defaults.boxOffsetMax[axis];
+        scale[axis] = defaults.scale[axis];
+        boxOffset[axis] = defaults.boxOffsetMin[axis];
+        boxOffset[axis + 3] = defaults.boxOffsetMax[axis];
     }
     const EditorHooks& hooks = EDITOR_GetHooks();
-    object->meshRecord = hooks.findMesh ? hooks.findMesh(object->mesh) : nullptr;
+    meshRecord = hooks.findMesh ? hooks.findMesh(mesh) : nullptr;
     for (size_t i = 0; i < type->overrideSources.size(); ++i) {
-        object->replaceeTextures.push_back(TEXTURE_FindTexture(type->overrideSources[i].c_str()));
-        object->replacementTextures.push_back(TEXTURE_FindTexture(type->overrideReplacements[i].c_str()));
+        replaceeTextures.push_back(TEXTURE_FindTexture(type->overrideSources[i].c_str()));
+        replacementTextures.push_back(TEXTURE_FindTexture(type->overrideReplacements[i].c_str()));
     }
-    if (object->meshRecord && hooks.setupMeshScale)
-        hooks.setupMeshScale(object->meshRecord, object->radius, object->radius, object->height, object->fittedScale);
-}
-
-CObject* CMeshMapObject::Create(EditorObjectType* type)
-{
-    CMeshMapObject* object = mapobject_New<CMeshMapObject>(type);
-    SetUpMesh(object, type);
-    return object;
+    if (meshRecord && hooks.setupMeshScale)
+        hooks.setupMeshScale(meshRecord, radius, radius, height, fittedScale);
 }
 
 void CMeshMapObject::Delete(CObject* object)
@@ -182,265 +127,177 @@ void CMeshMapObject::Delete(CObject* object)
     delete object;
 }
 
-CObject* CSentryObject::Create(EditorObjectType* type)
-{
-    CSentryObject* sentry = mapobject_New<CSentryObject>(type);
-    SetUpMesh(sentry, type);
-    return sentry;
-}
-
-CObject* CWaveMissileObject::Create(EditorObjectType* type)
-{
-    CWaveMissileObject* missile = mapobject_New<CWaveMissileObject>(type);
-    SetUpMesh(missile, type);
-    return missile;
-}
-
 // ---------------------------------------------------------------------------
-// Map records.
+// Map records: u32 length, the common header, the class's tail.
 
-CMapObject* MAPOBJECT_BeginRecord(EditorObjectType* type, MapReader& stream, MapReader& body)
+// The common header's fields after the length word, for reading and writing.
+template <class Stream, class Thing> static void mapobject_CommonFields(Stream& stream, Thing* thing)
+{
+    for (auto& coordinate : thing->position)
+        stream.Value(coordinate);
+    stream.Value(thing->yaw);
+    stream.Value(thing->pitch);
+    stream.Value(thing->placementFlags);
+    stream.Value(thing->action);
+    stream.Value(thing->activation);
+    stream.Value(thing->tag);
+    for (auto& property : thing->properties)
+        stream.Value(property);
+}
+
+// The body is read through its own bounded reader, so a record longer than
+// its class reads (a newer tail) is skipped whole and a shorter one fails.
+void CMapObject::ReadMapData(EditorObjectType* type, MapReader& stream)
 {
     uint32_t length = 0;
     if (!stream.U32(length))
-        return nullptr;
+        return;
     if (length > stream.Remaining()) {
         stream.Fail("a thing record claims %u bytes, more than remain", length);
-        return nullptr;
+        return;
     }
-    body = MapReader(stream.Here(), length);
+    MapReader body(stream.Here(), length);
     stream.Skip(length);
     CObject* created = OBJECT_CreateObject(type);
-    CMapObject* object = dynamic_cast<CMapObject*>(created);
-    if (!object && created)
-        OBJECT_Destroy(created);
-    return object;
-}
-
-void MAPOBJECT_EndRecord(CMapObject* object, MapReader& stream, const MapReader& body)
-{
+    CMapObject* thing = dynamic_cast<CMapObject*>(created);
+    if (!thing) {
+        if (created)
+            OBJECT_Destroy(created);
+        return; // no object: the record is skipped
+    }
+    mapobject_CommonFields(body, thing);
+    thing->ReadTail(body);
     if (body.Failed())
-        stream.Fail("the record of a %s thing is damaged: %s", object->typeName, body.Reason());
-    object->selected = 0;
-    object->CalcBoundingBox();
-}
-
-size_t MAPOBJECT_BeginWrite(MapWriter& stream)
-{
-    const size_t start = stream.Size();
-    stream.U32(0);
-    return start;
-}
-
-void MAPOBJECT_EndWrite(MapWriter& stream, size_t start)
-{
-    stream.PatchU32(start, uint32_t(stream.Size() - start - 4));
-}
-
-void CMapObject::ReadCommon(MapReader& stream)
-{
-    for (float& coordinate : position)
-        stream.F32(coordinate);
-    stream.U32(yaw);
-    stream.U32(pitch);
-    stream.U32(placementFlags);
-    stream.Text(action);
-    stream.U8(activation);
-    stream.U16(tag);
-    for (char* property : properties)
-        stream.Text(property, 32);
-}
-
-void CMapObject::WriteCommon(MapWriter& stream) const
-{
-    for (float coordinate : position)
-        stream.F32(coordinate);
-    stream.U32(yaw);
-    stream.U32(pitch);
-    stream.U32(placementFlags);
-    stream.Text(action);
-    stream.U8(activation);
-    stream.U16(tag);
-    for (const char* property : properties)
-        stream.Text(property);
-}
-
-uint32_t CMapObject::TextLengths() const
-{
-    uint32_t total = uint32_t(strlen(action));
-    for (const char* property : properties)
-        total += uint32_t(strlen(property));
-    return total;
-}
-
-void CMapObject::ReadMapData(EditorObjectType* type, MapReader& stream)
-{
-    MapReader body(nullptr, 0);
-    CMapObject* object = MAPOBJECT_BeginRecord(type, stream, body);
-    if (!object)
-        return;
-    object->ReadCommon(body);
-    MAPOBJECT_EndRecord(object, stream, body);
+        stream.Fail("the record of a %s thing is damaged: %s", thing->typeName, body.Reason());
+    thing->selected = 0;
+    thing->CalcBoundingBox();
+    thing->AfterRead();
 }
 
 void CMapObject::WriteMapData(CObject* object, MapWriter& stream)
 {
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    static_cast<CMapObject*>(object)->WriteCommon(stream);
-    MAPOBJECT_EndWrite(stream, start);
+    const CMapObject* thing = static_cast<const CMapObject*>(object);
+    const size_t start = stream.Size();
+    stream.U32(0);
+    mapobject_CommonFields(stream, thing);
+    thing->WriteTail(stream);
+    stream.PatchU32(start, uint32_t(stream.Size() - start - 4));
 }
 
-void CSpawnerObject::ReadMapData(EditorObjectType* type, MapReader& stream)
+void CSpawnerObject::ReadTail(MapReader& stream)
 {
-    MapReader body(nullptr, 0);
-    CSpawnerObject* spawner = dynamic_cast<CSpawnerObject*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!spawner)
-        return;
-    spawner->ReadCommon(body);
-    body.U16(spawner->spawnTag);
-    MAPOBJECT_EndRecord(spawner, stream, body);
+    stream.U16(spawnTag);
 }
 
-void CSpawnerObject::WriteMapData(CObject* object, MapWriter& stream)
+void CSpawnerObject::WriteTail(MapWriter& stream) const
 {
-    const CSpawnerObject* spawner = static_cast<CSpawnerObject*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    spawner->WriteCommon(stream);
-    stream.U16(spawner->spawnTag);
-    MAPOBJECT_EndWrite(stream, start);
+    stream.U16(spawnTag);
 }
 
-void CSentryObject::ReadMapData(EditorObjectType* type, MapReader& stream)
+template <class Stream, class Sentry> static void mapobject_SentryFields(Stream& stream, Sentry* sentry)
 {
-    MapReader body(nullptr, 0);
-    CSentryObject* sentry = dynamic_cast<CSentryObject*>(MAPOBJECT_BeginRecord(type, stream, body));
-    if (!sentry)
-        return;
-    sentry->ReadCommon(body);
-    for (int32_t& amplitude : sentry->amplitude)
-        body.I32(amplitude);
-    for (float& frequency : sentry->frequency)
-        body.F32(frequency);
-    body.I32(sentry->timeOffset);
-    for (uint8_t& cosine : sentry->cosine)
-        body.U8(cosine);
-    body.U32(sentry->angleAdjustment);
-    MAPOBJECT_EndRecord(sentry, stream, body);
+    for (auto& value : sentry->amplitude)
+        stream.Value(value);
+    for (auto& value : sentry->frequency)
+        stream.Value(value);
+    stream.Value(sentry->timeOffset);
+    for (auto& value : sentry->cosine)
+        stream.Value(value);
+    stream.Value(sentry->angleAdjustment);
 }
 
-void CSentryObject::WriteMapData(CObject* object, MapWriter& stream)
+void CSentryObject::ReadTail(MapReader& stream)
 {
-    const CSentryObject* sentry = static_cast<CSentryObject*>(object);
-    const size_t start = MAPOBJECT_BeginWrite(stream);
-    sentry->WriteCommon(stream);
-    for (int32_t amplitude : sentry->amplitude)
-        stream.I32(amplitude);
-    for (float frequency : sentry->frequency)
-        stream.F32(frequency);
-    stream.I32(sentry->timeOffset);
-    for (uint8_t cosine : sentry->cosine)
-        stream.U8(cosine);
-    stream.U32(sentry->angleAdjustment);
-    MAPOBJECT_EndWrite(stream, start);
+    mapobject_SentryFields(stream, this);
+}
+
+void CSentryObject::WriteTail(MapWriter& stream) const
+{
+    mapobject_SentryFields(stream, this);
 }
 
 // ---------------------------------------------------------------------------
-// Copy blocks.
+// Copy blocks: the common fields (223 bytes used), then the class's tail.
 
-static void mapobject_Put(uint8_t*& cursor, const void* data, size_t count)
+void MAPOBJECT_Put(uint8_t*& cursor, const void* data, size_t count)
 {
     memcpy(cursor, data, count);
     cursor += count;
 }
 
-static void mapobject_Get(const uint8_t*& cursor, void* data, size_t count)
+void MAPOBJECT_Get(const uint8_t*& cursor, void* data, size_t count)
 {
     memcpy(data, cursor, count);
     cursor += count;
 }
 
-uint32_t CMapObject::GetCopySize(CObject*)
+uint32_t CMapObject::GetCopySize(CObject* object)
 {
-    return MAPOBJECT_COPY_SIZE;
+    return static_cast<const CMapObject*>(object)->CopySize();
+}
+
+// The common fields of the copy block in their order: move is handed each
+// field's address and size.
+template <class Thing, class Move> static void mapobject_CommonBlock(Thing* thing, Move move)
+{
+    move(thing->position, 12);
+    move(&thing->yaw, 4);
+    move(&thing->pitch, 4);
+    move(thing->action, 32);
+    move(&thing->activation, 1);
+    move(&thing->tag, 2);
+    move(thing->properties, 160);
+    move(&thing->typeFlags, 4);
+    move(&thing->placementFlags, 4);
 }
 
 void CMapObject::CopyData(CObject* object, uint8_t*& cursor)
 {
-    const CMapObject* thing = static_cast<CMapObject*>(object);
-    mapobject_Put(cursor, thing->position, 12);
-    mapobject_Put(cursor, &thing->yaw, 4);
-    mapobject_Put(cursor, &thing->pitch, 4);
-    mapobject_Put(cursor, thing->action, 32);
-    mapobject_Put(cursor, &thing->activation, 1);
-    mapobject_Put(cursor, &thing->tag, 2);
-    mapobject_Put(cursor, thing->properties, 160);
-    mapobject_Put(cursor, &thing->typeFlags, 4);
-    mapobject_Put(cursor, &thing->placementFlags, 4);
+    const CMapObject* thing = static_cast<const CMapObject*>(object);
+    mapobject_CommonBlock(thing, [&](const void* field, size_t size) { MAPOBJECT_Put(cursor, field, size); });
+    thing->CopyTail(cursor);
 }
 
 void CMapObject::PasteData(CObject* object, const uint8_t*& cursor)
 {
     CMapObject* thing = static_cast<CMapObject*>(object);
-    mapobject_Get(cursor, thing->position, 12);
-    mapobject_Get(cursor, &thing->yaw, 4);
-    mapobject_Get(cursor, &thing->pitch, 4);
-    mapobject_Get(cursor, thing->action, 32);
-    mapobject_Get(cursor, &thing->activation, 1);
-    mapobject_Get(cursor, &thing->tag, 2);
-    mapobject_Get(cursor, thing->properties, 160);
-    mapobject_Get(cursor, &thing->typeFlags, 4);
-    mapobject_Get(cursor, &thing->placementFlags, 4);
+    mapobject_CommonBlock(thing, [&](void* field, size_t size) { MAPOBJECT_Get(cursor, field, size); });
     // A pasted block may come from another process: keep every text terminated.
     thing->action[31] = 0;
     for (char* property : thing->properties)
         property[31] = 0;
+    thing->PasteTail(cursor);
 }
 
-uint32_t CSpawnerObject::GetCopySize(CObject*)
+void CSpawnerObject::CopyTail(uint8_t*& cursor) const
 {
-    return 227;
+    MAPOBJECT_Put(cursor, &spawnTag, 2);
 }
 
-void CSpawnerObject::CopyData(CObject* object, uint8_t*& cursor)
+void CSpawnerObject::PasteTail(const uint8_t*& cursor)
 {
-    CMapObject::CopyData(object, cursor);
-    mapobject_Put(cursor, &static_cast<CSpawnerObject*>(object)->spawnTag, 2);
+    MAPOBJECT_Get(cursor, &spawnTag, 2);
 }
 
-void CSpawnerObject::PasteData(CObject* object, const uint8_t*& cursor)
+void CSentryObject::CopyTail(uint8_t*& cursor) const
 {
-    CMapObject::PasteData(object, cursor);
-    mapobject_Get(cursor, &static_cast<CSpawnerObject*>(object)->spawnTag, 2);
-}
-
-uint32_t CSentryObject::GetCopySize(CObject*)
-{
-    return 272;
-}
-
-void CSentryObject::CopyData(CObject* object, uint8_t*& cursor)
-{
-    const CSentryObject* sentry = static_cast<CSentryObject*>(object);
-    CMapObject::CopyData(object, cursor);
     const uint8_t reserved[12] = {};
-    mapobject_Put(cursor, reserved, 12);
-    mapobject_Put(cursor, sentry->amplitude, 12);
-    mapobject_Put(cursor, sentry->frequency, 12);
-    mapobject_Put(cursor, &sentry->timeOffset, 4);
-    mapobject_Put(cursor, sentry->cosine, 3);
-    mapobject_Put(cursor, &sentry->angleAdjustment, 4);
+    MAPOBJECT_Put(cursor, reserved, 12);
+    MAPOBJECT_Put(cursor, amplitude, 12);
+    MAPOBJECT_Put(cursor, frequency, 12);
+    MAPOBJECT_Put(cursor, &timeOffset, 4);
+    MAPOBJECT_Put(cursor, cosine, 3);
+    MAPOBJECT_Put(cursor, &angleAdjustment, 4);
 }
 
-void CSentryObject::PasteData(CObject* object, const uint8_t*& cursor)
+void CSentryObject::PasteTail(const uint8_t*& cursor)
 {
-    CSentryObject* sentry = static_cast<CSentryObject*>(object);
-    CMapObject::PasteData(object, cursor);
     cursor += 12;
-    mapobject_Get(cursor, sentry->amplitude, 12);
-    mapobject_Get(cursor, sentry->frequency, 12);
-    mapobject_Get(cursor, &sentry->timeOffset, 4);
-    mapobject_Get(cursor, sentry->cosine, 3);
-    mapobject_Get(cursor, &sentry->angleAdjustment, 4);
+    MAPOBJECT_Get(cursor, amplitude, 12);
+    MAPOBJECT_Get(cursor, frequency, 12);
+    MAPOBJECT_Get(cursor, &timeOffset, 4);
+    MAPOBJECT_Get(cursor, cosine, 3);
+    MAPOBJECT_Get(cursor, &angleAdjustment, 4);
 }
 
 // ---------------------------------------------------------------------------

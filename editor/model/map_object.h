@@ -52,10 +52,22 @@ public:
     // Radius, height, the third size value and the type flags from the type's
     // defaults; texts, activation, tag, placement flags and selection cleared.
     void InitFromType();
+    // The class's own set-up after InitFromType when the object is created.
+    virtual void OnCreate() {}
 
-    // Callbacks of the map-object types.
+    // The class's own fields of the map record and of the copy block, after
+    // the common ones; the size of the whole copy block; and what a class
+    // derives once its record was read.
+    virtual void ReadTail(MapReader&) {}
+    virtual void WriteTail(MapWriter&) const {}
+    virtual void CopyTail(uint8_t*&) const {}
+    virtual void PasteTail(const uint8_t*&) {}
+    virtual uint32_t CopySize() const { return MAPOBJECT_COPY_SIZE; }
+    virtual void AfterRead() {}
+
+    // Callbacks of every map-object type: the record is the length word, the
+    // common header and the class's tail; the copy block likewise.
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
     static void ReadMapData(EditorObjectType* type, MapReader& stream);
     static void WriteMapData(CObject* object, MapWriter& stream);
     static uint32_t GetCopySize(CObject* object);
@@ -66,12 +78,6 @@ public:
     // position, angles, flags, action, activation, tag and properties;
     // answers the new object's slot.
     static uint32_t ChangeType(CMapObject* object, EditorObjectType* newType);
-
-    // The common record: its fields after the length word, and the byte count
-    // of the texts that the length includes.
-    void ReadCommon(MapReader& stream);
-    void WriteCommon(MapWriter& stream) const;
-    uint32_t TextLengths() const;
 
     uint16_t selected = 0;
     uint8_t dragging = 0;
@@ -91,26 +97,27 @@ public:
     float size3 = 0.0f;
 };
 
-class CInvisibleMapObject : public CMapObject {
-public:
-    static CObject* Create(EditorObjectType* type);
-};
+// The creator of every map-object class: allocates it, points it at its type
+// and sets it up from the type's defaults.
+template <class T> CObject* MAPOBJECT_Create(EditorObjectType* type)
+{
+    T* object = new T();
+    OBJECT_SetType(object, type);
+    object->InitFromType();
+    object->OnCreate();
+    return object;
+}
 
-class CPlayerStart : public CInvisibleMapObject {
-public:
-    static CObject* Create(EditorObjectType* type);
-};
+class CInvisibleMapObject : public CMapObject {};
+class CPlayerStart : public CInvisibleMapObject {};
+class CCamera : public CInvisibleMapObject {};
+class CCameraTextureObject : public CInvisibleMapObject {};
 
 class CPlayer : public CInvisibleMapObject {
 public:
+    void OnCreate() override;
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
     float extra = 0.0f;
-};
-
-class CCamera : public CInvisibleMapObject {
-public:
-    static CObject* Create(EditorObjectType* type);
 };
 
 // The one camera that the 3D view looks through.
@@ -123,26 +130,20 @@ public:
 
 CEditorCamera* PLAYER_GetEditorCamera();
 
-class CCameraTextureObject : public CInvisibleMapObject {
-public:
-    static CObject* Create(EditorObjectType* type);
-};
-
 class CSoundObject : public CInvisibleMapObject {
 public:
+    void OnCreate() override;
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
     char sound[260] = "";
 };
 
 class CSpawnerObject : public CInvisibleMapObject {
 public:
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
+    void ReadTail(MapReader& stream) override;
+    void WriteTail(MapWriter& stream) const override;
+    void CopyTail(uint8_t*& cursor) const override;
+    void PasteTail(const uint8_t*& cursor) override;
+    uint32_t CopySize() const override { return 227; }
     uint16_t spawnTag = 0;
 };
 
@@ -150,9 +151,11 @@ class CMeshMapObject : public CMapObject {
 public:
     const int32_t* GetBoundingBox() const override { return meshBox; }
     void CalcBoundingBox() override;
+    // Mesh name, scale and box offsets from the type; the mesh and the
+    // texture overrides looked up.
+    void OnCreate() override;
 
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
     static void Delete(CObject* object);
 
     std::vector<const TextureEntry*> replaceeTextures;
@@ -163,20 +166,15 @@ public:
     float scale[3] = {1.0f, 1.0f, 1.0f};
     int32_t meshBox[6] = {};
     int32_t boxOffset[6] = {}; // min x, y, z, max x, y, z in 16.16
-
-protected:
-    // The mesh creator's steps on an object of a derived class.
-    static void SetUpMesh(CMeshMapObject* object, EditorObjectType* type);
 };
 
 class CSentryObject : public CMeshMapObject {
 public:
-    static CObject* Create(EditorObjectType* type);
-    static void ReadMapData(EditorObjectType* type, MapReader& stream);
-    static void WriteMapData(CObject* object, MapWriter& stream);
-    static uint32_t GetCopySize(CObject* object);
-    static void CopyData(CObject* object, uint8_t*& cursor);
-    static void PasteData(CObject* object, const uint8_t*& cursor);
+    void ReadTail(MapReader& stream) override;
+    void WriteTail(MapWriter& stream) const override;
+    void CopyTail(uint8_t*& cursor) const override;
+    void PasteTail(const uint8_t*& cursor) override;
+    uint32_t CopySize() const override { return 272; }
     int32_t amplitude[3] = {};
     float frequency[3] = {};
     int32_t timeOffset = 0;
@@ -187,21 +185,12 @@ public:
 class CWaveMissileObject : public CMeshMapObject {
 public:
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
-    static CObject* Create(EditorObjectType* type);
 };
+
+// Copies bytes into a copy block and out of it, moving the cursor.
+void MAPOBJECT_Put(uint8_t*& cursor, const void* data, size_t count);
+void MAPOBJECT_Get(const uint8_t*& cursor, void* data, size_t count);
 
 // The smallest tag above after that no map object uses as its tag and no
 // spawner as its spawn tag; 0 when none is left.
 uint16_t OBJECT_GetNextFreeTag(int after);
-
-// The record framing that every map-object reader shares. Begin reads the
-// length word, moves the stream past the record, points body at exactly the
-// record's bytes and creates the object of the type; when the creator yields
-// nothing (or no map object) the record is skipped and the answer is null.
-// End passes a failure of the body on to the stream, clears the selection and
-// recomputes the box.
-CMapObject* MAPOBJECT_BeginRecord(EditorObjectType* type, MapReader& stream, MapReader& body);
-void MAPOBJECT_EndRecord(CMapObject* object, MapReader& stream, const MapReader& body);
-// Begins a record written by a map-object writer; End patches its length.
-size_t MAPOBJECT_BeginWrite(MapWriter& stream);
-void MAPOBJECT_EndWrite(MapWriter& stream, size_t start);

@@ -21,6 +21,16 @@ public:
     void Bytes(const void* data, size_t count);
     // A text as a u16 byte count and its bytes, no terminator.
     void Text(const char* text);
+    // One field by its type, so that a record's fields can be listed once
+    // for reading and writing (see MapReader::Value).
+    void Value(uint8_t value) { U8(value); }
+    void Value(uint16_t value) { U16(value); }
+    void Value(uint32_t value) { U32(value); }
+    void Value(int16_t value) { I16(value); }
+    void Value(int32_t value) { I32(value); }
+    void Value(float value) { F32(value); }
+    template <size_t N> void Value(const char (&text)[N]) { Text(text); }
+
     // Writes a u32 over the four bytes at an earlier position.
     void PatchU32(size_t position, uint32_t value);
 
@@ -48,6 +58,17 @@ public:
     // terminated; a count that reaches the capacity fails the reader.
     bool Text(char* field, size_t capacity);
     template <size_t N> bool Text(char (&field)[N]) { return Text(field, N); }
+
+    // One field by its type, the counterpart of MapWriter::Value: a record
+    // whose fields are listed in one template over the stream type is read
+    // and written in the same order.
+    bool Value(uint8_t& value) { return U8(value); }
+    bool Value(uint16_t& value) { return U16(value); }
+    bool Value(uint32_t& value) { return U32(value); }
+    bool Value(int16_t& value) { return I16(value); }
+    bool Value(int32_t& value) { return I32(value); }
+    bool Value(float& value) { return F32(value); }
+    template <size_t N> bool Value(char (&field)[N]) { return Text(field, N); }
 
     // Marks the reader failed with a reason (printf-style, kept short); the
     // first reason stays.

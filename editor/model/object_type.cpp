@@ -48,8 +48,9 @@ static void objecttype_NoPaste(CObject*, const uint8_t*&)
 {
 }
 
-// The callbacks of one built-in type. A map type gets the map-object record
-// and copy callbacks unless it names its own.
+// The callbacks of one built-in type. Every map type gets the map-object
+// record and copy callbacks, whose class-specific fields the objects' own
+// virtual operations read and write.
 struct BuiltinType {
     const char* name;
     const char* parent;
@@ -95,35 +96,35 @@ static void objecttype_RegisterBuiltins()
     const uint32_t white = 0xFFFFFFFF, green = 0xFF00FF00, lights = 0xFFFFFF91;
     const BuiltinType table[] = {
         {"Object", nullptr, nullptr, -1, white, objectparse_Nothing, objecttype_CreatePlainObject, false, 0, 0, 0},
-        {"MapObject", "Object", nullptr, 0x00FF00, green, CMapObject::ParseEntry, CMapObject::Create, true, 8, 16, 0},
-        {"InvisibleMapObject", "MapObject", nullptr, 0x00FF00, green, CMapObject::ParseEntry, CInvisibleMapObject::Create,
+        {"MapObject", "Object", nullptr, 0x00FF00, green, CMapObject::ParseEntry, MAPOBJECT_Create<CMapObject>, true, 8, 16, 0},
+        {"InvisibleMapObject", "MapObject", nullptr, 0x00FF00, green, CMapObject::ParseEntry, MAPOBJECT_Create<CInvisibleMapObject>,
          true, 8, 16, 0},
-        {"PlayerStart", "InvisibleMapObject", "Misc", 0x2FC12F, 0xFF2FC12F, objectparse_Ancestors, CPlayerStart::Create,
+        {"PlayerStart", "InvisibleMapObject", "Misc", 0x2FC12F, 0xFF2FC12F, objectparse_Ancestors, MAPOBJECT_Create<CPlayerStart>,
          true, 16, 56, 0},
-        {"Player", "InvisibleMapObject", nullptr, 0x00C100, green, CPlayer::ParseEntry, CPlayer::Create, true, 16, 56, 8},
-        {"Camera", "InvisibleMapObject", nullptr, 0x00FF00, green, CMapObject::ParseEntry, CCamera::Create, true, 8, 16, 4},
+        {"Player", "InvisibleMapObject", nullptr, 0x00C100, green, CPlayer::ParseEntry, MAPOBJECT_Create<CPlayer>, true, 16, 56, 8},
+        {"Camera", "InvisibleMapObject", nullptr, 0x00FF00, green, CMapObject::ParseEntry, MAPOBJECT_Create<CCamera>, true, 8, 16, 4},
         {"EditorCamera", "Camera", nullptr, 0xE07AE0, 0xFFE07AE0, CMapObject::ParseEntry, CEditorCamera::Create, true, 8,
          16, 4},
-        {"LightObject", "InvisibleMapObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, CLightObject::Create,
+        {"LightObject", "InvisibleMapObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, MAPOBJECT_Create<CLightObject>,
          true, 8, 16, 4},
-        {"SpotLight", "LightObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, CSpotLight::Create, true, 8, 16,
+        {"SpotLight", "LightObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, MAPOBJECT_Create<CSpotLight>, true, 8, 16,
          4},
-        {"DynamicLight", "LightObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, CDynamicLight::Create, true, 8,
+        {"DynamicLight", "LightObject", "Lights", 0xFFFF91, lights, objectparse_Ancestors, MAPOBJECT_Create<CDynamicLight>, true, 8,
          16, 4},
-        {"DynamicSpotLight", "SpotLight", "Lights", 0xFFFF91, lights, objectparse_Ancestors, CDynamicSpotLight::Create,
+        {"DynamicSpotLight", "SpotLight", "Lights", 0xFFFF91, lights, objectparse_Ancestors, MAPOBJECT_Create<CDynamicSpotLight>,
          true, 8, 16, 4},
         {"CoronaObject", "InvisibleMapObject", nullptr, 0xFFFF00, 0xFFFFFF00, CCoronaObject::ParseEntry,
-         CCoronaObject::Create, true, 8, 16, 4},
+         MAPOBJECT_Create<CCoronaObject>, true, 8, 16, 4},
         {"CameraTextureObject", "InvisibleMapObject", nullptr, 0x40C040, 0xFF40C040, CMapObject::ParseEntry,
-         CCameraTextureObject::Create, true, 8, 16, 4},
+         MAPOBJECT_Create<CCameraTextureObject>, true, 8, 16, 4},
         {"SpawnerObject", "InvisibleMapObject", nullptr, 0x40C040, 0xFF40C040, CMapObject::ParseEntry,
-         CSpawnerObject::Create, true, 8, 16, 4},
-        {"MeshMapObject", "MapObject", nullptr, 0x00FF00, green, CMeshMapObject::ParseEntry, CMeshMapObject::Create, true,
+         MAPOBJECT_Create<CSpawnerObject>, true, 8, 16, 4},
+        {"MeshMapObject", "MapObject", nullptr, 0x00FF00, green, CMeshMapObject::ParseEntry, MAPOBJECT_Create<CMeshMapObject>, true,
          8, 16, 0},
-        {"SentryObject", "MeshMapObject", nullptr, 0x00FF00, green, CMeshMapObject::ParseEntry, CSentryObject::Create,
+        {"SentryObject", "MeshMapObject", nullptr, 0x00FF00, green, CMeshMapObject::ParseEntry, MAPOBJECT_Create<CSentryObject>,
          true, 8, 16, 0},
         {"WaveMissileObject", "MeshMapObject", nullptr, 0x00FF00, green, CWaveMissileObject::ParseEntry,
-         CWaveMissileObject::Create, true, 8, 16, 0},
+         MAPOBJECT_Create<CWaveMissileObject>, true, 8, 16, 0},
         {"WeaponObject", "Object", nullptr, -1, white, objectparse_Weapon, objecttype_CreatePlainObject, false, 0, 0, 0},
         {"InvisibleWeaponObject", "WeaponObject", nullptr, -1, white, objectparse_Weapon, objecttype_CreatePlainObject,
          false, 0, 0, 0},
@@ -147,12 +148,13 @@ static void objecttype_RegisterBuiltins()
         {"DecalObject", "Object", nullptr, -1, white, objectparse_Decal, objecttype_CreatePlainObject, false, 0, 0, 0},
         {"LaserObject", "Object", nullptr, -1, white, objectparse_Laser, objecttype_CreatePlainObject, false, 0, 0, 0},
         {"SoundObject", "InvisibleMapObject", nullptr, 0xFF0040, 0xFFFF0040, CSoundObject::ParseEntry,
-         CSoundObject::Create, true, 8, 16, 0},
+         MAPOBJECT_Create<CSoundObject>, true, 8, 16, 0},
     };
     for (const BuiltinType& builtin : table)
         objecttype_Register(builtin);
 
-    // The types whose records or deletion differ from the map set.
+    // The types whose records or deletion differ from the map set: the player
+    // and the camera write no record, so their things are left out of maps.
     auto find = [](const char* name) { return OBJECTTYPE_FindType(name); };
     EditorObjectType* object = find("Object");
     object->GetCopySize = objecttype_NoCopySize;
@@ -163,20 +165,6 @@ static void objecttype_RegisterBuiltins()
     find("Camera")->WriteMapData = nullptr;
     find("Camera")->defaults.typeFlags = MAPOBJECT_TYPE_NOT_IN_MAP;
     find("EditorCamera")->Delete = CEditorCamera::Delete;
-    CLightObject::InstallCallbacks(*find("LightObject"), *find("SpotLight"), *find("DynamicLight"),
-                                   *find("DynamicSpotLight"), *find("CoronaObject"));
-    EditorObjectType* spawner = find("SpawnerObject");
-    spawner->ReadMapData = CSpawnerObject::ReadMapData;
-    spawner->WriteMapData = CSpawnerObject::WriteMapData;
-    spawner->GetCopySize = CSpawnerObject::GetCopySize;
-    spawner->CopyData = CSpawnerObject::CopyData;
-    spawner->PasteData = CSpawnerObject::PasteData;
-    EditorObjectType* sentry = find("SentryObject");
-    sentry->ReadMapData = CSentryObject::ReadMapData;
-    sentry->WriteMapData = CSentryObject::WriteMapData;
-    sentry->GetCopySize = CSentryObject::GetCopySize;
-    sentry->CopyData = CSentryObject::CopyData;
-    sentry->PasteData = CSentryObject::PasteData;
     for (const char* mesh : {"MeshMapObject", "SentryObject", "WaveMissileObject"}) {
         EditorObjectType* type = find(mesh);
         type->Delete = CMeshMapObject::Delete;

@@ -179,9 +179,9 @@ void UNDOREDO_PostEditFace(uint32_t face)
         undoredo_TakeSnapshot(face, undoredo_undo.back().snapshots[1]);
 }
 
-void UNDOREDO_AddCreateZone(uint32_t zone)
+static void undoredo_PostZone(uint32_t type, uint32_t zone)
 {
-    UndoRecord& record = undoredo_Post(UNDO_CREATE_ZONE, zone);
+    UndoRecord& record = undoredo_Post(type, zone);
     if (const EditorZone* current = MAP_GetZone(zone)) {
         record.faces = current->faces;
         record.zoneType = current->type;
@@ -189,29 +189,17 @@ void UNDOREDO_AddCreateZone(uint32_t zone)
     }
 }
 
-void UNDOREDO_AddDeleteZone(uint32_t zone)
+static void undoredo_PostGroup(uint32_t type, uint32_t group)
 {
-    UndoRecord& record = undoredo_Post(UNDO_DELETE_ZONE, zone);
-    if (const EditorZone* current = MAP_GetZone(zone)) {
-        record.faces = current->faces;
-        record.zoneType = current->type;
-        record.zoneTag = current->tag;
-    }
-}
-
-void UNDOREDO_AddCreateGroup(uint32_t group)
-{
-    UndoRecord& record = undoredo_Post(UNDO_CREATE_GROUP, group);
+    UndoRecord& record = undoredo_Post(type, group);
     if (const EditorGroup* current = MAP_GetGroup(group))
         record.faces = current->faces;
 }
 
-void UNDOREDO_AddDeleteGroup(uint32_t group)
-{
-    UndoRecord& record = undoredo_Post(UNDO_DELETE_GROUP, group);
-    if (const EditorGroup* current = MAP_GetGroup(group))
-        record.faces = current->faces;
-}
+void UNDOREDO_AddCreateZone(uint32_t zone) { undoredo_PostZone(UNDO_CREATE_ZONE, zone); }
+void UNDOREDO_AddDeleteZone(uint32_t zone) { undoredo_PostZone(UNDO_DELETE_ZONE, zone); }
+void UNDOREDO_AddCreateGroup(uint32_t group) { undoredo_PostGroup(UNDO_CREATE_GROUP, group); }
+void UNDOREDO_AddDeleteGroup(uint32_t group) { undoredo_PostGroup(UNDO_DELETE_GROUP, group); }
 
 // ---------------------------------------------------------------------------
 // Applying records.

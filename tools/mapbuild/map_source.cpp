@@ -545,9 +545,9 @@ static void mapbuild_Thing()
         else if (spot && key == "outer")
             spot->outer = float(mapbuild_Number("a cone angle"));
         else if (key == "script" && dynamic_cast<CDynamicLight*>(thing))
-            mapbuild_Text(static_cast<CDynamicLight*>(thing)->script, "a light script");
+            mapbuild_Text(static_cast<CDynamicLight*>(thing)->script.text, "a light script");
         else if (key == "script" && dynamic_cast<CDynamicSpotLight*>(thing))
-            mapbuild_Text(static_cast<CDynamicSpotLight*>(thing)->script, "a light script");
+            mapbuild_Text(static_cast<CDynamicSpotLight*>(thing)->script.text, "a light script");
         else if (key == "corona" && dynamic_cast<CCoronaObject*>(thing))
             static_cast<CCoronaObject*>(thing)->color = mapbuild_Word("a corona colour");
         else if (key == "spawntag" && dynamic_cast<CSpawnerObject*>(thing))

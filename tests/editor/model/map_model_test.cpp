@@ -164,8 +164,8 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     light->lightRadius = 256.0f;
     light->fadeType = 2;
     Place<CSpotLight>("SpotLight", 10, 90, 0)->outer = 40.0f;
-    strcpy(Place<CDynamicLight>("DynamicLight", 0, 50, 0)->script, "flicker");
-    strcpy(Place<CDynamicSpotLight>("DynamicSpotLight", 0, 60, 0)->script, "sweep");
+    strcpy(Place<CDynamicLight>("DynamicLight", 0, 50, 0)->script.text, "flicker");
+    strcpy(Place<CDynamicSpotLight>("DynamicSpotLight", 0, 60, 0)->script.text, "sweep");
     Place<CCoronaObject>("CoronaObject", 0, 70, 0)->color = 0x80FF0000;
     Place<CSpawnerObject>("SpawnerObject", 5, 0, 5)->spawnTag = 44;
     auto* sentry = Place<CSentryObject>("SentryObject", 6, 0, 6);
@@ -201,7 +201,7 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     ASSERT_NE(loadedSentry, nullptr);
     EXPECT_EQ(loadedSentry->amplitude[1], 12);
     EXPECT_EQ(loadedSentry->cosine[2], 1);
-    EXPECT_STREQ(dynamic_cast<CDynamicSpotLight*>(OBJECT_GetObject(5))->script, "sweep");
+    EXPECT_STREQ(dynamic_cast<CDynamicSpotLight*>(OBJECT_GetObject(5))->script.text, "sweep");
     EXPECT_EQ(LIGHTMAP_GetSize(), sizeof(png));
     EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
     // Relighting after the load listed the light on the faces it reaches.

@@ -183,7 +183,7 @@ TEST_F(Objects, RecordLengthsFollowTheTextsTheyHold)
         EXPECT_EQ(record[0] | record[1] << 8, int(c.length + 5)) << c.type;
     }
     auto* dynamic = dynamic_cast<CDynamicLight*>(Create("DynamicLight"));
-    strcpy(dynamic->script, "abc");
+    strcpy(dynamic->script.text, "abc");
     const std::vector<uint8_t> record = Record(dynamic);
     const std::vector<uint8_t> tail(record.end() - 7, record.end());
     EXPECT_EQ(tail, (std::vector<uint8_t>{3, 0, 0, 0, 'a', 'b', 'c'}));
