@@ -412,6 +412,10 @@ bool MAPFILE_Encode(const MapFileData& data, std::vector<uint8_t>& bytes, const 
     }
 
     MapWriter out;
+    // A close estimate of the file's size, so the bytes are not moved as
+    // they grow.
+    out.Data().reserve(4096 + data.vertices.size() * 22 + data.faces.size() * 160 + data.script.size() +
+                       data.octree.size() + data.lightmap.size());
     out.U32(MAPFILE_MAGIC);
     out.U32(MAPFILE_VERSION);
     mapfile_InfoFields(out, data.info);

@@ -67,6 +67,8 @@ bool MAP_ExportMapFile(MapFileData& data, bool withLightmap, char (&message)[MAP
     data.info = *MAP_GetMapInfo();
     const std::vector<uint32_t> vertexIndex = mapio_Compaction(MAP_GetNumVertices(), MAP_GetVertex);
     const std::vector<uint32_t> faceIndex = mapio_Compaction(MAP_GetNumFaces(), MAP_GetFace);
+    data.vertices.reserve(MAP_CountVertices());
+    data.faces.reserve(MAP_CountFaces());
 
     for (size_t slot = 0; slot < MAP_GetNumVertices(); ++slot) {
         if (const EditorVertex* v = MAP_GetVertex(slot)) {
