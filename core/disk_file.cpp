@@ -69,12 +69,13 @@ bool CDiskFile::Reopen()
     return OpenFile();
 }
 
-void CDiskFile::Close()
+bool CDiskFile::Close()
 {
-    if (m_handle) {
-        fclose(m_handle);
-        m_handle = nullptr;
-    }
+    if (!m_handle)
+        return true;
+    const bool flushed = fclose(m_handle) == 0;
+    m_handle = nullptr;
+    return flushed;
 }
 
 int32_t CDiskFile::Read(void* buffer, int32_t count)

@@ -25,7 +25,8 @@ public:
     // Closes and opens the stored path again; false when nothing was open or
     // the new open fails.
     bool Reopen();
-    void Close();
+    // Closes an open file; false when flushing its buffered writes failed.
+    bool Close();
 
     int32_t Read(void* buffer, int32_t count);
     int32_t Write(const void* buffer, int32_t count);

@@ -1,0 +1,106 @@
+// The editor's map file on the sample episode's benchmark map (e1m2, a hall
+// of 2880 pillar faces): reading and checking the file, bringing it into the
+// model, and saving it again (which builds the octree).
+#include "editor/model/map.h"
+#include "editor/model/map_file.h"
+#include "editor/model/map_io.h"
+#include "editor/model/octree.h"
+#include "tests/support/test_support.h"
+#include "tools/mapbuild/map_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Builds the benchmark map once; the model then holds it.
+struct BenchmarkMap {
+    TempFolder folder;
+    std::string path;
+    std::vector<uint8_t> bytes;
+
+    BenchmarkMap()
+    {
+        const auto data = TEST_SourceFolder() / "data";
+        MapBuildOptions options;
+        options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
+        MAPBUILD_Construct(options);
+        std::string error;
+        path = (folder.Path() / "e1m2.map").string();
+        Quiet([&] {
+            if (!MAPBUILD_BuildMap((data / "maps-src/e1m2.txt").c_str(), error) || !MAP_SaveMap(path.c_str(), false))
+                abort();
+        });
+        const std::string file = TEST_ReadFile(path);
+        bytes.assign(file.begin(), file.end());
+    }
+
+    // Runs work with the octree's progress lines sent nowhere.
+    template <class Work> static void Quiet(Work work)
+    {
+        fflush(stdout);
+        const int saved = dup(1);
+        FILE* null = freopen("/dev/null", "w", stdout);
+        work();
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        (void)null;
+    }
+};
+
+BenchmarkMap& Map()
+{
+    static BenchmarkMap map;
+    return map;
+}
+
+void BM_ParseMapFile(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = Map().bytes;
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    for (auto _ : state) {
+        if (MAPFILE_Parse(bytes.data(), bytes.size(), data, "bench", "e1m2", message) != MapFileResult::Ok)
+            state.SkipWithError(message);
+        benchmark::DoNotOptimize(data.faces.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ParseMapFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMap(benchmark::State& state)
+{
+    const std::string& path = Map().path;
+    for (auto _ : state)
+        if (!MAP_LoadMap(path.c_str()))
+            state.SkipWithError("load failed");
+}
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+
+void BM_SaveMap(benchmark::State& state)
+{
+    MAP_LoadMap(Map().path.c_str());
+    const std::string out = Map().path + ".saved";
+    for (auto _ : state)
+        BenchmarkMap::Quiet([&] {
+            if (!MAP_SaveMap(out.c_str(), false))
+                state.SkipWithError("save failed");
+        });
+}
+BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond);
+
+void BM_BuildOctree(benchmark::State& state)
+{
+    MAP_LoadMap(Map().path.c_str());
+    for (auto _ : state)
+        BenchmarkMap::Quiet(OCTREE_Construct);
+    OCTREE_Free();
+}
+BENCHMARK(BM_BuildOctree)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+// The map file, "MMAP" version 25, as one dense in-memory image: every array
+// is in file order and every stored index refers to that order. The editor
+// fills it from its slot arrays when it saves (MAP_SaveMap) and builds its
+// model from it when it loads (MAP_LoadMap); the converter fills it from its
+// conversion model and writes it with the same encoder.
+//
+// MAPFILE_Parse checks the whole file before anything is handed on: every
+// count against the bytes that remain, every index against its array, every
+// text against its field, a face's vertex count, the script length and the
+// octree, so a damaged file is refused whole with one message.
+#pragma once
+
+#include "editor/model/map_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t MAPFILE_MAGIC = 0x50414D4D; // "MMAP"
+constexpr uint32_t MAPFILE_VERSION = 25;
+constexpr uint32_t MAPFILE_MAX_SCRIPT = 0x3FFFF;
+constexpr size_t MAPFILE_MESSAGE_SIZE = 1024;
+
+struct MapFileVertex {
+    int16_t x, y, z;
+    float values[4]; // texture u, v and two carried values
+};
+
+struct MapFileFace {
+    std::vector<uint32_t> vertices; // indices into the vertex array
+    FaceProperties props;
+};
+
+struct MapFileZone {
+    std::vector<uint32_t> faces;
+    uint16_t type;
+    uint16_t tag;
+};
+
+struct MapFileGroup {
+    std::vector<uint32_t> faces;
+};
+
+struct MapFileThing {
+    char type[32];
+    // The type's whole record: the u32 count of the bytes that follow, then
+    // those bytes (the common map-object header and the type's tail).
+    std::vector<uint8_t> record;
+};
+
+struct MapFileData {
+    MapInfo info;
+    std::vector<MapFileVertex> vertices;
+    std::vector<MapFileFace> faces;
+    std::vector<MapFileZone> zones;
+    std::vector<MapFileGroup> groups;
+    std::vector<MapFileThing> things;
+    std::vector<uint8_t> script;
+    // The octree block as stored, from its present byte on; empty writes the
+    // single byte 0 (no octree).
+    std::vector<uint8_t> octree;
+    std::vector<uint8_t> lightmap; // PNG file bytes; empty: none
+};
+
+enum class MapFileResult { Ok, Older, Newer, Damaged };
+
+// Empties every array and zeroes the map information.
+void MAPFILE_Clear(MapFileData& data);
+
+// Reads a whole map file. On anything but Ok, message holds the report in the
+// "%s: " form with caller and the file's name: the older-format and
+// newer-format messages, or the damaged-file message with what was wrong and
+// where; data is then left cleared.
+MapFileResult MAPFILE_Parse(const uint8_t* bytes, size_t size, MapFileData& data, const char* caller, const char* name,
+                            char (&message)[MAPFILE_MESSAGE_SIZE]);
+
+// Lays the image out as the file's bytes. Refuses (false, with the message)
+// what no reader could read back: a face of fewer than 3 or more than 128
+// vertices, an index outside its array, a group of more than 128 faces, a
+// script longer than 262,143 bytes, a type name that does not fit, a thing
+// record whose length word does not match its bytes, a malformed octree.
+bool MAPFILE_Encode(const MapFileData& data, std::vector<uint8_t>& bytes, const char* caller,
+                    char (&message)[MAPFILE_MESSAGE_SIZE]);
+
+// Writes bytes to path through a temporary file beside it that is renamed
+// over the old file only once every byte is written and flushed, so a failed
+// save leaves the previous file as it was.
+bool MAPFILE_WriteFile(const char* path, const std::vector<uint8_t>& bytes, const char* caller,
+                       char (&message)[MAPFILE_MESSAGE_SIZE]);
+
+// MAPFILE_Encode, then MAPFILE_WriteFile.
+bool MAPFILE_Save(const char* path, const MapFileData& data, const char* caller,
+                  char (&message)[MAPFILE_MESSAGE_SIZE]);
+
+// Reads the octree block at the reader's position: the present byte and,
+// when it is 1, the root box and the nodes, every face index below
+// faceCount and no node split beyond what its box allows. With a root the
+// nodes are built into it; present tells whether the block held a tree.
+class MapReader;
+struct OctreeNode;
+bool MAPFILE_ReadOctree(MapReader& reader, uint32_t faceCount, OctreeNode* root, bool* present);
+
+// Reads a whole disk file; false with a message when it cannot be read.
+bool MAPFILE_ReadFile(const char* path, std::vector<uint8_t>& bytes, const char* caller,
+                      char (&message)[MAPFILE_MESSAGE_SIZE]);

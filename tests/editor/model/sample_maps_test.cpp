@@ -1,0 +1,161 @@
+// The sample episode's maps: built from their sources, written, read back
+// whole, and holding what the later map readers need to find in them.
+#include "editor/model/light_object.h"
+#include "editor/model/map_io.h"
+#include "editor/model/object.h"
+#include "tests/editor/model/model_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/mapbuild/map_source.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SampleMaps : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        EDITOR_ResetServices();
+        TEXTURE_FreeAll();
+        const fs::path data = TEST_SourceFolder() / "data";
+        MapBuildOptions options;
+        options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
+        options.textureFolders = {(data / "maptextures").string()};
+        MAPBUILD_Construct(options);
+        m_source = data / "maps-src" / (std::string(GetParam()) + ".txt");
+    }
+    void TearDown() override
+    {
+        MAP_ClearMap();
+        OBJECTTYPE_FreeTypes();
+        TEXTURE_FreeAll();
+        EDITOR_ResetServices();
+    }
+
+    static std::vector<uint8_t> Encode()
+    {
+        MapFileData data;
+        char message[MAPFILE_MESSAGE_SIZE];
+        EXPECT_TRUE(MAP_ExportMapFile(data, false, message)) << message;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(MAPFILE_Encode(data, bytes, "test", message)) << message;
+        return bytes;
+    }
+
+    fs::path m_source;
+    TempFolder m_folder;
+};
+
+TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
+{
+    std::string error;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(MAPBUILD_BuildMap(m_source.c_str(), error)) << error;
+    const size_t vertices = MAP_CountVertices(), faces = MAP_CountFaces(), things = OBJECT_GetNumObjects();
+    const std::vector<uint8_t> built = Encode();
+    const fs::path path = m_folder.Path() / "sample.map";
+    ASSERT_TRUE(MAP_SaveMap(path.c_str(), false));
+    ASSERT_TRUE(MAP_LoadMap(path.c_str()));
+    const std::vector<uint8_t> loaded = Encode();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ERROR_GetNumNonFatalErrors(), 0u);
+    EXPECT_EQ(MAP_CountVertices(), vertices);
+    EXPECT_EQ(MAP_CountFaces(), faces);
+    EXPECT_EQ(OBJECT_GetNumObjects(), things);
+    EXPECT_TRUE(loaded == built);
+
+    // The map that the build put into the maps archive is this very map.
+    const char* buildFolder = getenv("QUARN_BUILD_DIR");
+    const fs::path archived =
+        fs::path(buildFolder ? buildFolder : "") / "generated/maps/maps" / (std::string(GetParam()) + ".map");
+    if (buildFolder && fs::exists(archived)) {
+        const std::string bytes = TEST_ReadFile(archived);
+        EXPECT_TRUE(bytes == std::string(built.begin(), built.end())) << archived;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("e1m1", "e1m2"));
+
+TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
+{
+    EDITOR_ResetServices();
+    TEXTURE_FreeAll();
+    const fs::path data = TEST_SourceFolder() / "data";
+    MapBuildOptions options;
+    options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
+    MAPBUILD_Construct(options);
+    std::string error;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(MAPBUILD_BuildMap((data / "maps-src/e1m1.txt").c_str(), error)) << error;
+    testing::internal::GetCapturedStdout();
+
+    // A player start and every kind of light, and a mesh thing.
+    for (const char* type : {"PlayerStart", "LightObject", "SpotLight", "DynamicLight", "DynamicSpotLight",
+                             "CoronaObject", "MeshMapObject", "EditorCamera"}) {
+        CObjectIterator things(type);
+        EXPECT_NE(things.Next(), nullptr) << type;
+    }
+    // A group of tagged faces (the door) and a secret zone.
+    bool taggedGroup = false, secretZone = false;
+    for (size_t g = 0; g < MAP_GetNumGroups(); ++g) {
+        const EditorGroup* group = MAP_GetGroup(g);
+        bool tagged = group && !group->faces.empty();
+        for (size_t i = 0; tagged && i < group->faces.size(); ++i)
+            tagged = MAP_GetFace(group->faces[i])->props.tag != 0;
+        taggedGroup = taggedGroup || tagged;
+    }
+    for (size_t z = 0; z < MAP_GetNumZones(); ++z)
+        secretZone = secretZone || (MAP_GetZone(z) && MAP_GetZone(z)->type == ZONE_SECRET);
+    EXPECT_TRUE(taggedGroup);
+    EXPECT_TRUE(secretZone);
+    // A map script with an "open" function.
+    const std::string script(MAP_GetScript().begin(), MAP_GetScript().end());
+    EXPECT_NE(script.find("void open(void)"), std::string::npos);
+    // Every face looks into the rooms or out of the boxes: no face is
+    // degenerate.
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
+        const EditorFace* face = MAP_GetFace(f);
+        const int64_t length = int64_t(face->fixedNormal[0]) * face->fixedNormal[0] +
+                               int64_t(face->fixedNormal[1]) * face->fixedNormal[1] +
+                               int64_t(face->fixedNormal[2]) * face->fixedNormal[2];
+        EXPECT_NEAR(double(length), 65536.0 * 65536.0, 65536.0 * 4) << f;
+    }
+    MAP_ClearMap();
+    OBJECTTYPE_FreeTypes();
+    TEXTURE_FreeAll();
+}
+
+TEST(SampleMapSource, MistakesAreReportedWithFileAndLine)
+{
+    EDITOR_ResetServices();
+    MAPBUILD_Construct(MapBuildOptions());
+    TempFolder folder;
+    struct Case {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"room a {\n min 0 0 0\n max 64 64 x\n}", ":3: \"x\" is not a whole number (a room corner)"},
+        {"thing NoSuchType { }", ":1: \"NoSuchType\" is not a map object type"},
+        {"box b { min 0 0 0 max 0 8 8 }", "a box's minimum must lie below its maximum on every axis"},
+        {"zone z { type hidden }", "\"hidden\" is not a zone type"},
+        {"room r { min 0 0 0 max 64 64 64 opening up 0 1 0 1 }", "\"up\" is not a wall"},
+        {"wall w { }", ":1: unknown block \"wall\""},
+        {"script \"missing.mapscript\"", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder.Write("bad.txt", c.source);
+        std::string error;
+        EXPECT_FALSE(MAPBUILD_BuildMap(path.c_str(), error)) << c.source;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(MAP_GetNumFaces(), 0u);
+    }
+    MAP_ClearMap();
+    OBJECTTYPE_FreeTypes();
+    TEXTURE_FreeAll();
+    EDITOR_ResetServices();
+}
+
+} // namespace
