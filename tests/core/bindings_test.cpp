@@ -5,6 +5,8 @@
 #include "core/controls.h"
 #include "core/input.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,20 +14,11 @@
 
 namespace {
 
-std::string NewestLogLine()
-{
-    char line[CONSOLE_LINE_SIZE];
-    return CONSOLE_GetLogLine(0, line) ? line : "";
-}
-
-// Every queued command, in order, without running them.
+// The weapon commands that bindings ran, with their first argument.
 std::vector<std::string> g_ran;
 void RecordCommand(const CommandArgs& args)
 {
-    std::string line;
-    for (const char* arg : args)
-        line += std::string(line.empty() ? "" : " ") + arg;
-    g_ran.push_back(line);
+    g_ran.push_back(args.size() > 1 ? std::string(args[0]) + " " + args[1] : std::string(args[0]));
 }
 ConsoleCommand g_weaponNext("weapon_next", RecordCommand);
 ConsoleCommand g_weaponChange("weapon_change", RecordCommand);
@@ -86,7 +79,7 @@ TEST_F(Controls, ElevenControlsInTheirOrder)
     EXPECT_FALSE(CONTROLS_IsControlName("walk"));
 
     controls_AddButton("fire", "Again", "", 0, 4096, 0);
-    EXPECT_EQ(NewestLogLine(), "controls_AddButton: Button \"fire\" already exists!");
+    EXPECT_EQ(TEST_ConsoleLine(), "controls_AddButton: Button \"fire\" already exists!");
     EXPECT_EQ(CONTROLS_GetNumControls(), 12);
 
     std::vector<std::string> names;
@@ -115,7 +108,7 @@ TEST_F(Controls, PlusHoldsUntilMinusAndTheBareNamePressesForOneTick)
     EXPECT_FALSE(Down("fire"));
 
     CONTROLS_TriggerButton("+warp");
-    EXPECT_EQ(NewestLogLine(), "CONTROLS_TriggerButton: Button \"+warp\" not found!");
+    EXPECT_EQ(TEST_ConsoleLine(), "CONTROLS_TriggerButton: Button \"+warp\" not found!");
 }
 
 TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
@@ -250,7 +243,7 @@ TEST_F(Controls, BindCommandShowsAndSetsBindingsByName)
     };
     for (const auto& c : cases) {
         Run(c.line);
-        EXPECT_EQ(NewestLogLine(), c.message) << c.line;
+        EXPECT_EQ(TEST_ConsoleLine(), c.message) << c.line;
     }
     Run("bind e \"weapon_change pulsar\" ignored");
     EXPECT_STREQ(BINDINGS_GetBinding(18), "weapon_change pulsar");

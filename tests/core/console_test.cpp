@@ -5,6 +5,8 @@
 #include "core/game.h"
 #include "core/input.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,11 +71,6 @@ protected:
         while (CONSOLE_GetState() != CONSOLESTATE_OPEN)
             CONSOLE_Tick();
     }
-    static std::string LogLine(int age)
-    {
-        char line[CONSOLE_LINE_SIZE];
-        return CONSOLE_GetLogLine(age, line) ? line : "<none>";
-    }
     static std::vector<std::string> Notify()
     {
         ConsoleView view;
@@ -92,16 +89,16 @@ TEST_F(Console, PrintGoesWhereItsLevelSays)
     CONSOLE_Printf(3, "notify only");
     CONSOLE_Printf(2, "both");
     EXPECT_EQ(CONSOLE_GetNumLogLines(), 3);
-    EXPECT_EQ(LogLine(0), "both");
-    EXPECT_EQ(LogLine(1), "hud 1");
-    EXPECT_EQ(LogLine(2), "log only");
+    EXPECT_EQ(TEST_ConsoleLine(0), "both");
+    EXPECT_EQ(TEST_ConsoleLine(1), "hud 1");
+    EXPECT_EQ(TEST_ConsoleLine(2), "log only");
     EXPECT_EQ(g_hudMessages, (std::vector<std::string>{"hud 1"}));
     EXPECT_EQ(Notify(), (std::vector<std::string>{"notify only", "both"}));
     EXPECT_EQ(CONSOLE_GetViewLevel(), 2u);
 
     // Cut at 255 characters.
     CONSOLE_Printf(0, "%s", std::string(300, 'x').c_str());
-    EXPECT_EQ(LogLine(0), std::string(255, 'x'));
+    EXPECT_EQ(TEST_ConsoleLine(0), std::string(255, 'x'));
 }
 
 TEST_F(Console, LogKeeps128LinesAndNotifyFour)
@@ -109,8 +106,8 @@ TEST_F(Console, LogKeeps128LinesAndNotifyFour)
     for (int n = 1; n <= 129; ++n)
         CONSOLE_Printf(n % 3, "line %d", n);
     EXPECT_EQ(CONSOLE_GetNumLogLines(), 128);
-    EXPECT_EQ(LogLine(0), "line 129");
-    EXPECT_EQ(LogLine(127), "line 2");
+    EXPECT_EQ(TEST_ConsoleLine(0), "line 129");
+    EXPECT_EQ(TEST_ConsoleLine(127), "line 2");
 
     CONSOLE_Clear();
     for (int n = 1; n <= 4; ++n)
@@ -185,6 +182,8 @@ TEST_F(Console, TypingWhileOpeningEditsAndWhileClosingReachesTheGame)
 {
     Char('`');
     EXPECT_TRUE(Char('a'));
+    EXPECT_TRUE(Char('~')); // no toggle while opening
+    EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
     EXPECT_TRUE(CONSOLE_HandleInput(InputEvent{INPUTEVENT_RELEASED, 30, 0, 0}));
     EXPECT_TRUE(CONSOLE_HandleInput(InputEvent{INPUTEVENT_MOUSEMOVED, 0, 3, 4}));
     EXPECT_EQ(Input(), "a");
@@ -243,7 +242,7 @@ TEST_F(Console, EnterQueuesTheLineForTheNextStepAndKeepsItInTheHistory)
     EXPECT_TRUE(vid_displayfps.GetValue());
     vid_displayfps.SetValue(false);
     // Not echoed to the log.
-    EXPECT_EQ(LogLine(0), "vid_displayfps is now: true");
+    EXPECT_EQ(TEST_ConsoleLine(0), "vid_displayfps is now: true");
 
     Type("second");
     Char(13);
@@ -279,8 +278,8 @@ TEST_F(Console, TabCompletesCommandsVariablesAndControlsButNoCheats)
     EXPECT_EQ(Input(), "vid_displayfps");
     EXPECT_EQ(Cursor(), 14u);
     // Both candidates were listed on the general page.
-    EXPECT_EQ(LogLine(1), "vid_displayfps\n");
-    EXPECT_EQ(LogLine(0), "vid_displayprofiler\n");
+    EXPECT_EQ(TEST_ConsoleLine(1), "vid_displayfps\n");
+    EXPECT_EQ(TEST_ConsoleLine(0), "vid_displayprofiler\n");
     EXPECT_EQ(CONSOLE_GetViewLevel(), 2u);
     Char(9);
     Key(15);

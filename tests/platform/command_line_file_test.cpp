@@ -23,9 +23,6 @@ protected:
     void SetUp() override
     {
         setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
-        for (const char* archive : {"data_scriptdefs.zip", "data_graphics.zip", "data_audio.zip", "data_maps.zip",
-                                    "data_meshes.zip", "data_maptextures.zip", "data_meshtextures.zip"})
-            m_root.Write(std::string("game/data/") + archive, TEST_MakeZip({{"about.txt", archive}}));
         g_asked = 0;
         g_answered = true;
         g_answer = PlayMapChoice{};
@@ -53,22 +50,16 @@ protected:
         gm_skill.SetValue(1);
     }
 
-    // Starts the file system on the command line, decides, and answers the
-    // arguments that were appended.
+    // Starts the file system on the command line (names with a dot are
+    // files written for it), decides, and answers the arguments appended.
     std::vector<std::string> Decide(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> args{(m_root.Path() / "game/Quarn").string()};
+        std::vector<std::string> args;
         for (const std::string& argument : arguments)
             args.push_back(argument.find('.') != std::string::npos && argument[0] != '-' && argument[0] != '+'
                                ? m_root.Write(argument, "file").string()
                                : argument);
-        std::vector<const char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        testing::internal::CaptureStdout();
-        ARGS_Construct(int(argv.size()), argv.data());
-        FILE_Construct();
-        testing::internal::GetCapturedStdout();
+        TEST_StartFileSystem(m_root, args);
         const int before = ARGS_GetNumArgs();
         WIN32_CheckFileArgument();
         std::vector<std::string> appended;
