@@ -9,12 +9,15 @@
 // pending_modules.cpp, include the module's own header where core/main calls
 // it, and add its library to core/main/CMakeLists.txt. A module that owns
 // change callbacks of console variables attaches them in its construct step
-// (see core/cvars.cpp).
+// (see core/cvars.cpp). The engine core and the platform layer reach the
+// modules above them only through the hooks that MAIN_InstallHooks installs
+// (core/main/main_construct.cpp); those adapters call the placeholders
+// here and keep working once the real modules replace them.
 #pragma once
 
-#include <cstdint>
-
 #include "core/input.h"
+
+#include <cstdint>
 
 // Records of modules not built yet, as far as their callers here read them.
 struct TextureRecord;
