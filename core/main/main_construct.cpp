@@ -2,9 +2,9 @@
 
 #include "core/angle.h"
 #include "core/bindings.h"
+#include "core/config_file.h"
 #include "core/console.h"
 #include "core/controls.h"
-#include "core/config_file.h"
 #include "core/cvar.h"
 #include "core/error.h"
 #include "core/file.h"
