@@ -31,21 +31,16 @@ TEST_F(InputFrontEnd, KeyNamesFollowTheScanCodesAndMatchWithoutCapitals)
         const char* name;
         uint16_t code;
     } cases[] = {
-        {"escape", 1},       {"1", 2},
-        {"0", 11},           {"W", 17},
-        {"LCTRL", 29},       {"`", 41},
-        {"\\", 43},          {"space", 57},
-        {"f10", 68},         {"f11", 87},
-        {"NUMPAD3", 81},     {"numpadminus", 74},
-        {"=", 13},           {",", 51},
-        {".", 52},           {"/", 53},
-        {"numpadenter", 156}, {"up arrow", 200},
-        {"del", 211},        {"mouse1", 256},
-        {"mouse7", 262},     {"mousewheelup", 264},
-        {"mousewheeldown", 265}, {"gamepad_dpad_up", 266},
-        {"gamepad_a", 276},  {"gamepad_right_trigger", 281},
-        {"mouse8", INPUTCODE_NONE}, {"", INPUTCODE_NONE},
-        {"numpad", INPUTCODE_NONE},
+        {"escape", 1},        {"1", 2},          {"0", 11},
+        {"W", 17},            {"LCTRL", 29},     {"`", 41},
+        {"\\", 43},           {"space", 57},     {"f10", 68},
+        {"f11", 87},          {"NUMPAD3", 81},   {"numpadminus", 74},
+        {"=", 13},            {",", 51},         {".", 52},
+        {"/", 53},            {"numpadenter", 156}, {"up arrow", 200},
+        {"del", 211},         {"mouse1", 256},   {"mouse7", 262},
+        {"mousewheelup", 264}, {"mousewheeldown", 265}, {"gamepad_dpad_up", 266},
+        {"gamepad_a", 276},   {"gamepad_right_trigger", 281}, {"mouse8", INPUTCODE_NONE},
+        {"", INPUTCODE_NONE}, {"numpad", INPUTCODE_NONE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(INPUT_GetKeyCode(c.name), c.code) << c.name;
