@@ -1,13 +1,102 @@
-// In-game console print. Level 0: console log only; 1: also a HUD message;
-// 2: console log and the notify area; 3: notify area only. Texts are cut at
-// 255 characters.
+// The in-game console and the game's print call.
+//
+// CONSOLE_Printf prints by level: 0 the console log only; 1 also a HUD
+// message; 2 the log and the notify area at the top of the screen (the level
+// of nearly every engine message); 3 the notify area only. Texts are cut at
+// 255 characters. The log keeps the newest 128 lines, the notify area 4.
+//
+// The console slides down over the game when the backquote or tilde is
+// typed, shows the log one level at a time, edits one input line with
+// history and Tab completion, and queues the entered line as console
+// commands. Its drawing is the game program's (core/main/console_draw.h),
+// which reads what to show through CONSOLE_GetView.
+//
+// The map loading thread prints while the main thread prints, ticks and
+// draws: the log, the notify lines and the view level are guarded. All
+// else is main-thread state.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+struct InputEvent;
+
 constexpr int CONSOLE_LINE_SIZE = 256;
+constexpr int CONSOLE_LOG_LINES = 128;
+constexpr int CONSOLE_NOTIFY_LINES = 4;
+// A notify line shows for 3 seconds.
+constexpr uint32_t CONSOLE_NOTIFY_TICKS = 180;
+
+enum ConsoleState : uint32_t {
+    CONSOLESTATE_CLOSED = 0,
+    CONSOLESTATE_OPEN = 1,
+    CONSOLESTATE_CLOSING = 2,
+    CONSOLESTATE_OPENING = 3,
+};
+
+// One log line (value: its level) or notify line (value: the game tick at
+// which it expires).
+struct ConsoleLine {
+    uint32_t value;
+    char text[CONSOLE_LINE_SIZE];
+};
+
+// The screen rectangle that the console slides over.
+struct ConsoleRect {
+    int32_t left, top, right, bottom;
+};
+
+// What the console asks of the modules above the engine core; the game
+// program's start-up installs them. Null answers as if that module had
+// nothing to say (no map, no HUD, an empty screen rectangle).
+struct ConsoleHooks {
+    // The map state: the toggle does not open the console while a map load
+    // starts or runs (1, 2).
+    uint32_t (*mapState)() = nullptr;
+    // Level-1 prints also show in the HUD's message slot for console lines.
+    void (*showHudMessage)(const char* text) = nullptr;
+    // The renderer's screen rectangle; false without a renderer.
+    bool (*screenRect)(ConsoleRect& rect) = nullptr;
+};
+
+void CONSOLE_SetHooks(const ConsoleHooks& hooks);
+
+// Start-up: closed, at the top, view level 0. The log, notify lines and
+// history are kept.
+void CONSOLE_Construct();
+// Shutdown: empties the log.
+void CONSOLE_Destruct();
+uint32_t CONSOLE_GetState();
+// Closed and at the top at once (map changes, credits).
+void CONSOLE_Close();
 
 void CONSOLE_Printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A notify line only.
+void CONSOLE_PrintNotify(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The newest log line (0) and older ones (1, 2, ...), or null past the log.
-// Copies into the caller's buffer so that the answer stays valid while other
-// threads print.
+// Game step: notify lines expire, the console slides.
+void CONSOLE_Tick();
+// Offered every input event by the input step; true when it consumes it.
+bool CONSOLE_HandleInput(const InputEvent& event);
+
+// What the draw step shows, copied under the lock.
+struct ConsoleView {
+    uint32_t state = CONSOLESTATE_CLOSED;
+    int32_t offset = 0; // pixels from the screen's top to the console's lower edge
+    uint32_t cursor = 0;
+    char input[CONSOLE_LINE_SIZE] = {};
+    std::vector<ConsoleLine> notify; // oldest first
+    // The log lines of the view level, newest first, without those scrolled
+    // away (filled only while the console shows).
+    std::vector<ConsoleLine> lines;
+};
+void CONSOLE_GetView(ConsoleView& view);
+
+// The newest log line (0) and older ones (1, 2, ...) of every level; false
+// past the log. Copies, so that the answer stays valid while other threads
+// print.
 bool CONSOLE_GetLogLine(int age, char (&line)[CONSOLE_LINE_SIZE]);
+int CONSOLE_GetNumLogLines();
+uint32_t CONSOLE_GetViewLevel();
+// Empties the log, the notify lines, the history and the input (tests).
+void CONSOLE_Clear();

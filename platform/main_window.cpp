@@ -3,6 +3,7 @@
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/error.h"
+#include "core/input.h"
 #include "platform/resources.h"
 #include "platform/services/services.h"
 
@@ -168,6 +169,55 @@ static bool win32_IsMainWindowEvent(const SDL_Event& event)
     return win32_mainWindow && event.window.windowID == SDL_GetWindowID(win32_mainWindow);
 }
 
+static void win32_AddCharacter(uint16_t character)
+{
+    INPUT_AddEvent(InputEvent{INPUTEVENT_CHARACTER, character, 0, 0}, false);
+}
+
+// The characters that editing keys type, which SDL's text events leave out
+// (they repeat with the key, as typed text does).
+static uint16_t win32_ControlCharacter(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        return 0;
+    }
+}
+
+// Typed text, one character event per character. The game's text is one
+// byte per character: characters past U+00FF have none and are left out.
+static void win32_AddText(const char* text)
+{
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at) {
+        uint32_t character;
+        int length;
+        if (*at < 0x80)
+            character = *at, length = 1;
+        else if ((*at & 0xE0) == 0xC0)
+            character = *at & 0x1Fu, length = 2;
+        else if ((*at & 0xF0) == 0xE0)
+            character = *at & 0x0Fu, length = 3;
+        else
+            character = *at & 0x07u, length = 4;
+        int read = 1;
+        for (; read < length && (at[read] & 0xC0) == 0x80; ++read)
+            character = (character << 6) | (at[read] & 0x3Fu);
+        if (read == length && character <= 0xFF)
+            win32_AddCharacter(uint16_t(character));
+        at += read;
+    }
+}
+
 // Closing the window ends the program through the normal exit, which runs
 // the shutdown. A second request during the shutdown is ignored.
 static void win32_Destroy()
@@ -199,13 +249,23 @@ bool WIN32_WndProc(const SDL_Event& event)
             break;
         }
         return true;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
         // Alt+Enter switches between full screen and windowed, once per
-        // press; the key itself still reaches the input.
-        if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-            (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
-            COMMAND_QueueCommands("toggle vid_fullscreen");
+        // press; it types no character. The key itself still reaches the
+        // input.
+        const SDL_Keycode key = event.key.keysym.sym;
+        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT)) {
+            if (!event.key.repeat)
+                COMMAND_QueueCommands("toggle vid_fullscreen");
+            return false;
+        }
+        if (const uint16_t character = win32_ControlCharacter(key))
+            win32_AddCharacter(character);
         return false;
+    }
+    case SDL_TEXTINPUT:
+        win32_AddText(event.text.text);
+        return true;
     default:
         return false;
     }

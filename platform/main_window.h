@@ -33,12 +33,14 @@ void WIN32_ApplyWindowMode();
 
 // The window procedure: handles the window's own events (closing ends the
 // program with exit code 0; Alt+Enter queues "toggle vid_fullscreen"; focus
-// changes switch game-pad input on and off). Answers true for an event that
-// is the window's alone; the input module passes every event here first and
-// reads the others itself (key and character events included).
+// changes switch game-pad input on and off) and queues the character events
+// of the input front end: typed text and the characters of Backspace, Tab,
+// Enter and Escape. Answers true for an event that is the window's alone;
+// the input object passes every event here first and reads the others
+// (keys, mouse, game pads) itself.
 bool WIN32_WndProc(const SDL_Event& event);
-// Takes every waiting event through the window procedure. The input
-// module's update does this itself once it exists.
+// Takes every waiting event through the window procedure alone (while no
+// input object reads them).
 void WIN32_PumpMessages();
 
 // True while the main window has the keyboard focus (always true with no

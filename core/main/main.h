@@ -8,6 +8,10 @@
 // line. A recoverable error that escapes a step shows the error box and
 // ends the program with exit code 1.
 void MAIN_Construct();
+// Installs what the engine core and the platform layer ask of the modules
+// above them (the game state's, the main loop's, the console's, the input's
+// and the bindings' hooks). The first thing MAIN_Construct does.
+void MAIN_InstallHooks();
 // The input step of one tick.
 void MAIN_ProcessInput();
 // The game step of one tick.

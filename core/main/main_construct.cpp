@@ -1,18 +1,25 @@
 #include "core/main/main.h"
 
 #include "core/angle.h"
+#include "core/bindings.h"
 #include "core/config_file.h"
+#include "core/console.h"
+#include "core/controls.h"
 #include "core/cvar.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/game.h"
+#include "core/input.h"
+#include "core/main/console_draw.h"
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
 #include "core/timer.h"
 #include "frontend/quit.h"
+#include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
+#include "platform/win32_input.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/compiler/game_script_commands.h"
@@ -95,7 +102,11 @@ static const StartupStep main_STARTUP_STEPS[] = {
     {"Initializing extra textures...\n", EXTRATEXTURE_Construct},
     {"Initializing crosshairs...\n", CROSSHAIR_Construct},
     {"Initializing skyboxes...\n", SKYBOX_Construct},
-    {"Initializing console system...\n", CONSOLE_Construct},
+    {"Initializing console system...\n",
+     [] {
+         CONSOLE_Construct();
+         CONSOLE_FindBackground();
+     }},
     {"Initializing Workshop...\n", WORKSHOP_Construct},
     {"Initializing menu system...\n",
      [] {
@@ -132,7 +143,7 @@ static bool main_IsGamePaused()
            QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
 }
 
-static void main_InstallHooks()
+void MAIN_InstallHooks()
 {
     GameHooks game;
     game.isPaused = main_IsGamePaused;
@@ -163,13 +174,43 @@ static void main_InstallHooks()
     };
     loop.openErrorMenu = MENU_OpenErrorMenu;
     MAIN_SetLoopSteps(loop);
+
+    ConsoleHooks console;
+    console.mapState = MAP_GetMapState;
+    console.showHudMessage = [](const char* text) { HUD_ShowMessage(text, nullptr, 1, 0); };
+    console.screenRect = [](ConsoleRect& rect) {
+        const ScreenRect* screen = RENDERER_GetScreenRect();
+        if (screen)
+            rect = ConsoleRect{screen->left, screen->top, screen->right, screen->bottom};
+        return screen != nullptr;
+    };
+    CONSOLE_SetHooks(console);
+
+    InputHooks input;
+    input.createInput = WIN32_CreateInput;
+    input.isMenuOpen = MENU_IsMenuOpen;
+    input.isEnterBindingMenuOpen = MENU_IsEnterBindingMenuOpen;
+    input.titleState = TITLE_GetState;
+    input.mapState = MAP_GetMapState;
+    input.replayPlaybackState = REPLAY_GetPlaybackState;
+    input.rumbleSpeeds = PLAYER_GetRumbleSpeeds;
+    INPUT_SetHooks(input);
+
+    BindingsHooks bindings;
+    bindings.processColorCodes = FONT_ProcessColorCodes;
+    BINDINGS_SetHooks(bindings);
+
+    WIN32_SetSkillTable(SKILL_GetNumSkills, [](int32_t index) -> const char* {
+        const SkillSetting* skill = SKILL_GetSkillSetting(index);
+        return skill ? skill->name : nullptr;
+    });
 }
 
 void MAIN_Construct()
 {
     using namespace std::chrono;
     srand(unsigned(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()));
-    main_InstallHooks();
+    MAIN_InstallHooks();
     try {
         for (const StartupStep& step : main_STARTUP_STEPS) {
             if (step.line)

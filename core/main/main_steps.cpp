@@ -1,8 +1,13 @@
 #include "core/main/main.h"
 
+#include "core/bindings.h"
 #include "core/command.h"
+#include "core/console.h"
+#include "core/controls.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "core/input.h"
+#include "core/main/console_draw.h"
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"

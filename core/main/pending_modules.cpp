@@ -16,6 +16,10 @@ void PLAYER_ReadInput() {}
 bool PLAYER_HandleAnalogInput(const InputEvent&) { return false; }
 void PLAYER_ClearCarriedState() {}
 void PLAYER_LowerLowestSkill(int32_t) {}
+void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right)
+{
+    left = right = 0;
+}
 void EPISODE_Construct() {}
 void EPISODE_Destruct() {}
 void KILLCHAIN_Construct() {}
@@ -28,36 +32,9 @@ void EXTRATEXTURE_Construct() {}
 void EXTRATEXTURE_Destruct() {}
 void CROSSHAIR_Construct() {}
 void CROSSHAIR_Destruct() {}
-void BINDINGS_Construct() {}
-void BINDINGS_UpdatePrompts() {}
-bool BINDINGS_ExecuteBinding(const InputEvent&) { return false; }
-void BINDINGS_SaveToConfig() {}
-void CONTROLS_Construct() {}
-void CONTROLS_Tick() {}
-void CONTROLS_Destruct() {}
-void CONSOLE_Construct() {}
-uint32_t CONSOLE_GetState() { return 0; }
-bool CONSOLE_HandleInput(const InputEvent&) { return false; }
-void CONSOLE_Tick() {}
-void CONSOLE_Draw() {}
-void CONSOLE_Destruct() {}
-void INPUT_Construct() {}
-void INPUT_Update()
-{
-    // Until the input module takes the events itself, the window still
-    // answers: closing, Alt+Enter, focus.
-    WIN32_PumpMessages();
-}
-bool INPUT_IsGamepadActive() { return false; }
-bool INPUT_GetNextEvent(InputEvent& event)
-{
-    event = InputEvent{};
-    return false;
-}
-void INPUT_UpdateMouseAcquisition() {}
-void INPUT_Destruct() {}
 void SKILL_Construct() {}
 int32_t SKILL_GetNumSkills() { return 0; }
+SkillSetting* SKILL_GetSkillSetting(int32_t) { return nullptr; }
 uint32_t SKILL_GetHighestMedal(int32_t) { return 0; }
 void SKILL_Destruct() {}
 void SURFACE_Construct() {}
@@ -73,6 +50,13 @@ void SWITCH_Tick() {}
 void SWITCH_Destruct() {}
 void TEXTURE_Construct() {}
 void TEXTURE_FreeTextures() {}
+// Until the texture system lands every name finds this empty record, which
+// draws nothing (the console's start-up asks for its background).
+struct TextureRecord {
+    char name[128];
+};
+static TextureRecord pending_texture;
+TextureRecord* TEXTURE_FindTexture(const char*, uint32_t) { return &pending_texture; }
 void RENDERER_Construct()
 {
     // The renderer front end owns the video variables' change callbacks;
@@ -87,13 +71,17 @@ void RENDERER_ResetDevice()
 void RENDERER_SetGameFrameBrightness() {}
 void RENDERER_RenderFrame() {}
 void RENDERER_EndRendering() {}
+const ScreenRect* RENDERER_GetScreenRect() { return nullptr; }
+uint32_t RENDERER_GetDisplayWidth() { return 0; }
+uint32_t RENDERER_GetDisplayHeight() { return 0; }
+void RENDERER_DrawQuad(TextureRecord*, float, float, ...) {}
+void RENDERER_DrawText(const char*, float, float, ...) {}
 void RENDERER_Destruct() {}
 void SOUND_Construct() {}
 void SOUND_Update() {}
 void SOUND_Destruct() {}
 void PROFILER_Draw() {}
 void MAIN_DrawFrameRate(const char*) {}
-void WIN32_CheckFileArgument() {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void MAPSCRIPT_Tick() {}
@@ -134,6 +122,10 @@ void STORYBOARD_Draw() {}
 void STORYBOARD_Destruct() {}
 void FONT_Construct() {}
 void FONT_Destruct() {}
+Font* FONT_GetDefaultFont() { return nullptr; }
+float FONT_GetStringWidth(Font*, const char*, int32_t) { return 0.0f; }
+uint32_t FONT_GetLineHeight(const Font*) { return 0; }
+void FONT_ProcessColorCodes(char*) {}
 void WORKSHOP_Construct() {}
 void WORKSHOP_Destruct() {}
 void MENU_Construct() {}
@@ -142,6 +134,7 @@ void MENU_CreateSubMenus() {}
 void MENU_CreateConfirmationMenus() {}
 void MENU_ResizeMenus() {}
 bool MENU_IsMenuOpen(bool) { return false; }
+bool MENU_IsEnterBindingMenuOpen() { return false; }
 bool MENU_HandleInput(const InputEvent&) { return false; }
 void MENU_CheckLeaderboardReplayReady() {}
 void MENU_Tick() {}
@@ -154,6 +147,7 @@ void HUD_Construct() {}
 bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
 void HUD_Draw() {}
+void HUD_ShowMessage(const char*, TextureRecord*, int32_t, int32_t) {}
 void LOADING_Construct() {}
 void LOADING_Tick() {}
 void LOADING_Draw() {}
@@ -179,6 +173,7 @@ bool TITLE_CheckCommandLine()
     std::vector<std::string> map;
     return !ARGS_GetSwitchArgs("+map", map);
 }
+uint32_t TITLE_GetState() { return 0; }
 void TITLE_StartIntro() {}
 bool TITLE_HandleInput(const InputEvent&) { return false; }
 void TITLE_Tick() {}

@@ -9,17 +9,28 @@
 // pending_modules.cpp, include the module's own header where core/main calls
 // it, and add its library to core/main/CMakeLists.txt. A module that owns
 // change callbacks of console variables attaches them in its construct step
-// (see core/cvars.cpp).
+// (see core/cvars.cpp). The engine core and the platform layer reach the
+// modules above them only through the hooks that MAIN_InstallHooks installs
+// (core/main/main_construct.cpp); those adapters call the placeholders
+// here and keep working once the real modules replace them.
 #pragma once
+
+#include "core/input.h"
 
 #include <cstdint>
 
-// An input event of the input front end's queue (type 0: the queue is empty).
-struct InputEvent {
-    uint32_t type;
-    uint16_t code;
-    int32_t value1;
-    int32_t value2;
+// Records of modules not built yet, as far as their callers here read them.
+struct TextureRecord;
+struct Font;
+struct SkillSetting {
+    char name[32];
+    char description[64];
+    uint32_t difficulty;
+    uint32_t highestMedal;
+    uint32_t flags;
+};
+struct ScreenRect {
+    int32_t left, top, right, bottom;
 };
 
 // Gameplay: colour codes, the player, episodes, kill chains and combos, chain
@@ -32,6 +43,9 @@ void PLAYER_ReadInput();
 bool PLAYER_HandleAnalogInput(const InputEvent& event);
 void PLAYER_ClearCarriedState();
 void PLAYER_LowerLowestSkill(int32_t skill);
+// The speeds of the player's two rumble channels (the player's fields; 0
+// while a channel is off or there is no player).
+void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right);
 void EPISODE_Construct();
 void EPISODE_Destruct();
 void KILLCHAIN_Construct();
@@ -45,30 +59,11 @@ void EXTRATEXTURE_Destruct();
 void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
 
-// Engine core: bindings and controls, the in-game console, the input front
-// end, the definition tables, switches, textures, the renderer and sound
-// front ends, the profiler bars.
-void BINDINGS_Construct();
-void BINDINGS_UpdatePrompts();
-bool BINDINGS_ExecuteBinding(const InputEvent& event);
-void BINDINGS_SaveToConfig();
-void CONTROLS_Construct();
-void CONTROLS_Tick();
-void CONTROLS_Destruct();
-void CONSOLE_Construct();
-uint32_t CONSOLE_GetState();
-bool CONSOLE_HandleInput(const InputEvent& event);
-void CONSOLE_Tick();
-void CONSOLE_Draw();
-void CONSOLE_Destruct();
-void INPUT_Construct();
-void INPUT_Update();
-bool INPUT_IsGamepadActive();
-bool INPUT_GetNextEvent(InputEvent& event);
-void INPUT_UpdateMouseAcquisition();
-void INPUT_Destruct();
+// Engine core: the definition tables, switches, textures, the renderer and
+// sound front ends, the profiler bars.
 void SKILL_Construct();
 int32_t SKILL_GetNumSkills();
+SkillSetting* SKILL_GetSkillSetting(int32_t index);
 uint32_t SKILL_GetHighestMedal(int32_t skill);
 void SKILL_Destruct();
 void SURFACE_Construct();
@@ -84,11 +79,20 @@ void SWITCH_Tick();
 void SWITCH_Destruct();
 void TEXTURE_Construct();
 void TEXTURE_FreeTextures();
+TextureRecord* TEXTURE_FindTexture(const char* name, uint32_t category);
 void RENDERER_Construct();
 void RENDERER_ResetDevice();
 void RENDERER_SetGameFrameBrightness();
 void RENDERER_RenderFrame();
 void RENDERER_EndRendering();
+// The 2D screen rectangle; null without a renderer.
+const ScreenRect* RENDERER_GetScreenRect();
+uint32_t RENDERER_GetDisplayWidth();
+uint32_t RENDERER_GetDisplayHeight();
+// A textured 2D quad and a text in a bitmap font: the position, then
+// options (kind, values...) ended by 0.
+void RENDERER_DrawQuad(TextureRecord* texture, float x, float y, ...);
+void RENDERER_DrawText(const char* text, float x, float y, ...);
 void RENDERER_Destruct();
 void SOUND_Construct();
 void SOUND_Update();
@@ -98,9 +102,6 @@ void PROFILER_Draw();
 // of the screen rectangle, one line above its bottom (the renderer's text
 // call with 14, 2 and 0).
 void MAIN_DrawFrameRate(const char* text);
-
-// Platform layer: the command-line file decision and its "Play map" dialog.
-void WIN32_CheckFileArgument();
 
 // Script runtimes.
 void GAMESCRIPT_Tick();
@@ -145,6 +146,11 @@ void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
 void FONT_Construct();
 void FONT_Destruct();
+Font* FONT_GetDefaultFont();
+float FONT_GetStringWidth(Font* font, const char* text, int32_t mode);
+// The font's line height (a field of the font record).
+uint32_t FONT_GetLineHeight(const Font* font);
+void FONT_ProcessColorCodes(char* text);
 void WORKSHOP_Construct();
 void WORKSHOP_Destruct();
 void MENU_Construct();
@@ -153,6 +159,7 @@ void MENU_CreateSubMenus();
 void MENU_CreateConfirmationMenus();
 void MENU_ResizeMenus();
 bool MENU_IsMenuOpen(bool alsoPending);
+bool MENU_IsEnterBindingMenuOpen();
 bool MENU_HandleInput(const InputEvent& event);
 void MENU_CheckLeaderboardReplayReady();
 void MENU_Tick();
@@ -165,6 +172,7 @@ void HUD_Construct();
 bool HUD_HandleTweakInput(const InputEvent& event);
 void HUD_Tick();
 void HUD_Draw();
+void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int32_t value);
 void LOADING_Construct();
 void LOADING_Tick();
 void LOADING_Draw();
@@ -186,6 +194,7 @@ void CREDITS_Draw();
 void CREDITS_Destruct();
 void TITLE_Construct();
 bool TITLE_CheckCommandLine();
+uint32_t TITLE_GetState();
 void TITLE_StartIntro();
 bool TITLE_HandleInput(const InputEvent& event);
 void TITLE_Tick();

@@ -2,6 +2,8 @@
 #include "core/console.h"
 #include "core/cvars.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +19,6 @@ std::vector<std::string> Split(const char* text)
     std::vector<std::string> out(args.begin(), args.end());
     command_FreeArgs(args);
     return out;
-}
-
-std::string NewestLogLine()
-{
-    char line[CONSOLE_LINE_SIZE];
-    return CONSOLE_GetLogLine(0, line) ? line : "";
 }
 
 std::vector<std::string> g_ran;
@@ -127,7 +123,7 @@ TEST_F(Commands, UnknownNameIsReported)
 {
     COMMAND_QueueCommands("no_such_thing 1");
     COMMAND_Tick();
-    EXPECT_EQ(NewestLogLine(), "COMMAND_Tick: Unknown command, no_such_thing!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, no_such_thing!\n");
 }
 
 TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
@@ -146,7 +142,7 @@ TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
     EXPECT_EQ(g_ran, (std::vector<std::string>{"test_shadowed|1"}));
     EXPECT_EQ(g_shadowVar.GetValue(), 7);
     EXPECT_EQ(pressed, (std::vector<std::string>{"+forward", "-forward", "jump"}));
-    EXPECT_EQ(NewestLogLine(), "COMMAND_Tick: Unknown command, forwardx!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, forwardx!\n");
 }
 
 TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)
@@ -156,7 +152,7 @@ TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)
     const auto& commands = COMMAND_GetCommands();
     ASSERT_FALSE(commands.empty());
     // The newest line is the last registered command.
-    EXPECT_EQ(NewestLogLine(), std::string(commands.back()->GetName()) + "\n");
+    EXPECT_EQ(TEST_ConsoleLine(), std::string(commands.back()->GetName()) + "\n");
 }
 
 TEST_F(Commands, MatchingCommandsLeaveOutUnlistedOnes)

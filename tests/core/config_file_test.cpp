@@ -31,15 +31,7 @@ protected:
     void SetUp() override
     {
         setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
-        for (const char* archive : {"data_scriptdefs.zip", "data_graphics.zip", "data_audio.zip", "data_maps.zip",
-                                    "data_meshes.zip", "data_maptextures.zip", "data_meshtextures.zip"})
-            m_root.Write(std::string("game/data/") + archive, TEST_MakeZip({{"about.txt", archive}}));
-        const std::string program = (m_root.Path() / "game/Quarn").string();
-        const char* argv[] = {program.c_str()};
-        testing::internal::CaptureStdout();
-        ARGS_Construct(1, argv);
-        FILE_Construct();
-        testing::internal::GetCapturedStdout();
+        TEST_StartFileSystem(m_root);
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 #include "core/console.h"
 #include "core/cvars.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string NewestLogLine()
-{
-    char line[CONSOLE_LINE_SIZE];
-    return CONSOLE_GetLogLine(0, line) ? line : "";
-}
 
 std::string ValueOf(const CCVar& var)
 {
@@ -64,7 +60,7 @@ TEST(ConsoleVariables, RegisterInTableOrderWithTheirDefaults)
 TEST(ConsoleVariables, NameAloneReportsTheValue)
 {
     RunLine("GM_SKILL");
-    EXPECT_EQ(NewestLogLine(), "GM_SKILL is 1");
+    EXPECT_EQ(TEST_ConsoleLine(), "GM_SKILL is 1");
 }
 
 TEST(ConsoleVariables, AssignmentParsesByType)
@@ -102,7 +98,7 @@ TEST(ConsoleVariables, ToggleFlipsBoolAndIntOnly)
     g_testInt.SetValue(5);
     RunLine("toggle test_int");
     EXPECT_EQ(g_testInt.GetValue(), 0);
-    EXPECT_EQ(NewestLogLine(), "test_int is now: 0");
+    EXPECT_EQ(TEST_ConsoleLine(), "test_int is now: 0");
     g_testInt.SetValue(-3);
     RunLine("toggle test_int");
     EXPECT_EQ(g_testInt.GetValue(), 1);
@@ -112,9 +108,9 @@ TEST(ConsoleVariables, ToggleFlipsBoolAndIntOnly)
     EXPECT_EQ(g_callbacks, 3);
 
     RunLine("toggle test_float");
-    EXPECT_EQ(NewestLogLine(), "Toggle can only be used on bool or int cvars.\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "Toggle can only be used on bool or int cvars.\n");
     RunLine("toggle nothing_here");
-    EXPECT_EQ(NewestLogLine(), "Unknown cvar: \"nothing_here\"!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "Unknown cvar: \"nothing_here\"!\n");
     RunLine("toggle");
     EXPECT_EQ(g_callbacks, 3);
 }
@@ -128,7 +124,7 @@ TEST(ConsoleVariables, CheatSwitchesAreListedButNotCompleted)
     EXPECT_EQ(names, std::vector<std::string>{"vid_fullscreen"});
 
     RunLine("printcvars");
-    EXPECT_EQ(NewestLogLine(), std::string(CVAR_GetRegistry().back()->GetName()) + "\n");
+    EXPECT_EQ(TEST_ConsoleLine(), std::string(CVAR_GetRegistry().back()->GetName()) + "\n");
     char line[CONSOLE_LINE_SIZE];
     ASSERT_TRUE(CONSOLE_GetLogLine(int(CVAR_GetRegistry().size() - GameVariablesStart()) - 1, line));
     EXPECT_STREQ(line, "cht_invulnerable\n");

@@ -132,17 +132,9 @@ TEST_F(GameState, ReplaysTakeTheFirstFreeNumber)
 {
     TempFolder root;
     setenv("APPDATA", root.Path().c_str(), 1);
-    for (const char* archive : {"data_scriptdefs.zip", "data_graphics.zip", "data_audio.zip", "data_maps.zip",
-                                "data_meshes.zip", "data_maptextures.zip", "data_meshtextures.zip"})
-        root.Write(std::string("game/data/") + archive, TEST_MakeZip({{"about.txt", archive}}));
-    const std::string program = (root.Path() / "game/Quarn").string();
     Construct({});
     ARGS_Destruct();
-    const char* argv[] = {program.c_str()};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(1, argv);
-    FILE_Construct();
-    testing::internal::GetCapturedStdout();
+    TEST_StartFileSystem(root);
     root.Write("Quarn/replays/replay0000.qrp", "a");
     root.Write("Quarn/replays/replay0001.qrp", "b");
 

@@ -245,7 +245,9 @@ TEST(QuarnProgram, StartsInOrderAndQuitsFromTheCommandLine)
     ASSERT_FALSE(config.empty());
     EXPECT_EQ(config.filename().string().rfind("Quarn-", 0), 0u);
     const std::string text = TEST_ReadFile(config);
-    EXPECT_EQ(text.rfind("// Quarn configuration file\r\n// Please don't touch :)\r\n\r\n[ConsoleVariables]\r\n", 0), 0u);
+    // The bindings went in first, when they were set at start-up.
+    EXPECT_EQ(text.rfind("// Quarn configuration file\r\n// Please don't touch :)\r\n\r\n[Bindings]\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n\r\n[ConsoleVariables]\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nvid_displayfps=true\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nhud_crosshair=Cross 1\r\n"), std::string::npos);
     EXPECT_EQ(text.find("gm_developer"), std::string::npos);
@@ -255,6 +257,31 @@ TEST(QuarnProgram, StartsInOrderAndQuitsFromTheCommandLine)
     const GameRun again = game.Start({"+quit"});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(TEST_ReadFile(game.ConfigFile()).find("\r\nvid_displayfps=true\r\n"), std::string::npos);
+}
+
+TEST(QuarnProgram, BindingsAreWrittenAndAChangedOneSurvivesARestart)
+{
+    Game game;
+    // The quotes inside the argument make "bind" see two arguments.
+    const GameRun run = game.Start({"-nosound", "+bind", "w\" \"+jump", "+bind", "f\" \"", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string text = TEST_ReadFile(game.ConfigFile());
+    EXPECT_NE(text.find("\r\n[Bindings]\r\n"), std::string::npos);
+    for (const char* line : {"\r\nw=+jump\r\n", "\r\na=+left\r\n", "\r\nmouse1=+fire\r\n",
+                             "\r\nmousewheelup=weapon_next\r\n", "\r\n1=weapon_change hyperblade\r\n",
+                             "\r\ngamepad_right_trigger=+fire\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // An emptied binding leaves the file.
+    EXPECT_EQ(text.find("\r\nf="), std::string::npos);
+
+    // Started again, the game reads them back rather than the defaults, and
+    // writes them again.
+    const GameRun again = game.Start({"-nosound", "+quit"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    text = TEST_ReadFile(game.ConfigFile());
+    EXPECT_NE(text.find("\r\nw=+jump\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\r\nf="), std::string::npos);
+    EXPECT_NE(text.find("\r\nd=+right\r\n"), std::string::npos);
 }
 
 TEST(QuarnProgram, RunsUntilEndedAndWritesTheConfiguration)

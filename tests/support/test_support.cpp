@@ -1,6 +1,11 @@
 #include "tests/support/test_support.h"
 
+#include "core/args.h"
+#include "core/console.h"
 #include "core/error.h"
+#include "core/file.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -133,4 +138,27 @@ std::string TEST_MakeZip(const std::vector<ZipMember>& members)
     test_Put32(out, uint32_t(directory.size())), test_Put32(out, directoryOffset);
     test_Put16(out, 0);
     return out;
+}
+
+void TEST_StartFileSystem(const TempFolder& root, const std::vector<std::string>& arguments)
+{
+    for (const char* archive : {"data_scriptdefs.zip", "data_graphics.zip", "data_audio.zip", "data_maps.zip",
+                                "data_meshes.zip", "data_maptextures.zip", "data_meshtextures.zip"})
+        if (!fs::exists(root.Path() / "game/data" / archive))
+            root.Write(std::string("game/data/") + archive, TEST_MakeZip({{"about.txt", archive}}));
+    std::vector<std::string> args{(root.Path() / "game/Quarn").string()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    testing::internal::CaptureStdout();
+    ARGS_Construct(int(argv.size()), argv.data());
+    FILE_Construct();
+    testing::internal::GetCapturedStdout();
+}
+
+std::string TEST_ConsoleLine(int age)
+{
+    char line[CONSOLE_LINE_SIZE];
+    return CONSOLE_GetLogLine(age, line) ? line : "";
 }

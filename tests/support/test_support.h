@@ -43,3 +43,12 @@ struct ZipMember {
     bool deflate = false;
 };
 std::string TEST_MakeZip(const std::vector<ZipMember>& members);
+
+// Starts the command line and the file system of a game installed in
+// root/game (program "Quarn", the seven data archives empty), with the
+// arguments after the program's path; the progress lines are swallowed.
+// The user folder is APPDATA's, which the caller sets.
+void TEST_StartFileSystem(const TempFolder& root, const std::vector<std::string>& arguments = {});
+
+// The console's log line of that age (0: the newest); empty past the log.
+std::string TEST_ConsoleLine(int age = 0);
