@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/main/pending_modules.h"
 #include "core/text.h"
+#include "world/map.h"
 
 #include <algorithm>
 

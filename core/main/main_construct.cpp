@@ -40,6 +40,12 @@ struct StartupStep {
     void (*construct)();
 };
 
+// The map's load state as the engine core's hooks read it.
+static uint32_t main_MapState()
+{
+    return uint32_t(MAP_GetMapState());
+}
+
 static void main_Nothing()
 {
 }
@@ -160,7 +166,7 @@ void MAIN_InstallHooks()
     loop.processInput = MAIN_ProcessInput;
     loop.tick = MAIN_Tick;
     loop.render = MAIN_Render;
-    loop.mapState = [] { return uint32_t(MAP_GetMapState()); };
+    loop.mapState = main_MapState;
     loop.leaveRunningMap = [] {
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();
@@ -176,7 +182,7 @@ void MAIN_InstallHooks()
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;
-    console.mapState = MAP_GetMapState;
+    console.mapState = main_MapState;
     console.showHudMessage = [](const char* text) { HUD_ShowMessage(text, nullptr, 1, 0); };
     console.screenRect = [](ConsoleRect& rect) {
         const ScreenRect* screen = RENDERER_GetScreenRect();
@@ -191,7 +197,7 @@ void MAIN_InstallHooks()
     input.isMenuOpen = MENU_IsMenuOpen;
     input.isEnterBindingMenuOpen = MENU_IsEnterBindingMenuOpen;
     input.titleState = TITLE_GetState;
-    input.mapState = MAP_GetMapState;
+    input.mapState = main_MapState;
     input.replayPlaybackState = REPLAY_GetPlaybackState;
     input.rumbleSpeeds = PLAYER_GetRumbleSpeeds;
     INPUT_SetHooks(input);
