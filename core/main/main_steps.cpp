@@ -6,6 +6,7 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
+#include "core/sound.h"
 #include "frontend/quit.h"
 
 static bool main_lastGamepadActive;

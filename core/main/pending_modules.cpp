@@ -88,9 +88,6 @@ void RENDERER_SetGameFrameBrightness() {}
 void RENDERER_RenderFrame() {}
 void RENDERER_EndRendering() {}
 void RENDERER_Destruct() {}
-void SOUND_Construct() {}
-void SOUND_Update() {}
-void SOUND_Destruct() {}
 void PROFILER_Draw() {}
 void MAIN_DrawFrameRate(const char*) {}
 void WIN32_CheckFileArgument() {}
@@ -108,6 +105,7 @@ void GAMESCRIPT_Construct() {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void GAMESCRIPT_Destruct() {}
+void GAMESCRIPT_SendEvent(const char*) {}
 void FACEACTIONSCRIPTCOMMAND_Construct() {}
 void FACEACTIONSCRIPTCOMMAND_Destruct() {}
 void FACEACTIONSCRIPT_Construct() {}

@@ -46,8 +46,8 @@ void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
 
 // Engine core: bindings and controls, the in-game console, the input front
-// end, the definition tables, switches, textures, the renderer and sound
-// front ends, the profiler bars.
+// end, the definition tables, switches, textures, the renderer front end,
+// the profiler bars.
 void BINDINGS_Construct();
 void BINDINGS_UpdatePrompts();
 bool BINDINGS_ExecuteBinding(const InputEvent& event);
@@ -90,9 +90,6 @@ void RENDERER_SetGameFrameBrightness();
 void RENDERER_RenderFrame();
 void RENDERER_EndRendering();
 void RENDERER_Destruct();
-void SOUND_Construct();
-void SOUND_Update();
-void SOUND_Destruct();
 void PROFILER_Draw();
 // The frame-rate readout: the text drawn with the default font at the left
 // of the screen rectangle, one line above its bottom (the renderer's text
@@ -117,6 +114,8 @@ void GAMESCRIPT_Construct();
 void GAMESCRIPT_Tick();
 void GAMESCRIPT_Draw();
 void GAMESCRIPT_Destruct();
+// Sends a named event ("music finished") to the running game script.
+void GAMESCRIPT_SendEvent(const char* name);
 void FACEACTIONSCRIPTCOMMAND_Construct();
 void FACEACTIONSCRIPTCOMMAND_Destruct();
 void FACEACTIONSCRIPT_Construct();
