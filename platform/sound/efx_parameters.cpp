@@ -83,7 +83,8 @@ EfxEcho ECHO_Convert(float wetDryMix, float feedback, float delayMilliseconds)
     echo.damping = 0.0f;
     echo.feedback = efx_Clamp(feedback, 0.0f, 1.0f);
     echo.spread = 0.0f;
-    echo.slotGain = efx_Clamp(wetDryMix, 0.0f, 1.0f);
+    // With one delay the two taps coincide and sound twice as loud.
+    echo.slotGain = efx_Clamp(wetDryMix, 0.0f, 1.0f) * (echo.lrDelay > 0.0f ? 1.0f : 0.5f);
     return echo;
 }
 

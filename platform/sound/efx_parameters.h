@@ -46,7 +46,7 @@ EfxReverb REVERB_ConvertI3DL2(const I3DL2Reverb& preset);
 // the asked period up to 611 ms (longer delays are held there).
 struct EfxEcho {
     float delay, lrDelay, damping, feedback, spread;
-    float slotGain; // the wet share of the mix
+    float slotGain; // the wet share of the mix (halved while the taps coincide)
 };
 EfxEcho ECHO_Convert(float wetDryMix, float feedback, float delayMilliseconds);
 

@@ -174,7 +174,8 @@ TEST_F(Music, LoadErrorsAreFatal)
     AddAudio("music/notogg.wav", "RIFF");
     AddAudio("music/garbage.ogg", "not an ogg file at all");
     AddMusicDefinitions("{ name = \"NoBody\" intro = \"intro440.ogg\" }\n"
-                        "{ name = \"WavIntro\" intro = \"notogg.wav\" body = \"body880.ogg\" }\n");
+                        "{ name = \"WavIntro\" intro = \"notogg.wav\" body = \"body880.ogg\" }\n"
+                        "{ name = \"Itself.ogg\" body = \"Itself.ogg\" }\n");
     Start();
     FatalErrorCatcher catcher;
     const struct {
@@ -187,6 +188,9 @@ TEST_F(Music, LoadErrorsAreFatal)
         {"NoBody", "CWin32Sound::LoadMusicFile: Body portion of music definition \"NoBody\" is missing!"},
         {"WavIntro",
          "CWin32Sound::LoadMusicFile: Intro music \"notogg.wav\" in definition \"WavIntro\" must be in OGG format!"},
+        // A definition whose body names the definition itself ends, not
+        // recurses for ever.
+        {"Itself.ogg", "CWin32Sound::LoadMusicFile: Couldn't find music file name or definition \"Itself.ogg\"!"},
     };
     for (const auto& c : cases) {
         try {

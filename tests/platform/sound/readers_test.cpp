@@ -216,12 +216,17 @@ TEST(EffectParameters, ReverbPresetsConvertToTheirEfxCounterparts)
 TEST(EffectParameters, EchoDelaysBeyondOneTapSpreadOverBoth)
 {
     const struct {
-        float delay, tap, lr;
-    } cases[] = {{1, 0.001f, 0}, {150, 0.150f, 0}, {207, 0.207f, 0}, {500, 0.207f, 0.293f}, {2000, 0.207f, 0.404f}};
+        float delay, tap, lr, gain;
+    } cases[] = {{1, 0.001f, 0, 0.25f},
+                 {150, 0.150f, 0, 0.25f},
+                 {207, 0.207f, 0, 0.25f},
+                 {500, 0.207f, 0.293f, 0.5f},
+                 {2000, 0.207f, 0.404f, 0.5f}};
     for (const auto& c : cases) {
         const EfxEcho echo = ECHO_Convert(0.5f, 0.5f, c.delay);
         EXPECT_NEAR(echo.delay, c.tap, 1e-5f) << c.delay;
         EXPECT_NEAR(echo.lrDelay, c.lr, 1e-5f) << c.delay;
+        EXPECT_NEAR(echo.slotGain, c.gain, 1e-6f) << c.delay;
     }
     EXPECT_NEAR(EQUALIZER_TrebleGain(30), 0.126f, 1e-6f);
     EXPECT_NEAR(EQUALIZER_TrebleGain(0), 1.0f, 1e-6f);
