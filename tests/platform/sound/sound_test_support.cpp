@@ -278,3 +278,12 @@ std::vector<float> SoundTest::Ticks(int count)
     }
     return out;
 }
+
+// OpenAL Soft (and the PulseAudio client it starts while it probes its back
+// ends) synchronise with atomics of their own, which ThreadSanitizer cannot
+// see in these uninstrumented libraries; their inner workings are not ours
+// to check.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libopenal.so\nrace:libpulsecommon\nrace:libpulse.so\n";
+}
