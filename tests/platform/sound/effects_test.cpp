@@ -267,22 +267,10 @@ TEST_F(SoundEffects, DurationsAndBadFiles)
     EXPECT_EQ(SOUND_GetSoundLength("STEREO1S.WAV"), 60);
     EXPECT_EQ(SOUND_GetSoundLength("unknown.wav"), -1);
 
-    FatalErrorCatcher catcher;
-    const struct {
-        const char* name;
-        const char* message;
-    } cases[] = {
-        {"broken.wav", "CWin32Sound::LoadSoundEffectFile: \"broken.wav\" is not a valid wave file!"},
-        {"sound.mp3", "CWin32Sound::LoadSoundEffectFile: Sound effect \"sound.mp3\" must be in WAV format!"},
-    };
-    for (const auto& c : cases) {
-        try {
-            Sound().LoadSoundEffectFile(c.name);
-            ADD_FAILURE() << c.name;
-        } catch (const FatalErrorThrown& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
+    EXPECT_EQ(TEST_FatalText([&] { Sound().LoadSoundEffectFile("broken.wav"); }),
+              "CWin32Sound::LoadSoundEffectFile: \"broken.wav\" is not a valid wave file!");
+    EXPECT_EQ(TEST_FatalText([&] { Sound().LoadSoundEffectFile("sound.mp3"); }),
+              "CWin32Sound::LoadSoundEffectFile: Sound effect \"sound.mp3\" must be in WAV format!");
 }
 
 TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)

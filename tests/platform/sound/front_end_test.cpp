@@ -108,13 +108,8 @@ TEST_F(SoundFrontEnd, MusicDefinitionsClearAndFailLoudly)
     ARGS_Construct(1, program);
     testing::internal::GetCapturedStdout();
     SOUND_SetHooks({});
-    FatalErrorCatcher catcher;
-    try {
-        SOUND_Construct(); // reads the definitions, then finds no way to make a sound object
-        ADD_FAILURE();
-    } catch (const FatalErrorThrown& error) {
-        EXPECT_STREQ(error.what(), "SOUND_Construct: Failed to initialize the sound module!");
-    }
+    // Reads the definitions, then finds no way to make a sound object.
+    EXPECT_EQ(TEST_FatalText(SOUND_Construct), "SOUND_Construct: Failed to initialize the sound module!");
     EXPECT_EQ(SOUND_FindMusicDefinition("Early"), nullptr);
     const MusicDefinition* definition = SOUND_FindMusicDefinition("a long name that goes past thir");
     ASSERT_NE(definition, nullptr);

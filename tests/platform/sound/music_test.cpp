@@ -177,7 +177,6 @@ TEST_F(Music, LoadErrorsAreFatal)
                         "{ name = \"WavIntro\" intro = \"notogg.wav\" body = \"body880.ogg\" }\n"
                         "{ name = \"Itself.ogg\" body = \"Itself.ogg\" }\n");
     Start();
-    FatalErrorCatcher catcher;
     const struct {
         const char* name;
         const char* message;
@@ -192,14 +191,8 @@ TEST_F(Music, LoadErrorsAreFatal)
         // recurses for ever.
         {"Itself.ogg", "CWin32Sound::LoadMusicFile: Couldn't find music file name or definition \"Itself.ogg\"!"},
     };
-    for (const auto& c : cases) {
-        try {
-            SOUND_LoadMusicFile(c.name);
-            ADD_FAILURE() << c.name;
-        } catch (const FatalErrorThrown& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(TEST_FatalText([&] { SOUND_LoadMusicFile(c.name); }), c.message);
 }
 
 TEST_F(Music, TheSampleDataLoadsAndEveryScreenMusicPlays)

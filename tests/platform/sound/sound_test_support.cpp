@@ -14,32 +14,26 @@
 
 FakeWorld g_world;
 
-static void test_Put16(std::string& out, uint32_t v)
+// Appends a value's bytes (little-endian on the machines we build for).
+template <class T> static void test_Put(std::string& out, T value)
 {
-    out += char(v & 0xff);
-    out += char((v >> 8) & 0xff);
-}
-
-static void test_Put32(std::string& out, uint32_t v)
-{
-    test_Put16(out, v & 0xffff);
-    test_Put16(out, v >> 16);
+    out.append(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
 std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples, uint16_t tag)
 {
     std::string out = "RIFF";
-    test_Put32(out, uint32_t(4 + 8 + 16 + 8 + samples.size()));
+    test_Put(out, uint32_t(4 + 8 + 16 + 8 + samples.size()));
     out += "WAVEfmt ";
-    test_Put32(out, 16);
-    test_Put16(out, tag);
-    test_Put16(out, channels);
-    test_Put32(out, rate);
-    test_Put32(out, rate * channels * bits / 8);
-    test_Put16(out, uint16_t(channels * bits / 8));
-    test_Put16(out, bits);
+    test_Put(out, uint32_t(16));
+    test_Put(out, tag);
+    test_Put(out, channels);
+    test_Put(out, rate);
+    test_Put(out, uint32_t(rate * channels * bits / 8));
+    test_Put(out, uint16_t(channels * bits / 8));
+    test_Put(out, bits);
     out += "data";
-    test_Put32(out, uint32_t(samples.size()));
+    test_Put(out, uint32_t(samples.size()));
     return out + samples;
 }
 
@@ -49,7 +43,7 @@ std::string TEST_Pcm16Tone(float frequency, uint32_t frames, uint16_t channels, 
     for (uint32_t i = 0; i < frames; ++i) {
         const int16_t v = int16_t(std::lround(32767.0 * amplitude * std::sin(2.0 * M_PI * frequency * i / TEST_RATE)));
         for (uint16_t c = 0; c < channels; ++c)
-            test_Put16(out, uint16_t(v));
+            test_Put(out, v);
     }
     return out;
 }
@@ -151,6 +145,17 @@ float TEST_Strength(const std::vector<float>& stereo, float frequency, size_t fr
         im -= v * std::sin(w * double(i));
     }
     return to > from ? float(2.0 * std::sqrt(re * re + im * im) / double(to - from)) : 0.0f;
+}
+
+std::string TEST_FatalText(const std::function<void()>& body)
+{
+    FatalErrorCatcher catcher;
+    try {
+        body();
+    } catch (const FatalErrorThrown& error) {
+        return error.what();
+    }
+    return "(no fatal error)";
 }
 
 CObject* TEST_Object(int index)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ std::vector<float> TEST_Tone(float frequency, float seconds, int channels, float
 float TEST_Rms(const std::vector<float>& stereo, int channel, size_t from = 0, size_t to = SIZE_MAX);
 // The strength of one frequency in frames [from, to) of both channels.
 float TEST_Strength(const std::vector<float>& stereo, float frequency, size_t from, size_t to);
+
+// The text of the fatal error that the body raises.
+std::string TEST_FatalText(const std::function<void()>& body);
 
 // The stand-in world behind the sound hooks.
 struct FakeObject {
