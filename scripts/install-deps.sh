@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+  libopenal-dev libvorbis-dev libogg-dev vorbis-tools
 )
 
 missing=()

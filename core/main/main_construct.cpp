@@ -14,11 +14,13 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
+#include "core/sound.h"
 #include "core/timer.h"
 #include "frontend/quit.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
+#include "platform/sound/win32_sound.h"
 #include "platform/win32_input.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -161,6 +163,19 @@ void MAIN_InstallHooks()
     };
     game.writeReplay = REPLAY_WriteRecordingToFile;
     GAME_SetHooks(game);
+
+    // The camera, the emitting objects' places and the line-of-sight test
+    // join the sound hooks when the world and gameplay modules land.
+    SoundHooks sound;
+    sound.createSound = CWin32Sound::Create;
+    sound.mapState = main_MapState;
+    sound.sendGameScriptEvent = GAMESCRIPT_SendEvent;
+    sound.menuOpen = [] { return MENU_IsMenuOpen(true); };
+    sound.consoleState = CONSOLE_GetState;
+    sound.quitScreenUp = QUIT_IsQuitScreenUp;
+    sound.gameOverState = GAMEOVER_GetState;
+    sound.hasFocus = WIN32_HasFocus;
+    SOUND_SetHooks(sound);
 
     MainLoopSteps loop;
     loop.processInput = MAIN_ProcessInput;

@@ -12,6 +12,7 @@
 #include "core/main/pending_modules.h"
 #include "core/parser.h"
 #include "core/profiler.h"
+#include "core/sound.h"
 #include "core/timer.h"
 #include "frontend/quit.h"
 #include "platform/main_window.h"

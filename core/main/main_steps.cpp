@@ -11,6 +11,7 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
+#include "core/sound.h"
 #include "frontend/quit.h"
 #include "world/map.h"
 #include "world/object.h"

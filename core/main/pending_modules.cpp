@@ -77,13 +77,11 @@ uint32_t RENDERER_GetDisplayHeight() { return 0; }
 void RENDERER_DrawQuad(TextureRecord*, float, float, ...) {}
 void RENDERER_DrawText(const char*, float, float, ...) {}
 void RENDERER_Destruct() {}
-void SOUND_Construct() {}
-void SOUND_Update() {}
-void SOUND_Destruct() {}
 void PROFILER_Draw() {}
 void MAIN_DrawFrameRate(const char*) {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
+void GAMESCRIPT_SendEvent(const char*) {}
 void MAPSCRIPT_Tick() {}
 void MAP_Construct() {}
 void MAP_Tick() {}

@@ -59,8 +59,8 @@ void EXTRATEXTURE_Destruct();
 void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
 
-// Engine core: the definition tables, switches, textures, the renderer and
-// sound front ends, the profiler bars.
+// Engine core: the definition tables, switches, textures, the renderer front
+// end, the profiler bars.
 void SKILL_Construct();
 int32_t SKILL_GetNumSkills();
 SkillSetting* SKILL_GetSkillSetting(int32_t index);
@@ -94,9 +94,6 @@ uint32_t RENDERER_GetDisplayHeight();
 void RENDERER_DrawQuad(TextureRecord* texture, float x, float y, ...);
 void RENDERER_DrawText(const char* text, float x, float y, ...);
 void RENDERER_Destruct();
-void SOUND_Construct();
-void SOUND_Update();
-void SOUND_Destruct();
 void PROFILER_Draw();
 // The frame-rate readout: the text drawn with the default font at the left
 // of the screen rectangle, one line above its bottom (the renderer's text
@@ -106,6 +103,8 @@ void MAIN_DrawFrameRate(const char* text);
 // Script runtimes.
 void GAMESCRIPT_Tick();
 void GAMESCRIPT_Draw();
+// Sends a named event ("music finished") to the running game script.
+void GAMESCRIPT_SendEvent(const char* name);
 void MAPSCRIPT_Tick();
 
 // World: the map, the octree and quadtree, the

@@ -113,6 +113,9 @@ class Game {
 public:
     Game() : m_program(QUARN_PROGRAM) {}
 
+    // Added to the program's environment.
+    std::vector<std::string> extraEnvironment;
+
     fs::path UserFolder() const { return m_home.Path() / "Quarn"; }
     fs::path ConfigFile() const
     {
@@ -134,6 +137,7 @@ public:
         environment.push_back("APPDATA=" + m_home.Path().string());
         environment.push_back("SDL_VIDEODRIVER=offscreen");
         environment.push_back("SDL_AUDIODRIVER=dummy");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
         args.insert(args.begin(), m_program.string());
         std::vector<char*> argv, envp;
@@ -311,6 +315,25 @@ TEST(QuarnProgram, FatalErrorExitsWithCodeOneAndLeavesTheConfiguration)
     EXPECT_EQ(run.err, "configfile_BuildConfigFile: Section \"ConsoleVariables\" missing end ]!\n");
     // The configuration file is not written after a fatal error.
     EXPECT_EQ(TEST_ReadFile(config), "[ConsoleVariables\r\nvid_fov=70\r\n");
+}
+
+TEST(QuarnProgram, StartsWithSoundWhereThereIsADeviceAndSilentlyWhereNot)
+{
+    // OpenAL Soft's "null" back end is an output device that plays nowhere;
+    // a back end list that names nothing leaves the machine without one.
+    const struct {
+        const char* drivers;
+        bool device;
+    } cases[] = {{"ALSOFT_DRIVERS=null", true}, {"ALSOFT_DRIVERS=no-such-driver", false}};
+    for (const auto& c : cases) {
+        Game game;
+        game.extraEnvironment = {c.drivers};
+        const GameRun run = game.Start({"+quit"});
+        EXPECT_EQ(run.exitCode, 0) << c.drivers << run.err;
+        const bool silent = run.out.find("No audio device: the game runs without sound.\n") != std::string::npos;
+        EXPECT_EQ(silent, !c.device) << c.drivers;
+        EXPECT_NE(run.out.find("Initializing sound...\n"), std::string::npos);
+    }
 }
 
 TEST(QuarnProgram, RestartStartsTheProgramAgain)

@@ -1,0 +1,385 @@
+// The engine object: its device and context, the effect chain, the per-tick
+// update with its pausing, ducking, fades and music equaliser, and the
+// reverb and echo settings.
+#include "platform/sound/al.h"
+#include "platform/sound/efx_parameters.h"
+#include "platform/sound/win32_sound.h"
+
+#include "core/cvars.h"
+#include "core/error.h"
+#include "platform/main_window.h"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+std::vector<ALCint> CWin32Sound::ContextAttributes()
+{
+    return {ALC_MAX_AUXILIARY_SENDS, 2, ALC_MONO_SOURCES, 1000, ALC_STEREO_SOURCES, 24, 0};
+}
+
+// Opening the default device probes every back end, and those that find no
+// hardware complain on standard error; a machine without sound is no error
+// here, so the probe runs with standard error closed.
+static ALCdevice* sound_OpenDefaultDevice()
+{
+    fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 2);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (saved >= 0 && null >= 0)
+        dup2(saved, 2);
+    if (null >= 0)
+        close(null);
+    if (saved >= 0)
+        close(saved);
+    return device;
+}
+
+CSound* CWin32Sound::Create()
+{
+    ALCdevice* device = sound_OpenDefaultDevice();
+    if (!device) {
+        fputs("No audio device: the game runs without sound.\n", stdout);
+        return nullptr;
+    }
+    return new CWin32Sound(device, nullptr);
+}
+
+CWin32Sound::CWin32Sound(ALCdevice* device, const ALCint* attributes) : m_device(device)
+{
+    static const char* const function = "CWin32Sound::CWin32Sound";
+    const std::vector<ALCint> own = ContextAttributes();
+    m_context = alcCreateContext(device, attributes ? attributes : own.data());
+    if (!m_context)
+        ERROR_FatalError("%s: Failed to initalize audio system!", function);
+    if (!alcMakeContextCurrent(m_context))
+        ERROR_FatalError("%s: Failed to initalize mastering voice!", function);
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    if (rate <= 0)
+        ERROR_FatalError("%s: Failed to get device details!", function);
+    m_sampleRate = float(rate);
+    m_eqHoldCounter = 0;
+    InitializeSubmixVoice();
+    // Distances and the Doppler shift are worked out here (positioning.h),
+    // not by the library.
+    alDistanceModel(AL_NONE);
+    alDopplerFactor(0.0f);
+    alGenBuffers(2, m_musicBuffers);
+    InitializePositioning();
+    for (int group = 0; group < SOUND_NUM_GROUPS; ++group) {
+        m_groupGain[group] = 1.0f;
+        m_groupActive[group] = false;
+    }
+}
+
+CWin32Sound::~CWin32Sound()
+{
+    {
+        std::lock_guard lock(m_musicLock);
+        DestroyMusicVoice();
+        while (!m_tracks.empty())
+            CloseTrack(m_tracks.size() - 1);
+    }
+    for (auto& channel : m_channels)
+        for (PlayingSound& sound : channel)
+            DestroyVoice(sound);
+    for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
+        for (SoundingObject& emitter : *list)
+            for (PlayingSound& sound : emitter.sounds)
+                DestroyVoice(sound);
+    for (PlayingSound& sound : m_orphans)
+        DestroyVoice(sound);
+    for (SoundEffect& effect : m_effects)
+        if (effect.buffer)
+            alDeleteBuffers(1, &effect.buffer);
+    alDeleteBuffers(2, m_musicBuffers);
+    if (m_effectsAvailable) {
+        const ALuint slots[3] = {m_reverbSlot, m_echoSlot, m_eqSlot};
+        const ALuint effects[3] = {m_reverbEffect, m_echoEffect, m_eqEffect};
+        alDeleteAuxiliaryEffectSlots(3, slots);
+        alDeleteEffects(3, effects);
+    }
+    if (m_filter)
+        alDeleteFilters(1, &m_filter);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(m_context);
+    alcCloseDevice(m_device);
+}
+
+// The notice that the effects are off: a box on the main window, or a line
+// on standard error without a display.
+static void sound_ShowEffectsWarning()
+{
+    static const char* const text = "Could not set up the reverb and echo effects. They will be disabled.";
+    if (WIN32_IsHeadless() ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Quarn", text, WIN32_GetWindowHandle()) != 0)
+        fprintf(stderr, "%s\n", text);
+}
+
+static bool sound_CreateEffect(ALuint& effect, ALuint& slot, ALint type)
+{
+    alGenEffects(1, &effect);
+    alEffecti(effect, AL_EFFECT_TYPE, type);
+    alGenAuxiliaryEffectSlots(1, &slot);
+    return alGetError() == AL_NO_ERROR;
+}
+
+void CWin32Sound::InitializeSubmixVoice()
+{
+    m_effectsAvailable = false;
+    alGetError();
+    alGenFilters(1, &m_filter);
+    alFilteri(m_filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    ALCint sends = 0;
+    alcGetIntegerv(m_device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+    if (!alcIsExtensionPresent(m_device, "ALC_EXT_EFX") || sends < 2 ||
+        !sound_CreateEffect(m_reverbEffect, m_reverbSlot, AL_EFFECT_EAXREVERB) ||
+        !sound_CreateEffect(m_echoEffect, m_echoSlot, AL_EFFECT_ECHO) ||
+        !sound_CreateEffect(m_eqEffect, m_eqSlot, AL_EFFECT_EQUALIZER)) {
+        sound_ShowEffectsWarning();
+        alGetError();
+        return;
+    }
+    // The slots keep only the wet signal (the voices' direct paths carry the
+    // dry one); the echo and the equaliser take their settings below.
+    alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
+    alAuxiliaryEffectSloti(m_echoSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
+    alAuxiliaryEffectSloti(m_eqSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
+    if (snd_reverbpreset.GetValue() < 30)
+        ApplyReverbPreset();
+    else
+        alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_EFFECT, ALint(m_reverbEffect));
+    m_effectsAvailable = true;
+    UpdateEchoParameters();
+    if (alGetError() != AL_NO_ERROR)
+        ERROR_FatalError("%s: Failed to set reverb effect parameters!", "CWin32Sound::InitializeSubmixVoice");
+}
+
+void CWin32Sound::ApplyReverbPreset()
+{
+    int32_t preset = snd_reverbpreset.GetValue();
+    if (preset < 0 || preset >= REVERB_NUM_PRESETS)
+        return;
+    const EfxReverb r = REVERB_ConvertI3DL2(REVERB_PRESETS[preset]);
+    const ALuint e = m_reverbEffect;
+    alEffectf(e, AL_EAXREVERB_DENSITY, r.density);
+    alEffectf(e, AL_EAXREVERB_DIFFUSION, r.diffusion);
+    alEffectf(e, AL_EAXREVERB_GAIN, r.gain);
+    alEffectf(e, AL_EAXREVERB_GAINHF, r.gainHF);
+    alEffectf(e, AL_EAXREVERB_GAINLF, r.gainLF);
+    alEffectf(e, AL_EAXREVERB_DECAY_TIME, r.decayTime);
+    alEffectf(e, AL_EAXREVERB_DECAY_HFRATIO, r.decayHFRatio);
+    alEffectf(e, AL_EAXREVERB_DECAY_LFRATIO, r.decayLFRatio);
+    alEffectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, r.reflectionsGain);
+    alEffectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, r.reflectionsDelay);
+    alEffectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, r.lateReverbGain);
+    alEffectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, r.lateReverbDelay);
+    alEffectf(e, AL_EAXREVERB_ECHO_TIME, r.echoTime);
+    alEffectf(e, AL_EAXREVERB_ECHO_DEPTH, r.echoDepth);
+    alEffectf(e, AL_EAXREVERB_MODULATION_TIME, r.modulationTime);
+    alEffectf(e, AL_EAXREVERB_MODULATION_DEPTH, r.modulationDepth);
+    alEffectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.airAbsorptionGainHF);
+    alEffectf(e, AL_EAXREVERB_HFREFERENCE, r.hfReference);
+    alEffectf(e, AL_EAXREVERB_LFREFERENCE, r.lfReference);
+    alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.roomRolloffFactor);
+    alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.decayHFLimit ? AL_TRUE : AL_FALSE);
+    // A slot takes a copy of its effect's settings when the effect is set.
+    alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_EFFECT, ALint(e));
+    alAuxiliaryEffectSlotf(m_reverbSlot, AL_EFFECTSLOT_GAIN, snd_reverb_wetdrymix.GetValue());
+}
+
+void CWin32Sound::UpdateReverbParameters()
+{
+    if (m_effectsAvailable && snd_reverbpreset.GetValue() < 30)
+        ApplyReverbPreset();
+}
+
+void CWin32Sound::UpdateEchoParameters()
+{
+    if (!m_effectsAvailable)
+        return;
+    const EfxEcho echo =
+        ECHO_Convert(snd_echo_wetdrymix.GetValue(), snd_echo_feedback.GetValue(), snd_echo_delay.GetValue());
+    alEffectf(m_echoEffect, AL_ECHO_DELAY, echo.delay);
+    alEffectf(m_echoEffect, AL_ECHO_LRDELAY, echo.lrDelay);
+    alEffectf(m_echoEffect, AL_ECHO_DAMPING, echo.damping);
+    alEffectf(m_echoEffect, AL_ECHO_FEEDBACK, echo.feedback);
+    alEffectf(m_echoEffect, AL_ECHO_SPREAD, echo.spread);
+    alAuxiliaryEffectSloti(m_echoSlot, AL_EFFECTSLOT_EFFECT, ALint(m_echoEffect));
+    alAuxiliaryEffectSlotf(m_echoSlot, AL_EFFECTSLOT_GAIN, echo.slotGain);
+}
+
+// ---------------------------------------------------------------------------
+// The per-tick update
+
+static uint32_t sound_MapState()
+{
+    const SoundHooks& hooks = SOUND_GetHooks();
+    return hooks.mapState ? hooks.mapState() : 0;
+}
+
+static bool sound_HasFocus()
+{
+    const SoundHooks& hooks = SOUND_GetHooks();
+    return hooks.hasFocus ? hooks.hasFocus() : true;
+}
+
+void CWin32Sound::Update()
+{
+    const bool mapRunning = sound_MapState() == 4;
+
+    // Sounds read from a saved game start once the map runs.
+    if (mapRunning) {
+        std::vector<PlayingSound> restore[SOUND_NUM_CHANNELS];
+        {
+            std::lock_guard lock(m_restoreLock);
+            for (int channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+                restore[channel].swap(m_restore[channel]);
+        }
+        for (uint32_t channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+            for (const PlayingSound& sound : restore[channel])
+                PlaySoundEffect(sound.name, nullptr, sound.volume, sound.flags, channel, sound.group, sound.start);
+    }
+
+    for (std::atomic<bool>& active : m_groupActive)
+        active = false;
+    UpdateChannelSounds();
+
+    // The music pauses while the game is in the background or a fade holds
+    // it silent.
+    bool pauseMusic = !sound_HasFocus();
+    for (int channel = 0; channel < 2; ++channel)
+        pauseMusic = pauseMusic || SOUND_GetFade(channel).kind == 3;
+    if (pauseMusic != m_musicPaused) {
+        if (pauseMusic)
+            PauseMusic();
+        else
+            ResumeMusic();
+        m_musicPaused = pauseMusic;
+    }
+
+    {
+        std::lock_guard lock(m_musicLock);
+        UpdateMusicEQ();
+    }
+
+    if (mapRunning) {
+        const bool pauseSounds = ShouldPauseSounds();
+        if (pauseSounds != m_soundsPaused) {
+            if (pauseSounds)
+                PauseSounds();
+            else
+                ResumeSounds();
+            m_soundsPaused = pauseSounds;
+        }
+        UpdatePositions();
+    }
+    UpdateVolumes();
+
+    // The end of the music, seen by the sound thread, reaches the game
+    // script here, on the main thread.
+    if (m_musicFinished.exchange(false)) {
+        const SoundHooks& hooks = SOUND_GetHooks();
+        if (hooks.sendGameScriptEvent)
+            hooks.sendGameScriptEvent("music finished");
+    }
+}
+
+bool CWin32Sound::ShouldPauseSounds()
+{
+    const SoundHooks& hooks = SOUND_GetHooks();
+    if (sound_MapState() == 4 && hooks.menuOpen && hooks.menuOpen())
+        return true;
+    const uint32_t console = hooks.consoleState ? hooks.consoleState() : 0;
+    if (console == 1 || console == 3)
+        return true;
+    if ((hooks.quitScreenUp && hooks.quitScreenUp()) || (hooks.gameOverState && hooks.gameOverState() != 0))
+        return true;
+    if (!sound_HasFocus())
+        return true;
+    for (int channel = 0; channel < 2; ++channel)
+        if (SOUND_GetFade(channel).kind == 3 && SOUND_GetFade(channel).flag)
+            return true;
+    return false;
+}
+
+void CWin32Sound::UpdateVolumes()
+{
+    float music = snd_musicvolume.GetValue();
+    float effects = snd_sfxvolume.GetValue();
+    for (int channel = 0; channel < 2; ++channel) {
+        const SoundFade& fade = SOUND_GetFade(channel);
+        float share;
+        if ((fade.kind == 1 || fade.kind == 2) && fade.duration)
+            share = float(fade.duration - fade.elapsed) / float(fade.duration);
+        else if (fade.kind == 3)
+            share = 0.0f;
+        else if (fade.kind == 4 && fade.duration)
+            share = float(fade.elapsed) / float(fade.duration);
+        else
+            continue;
+        music *= share;
+        if (fade.flag)
+            effects *= share;
+    }
+
+    float factor = 1.0f;
+    for (uint32_t group = 0; group < SOUND_NUM_GROUPS; ++group) {
+        float& gain = m_groupGain[group];
+        gain = gain < factor ? std::min(gain + 0.01f, factor) : std::max(gain - 0.01f, factor);
+        auto apply = [&](const PlayingSound& sound) {
+            if (sound.group == group && sound.voice)
+                alSourcef(sound.voice, AL_GAIN, sound.volume * effects * factor);
+        };
+        for (const auto& channel : m_channels)
+            for (const PlayingSound& sound : channel)
+                apply(sound);
+        for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
+            for (const SoundingObject& emitter : *list)
+                for (const PlayingSound& sound : emitter.sounds)
+                    apply(sound);
+        {
+            std::lock_guard lock(m_musicLock);
+            if (m_musicVoice && m_musicGroup == group)
+                alSourcef(m_musicVoice, AL_GAIN, factor * music);
+        }
+        if (m_groupActive[group])
+            factor *= snd_priorityfalloff.GetValue();
+    }
+}
+
+void CWin32Sound::UpdateMusicEQ()
+{
+    if (!m_musicVoice)
+        return;
+    static const uint32_t holdingChannels[] = {0, 1, 4, 5, 7};
+    for (uint32_t channel : holdingChannels)
+        for (const PlayingSound& sound : m_channels[channel])
+            if (!(sound.flags & SOUNDFLAG_KEEPMUSICEQ))
+                m_eqHoldCounter = 31;
+    if (m_eqHoldCounter)
+        --m_eqHoldCounter;
+    const float treble = EQUALIZER_TrebleGain(m_eqHoldCounter);
+    if (!m_effectsAvailable || treble == m_appliedTrebleGain)
+        return;
+    const EfxEqualizer bands = EQUALIZER_MusicBands(treble);
+    alEffectf(m_eqEffect, AL_EQUALIZER_LOW_GAIN, bands.lowGain);
+    alEffectf(m_eqEffect, AL_EQUALIZER_LOW_CUTOFF, bands.lowCutoff);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_GAIN, bands.mid1Gain);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_CENTER, bands.mid1Center);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_WIDTH, bands.mid1Width);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_GAIN, bands.mid2Gain);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_CENTER, bands.mid2Center);
+    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_WIDTH, bands.mid2Width);
+    alEffectf(m_eqEffect, AL_EQUALIZER_HIGH_GAIN, bands.highGain);
+    alEffectf(m_eqEffect, AL_EQUALIZER_HIGH_CUTOFF, bands.highCutoff);
+    alAuxiliaryEffectSloti(m_eqSlot, AL_EFFECTSLOT_EFFECT, ALint(m_eqEffect));
+    m_appliedTrebleGain = treble;
+}

@@ -1,0 +1,54 @@
+#include "platform/sound/wave_file.h"
+
+#include <cstring>
+
+static uint32_t wave_ReadU32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t& chunkSize, size_t& chunkOffset)
+{
+    size_t offset = 0;
+    while (size >= 8 && offset <= size - 8) {
+        const uint8_t* header = data + offset;
+        // The RIFF chunk holds the others; only its form type is its own.
+        const uint32_t length = memcmp(header, "RIFF", 4) == 0 ? 4 : wave_ReadU32(header + 4);
+        const size_t body = offset + 8;
+        if (length > size - body)
+            return false;
+        if (memcmp(header, id, 4) == 0) {
+            chunkSize = length;
+            chunkOffset = body;
+            return true;
+        }
+        offset = body + length;
+    }
+    return false;
+}
+
+bool WAVE_Parse(const uint8_t* data, size_t size, WaveData& wave)
+{
+    uint32_t length;
+    size_t offset;
+    if (!WAVE_FindChunk(data, size, "RIFF", length, offset) || length < 4 || memcmp(data + offset, "WAVE", 4) != 0)
+        return false;
+    if (!WAVE_FindChunk(data, size, "fmt ", length, offset) || length < 16)
+        return false;
+    wave.format = WaveFormat{};
+    memcpy(&wave.format, data + offset, length < sizeof(WaveFormat) ? length : sizeof(WaveFormat));
+    if (wave.format.channels == 0 || wave.format.bitsPerSample == 0 || wave.format.samplesPerSec == 0)
+        return false;
+    if (!WAVE_FindChunk(data, size, "data", length, offset))
+        return false;
+    wave.samples = data + offset;
+    wave.sampleBytes = length;
+    return true;
+}
+
+uint16_t WAVE_GetSampleFormat(const WaveFormat& format)
+{
+    if (format.formatTag == WAVE_FORMAT_EXTENSIBLE && format.extraSize >= 22)
+        return format.subFormatTag;
+    return format.formatTag;
+}

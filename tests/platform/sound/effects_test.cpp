@@ -1,0 +1,302 @@
+// Sound effects rendered through the loopback device: channels, volumes,
+// positional sound, distance culling, line of sight, ducking, pausing,
+// start offsets, saved sounds, unloading, the echo.
+#include "core/cvars.h"
+#include "core/error.h"
+#include "core/game.h"
+#include "core/memory_file.h"
+#include "platform/sound/al.h"
+#include "tests/platform/sound/sound_test_support.h"
+
+
+namespace {
+
+class SoundEffects : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        AddAudio("sounds/tone.wav", TEST_MakeWave(1, TEST_RATE, 16, TEST_Pcm16Tone(1000.0f, TEST_RATE, 1, 0.5f)));
+        AddAudio("sounds/loop40k.wav", TEST_MakeWave(1, TEST_RATE, 16, TEST_Pcm16Tone(500.0f, 40000, 1, 0.5f)));
+        AddAudio("sounds/stereo1s.wav", TEST_MakeWave(2, TEST_RATE, 16, TEST_Pcm16Tone(500.0f, TEST_RATE, 2, 0.5f)));
+        AddAudio("sounds/click.wav", TEST_MakeWave(1, TEST_RATE, 16, TEST_Pcm16Tone(1000.0f, 441, 1, 0.9f)));
+        AddAudio("broken/broken.wav", "RIFF\x04\0\0\0WAVE");
+        AddAudio("broken/sound.mp3", "ID3");
+    }
+
+    // A camera at the origin looking along +z, so +x is to the right.
+    void RunMap()
+    {
+        g_world.mapState = 4;
+        g_world.camera = true;
+        g_world.cameraYaw = 0x40000000;
+    }
+
+    void Place(int object, float x, float y, float z)
+    {
+        g_world.objects[object].place.origin = g_world.objects[object].place.position = TEST_MapPoint(x, y, z);
+    }
+
+    // The last two thirds of the frames, past any ramp of a change.
+    static float Level(const std::vector<float>& frames, int channel)
+    {
+        const size_t count = frames.size() / 2;
+        return TEST_Rms(frames, channel, count / 3, count);
+    }
+
+    static ALint SampleOffset(const PlayingSound& sound)
+    {
+        ALint offset = -1;
+        alGetSourcei(sound.voice, AL_SAMPLE_OFFSET, &offset);
+        return offset;
+    }
+};
+
+TEST_F(SoundEffects, ChannelSoundPlaysCentredAndFollowsTheVolume)
+{
+    Start();
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+    const std::vector<float> full = Ticks(6);
+    EXPECT_GT(Level(full, 0), 0.15f);
+    EXPECT_NEAR(Level(full, 0), Level(full, 1), 0.01f);
+
+    snd_sfxvolume.SetValue(0.5f);
+    Ticks(1);
+    const std::vector<float> half = Ticks(6);
+    EXPECT_NEAR(Level(half, 0) / Level(full, 0), 0.5f, 0.03f);
+
+    // The caller's volume multiplies in too.
+    SOUND_StopSounds(nullptr, false, 0);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 0.5f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+    const std::vector<float> quarter = Ticks(6);
+    EXPECT_NEAR(Level(quarter, 1) / Level(full, 1), 0.25f, 0.02f);
+}
+
+TEST_F(SoundEffects, PositionedSoundComesFromTheEmittersSideAndFadesWithDistance)
+{
+    Start();
+    RunMap();
+    const struct {
+        float x;
+        int louder;
+    } sides[] = {{300.0f, 1}, {-300.0f, 0}};
+    for (const auto& side : sides) {
+        Place(0, side.x, 0, 0);
+        SOUND_PlaySoundEffect("tone.wav", TEST_Object(0), 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+        const std::vector<float> frames = Ticks(6);
+        EXPECT_GT(Level(frames, side.louder), 2.0f * Level(frames, 1 - side.louder)) << side.x;
+        SOUND_StopSounds(TEST_Object(0), false, 0);
+        EXPECT_TRUE(Sound().GetSoundingMapObjects().empty());
+    }
+
+    // A quarter of the curve's distance gives 0.5625, half of it 0.25.
+    float levels[2];
+    const float distances[2] = {384.0f, 768.0f};
+    for (int i = 0; i < 2; ++i) {
+        Place(0, 0, 0, distances[i]);
+        SOUND_PlaySoundEffect("tone.wav", TEST_Object(0), 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+        levels[i] = Level(Ticks(6), 0);
+        SOUND_StopSounds(TEST_Object(0), false, 0);
+    }
+    EXPECT_NEAR(levels[1] / levels[0], 0.25f / 0.5625f, 0.03f);
+}
+
+TEST_F(SoundEffects, DistantMapObjectSoundsAreNotStarted)
+{
+    Start();
+    RunMap();
+    const struct {
+        float distance;
+        uint32_t flags;
+        bool plays;
+    } cases[] = {
+        {1536.0f, 0, true},
+        {1537.0f, 0, false},
+        {1537.0f, SOUNDFLAG_LOOP, true},
+        {1537.0f, SOUNDFLAG_NEVERCULLED, true},
+    };
+    for (const auto& c : cases) {
+        Place(1, c.distance, 0, 0);
+        SOUND_PlaySoundEffect("tone.wav", TEST_Object(1), 1.0f, c.flags, 0, 0, 0);
+        EXPECT_EQ(Sound().GetSoundingMapObjects().size(), c.plays ? 1u : 0u) << c.distance << " " << c.flags;
+        SOUND_StopAllSounds();
+    }
+    // Face-action objects are never culled.
+    g_world.objects[2].kind = SOUNDEMITTER_FACEACTION;
+    Place(2, 5000.0f, 0, 0);
+    SOUND_PlaySoundEffect("tone.wav", TEST_Object(2), 1.0f, 0, 0, 0, 0);
+    SOUND_StopSounds(TEST_Object(2), false, 0);
+}
+
+TEST_F(SoundEffects, LineOfSightIsTestedInTurnsAndMutesByTheMultiplier)
+{
+    Start();
+    RunMap();
+    // Eight map objects in range; with a frame skip of 4 at phase 2 only
+    // objects 2 and 6 are tested this tick.
+    for (int i = 0; i < 8; ++i) {
+        Place(i, 10.0f * float(i + 1), 0, 100.0f);
+        SOUND_PlaySoundEffect("tone.wav", TEST_Object(i), 1.0f, SOUNDFLAG_LOOP, 0, 0, 0);
+        g_world.objects[i].lineOfSightTests = 0;
+    }
+    GAME_Construct();
+    GAME_Tick();
+    GAME_Tick();
+    SOUND_Update();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(g_world.objects[i].lineOfSightTests, i == 2 || i == 6 ? 1 : 0) << i;
+    SOUND_StopAllSounds();
+
+    // Without a line of sight the direct sound drops by snd_nolos_multiplier.
+    snd_los_frameskip.SetValue(0);
+    Place(0, 0, 0, 200.0f);
+    SOUND_PlaySoundEffect("tone.wav", TEST_Object(0), 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+    const float seen = Level(Ticks(6), 0);
+    g_world.objects[0].lineOfSight = false;
+    Ticks(1);
+    const float hidden = Level(Ticks(6), 0);
+    EXPECT_NEAR(hidden / seen, 0.8f, 0.03f);
+}
+
+TEST_F(SoundEffects, HigherPriorityGroupsDuckLowerOnes)
+{
+    Start();
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, 0, 0, 0);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, 1, 1, 0);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 0.5f, SOUNDFLAG_LOOP, 3, 2, 0);
+    SOUND_Update();
+    ALfloat gain = 0.0f;
+    alGetSourcef(Sound().GetChannel(3)[0].voice, AL_GAIN, &gain);
+    EXPECT_NEAR(gain, 0.5f * 0.64f, 1e-5f);
+    // The group's own gain only creeps toward it, 0.01 per update.
+    EXPECT_NEAR(Sound().GetGroupGain(2), 0.99f, 1e-5f);
+}
+
+TEST_F(SoundEffects, PausedGameHoldsTheEffectsButNotTheMenus)
+{
+    Start();
+    RunMap();
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, 0, 0, 0);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, SOUND_MENU_CHANNEL, 3, 0);
+    auto state = [&](uint32_t channel) {
+        ALint value = 0;
+        alGetSourcei(Sound().GetChannel(channel)[0].voice, AL_SOURCE_STATE, &value);
+        return value;
+    };
+    g_world.consoleState = 1;
+    SOUND_Update();
+    EXPECT_EQ(state(0), AL_PAUSED);
+    EXPECT_EQ(state(SOUND_MENU_CHANNEL), AL_PLAYING);
+    g_world.consoleState = 0;
+    SOUND_Update();
+    EXPECT_EQ(state(0), AL_PLAYING);
+}
+
+TEST_F(SoundEffects, StartOffsetsWrapAndSavedSoundsRestartWhereTheyWere)
+{
+    Start();
+    SOUND_PlaySoundEffect("loop40k.wav", nullptr, 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 50000);
+    EXPECT_EQ(SampleOffset(Sound().GetChannel(0)[0]), 10000);
+
+    // A looping channel-1 sound that has played 100,000 samples.
+    SOUND_PlaySoundEffect("loop40k.wav", nullptr, 0.7f, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS, 1, 2, 0);
+    for (int i = 0; i < 100; ++i)
+        Render(1000);
+    SOUND_Update(); // the first one has finished
+    CMemoryFile saved;
+    SOUND_SaveSounds(saved);
+    SOUND_StopSounds(nullptr, true, 1);
+    SOUND_StopSounds(nullptr, false, 0);
+    saved.Seek(0, 0);
+    SOUND_LoadSounds(saved);
+    saved.Close();
+    ASSERT_EQ(Sound().GetRestoreList(1).size(), 1u);
+    EXPECT_EQ(Sound().GetRestoreList(0).size(), 0u); // the finished one was not kept
+
+    SOUND_Update(); // no map runs yet
+    EXPECT_TRUE(Sound().GetChannel(1).empty());
+    g_world.mapState = 4;
+    SOUND_Update();
+    ASSERT_EQ(Sound().GetChannel(1).size(), 1u);
+    const PlayingSound& restored = Sound().GetChannel(1)[0];
+    EXPECT_EQ(SampleOffset(restored), 20000);
+    EXPECT_EQ(restored.flags, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS);
+    EXPECT_EQ(restored.group, 2u);
+    EXPECT_FLOAT_EQ(restored.volume, 0.7f);
+    EXPECT_TRUE(Sound().GetRestoreList(1).empty());
+
+    // A damaged stream is refused whole.
+    CMemoryFile damaged;
+    damaged.Write("\x01\0\0\0", 4);
+    damaged.Seek(0, 0);
+    try {
+        SOUND_LoadSounds(damaged);
+        ADD_FAILURE() << "a damaged stream was taken";
+    } catch (const CRecoverableError& error) {
+        EXPECT_STREQ(error.Text(), "CWin32Sound::LoadSounds: The saved sounds are damaged!");
+    }
+    damaged.Close();
+    for (uint32_t channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+        EXPECT_TRUE(Sound().GetRestoreList(channel).empty());
+}
+
+TEST_F(SoundEffects, UnloadingAnEffectStopsTheVoicesThatPlayIt)
+{
+    Start();
+    RunMap();
+    Place(0, 0, 0, 100);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, 0, 0, 0);
+    SOUND_PlaySoundEffect("tone.wav", TEST_Object(0), 1.0f, SOUNDFLAG_LOOP, 0, 0, 0);
+    SOUND_PlaySoundEffect("loop40k.wav", nullptr, 1.0f, SOUNDFLAG_LOOP, 4, 0, 0);
+    Ticks(2);
+    Sound().UnloadSoundEffect("TONE.WAV");
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(Sound().GetChannel(0).empty());
+    EXPECT_TRUE(Sound().GetSoundingMapObjects().empty());
+    EXPECT_EQ(Sound().GetChannel(4).size(), 1u);
+    EXPECT_EQ(SOUND_GetSoundLength("tone.wav"), -1);
+    const std::vector<float> frames = Ticks(4);
+    EXPECT_GT(TEST_Strength(frames, 500.0f, 0, frames.size() / 2), 0.05f);
+    EXPECT_LT(TEST_Strength(frames, 1000.0f, frames.size() / 4, frames.size() / 2), 0.01f);
+}
+
+TEST_F(SoundEffects, DurationsAndBadFiles)
+{
+    Start();
+    EXPECT_EQ(SOUND_GetSoundLength("stereo1s.wav"), 60);
+    EXPECT_EQ(SOUND_GetSoundLength("STEREO1S.WAV"), 60);
+    EXPECT_EQ(SOUND_GetSoundLength("unknown.wav"), -1);
+
+    EXPECT_EQ(TEST_FatalText([&] { Sound().LoadSoundEffectFile("broken.wav"); }),
+              "CWin32Sound::LoadSoundEffectFile: \"broken.wav\" is not a valid wave file!");
+    EXPECT_EQ(TEST_FatalText([&] { Sound().LoadSoundEffectFile("sound.mp3"); }),
+              "CWin32Sound::LoadSoundEffectFile: Sound effect \"sound.mp3\" must be in WAV format!");
+}
+
+TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)
+{
+    Start();
+    ASSERT_TRUE(Sound().EffectsAvailable());
+    snd_reverb_wetdrymix.SetValue(0.0f);
+    SOUND_ReverbMixChanged(&snd_reverb_wetdrymix);
+    snd_echo_wetdrymix.SetValue(1.0f);
+    snd_echo_feedback.SetValue(0.0f);
+    const struct {
+        float delay;
+        float quiet; // seconds between the click and its echo
+    } cases[] = {{100.0f, 0.05f}, {500.0f, 0.3f}};
+    for (const auto& c : cases) {
+        snd_echo_delay.SetValue(c.delay);
+        SOUND_EchoChanged(&snd_echo_wetdrymix);
+        SOUND_PlaySoundEffect("click.wav", nullptr, 1.0f, 0, 0, 5, 0);
+        const std::vector<float> frames = Render(TEST_RATE);
+        auto at = [](float seconds) { return size_t(seconds * TEST_RATE); };
+        const float echo = TEST_Rms(frames, 0, at(c.delay / 1000.0f), at(c.delay / 1000.0f + 0.012f));
+        const float between = TEST_Rms(frames, 0, at(c.quiet), at(c.quiet + 0.03f));
+        EXPECT_GT(echo, 0.05f) << c.delay;
+        EXPECT_GT(echo, 10.0f * between) << c.delay;
+        Render(TEST_RATE); // let it die away
+    }
+}
+
+} // namespace
