@@ -1,0 +1,170 @@
+// The maplift program itself, started on fixture files: its output lines,
+// the files it writes and the ones it must not write.
+#include "tests/support/test_support.h"
+#include "tests/tools/maplift/old_map_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+// Starts maplift in folder with the arguments and collects its standard
+// output until it ends.
+ProgramRun StartMaplift(const fs::path& folder, std::vector<std::string> args)
+{
+    args.insert(args.begin(), MAPLIFT_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    ProgramRun run;
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "pipe";
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return run;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        run.lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return run;
+}
+
+// What a converted fixture must be, byte for byte: its expected image laid
+// out by the current format's writer.
+std::string ExpectedFile(const OldMap& map)
+{
+    std::vector<uint8_t> bytes;
+    char message[MAPFILE_MESSAGE_SIZE];
+    EXPECT_TRUE(MAPFILE_Encode(OLDMAP_Expected(map), bytes, "test", message)) << message;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(MapliftProgram, WithoutArgumentsPrintsItsUsage)
+{
+    TempFolder folder;
+    const ProgramRun run = StartMaplift(folder.Path(), {});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> usage = {"maplift",
+                                            "==========",
+                                            "",
+                                            "This tool converts Quarn Engine maps to the latest format.",
+                                            "",
+                                            "usage: maplift <name of file to convert>"};
+    EXPECT_EQ(run.lines, usage);
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+// One run over a fixture of every older version and the files that are not
+// converted: a current map, an unknown version, garbage, a damaged map and a
+// map whose output cannot be written.
+TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
+{
+    TempFolder folder;
+    std::vector<std::string> args;
+    std::vector<std::string> expectedLines;
+    for (int version = 0; version <= 24; ++version) {
+        const std::string name = "v" + std::to_string(version) + ".map";
+        folder.Write(name, OLDMAP_Write(OLDMAP_Sample(version)));
+        args.push_back(name);
+        expectedLines.push_back("Converting map \"" + name + "\"...");
+        expectedLines.push_back("Saved map as \"" + name + "-CONVERTED\".");
+    }
+    folder.Write("current.map", std::string("MMAP\x19\0\0\0", 8) + std::string(200, '\0'));
+    folder.Write("future.map", std::string("MMAP\x1A\0\0\0", 8));
+    folder.Write("garbage.map", "Not a map, just some text.\n");
+    std::string cut = OLDMAP_Write(OLDMAP_Sample(17));
+    cut.resize(cut.size() / 2);
+    folder.Write("cut.map", cut);
+    folder.Write("blocked.map", OLDMAP_Write(OLDMAP_Sample(4)));
+    fs::create_directory(folder.Path() / "blocked.map-CONVERTED");
+    for (const char* name : {"current.map", "future.map", "garbage.map", "cut.map", "blocked.map"})
+        args.push_back(name);
+
+    const ProgramRun run = StartMaplift(folder.Path(), args);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), expectedLines.size() + 6);
+    for (size_t i = 0; i < expectedLines.size(); ++i)
+        EXPECT_EQ(run.lines[i], expectedLines[i]);
+    const std::string* rest = &run.lines[expectedLines.size()];
+    EXPECT_EQ(rest[0], "Map \"current.map\" is up-to-date.");
+    EXPECT_EQ(rest[1], "MAP_LoadMap: Unknown map version, 26!");
+    EXPECT_EQ(rest[2].rfind("MAP_LoadMap: Map \"garbage.map\" is damaged (a count of ", 0), 0u) << rest[2];
+    EXPECT_EQ(rest[3].rfind("MAP_LoadMap: Map \"cut.map\" is damaged (", 0), 0u) << rest[3];
+    EXPECT_EQ(rest[4], "Converting map \"blocked.map\"...");
+    EXPECT_EQ(rest[5].rfind("MAP_SaveMap: Couldn't save map blocked.map-CONVERTED: ", 0), 0u) << rest[5];
+
+    for (int version = 0; version <= 24; ++version) {
+        const fs::path output = folder.Path() / ("v" + std::to_string(version) + ".map-CONVERTED");
+        EXPECT_TRUE(TEST_ReadFile(output) == ExpectedFile(OLDMAP_Sample(version))) << output;
+    }
+    for (const char* name : {"current.map", "future.map", "garbage.map", "cut.map"})
+        EXPECT_FALSE(fs::exists(folder.Path() / (std::string(name) + "-CONVERTED"))) << name;
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "blocked.map-CONVERTED"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "blocked.map-CONVERTED.tmp"));
+}
+
+// A file that cannot be opened ends the run: the files after it are not
+// looked at.
+TEST(MapliftProgram, StopsAtAFileItCannotOpen)
+{
+    TempFolder folder;
+    folder.Write("first.map", OLDMAP_Write(OLDMAP_Sample(1)));
+    folder.Write("third.map", OLDMAP_Write(OLDMAP_Sample(2)));
+    const ProgramRun run = StartMaplift(folder.Path(), {"first.map", "missing.map", "third.map"});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = {"Converting map \"first.map\"...", "Saved map as \"first.map-CONVERTED\".",
+                                            "Couldn't open file, missing.map!"};
+    EXPECT_EQ(run.lines, lines);
+    EXPECT_TRUE(TEST_ReadFile(folder.Path() / "first.map-CONVERTED") == ExpectedFile(OLDMAP_Sample(1)));
+    EXPECT_FALSE(fs::exists(folder.Path() / "third.map-CONVERTED"));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "tools/maplift/map_convert.h"
+
+#include "core/disk_file.h"
+
+#include <cstdio>
+
+static MapFileData mapconvert_map;
+
+// The file's bytes, read in pieces up to its end so that nothing is
+// allocated beyond what the file really holds.
+static bool mapconvert_ReadAll(CDiskFile& file, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (file.GetSize() > 0)
+        bytes.reserve(size_t(file.GetSize()));
+    uint8_t piece[65536];
+    for (;;) {
+        const int32_t count = file.Read(piece, int32_t(sizeof(piece)));
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        bytes.insert(bytes.end(), piece, piece + count);
+    }
+}
+
+MapLoadResult MAP_LoadMap(CDiskFile& file, const char* name)
+{
+    std::vector<uint8_t> bytes;
+    if (!mapconvert_ReadAll(file, bytes)) {
+        MAPFILE_Clear(mapconvert_map);
+        printf("%s: Couldn't read map \"%s\"!\n", "MAP_LoadMap", name);
+        return MapLoadResult::Damaged;
+    }
+    char message[MAPFILE_MESSAGE_SIZE];
+    const MapLoadResult result = MAP_ReadOldMap(bytes.data(), bytes.size(), name, mapconvert_map, message);
+    if (message[0])
+        printf("%s\n", message);
+    return result;
+}
+
+bool MAP_SaveMap(const char* path)
+{
+    char message[MAPFILE_MESSAGE_SIZE];
+    if (!MAPFILE_Save(path, mapconvert_map, "MAP_SaveMap", message)) {
+        printf("%s\n", message);
+        return false;
+    }
+    return true;
+}
+
+void MAP_FreeAll()
+{
+    MAPFILE_Clear(mapconvert_map);
+}
+
+const MapFileData& MAP_GetConvertedMap()
+{
+    return mapconvert_map;
+}
