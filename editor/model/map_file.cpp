@@ -96,9 +96,8 @@ template <class Stream, class Vertex> static void mapfile_VertexFields(Stream& s
         stream.Value(value);
 }
 
-// A u32 count and that many u32 indices, each below limit.
-static bool mapfile_ReadIndices(MapReader& in, std::vector<uint32_t>& indices, uint64_t limit, const char* what,
-                                size_t element)
+bool MAPFILE_ReadIndices(MapReader& in, std::vector<uint32_t>& indices, uint64_t limit, const char* what,
+                         size_t element)
 {
     uint32_t count;
     if (!in.U32(count))
@@ -119,13 +118,26 @@ static bool mapfile_ReadIndices(MapReader& in, std::vector<uint32_t>& indices, u
     return true;
 }
 
+bool MAPFILE_ReadScript(MapReader& in, std::vector<uint8_t>& script)
+{
+    uint32_t length;
+    if (!in.U32(length))
+        return false;
+    if (length > MAPFILE_MAX_SCRIPT) {
+        in.Fail("the map script claims %u bytes, a map holds at most 262143", length);
+        return false;
+    }
+    script.resize(length);
+    return in.Bytes(script.data(), length);
+}
+
 // ---------------------------------------------------------------------------
 // Octree block: present byte, root box, nodes depth first.
 
 static bool mapfile_ReadOctreeNode(MapReader& in, uint32_t faceCount, OctreeNode* node, const int32_t box[6], int depth)
 {
     std::vector<uint32_t> faces;
-    if (!mapfile_ReadIndices(in, faces, faceCount, "octree face", 0))
+    if (!MAPFILE_ReadIndices(in, faces, faceCount, "octree face", 0))
         return false;
     uint8_t hasChildren;
     if (!in.U8(hasChildren))
@@ -241,7 +253,7 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
     data.zones.resize(counts[2]);
     for (size_t i = 0; i < data.zones.size(); ++i) {
         MapFileZone& zone = data.zones[i];
-        if (!mapfile_ReadIndices(in, zone.faces, counts[1], "zone", i))
+        if (!MAPFILE_ReadIndices(in, zone.faces, counts[1], "zone", i))
             return false;
         in.U16(zone.type);
         if (!in.U16(zone.tag))
@@ -255,7 +267,7 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
     data.groups.resize(counts[3]);
     for (size_t i = 0; i < data.groups.size(); ++i) {
         MapFileGroup& group = data.groups[i];
-        if (!mapfile_ReadIndices(in, group.faces, uint64_t(UINT32_MAX) + 1, "group", i))
+        if (!MAPFILE_ReadIndices(in, group.faces, uint64_t(UINT32_MAX) + 1, "group", i))
             return false;
         if (group.faces.size() > MAP_MAX_GROUP_FACES) {
             in.Fail("group %zu holds %zu faces, a group holds at most 128", i, group.faces.size());
@@ -286,15 +298,7 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
         in.Skip(length);
     }
 
-    uint32_t scriptLength;
-    if (!in.U32(scriptLength))
-        return false;
-    if (scriptLength > MAPFILE_MAX_SCRIPT) {
-        in.Fail("the map script claims %u bytes, a map holds at most 262143", scriptLength);
-        return false;
-    }
-    data.script.resize(scriptLength);
-    if (!in.Bytes(data.script.data(), scriptLength))
+    if (!MAPFILE_ReadScript(in, data.script))
         return false;
 
     const size_t octreeStart = in.Position();

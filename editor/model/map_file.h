@@ -100,6 +100,16 @@ class MapReader;
 struct OctreeNode;
 bool MAPFILE_ReadOctree(MapReader& reader, uint32_t faceCount, OctreeNode* root, bool* present);
 
+// Reads a list of face indices at the reader's position: a u32 count, which
+// the bytes that remain must hold, and that many u32 indices, each below
+// limit. what and element name the list's owner in the failure ("zone 3").
+bool MAPFILE_ReadIndices(MapReader& reader, std::vector<uint32_t>& indices, uint64_t limit, const char* what,
+                         size_t element);
+
+// Reads the map-script block at the reader's position: a u32 length of at
+// most MAPFILE_MAX_SCRIPT and the script's bytes.
+bool MAPFILE_ReadScript(MapReader& reader, std::vector<uint8_t>& script);
+
 // Reads a whole disk file; false with a message when it cannot be read.
 bool MAPFILE_ReadFile(const char* path, std::vector<uint8_t>& bytes, const char* caller,
                       char (&message)[MAPFILE_MESSAGE_SIZE]);

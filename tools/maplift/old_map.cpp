@@ -164,25 +164,6 @@ static bool oldmap_CheckCount(MapReader& in, uint32_t count, size_t minSize, con
     return true;
 }
 
-// A u32 count and that many u32 indices, each below limit.
-static bool oldmap_ReadIndices(MapReader& in, std::vector<uint32_t>& indices, uint64_t limit, const char* what,
-                               size_t element, const char* target)
-{
-    uint32_t count;
-    if (!in.U32(count) || !oldmap_CheckCount(in, count, 4, target))
-        return false;
-    indices.resize(count);
-    for (uint32_t& index : indices) {
-        if (!in.U32(index))
-            return false;
-        if (index >= limit) {
-            in.Fail("%s %zu refers to %s %u of %u", what, element, target, index, unsigned(limit));
-            return false;
-        }
-    }
-    return true;
-}
-
 static bool oldmap_Vertices(MapReader& in, int version, uint32_t count, std::vector<MapFileVertex>& vertices)
 {
     // Versions 0 to 11 store 20 bytes a vertex (position, two unused bytes,
@@ -215,13 +196,23 @@ static bool oldmap_Faces(MapReader& in, int version, uint32_t count, uint32_t ve
     faces.resize(count);
     for (size_t i = 0; i < faces.size(); ++i) {
         MapFileFace& face = faces[i];
-        if (!oldmap_ReadIndices(in, face.vertices, vertexCount, "face", i, "vertex"))
-            return false;
         // The current format holds faces of 3 to 128 corners; its readers
         // refuse any other.
-        if (face.vertices.size() < MAP_MIN_FACE_VERTICES || face.vertices.size() > MAP_MAX_FACE_VERTICES) {
-            in.Fail("face %zu has %zu vertices, a face has 3 to 128", i, face.vertices.size());
+        uint32_t corners;
+        if (!in.U32(corners))
             return false;
+        if (corners < MAP_MIN_FACE_VERTICES || corners > MAP_MAX_FACE_VERTICES) {
+            in.Fail("face %zu has %u vertices, a face has 3 to 128", i, corners);
+            return false;
+        }
+        face.vertices.resize(corners);
+        for (uint32_t& index : face.vertices) {
+            if (!in.U32(index))
+                return false;
+            if (index >= vertexCount) {
+                in.Fail("face %zu refers to vertex %u of %u", i, index, vertexCount);
+                return false;
+            }
         }
         MAP_InitFaceRecord(face.props);
         oldmap_FaceFields(in, version, face.props);
@@ -239,7 +230,7 @@ static bool oldmap_Zones(MapReader& in, int version, uint32_t count, uint32_t fa
     zones.resize(count);
     for (size_t i = 0; i < zones.size(); ++i) {
         MapFileZone& zone = zones[i];
-        if (!oldmap_ReadIndices(in, zone.faces, faceCount, "zone", i, "face"))
+        if (!MAPFILE_ReadIndices(in, zone.faces, faceCount, "zone", i))
             return false;
         zone.type = 0;
         zone.tag = 0;
@@ -259,7 +250,7 @@ static bool oldmap_Groups(MapReader& in, uint32_t count, std::vector<MapFileGrou
     for (size_t i = 0; i < groups.size(); ++i) {
         // Indices beyond the faces are carried as held: every reader of the
         // current format drops them, as it always did.
-        if (!oldmap_ReadIndices(in, groups[i].faces, uint64_t(UINT32_MAX) + 1, "group", i, "face"))
+        if (!MAPFILE_ReadIndices(in, groups[i].faces, uint64_t(UINT32_MAX) + 1, "group", i))
             return false;
         if (groups[i].faces.size() > MAP_MAX_GROUP_FACES) {
             in.Fail("group %zu holds %zu faces, a group holds at most 128", i, groups[i].faces.size());
@@ -267,19 +258,6 @@ static bool oldmap_Groups(MapReader& in, uint32_t count, std::vector<MapFileGrou
         }
     }
     return true;
-}
-
-static bool oldmap_Script(MapReader& in, std::vector<uint8_t>& script)
-{
-    uint32_t length;
-    if (!in.U32(length))
-        return false;
-    if (length > MAPFILE_MAX_SCRIPT) {
-        in.Fail("the map script claims %u bytes, a map holds at most 262143", length);
-        return false;
-    }
-    script.resize(length);
-    return in.Bytes(script.data(), length);
 }
 
 bool OCTREE_SkipNode(MapReader& in, int depth)
@@ -362,7 +340,7 @@ bool MAP_LoadVersion(int version, MapReader& in, MapFileData& data)
         return false;
     if (version >= 4 && !MAP_ReadObjectRecords(in, version, objects, data.things))
         return false;
-    if (version >= 9 && !oldmap_Script(in, data.script))
+    if (version >= 9 && !MAPFILE_ReadScript(in, data.script))
         return false;
     if (version >= 14 && !oldmap_SkipOctree(in))
         return false;

@@ -92,7 +92,7 @@ TEST(OldMapDamaged, HostileFieldsAreRefused)
         {"face of two vertices", 24, [](OldMap& m) { m.faces[0].vertices = {0, 1}; }, "face 0 has 2 vertices"},
         {"face of 129 vertices", 3, [](OldMap& m) { m.faces[1].vertices.assign(129, 0); }, "face 1 has 129 vertices"},
         {"vertex index out of range", 12, [](OldMap& m) { m.faces[1].vertices[2] = 5; }, "face 1 refers to vertex 5 of 5"},
-        {"zone face index out of range", 7, [](OldMap& m) { m.zones[1].faces = {2}; }, "zone 1 refers to face 2 of 2"},
+        {"zone face index out of range", 7, [](OldMap& m) { m.zones[1].faces = {2}; }, "zone 1 refers to 2 of 2"},
         {"group of 129 faces", 17, [](OldMap& m) { m.groups[0].assign(129, 0); }, "group 0 holds 129 faces"},
         {"texture without terminator", 5, [](OldMap& m) { m.faces[0].texture = std::string(32, 't'); }, "no terminator"},
         {"argument without terminator", 21, [](OldMap& m) { m.faces[1].args[4] = std::string(40, 'a'); }, "no terminator"},

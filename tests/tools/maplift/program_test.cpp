@@ -103,8 +103,8 @@ TEST(MapliftProgram, WithoutArgumentsPrintsItsUsage)
 }
 
 // One run over a fixture of every older version and the files that are not
-// converted: a current map, an unknown version, garbage, a damaged map and a
-// map whose output cannot be written.
+// converted: a current map, an unknown version, garbage, a damaged map, a
+// map whose output cannot be written and one whose output name is too long.
 TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
 {
     TempFolder folder;
@@ -125,12 +125,15 @@ TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
     folder.Write("cut.map", cut);
     folder.Write("blocked.map", OLDMAP_Write(OLDMAP_Sample(4)));
     fs::create_directory(folder.Path() / "blocked.map-CONVERTED");
+    const std::string longName = std::string(246, 'n') + ".map";
+    folder.Write(longName, OLDMAP_Write(OLDMAP_Sample(9)));
     for (const char* name : {"current.map", "future.map", "garbage.map", "cut.map", "blocked.map"})
         args.push_back(name);
+    args.push_back(longName);
 
     const ProgramRun run = StartMaplift(folder.Path(), args);
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), expectedLines.size() + 6);
+    ASSERT_EQ(run.lines.size(), expectedLines.size() + 8);
     for (size_t i = 0; i < expectedLines.size(); ++i)
         EXPECT_EQ(run.lines[i], expectedLines[i]);
     const std::string* rest = &run.lines[expectedLines.size()];
@@ -140,6 +143,8 @@ TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
     EXPECT_EQ(rest[3].rfind("MAP_LoadMap: Map \"cut.map\" is damaged (", 0), 0u) << rest[3];
     EXPECT_EQ(rest[4], "Converting map \"blocked.map\"...");
     EXPECT_EQ(rest[5].rfind("MAP_SaveMap: Couldn't save map blocked.map-CONVERTED: ", 0), 0u) << rest[5];
+    EXPECT_EQ(rest[6], "Converting map \"" + longName + "\"...");
+    EXPECT_EQ(rest[7], "MAP_SaveMap: Couldn't save map " + longName + "-CONVERTED: the path is too long!");
 
     for (int version = 0; version <= 24; ++version) {
         const fs::path output = folder.Path() / ("v" + std::to_string(version) + ".map-CONVERTED");
