@@ -6,22 +6,16 @@
 
 static MapFileData mapconvert_map;
 
-// The file's bytes, read in pieces up to its end so that nothing is
-// allocated beyond what the file really holds.
+// The file's bytes: as many as its size measured when it was opened, so that
+// nothing beyond that is read or allocated (a device or a pipe that never
+// ends measures 0).
 static bool mapconvert_ReadAll(CDiskFile& file, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    if (file.GetSize() > 0)
-        bytes.reserve(size_t(file.GetSize()));
-    uint8_t piece[65536];
-    for (;;) {
-        const int32_t count = file.Read(piece, int32_t(sizeof(piece)));
-        if (count < 0)
-            return false;
-        if (count == 0)
-            return true;
-        bytes.insert(bytes.end(), piece, piece + count);
-    }
+    if (file.GetSize() < 0)
+        return false;
+    bytes.resize(size_t(file.GetSize()));
+    return bytes.empty() || file.Read(bytes.data(), file.GetSize()) == file.GetSize();
 }
 
 MapLoadResult MAP_LoadMap(CDiskFile& file, const char* name)
