@@ -26,6 +26,8 @@ struct InputEvent {
 // finishers, extra textures, crosshairs.
 void COLORCODE_Construct();
 void COLORCODE_Destruct();
+// The colour of a colour code character, 0xFFRRGGBB; 0 when none.
+uint32_t COLORCODE_GetColor(char c);
 void PLAYER_Construct();
 void PLAYER_ClearInput();
 void PLAYER_ReadInput();
@@ -46,8 +48,7 @@ void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
 
 // Engine core: bindings and controls, the in-game console, the input front
-// end, the definition tables, switches, textures, the renderer and sound
-// front ends, the profiler bars.
+// end, switches, the sound front end.
 void BINDINGS_Construct();
 void BINDINGS_UpdatePrompts();
 bool BINDINGS_ExecuteBinding(const InputEvent& event);
@@ -67,37 +68,12 @@ bool INPUT_IsGamepadActive();
 bool INPUT_GetNextEvent(InputEvent& event);
 void INPUT_UpdateMouseAcquisition();
 void INPUT_Destruct();
-void SKILL_Construct();
-int32_t SKILL_GetNumSkills();
-uint32_t SKILL_GetHighestMedal(int32_t skill);
-void SKILL_Destruct();
-void SURFACE_Construct();
-void SURFACE_Destruct();
-void SPEAKER_Construct();
-void SPEAKER_Destruct();
-void SHADER_Construct();
-void SHADER_Destruct();
-void SKYBOX_Construct();
-void SKYBOX_Destruct();
 void SWITCH_Construct();
 void SWITCH_Tick();
 void SWITCH_Destruct();
-void TEXTURE_Construct();
-void TEXTURE_FreeTextures();
-void RENDERER_Construct();
-void RENDERER_ResetDevice();
-void RENDERER_SetGameFrameBrightness();
-void RENDERER_RenderFrame();
-void RENDERER_EndRendering();
-void RENDERER_Destruct();
 void SOUND_Construct();
 void SOUND_Update();
 void SOUND_Destruct();
-void PROFILER_Draw();
-// The frame-rate readout: the text drawn with the default font at the left
-// of the screen rectangle, one line above its bottom (the renderer's text
-// call with 14, 2 and 0).
-void MAIN_DrawFrameRate(const char* text);
 
 // Platform layer: the command-line file decision and its "Play map" dialog.
 void WIN32_CheckFileArgument();
@@ -143,8 +119,6 @@ bool STORYBOARD_HandleInput(const InputEvent& event);
 void STORYBOARD_Tick();
 void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
-void FONT_Construct();
-void FONT_Destruct();
 void WORKSHOP_Construct();
 void WORKSHOP_Destruct();
 void MENU_Construct();
@@ -152,6 +126,7 @@ void MENU_CreateMainMenus();
 void MENU_CreateSubMenus();
 void MENU_CreateConfirmationMenus();
 void MENU_ResizeMenus();
+void MENU_OnDeviceReset();
 bool MENU_IsMenuOpen(bool alsoPending);
 bool MENU_HandleInput(const InputEvent& event);
 void MENU_CheckLeaderboardReplayReady();
@@ -169,16 +144,22 @@ void LOADING_Construct();
 void LOADING_Tick();
 void LOADING_Draw();
 void LOADING_Destruct();
+void LOADING_OnDeviceReset();
 void INTERMISSION_Reset();
 void INTERMISSION_CapMedal(uint32_t tier);
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Tick();
 void INTERMISSION_Draw();
+uint32_t INTERMISSION_GetState();
+void INTERMISSION_SetState(uint32_t state);
+void INTERMISSION_OnDeviceReset();
 void GAMEOVER_Construct();
 uint32_t GAMEOVER_GetState();
 bool GAMEOVER_HandleInput(const InputEvent& event);
 void GAMEOVER_Tick();
 void GAMEOVER_Draw();
+void GAMEOVER_SetState(uint32_t state);
+void GAMEOVER_OnDeviceReset();
 void CREDITS_Construct();
 bool CREDITS_HandleInput(const InputEvent& event);
 void CREDITS_Tick();
@@ -190,8 +171,8 @@ void TITLE_StartIntro();
 bool TITLE_HandleInput(const InputEvent& event);
 void TITLE_Tick();
 void TITLE_Draw();
-void SCREENFLASH_Tick();
-void SCREENFLASH_Draw();
+void TITLE_UpdateLayout();
+void TITLE_OnDeviceReset();
 void LEADERBOARDS_Construct();
 void LEADERBOARDS_Destruct();
 void ACHIEVEMENTS_Construct();
