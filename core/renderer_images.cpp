@@ -13,14 +13,14 @@ void RENDERER_DrawFittedScreenImage(const TextureRecord* texture, bool fillWhenW
     if (!screenWidth || !screenHeight)
         return;
     const uint32_t w = texture->imageWidth, h = texture->imageHeight;
-    const bool imageWider = float(screenWidth) / float(screenHeight) < float(w) / float(h);
+    const bool imageWider = double(screenWidth) / double(screenHeight) < double(w) / double(h);
     // Fit the height (sides cut or bars at the sides) or the width.
     const bool fitHeight = imageWider ? fillWhenWider : !fillWhenNarrower;
-    const float scale = fitHeight ? float(screenHeight) / float(h) : float(screenWidth) / float(w);
-    const float x = float(screenWidth / 2) - scale * float(w / 2);
-    const float y = float(screenHeight / 2) - scale * float(h / 2);
-    RENDERER_DrawQuad(texture, float(int32_t(x)), float(int32_t(y)), RENDER_SIZE, double(float(w) * scale),
-                      double(float(h) * scale), RENDER_END);
+    const double scale = fitHeight ? double(screenHeight) / double(h) : double(screenWidth) / double(w);
+    const double x = double(screenWidth / 2) - scale * double(w / 2);
+    const double y = double(screenHeight / 2) - scale * double(h / 2);
+    RENDERER_DrawQuad(texture, float(int32_t(x)), float(int32_t(y)), RENDER_SIZE, double(w) * scale, double(h) * scale,
+                      RENDER_END);
 }
 
 void RENDERER_DrawZoomedScreenImage(const TextureRecord* texture, float amount)

@@ -1,0 +1,139 @@
+// A renderer that draws nothing and records what the engine asks of it:
+// the 2D draws with their options, and answers set by the test.
+#pragma once
+
+#include "core/renderer.h"
+#include "core/texture.h"
+
+#include <string>
+#include <vector>
+
+struct RecordedOption {
+    int kind;
+    double values[3];
+    const void* pointer;
+    int word;
+};
+
+struct RecordedDraw {
+    bool text;
+    std::string string; // the text of a DrawTextA
+    const TextureRecord* texture;
+    float x, y;
+    std::vector<RecordedOption> options;
+    // The first option of the kind, or null.
+    const RecordedOption* Find(int kind) const;
+};
+
+class CFakeRenderer : public CRenderer {
+public:
+    // Answers and counters.
+    int32_t maxAnisotropy = 16;
+    uint32_t bestMultiSample = 2;
+    int resets = 0;
+    int filteringChanges = 0;
+    int initializes = 0;
+    std::vector<RecordedDraw> draws;
+    std::vector<std::string> screenShots;
+    // Kerning answer per pair (0 when unset) and the number of calls.
+    int32_t kerning[256][256] = {};
+    int kerningCalls = 0;
+    // Sizes the fake texture loads report; a null device texture.
+    uint32_t imageWidth = 16, imageHeight = 16, textureWidth = 16, textureHeight = 16, hasAlpha = 0;
+
+    // One display mode of the given size, current.
+    void SetMode(uint32_t width, uint32_t height);
+
+    void Initialize() override { initializes++; }
+    void Shutdown() override {}
+    void Reset() override { resets++; }
+    void EnumerateDisplayModes() override {}
+    void LoadMapData() override {}
+    void UnloadMapData() override {}
+    bool LoadTexture(TextureRecord* record, const void*, uint32_t) override;
+    bool LoadMesh(MeshRecord*, const void*, uint32_t) override { return true; }
+    void SetupMeshScale(const MeshRecord*, float, float, float, float s[3]) override { s[0] = s[1] = s[2] = 1; }
+    bool CreateCoronaQuery(CMapObject*) override { return true; }
+    bool CreateMeshObjectQueries(CMapObject*) override { return true; }
+    bool CreateOctreeNodeQuery(OctreeNode*) override { return true; }
+    bool CreateOctreeNodeVertexBuffer(uint32_t, OctreeNode*) override { return true; }
+    void SetGameFrameBrightness() override {}
+    void RenderFrame() override {}
+    void EndRendering() override {}
+    void RenderMeshMapObject(CMapObject*) override {}
+    void RenderCoronaObject(CMapObject*) override {}
+    void RenderMeshWeaponObject(CMapObject*) override {}
+    void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) override;
+    void DrawTextA(const char* text, float x, float y, va_list options) override;
+    void SetProjectionMatrix(GfxMatrix*, bool) override {}
+    void SetViewMatrix(GfxMatrix*, const float[3], const float[3]) override {}
+    void SetWorldMatrix(GfxMatrix*, const float[3], const float[3], const float[3]) override {}
+    void ScreenShot(const char* fileName) override { screenShots.push_back(fileName); }
+    void SaveLightMap(const char*) override {}
+    void LoadShader(ShaderRecord*) override {}
+    void SetNoTexture(const TextureRecord* record) override { noTexture = record; }
+    void SetNullTexture(const TextureRecord* record) override { nullTexture = record; }
+    void SetShadingTexture(const TextureRecord* record) override { shadingTexture = record; }
+    void SetDecalTexture(const TextureRecord* record) override { decalTexture = record; }
+    void SetBoundingMesh(const MeshRecord*) override {}
+    void AfterDefaultRenderStates() override {}
+    void SetTextureFiltering() override { filteringChanges++; }
+    int32_t GetMaxAnisotropy(uint32_t adapter) override { return adapter == 0 ? maxAnisotropy : -1; }
+    uint32_t GetBestMultiSampleType() override { return bestMultiSample; }
+    void SetLightMapTexture(const void*, uint32_t) override {}
+    void SetLightMapTextureCoordinates() override {}
+    void SetVolumetricFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetVolumetricFogRange(int32_t, int32_t, int32_t) override {}
+    void DisableVolumetricFog(int32_t) override {}
+    void SetGradientFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetGradientFogRange(int32_t, int32_t, int32_t, int32_t) override {}
+    void DisableGradientFog(int32_t) override {}
+    TextureRecord RenderFrameToTexture(const char*, const char*) override { return TextureRecord{}; }
+    TextureRecord RenderCallbackToTexture(const RenderCallback*) override { return TextureRecord{}; }
+    void UpdateFaceTexture(uint32_t) override {}
+    bool IsObjectOnScreen(CMapObject*) override { return false; }
+    int32_t GetKerningAmount(const Font*, uint8_t first, uint8_t second) override
+    {
+        kerningCalls++;
+        return kerning[first][second];
+    }
+    void ClearFaceDecals(uint32_t) override {}
+    void ResetFaceDecals(uint32_t) override {}
+    bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) override { return false; }
+    void SetMaterialVisibility(CMapObject*, const char*, bool) override {}
+    void SetMaterialTexture(CMapObject*, const char*, const char*) override {}
+    bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) override { return false; }
+    void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) override {}
+    void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) override {}
+    void RenderFrameHierarchy(MeshFrame*, const std::vector<TextureName>*, const std::vector<TextureName>*, bool,
+                              uint32_t) override
+    {
+    }
+    void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                              const std::vector<TextureName>*, bool, uint32_t) override
+    {
+    }
+    void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                                     const std::vector<TextureName>*, bool, uint32_t) override
+    {
+    }
+    void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void PreResetTextures() override {}
+    void PostResetTextures() override {}
+    void PreResetPooledResources() override {}
+    void PostResetPooledResources() override {}
+    void OnLostDeviceShaders() override {}
+    void OnResetDeviceShaders() override {}
+    void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) override {}
+    void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) override {}
+
+    const TextureRecord* noTexture = nullptr;
+    const TextureRecord* nullTexture = nullptr;
+    const TextureRecord* shadingTexture = nullptr;
+    const TextureRecord* decalTexture = nullptr;
+};
+
+// Installs a fresh fake renderer (RENDERER_Install) and answers it; the
+// previous renderer is destroyed.
+CFakeRenderer* TEST_InstallFakeRenderer();
