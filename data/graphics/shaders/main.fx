@@ -318,8 +318,11 @@ fragmentshader FS_Damage {
     in vec2 gfx_TexCoord0;
     out vec4 color;
     void main() {
+        // Strongest at the screen's edges.
+        vec2 fromCentre = gl_FragCoord.xy / g_v4dViewportSize.xy - 0.5;
+        float edge = clamp(length(fromCentre) * 1.6, 0.0, 1.0);
         vec4 c = texture(baseMap, gfx_TexCoord0);
-        color = vec4(mix(c.rgb, vec3(0.8, 0.0, 0.0), g_fDamageBlendPercentage), 1.0);
+        color = vec4(mix(c.rgb, vec3(0.8, 0.0, 0.0), g_fDamageBlendPercentage * (0.5 + 0.5 * edge)), 1.0);
     }
 }
 
