@@ -10,6 +10,7 @@
 // which knows the concrete renderer; it hands the object to RENDERER_Install.
 #pragma once
 
+#include "core/texture.h"
 #include "platform/gfx/matrix.h"
 
 #include <cstdarg>
@@ -24,7 +25,6 @@ struct MeshRecord;
 struct OctreeNode;
 struct ShaderRecord;
 struct TextureName;
-struct TextureRecord;
 class CMapObject;
 
 // One entry of the display mode list (16 bytes).
@@ -79,8 +79,10 @@ struct ScreenVertex {
     float u, v;
 };
 
-// The renderer interface, its operations in their fixed order. Operations
-// that a part of the renderer not built yet owns do nothing for now.
+// The renderer interface, its operations in their fixed order. The
+// operations of the 3D renderer that is not built yet (map data, meshes,
+// queries, the frame pipeline, fog switches, decals) do nothing here until
+// the renderer overrides them.
 class CRenderer {
 public:
     virtual ~CRenderer() = default;
@@ -89,22 +91,22 @@ public:
     virtual void Shutdown() = 0;
     virtual void Reset() = 0;
     virtual void EnumerateDisplayModes() = 0;
-    virtual void LoadMapData() = 0;
-    virtual void UnloadMapData() = 0;
+    virtual void LoadMapData() {}
+    virtual void UnloadMapData() {}
     virtual bool LoadTexture(TextureRecord* record, const void* data, uint32_t length) = 0;
-    virtual bool LoadMesh(MeshRecord* mesh, const void* data, uint32_t length) = 0;
+    virtual bool LoadMesh(MeshRecord*, const void*, uint32_t) { return true; }
     virtual void SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
                                 float scale[3]) = 0;
-    virtual bool CreateCoronaQuery(CMapObject* corona) = 0;
-    virtual bool CreateMeshObjectQueries(CMapObject* object) = 0;
-    virtual bool CreateOctreeNodeQuery(OctreeNode* node) = 0;
-    virtual bool CreateOctreeNodeVertexBuffer(uint32_t length, OctreeNode* node) = 0;
+    virtual bool CreateCoronaQuery(CMapObject*) { return true; }
+    virtual bool CreateMeshObjectQueries(CMapObject*) { return true; }
+    virtual bool CreateOctreeNodeQuery(OctreeNode*) { return true; }
+    virtual bool CreateOctreeNodeVertexBuffer(uint32_t, OctreeNode*) { return true; }
     virtual void SetGameFrameBrightness() = 0;
-    virtual void RenderFrame() = 0;
+    virtual void RenderFrame() {}
     virtual void EndRendering() = 0;
-    virtual void RenderMeshMapObject(CMapObject* object) = 0;
-    virtual void RenderCoronaObject(CMapObject* corona) = 0;
-    virtual void RenderMeshWeaponObject(CMapObject* weapon) = 0;
+    virtual void RenderMeshMapObject(CMapObject*) {}
+    virtual void RenderCoronaObject(CMapObject*) {}
+    virtual void RenderMeshWeaponObject(CMapObject*) {}
     virtual void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) = 0;
     virtual void DrawTextA(const char* text, float x, float y, va_list options) = 0;
     virtual void SetProjectionMatrix(GfxMatrix* out, bool orthographic) = 0;
@@ -120,54 +122,53 @@ public:
     virtual void SetDecalTexture(const TextureRecord* record) = 0;
     virtual void SetBoundingMesh(const MeshRecord* mesh) = 0;
     // Runs right after the default render states are set; nothing to do.
-    virtual void AfterDefaultRenderStates() = 0;
+    virtual void AfterDefaultRenderStates() {}
     virtual void SetTextureFiltering() = 0;
     virtual int32_t GetMaxAnisotropy(uint32_t adapter) = 0;
     virtual uint32_t GetBestMultiSampleType() = 0;
-    virtual void SetLightMapTexture(const void* data, uint32_t length) = 0;
-    virtual void SetLightMapTextureCoordinates() = 0;
-    virtual void SetVolumetricFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha) = 0;
-    virtual void SetVolumetricFogRange(int32_t tag, int32_t start, int32_t end) = 0;
-    virtual void DisableVolumetricFog(int32_t tag) = 0;
-    virtual void SetGradientFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha) = 0;
-    virtual void SetGradientFogRange(int32_t tag, int32_t start, int32_t end, int32_t direction) = 0;
-    virtual void DisableGradientFog(int32_t tag) = 0;
-    virtual TextureRecord RenderFrameToTexture(const char* firstTechnique, const char* secondTechnique) = 0;
+    virtual void SetLightMapTexture(const void*, uint32_t) {}
+    virtual void SetLightMapTextureCoordinates() {}
+    virtual void SetVolumetricFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void SetVolumetricFogRange(int32_t, int32_t, int32_t) {}
+    virtual void DisableVolumetricFog(int32_t) {}
+    virtual void SetGradientFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void SetGradientFogRange(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void DisableGradientFog(int32_t) {}
+    virtual TextureRecord RenderFrameToTexture(const char*, const char*) { return TextureRecord{}; }
     virtual TextureRecord RenderCallbackToTexture(const RenderCallback* callback) = 0;
-    virtual void UpdateFaceTexture(uint32_t face) = 0;
-    virtual bool IsObjectOnScreen(CMapObject* object) = 0;
+    virtual void UpdateFaceTexture(uint32_t) {}
+    virtual bool IsObjectOnScreen(CMapObject*) { return false; }
     virtual int32_t GetKerningAmount(const Font* font, uint8_t first, uint8_t second) = 0;
-    virtual void ClearFaceDecals(uint32_t face) = 0;
-    virtual void ResetFaceDecals(uint32_t face) = 0;
-    virtual bool GetFramePosition(MeshFrame* root, const char* frameName, int32_t position[3]) = 0;
-    virtual void SetMaterialVisibility(CMapObject* object, const char* material, bool visible) = 0;
-    virtual void SetMaterialTexture(CMapObject* object, const char* material, const char* texture) = 0;
-    virtual bool SetupBoneMatrixPointers(MeshFrame* frame, const GfxMatrix* passThrough) = 0;
-    virtual void CalcFrameBoundingBox(MeshFrame* frame, const GfxMatrix* parent, float min[3], float max[3]) = 0;
-    virtual void SetShadowMapTechnique(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection) = 0;
-    virtual void RenderFrameHierarchy(MeshFrame* frame, const std::vector<TextureName>* replaced,
-                                      const std::vector<TextureName>* replacements, bool bloomOnly,
-                                      uint32_t mode) = 0;
-    virtual void RenderFrameHierarchyShadow(MeshFrame* frame, const GfxMatrix* view,
-                                            const GfxMatrix* projection) = 0;
-    virtual void SetMeshWorldMatrices(MeshContainer* container, MeshFrame* frame,
-                                      const std::vector<TextureName>* replaced,
-                                      const std::vector<TextureName>* replacements, bool bloomOnly,
-                                      uint32_t mode) = 0;
-    virtual void SetSkinnedMeshWorldMatrices(MeshContainer* container, MeshFrame* frame,
-                                             const std::vector<TextureName>* replaced,
-                                             const std::vector<TextureName>* replacements, bool bloomOnly,
-                                             uint32_t mode) = 0;
-    virtual void RenderMeshContainerShadow(MeshContainer* container, MeshFrame* frame, const GfxMatrix* view,
-                                           const GfxMatrix* projection) = 0;
+    virtual void ClearFaceDecals(uint32_t) {}
+    virtual void ResetFaceDecals(uint32_t) {}
+    virtual bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) { return false; }
+    virtual void SetMaterialVisibility(CMapObject*, const char*, bool) {}
+    virtual void SetMaterialTexture(CMapObject*, const char*, const char*) {}
+    virtual bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) { return false; }
+    virtual void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) {}
+    virtual void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual void RenderFrameHierarchy(MeshFrame*, const std::vector<TextureName>*, const std::vector<TextureName>*,
+                                      bool, uint32_t)
+    {
+    }
+    virtual void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                                      const std::vector<TextureName>*, bool, uint32_t)
+    {
+    }
+    virtual void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                                             const std::vector<TextureName>*, bool, uint32_t)
+    {
+    }
+    virtual void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
     virtual void PreResetTextures() = 0;
     virtual void PostResetTextures() = 0;
     virtual void PreResetPooledResources() = 0;
     virtual void PostResetPooledResources() = 0;
     virtual void OnLostDeviceShaders() = 0;
     virtual void OnResetDeviceShaders() = 0;
-    virtual void SetFrameMaterialVisibility(MeshFrame* frame, const char* material, bool visible) = 0;
-    virtual void SetFrameMaterialTexture(MeshFrame* frame, const char* material, const char* texture) = 0;
+    virtual void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) {}
+    virtual void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) {}
 
     // Read by the front end directly.
     const std::vector<DisplayMode>& GetDisplayModes() const { return m_displayModes; }

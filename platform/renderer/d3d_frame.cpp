@@ -112,12 +112,6 @@ TextureRecord CD3DRenderer::RenderCallbackToTexture(const RenderCallback* callba
     return record;
 }
 
-TextureRecord CD3DRenderer::RenderFrameToTexture(const char*, const char*)
-{
-    // Comes with the 3D frame pipeline.
-    return TextureRecord{};
-}
-
 // A map vertex: position, normal, colour, two texture coordinates.
 struct SkyVertex {
     float x, y, z, nx, ny, nz;

@@ -51,22 +51,11 @@ public:
     void Shutdown() override;
     void Reset() override;
     void EnumerateDisplayModes() override;
-    void LoadMapData() override {}
-    void UnloadMapData() override {}
     bool LoadTexture(TextureRecord* record, const void* data, uint32_t length) override;
-    bool LoadMesh(MeshRecord*, const void*, uint32_t) override { return true; }
     void SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
                         float scale[3]) override;
-    bool CreateCoronaQuery(CMapObject*) override { return true; }
-    bool CreateMeshObjectQueries(CMapObject*) override { return true; }
-    bool CreateOctreeNodeQuery(OctreeNode*) override { return true; }
-    bool CreateOctreeNodeVertexBuffer(uint32_t, OctreeNode*) override { return true; }
     void SetGameFrameBrightness() override;
-    void RenderFrame() override {}
     void EndRendering() override;
-    void RenderMeshMapObject(CMapObject*) override {}
-    void RenderCoronaObject(CMapObject*) override {}
-    void RenderMeshWeaponObject(CMapObject*) override {}
     void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) override;
     void DrawTextA(const char* text, float x, float y, va_list options) override;
     void SetProjectionMatrix(GfxMatrix* out, bool orthographic) override;
@@ -80,53 +69,17 @@ public:
     void SetShadingTexture(const TextureRecord* record) override;
     void SetDecalTexture(const TextureRecord* record) override;
     void SetBoundingMesh(const MeshRecord* mesh) override { m_boundingMesh = mesh; }
-    void AfterDefaultRenderStates() override {}
     void SetTextureFiltering() override;
     int32_t GetMaxAnisotropy(uint32_t adapter) override;
     uint32_t GetBestMultiSampleType() override;
-    void SetLightMapTexture(const void*, uint32_t) override {}
-    void SetLightMapTextureCoordinates() override {}
-    void SetVolumetricFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetVolumetricFogRange(int32_t, int32_t, int32_t) override {}
-    void DisableVolumetricFog(int32_t) override {}
-    void SetGradientFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void SetGradientFogRange(int32_t, int32_t, int32_t, int32_t) override {}
-    void DisableGradientFog(int32_t) override {}
-    TextureRecord RenderFrameToTexture(const char*, const char*) override;
     TextureRecord RenderCallbackToTexture(const RenderCallback* callback) override;
-    void UpdateFaceTexture(uint32_t) override {}
-    bool IsObjectOnScreen(CMapObject*) override { return false; }
     int32_t GetKerningAmount(const Font* font, uint8_t first, uint8_t second) override;
-    void ClearFaceDecals(uint32_t) override {}
-    void ResetFaceDecals(uint32_t) override {}
-    bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) override { return false; }
-    void SetMaterialVisibility(CMapObject*, const char*, bool) override {}
-    void SetMaterialTexture(CMapObject*, const char*, const char*) override {}
-    bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) override { return false; }
-    void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) override {}
-    void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) override {}
-    void RenderFrameHierarchy(MeshFrame*, const std::vector<TextureName>*, const std::vector<TextureName>*, bool,
-                              uint32_t) override
-    {
-    }
-    void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
-    void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
-                              const std::vector<TextureName>*, bool, uint32_t) override
-    {
-    }
-    void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
-                                     const std::vector<TextureName>*, bool, uint32_t) override
-    {
-    }
-    void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
     void PreResetTextures() override;
     void PostResetTextures() override;
     void PreResetPooledResources() override;
     void PostResetPooledResources() override;
     void OnLostDeviceShaders() override;
     void OnResetDeviceShaders() override;
-    void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) override {}
-    void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) override {}
 
     // Also used by the reset path and by tests.
     void SelectDisplayMode();

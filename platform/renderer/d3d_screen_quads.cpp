@@ -47,7 +47,7 @@ struct ScreenDrawOptions {
 
 // Reads the options; an option of the other draw, or an unknown one, is
 // fatal with the draw's name.
-static void renderer_ReadOptions(va_list options, ScreenDrawOptions& out, bool text)
+static void renderer_ReadOptionList(va_list options, ScreenDrawOptions& out, bool text)
 {
     const char* function = text ? "CD3DRenderer::DrawTextA" : "CD3DRenderer::DrawQuad";
     for (;;) {
@@ -168,8 +168,29 @@ static void renderer_DrawThroughEffect(GfxEffect* effect, const ScreenDrawOption
     GFX_EffectEnd(effect);
 }
 
-static void renderer_RestoreMipFilter(const ScreenDrawOptions& options)
+static void renderer_ReadOptions(va_list list, ScreenDrawOptions& out, bool text)
 {
+    va_list copy;
+    va_copy(copy, list);
+    renderer_ReadOptionList(copy, out, text);
+    va_end(copy);
+}
+
+// Stage 0 modulates the texture with the vertex colour for a 2D draw (the
+// mip filter off when asked), and selects the texture again afterwards.
+static void renderer_BeginScreenStage(const ScreenDrawOptions& options)
+{
+    if (options.noMipFilter)
+        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_NONE);
+    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+}
+
+static void renderer_EndScreenStage(const ScreenDrawOptions& options)
+{
+    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
     if (options.noMipFilter && vid_mipmapping.GetValue())
         GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_LINEAR);
 }
@@ -177,19 +198,12 @@ static void renderer_RestoreMipFilter(const ScreenDrawOptions& options)
 void CD3DRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_list list)
 {
     ScreenDrawOptions options;
-    va_list copy;
-    va_copy(copy, list);
-    renderer_ReadOptions(copy, options, false);
-    va_end(copy);
+    renderer_ReadOptions(list, options, false);
     if (!options.hasSize) {
         options.width = texture ? float(texture->imageWidth) : 0.0f;
         options.height = texture ? float(texture->imageHeight) : 0.0f;
     }
-    if (options.noMipFilter)
-        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_NONE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+    renderer_BeginScreenStage(options);
 
     float left = x, top = y;
     float right = x + options.width * options.scale, bottom = y + options.height * options.scale;
@@ -249,9 +263,7 @@ void CD3DRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_l
     if (options.mirror)
         GFX_SetRenderState(GFX_RS_CULLMODE, GFX_CULL_CCW);
 
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    renderer_RestoreMipFilter(options);
+    renderer_EndScreenStage(options);
     GFX_SetTexture(1, options.hasTexture1 ? previous1 : nullptr);
     GFX_SetTexture(2, options.hasTexture2 ? previous2 : nullptr);
     GFX_SafeRelease(previous1);
@@ -275,10 +287,7 @@ static uint8_t renderer_NextCharacter(const uint8_t* text, size_t i)
 void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
 {
     ScreenDrawOptions options;
-    va_list copy;
-    va_copy(copy, list);
-    renderer_ReadOptions(copy, options, true);
-    va_end(copy);
+    renderer_ReadOptions(list, options, true);
     const Font* font = options.hasFont ? options.font : FONT_GetFont(0);
     if (!font || !font->texture || !font->texture->texture || !text)
         return;
@@ -355,20 +364,14 @@ void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
     if (vertices.empty())
         return;
 
-    if (options.noMipFilter)
-        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_NONE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
+    renderer_BeginScreenStage(options);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_ADDRESS_CLAMP);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSV, GFX_ADDRESS_CLAMP);
     GFX_SetTexture(0, sheet->texture);
     renderer_DrawThroughEffect(m_effect, options, GFX_PT_TRIANGLELIST, uint32_t(vertices.size() / 3), vertices.data());
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    renderer_EndScreenStage(options);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_ADDRESS_WRAP);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSV, GFX_ADDRESS_WRAP);
-    renderer_RestoreMipFilter(options);
 }
 
 // Transparent columns at one end of a glyph row (the whole width when the

@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -43,3 +44,7 @@ struct ZipMember {
     bool deflate = false;
 };
 std::string TEST_MakeZip(const std::vector<ZipMember>& members);
+
+// The pixels of an image file (ARGB words, top row first) and its size;
+// empty when it cannot be read.
+std::vector<uint32_t> TEST_DecodeImage(const std::string& file, uint32_t& width, uint32_t& height);

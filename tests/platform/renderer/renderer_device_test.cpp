@@ -194,6 +194,16 @@ TEST_F(RendererDevice, TexturesKeepTheirImageSizeAndTellTranslucency)
     }
 }
 
+// A shader record of the effect file, compiled by the renderer.
+ShaderRecord LoadEffect(const char* name, const char* file)
+{
+    ShaderRecord shader{};
+    strcpy(shader.name, name);
+    strcpy(shader.effectFile, file);
+    RENDERER_LoadShader(&shader);
+    return shader;
+}
+
 const char* const TECHNIQUES[] = {
     "Thing_CelShaded", "Thing_Main_Skinned", "Thing_NoShading", "Thing_Infrared", "Thing_NoShading_Skinned",
     "Weapon_Outline", "Weapon_Outline_Skinned", "Weapon_EdgeDetection", "Weapon_CelShaded",
@@ -210,10 +220,7 @@ TEST_F(RendererDevice, TheSampleEffectCompilesWithEveryTechnique)
     TestGame game({}, {{"shaders/main.fx", TEST_SourceFile("data/graphics/shaders/main.fx")},
                        {"shaders/common.fxh", TEST_SourceFile("data/graphics/shaders/common.fxh")}});
     FatalErrorCatcher catcher;
-    ShaderRecord shader{};
-    strcpy(shader.name, "Main");
-    strcpy(shader.effectFile, "main.fx");
-    RENDERER_LoadShader(&shader);
+    ShaderRecord shader = LoadEffect("Main", "main.fx");
     ASSERT_NE(shader.effect, nullptr);
     EXPECT_EQ(renderer->GetMainEffect(), shader.effect);
     for (const char* technique : TECHNIQUES)
@@ -242,10 +249,7 @@ technique Floats { pass { FragmentShader = Floats; AlphaBlendEnable = false; } }
                        {"floats.fxh", "glsl { uniform float g_fFloat1; uniform float g_fFloat2; uniform float g_fFloat3; }"},
                        {"system.fx", "#include <floats.fxh>\n"}});
     FatalErrorCatcher catcher;
-    ShaderRecord shader{};
-    strcpy(shader.name, "Floats");
-    strcpy(shader.effectFile, "floats.fx");
-    RENDERER_LoadShader(&shader);
+    ShaderRecord shader = LoadEffect("Floats", "floats.fx");
     ASSERT_NE(shader.effect, nullptr);
     {
         RenderTarget target(8, 8);
@@ -256,11 +260,8 @@ technique Floats { pass { FragmentShader = Floats; AlphaBlendEnable = false; } }
         EXPECT_NEAR(int(pixel & 0xFF), 128, 1);
     }
     // A system include fails the compile, which is fatal with the log.
-    ShaderRecord system{};
-    strcpy(system.name, "System");
-    strcpy(system.effectFile, "system.fx");
     try {
-        RENDERER_LoadShader(&system);
+        LoadEffect("System", "system.fx");
         ADD_FAILURE();
     } catch (const FatalErrorThrown& error) {
         EXPECT_EQ(std::string(error.what()).rfind("CD3DRenderer::LoadShader: Shader System failed to compile with "
@@ -317,24 +318,15 @@ TEST_F(RendererDevice, ScreenshotsAreTheFrameDrawnInTheChosenType)
         const std::string file = TEST_ReadFile(folder.Path() / name);
         GfxImageInfo info{};
         ASSERT_EQ(GFX_GetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), GFX_OK) << name;
-        EXPECT_EQ(info.width, RENDERER_GetDisplayWidth());
-        EXPECT_EQ(info.height, RENDERER_GetDisplayHeight());
         EXPECT_EQ(info.fileType, std::string(name).find(".bmp") != std::string::npos ? GFX_IFF_BMP : GFX_IFF_PNG);
-        GfxTexture* texture = nullptr;
-        ASSERT_EQ(GFX_CreateTextureFromFileInMemoryEx(file.data(), uint32_t(file.size()), GFX_DEFAULT_SIZE,
-                                                      GFX_DEFAULT_SIZE, 1, GFX_IMAGEFILTER_NONE, &texture, &info),
-                  GFX_OK);
-        GfxLockedRect locked;
-        ASSERT_TRUE(GFX_LockRect(texture, 0, &locked, nullptr, GFX_LOCK_READONLY));
-        auto pixel = [&](int x, int y) {
-            return static_cast<const uint32_t*>(locked.bits)[size_t(y) * size_t(locked.pitch / 4) + size_t(x)] |
-                   0xFF000000u;
-        };
-        EXPECT_EQ(pixel(15, 15), 0xFF0000FFu) << name;
+        uint32_t shotWidth, shotHeight;
+        const std::vector<uint32_t> pixels = TEST_DecodeImage(file, shotWidth, shotHeight);
+        EXPECT_EQ(shotWidth, RENDERER_GetDisplayWidth());
+        EXPECT_EQ(shotHeight, RENDERER_GetDisplayHeight());
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(pixels[size_t(15) * shotWidth + 15] | 0xFF000000u, 0xFF0000FFu) << name;
         // The frame starts from the composite's clear colour.
-        EXPECT_EQ(pixel(100, 100), 0xFF140000u) << name;
-        GFX_UnlockRect(texture, 0);
-        GFX_Release(texture);
+        EXPECT_EQ(pixels[size_t(100) * shotWidth + 100] | 0xFF000000u, 0xFF140000u) << name;
     }
     std::filesystem::current_path(before);
 }

@@ -57,17 +57,10 @@ TEST(SampleData, StartUpGraphicsDrawTheConsoleBackgroundAndText)
     RENDERER_EndRendering();
     std::filesystem::current_path(before);
 
-    const std::string file = TEST_ReadFile(shot);
-    GfxTexture* texture = nullptr;
-    GfxImageInfo info{};
-    ASSERT_EQ(GFX_CreateTextureFromFileInMemoryEx(file.data(), uint32_t(file.size()), GFX_DEFAULT_SIZE,
-                                                  GFX_DEFAULT_SIZE, 1, GFX_IMAGEFILTER_NONE, &texture, &info),
-              GFX_OK);
-    GfxLockedRect locked;
-    ASSERT_TRUE(GFX_LockRect(texture, 0, &locked, nullptr, GFX_LOCK_READONLY));
-    auto pixel = [&](uint32_t x, uint32_t y) {
-        return static_cast<const uint32_t*>(locked.bits)[size_t(y) * size_t(locked.pitch / 4) + x];
-    };
+    uint32_t shotWidth, shotHeight;
+    const std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), shotWidth, shotHeight);
+    ASSERT_EQ(shotWidth, RENDERER_GetDisplayWidth());
+    auto pixel = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * shotWidth + x]; };
     // The background's blue-grey over the console's half, the frame's clear
     // colour below it, white (smoothed) glyphs on the prompt's line.
     const uint32_t console = pixel(300, uint32_t(offset) / 3);
@@ -78,8 +71,6 @@ TEST(SampleData, StartUpGraphicsDrawTheConsoleBackgroundAndText)
         for (uint32_t y = uint32_t(offset - line); y < uint32_t(offset - 2) && !white; y++)
             white = (pixel(x, y) & 0xFF) > 220 && ((pixel(x, y) >> 8) & 0xFF) > 220 && ((pixel(x, y) >> 16) & 0xFF) > 220;
     EXPECT_TRUE(white);
-    GFX_UnlockRect(texture, 0);
-    GFX_Release(texture);
 
     FONT_Destruct();
     SHADER_Destruct();
