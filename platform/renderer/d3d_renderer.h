@@ -103,6 +103,8 @@ public:
 private:
     void SetDefaultRenderStates();
     void FillPresentParams();
+    // The main window's style and, in full screen, the display mode.
+    static void ApplyWindowStyle(const GfxPresentParams& params);
     void CreateRenderTargets(const char* function, bool announce);
     void ReleaseRenderTargets();
     void SetViewportConstants();

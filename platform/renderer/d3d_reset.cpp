@@ -90,7 +90,7 @@ void CD3DRenderer::OnResetDeviceShaders()
 
 // Windowed: a framed window of the mode's size, centred; full screen: the
 // display switches to the mode (with its full height), the window on top.
-static void renderer_ApplyWindowStyle(const GfxPresentParams& params)
+void CD3DRenderer::ApplyWindowStyle(const GfxPresentParams& params)
 {
     SDL_Window* window = WIN32_GetWindowHandle();
     if (!window)
@@ -115,7 +115,7 @@ void CD3DRenderer::Reset()
 
     SelectDisplayMode();
     FillPresentParams();
-    renderer_ApplyWindowStyle(m_presentParams);
+    ApplyWindowStyle(m_presentParams);
     if (!GFX_ResetDevice(m_presentParams)) {
         ERROR_FatalError("%s: Invalid call!", "CD3DRenderer::Reset");
         return;

@@ -296,6 +296,19 @@ TEST_F(RendererDevice, AResetRebuildsTheTargetsForTheModeAndTellsTheScreens)
     EXPECT_EQ(desc.height, uint32_t(height));
 }
 
+// The size of a written picture (a screenshot, the lightmap) is counted
+// wide enough: 65536 x 65536 would wrap a 32-bit product to 0 and the
+// writer would read past a small buffer.
+TEST(ImageSizes, PicturesTooLargeForTheWritersAreRefused)
+{
+    size_t bytes = 0;
+    EXPECT_TRUE(GFX_ImageByteCount(1024, 768, 4, &bytes));
+    EXPECT_EQ(bytes, size_t(1024) * 768 * 4);
+    EXPECT_FALSE(GFX_ImageByteCount(65536, 65536, 4, &bytes));
+    EXPECT_FALSE(GFX_ImageByteCount(46341, 46341, 1, &bytes));
+    EXPECT_TRUE(GFX_ImageByteCount(16384, 16384, 4, &bytes));
+}
+
 TEST_F(RendererDevice, ScreenshotsAreTheFrameDrawnInTheChosenType)
 {
     TempFolder folder;
