@@ -2,12 +2,7 @@
 
 #include "core/definition_file.h"
 #include "core/error.h"
-#include "core/game.h"
-#include "core/skill.h"
 #include "core/text.h"
-// Only the object's type record and its Damage callback are read (fields).
-#include "world/object.h"
-#include "world/object_type.h"
 
 #include <cstdlib>
 #include <vector>
@@ -18,9 +13,6 @@ static SurfaceDefinition surface_record;
 static const char* const surface_FUNCTION = "surface_ParseSurface";
 static const char* const surface_MISSING_EQUALS =
     "%s: Missing \"=\" in surface definition for property \"%s\" in file \"%s\"!\n";
-
-// The damage kind of surfaces.
-constexpr uint32_t SURFACE_DAMAGE_KIND = 8;
 
 static void surface_Property(const char* key, const char* fileName)
 {
@@ -110,17 +102,4 @@ const char* SURFACE_GetImpactEvent(int32_t index)
 {
     const SurfaceDefinition* surface = SURFACE_GetSurface(index);
     return surface ? surface->impactEvent : "";
-}
-
-void SURFACE_ApplySurfaceDamage(CObject* object, int32_t index)
-{
-    const SurfaceDefinition* surface = SURFACE_GetSurface(index);
-    if (!surface || !object)
-        return;
-    const uint32_t flags = SKILL_GetFlags(GAME_GetSkill());
-    const int32_t damage = (flags & SKILL_VERYHIGHDAMAGE) ? surface->damage[2]
-                           : (flags & SKILL_HIGHDAMAGE)   ? surface->damage[1]
-                                                          : surface->damage[0];
-    if (damage > 0 && object->type && object->type->Damage)
-        object->type->Damage(object, nullptr, damage, SURFACE_DAMAGE_KIND);
 }

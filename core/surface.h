@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-class CObject;
-
 enum SurfaceFlags : uint32_t {
     SURFACE_NODYNAMICSHADOW = 1,
     SURFACE_NODECALS = 2,
@@ -29,9 +27,7 @@ SurfaceDefinition* SURFACE_GetSurface(int32_t index);
 // Out of range: 0 and the empty name.
 uint32_t SURFACE_GetFlags(int32_t index);
 const char* SURFACE_GetImpactEvent(int32_t index);
-// The surface's damage at the skill in effect (very high with the skill flag
-// veryhighdamage, else high with highdamage, else normal), when above 0,
-// through the object type's Damage callback with no attacker and kind 8.
-void SURFACE_ApplySurfaceDamage(CObject* object, int32_t index);
+// SURFACE_ApplySurfaceDamage, which acts on objects, is the world's
+// (world/surface_damage.h).
 // Reads the surface records of the open tokenizer file (surfacedef).
 void surface_ParseSurface(const char* fileName);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<ZipMember> members;
     for (const char* folder : {"shaderdef", "skilldef", "skyboxdef", "speakerdef", "surfacedef", "fontdef"})
         members.push_back({std::string(folder) + "/fuzz.txt", text});
-    TestGame game(members);
+    MountedGame game(members);
     Read(SHADER_Construct);
     Read(SKILL_Construct);
     Read(SKYBOX_Construct);

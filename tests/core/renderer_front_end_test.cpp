@@ -123,7 +123,7 @@ TEST_F(RendererFrontEnd, VideoVariablesClampAndReset)
 
 TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
 {
-    TestGame game({});
+    MountedGame game({});
     const std::filesystem::path before = std::filesystem::current_path();
     CFakeRenderer* renderer = TEST_InstallFakeRenderer();
     const char* user = FILE_GetUserDirectory();

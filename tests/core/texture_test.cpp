@@ -34,7 +34,7 @@ protected:
 
 TEST_F(TextureSystem, LoadsOnceByNameWhateverTheCase)
 {
-    TestGame game({}, {{"graphics/wall01.png", "png"}, {"graphics/Sky.png", "png"}});
+    MountedGame game({}, {{"graphics/wall01.png", "png"}, {"graphics/Sky.png", "png"}});
     TextureRecord* wall = TEXTURE_LoadTexture("wall01.png", TEXTURE_MAP, false);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(TEXTURE_LoadTexture("Wall01.PNG", TEXTURE_MENU, false), wall);
@@ -58,7 +58,7 @@ TEST_F(TextureSystem, LoadsOnceByNameWhateverTheCase)
 
 TEST_F(TextureSystem, MapTexturesWarnAboutOtherSizesThanTheirTexture)
 {
-    TestGame game({}, {{"a.png", "png"}, {"b.png", "png"}});
+    MountedGame game({}, {{"a.png", "png"}, {"b.png", "png"}});
     renderer->imageWidth = 100;
     renderer->imageHeight = 60;
     renderer->textureWidth = 128;
@@ -84,7 +84,7 @@ bool Extras(const char* name, const char* (&extras)[TEXTURE_NUM_EXTRAS])
 
 TEST_F(TextureSystem, ExtraTexturesLoadAndLinkByName)
 {
-    TestGame game({}, {{"base.png", "png"}, {"glow.png", "png"}, {"six.png", "png"}});
+    MountedGame game({}, {{"base.png", "png"}, {"glow.png", "png"}, {"six.png", "png"}});
     TEXTURE_SetExtraTextureLookup(Extras);
     TextureRecord* base = TEXTURE_LoadTexture("base.png", TEXTURE_MESH, true);
     ASSERT_NE(base, nullptr);
@@ -106,7 +106,7 @@ TEST_F(TextureSystem, PrecacheLoadsTheFolderAndHandsOverTheSpecialTextures)
     decal = nullptr;
     TEXTURE_SetDecalTextureReceiver([](TextureRecord* record) { decal = record; });
     {
-    TestGame game({}, {{"graphics/precache/decals.png", "png"},
+    MountedGame game({}, {{"graphics/precache/decals.png", "png"},
                        {"graphics/precache/console_background.png", "png"},
                        {"graphics/notexture.png", "png"},
                        {"graphics/shading.png", "png"}});
@@ -123,7 +123,7 @@ TEST_F(TextureSystem, PrecacheLoadsTheFolderAndHandsOverTheSpecialTextures)
     }
 
     TEXTURE_FreeAllTextures();
-    TestGame single({}, {{"graphics/notexture.png", "png"}});
+    MountedGame single({}, {{"graphics/notexture.png", "png"}});
     testing::internal::CaptureStdout();
     TEXTURE_PrecacheTextures();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("1 texture precached in "), std::string::npos);

@@ -18,7 +18,7 @@ namespace {
 // Reads the files with FONT_Construct; answers the fatal message or "".
 std::string ReadFonts(const std::vector<ZipMember>& files)
 {
-    TestGame game(files);
+    MountedGame game(files);
     FatalErrorCatcher catcher;
     FONT_Destruct();
     try {

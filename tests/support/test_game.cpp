@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-TestGame::TestGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics)
+MountedGame::MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     const std::pair<const char*, const std::vector<ZipMember>*> archives[] = {
@@ -24,7 +24,7 @@ TestGame::TestGame(const std::vector<ZipMember>& scriptdefs, const std::vector<Z
     FILE_Construct();
 }
 
-TestGame::~TestGame()
+MountedGame::~MountedGame()
 {
     FILE_Destruct();
     ARGS_Destruct();

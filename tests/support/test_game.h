@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-class TestGame {
+class MountedGame {
 public:
-    TestGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics = {});
-    ~TestGame();
-    TestGame(const TestGame&) = delete;
-    TestGame& operator=(const TestGame&) = delete;
+    MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics = {});
+    ~MountedGame();
+    MountedGame(const MountedGame&) = delete;
+    MountedGame& operator=(const MountedGame&) = delete;
     const TempFolder& Root() const { return m_root; }
 
 private:

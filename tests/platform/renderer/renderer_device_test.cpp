@@ -217,7 +217,7 @@ const char* const TECHNIQUES[] = {
 
 TEST_F(RendererDevice, TheSampleEffectCompilesWithEveryTechnique)
 {
-    TestGame game({}, {{"shaders/main.fx", TEST_SourceFile("data/graphics/shaders/main.fx")},
+    MountedGame game({}, {{"shaders/main.fx", TEST_SourceFile("data/graphics/shaders/main.fx")},
                        {"shaders/common.fxh", TEST_SourceFile("data/graphics/shaders/common.fxh")}});
     FatalErrorCatcher catcher;
     ShaderRecord shader = LoadEffect("Main", "main.fx");
@@ -245,7 +245,7 @@ TEST_F(RendererDevice, ScreenQuadTechniquesTakeTheirFloats)
 fragmentshader Floats { out vec4 color; void main() { color = vec4(g_fFloat1, g_fFloat2, g_fFloat3, 1.0); } }
 technique Floats { pass { FragmentShader = Floats; AlphaBlendEnable = false; } }
 )";
-    TestGame game({}, {{"floats.fx", effect},
+    MountedGame game({}, {{"floats.fx", effect},
                        {"floats.fxh", "glsl { uniform float g_fFloat1; uniform float g_fFloat2; uniform float g_fFloat3; }"},
                        {"system.fx", "#include <floats.fxh>\n"}});
     FatalErrorCatcher catcher;
