@@ -116,13 +116,15 @@ TextureRecord* TEXTURE_LoadTexture(const char* name, uint32_t category, bool loa
         return record;
     char baseName[TEXTURE_NAME_SIZE];
     TEXT_Copy(baseName, name);
-    for (int slot = 0; slot < TEXTURE_NUM_EXTRAS; slot++) {
-        TextureRecord* extra = TEXTURE_LoadTexture(extras[slot], category, false);
-        // The list may have moved: find the base record again.
-        record = TEXTURE_FindLoadedTexture(baseName);
-        if (extra && record)
+    bool loaded[TEXTURE_NUM_EXTRAS] = {};
+    for (int slot = 0; slot < TEXTURE_NUM_EXTRAS; slot++)
+        loaded[slot] = TEXTURE_LoadTexture(extras[slot], category, false) != nullptr;
+    // Every load may move the list, the records linked before included:
+    // link them all once the last one is in.
+    record = TEXTURE_FindLoadedTexture(baseName);
+    for (int slot = 0; record && slot < TEXTURE_NUM_EXTRAS; slot++)
+        if (loaded[slot])
             record->extras[slot] = TEXTURE_FindLoadedTexture(extras[slot]);
-    }
     return record;
 }
 

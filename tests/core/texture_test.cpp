@@ -82,6 +82,8 @@ bool Extras(const char* name, const char* (&extras)[TEXTURE_NUM_EXTRAS])
     return true;
 }
 
+// Loading the extras moves the list; the links made are those of the
+// records where they finally stand (they once pointed into freed memory).
 TEST_F(TextureSystem, ExtraTexturesLoadAndLinkByName)
 {
     MountedGame game({}, {{"base.png", "png"}, {"glow.png", "png"}, {"six.png", "png"}});
