@@ -42,6 +42,7 @@ function(quarn_test name folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quarn_test_support GTest::gtest_main GTest::gmock ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE QUARN_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
   if(ARG_SANITIZE)
     list(APPEND labels sanitize)
@@ -56,7 +57,7 @@ function(quarn_test name folder)
   list(JOIN labels "_" labels)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QUARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARN_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

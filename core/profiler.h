@@ -1,6 +1,6 @@
 // A minimal frame profiler: named sections of the main loop sum the
 // milliseconds they take; the frame draws them as rows of blocks while
-// vid_displayprofiler is on (drawing belongs with the renderer front end).
+// vid_displayprofiler is on.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,8 @@ int32_t PROFILER_GetNumSections();
 // Null past the end.
 ProfilerSection* PROFILER_GetSection(int32_t index);
 void PROFILER_Destruct();
+// One row of 28 x 2 blocks per section at the top left of the screen, one
+// block per accumulated millisecond: in the section's colour up to its
+// budget, red beyond; blocks that would start past the screen's right edge
+// are left out. Clears the accumulated times.
+void PROFILER_Draw();

@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/input.h"
+#include "platform/gfx/device.h"
 #include "platform/resources.h"
 #include "platform/services/services.h"
 
@@ -79,6 +80,7 @@ void WIN32_CreateMainWindow(bool show)
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     // The renderer draws with OpenGL into this window; without OpenGL the
     // window still stands, for the splash, the boxes and the input.
+    GFX_SetWindowAttributes();
     win32_mainWindow = SDL_CreateWindow(win32_TITLE, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                         width, height, flags | SDL_WINDOW_OPENGL);
     if (!win32_mainWindow)

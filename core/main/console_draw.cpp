@@ -3,18 +3,13 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "core/renderer.h"
 #include "core/text.h"
+#include "core/texture.h"
+#include "frontend/font.h"
 #include "world/map.h"
 
 #include <algorithm>
-
-// Option kinds of the renderer's quad and text calls.
-enum DrawOption : int {
-    DRAW_END = 0,
-    DRAW_SIZE = 2,  // width, height (doubles)
-    DRAW_ALPHA = 3, // opacity (double)
-};
 
 static TextureRecord* console_background;
 
@@ -27,7 +22,7 @@ void CONSOLE_FindBackground()
 
 static void console_DrawText(const char* text, float x, float y, float alpha)
 {
-    RENDERER_DrawText(text, x, y, DRAW_ALPHA, double(alpha), DRAW_END);
+    RENDERER_DrawText(text, x, y, RENDER_ALPHA, double(alpha), RENDER_END);
 }
 
 void CONSOLE_Draw()
@@ -36,8 +31,10 @@ void CONSOLE_Draw()
         return;
     ConsoleView view;
     CONSOLE_GetView(view);
-    Font* font = FONT_GetDefaultFont();
-    const float lineHeight = font ? float(FONT_GetLineHeight(font)) : 0.0f;
+    const Font* font = FONT_GetDefaultFont();
+    if (!font)
+        return; // nothing can be drawn before the fonts are loaded
+    const float lineHeight = font ? float(font->height) : 0.0f;
     const ScreenRect* screen = RENDERER_GetScreenRect();
     const ScreenRect rect = screen ? *screen : ScreenRect{};
     const uint32_t tick = GAME_GetTicks();
@@ -59,8 +56,8 @@ void CONSOLE_Draw()
         half > rect.top ? std::min(1.0f, float(view.offset - rect.top) / float(half - rect.top)) : 1.0f;
     const float width = float(RENDERER_GetDisplayWidth());
     const float height = float(RENDERER_GetDisplayHeight());
-    RENDERER_DrawQuad(console_background, 0.0f, float(view.offset) - height, DRAW_SIZE, double(width), double(height),
-                      DRAW_ALPHA, double(fraction), DRAW_END);
+    RENDERER_DrawQuad(console_background, 0.0f, float(view.offset) - height, RENDER_SIZE, double(width), double(height),
+                      RENDER_ALPHA, double(fraction), RENDER_END);
 
     static const char prompt[] = "] ";
     const float promptY = float(view.offset) - lineHeight - 2.0f;

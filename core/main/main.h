@@ -18,6 +18,10 @@ void MAIN_ProcessInput();
 void MAIN_Tick();
 // One frame.
 void MAIN_Render();
+// The frame-rate readout: the text in the default font at the left of the
+// screen rectangle, one line above its bottom, with kerning except around
+// digits.
+void MAIN_DrawFrameRate(const char* text);
 // Exit handler: frees the modules in order, writes the configuration file,
 // and starts the program again when "restart" asked for it.
 void MAIN_Destruct();

@@ -14,8 +14,16 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
+#include "core/renderer.h"
+#include "core/shader.h"
+#include "core/skill.h"
+#include "core/skybox.h"
 #include "core/sound.h"
+#include "core/speaker.h"
+#include "core/surface.h"
+#include "core/texture.h"
 #include "core/timer.h"
+#include "frontend/font.h"
 #include "frontend/quit.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
@@ -94,7 +102,7 @@ static const StartupStep main_STARTUP_STEPS[] = {
     {"Initializing sound...\n", SOUND_Construct},
     {"Initializing main windows...\n", WIN32_ApplyWindowMode},
     {"Initializing renderer...\n", RENDERER_Construct},
-    {"Initializing texture system...\n", TEXTURE_Construct},
+    {"Initializing texture system...\n", TEXTURE_PrecacheTextures},
     {"Initializing mesh system...\n", main_Nothing},
     {"Initializing shaders...\n", SHADER_Construct},
     {"Initializing map...\n", MAP_Construct},
@@ -225,6 +233,29 @@ void MAIN_InstallHooks()
         const SkillSetting* skill = SKILL_GetSkillSetting(index);
         return skill ? skill->name : nullptr;
     });
+
+    RendererHooks renderer;
+    renderer.colorCode = COLORCODE_GetColor;
+    renderer.frontEndDeviceReset = [] {
+        INTERMISSION_OnDeviceReset();
+        GAMEOVER_OnDeviceReset();
+        MENU_OnDeviceReset();
+        TITLE_OnDeviceReset();
+        LOADING_OnDeviceReset();
+    };
+    renderer.resizeScreens = [] {
+        MENU_ResizeMenus();
+        TITLE_UpdateLayout();
+    };
+    renderer.getScreenStates = [](uint32_t* gameOver) {
+        *gameOver = GAMEOVER_GetState();
+        return INTERMISSION_GetState();
+    };
+    renderer.setScreenStates = [](uint32_t intermission, uint32_t gameOver) {
+        INTERMISSION_SetState(intermission);
+        GAMEOVER_SetState(gameOver);
+    };
+    RENDERER_SetHooks(renderer);
 }
 
 void MAIN_Construct()

@@ -11,9 +11,17 @@
 #include "core/input.h"
 #include "core/main/pending_modules.h"
 #include "core/parser.h"
+#include "core/renderer.h"
+#include "core/shader.h"
+#include "core/skill.h"
+#include "core/skybox.h"
+#include "core/speaker.h"
+#include "core/surface.h"
+#include "core/texture.h"
 #include "core/profiler.h"
 #include "core/sound.h"
 #include "core/timer.h"
+#include "frontend/font.h"
 #include "frontend/quit.h"
 #include "platform/main_window.h"
 #include "script/compiler/ai_script_commands.h"
@@ -50,7 +58,7 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     MAP_Destruct,
     SHADER_Destruct,
     MESH_FreeAllMeshes,
-    TEXTURE_FreeTextures,
+    TEXTURE_FreeAllTextures,
     OCTREE_ReleaseQueries,
     OCTREE_ReleaseBoxVertexBuffers,
     RENDERER_Destruct,

@@ -11,8 +11,10 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
+#include "core/renderer.h"
 #include "core/sound.h"
 #include "frontend/quit.h"
+#include "frontend/screen_flash.h"
 #include "world/map.h"
 #include "world/object.h"
 

@@ -2,7 +2,6 @@
 #include "core/main/pending_modules.h"
 
 #include "core/args.h"
-#include "core/cvars.h"
 #include "platform/main_window.h"
 
 #include <string>
@@ -10,6 +9,7 @@
 
 void COLORCODE_Construct() {}
 void COLORCODE_Destruct() {}
+uint32_t COLORCODE_GetColor(char) { return 0; }
 void PLAYER_Construct() {}
 void PLAYER_ClearInput() {}
 void PLAYER_ReadInput() {}
@@ -32,53 +32,9 @@ void EXTRATEXTURE_Construct() {}
 void EXTRATEXTURE_Destruct() {}
 void CROSSHAIR_Construct() {}
 void CROSSHAIR_Destruct() {}
-void SKILL_Construct() {}
-int32_t SKILL_GetNumSkills() { return 0; }
-SkillSetting* SKILL_GetSkillSetting(int32_t) { return nullptr; }
-uint32_t SKILL_GetHighestMedal(int32_t) { return 0; }
-void SKILL_Destruct() {}
-void SURFACE_Construct() {}
-void SURFACE_Destruct() {}
-void SPEAKER_Construct() {}
-void SPEAKER_Destruct() {}
-void SHADER_Construct() {}
-void SHADER_Destruct() {}
-void SKYBOX_Construct() {}
-void SKYBOX_Destruct() {}
 void SWITCH_Construct() {}
 void SWITCH_Tick() {}
 void SWITCH_Destruct() {}
-void TEXTURE_Construct() {}
-void TEXTURE_FreeTextures() {}
-// Until the texture system lands every name finds this empty record, which
-// draws nothing (the console's start-up asks for its background).
-struct TextureRecord {
-    char name[128];
-};
-static TextureRecord pending_texture;
-TextureRecord* TEXTURE_FindTexture(const char*, uint32_t) { return &pending_texture; }
-void RENDERER_Construct()
-{
-    // The renderer front end owns the video variables' change callbacks;
-    // until it lands, switching vid_fullscreen restyles the window at least.
-    vid_fullscreen.SetChangeCallback([](CCVar*) { RENDERER_ResetDevice(); });
-}
-void RENDERER_ResetDevice()
-{
-    WIN32_ApplyWindowMode();
-    MENU_ResizeMenus();
-}
-void RENDERER_SetGameFrameBrightness() {}
-void RENDERER_RenderFrame() {}
-void RENDERER_EndRendering() {}
-const ScreenRect* RENDERER_GetScreenRect() { return nullptr; }
-uint32_t RENDERER_GetDisplayWidth() { return 0; }
-uint32_t RENDERER_GetDisplayHeight() { return 0; }
-void RENDERER_DrawQuad(TextureRecord*, float, float, ...) {}
-void RENDERER_DrawText(const char*, float, float, ...) {}
-void RENDERER_Destruct() {}
-void PROFILER_Draw() {}
-void MAIN_DrawFrameRate(const char*) {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void GAMESCRIPT_SendEvent(const char*) {}
@@ -118,12 +74,6 @@ bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
 void STORYBOARD_Tick() {}
 void STORYBOARD_Draw() {}
 void STORYBOARD_Destruct() {}
-void FONT_Construct() {}
-void FONT_Destruct() {}
-Font* FONT_GetDefaultFont() { return nullptr; }
-float FONT_GetStringWidth(Font*, const char*, int32_t) { return 0.0f; }
-uint32_t FONT_GetLineHeight(const Font*) { return 0; }
-void FONT_ProcessColorCodes(char*) {}
 void WORKSHOP_Construct() {}
 void WORKSHOP_Destruct() {}
 void MENU_Construct() {}
@@ -131,6 +81,7 @@ void MENU_CreateMainMenus() {}
 void MENU_CreateSubMenus() {}
 void MENU_CreateConfirmationMenus() {}
 void MENU_ResizeMenus() {}
+void MENU_OnDeviceReset() {}
 bool MENU_IsMenuOpen(bool) { return false; }
 bool MENU_IsEnterBindingMenuOpen() { return false; }
 bool MENU_HandleInput(const InputEvent&) { return false; }
@@ -150,16 +101,22 @@ void LOADING_Construct() {}
 void LOADING_Tick() {}
 void LOADING_Draw() {}
 void LOADING_Destruct() {}
+void LOADING_OnDeviceReset() {}
 void INTERMISSION_Reset() {}
 void INTERMISSION_CapMedal(uint32_t) {}
 bool INTERMISSION_HandleInput(const InputEvent&) { return false; }
 void INTERMISSION_Tick() {}
 void INTERMISSION_Draw() {}
+uint32_t INTERMISSION_GetState() { return 0; }
+void INTERMISSION_SetState(uint32_t) {}
+void INTERMISSION_OnDeviceReset() {}
 void GAMEOVER_Construct() {}
 uint32_t GAMEOVER_GetState() { return 0; }
 bool GAMEOVER_HandleInput(const InputEvent&) { return false; }
 void GAMEOVER_Tick() {}
 void GAMEOVER_Draw() {}
+void GAMEOVER_SetState(uint32_t) {}
+void GAMEOVER_OnDeviceReset() {}
 void CREDITS_Construct() {}
 bool CREDITS_HandleInput(const InputEvent&) { return false; }
 void CREDITS_Tick() {}
@@ -176,8 +133,8 @@ void TITLE_StartIntro() {}
 bool TITLE_HandleInput(const InputEvent&) { return false; }
 void TITLE_Tick() {}
 void TITLE_Draw() {}
-void SCREENFLASH_Tick() {}
-void SCREENFLASH_Draw() {}
+void TITLE_UpdateLayout() {}
+void TITLE_OnDeviceReset() {}
 void LEADERBOARDS_Construct() {}
 void LEADERBOARDS_Destruct() {}
 void ACHIEVEMENTS_Construct() {}

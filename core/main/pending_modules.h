@@ -16,27 +16,16 @@
 #pragma once
 
 #include "core/input.h"
+#include "core/texture.h"
 
 #include <cstdint>
-
-// Records of modules not built yet, as far as their callers here read them.
-struct TextureRecord;
-struct Font;
-struct SkillSetting {
-    char name[32];
-    char description[64];
-    uint32_t difficulty;
-    uint32_t highestMedal;
-    uint32_t flags;
-};
-struct ScreenRect {
-    int32_t left, top, right, bottom;
-};
 
 // Gameplay: colour codes, the player, episodes, kill chains and combos, chain
 // finishers, extra textures, crosshairs.
 void COLORCODE_Construct();
 void COLORCODE_Destruct();
+// The colour of a colour code character, 0xFFRRGGBB; 0 when none.
+uint32_t COLORCODE_GetColor(char c);
 void PLAYER_Construct();
 void PLAYER_ClearInput();
 void PLAYER_ReadInput();
@@ -59,46 +48,10 @@ void EXTRATEXTURE_Destruct();
 void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
 
-// Engine core: the definition tables, switches, textures, the renderer front
-// end, the profiler bars.
-void SKILL_Construct();
-int32_t SKILL_GetNumSkills();
-SkillSetting* SKILL_GetSkillSetting(int32_t index);
-uint32_t SKILL_GetHighestMedal(int32_t skill);
-void SKILL_Destruct();
-void SURFACE_Construct();
-void SURFACE_Destruct();
-void SPEAKER_Construct();
-void SPEAKER_Destruct();
-void SHADER_Construct();
-void SHADER_Destruct();
-void SKYBOX_Construct();
-void SKYBOX_Destruct();
+// Engine core: switches.
 void SWITCH_Construct();
 void SWITCH_Tick();
 void SWITCH_Destruct();
-void TEXTURE_Construct();
-void TEXTURE_FreeTextures();
-TextureRecord* TEXTURE_FindTexture(const char* name, uint32_t category);
-void RENDERER_Construct();
-void RENDERER_ResetDevice();
-void RENDERER_SetGameFrameBrightness();
-void RENDERER_RenderFrame();
-void RENDERER_EndRendering();
-// The 2D screen rectangle; null without a renderer.
-const ScreenRect* RENDERER_GetScreenRect();
-uint32_t RENDERER_GetDisplayWidth();
-uint32_t RENDERER_GetDisplayHeight();
-// A textured 2D quad and a text in a bitmap font: the position, then
-// options (kind, values...) ended by 0.
-void RENDERER_DrawQuad(TextureRecord* texture, float x, float y, ...);
-void RENDERER_DrawText(const char* text, float x, float y, ...);
-void RENDERER_Destruct();
-void PROFILER_Draw();
-// The frame-rate readout: the text drawn with the default font at the left
-// of the screen rectangle, one line above its bottom (the renderer's text
-// call with 14, 2 and 0).
-void MAIN_DrawFrameRate(const char* text);
 
 // Script runtimes.
 void GAMESCRIPT_Tick();
@@ -107,8 +60,7 @@ void GAMESCRIPT_Draw();
 void GAMESCRIPT_SendEvent(const char* name);
 void MAPSCRIPT_Tick();
 
-// World: the map, the octree and quadtree, the
-// lightmap, meshes.
+// World: the map, the octree and quadtree, the lightmap, meshes.
 void MAP_Construct();
 void MAP_Tick();
 void MAP_UnloadMap();
@@ -143,13 +95,6 @@ bool STORYBOARD_HandleInput(const InputEvent& event);
 void STORYBOARD_Tick();
 void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
-void FONT_Construct();
-void FONT_Destruct();
-Font* FONT_GetDefaultFont();
-float FONT_GetStringWidth(Font* font, const char* text, int32_t mode);
-// The font's line height (a field of the font record).
-uint32_t FONT_GetLineHeight(const Font* font);
-void FONT_ProcessColorCodes(char* text);
 void WORKSHOP_Construct();
 void WORKSHOP_Destruct();
 void MENU_Construct();
@@ -157,6 +102,7 @@ void MENU_CreateMainMenus();
 void MENU_CreateSubMenus();
 void MENU_CreateConfirmationMenus();
 void MENU_ResizeMenus();
+void MENU_OnDeviceReset();
 bool MENU_IsMenuOpen(bool alsoPending);
 bool MENU_IsEnterBindingMenuOpen();
 bool MENU_HandleInput(const InputEvent& event);
@@ -176,16 +122,22 @@ void LOADING_Construct();
 void LOADING_Tick();
 void LOADING_Draw();
 void LOADING_Destruct();
+void LOADING_OnDeviceReset();
 void INTERMISSION_Reset();
 void INTERMISSION_CapMedal(uint32_t tier);
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Tick();
 void INTERMISSION_Draw();
+uint32_t INTERMISSION_GetState();
+void INTERMISSION_SetState(uint32_t state);
+void INTERMISSION_OnDeviceReset();
 void GAMEOVER_Construct();
 uint32_t GAMEOVER_GetState();
 bool GAMEOVER_HandleInput(const InputEvent& event);
 void GAMEOVER_Tick();
 void GAMEOVER_Draw();
+void GAMEOVER_SetState(uint32_t state);
+void GAMEOVER_OnDeviceReset();
 void CREDITS_Construct();
 bool CREDITS_HandleInput(const InputEvent& event);
 void CREDITS_Tick();
@@ -198,8 +150,8 @@ void TITLE_StartIntro();
 bool TITLE_HandleInput(const InputEvent& event);
 void TITLE_Tick();
 void TITLE_Draw();
-void SCREENFLASH_Tick();
-void SCREENFLASH_Draw();
+void TITLE_UpdateLayout();
+void TITLE_OnDeviceReset();
 void LEADERBOARDS_Construct();
 void LEADERBOARDS_Destruct();
 void ACHIEVEMENTS_Construct();

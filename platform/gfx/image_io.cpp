@@ -211,6 +211,14 @@ static bool image_write(const char* path, GfxImageFileFormat type, u32 width, u3
     }
 }
 
+bool GFX_ImageByteCount(u32 width, u32 height, u32 bytesPerPixel, size_t* bytes) {
+    const u64 count = (u64)width * height * bytesPerPixel;
+    if (count > (u64)INT32_MAX)
+        return false;
+    *bytes = (size_t)count;
+    return true;
+}
+
 bool GFX_SaveSurfaceToFile(const char* path, GfxImageFileFormat type, GfxSurface* surface, const GfxRect* rect) {
     GfxSurfaceDesc desc;
     if (!path || !GFX_GetSurfaceDesc(surface, &desc) ||
@@ -218,8 +226,9 @@ bool GFX_SaveSurfaceToFile(const char* path, GfxImageFileFormat type, GfxSurface
         return false;
     const GfxRect whole = {0, 0, (i32)desc.width, (i32)desc.height};
     const GfxRect r = rect ? *rect : whole;
+    size_t bytes;
     if (r.left < 0 || r.top < 0 || r.right > whole.right || r.bottom > whole.bottom || r.left >= r.right ||
-        r.top >= r.bottom)
+        r.top >= r.bottom || !GFX_ImageByteCount((u32)(r.right - r.left), (u32)(r.bottom - r.top), 4, &bytes))
         return false;
     std::vector<u8> pixels;
     if (!image_surface_pixels(surface, r, &pixels))
@@ -227,9 +236,9 @@ bool GFX_SaveSurfaceToFile(const char* path, GfxImageFileFormat type, GfxSurface
     const bool alpha = desc.format == GFX_FMT_A8R8G8B8 && (type == GFX_IFF_PNG || type == GFX_IFF_TGA ||
                                                            type == GFX_IFF_UNKNOWN);
     const int channels = alpha ? 4 : 3;
-    const u32 count = (u32)((r.right - r.left) * (r.bottom - r.top));
-    std::vector<u8> out((size_t)count * channels);
-    for (u32 i = 0; i < count; i++) {
+    const size_t count = bytes / 4;
+    std::vector<u8> out(count * (size_t)channels);
+    for (size_t i = 0; i < count; i++) {
         const u8* p = pixels.data() + (size_t)i * 4;
         u8* o = out.data() + (size_t)i * channels;
         o[0] = p[2];

@@ -48,9 +48,16 @@ GfxResult GFX_CreateTextureFromFileInMemory(const void* data, u32 size, GfxTextu
 // false. Reads the CPU copy of a managed texture (any thread).
 bool GFX_TextureHasTranslucentTexel(GfxTexture* texture, u32 width, u32 height);
 
+// The bytes of a picture of that size with that many bytes per pixel, in
+// bytes; false when the count does not fit the image writers (which count
+// in int), so that no caller computes a size that wraps into a small
+// allocation.
+bool GFX_ImageByteCount(u32 width, u32 height, u32 bytesPerPixel, size_t* bytes);
+
 // Writes a surface (a rectangle of it, or all when rect is null) or level 0
 // of a texture. A8R8G8B8 pictures keep their alpha in png and tga; other
 // formats and files get red, green and blue. Reading back a render target or
-// the back buffer needs the main thread.
+// the back buffer needs the main thread. False for a picture too large for
+// GFX_ImageByteCount.
 bool GFX_SaveSurfaceToFile(const char* path, GfxImageFileFormat type, GfxSurface* surface, const GfxRect* rect);
 bool GFX_SaveTextureToFile(const char* path, GfxImageFileFormat type, GfxTexture* texture);

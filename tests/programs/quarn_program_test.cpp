@@ -355,4 +355,26 @@ TEST(QuarnProgram, RestartStartsTheProgramAgain)
               2);
 }
 
+// The screenshot of the command line is the first frame the game draws,
+// with the frame-rate readout in the default font at the bottom left.
+TEST(QuarnProgram, ScreenshotFromTheCommandLineShowsTheFrameRateReadout)
+{
+    Game game;
+    static std::string shot;
+    shot = (game.UserFolder() / "screenshots" / "Quarn_screenshot_0000.png").string();
+    const GameRun run = game.Start({"-nosound", "+vid_displayfps", "1", "+vid_screenshot"},
+                                   [](const std::string&) { return fs::exists(shot) && fs::file_size(shot) > 0; });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    uint32_t width, height;
+    const std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), width, height);
+    ASSERT_FALSE(pixels.empty());
+    int bright = 0;
+    for (uint32_t y = height - 24; y < height; y++)
+        for (uint32_t x = 0; x < 200; x++)
+            bright += (pixels[size_t(y) * width + x] & 0xFF) > 200;
+    EXPECT_GT(bright, 50);
+    // The rest is the frame's clear colour.
+    EXPECT_EQ(pixels[size_t(height / 2) * width + 300] & 0xFFFFFFu, 0x140000u);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/file.h"
+#include "platform/gfx/image_io.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,7 @@ fs::path TEST_SharedDataFolder()
 
 fs::path TEST_SourceFolder()
 {
-    const char* env = getenv("QUARN_SOURCE_DIR");
-    return env ? fs::path(env) : fs::path(QUARN_SOURCE_DIR);
+    return fs::path(QUARN_SOURCE_DIR);
 }
 
 static void test_Put16(std::string& out, uint32_t v)
@@ -161,4 +161,26 @@ std::string TEST_ConsoleLine(int age)
 {
     char line[CONSOLE_LINE_SIZE];
     return CONSOLE_GetLogLine(age, line) ? line : "";
+}
+
+std::vector<uint32_t> TEST_DecodeImage(const std::string& file, uint32_t& width, uint32_t& height)
+{
+    GfxTexture* texture = nullptr;
+    GfxImageInfo info{};
+    width = height = 0;
+    if (GFX_CreateTextureFromFileInMemoryEx(file.data(), uint32_t(file.size()), GFX_DEFAULT_SIZE, GFX_DEFAULT_SIZE, 1,
+                                            GFX_IMAGEFILTER_NONE, &texture, &info) != GFX_OK)
+        return {};
+    std::vector<uint32_t> pixels(size_t(info.width) * info.height);
+    GfxLockedRect locked;
+    if (GFX_LockRect(texture, 0, &locked, nullptr, GFX_LOCK_READONLY)) {
+        for (uint32_t y = 0; y < info.height; y++)
+            for (uint32_t x = 0; x < info.width; x++)
+                pixels[size_t(y) * info.width + x] =
+                    static_cast<const uint32_t*>(locked.bits)[size_t(y) * size_t(locked.pitch / 4) + x];
+        GFX_UnlockRect(texture, 0);
+    }
+    GFX_Release(texture);
+    width = info.width, height = info.height;
+    return pixels;
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -52,3 +53,7 @@ void TEST_StartFileSystem(const TempFolder& root, const std::vector<std::string>
 
 // The console's log line of that age (0: the newest); empty past the log.
 std::string TEST_ConsoleLine(int age = 0);
+
+// The pixels of an image file (ARGB words, top row first) and its size;
+// empty when it cannot be read.
+std::vector<uint32_t> TEST_DecodeImage(const std::string& file, uint32_t& width, uint32_t& height);

@@ -6,7 +6,6 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/console_draw.h"
 #include "core/main/main.h"
 #include "platform/main_window.h"
 
@@ -37,7 +36,6 @@ protected:
         CONTROLS_Construct();
         CONSOLE_Clear();
         CONSOLE_Construct();
-        CONSOLE_FindBackground();
         INPUT_Construct();
         COMMAND_ClearQueue();
         vid_displayfps.SetValue(false);

@@ -68,10 +68,9 @@ TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
     EXPECT_TRUE(loaded == built);
 
     // The map that the build put into the maps archive is this very map.
-    const char* buildFolder = getenv("QUARN_BUILD_DIR");
-    const fs::path archived =
-        fs::path(buildFolder ? buildFolder : "") / "generated/maps/maps" / (std::string(GetParam()) + ".map");
-    if (buildFolder && fs::exists(archived)) {
+    // The sanitizer builds make no sample data, so there may be none to check.
+    const fs::path archived = fs::path(QUARN_BUILD_DIR) / "generated/maps/maps" / (std::string(GetParam()) + ".map");
+    if (fs::exists(archived)) {
         const std::string bytes = TEST_ReadFile(archived);
         EXPECT_TRUE(bytes == std::string(built.begin(), built.end())) << archived;
     }

@@ -1,0 +1,300 @@
+// The renderer front end. The game draws everything through one renderer
+// object behind the CRenderer interface, created at start-up after the main
+// windows and before the texture system. Every other module reaches it only
+// through the RENDERER_ functions here, each of which does nothing and
+// answers a neutral value while no renderer exists. The module also owns the
+// video variables' change callbacks and the "vid_screenshot",
+// "vid_bumpbrightness" and "vid_writelightmap" commands.
+//
+// RENDERER_Construct is defined by the platform layer (platform/renderer),
+// which knows the concrete renderer; it hands the object to RENDERER_Install.
+#pragma once
+
+#include "core/texture.h"
+#include "platform/gfx/matrix.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+struct Font;
+struct GfxTexture;
+struct MeshContainer;
+struct MeshFrame;
+struct MeshRecord;
+struct OctreeNode;
+struct ShaderRecord;
+struct TextureName;
+class CMapObject;
+
+// One entry of the display mode list (16 bytes).
+struct DisplayMode {
+    uint32_t width;
+    uint32_t height;       // of the picture; for a letterboxed mode the 16:9 picture's
+    uint32_t widescreen;   // 16:10, 16:9, and every letterboxed mode
+    uint32_t screenHeight; // the screen's real height
+};
+
+struct ScreenRect {
+    int32_t left, top, right, bottom;
+};
+
+// What RenderCallbackToTexture draws: the function draws with the 2D
+// operations (the menus pass MENU_Draw).
+struct RenderCallback {
+    void (*function)();
+};
+
+// Options of DrawQuad and DrawTextA: (kind, values) pairs after the fixed
+// arguments, ended by RENDER_END. Floats travel as doubles, other values as
+// 32-bit words or pointers.
+enum RenderOption : int {
+    RENDER_END = 0,
+    RENDER_NOTHING = 1,
+    RENDER_SIZE = 2,         // width, height (doubles); DrawTextA reads and ignores them
+    RENDER_ALPHA = 3,        // alpha (double)
+    RENDER_COLOR = 4,        // red, green, blue (doubles)
+    RENDER_4_3 = 5,          // positions on a virtual 1024 x 768 screen
+    RENDER_SCALE = 6,        // scale (double)
+    RENDER_ALPHABLEND = 7,   // alpha blending on or off from now on (int)
+    RENDER_TECHNIQUE = 8,    // technique name of the main effect (const char*)
+    RENDER_FLOAT1 = 9,       // "g_fFloat1" to "g_fFloat4" (doubles)
+    RENDER_FLOAT2 = 10,
+    RENDER_FLOAT3 = 11,
+    RENDER_FLOAT4 = 12,
+    RENDER_FONT = 13,        // DrawTextA: const Font*
+    RENDER_KERNINGMODE = 14, // DrawTextA: 0 kerning, 1 none, 2 none around digits (int)
+    RENDER_NOMIPFILTER = 15,
+    RENDER_TEXTURE1 = 16,    // DrawQuad: const TextureRecord* for stage 1
+    RENDER_TEXTURE2 = 17,    // DrawQuad: const TextureRecord* for stage 2
+    RENDER_MASK = 18,        // DrawQuad: const ScreenVertex* stencil mask strip
+    RENDER_MASKCOUNT = 19,   // DrawQuad: its vertex count (int)
+    RENDER_MIRROR = 20,      // DrawQuad: mirrored left to right
+};
+
+// Pre-transformed vertex of the 2D drawing (28 bytes).
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t color; // ARGB
+    float u, v;
+};
+
+// The renderer interface, its operations in their fixed order. The
+// operations of the 3D renderer that is not built yet (map data, meshes,
+// queries, the frame pipeline, fog switches, decals) do nothing here until
+// the renderer overrides them.
+class CRenderer {
+public:
+    virtual ~CRenderer() = default;
+
+    virtual void Initialize() = 0;
+    virtual void Shutdown() = 0;
+    virtual void Reset() = 0;
+    virtual void EnumerateDisplayModes() = 0;
+    virtual void LoadMapData() {}
+    virtual void UnloadMapData() {}
+    virtual bool LoadTexture(TextureRecord* record, const void* data, uint32_t length) = 0;
+    virtual bool LoadMesh(MeshRecord*, const void*, uint32_t) { return true; }
+    virtual void SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
+                                float scale[3]) = 0;
+    virtual bool CreateCoronaQuery(CMapObject*) { return true; }
+    virtual bool CreateMeshObjectQueries(CMapObject*) { return true; }
+    virtual bool CreateOctreeNodeQuery(OctreeNode*) { return true; }
+    virtual bool CreateOctreeNodeVertexBuffer(uint32_t, OctreeNode*) { return true; }
+    virtual void SetGameFrameBrightness() = 0;
+    virtual void RenderFrame() {}
+    virtual void EndRendering() = 0;
+    virtual void RenderMeshMapObject(CMapObject*) {}
+    virtual void RenderCoronaObject(CMapObject*) {}
+    virtual void RenderMeshWeaponObject(CMapObject*) {}
+    virtual void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) = 0;
+    virtual void DrawTextA(const char* text, float x, float y, va_list options) = 0;
+    virtual void SetProjectionMatrix(GfxMatrix* out, bool orthographic) = 0;
+    virtual void SetViewMatrix(GfxMatrix* out, const float position[3], const float angles[3]) = 0;
+    virtual void SetWorldMatrix(GfxMatrix* out, const float angles[3], const float scale[3],
+                                const float position[3]) = 0;
+    virtual void ScreenShot(const char* fileName) = 0;
+    virtual void SaveLightMap(const char* fileName) = 0;
+    virtual void LoadShader(ShaderRecord* shader) = 0;
+    virtual void SetNoTexture(const TextureRecord* record) = 0;
+    virtual void SetNullTexture(const TextureRecord* record) = 0;
+    virtual void SetShadingTexture(const TextureRecord* record) = 0;
+    virtual void SetDecalTexture(const TextureRecord* record) = 0;
+    virtual void SetBoundingMesh(const MeshRecord* mesh) = 0;
+    // Runs right after the default render states are set; nothing to do.
+    virtual void AfterDefaultRenderStates() {}
+    virtual void SetTextureFiltering() = 0;
+    virtual int32_t GetMaxAnisotropy(uint32_t adapter) = 0;
+    virtual uint32_t GetBestMultiSampleType() = 0;
+    virtual void SetLightMapTexture(const void*, uint32_t) {}
+    virtual void SetLightMapTextureCoordinates() {}
+    virtual void SetVolumetricFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void SetVolumetricFogRange(int32_t, int32_t, int32_t) {}
+    virtual void DisableVolumetricFog(int32_t) {}
+    virtual void SetGradientFogColor(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void SetGradientFogRange(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void DisableGradientFog(int32_t) {}
+    virtual TextureRecord RenderFrameToTexture(const char*, const char*) { return TextureRecord{}; }
+    virtual TextureRecord RenderCallbackToTexture(const RenderCallback* callback) = 0;
+    virtual void UpdateFaceTexture(uint32_t) {}
+    virtual bool IsObjectOnScreen(CMapObject*) { return false; }
+    virtual int32_t GetKerningAmount(const Font* font, uint8_t first, uint8_t second) = 0;
+    virtual void ClearFaceDecals(uint32_t) {}
+    virtual void ResetFaceDecals(uint32_t) {}
+    virtual bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) { return false; }
+    virtual void SetMaterialVisibility(CMapObject*, const char*, bool) {}
+    virtual void SetMaterialTexture(CMapObject*, const char*, const char*) {}
+    virtual bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) { return false; }
+    virtual void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) {}
+    virtual void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual void RenderFrameHierarchy(MeshFrame*, const std::vector<TextureName>*, const std::vector<TextureName>*,
+                                      bool, uint32_t)
+    {
+    }
+    virtual void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                                      const std::vector<TextureName>*, bool, uint32_t)
+    {
+    }
+    virtual void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
+                                             const std::vector<TextureName>*, bool, uint32_t)
+    {
+    }
+    virtual void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual void PreResetTextures() = 0;
+    virtual void PostResetTextures() = 0;
+    virtual void PreResetPooledResources() = 0;
+    virtual void PostResetPooledResources() = 0;
+    virtual void OnLostDeviceShaders() = 0;
+    virtual void OnResetDeviceShaders() = 0;
+    virtual void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) {}
+    virtual void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) {}
+
+    // Read by the front end directly.
+    const std::vector<DisplayMode>& GetDisplayModes() const { return m_displayModes; }
+    uint32_t GetCurrentModeIndex() const { return m_currentMode; }
+    ScreenRect* GetScreenRect() { return &m_screenRect; }
+
+protected:
+    std::vector<DisplayMode> m_displayModes;
+    uint32_t m_currentMode = 0;
+    ScreenRect m_screenRect{};
+};
+
+// What the renderer asks of the modules above the engine core (the front
+// end's screens and the gameplay's colour codes). The game program's
+// start-up installs them; each may be null.
+struct RendererHooks {
+    // The colour of a colour code character, 0xFFRRGGBB, 0 when none
+    // (COLORCODE_GetColor).
+    uint32_t (*colorCode)(char c) = nullptr;
+    // After a device reset, in this order: INTERMISSION_OnDeviceReset,
+    // GAMEOVER_OnDeviceReset, MENU_OnDeviceReset, TITLE_OnDeviceReset,
+    // LOADING_OnDeviceReset.
+    void (*frontEndDeviceReset)() = nullptr;
+    // After RENDERER_ResetDevice: MENU_ResizeMenus, then TITLE_UpdateLayout.
+    void (*resizeScreens)() = nullptr;
+    // The intermission and game-over state words, cleared while a reset
+    // renders the running map's frame again.
+    uint32_t (*getScreenStates)(uint32_t* gameOver) = nullptr;
+    void (*setScreenStates)(uint32_t intermission, uint32_t gameOver) = nullptr;
+};
+void RENDERER_SetHooks(const RendererHooks& hooks);
+const RendererHooks& RENDERER_GetHooks();
+// The colour code table as text drawing reads it; 0 until it is installed.
+uint32_t RENDERER_GetColorCode(char c);
+
+// Start-up: creates the renderer (platform layer) and installs it.
+void RENDERER_Construct();
+// Takes ownership of the renderer, attaches the video variables' change
+// callbacks and runs Initialize. Null is fatal: "%s: Failed to initialize
+// renderer".
+void RENDERER_Install(CRenderer* renderer);
+// Shutdown: UnloadMapData, Shutdown, then the renderer is destroyed.
+void RENDERER_Destruct();
+CRenderer* RENDERER_GetRenderer();
+bool RENDERER_IsShutDown();
+
+// The anisotropy setting that a device with this maximum takes: a negative
+// value becomes 0; while 2^(value - 1) exceeds the maximum the value is
+// lowered by one, but never below 0 (0 means point filtering, which every
+// device has, also a missing one whose maximum is -1).
+int32_t RENDERER_FitAnisotropy(int32_t value, int32_t maxAnisotropy);
+
+// Forwarders, in the order of the renderer's operations.
+void RENDERER_ResetDevice();
+void RENDERER_LoadMapData();
+void RENDERER_UnloadMapData();
+bool RENDERER_LoadTexture(TextureRecord* record, const void* data, uint32_t length);
+bool RENDERER_LoadMesh(MeshRecord* mesh, const void* data, uint32_t length);
+void RENDERER_SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height, float scale[3]);
+void RENDERER_CreateCoronaQuery(CMapObject* corona);
+void RENDERER_CreateMeshObjectQueries(CMapObject* object);
+void RENDERER_CreateOctreeNodeQuery(OctreeNode* node);
+void RENDERER_CreateOctreeNodeVertexBuffer(uint32_t length, OctreeNode* node);
+void RENDERER_SetGameFrameBrightness();
+void RENDERER_RenderFrame();
+void RENDERER_EndRendering();
+void RENDERER_RenderMeshMapObject(CMapObject* object);
+void RENDERER_RenderCoronaObject(CMapObject* corona);
+void RENDERER_RenderMeshWeaponObject(CMapObject* weapon);
+// A textured, tinted 2D quad; options (RenderOption) end with 0.
+void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...);
+// A text in a bitmap font; options (RenderOption) end with 0. Null draws
+// nothing.
+void RENDERER_DrawText(const char* text, float x, float y, ...);
+void RENDERER_SetViewMatrix(GfxMatrix* out, const float position[3], const float angles[3]);
+void RENDERER_LoadShader(ShaderRecord* shader);
+void RENDERER_SetNoTexture(const TextureRecord* record);
+void RENDERER_SetNullTexture(const TextureRecord* record);
+void RENDERER_SetShadingTexture(const TextureRecord* record);
+void RENDERER_SetDecalTexture(const TextureRecord* record);
+void RENDERER_SetBoundingMesh(const MeshRecord* mesh);
+int32_t RENDERER_GetMaxAnisotropy();
+int32_t RENDERER_GetMaxMultisampleType();
+void RENDERER_SetLightMapTexture(const void* data, uint32_t length);
+void RENDERER_SetLightMapTextureCoordinates();
+void RENDERER_SetVolumetricFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+void RENDERER_SetVolumetricFogRange(int32_t tag, int32_t start, int32_t end);
+void RENDERER_DisableVolumetricFog(int32_t tag);
+void RENDERER_SetGradientFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+void RENDERER_SetGradientFogRange(int32_t tag, int32_t start, int32_t end, int32_t direction);
+void RENDERER_DisableGradientFog(int32_t tag);
+TextureRecord RENDERER_RenderFrameToTexture(const char* firstTechnique, const char* secondTechnique);
+TextureRecord RENDERER_RenderCallbackToTexture(const RenderCallback* callback);
+void RENDERER_UpdateFaceTexture(uint32_t face);
+bool RENDERER_IsObjectOnScreen(CMapObject* object);
+int32_t RENDERER_GetKerningAmount(const Font* font, uint8_t first, uint8_t second);
+void RENDERER_ResetFaceDecals(uint32_t face);
+bool RENDERER_GetBonePosition(MeshFrame* root, const char* frameName, int32_t position[3]);
+void RENDERER_SetMaterialVisibility(CMapObject* object, const char* material, bool visible);
+void RENDERER_SetMaterialTexture(CMapObject* object, const char* material, const char* texture);
+
+// Direct readers of the renderer's state.
+ScreenRect* RENDERER_GetScreenRect();
+uint32_t RENDERER_GetNumDisplayModes();
+DisplayMode RENDERER_GetDisplayMode(uint32_t index);
+const DisplayMode* RENDERER_GetCurrentDisplayMode();
+uint32_t RENDERER_GetDisplayWidth();
+uint32_t RENDERER_GetDisplayHeight();
+
+// Screen images drawn through RENDERER_DrawQuad: centred keeping the
+// aspect ratio (the flags choose cutting over bars when the image is wider
+// or narrower than the display), and four layers zoomed around the centre.
+void RENDERER_DrawFittedScreenImage(const TextureRecord* texture, bool fillWhenWider, bool fillWhenNarrower);
+void RENDERER_DrawZoomedScreenImage(const TextureRecord* texture, float amount);
+// Every element becomes identity + (element - identity) x t; then the first
+// row's, the second column's and the third column's first three elements are
+// normalised in turn.
+void RENDERER_BlendMatrixFromIdentity(GfxMatrix* matrix, float t);
+
+// The screenshot folder in the user folder ("screenshots" unless
+// vid_screenshotdirectory names another), made when missing; the process
+// then works in it. False when it cannot be entered.
+bool RENDERER_EnterScreenshotFolder();
+// vid_screenshottype when it is one of ".png", ".bmp", ".jpg", ".tga"
+// (ignoring case), else ".png".
+const char* RENDERER_GetScreenshotExtension(char (&buffer)[8]);
+// The screenshot counter (kept for the program's run).
+uint32_t RENDERER_GetScreenshotCounter();
+void RENDERER_SetScreenshotCounter(uint32_t counter);

@@ -1,0 +1,83 @@
+// The samplers, parameters and helpers of the main effect.
+
+sampler2D baseMap = 0;
+sampler2D stage1Map = 1;
+sampler2D stage2Map = 2;
+sampler2D stage3Map = 3;
+
+glsl {
+    uniform mat4 matWorldViewProjection;
+    uniform mat4 matWorld;
+    uniform mat4 matWorldRotation;
+    uniform mat4 matWorldView;
+    uniform mat4 matWorldArray[26];
+    uniform int g_iCurNumBones;
+    uniform mat4 matViewProjection;
+    uniform mat4 matProjection;
+    uniform mat4 matViewToLightProjection;
+
+    uniform vec4 g_v4dViewportSize;
+    uniform vec4 g_v4dInverseViewportSize;
+    uniform vec4 g_v4dFXAAConsoleSharpness;
+    uniform vec4 g_v4dFXAAConsoleOpt1;
+    uniform vec4 g_v4dFXAAConsoleOpt2;
+    uniform float g_fFloat1;
+    uniform float g_fFloat2;
+    uniform float g_fFloat3;
+    uniform float g_fFloat4;
+    uniform vec4 g_v4dGameFrameBrightness; // game ticks, brightness
+    uniform vec4 g_v4dThingColorBlend;
+    uniform float g_fFaceAlpha;
+    uniform vec4 g_v4dLightDirection;
+    uniform vec4 g_v4dLightColor;
+    uniform vec4 g_v4dLightPositionIntensity;
+    uniform float g_fOutlineThickness;
+    uniform vec4 g_v4dMaterialDiffuse;
+    uniform float g_fDamageBlendPercentage;
+    uniform float g_fDirectionalShadowIntensity;
+    uniform vec4 g_v4dLightAttenuation;
+    uniform vec4 g_v4dLightColorRadius;
+    uniform vec4 g_v4dLightDirectionFadeOutType;
+    uniform vec4 g_v4dLightTypePhiTheta;
+    uniform vec4 g_v4dShadowBlurbPosRadius;
+    uniform vec2 g_v2dTextureScroll;
+    uniform vec2 g_v2dEffectRange;
+    uniform vec4 g_v4dFogColor;
+    uniform vec4 g_v4dBloomFactor;
+
+    // The base texture with a ripple that moves with the game ticks.
+    vec4 WaterSample(vec2 uv) {
+        float t = g_v4dGameFrameBrightness.x / 60.0;
+        return texture(baseMap, uv + 0.01 * vec2(sin(uv.y * 12.0 + t), cos(uv.x * 12.0 + t)));
+    }
+
+    // Fog that thickens along one world axis over the effect range.
+    vec4 GradientFog(float along) {
+        float amount = clamp((along - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0), 0.0, 1.0);
+        return vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
+    }
+
+    // A light's colour at a point: inverse-square fade over its radius.
+    vec3 PointLight(vec3 world, vec3 normal) {
+        vec3 toLight = g_v4dLightPositionIntensity.xyz - world;
+        float distance = length(toLight);
+        float fade = clamp(1.0 - distance / max(g_v4dLightColorRadius.w, 1.0), 0.0, 1.0);
+        float facing = max(dot(normalize(normal), toLight / max(distance, 0.0001)), 0.0);
+        return g_v4dLightColorRadius.rgb * g_v4dLightPositionIntensity.w * fade * fade * facing;
+    }
+
+    // Cel shading: the light's facing looked up in the shading ramp (stage 1).
+    vec3 CelLight(vec3 normal) {
+        float facing = dot(normalize(normal), -normalize(g_v4dLightDirection.xyz)) * 0.5 + 0.5;
+        return texture(stage1Map, vec2(facing, 0.5)).rgb * g_v4dLightColor.rgb;
+    }
+
+    // Nine taps along the step, Gaussian weights.
+    vec4 Blur(vec2 uv, vec2 step) {
+        const float weights[5] = float[5](0.227, 0.195, 0.122, 0.054, 0.016);
+        vec4 sum = texture(baseMap, uv) * weights[0];
+        for (int i = 1; i < 5; i++)
+            sum += (texture(baseMap, uv + step * float(i)) + texture(baseMap, uv - step * float(i))) * weights[i];
+        return sum;
+    }
+}

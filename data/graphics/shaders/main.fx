@@ -1,0 +1,424 @@
+// The game's main effect: every technique the renderer selects by name and
+// every parameter it sets. Map faces and things come through vertex
+// shaders; full-screen and screen-quad passes are pre-transformed quads
+// that read the fixed-function stage's varyings (gfx_Color, gfx_TexCoord0).
+
+#include "common.fxh"
+
+// ---------------------------------------------------------------- vertex shaders
+
+vertexshader VS_Face {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    layout(location = GFX_ATTR_NORMAL) in vec3 inNormal;
+    layout(location = GFX_ATTR_COLOR0) in vec4 inColor;
+    layout(location = GFX_ATTR_TEXCOORD0) in vec2 inUv;
+    layout(location = GFX_ATTR_TEXCOORD1) in vec2 inLightmapUv;
+    out vec2 vUv;
+    out vec2 vLightmapUv;
+    out vec4 vColor;
+    out vec3 vWorld;
+    out vec3 vNormal;
+    void main() {
+        gl_Position = matWorldViewProjection * vec4(inPosition, 1.0);
+        vUv = inUv;
+        vLightmapUv = inLightmapUv;
+        vColor = inColor;
+        vWorld = (matWorld * vec4(inPosition, 1.0)).xyz;
+        vNormal = inNormal;
+    }
+}
+
+vertexshader VS_Thing {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    layout(location = GFX_ATTR_NORMAL) in vec3 inNormal;
+    layout(location = GFX_ATTR_TEXCOORD0) in vec2 inUv;
+    out vec2 vUv;
+    out vec3 vWorld;
+    out vec3 vNormal;
+    out float vDepth;
+    void main() {
+        gl_Position = matWorldViewProjection * vec4(inPosition, 1.0);
+        vUv = inUv;
+        vWorld = (matWorld * vec4(inPosition, 1.0)).xyz;
+        vNormal = normalize((matWorldRotation * vec4(inNormal, 0.0)).xyz);
+        vDepth = gl_Position.z / max(gl_Position.w, 0.0001);
+    }
+}
+
+vertexshader VS_ThingSkinned {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    layout(location = GFX_ATTR_BLENDWEIGHT) in vec4 inWeights;
+    layout(location = GFX_ATTR_BLENDINDICES) in vec4 inIndices;
+    layout(location = GFX_ATTR_NORMAL) in vec3 inNormal;
+    layout(location = GFX_ATTR_TEXCOORD0) in vec2 inUv;
+    out vec2 vUv;
+    out vec3 vWorld;
+    out vec3 vNormal;
+    out float vDepth;
+    void main() {
+        vec3 position = vec3(0.0);
+        vec3 normal = vec3(0.0);
+        float last = 1.0;
+        for (int i = 0; i < 4; i++) {
+            if (i > g_iCurNumBones)
+                break;
+            float weight = i == g_iCurNumBones ? last : inWeights[i];
+            last -= weight;
+            mat4 bone = matWorldArray[int(inIndices[i]) % 26];
+            position += weight * (bone * vec4(inPosition, 1.0)).xyz;
+            normal += weight * (bone * vec4(inNormal, 0.0)).xyz;
+        }
+        gl_Position = matViewProjection * vec4(position, 1.0);
+        vUv = inUv;
+        vWorld = position;
+        vNormal = normalize(normal);
+        vDepth = gl_Position.z / max(gl_Position.w, 0.0001);
+    }
+}
+
+// ---------------------------------------------------------------- map faces
+
+fragmentshader FS_Face_LightMap {
+    in vec2 vUv; in vec2 vLightmapUv; in vec4 vColor;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * vColor.a);
+    }
+}
+
+fragmentshader FS_Face_NoLight {
+    in vec2 vUv; in vec4 vColor;
+    out vec4 color;
+    void main() { color = texture(baseMap, vUv) * vec4(1.0, 1.0, 1.0, vColor.a); }
+}
+
+fragmentshader FS_Face_Water {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() { color = WaterSample(vUv) * vec4(texture(stage1Map, vLightmapUv).rgb * 2.0, 1.0); }
+}
+
+fragmentshader FS_Face_Scroll {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv + g_v2dTextureScroll);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+    }
+}
+
+fragmentshader FS_Face_Blur {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec2 d = vec2(0.004, 0.004);
+        vec4 base = (texture(baseMap, vUv) * 2.0 + texture(baseMap, vUv + d) + texture(baseMap, vUv - d) +
+                     texture(baseMap, vUv + vec2(d.x, -d.y)) + texture(baseMap, vUv + vec2(-d.x, d.y))) / 6.0;
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+    }
+}
+
+fragmentshader FS_Face_Regular {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+    }
+}
+
+fragmentshader FS_GradientFog_PosX { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.x); } }
+fragmentshader FS_GradientFog_NegX { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.x); } }
+fragmentshader FS_GradientFog_PosY { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.y); } }
+fragmentshader FS_GradientFog_NegY { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.y); } }
+fragmentshader FS_GradientFog_PosZ { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.z); } }
+fragmentshader FS_GradientFog_NegZ { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.z); } }
+
+fragmentshader FS_Face_Fog {
+    out vec4 color;
+    void main() {
+        float depth = gl_FragCoord.z / max(gl_FragCoord.w, 0.0001);
+        float amount = clamp((depth - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0), 0.0, 1.0);
+        color = vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
+    }
+}
+
+fragmentshader FS_Face_BloomMap {
+    in vec2 vUv;
+    out vec4 color;
+    void main() { color = texture(baseMap, vUv); }
+}
+
+fragmentshader FS_Face_Alpha {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_Face_Alpha_Scroll {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv + g_v2dTextureScroll);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_Face_Alpha_Water {
+    in vec2 vUv; in vec2 vLightmapUv;
+    out vec4 color;
+    void main() {
+        vec4 base = WaterSample(vUv);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_VolumetricFog {
+    in vec3 vWorld;
+    out vec4 color;
+    void main() {
+        float amount = clamp((length(vWorld) - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0),
+                             0.0, 1.0);
+        color = vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
+    }
+}
+
+// ---------------------------------------------------------------- lights and shadows
+
+fragmentshader FS_PointLight {
+    in vec2 vUv; in vec3 vWorld; in vec3 vNormal;
+    out vec4 color;
+    void main() { color = vec4(texture(baseMap, vUv).rgb * PointLight(vWorld, vNormal), 1.0); }
+}
+
+fragmentshader FS_SpotLight {
+    in vec2 vUv; in vec3 vWorld; in vec3 vNormal;
+    out vec4 color;
+    void main() {
+        vec3 toFragment = normalize(vWorld - g_v4dLightPositionIntensity.xyz);
+        float cone = dot(toFragment, normalize(g_v4dLightDirectionFadeOutType.xyz));
+        float spot = smoothstep(cos(g_v4dLightTypePhiTheta.y), cos(g_v4dLightTypePhiTheta.z), cone);
+        color = vec4(texture(baseMap, vUv).rgb * PointLight(vWorld, vNormal) * spot, 1.0);
+    }
+}
+
+fragmentshader FS_ShadowBlurb {
+    in vec3 vWorld;
+    out vec4 color;
+    void main() {
+        float d = length(vWorld.xz - g_v4dShadowBlurbPosRadius.xz) / max(g_v4dShadowBlurbPosRadius.w, 1.0);
+        color = vec4(0.0, 0.0, 0.0, (1.0 - clamp(d, 0.0, 1.0)) * g_fDirectionalShadowIntensity);
+    }
+}
+
+fragmentshader FS_Face_ShadowMap {
+    in vec3 vWorld;
+    out vec4 color;
+    void main() {
+        vec4 light = matViewToLightProjection * vec4(vWorld, 1.0);
+        vec2 uv = light.xy / max(light.w, 0.0001) * vec2(0.5, -0.5) + 0.5;
+        float stored = texture(stage2Map, uv).r;
+        float lit = light.z / max(light.w, 0.0001) <= stored + 0.002 ? 1.0 : 0.0;
+        color = vec4(0.0, 0.0, 0.0, (1.0 - lit) * g_fDirectionalShadowIntensity);
+    }
+}
+
+// ---------------------------------------------------------------- things and the weapon
+
+fragmentshader FS_Thing_CelShaded {
+    in vec2 vUv; in vec3 vNormal;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv) * g_v4dMaterialDiffuse;
+        color = vec4(base.rgb * CelLight(vNormal) * mix(vec3(1.0), g_v4dThingColorBlend.rgb, g_v4dThingColorBlend.a),
+                     base.a * g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_Thing_NoShading {
+    in vec2 vUv;
+    out vec4 color;
+    void main() {
+        vec4 base = texture(baseMap, vUv) * g_v4dMaterialDiffuse;
+        color = vec4(base.rgb * mix(vec3(1.0), g_v4dThingColorBlend.rgb, g_v4dThingColorBlend.a), base.a * g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_Thing_Infrared {
+    in vec3 vNormal;
+    out vec4 color;
+    void main() {
+        float heat = 0.5 + 0.5 * abs(normalize(vNormal).y);
+        color = vec4(heat, heat * 0.6, 0.1, g_fFaceAlpha);
+    }
+}
+
+fragmentshader FS_Thing_BloomMap {
+    in vec2 vUv;
+    out vec4 color;
+    void main() { color = texture(baseMap, vUv) * g_v4dMaterialDiffuse; }
+}
+
+fragmentshader FS_Thing_ShadowMap {
+    in float vDepth;
+    out vec4 color;
+    void main() { color = vec4(vDepth, 0.0, 0.0, 1.0); }
+}
+
+fragmentshader FS_Weapon_Outline {
+    out vec4 color;
+    void main() { color = vec4(1.0); }
+}
+
+// ---------------------------------------------------------------- full-screen passes
+
+fragmentshader FS_Weapon_EdgeDetection {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec2 d = g_v4dInverseViewportSize.xy * max(g_fOutlineThickness, 1.0);
+        float center = texture(baseMap, gfx_TexCoord0).a;
+        float around = texture(baseMap, gfx_TexCoord0 + vec2(d.x, 0.0)).a + texture(baseMap, gfx_TexCoord0 - vec2(d.x, 0.0)).a +
+                       texture(baseMap, gfx_TexCoord0 + vec2(0.0, d.y)).a + texture(baseMap, gfx_TexCoord0 - vec2(0.0, d.y)).a;
+        color = vec4(0.0, 0.0, 0.0, clamp(around - 4.0 * center, 0.0, 1.0));
+    }
+}
+
+fragmentshader FS_Blur_Horizontal {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() { color = Blur(gfx_TexCoord0, vec2(g_v4dInverseViewportSize.x * g_fFloat4, 0.0)); }
+}
+
+fragmentshader FS_Blur_Vertical {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() { color = Blur(gfx_TexCoord0, vec2(0.0, g_v4dInverseViewportSize.y * g_fFloat4)); }
+}
+
+fragmentshader FS_FXAA {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 sharp = g_v4dFXAAConsoleSharpness;
+        vec4 c = texture(baseMap, gfx_TexCoord0);
+        vec4 soft = (texture(baseMap, gfx_TexCoord0 + sharp.xy) + texture(baseMap, gfx_TexCoord0 + sharp.zw) +
+                     texture(baseMap, gfx_TexCoord0 + vec2(sharp.x, sharp.w)) +
+                     texture(baseMap, gfx_TexCoord0 + vec2(sharp.z, sharp.y))) * 0.25;
+        float edge = clamp(length(c.rgb - soft.rgb) * 4.0, 0.0, 1.0);
+        color = vec4(mix(c.rgb, soft.rgb, edge * 0.5), 1.0);
+    }
+}
+
+fragmentshader FS_Damage {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        // Strongest at the screen's edges.
+        vec2 fromCentre = gl_FragCoord.xy / g_v4dViewportSize.xy - 0.5;
+        float edge = clamp(length(fromCentre) * 1.6, 0.0, 1.0);
+        vec4 c = texture(baseMap, gfx_TexCoord0);
+        color = vec4(mix(c.rgb, vec3(0.8, 0.0, 0.0), g_fDamageBlendPercentage * (0.5 + 0.5 * edge)), 1.0);
+    }
+}
+
+fragmentshader FS_BlastGuard {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0);
+        color = vec4(mix(c.rgb, vec3(0.2, 0.5, 1.0) * dot(c.rgb, vec3(0.3, 0.59, 0.11)), 0.5), 1.0);
+    }
+}
+
+fragmentshader FS_Bloom_Combine {
+    in vec4 gfx_Color;
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec3 sum = texture(baseMap, gfx_TexCoord0).rgb * g_v4dBloomFactor.x +
+                   texture(stage1Map, gfx_TexCoord0).rgb * g_v4dBloomFactor.y +
+                   texture(stage2Map, gfx_TexCoord0).rgb * g_v4dBloomFactor.z +
+                   texture(stage3Map, gfx_TexCoord0).rgb * g_v4dBloomFactor.w;
+        color = vec4(sum, gfx_Color.a);
+    }
+}
+
+fragmentshader FS_FullScreen {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() { color = vec4(texture(baseMap, gfx_TexCoord0).rgb * g_v4dGameFrameBrightness.y, 1.0); }
+}
+
+// ---------------------------------------------------------------- techniques: map faces
+
+technique Face_LightMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_LightMap; } }
+technique Face_LightMap_NoLight { pass { VertexShader = VS_Face; FragmentShader = FS_Face_NoLight; } }
+technique Face_WaterTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Water; } }
+technique Face_ScrollTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Scroll; } }
+technique Face_BlurTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Blur; } }
+technique Face_RegularTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; } }
+technique Face_GradientFog_PosX { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosX; ZWriteEnable = false; } }
+technique Face_GradientFog_NegX { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegX; ZWriteEnable = false; } }
+technique Face_GradientFog_PosY { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosY; ZWriteEnable = false; } }
+technique Face_GradientFog_NegY { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegY; ZWriteEnable = false; } }
+technique Face_GradientFog_PosZ { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosZ; ZWriteEnable = false; } }
+technique Face_GradientFog_NegZ { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegZ; ZWriteEnable = false; } }
+technique Face_Fog { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Fog; ZWriteEnable = false; } }
+technique Face_BloomMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_BloomMap; } }
+technique Main_Face_Alpha { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha; ZWriteEnable = false; } }
+technique Main_Face_Alpha_Scroll { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Scroll; ZWriteEnable = false; } }
+technique Main_Face_Alpha_Water { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Water; ZWriteEnable = false; } }
+technique VolumetricFog { pass { VertexShader = VS_Face; FragmentShader = FS_VolumetricFog; ZWriteEnable = false; } }
+
+// ---------------------------------------------------------------- techniques: lights and shadows
+
+technique PointLight_NoShadow {
+    pass {
+        VertexShader = VS_Thing; FragmentShader = FS_PointLight;
+        AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; ZWriteEnable = false; ZFunc = LessEqual;
+    }
+}
+technique SpotLight_NoShadow {
+    pass {
+        VertexShader = VS_Thing; FragmentShader = FS_SpotLight;
+        AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; ZWriteEnable = false; ZFunc = LessEqual;
+    }
+}
+technique ShadowBlurb { pass { VertexShader = VS_Face; FragmentShader = FS_ShadowBlurb; ZWriteEnable = false; } }
+technique Face_ShadowMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_ShadowMap; ZWriteEnable = false; } }
+
+// ---------------------------------------------------------------- techniques: things and the weapon
+
+technique Thing_CelShaded { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; } }
+technique Thing_Main_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded; } }
+technique Thing_NoShading { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_NoShading; } }
+technique Thing_NoShading_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_NoShading; } }
+technique Thing_Infrared { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_Infrared; } }
+technique Thing_BloomMap { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_BloomMap; } }
+technique Thing_BloomMap_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_BloomMap; } }
+technique Thing_ShadowMap { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_ShadowMap; AlphaBlendEnable = false; } }
+technique Thing_ShadowMap_Skinned {
+    pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_ShadowMap; AlphaBlendEnable = false; }
+}
+technique Weapon_Outline { pass { VertexShader = VS_Thing; FragmentShader = FS_Weapon_Outline; } }
+technique Weapon_Outline_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Weapon_Outline; } }
+technique Weapon_CelShaded { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; } }
+technique Weapon_CelShaded_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded; } }
+
+// ---------------------------------------------------------------- techniques: full-screen passes
+
+technique Weapon_EdgeDetection { pass { FragmentShader = FS_Weapon_EdgeDetection; ZEnable = false; } }
+technique Blur_Horizontal { pass { FragmentShader = FS_Blur_Horizontal; ZEnable = false; AlphaBlendEnable = false; } }
+technique Blur_Vertical { pass { FragmentShader = FS_Blur_Vertical; ZEnable = false; AlphaBlendEnable = false; } }
+technique FullScreen_FXAA { pass { FragmentShader = FS_FXAA; ZEnable = false; AlphaBlendEnable = false; } }
+technique FullScreen_Damage { pass { FragmentShader = FS_Damage; ZEnable = false; AlphaBlendEnable = false; } }
+technique FullScreen_BlastGuard { pass { FragmentShader = FS_BlastGuard; ZEnable = false; AlphaBlendEnable = false; } }
+technique Bloom_Combine {
+    pass { FragmentShader = FS_Bloom_Combine; ZEnable = false; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = One; }
+}
+technique FullScreen { pass { FragmentShader = FS_FullScreen; ZEnable = false; AlphaBlendEnable = false; } }

@@ -1,0 +1,163 @@
+// The frame's frame: its start (pacing, letterbox bars, drawing into the
+// composite texture, per-frame effect values), its end (the composite onto
+// the back buffer through the brightness pass, present), drawing a callback
+// into a texture, and the sky box's vertex data.
+#include "platform/renderer/d3d_renderer.h"
+
+#include "core/cvars.h"
+#include "core/error.h"
+#include "core/game.h"
+#include "core/texture.h"
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/effect.h"
+
+#include <cstring>
+
+// Every wait on a query in one frame polls at most this often.
+constexpr uint32_t renderer_MAX_QUERY_POLLS = 50000;
+
+void CD3DRenderer::SetGameFrameBrightness()
+{
+    if (!m_initialized)
+        return;
+    m_counters.queryPolls = 0;
+    if (vid_endframequerytest.GetValue() && m_endFrameQuery && (!vid_fullscreen.GetValue() || !m_deviceLost)) {
+        GFX_IssueQuery(m_endFrameQuery, GFX_ISSUE_BEGIN);
+        GFX_IssueQuery(m_endFrameQuery, GFX_ISSUE_END);
+        uint32_t pixels;
+        while (GFX_GetQueryData(m_endFrameQuery, &pixels, true) != GFX_OK &&
+               ++m_counters.queryPolls < renderer_MAX_QUERY_POLLS) {
+        }
+    }
+    if (vid_fullscreen.GetValue() && Height() != ScreenHeight())
+        GFX_Clear(2, m_letterbox, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    if (m_composite.renderToSurface && m_composite.surface) {
+        GFX_RenderToSurfaceBegin(m_composite.renderToSurface, m_composite.surface, nullptr);
+        m_compositeOpen = true;
+        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, GFX_ColorArgb(255, 20, 0, 0), 1.0f, 0);
+    }
+    if (m_effect) {
+        const GfxVector4 brightness{float(GAME_GetTicks()), vid_brightness.GetValue(), 0.0f, 0.0f};
+        GFX_EffectSetVector(m_effect, "g_v4dGameFrameBrightness", &brightness);
+    }
+}
+
+void CD3DRenderer::DrawFullScreenQuad(GfxTexture* texture, bool letterbox)
+{
+    GfxRect area{0, 0, int32_t(Width()), int32_t(Height())};
+    if (letterbox)
+        area = GetPictureArea();
+    const float left = -0.5f, right = float(area.right) - 0.5f;
+    const float top = float(area.top) - 0.5f, bottom = float(area.bottom) - 0.5f;
+    const ScreenVertex quad[4] = {{right, bottom, 0, 1, 0xFFFFFFFFu, 1, 1},
+                                  {left, bottom, 0, 1, 0xFFFFFFFFu, 0, 1},
+                                  {right, top, 0, 1, 0xFFFFFFFFu, 1, 0},
+                                  {left, top, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    GFX_SetTexture(0, texture);
+    GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+    GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+}
+
+void CD3DRenderer::CompositeToBackBuffer()
+{
+    GFX_BeginScene();
+    GFX_Clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    if (!m_effect || vid_brightness.GetValue() == 1.0f) {
+        DrawFullScreenQuad(m_composite.texture, true);
+    } else {
+        GFX_EffectSetTechnique(m_effect, "FullScreen");
+        uint32_t passes = 0;
+        GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
+        for (uint32_t pass = 0; pass < passes; pass++) {
+            GFX_EffectBeginPass(m_effect, pass);
+            DrawFullScreenQuad(m_composite.texture, true);
+            GFX_EffectEndPass(m_effect);
+        }
+        GFX_EffectEnd(m_effect);
+    }
+    GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    GFX_EndScene();
+}
+
+void CD3DRenderer::EndRendering()
+{
+    if (!m_initialized)
+        return;
+    if (m_compositeOpen) {
+        GFX_RenderToSurfaceEnd(m_composite.renderToSurface, GFX_FILTER_NONE);
+        m_compositeOpen = false;
+    }
+    CompositeToBackBuffer();
+    WritePendingScreenShots();
+    m_deviceLost = false;
+    GFX_Present();
+    m_counters.frame++;
+}
+
+TextureRecord CD3DRenderer::RenderCallbackToTexture(const RenderCallback* callback)
+{
+    TextureRecord record{};
+    record.imageWidth = record.textureWidth = uint32_t(m_screenRect.right - m_screenRect.left);
+    record.imageHeight = record.textureHeight = uint32_t(m_screenRect.bottom - m_screenRect.top);
+    RenderTargetTexture& target = m_fullscreen[0];
+    record.texture = target.texture;
+    if (!target.renderToSurface || !target.surface)
+        return record;
+    GFX_RenderToSurfaceBegin(target.renderToSurface, target.surface, nullptr);
+    GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    if (callback && callback->function)
+        callback->function();
+    GFX_RenderToSurfaceEnd(target.renderToSurface, GFX_FILTER_NONE);
+    return record;
+}
+
+// A map vertex: position, normal, colour, two texture coordinates.
+struct SkyVertex {
+    float x, y, z, nx, ny, nz;
+    uint32_t color;
+    float u, v, u2, v2;
+};
+static_assert(sizeof(SkyVertex) == 44, "map vertex layout");
+
+// Six faces of a cube of half size 8192 around the viewer, normals
+// inward, in the order top, bottom, north, south, east, west.
+static const SkyVertex renderer_SKY_BOX[24] = {
+    {8192, 8192, -8192, 0, -1, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+    {8192, 8192, 8192, 0, -1, 0, 0xFFFFFFFF, 1, 0, 0, 0},
+    {-8192, 8192, 8192, 0, -1, 0, 0xFFFFFFFF, 1, 1, 0, 0},
+    {-8192, 8192, -8192, 0, -1, 0, 0xFFFFFFFF, 0, 1, 0, 0},
+    {-8192, -8192, -8192, 0, 1, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+    {-8192, -8192, 8192, 0, 1, 0, 0xFFFFFFFF, 1, 0, 0, 0},
+    {8192, -8192, 8192, 0, 1, 0, 0xFFFFFFFF, 1, 1, 0, 0},
+    {8192, -8192, -8192, 0, 1, 0, 0xFFFFFFFF, 0, 1, 0, 0},
+    {-8192, -8192, 8192, 0, 0, -1, 0xFFFFFFFF, 0, 1, 0, 0},
+    {-8192, 8192, 8192, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0},
+    {8192, 8192, 8192, 0, 0, -1, 0xFFFFFFFF, 1, 0, 0, 0},
+    {8192, -8192, 8192, 0, 0, -1, 0xFFFFFFFF, 1, 1, 0, 0},
+    {8192, -8192, -8192, 0, 0, 1, 0xFFFFFFFF, 0, 1, 0, 0},
+    {8192, 8192, -8192, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0},
+    {-8192, 8192, -8192, 0, 0, 1, 0xFFFFFFFF, 1, 0, 0, 0},
+    {-8192, -8192, -8192, 0, 0, 1, 0xFFFFFFFF, 1, 1, 0, 0},
+    {8192, -8192, 8192, -1, 0, 0, 0xFFFFFFFF, 0, 1, 0, 0},
+    {8192, 8192, 8192, -1, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+    {8192, 8192, -8192, -1, 0, 0, 0xFFFFFFFF, 1, 0, 0, 0},
+    {8192, -8192, -8192, -1, 0, 0, 0xFFFFFFFF, 1, 1, 0, 0},
+    {-8192, -8192, -8192, 1, 0, 0, 0xFFFFFFFF, 0, 1, 0, 0},
+    {-8192, 8192, -8192, 1, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+    {-8192, 8192, 8192, 1, 0, 0, 0xFFFFFFFF, 1, 0, 0, 0},
+    {-8192, -8192, 8192, 1, 0, 0, 0xFFFFFFFF, 1, 1, 0, 0},
+};
+
+void CD3DRenderer::SetupSkyBox()
+{
+    if (!m_skyBox)
+        return;
+    void* bits = GFX_LockVertexBuffer(m_skyBox, 0, 0, GFX_LOCK_DISCARD);
+    if (!bits) {
+        ERROR_FatalError("%s: Failed to lock memory for index buffer", "CD3DRenderer::SetupSkyBox");
+        return;
+    }
+    memcpy(bits, renderer_SKY_BOX, sizeof(renderer_SKY_BOX));
+    GFX_UnlockVertexBuffer(m_skyBox);
+}

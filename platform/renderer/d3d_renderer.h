@@ -1,0 +1,171 @@
+// The game's renderer over the graphics layer (platform/gfx): the device and
+// its lasting resources, effects, textures, the reset path, display modes
+// and view geometry, screen quads and text, screenshots. The 3D passes
+// (map faces, meshes, lights, bloom, sky, the frame pipeline) belong to the
+// operations that still do nothing here.
+//
+// Main thread only, except LoadTexture, LoadMesh, LoadMapData and
+// SetupMeshScale, which the map loading thread calls (the graphics layer
+// takes resource creation from any thread).
+#pragma once
+
+#include "core/renderer.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/image_io.h"
+#include "platform/gfx/texture.h"
+
+struct GfxEffect;
+struct GfxQuery;
+struct GfxRenderToSurface;
+struct GfxVertexBuffer;
+struct GfxVertexDeclaration;
+
+// A render-target texture with its level-0 surface and the helper that
+// draws into it with a depth buffer of its own.
+struct RenderTargetTexture {
+    GfxTexture* texture = nullptr;
+    GfxSurface* surface = nullptr;
+    GfxRenderToSurface* renderToSurface = nullptr;
+};
+
+// A screenshot waiting for the end of the frame.
+struct PendingScreenShot {
+    char path[260];
+    GfxImageFileFormat type;
+};
+
+// The shared frame counters of the renderer.
+struct RendererCounters {
+    uint32_t frame;          // advanced once per rendered frame
+    uint32_t primitives;     // drawn this frame
+    uint32_t queriesIssued;  // this frame
+    uint32_t queryPolls;     // waits on queries this frame (at most 50000)
+};
+
+class CD3DRenderer : public CRenderer {
+public:
+    CD3DRenderer();
+    ~CD3DRenderer() override;
+
+    void Initialize() override;
+    void Shutdown() override;
+    void Reset() override;
+    void EnumerateDisplayModes() override;
+    bool LoadTexture(TextureRecord* record, const void* data, uint32_t length) override;
+    void SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
+                        float scale[3]) override;
+    void SetGameFrameBrightness() override;
+    void EndRendering() override;
+    void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) override;
+    void DrawTextA(const char* text, float x, float y, va_list options) override;
+    void SetProjectionMatrix(GfxMatrix* out, bool orthographic) override;
+    void SetViewMatrix(GfxMatrix* out, const float position[3], const float angles[3]) override;
+    void SetWorldMatrix(GfxMatrix* out, const float angles[3], const float scale[3], const float position[3]) override;
+    void ScreenShot(const char* fileName) override;
+    void SaveLightMap(const char* fileName) override;
+    void LoadShader(ShaderRecord* shader) override;
+    void SetNoTexture(const TextureRecord* record) override;
+    void SetNullTexture(const TextureRecord* record) override;
+    void SetShadingTexture(const TextureRecord* record) override;
+    void SetDecalTexture(const TextureRecord* record) override;
+    void SetBoundingMesh(const MeshRecord* mesh) override { m_boundingMesh = mesh; }
+    void SetTextureFiltering() override;
+    int32_t GetMaxAnisotropy(uint32_t adapter) override;
+    uint32_t GetBestMultiSampleType() override;
+    TextureRecord RenderCallbackToTexture(const RenderCallback* callback) override;
+    int32_t GetKerningAmount(const Font* font, uint8_t first, uint8_t second) override;
+    void PreResetTextures() override;
+    void PostResetTextures() override;
+    void PreResetPooledResources() override;
+    void PostResetPooledResources() override;
+    void OnLostDeviceShaders() override;
+    void OnResetDeviceShaders() override;
+
+    // Also used by the reset path and by tests.
+    void SelectDisplayMode();
+    void SetupSkyBox();
+    // Fills the display mode list from a list of adapter modes (width,
+    // height pairs); invalid modes (zero sizes) are left out.
+    void AddDisplayMode(uint32_t width, uint32_t height);
+    void ClearDisplayModes();
+    // The picture area of the back buffer (letterboxed in full screen).
+    GfxRect GetPictureArea() const;
+    GfxEffect* GetMainEffect() const { return m_effect; }
+    const GfxMatrix& GetProjection() const { return m_projection; }
+    const GfxMatrix& GetFixedFovProjection() const { return m_fixedFovProjection; }
+    float GetAspectRatio() const { return m_aspectRatio; }
+    const GfxRect* GetLetterboxBars() const { return m_letterbox; }
+    RendererCounters& GetCounters() { return m_counters; }
+    const RenderTargetTexture& GetCompositeTexture() const { return m_composite; }
+    GfxMultiSample GetMultiSample() const { return m_multiSample; }
+    const GfxPresentParams& GetPresentParams() const { return m_presentParams; }
+
+private:
+    void SetDefaultRenderStates();
+    void FillPresentParams();
+    // The main window's style and, in full screen, the display mode.
+    static void ApplyWindowStyle(const GfxPresentParams& params);
+    void CreateRenderTargets(const char* function, bool announce);
+    void ReleaseRenderTargets();
+    void SetViewportConstants();
+    void CheckAnisotropy();
+    void DrawFullScreenQuad(GfxTexture* texture, bool letterbox);
+    // The composite texture onto the back buffer (the end of a frame
+    // before it is presented).
+    void CompositeToBackBuffer();
+    // Writes the screenshots asked for since the last frame.
+    void WritePendingScreenShots();
+    uint32_t Width() const;
+    uint32_t Height() const;
+    uint32_t ScreenHeight() const;
+
+    bool m_initialized = false;
+    GfxPresentParams m_presentParams{};
+    GfxMultiSample m_multiSample = GFX_MULTISAMPLE_NONE;
+    float m_aspectRatio = 4.0f / 3.0f;
+    GfxRect m_letterbox[2]{};
+    GfxMatrix m_projection{};
+    GfxMatrix m_fixedFovProjection{};
+    GfxMatrix m_world{};
+    GfxEffect* m_effect = nullptr; // one reference of our own
+
+    GfxTexture* m_noTexture = nullptr;
+    GfxTexture* m_nullTexture = nullptr;
+    GfxTexture* m_shadingTexture = nullptr;
+    GfxTexture* m_decalTexture = nullptr;
+    const MeshRecord* m_boundingMesh = nullptr;
+
+    // Device-bound render targets.
+    GfxTexture* m_sceneTextures[4] = {};
+    RenderTargetTexture m_fullscreen[2];
+    RenderTargetTexture m_composite;
+    GfxSurface* m_sceneRenderTarget = nullptr;
+    GfxSurface* m_depthStencil = nullptr;
+    GfxSurface* m_bloomRenderTarget = nullptr;
+    GfxSurface* m_downsizedBloomRenderTarget = nullptr;
+    GfxTexture* m_weaponOutline = nullptr;
+    GfxTexture* m_weaponEdge = nullptr;
+    GfxTexture* m_baseBloom = nullptr;
+    GfxTexture* m_horizontalBloom = nullptr;
+    GfxTexture* m_verticalBloom = nullptr;
+    GfxTexture* m_volumetricFog[2] = {};
+    GfxSurface* m_volumetricFogDepth = nullptr;
+    GfxTexture* m_shadowMap = nullptr;
+    GfxSurface* m_shadowMapDepth = nullptr;
+    // Pooled resources.
+    GfxVertexBuffer* m_skyBox = nullptr;
+    GfxQuery* m_endFrameQuery = nullptr;
+    GfxVertexDeclaration* m_mapDeclaration = nullptr;
+
+    RendererCounters m_counters{};
+    bool m_deviceLost = false;
+    bool m_compositeOpen = false; // between the frame's start and its end
+    std::vector<PendingScreenShot> m_pendingScreenShots;
+};
+
+// A progress line: indented on the process console, plain in the game's.
+void renderer_PrintProgress(const char* text);
+// The uniform scale that fits a 16.16 bounding box into the wanted half
+// width (x), half depth (z) and height (y): the smallest of the three.
+float RENDERER_FitMeshScale(const int32_t boxMin[3], const int32_t boxMax[3], float halfWidth, float halfDepth,
+                            float height);

@@ -1,0 +1,243 @@
+// The renderer front end: neutral answers without a renderer, the video
+// variables' callbacks, the screenshot and brightness commands, the screen
+// image helpers and the profiler bars, against a renderer that records.
+#include "core/command.h"
+#include "core/console.h"
+#include "core/cvars.h"
+#include "core/file.h"
+#include "core/profiler.h"
+#include "core/renderer.h"
+#include "tests/support/fake_renderer.h"
+#include "tests/support/test_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class RendererFrontEnd : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        RENDERER_Destruct();
+        RENDERER_SetHooks(RendererHooks{});
+    }
+    // Assigns a variable as the console does: value, then callback.
+    static void Assign(CCVar& var, const char* value)
+    {
+        var.SetValueString(value);
+        if (var.GetChangeCallback())
+            var.GetChangeCallback()(&var);
+    }
+};
+
+TEST_F(RendererFrontEnd, WithoutARendererEveryCallAnswersItsNeutralValue)
+{
+    RENDERER_Destruct();
+    EXPECT_EQ(RENDERER_GetDisplayWidth(), 0u);
+    EXPECT_EQ(RENDERER_GetDisplayHeight(), 0u);
+    EXPECT_EQ(RENDERER_GetMaxAnisotropy(), -1);
+    EXPECT_EQ(RENDERER_GetMaxMultisampleType(), -1);
+    EXPECT_EQ(RENDERER_GetScreenRect(), nullptr);
+    EXPECT_EQ(RENDERER_GetCurrentDisplayMode(), nullptr);
+    EXPECT_EQ(RENDERER_GetNumDisplayModes(), 0u);
+    EXPECT_EQ(RENDERER_GetDisplayMode(3).width, 0u);
+    EXPECT_EQ(RENDERER_GetKerningAmount(nullptr, 'a', 'b'), 0);
+    EXPECT_FALSE(RENDERER_LoadTexture(nullptr, nullptr, 0));
+    EXPECT_EQ(RENDERER_RenderCallbackToTexture(nullptr).texture, nullptr);
+    RENDERER_DrawQuad(nullptr, 0, 0, RENDER_END);
+    RENDERER_DrawText("x", 0, 0, RENDER_END);
+    // The screens still resize after a reset request.
+    static int resized;
+    resized = 0;
+    RendererHooks hooks;
+    hooks.resizeScreens = [] { resized++; };
+    RENDERER_SetHooks(hooks);
+    RENDERER_ResetDevice();
+    EXPECT_EQ(resized, 1);
+}
+
+TEST_F(RendererFrontEnd, AnisotropyFitsTheDeviceAndEndsAtZero)
+{
+    struct Case {
+        int32_t value, maximum, expected;
+    };
+    // 2^(value - 1) may not exceed the maximum; 0 (point filtering) always
+    // fits, also without a device (maximum -1), where lowering once never
+    // ended.
+    const Case cases[] = {{5, 8, 4}, {5, 16, 5}, {1, 1, 1}, {2, 1, 1}, {-3, 16, 0}, {5, -1, 0}, {0, -1, 0},
+                          {40, 16, 5}, {5, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RENDERER_FitAnisotropy(c.value, c.maximum), c.expected) << c.value << " " << c.maximum;
+
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    renderer->maxAnisotropy = 8;
+    Assign(vid_anisotropicfiltering, "5");
+    EXPECT_EQ(vid_anisotropicfiltering.GetValue(), 4);
+    EXPECT_EQ(renderer->filteringChanges, 1);
+    RENDERER_Destruct();
+    // Without a renderer the callback still ends.
+    Assign(vid_anisotropicfiltering, "5");
+    EXPECT_EQ(vid_anisotropicfiltering.GetValue(), 0);
+    vid_anisotropicfiltering.SetValue(5);
+}
+
+TEST_F(RendererFrontEnd, VideoVariablesClampAndReset)
+{
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    EXPECT_EQ(renderer->initializes, 1);
+    Assign(vid_brightness, "5");
+    EXPECT_FLOAT_EQ(vid_brightness.GetValue(), 4.0f);
+    Assign(vid_brightness, "-1");
+    EXPECT_FLOAT_EQ(vid_brightness.GetValue(), 0.0f);
+    Assign(vid_multisamplequality, "7");
+    EXPECT_EQ(vid_multisamplequality.GetValue(), 4);
+    EXPECT_EQ(renderer->resets, 1);
+    Assign(vid_fov, "100");
+    Assign(vid_vsync, "false");
+    Assign(vid_fullscreen, "false");
+    EXPECT_EQ(renderer->resets, 4);
+    Assign(vid_mipmapping, "false");
+    EXPECT_EQ(renderer->filteringChanges, 1);
+
+    // "vid_bumpbrightness": +0.1, past 4.0 back to 1.0.
+    Assign(vid_brightness, "1.0");
+    COMMAND_QueueCommands("vid_bumpbrightness");
+    COMMAND_Tick();
+    EXPECT_FLOAT_EQ(vid_brightness.GetValue(), 1.1f);
+    Assign(vid_brightness, "4.0");
+    COMMAND_QueueCommands("vid_bumpbrightness");
+    COMMAND_Tick();
+    EXPECT_FLOAT_EQ(vid_brightness.GetValue(), 1.0f);
+
+    vid_multisamplequality.SetValue(0);
+    vid_fov.SetValue(90);
+    vid_vsync.SetValue(true);
+    vid_fullscreen.SetValue(true);
+    vid_mipmapping.SetValue(true);
+}
+
+TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
+{
+    MountedGame game({});
+    const std::filesystem::path before = std::filesystem::current_path();
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    const char* user = FILE_GetUserDirectory();
+    const std::filesystem::path folder = std::filesystem::path(user) / "screenshots";
+    std::filesystem::create_directories(folder);
+    for (const char* taken : {"Quarn_screenshot_0000.png", "Quarn_screenshot_0001.png", "Quarn_screenshot_0002.png"})
+        std::ofstream(folder / taken) << "x";
+    RENDERER_SetScreenshotCounter(0);
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    ASSERT_EQ(renderer->screenShots.size(), 1u);
+    EXPECT_EQ(renderer->screenShots[0], "Quarn_screenshot_0003.png");
+    EXPECT_EQ(RENDERER_GetScreenshotCounter(), 4u);
+    EXPECT_EQ(std::filesystem::current_path(), folder);
+
+    // An unlisted type writes ".png" names; the listed ones ignore case.
+    vid_screenshottype.SetValueString(".gif");
+    char extension[8];
+    EXPECT_STREQ(RENDERER_GetScreenshotExtension(extension), ".png");
+    vid_screenshottype.SetValueString(".JPG");
+    EXPECT_STREQ(RENDERER_GetScreenshotExtension(extension), ".JPG");
+    vid_screenshottype.SetValueString(".png");
+
+    // Another folder is made when missing.
+    vid_screenshotdirectory.SetValueString("shots");
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    EXPECT_EQ(renderer->screenShots.back(), "Quarn_screenshot_0004.png");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(user) / "shots");
+    vid_screenshotdirectory.SetValueString("");
+    std::filesystem::current_path(before);
+}
+
+TEST_F(RendererFrontEnd, FittedAndZoomedScreenImages)
+{
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    renderer->SetMode(1280, 720);
+    TextureRecord image{};
+    image.imageWidth = 800;
+    image.imageHeight = 600;
+    struct Case {
+        bool wider, narrower;
+        float x, y, width, height;
+    };
+    // 16:9 screen, 4:3 image (the image is narrower): the second flag fills
+    // the width and cuts top and bottom; without it bars at the sides.
+    const Case cases[] = {{false, true, 0, -120, 1280, 960}, {false, false, 160, 0, 960, 720}};
+    for (const Case& c : cases) {
+        renderer->draws.clear();
+        RENDERER_DrawFittedScreenImage(&image, c.wider, c.narrower);
+        ASSERT_EQ(renderer->draws.size(), 1u);
+        const RecordedDraw& draw = renderer->draws[0];
+        EXPECT_FLOAT_EQ(draw.x, c.x);
+        EXPECT_FLOAT_EQ(draw.y, c.y);
+        EXPECT_NEAR(draw.Find(RENDER_SIZE)->values[0], c.width, 1e-3);
+        EXPECT_NEAR(draw.Find(RENDER_SIZE)->values[1], c.height, 1e-3);
+    }
+
+    renderer->draws.clear();
+    RENDERER_DrawZoomedScreenImage(&image, 1.0f);
+    ASSERT_EQ(renderer->draws.size(), 4u);
+    EXPECT_EQ(renderer->draws[0].Find(RENDER_ALPHABLEND)->word, 0);
+    EXPECT_EQ(renderer->draws[0].Find(RENDER_ALPHA), nullptr);
+    EXPECT_EQ(renderer->draws[1].Find(RENDER_ALPHABLEND)->word, 1);
+    EXPECT_DOUBLE_EQ(renderer->draws[1].Find(RENDER_ALPHA)->values[0], 0.5);
+    EXPECT_DOUBLE_EQ(renderer->draws[3].Find(RENDER_ALPHA)->values[0], 0.25);
+    EXPECT_EQ(renderer->draws[3].Find(RENDER_ALPHABLEND), nullptr);
+    const float s = float(0.225 * 1.0);
+    EXPECT_FLOAT_EQ(renderer->draws[3].x, -1280.0f * s / 2.0f);
+    EXPECT_NEAR(renderer->draws[3].Find(RENDER_SIZE)->values[0], 1280.0 * (1.0 + s), 1e-3);
+}
+
+TEST_F(RendererFrontEnd, BlendFromIdentityKeepsTheRotationAxesUnit)
+{
+    GfxMatrix m{{{0, 0, 2, 0}, {0, 3, 0, 0}, {-4, 0, 0, 0}, {10, 20, 30, 1}}};
+    RENDERER_BlendMatrixFromIdentity(&m, 0.5f);
+    EXPECT_FLOAT_EQ(m.m[3][0], 5.0f);
+    EXPECT_FLOAT_EQ(m.m[3][3], 1.0f);
+    // Row 0 is made unit first, then columns 1 and 2 (which share its
+    // elements) in turn.
+    EXPECT_FLOAT_EQ(m.m[1][1], 1.0f);
+    const float column2 = m.m[0][2] * m.m[0][2] + m.m[1][2] * m.m[1][2] + m.m[2][2] * m.m[2][2];
+    EXPECT_NEAR(column2, 1.0f, 1e-5f);
+    GfxMatrix same{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    RENDERER_BlendMatrixFromIdentity(&same, 0.3f);
+    EXPECT_FLOAT_EQ(same.m[1][1], 1.0f);
+}
+
+TEST_F(RendererFrontEnd, ProfilerBarsShowTheBudgetThenRed)
+{
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    renderer->SetMode(640, 480);
+    PROFILER_Destruct();
+    PROFILER_AddSection(0xFF90FF20, 2);
+    PROFILER_AddSection(0xFFFF2090, 0);
+    PROFILER_GetSection(0)->accumulated = 5;
+    PROFILER_GetSection(1)->accumulated = 1000; // past the screen's edge
+    PROFILER_Draw();
+    ASSERT_EQ(renderer->draws.size(), 5u + 20u);
+    const RecordedDraw& first = renderer->draws[0];
+    EXPECT_FLOAT_EQ(first.x, 8.0f);
+    EXPECT_FLOAT_EQ(first.y, 4.0f);
+    EXPECT_DOUBLE_EQ(first.Find(RENDER_SIZE)->values[0], 28.0);
+    EXPECT_DOUBLE_EQ(first.Find(RENDER_COLOR)->values[0], 0x90 / 255.0);
+    // Blocks 3 to 5 of the game row, and every block of the input row, are red.
+    for (int i : {2, 3, 4, 5, 24}) {
+        const RecordedOption* color = renderer->draws[size_t(i)].Find(RENDER_COLOR);
+        EXPECT_DOUBLE_EQ(color->values[0], 1.0);
+        EXPECT_DOUBLE_EQ(color->values[1], 0.0);
+    }
+    EXPECT_FLOAT_EQ(renderer->draws[5].y, 8.0f);
+    EXPECT_FLOAT_EQ(renderer->draws[24].x, 8.0f + 32.0f * 19.0f);
+    EXPECT_EQ(PROFILER_GetSection(0)->accumulated, 0u);
+    PROFILER_Destruct();
+}
+
+} // namespace

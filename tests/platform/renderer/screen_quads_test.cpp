@@ -1,0 +1,263 @@
+// Screen quads and text drawn by the game's renderer into a render target,
+// compared with the pixels they must cover: exact where the maths is exact
+// (edges on whole pixels, point-sampled texels, full colours), within one
+// step of 255 where a colour is a product.
+#include "core/cvars.h"
+#include "core/renderer.h"
+#include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t BLACK = 0xFF000000u;
+
+class ScreenQuads : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TEST_Renderer())
+            GTEST_SKIP() << "no OpenGL here";
+    }
+    void TearDown() override { RENDERER_SetHooks(RendererHooks{}); }
+    // Every pixel inside the rectangle has the colour, every other one the
+    // background.
+    static void ExpectRectangle(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t color,
+                                uint32_t background = BLACK)
+    {
+        const std::vector<uint32_t> pixels = target.Pixels();
+        int wrong = 0;
+        for (int y = 0; y < int(target.height); y++)
+            for (int x = 0; x < int(target.width); x++) {
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                const uint32_t expected = inside ? color : background;
+                if (pixels[size_t(y) * target.width + size_t(x)] != expected && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
+                                  << pixels[size_t(y) * target.width + size_t(x)] << ", expected " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(ScreenQuads, AnUntexturedQuadCoversWholePixelsInItsColour)
+{
+    RenderTarget target(64, 48);
+    // Red 1, green 0.5, blue 0.25 pack as ff ff 80 40.
+    RENDERER_DrawQuad(nullptr, 10, 20, RENDER_SIZE, 16.0, 8.0, RENDER_COLOR, 1.0, 0.5, 0.25, RENDER_ALPHABLEND, 0,
+                      RENDER_END);
+    ExpectRectangle(target, 10, 20, 26, 28, 0xFFFF8040u);
+    // No texture and no size: nothing is drawn.
+    RENDERER_DrawQuad(nullptr, 30, 30, RENDER_END);
+    ExpectRectangle(target, 10, 20, 26, 28, 0xFFFF8040u);
+    // The scale multiplies the size.
+    RENDERER_DrawQuad(nullptr, 40, 2, RENDER_SIZE, 4.0, 3.0, RENDER_SCALE, 2.0, RENDER_END);
+    EXPECT_EQ(target.Pixels()[size_t(7) * 64 + 47], 0xFFFFFFFFu);
+    EXPECT_EQ(target.Pixels()[size_t(8) * 64 + 48], BLACK);
+    RENDERER_DrawQuad(nullptr, 0, 0, RENDER_ALPHABLEND, 1, RENDER_END);
+}
+
+TEST_F(ScreenQuads, VirtualCoordinatesMapToTheLargest43Area)
+{
+    CD3DRenderer* renderer = TEST_Renderer();
+    const std::vector<DisplayMode> modes = renderer->GetDisplayModes();
+    const int32_t width = vid_screenwidth.GetValue(), height = vid_screenheight.GetValue();
+    renderer->ClearDisplayModes();
+    renderer->AddDisplayMode(96, 48);
+    vid_screenwidth.SetValue(96);
+    vid_screenheight.SetValue(48);
+    renderer->SelectDisplayMode();
+    {
+        RenderTarget target(96, 48);
+        // W43 = 64, offset 16: (0, 0)-(1024, 768) covers (16, 0)-(80, 48).
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_SIZE, 1024.0, 768.0, RENDER_4_3, RENDER_END);
+        ExpectRectangle(target, 16, 0, 80, 48, 0xFFFFFFFFu);
+    }
+    renderer->ClearDisplayModes();
+    for (const DisplayMode& mode : modes)
+        renderer->AddDisplayMode(mode.width, mode.screenHeight);
+    vid_screenwidth.SetValue(width);
+    vid_screenheight.SetValue(height);
+    renderer->SelectDisplayMode();
+}
+
+TEST_F(ScreenQuads, TexturedQuadsSampleTexelCentresAndMirror)
+{
+    ExactSampling exact;
+    TestTexture texture(4, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    RenderTarget target(16, 4);
+    RENDERER_DrawQuad(&texture.record, 2, 1, RENDER_END);
+    RENDERER_DrawQuad(&texture.record, 8, 2, RENDER_MIRROR, RENDER_END);
+    RENDERER_DrawQuad(&texture.record, 12, 3, RENDER_COLOR, 1.0, 0.5, 0.5, RENDER_END);
+    const std::vector<uint32_t> pixels = target.Pixels();
+    const uint32_t expected[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(pixels[size_t(16 + 2 + i)], expected[i]) << i;
+        EXPECT_EQ(pixels[size_t(32 + 8 + i)], expected[3 - i]) << i;
+    }
+    EXPECT_EQ(pixels[16 + 6], BLACK);
+    EXPECT_TRUE(Near(pixels[48 + 15], 0xFFFF8080u)) << std::hex << pixels[48 + 15];
+    EXPECT_TRUE(Near(pixels[48 + 12], 0xFFFF0000u)) << std::hex << pixels[48 + 12];
+}
+
+TEST_F(ScreenQuads, AMaskStripLimitsTheQuad)
+{
+    RenderTarget target(32, 16);
+    // The left half, as a strip of four screen vertices.
+    const ScreenVertex mask[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0},
+                                  {15.5f, -0.5f, 0, 1, 0, 0, 0},
+                                  {-0.5f, 15.5f, 0, 1, 0, 0, 0},
+                                  {15.5f, 15.5f, 0, 1, 0, 0, 0}};
+    RENDERER_DrawQuad(nullptr, 0, 0, RENDER_SIZE, 32.0, 16.0, RENDER_COLOR, 0.0, 1.0, 0.0, RENDER_MASK, mask,
+                      RENDER_MASKCOUNT, 4, RENDER_END);
+    ExpectRectangle(target, 0, 0, 16, 16, 0xFF00FF00u);
+}
+
+// A sheet of 16 x 16: 'A' a 4 x 8 block at (0, 0), 'b' a 4 x 4 block at
+// (8, 0); line height 8.
+struct TestFont {
+    TestFont()
+        : sheet(16, 16, Sheet())
+    {
+        font.reset(new Font{});
+        font->texture = &sheet.record;
+        font->scale = 1.0f;
+        font->lineHeight = 8;
+        font->spaceWidth = 3.0f;
+        Glyph('A', 0, 0, 4, 8);
+        Glyph('b', 8, 0, 4, 4);
+    }
+    static std::vector<uint32_t> Sheet()
+    {
+        std::vector<uint32_t> pixels(256, 0);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 4; x++)
+                pixels[size_t(y * 16 + x)] = 0xFFFFFFFFu;
+        for (int y = 0; y < 4; y++)
+            for (int x = 8; x < 12; x++)
+                pixels[size_t(y * 16 + x)] = 0xFFFFFFFFu;
+        return pixels;
+    }
+    void Glyph(uint8_t c, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+    {
+        font->defined[c] = 1;
+        font->glyphX[c] = x, font->glyphY[c] = y, font->glyphWidth[c] = w, font->glyphHeight[c] = h;
+    }
+    TestTexture sheet;
+    std::unique_ptr<Font> font;
+};
+
+TEST_F(ScreenQuads, TextStandsOnTheBaselineWithKerningScaleAndColourCodes)
+{
+    ExactSampling exact;
+    TestFont test;
+    {
+        RenderTarget target(32, 24);
+        RENDERER_DrawText("Ab", 2, 3, RENDER_FONT, test.font.get(), RENDER_KERNINGMODE, 1, RENDER_END);
+        const std::vector<uint32_t> pixels = target.Pixels();
+        EXPECT_EQ(pixels[size_t(3 * 32 + 2)], 0xFFFFFFFFu);  // A's top-left
+        EXPECT_EQ(pixels[size_t(10 * 32 + 5)], 0xFFFFFFFFu); // A's bottom-right
+        EXPECT_EQ(pixels[size_t(6 * 32 + 6)], BLACK);        // above the short b
+        EXPECT_EQ(pixels[size_t(7 * 32 + 6)], 0xFFFFFFFFu);  // b stands on the baseline
+        EXPECT_EQ(pixels[size_t(10 * 32 + 9)], 0xFFFFFFFFu);
+        EXPECT_EQ(pixels[size_t(10 * 32 + 10)], BLACK);
+        EXPECT_EQ(pixels[size_t(11 * 32 + 5)], BLACK);
+    }
+    {
+        // Kerning 1 pulls b one pixel left (mode 0); a space, bytes past 127
+        // and undefined glyphs: space width, nothing, nothing.
+        test.font->kerning['A']['b'] = 1.0f;
+        RenderTarget target(32, 24);
+        RENDERER_DrawText("Ab", 0, 0, RENDER_FONT, test.font.get(), RENDER_END);
+        RENDERER_DrawText("A\xc8z b", 0, 12, RENDER_FONT, test.font.get(), RENDER_END);
+        const std::vector<uint32_t> pixels = target.Pixels();
+        EXPECT_EQ(pixels[size_t(7 * 32 + 3)], 0xFFFFFFFFu);
+        EXPECT_EQ(pixels[size_t(7 * 32 + 6)], 0xFFFFFFFFu);
+        EXPECT_EQ(pixels[size_t(7 * 32 + 7)], BLACK);
+        EXPECT_EQ(pixels[size_t(19 * 32 + 3)], 0xFFFFFFFFu);
+        EXPECT_EQ(pixels[size_t(19 * 32 + 6)], BLACK);
+        EXPECT_EQ(pixels[size_t(19 * 32 + 7)], 0xFFFFFFFFu); // 4 + space 3
+    }
+    {
+        // Colour codes switch to the code's colour keeping the call's alpha;
+        // a mark before a character that is no code is a glyph (undefined
+        // here, so skipped); scale 2 doubles glyphs and advances.
+        RendererHooks hooks;
+        hooks.colorCode = [](char c) -> uint32_t { return c == 'r' ? 0xFFFF0000u : 0; };
+        RENDERER_SetHooks(hooks);
+        test.font->kerning['A']['b'] = 0.0f;
+        RenderTarget target(32, 24);
+        RENDERER_DrawText("A\x1crb\x1c-A", 0, 0, RENDER_FONT, test.font.get(), RENDER_COLOR, 0.0, 1.0, 0.0,
+                          RENDER_SCALE, 2.0, RENDER_ALPHABLEND, 0, RENDER_END);
+        const std::vector<uint32_t> pixels = target.Pixels();
+        EXPECT_EQ(pixels[size_t(15 * 32 + 0)], 0xFF00FF00u);
+        EXPECT_EQ(pixels[size_t(15 * 32 + 8)], 0xFFFF0000u);
+        EXPECT_EQ(pixels[size_t(7 * 32 + 8)], BLACK); // b is 8 high at scale 2
+        EXPECT_EQ(pixels[size_t(15 * 32 + 16)], 0xFF00FF00u);
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_ALPHABLEND, 1, RENDER_END);
+    }
+}
+
+TEST_F(ScreenQuads, UnknownOptionsAreFatal)
+{
+    FatalErrorCatcher catcher;
+    try {
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_FONT, nullptr, RENDER_END);
+        ADD_FAILURE();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(), "CD3DRenderer::DrawQuad: Unknown argument, 13!");
+    }
+    try {
+        RENDERER_DrawText("x", 0, 0, RENDER_MIRROR, RENDER_END);
+        ADD_FAILURE();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(), "CD3DRenderer::DrawTextA: Unknown argument, 20!");
+    }
+}
+
+TEST_F(ScreenQuads, KerningIsMeasuredFromTheGlyphPixelsWithinTheTexture)
+{
+    // Glyph rows of 6 columns: 'A' inked in columns 0-3 (row 3 to column 4),
+    // 'B' inked from column 2 (row 1 from column 1).
+    std::vector<uint32_t> pixels(32 * 8, 0);
+    for (int y = 0; y < 4; y++) {
+        for (int x = 0; x < (y == 3 ? 5 : 4); x++)
+            pixels[size_t(y * 32 + x)] = 0xFF000000u;
+        for (int x = (y == 1 ? 1 : 2); x < 6; x++)
+            pixels[size_t(y * 32 + 8 + x)] = 0xFF000000u;
+    }
+    TestTexture sheet(32, 8, pixels);
+    Font font{};
+    font.texture = &sheet.record;
+    font.lineHeight = 4;
+    font.baseKerning = 1;
+    auto glyph = [&](uint8_t c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, bool kern) {
+        font.defined[c] = 1, font.kernFlag[c] = kern ? 1 : 0;
+        font.glyphX[c] = x, font.glyphY[c] = y, font.glyphWidth[c] = w, font.glyphHeight[c] = h;
+    };
+    glyph('A', 0, 0, 6, 4, true);
+    glyph('B', 8, 0, 6, 4, true);
+    glyph('C', 8, 0, 6, 3, true);
+    glyph('D', 8, 0, 6, 4, false);
+    // Row 1: 2 + 1, row 3: 1 + 2; the smallest is 3, less the base 1.
+    EXPECT_EQ(RENDERER_GetKerningAmount(&font, 'A', 'B'), 2);
+    EXPECT_EQ(RENDERER_GetKerningAmount(&font, 'A', 'C'), 0); // heights differ
+    EXPECT_EQ(RENDERER_GetKerningAmount(&font, 'A', 'D'), 0); // not kerned
+    // Rectangles past the texture (from a mod's fontdef) are read only
+    // inside it: columns outside count as empty, rows outside are skipped.
+    glyph('E', 28, 6, 10, 4, true);
+    glyph('F', 0xFFFFFFF0u, 0xFFFFFFF0u, 1000, 4, true);
+    EXPECT_EQ(RENDERER_GetKerningAmount(&font, 'E', 'E'), 20 - 1);
+    EXPECT_EQ(RENDERER_GetKerningAmount(&font, 'A', 'F'), 6 + 1000 - 1);
+}
+
+} // namespace

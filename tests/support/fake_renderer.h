@@ -1,0 +1,92 @@
+// A renderer that draws nothing and records what the engine asks of it:
+// the 2D draws with their options, and answers set by the test.
+#pragma once
+
+#include "core/renderer.h"
+#include "core/texture.h"
+
+#include <string>
+#include <vector>
+
+struct RecordedOption {
+    int kind;
+    double values[3];
+    const void* pointer;
+    int word;
+};
+
+struct RecordedDraw {
+    bool text;
+    std::string string; // the text of a DrawTextA
+    const TextureRecord* texture;
+    float x, y;
+    std::vector<RecordedOption> options;
+    // The first option of the kind, or null.
+    const RecordedOption* Find(int kind) const;
+};
+
+class CFakeRenderer : public CRenderer {
+public:
+    // Answers and counters.
+    int32_t maxAnisotropy = 16;
+    uint32_t bestMultiSample = 2;
+    int resets = 0;
+    int filteringChanges = 0;
+    int initializes = 0;
+    std::vector<RecordedDraw> draws;
+    std::vector<std::string> screenShots;
+    // Kerning answer per pair (0 when unset) and the number of calls.
+    int32_t kerning[256][256] = {};
+    int kerningCalls = 0;
+    // Sizes the fake texture loads report; a null device texture.
+    uint32_t imageWidth = 16, imageHeight = 16, textureWidth = 16, textureHeight = 16, hasAlpha = 0;
+
+    // One display mode of the given size, current.
+    void SetMode(uint32_t width, uint32_t height);
+
+    void Initialize() override { initializes++; }
+    void Shutdown() override {}
+    void Reset() override { resets++; }
+    void EnumerateDisplayModes() override {}
+    bool LoadTexture(TextureRecord* record, const void*, uint32_t) override;
+    void SetupMeshScale(const MeshRecord*, float, float, float, float s[3]) override { s[0] = s[1] = s[2] = 1; }
+    void SetGameFrameBrightness() override {}
+    void EndRendering() override {}
+    void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) override;
+    void DrawTextA(const char* text, float x, float y, va_list options) override;
+    void SetProjectionMatrix(GfxMatrix*, bool) override {}
+    void SetViewMatrix(GfxMatrix*, const float[3], const float[3]) override {}
+    void SetWorldMatrix(GfxMatrix*, const float[3], const float[3], const float[3]) override {}
+    void ScreenShot(const char* fileName) override { screenShots.push_back(fileName); }
+    void SaveLightMap(const char*) override {}
+    void LoadShader(ShaderRecord*) override {}
+    void SetNoTexture(const TextureRecord* record) override { noTexture = record; }
+    void SetNullTexture(const TextureRecord* record) override { nullTexture = record; }
+    void SetShadingTexture(const TextureRecord* record) override { shadingTexture = record; }
+    void SetDecalTexture(const TextureRecord* record) override { decalTexture = record; }
+    void SetBoundingMesh(const MeshRecord*) override {}
+    void SetTextureFiltering() override { filteringChanges++; }
+    int32_t GetMaxAnisotropy(uint32_t adapter) override { return adapter == 0 ? maxAnisotropy : -1; }
+    uint32_t GetBestMultiSampleType() override { return bestMultiSample; }
+    TextureRecord RenderCallbackToTexture(const RenderCallback*) override { return TextureRecord{}; }
+    int32_t GetKerningAmount(const Font*, uint8_t first, uint8_t second) override
+    {
+        kerningCalls++;
+        return kerning[first][second];
+    }
+    void PreResetTextures() override {}
+    void PostResetTextures() override {}
+    void PreResetPooledResources() override {}
+    void PostResetPooledResources() override {}
+    void OnLostDeviceShaders() override {}
+    void OnResetDeviceShaders() override {}
+
+    const TextureRecord* noTexture = nullptr;
+    const TextureRecord* nullTexture = nullptr;
+    const TextureRecord* shadingTexture = nullptr;
+    const TextureRecord* decalTexture = nullptr;
+};
+
+// Installs a fresh fake renderer (RENDERER_Install) and answers it; the
+// previous renderer is destroyed.
+CFakeRenderer* TEST_InstallFakeRenderer();
