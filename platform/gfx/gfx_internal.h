@@ -9,8 +9,12 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 // OpenGL objects belong to one context: each resource remembers the device
@@ -203,3 +207,198 @@ void gfx_RestoreStates(const GfxStateBlock* block, bool samplers);
 // Device readback of a colour surface (a render target, a texture level or
 // the back buffer) as 32-bit rows, top row first.
 bool gfx_ReadSurface(GfxSurface* surface, const GfxRect& rect, u8* out, u32 pitch);
+
+// Effects: what the parser (effect_parser.cpp) reads from the text, and the
+// programs and parameters effect.cpp builds from it.
+struct GfxPassProgram;
+
+struct GfxEffectPass {
+    std::string name, vertexShader, fragmentShader;
+    std::vector<std::pair<u32, u32>> renderStates;
+    struct SamplerSetting {
+        u32 stage, state, value;
+    };
+    std::vector<SamplerSetting> samplerStates;
+    GfxPassProgram* program = nullptr;
+};
+
+struct GfxEffectTechnique {
+    std::string name;
+    std::vector<GfxEffectPass> passes;
+};
+
+struct GfxEffectSampler {
+    std::string name;
+    u32 stage;
+};
+
+// Source text with includes expanded, line by line with where each line
+// came from.
+struct GfxEffectSourceLine {
+    std::string text;
+    int file, line;
+};
+
+struct GfxEffectSource {
+    std::vector<GfxEffectSourceLine> lines;
+    std::vector<std::string> files; // file 0 is the effect itself
+    std::string text;               // all lines joined
+    std::vector<size_t> starts;     // offset of each line in text
+};
+
+struct GfxEffectParser {
+    GfxEffectSource source;
+    size_t pos = 0;
+    std::string error;
+    std::vector<GfxSourceChunk> shared;
+    std::unordered_map<std::string, std::vector<GfxSourceChunk>> vertexShaders, fragmentShaders;
+    std::vector<GfxEffectSampler> samplers;
+    std::vector<GfxEffectTechnique> techniques;
+};
+
+// Expands the #include lines of text (file: its number in source.files).
+bool effect_expand(GfxEffectParser& p, const char* text, size_t length, int file, CGfxIncludeHandler* includes,
+                   int depth);
+// Joins the expanded lines into source.text, remembering where each starts.
+void effect_join(GfxEffectSource& source);
+// Reads the joined text; false with the message in p.error.
+bool effect_parse(GfxEffectParser& p);
+
+// The device record, shared by the device's files (device, render states,
+// texture stages, render targets, draw, queries).
+//
+// Every Set call only records the value; the draw (or clear) compares what
+// is recorded with what OpenGL was last given and makes only the calls that
+// differ. So repeated or redundant state changes cost a compare, and the
+// effects' save and restore is cheap.
+
+// What OpenGL was last given (0xFFFFFFFF: unknown, set on the next draw).
+struct GfxApplied {
+    u32 depthTest, depthWrite, depthFunc;
+    u32 blend, srcBlend, destBlend, blendOp;
+    u32 cull, frontFace;
+    u32 stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask, stencilFail, stencilZFail, stencilPass;
+    u32 colorMask;
+    u32 scissor;
+    i32 scissorBox[4];
+    u32 offset;
+    float offsetFactor, offsetUnits;
+    u32 multisample;
+    i32 viewportBox[4];
+    float depthRange[2];
+    u32 spriteOrigin;
+};
+
+struct GfxSamplerApplied {
+    GLint minFilter, magFilter, wrap[3];
+    float anisotropy;
+};
+
+struct GfxStream {
+    GfxVertexBuffer* buffer;
+    u32 offset, stride;
+};
+
+// The vertex input OpenGL holds: declaration, buffer name, offset, stride
+// per stream.
+struct GfxInputKey {
+    const GfxVertexDeclaration* declaration;
+    GLuint buffers[GFX_MAX_STREAMS];
+    u32 offsets[GFX_MAX_STREAMS], strides[GFX_MAX_STREAMS];
+    bool operator==(const GfxInputKey& o) const {
+        return declaration == o.declaration && std::memcmp(buffers, o.buffers, sizeof buffers) == 0 &&
+               std::memcmp(offsets, o.offsets, sizeof offsets) == 0 &&
+               std::memcmp(strides, o.strides, sizeof strides) == 0;
+    }
+};
+
+struct SDL_Window;
+typedef void* SDL_GLContext; // as SDL declares it
+
+struct GfxDevice {
+    std::thread::id mainThread;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ownsContext = false;
+    GfxCaps caps{};
+    GfxPresentParams params;
+    GLuint hostFramebuffer = 0;
+    GfxSurface backBuffer, autoDepth;
+
+    u32 rs[GFX_RS_COUNT] = {};
+    u32 samp[GFX_MAX_STAGES][GFX_SAMP_COUNT] = {};
+    u32 tss[GFX_MAX_STAGES][GFX_TSS_COUNT] = {};
+    bool samplerDirty[GFX_MAX_STAGES] = {};
+    GfxTexture* textures[GFX_MAX_STAGES] = {};
+    GfxMatrix transforms[GFX_TS_COUNT] = {};
+    GfxSurface* target = nullptr;
+    GfxSurface* depth = nullptr;
+    GfxViewport viewport{};
+    GfxRect scissor{};
+    bool targetDirty = true;
+    bool flip = false, hasDepth = false, hasStencil = false;
+    u32 targetWidth = 0, targetHeight = 0, targetSamples = 1;
+
+    GfxVertexDeclaration* declaration = nullptr; // set by SetVertexDeclaration (referenced)
+    u32 fvf = 0;
+    bool useFvf = false;
+    GfxStream streams[GFX_MAX_STREAMS] = {};
+    GfxIndexBuffer* indices = nullptr;
+    GLuint appliedIndices = 0;
+
+    GLuint vao = 0, targetFbo = 0, readFbo = 0, drawFbo = 0, resolveFbo = 0, resolveBuffer = 0;
+    u32 resolveWidth = 0, resolveHeight = 0;
+    GfxFormat resolveFormat = GFX_FMT_UNKNOWN;
+    GLuint samplers[GFX_MAX_STAGES] = {};
+    GLuint ring = 0;
+    u32 ringSize = 0, ringPos = 0;
+    GfxProgram fixedProgram; // stage settings as uniforms
+    // Programs with the stage settings as constants, per combination.
+    std::unordered_map<u64, std::unique_ptr<GfxProgram>> fixedVariants;
+    GfxProgram* fixedCurrent = nullptr;
+    u32 fixedStamps[2] = {};
+    GfxProgram* passProgram = nullptr;
+    GLuint boundProgram = 0;
+    GfxQuery* activeQuery = nullptr;
+
+    GfxApplied applied{};
+    GfxSamplerApplied samplerApplied[GFX_MAX_STAGES] = {};
+    GLuint boundTextures[GFX_MAX_STAGES] = {};
+    GLenum boundTargets[GFX_MAX_STAGES] = {};
+    GfxInputKey appliedInput{};
+    u32 enabledAttributes = 0;
+
+    u32 stamp[GFX_UG_COUNT] = {};
+    bool pretransformed = false;
+    GfxStats stats{};
+};
+
+extern GfxDevice* gfx_device; // null without a device
+
+// device.cpp: marks a group of the layer's uniforms changed for every program.
+void device_touch(GfxUniformGroup group);
+void device_back_buffer_size(GfxDevice& d);
+
+inline float device_float(u32 bits) {
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+inline u32 device_bits(float value) {
+    u32 bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// render_targets.cpp
+void device_set_target(GfxDevice& d, GfxSurface* surface);
+void device_bind_target(GfxDevice& d);
+void device_gl_box(const GfxDevice& d, i32 x, i32 y, i32 width, i32 height, i32 box[4]);
+// render_states.cpp
+void device_apply_viewport(GfxDevice& d);
+void device_apply_states(GfxDevice& d);
+void device_apply_textures(GfxDevice& d);
+// texture_stages.cpp
+void device_apply_uniforms(GfxDevice& d, GfxProgram* p);
+GfxProgram* device_fixed_program(GfxDevice& d);

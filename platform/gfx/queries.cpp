@@ -1,0 +1,51 @@
+// Occlusion queries.
+#include "platform/gfx/gfx_internal.h"
+
+#include <algorithm>
+
+GfxQuery* GFX_CreateQuery(GfxQueryType type) { return type == GFX_QUERY_OCCLUSION ? new GfxQuery : nullptr; }
+
+void GFX_IssueQuery(GfxQuery* query, GfxIssue issue) {
+    GfxDevice* d = gfx_device;
+    if (!d || !query)
+        return;
+    if (issue == GFX_ISSUE_BEGIN) {
+        if (d->activeQuery)
+            return;
+        if (!query->gl || query->generation != gfx_DeviceGeneration()) {
+            glGenQueries(1, &query->gl);
+            query->generation = gfx_DeviceGeneration();
+        }
+        device_bind_target(*d);
+        query->samples = d->targetSamples;
+        query->state = 1;
+        d->activeQuery = query;
+        glBeginQuery(GL_SAMPLES_PASSED, query->gl);
+    } else if (d->activeQuery == query) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        d->activeQuery = nullptr;
+        query->state = 2;
+    }
+}
+
+GfxResult GFX_GetQueryData(GfxQuery* query, u32* pixels, bool flush) {
+    if (!gfx_device || !query)
+        return GFX_ERR_INVALID_CALL;
+    if (query->state == 0 || query->generation != gfx_DeviceGeneration()) {
+        *pixels = 0;
+        return GFX_OK;
+    }
+    if (query->state == 1)
+        return GFX_ERR_INVALID_CALL;
+    GLuint available = 0;
+    glGetQueryObjectuiv(query->gl, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available) {
+        if (flush)
+            glFlush();
+        return GFX_NOT_READY;
+    }
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query->gl, GL_QUERY_RESULT, &samples);
+    *pixels = samples / std::max(query->samples, 1u);
+    return GFX_OK;
+}
