@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -316,7 +315,6 @@ struct SDL_Window;
 typedef void* SDL_GLContext; // as SDL declares it
 
 struct GfxDevice {
-    std::thread::id mainThread;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool ownsContext = false;
@@ -337,7 +335,7 @@ struct GfxDevice {
     GfxRect scissor{};
     bool targetDirty = true;
     bool flip = false, hasDepth = false, hasStencil = false;
-    u32 targetWidth = 0, targetHeight = 0, targetSamples = 1;
+    u32 targetHeight = 0, targetSamples = 1;
 
     GfxVertexDeclaration* declaration = nullptr; // set by SetVertexDeclaration (referenced)
     u32 fvf = 0;

@@ -109,7 +109,6 @@ void device_bind_target(GfxDevice& d) {
     }
     d.hasDepth = depth;
     d.hasStencil = stencil;
-    d.targetWidth = d.target->width;
     d.targetHeight = d.target->height;
     d.targetSamples = d.target->samples > 1 ? (u32)d.target->samples : 1u;
 }
