@@ -113,14 +113,12 @@ void CONFIGFILE_Construct()
     CONFIGFILE_FormatString(configfile_name, "%sQuarn-%s.ini", FILE_GetUserDirectory(), user);
     printf("Config file name: %s\n", configfile_name);
 
-    if (!file.Open(configfile_name, "rb") || file.GetSize() <= 0)
-        return;
-    const int32_t size = file.GetSize();
-    std::vector<char> text(size_t(size) + 1, 0);
-    if (file.Read(text.data(), size) != size)
-        return; // an unreadable file is treated as a missing one
+    std::vector<uint8_t> text;
+    if (!file.Open(configfile_name, "rb") || !file.ReadAll(text) || text.empty())
+        return; // a missing, empty or unreadable file leaves the model empty
     file.Close();
-    configfile_BuildConfigFile(text.data());
+    text.push_back(0);
+    configfile_BuildConfigFile(reinterpret_cast<const char*>(text.data()));
 }
 
 void CONFIGFILE_LoadWorkshopMods()
@@ -225,22 +223,13 @@ bool CONFIGFILE_Write()
 {
     // Written beside the old file and renamed over it, so a failed write
     // leaves the previous settings in place.
-    std::string temporary = std::string(configfile_name) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = fputs("// Quarn configuration file\r\n// Please don't touch :)\r\n", file) >= 0;
+    std::string text = "// Quarn configuration file\r\n// Please don't touch :)\r\n";
     for (const ConfigSection& section : configfile_sections) {
-        written = written && fprintf(file, "\r\n[%s]\r\n", section.name) >= 0;
+        text.append("\r\n[").append(section.name).append("]\r\n");
         for (const ConfigKey& key : section.keys)
-            written = written && fprintf(file, "%s=%s\r\n", key.key, key.value) >= 0;
+            text.append(key.key).append("=").append(key.value).append("\r\n");
     }
-    written = (fclose(file) == 0) && written;
-    if (!written || rename(temporary.c_str(), configfile_name) != 0) {
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return DISKFILE_WriteReplacing(configfile_name, text.data(), text.size());
 }
 
 void CONFIGFILE_Shutdown()

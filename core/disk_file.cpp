@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -115,6 +116,18 @@ int32_t CDiskFile::ReadAt(int64_t offset, void* buffer, int32_t count) const
     return done;
 }
 
+bool CDiskFile::ReadAll(std::vector<uint8_t>& bytes) const
+{
+    bytes.clear();
+    if (m_size < 0)
+        return false;
+    bytes.resize(size_t(m_size));
+    if (ReadAt(0, bytes.data(), m_size) == m_size)
+        return true;
+    bytes.clear();
+    return false;
+}
+
 bool CDiskFile::Exists() const
 {
     if (!m_path[0])
@@ -123,4 +136,25 @@ bool CDiskFile::Exists() const
     if (handle)
         fclose(handle);
     return handle != nullptr;
+}
+
+bool DISKFILE_WriteReplacing(const char* path, const void* data, size_t size)
+{
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = size == 0 || fwrite(data, 1, size, file) == size;
+    int error = errno;
+    if (fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.c_str(), path) == 0)
+        return true;
+    if (written)
+        error = errno;
+    remove(temporary.c_str());
+    errno = error ? error : EIO;
+    return false;
 }

@@ -3,8 +3,10 @@
 // results (-1 or false); callers word the messages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class CDiskFile {
 public:
@@ -35,6 +37,9 @@ public:
     // thread may read any part of an open file at the same time. Answers the
     // number of bytes read, or -1 when not open.
     int32_t ReadAt(int64_t offset, void* buffer, int32_t count) const;
+    // The whole file as measured when it was opened, read from its start;
+    // false (and no bytes) when it is not open or the read falls short.
+    bool ReadAll(std::vector<uint8_t>& bytes) const;
 
     int32_t GetSize() const { return m_size; }
     // Opens the stored path with the stored mode and closes it again.
@@ -49,3 +54,8 @@ private:
     int32_t m_size = -1;
     FILE* m_handle = nullptr;
 };
+
+// Writes the bytes to a temporary file beside path and renames it over path,
+// so a failed write never destroys the file that was there. False on
+// failure, with errno telling why; the temporary file is then removed.
+bool DISKFILE_WriteReplacing(const char* path, const void* data, size_t size);

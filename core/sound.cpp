@@ -3,6 +3,7 @@
 #include "core/args.h"
 #include "core/console.h"
 #include "core/cvars.h"
+#include "core/definition_file.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/parser.h"
@@ -60,54 +61,35 @@ CSound* SOUND_GetSound()
 // ---------------------------------------------------------------------------
 // Music definitions
 
-static void sound_ParseMusic(const char* fileName)
+static MusicDefinition sound_musicRecord;
+
+static void sound_MusicProperty(const char* key, const char* fileName)
 {
     static const char* const reader = "sound_ParseMusic";
-    while (PARSER_NextToken()) {
-        const char* token = PARSER_GetToken();
-        if (TEXT_EqualNoCase(token, "clearmusic")) {
-            sound_musicDefinitions.clear();
-            continue;
-        }
-        if (token[0] != '{')
-            continue;
-        MusicDefinition definition{};
-        while (PARSER_NextToken()) {
-            char key[PARSER_TOKEN_SIZE];
-            TEXT_Copy(key, PARSER_GetToken());
-            if (key[0] == '}') {
-                sound_musicDefinitions.push_back(definition);
-                break;
-            }
-            if (!PARSER_NextToken() || strcmp(PARSER_GetToken(), "=") != 0)
-                ERROR_FatalError("%s: Missing \"=\" in music definition for property \"%s\" in file \"%s\"!\n", reader,
-                                 key, fileName);
-            PARSER_NextToken();
-            const char* value = PARSER_GetToken();
-            if (TEXT_EqualNoCase(key, "name"))
-                TEXT_Copy(definition.name, value);
-            else if (TEXT_EqualNoCase(key, "intro"))
-                TEXT_Copy(definition.intro, value);
-            else if (TEXT_EqualNoCase(key, "body"))
-                TEXT_Copy(definition.body, value);
-            else
-                ERROR_FatalError("%s: Unknown property \"%s\" in music definition in file \"%s\"!\n", reader, key,
-                                 fileName);
-        }
-    }
+    char value[PARSER_TOKEN_SIZE];
+    if (!DEFINITION_ReadValue(value, "%s: Missing \"=\" in music definition for property \"%s\" in file \"%s\"!\n",
+                              reader, key, fileName))
+        return;
+    if (TEXT_EqualNoCase(key, "name"))
+        TEXT_Copy(sound_musicRecord.name, value);
+    else if (TEXT_EqualNoCase(key, "intro"))
+        TEXT_Copy(sound_musicRecord.intro, value);
+    else if (TEXT_EqualNoCase(key, "body"))
+        TEXT_Copy(sound_musicRecord.body, value);
+    else
+        ERROR_FatalError("%s: Unknown property \"%s\" in music definition in file \"%s\"!\n", reader, key, fileName);
 }
 
-static void sound_ReadMusicDefinitions()
+static void sound_ParseMusic(const char* fileName)
 {
-    FILE_ResetDirectorySearch();
-    for (;;) {
-        FileSearchResult file = FILE_GetNextFileInDirectory("musicdef");
-        if (!file.found)
-            break;
-        PARSER_OpenFile(file.entry->name, file.data);
-        sound_ParseMusic(file.entry->name);
-        PARSER_CloseFile();
-    }
+    static const DefinitionRecordReader reader = {
+        "clearmusic",
+        [] { sound_musicDefinitions.clear(); },
+        [] { sound_musicRecord = MusicDefinition{}; },
+        sound_MusicProperty,
+        [] { sound_musicDefinitions.push_back(sound_musicRecord); },
+    };
+    DEFINITION_ParseRecords(reader, fileName);
 }
 
 const MusicDefinition* SOUND_FindMusicDefinition(const char* name)
@@ -203,7 +185,7 @@ void SOUND_Construct()
     sound_AttachCallbacks();
     if (ARGS_ArgExists("-nosound"))
         return;
-    sound_ReadMusicDefinitions();
+    DEFINITION_ReadFolder("musicdef", sound_ParseMusic);
     if (!sound_hooks.createSound)
         ERROR_FatalError("%s: Failed to initialize the sound module!", "SOUND_Construct");
     sound_sound = sound_hooks.createSound();

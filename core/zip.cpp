@@ -1,5 +1,6 @@
 #include "core/zip.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/text.h"
@@ -16,16 +17,6 @@ static constexpr int zip_END_RECORD_SIZE = 22;
 static constexpr int zip_CENTRAL_HEADER_SIZE = 46;
 static constexpr int zip_LOCAL_HEADER_SIZE = 30;
 static constexpr int zip_SEARCH_WINDOW = 1028;
-
-static uint16_t zip_U16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-static uint32_t zip_U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Searches the last 64 KiB for the end-of-central-directory signature, in
 // overlapping 1028-byte windows from the end backwards; the hit nearest the
@@ -78,7 +69,7 @@ void file_LoadZipFile(FileSource& source)
     const int64_t fileSize = file.GetSize();
 
     uint8_t header[12];
-    if (file.ReadAt(0, header, sizeof(header)) != sizeof(header) || zip_U32(header) != zip_LOCAL_SIGNATURE) {
+    if (file.ReadAt(0, header, sizeof(header)) != sizeof(header) || BYTEORDER_ReadU32(header) != zip_LOCAL_SIGNATURE) {
         ERROR_FatalError("%s: %s is not a valid zip file!", name, source.path);
         return;
     }
@@ -89,13 +80,13 @@ void file_LoadZipFile(FileSource& source)
         ERROR_FatalError("%s: %s is corrupt!", name, source.path);
         return;
     }
-    const uint16_t thisDisk = zip_U16(end + 4), directoryDisk = zip_U16(end + 6);
-    const uint16_t recordsOnDisk = zip_U16(end + 8), recordsTotal = zip_U16(end + 10);
+    const uint16_t thisDisk = BYTEORDER_ReadU16(end + 4), directoryDisk = BYTEORDER_ReadU16(end + 6);
+    const uint16_t recordsOnDisk = BYTEORDER_ReadU16(end + 8), recordsTotal = BYTEORDER_ReadU16(end + 10);
     if (recordsOnDisk != recordsTotal || directoryDisk != 0 || thisDisk != 0) {
         ERROR_FatalError("%s: Error in %s: Zips spanning multiple files are not supported!", name, source.path);
         return;
     }
-    const uint32_t directorySize = zip_U32(end + 12), directoryOffset = zip_U32(end + 16);
+    const uint32_t directorySize = BYTEORDER_ReadU32(end + 12), directoryOffset = BYTEORDER_ReadU32(end + 16);
     if (uint64_t(directoryOffset) + directorySize > endOffset) {
         ERROR_FatalError("%s: %s is corrupt!", name, source.path);
         return;
@@ -111,15 +102,15 @@ void file_LoadZipFile(FileSource& source)
     size_t at = 0;
     for (uint32_t record = 0; record < recordsOnDisk; ++record) {
         const uint8_t* h = directory.data() + at;
-        if (at + zip_CENTRAL_HEADER_SIZE > directorySize || zip_U32(h) != zip_CENTRAL_SIGNATURE) {
+        if (at + zip_CENTRAL_HEADER_SIZE > directorySize || BYTEORDER_ReadU32(h) != zip_CENTRAL_SIGNATURE) {
             ERROR_FatalError("%s: %s is corrupt!", name, source.path);
             return;
         }
-        const uint16_t flags = zip_U16(h + 8), method = zip_U16(h + 10);
-        const uint32_t compressedSize = zip_U32(h + 20), size = zip_U32(h + 24);
-        const uint16_t nameLength = zip_U16(h + 28);
-        const size_t recordSize = size_t(zip_CENTRAL_HEADER_SIZE) + nameLength + zip_U16(h + 30) + zip_U16(h + 32);
-        const uint32_t localOffset = zip_U32(h + 42);
+        const uint16_t flags = BYTEORDER_ReadU16(h + 8), method = BYTEORDER_ReadU16(h + 10);
+        const uint32_t compressedSize = BYTEORDER_ReadU32(h + 20), size = BYTEORDER_ReadU32(h + 24);
+        const uint16_t nameLength = BYTEORDER_ReadU16(h + 28);
+        const size_t recordSize = size_t(zip_CENTRAL_HEADER_SIZE) + nameLength + BYTEORDER_ReadU16(h + 30) + BYTEORDER_ReadU16(h + 32);
+        const uint32_t localOffset = BYTEORDER_ReadU32(h + 42);
         if (at + recordSize > directorySize) {
             ERROR_FatalError("%s: %s is corrupt!", name, source.path);
             return;
@@ -157,11 +148,11 @@ void file_LoadZipFile(FileSource& source)
             continue; // directories and empty files
 
         uint8_t local[zip_LOCAL_HEADER_SIZE];
-        if (file.ReadAt(localOffset, local, sizeof(local)) != sizeof(local) || zip_U32(local) != zip_LOCAL_SIGNATURE) {
+        if (file.ReadAt(localOffset, local, sizeof(local)) != sizeof(local) || BYTEORDER_ReadU32(local) != zip_LOCAL_SIGNATURE) {
             ERROR_FatalError("%s: %s is corrupt!", name, source.path);
             return;
         }
-        const uint64_t dataOffset = uint64_t(localOffset) + zip_LOCAL_HEADER_SIZE + zip_U16(local + 26) + zip_U16(local + 28);
+        const uint64_t dataOffset = uint64_t(localOffset) + zip_LOCAL_HEADER_SIZE + BYTEORDER_ReadU16(local + 26) + BYTEORDER_ReadU16(local + 28);
         const bool deflated = method != 0;
         if (dataOffset + compressedSize > uint64_t(fileSize) || (!deflated && compressedSize != size)) {
             ERROR_FatalError("%s: %s is corrupt!", name, source.path);

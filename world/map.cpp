@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-static int32_t map_state = MAPSTATE_NONE;
+static uint32_t map_state = MAPSTATE_NONE;
 static uint32_t map_time;
 static float map_timeScale = 1.0f;
 static uint8_t map_frameRendered;
@@ -25,12 +25,12 @@ static std::vector<FaceTagGroup> map_faceTagGroups;
 static std::deque<MapListEntry> map_list;
 static MapListEntry* map_currentEntry;
 
-int32_t MAP_GetMapState()
+uint32_t MAP_GetMapState()
 {
     return map_state;
 }
 
-void MAP_SetMapState(int32_t state)
+void MAP_SetMapState(uint32_t state)
 {
     map_state = state;
 }

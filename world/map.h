@@ -14,14 +14,14 @@
 class CMemoryFile;
 
 // Load states.
-constexpr int32_t MAPSTATE_NONE = 0;
-constexpr int32_t MAPSTATE_THREAD_RUNNING = 1; // the loading thread was created and runs
-constexpr int32_t MAPSTATE_THREAD_DONE = 2;    // the thread has done all its work
-constexpr int32_t MAPSTATE_LOADED = 3;         // loaded; the loading screen fades out
-constexpr int32_t MAPSTATE_RUNNING = 4;
+constexpr uint32_t MAPSTATE_NONE = 0;
+constexpr uint32_t MAPSTATE_THREAD_RUNNING = 1; // the loading thread was created and runs
+constexpr uint32_t MAPSTATE_THREAD_DONE = 2;    // the thread has done all its work
+constexpr uint32_t MAPSTATE_LOADED = 3;         // loaded; the loading screen fades out
+constexpr uint32_t MAPSTATE_RUNNING = 4;
 
-int32_t MAP_GetMapState();
-void MAP_SetMapState(int32_t state);
+uint32_t MAP_GetMapState();
+void MAP_SetMapState(uint32_t state);
 uint32_t MAP_GetMapTime();
 void MAP_SetMapTime(uint32_t ticks);
 float MAP_GetTimeScale();

@@ -1,5 +1,6 @@
 #include "world/object_type.h"
 
+#include "core/definition_file.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/parser.h"
@@ -397,18 +398,7 @@ void OBJECTTYPE_Construct()
     OBJECTTYPE_Destruct();
     OBJECTTYPE_RegisterBuiltinTypes();
 
-    // The file stays open only while it is parsed, also when a fatal error
-    // unwinds (as it does under tests).
-    struct ParserGuard {
-        ~ParserGuard() { PARSER_CloseFile(); }
-    } parserGuard;
-    FILE_ResetDirectorySearch();
-    for (FileSearchResult file = FILE_GetNextFileInDirectory("objectdef"); file.found;
-         file = FILE_GetNextFileInDirectory("objectdef")) {
-        PARSER_OpenFile(file.entry->name, file.data);
-        objecttype_ParseObjectType(file.entry->name);
-        PARSER_CloseFile();
-    }
+    DEFINITION_ReadFolder("objectdef", objecttype_ParseObjectType);
 
     // Stable, so that of two types with one name the first defined is the
     // one every lookup finds, before and after sorting: a type that repeats

@@ -2,6 +2,7 @@
 // store them. A read past the end of the stream answers 0.
 #pragma once
 
+#include "core/byte_order.h"
 #include "core/memory_file.h"
 
 #include <cstdint>
@@ -10,18 +11,19 @@ inline uint32_t STREAM_ReadU32(CMemoryFile& stream)
 {
     uint8_t bytes[4] = {};
     stream.Read(bytes, 4);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return BYTEORDER_ReadU32(bytes);
 }
 
 inline uint16_t STREAM_ReadU16(CMemoryFile& stream)
 {
     uint8_t bytes[2] = {};
     stream.Read(bytes, 2);
-    return uint16_t(bytes[0] | bytes[1] << 8);
+    return BYTEORDER_ReadU16(bytes);
 }
 
 inline void STREAM_WriteU32(CMemoryFile& stream, uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    BYTEORDER_WriteU32(bytes, value);
     stream.Write(bytes, 4);
 }

@@ -50,12 +50,6 @@ struct StartupStep {
     void (*construct)();
 };
 
-// The map's load state as the engine core's hooks read it.
-static uint32_t main_MapState()
-{
-    return uint32_t(MAP_GetMapState());
-}
-
 static void main_Nothing()
 {
 }
@@ -176,7 +170,7 @@ void MAIN_InstallHooks()
     // join the sound hooks when the world and gameplay modules land.
     SoundHooks sound;
     sound.createSound = CWin32Sound::Create;
-    sound.mapState = main_MapState;
+    sound.mapState = MAP_GetMapState;
     sound.sendGameScriptEvent = GAMESCRIPT_SendEvent;
     sound.menuOpen = [] { return MENU_IsMenuOpen(true); };
     sound.consoleState = CONSOLE_GetState;
@@ -189,7 +183,7 @@ void MAIN_InstallHooks()
     loop.processInput = MAIN_ProcessInput;
     loop.tick = MAIN_Tick;
     loop.render = MAIN_Render;
-    loop.mapState = main_MapState;
+    loop.mapState = MAP_GetMapState;
     loop.leaveRunningMap = [] {
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();
@@ -205,7 +199,7 @@ void MAIN_InstallHooks()
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;
-    console.mapState = main_MapState;
+    console.mapState = MAP_GetMapState;
     console.showHudMessage = [](const char* text) { HUD_ShowMessage(text, nullptr, 1, 0); };
     console.screenRect = [](ConsoleRect& rect) {
         const ScreenRect* screen = RENDERER_GetScreenRect();
@@ -220,7 +214,7 @@ void MAIN_InstallHooks()
     input.isMenuOpen = MENU_IsMenuOpen;
     input.isEnterBindingMenuOpen = MENU_IsEnterBindingMenuOpen;
     input.titleState = TITLE_GetState;
-    input.mapState = main_MapState;
+    input.mapState = MAP_GetMapState;
     input.replayPlaybackState = REPLAY_GetPlaybackState;
     input.rumbleSpeeds = PLAYER_GetRumbleSpeeds;
     INPUT_SetHooks(input);

@@ -471,8 +471,8 @@ bool MAPFILE_WriteFile(const char* path, const std::vector<uint8_t>& bytes, cons
                        char (&message)[MAPFILE_MESSAGE_SIZE])
 {
     message[0] = 0;
-    const std::string temporary = std::string(path) + ".tmp";
-    if (temporary.size() > 259) {
+    // Paths are 260-character fields; the temporary file's name is four longer.
+    if (strlen(path) + 4 > 259) {
         mapfile_FormatMessage(message, "%s: Couldn't save map %s: the path is too long!", caller, path);
         return false;
     }
@@ -480,20 +480,9 @@ bool MAPFILE_WriteFile(const char* path, const std::vector<uint8_t>& bytes, cons
         mapfile_FormatMessage(message, "%s: Couldn't save map %s: the map is too large!", caller, path);
         return false;
     }
-    CDiskFile file;
-    if (!file.Open(temporary.c_str(), "wb")) {
-        mapfile_FormatMessage(message, "%s: Couldn't save map %s: %s!", caller, path, strerror(errno));
-        return false;
-    }
-    const int32_t size = int32_t(bytes.size());
-    bool written = size == 0 || file.Write(bytes.data(), size) == size;
-    const int writeError = errno;
-    written = file.Close() && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
-        const int error = written ? errno : writeError;
-        remove(temporary.c_str());
+    if (!DISKFILE_WriteReplacing(path, bytes.data(), bytes.size())) {
         mapfile_FormatMessage(message, "%s: Couldn't save map %s: %s! The file on disk was not changed.", caller, path,
-                              strerror(error ? error : EIO));
+                              strerror(errno));
         return false;
     }
     return true;
@@ -515,10 +504,8 @@ bool MAPFILE_ReadFile(const char* path, std::vector<uint8_t>& bytes, const char*
         mapfile_FormatMessage(message, "%s: Couldn't open map %s!", caller, path);
         return false;
     }
-    bytes.resize(size_t(file.GetSize()));
-    if (!bytes.empty() && file.Read(bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size())) {
+    if (!file.ReadAll(bytes)) {
         mapfile_FormatMessage(message, "%s: Couldn't read map %s!", caller, path);
-        bytes.clear();
         return false;
     }
     return true;

@@ -39,12 +39,8 @@ bool MAP_TakeSuppressedClick()
 bool MAP_LoadScript(const char* path)
 {
     CDiskFile file;
-    if (!file.Open(path, "rb") || file.GetSize() < 0) {
-        ERROR_NonFatalError("%s: Couldn't open script file \"%s\"!", "MAP_LoadScript", path);
-        return false;
-    }
-    std::vector<uint8_t> text(size_t(file.GetSize()));
-    if (!text.empty() && file.Read(text.data(), int32_t(text.size())) != int32_t(text.size())) {
+    std::vector<uint8_t> text;
+    if (!file.Open(path, "rb") || !file.ReadAll(text)) {
         ERROR_NonFatalError("%s: Couldn't open script file \"%s\"!", "MAP_LoadScript", path);
         return false;
     }

@@ -1,18 +1,21 @@
 #include "editor/model/map_stream.h"
 
+#include "core/byte_order.h"
 #include "core/text.h"
 
 #include <cstdarg>
 
 void MapWriter::U16(uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t bytes[2];
+    BYTEORDER_WriteU16(bytes, value);
     Bytes(bytes, 2);
 }
 
 void MapWriter::U32(uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    BYTEORDER_WriteU32(bytes, value);
     Bytes(bytes, 4);
 }
 
@@ -42,8 +45,7 @@ void MapWriter::Text(const char* text)
 
 void MapWriter::PatchU32(size_t position, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        m_bytes[position + size_t(i)] = uint8_t(value >> (8 * i));
+    BYTEORDER_WriteU32(&m_bytes[position], value);
 }
 
 bool MapReader::Bytes(void* destination, size_t count)
@@ -78,7 +80,7 @@ bool MapReader::U16(uint16_t& value)
     uint8_t bytes[2];
     if (!Bytes(bytes, 2))
         return false;
-    value = uint16_t(bytes[0] | bytes[1] << 8);
+    value = BYTEORDER_ReadU16(bytes);
     return true;
 }
 
@@ -87,7 +89,7 @@ bool MapReader::U32(uint32_t& value)
     uint8_t bytes[4];
     if (!Bytes(bytes, 4))
         return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value = BYTEORDER_ReadU32(bytes);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/model/object_type.h"
 
+#include "core/definition_file.h"
 #include "core/disk_file.h"
 #include "core/error.h"
 #include "core/file.h"
@@ -261,18 +262,13 @@ static void objecttype_ParseObjectType()
 static void objecttype_ReadDiskFile(const std::string& path)
 {
     CDiskFile file;
-    if (!file.Open(path.c_str(), "rb") || file.GetSize() < 0) {
-        ERROR_FatalError("%s: Couldn't open file: %s!", "OBJECTTYPE_Construct", path.c_str());
-        return;
-    }
-    uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t(file.GetSize()) + 1));
-    if (!buffer || file.Read(buffer, file.GetSize()) != file.GetSize()) {
-        free(buffer);
+    std::vector<uint8_t> bytes;
+    if (!file.Open(path.c_str(), "rb") || !file.ReadAll(bytes)) {
         ERROR_FatalError("%s: Couldn't open file: %s!", "OBJECTTYPE_Construct", path.c_str());
         return;
     }
     CMemoryFile stream;
-    stream.AttachBuffer(buffer, file.GetSize());
+    stream.Write(bytes.data(), int32_t(bytes.size()));
     PARSER_OpenFile(path.c_str(), stream);
     objecttype_ParseObjectType();
     PARSER_CloseFile();
@@ -280,15 +276,7 @@ static void objecttype_ReadDiskFile(const std::string& path)
 
 static void objecttype_ReadFileSystem()
 {
-    FILE_ResetDirectorySearch();
-    for (;;) {
-        FileSearchResult result = FILE_GetNextFileInDirectory("objectdef");
-        if (!result.found)
-            break;
-        PARSER_OpenFile(result.entry->name, result.data);
-        objecttype_ParseObjectType();
-        PARSER_CloseFile();
-    }
+    DEFINITION_ReadFolder("objectdef", [](const char*) { objecttype_ParseObjectType(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,8 @@
 #include "platform/sound/wave_file.h"
 
-#include <cstring>
+#include "core/byte_order.h"
 
-static uint32_t wave_ReadU32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
+#include <cstring>
 
 bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t& chunkSize, size_t& chunkOffset)
 {
@@ -13,7 +10,7 @@ bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t
     while (size >= 8 && offset <= size - 8) {
         const uint8_t* header = data + offset;
         // The RIFF chunk holds the others; only its form type is its own.
-        const uint32_t length = memcmp(header, "RIFF", 4) == 0 ? 4 : wave_ReadU32(header + 4);
+        const uint32_t length = memcmp(header, "RIFF", 4) == 0 ? 4 : BYTEORDER_ReadU32(header + 4);
         const size_t body = offset + 8;
         if (length > size - body)
             return false;

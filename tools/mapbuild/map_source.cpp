@@ -377,18 +377,13 @@ bool MAPBUILD_BuildMap(const char* sourcePath, std::string& error)
     MAP_CreateEditorCamera();
     WINMAIN_SetLightMapOutOfDate(true);
     CDiskFile file;
-    if (!file.Open(sourcePath, "rb") || file.GetSize() < 0) {
-        error = std::string(sourcePath) + ": cannot be read";
-        return false;
-    }
-    uint8_t* text = static_cast<uint8_t*>(malloc(size_t(file.GetSize()) + 1));
-    if (!text || file.Read(text, file.GetSize()) != file.GetSize()) {
-        free(text);
+    std::vector<uint8_t> text;
+    if (!file.Open(sourcePath, "rb") || !file.ReadAll(text)) {
         error = std::string(sourcePath) + ": cannot be read";
         return false;
     }
     CMemoryFile stream;
-    stream.AttachBuffer(text, file.GetSize());
+    stream.Write(text.data(), int32_t(text.size()));
     mapbuild_file = sourcePath;
     PARSER_SetLine(1);
     PARSER_OpenFile(sourcePath, stream);

@@ -6,22 +6,12 @@
 
 static MapFileData mapconvert_map;
 
-// The file's bytes: as many as its size measured when it was opened, so that
-// nothing beyond that is read or allocated (a device or a pipe that never
-// ends measures 0).
-static bool mapconvert_ReadAll(CDiskFile& file, std::vector<uint8_t>& bytes)
-{
-    bytes.clear();
-    if (file.GetSize() < 0)
-        return false;
-    bytes.resize(size_t(file.GetSize()));
-    return bytes.empty() || file.Read(bytes.data(), file.GetSize()) == file.GetSize();
-}
-
 MapLoadResult MAP_LoadMap(CDiskFile& file, const char* name)
 {
+    // Only as many bytes as the size measured at opening are read, so a
+    // device or a pipe that never ends (it measures 0) fills no memory.
     std::vector<uint8_t> bytes;
-    if (!mapconvert_ReadAll(file, bytes)) {
+    if (!file.ReadAll(bytes)) {
         MAPFILE_Clear(mapconvert_map);
         printf("%s: Couldn't read map \"%s\"!\n", "MAP_LoadMap", name);
         return MapLoadResult::Damaged;
