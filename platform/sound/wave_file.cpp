@@ -20,8 +20,7 @@ bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t
             return true;
         }
         // RIFF pads a chunk of odd size with one byte that its size leaves
-        // out; files that end right after such a chunk without it still end
-        // the walk here.
+        // out. At most one past the end of the data, which ends the walk.
         offset = body + length + (length & 1);
     }
     return false;

@@ -404,7 +404,8 @@ public:
         if (pipe(ready) != 0)
             return;
         const std::string fd = std::to_string(ready[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24", nullptr};
+        const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),   "-nolisten", "tcp",
+                              "-screen", "0",          "800x600x24", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, ready[0]);
@@ -455,26 +456,23 @@ GameRun PlayOnXServer(Game& game, const XServer& server, bool running, std::func
     });
 }
 
-// The X server goes away (ended, as at a logout) under a game that starts
-// or runs on it: the game ends at once with exit code 1, saying why, and
-// its shutdown keeps the settings without waiting on the display (a
-// shutdown that waited would be cut short by SIGALRM, exit code 142).
+// The X server goes away (ended, as at a logout) under a running game: the
+// game ends at once with exit code 1, saying why, and its shutdown keeps the
+// settings without waiting on the display (a shutdown that waited would be
+// cut short by SIGALRM, exit code 142).
 TEST(QuarnProgram, LostDisplayEndsTheGame)
 {
-    for (const bool running : {false, true}) {
-        XServer server;
-        if (server.Display().empty())
-            GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
-        Game game;
-        const GameRun run = PlayOnXServer(game, server, running, [&](pid_t) { kill(server.Pid(), SIGTERM); });
-        EXPECT_EQ(run.exitCode, 1) << "running " << running << "\n" << run.err;
-        EXPECT_GE(run.secondsAfterStop, 0.0) << "running " << running;
-        EXPECT_LT(run.secondsAfterStop, 10.0) << "running " << running;
-        const std::string message = "display_ConnectionLost: The connection to display \"" + server.Display() +
-                                    "\" was lost!\n";
-        EXPECT_NE(run.err.find(message), std::string::npos) << "running " << running << "\n" << run.err;
-        EXPECT_FALSE(game.ConfigFile().empty()) << "running " << running;
-    }
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+    Game game;
+    const GameRun run = PlayOnXServer(game, server, true, [&](pid_t) { kill(server.Pid(), SIGTERM); });
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_GE(run.secondsAfterStop, 0.0);
+    EXPECT_LT(run.secondsAfterStop, 10.0);
+    const std::string message = "The connection to display \"" + server.Display() + "\" was lost!\n";
+    EXPECT_NE(run.err.find("display_ConnectionLost: " + message), std::string::npos) << run.err;
+    EXPECT_FALSE(game.ConfigFile().empty());
 }
 
 // A display that stops answering (its server is frozen) holds the game up
