@@ -3,6 +3,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/file.h"
+#include "platform/display_connection.h"
 #include "platform/main_window.h"
 
 #include <SDL.h>
@@ -23,7 +24,7 @@ static void errorbox_Log(const char* text)
 // pressed, or -1 when no box could be shown.
 static int errorbox_Show(Uint32 flags, const char* text, const SDL_MessageBoxButtonData* buttons, int count)
 {
-    if (WIN32_IsHeadless())
+    if (WIN32_IsHeadless() || WIN32_IsDisplayLost())
         return -1;
     const SDL_MessageBoxData box = {flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, "Quarn", text, count,
                                     buttons, nullptr};

@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/input.h"
+#include "platform/display_connection.h"
 #include "platform/gfx/device.h"
 #include "platform/resources.h"
 #include "platform/services/services.h"
@@ -11,6 +12,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -24,17 +26,47 @@ static SDL_Surface* win32_splashBitmap;
 // Read by the input module's game-pad polling, written by the window
 // procedure.
 static std::atomic<bool> win32_active{true};
+// Set by the first SIGINT or SIGTERM.
+static std::atomic<bool> win32_endRequested{false};
 
 static const char* const win32_TITLE = "Quarn";
 
+// SIGINT and SIGTERM: the first asks the game to end as closing its window
+// does, at the next input step, so that the shutdown runs and the settings
+// are kept. One that comes while that request still waits (the game is held
+// up), or once the game is ending, ends the program at once: nothing may
+// keep it running against the user's will.
+static void win32_Signal(int number)
+{
+    if (!ERROR_IsExiting() && !win32_endRequested.exchange(true))
+        return;
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
 bool WIN32_RegisterWindowClass()
 {
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // SDL's own handlers would only ever queue a quit event, which nothing
+    // reads while the game starts, shuts down or waits on the display.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = win32_Signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    WIN32_WatchDisplayConnection();
+    return true;
 }
 
 void WIN32_Shutdown()
 {
     SERVICES_Shutdown();
+    // Nothing more goes to a display that is gone; the program ends anyway.
+    if (WIN32_IsDisplayLost())
+        return;
     if (win32_splashWindow)
         SDL_DestroyWindow(win32_splashWindow);
     if (win32_splashBitmap)
@@ -88,6 +120,7 @@ void WIN32_CreateMainWindow(bool show)
                                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, flags);
     if (!win32_mainWindow)
         return;
+    WIN32_WatchWindowDisplay(win32_mainWindow);
     if (SDL_Surface* icon = RESOURCE_CreateIcon()) {
         SDL_SetWindowIcon(win32_mainWindow, icon);
         SDL_FreeSurface(icon);
@@ -127,7 +160,7 @@ void WIN32_ShowMainWindow()
 
 void WIN32_HideMainWindow()
 {
-    if (win32_mainWindow)
+    if (win32_mainWindow && !WIN32_IsDisplayLost())
         SDL_HideWindow(win32_mainWindow);
 }
 
@@ -273,10 +306,20 @@ bool WIN32_WndProc(const SDL_Event& event)
     }
 }
 
+bool WIN32_PollEvent(SDL_Event& event)
+{
+    if (win32_endRequested && !ERROR_IsExiting()) {
+        SDL_zero(event);
+        event.type = SDL_QUIT;
+        return true;
+    }
+    return SDL_PollEvent(&event) != 0;
+}
+
 void WIN32_PumpMessages()
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (WIN32_PollEvent(event))
         WIN32_WndProc(event);
 }
 

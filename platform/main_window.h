@@ -7,11 +7,13 @@
 struct SDL_Window;
 union SDL_Event;
 
-// Starts SDL's video (in place of registering the window class); false when
-// no video driver starts.
+// Starts SDL's video (in place of registering the window class) and takes
+// SIGINT and SIGTERM: the first asks the game to end (it arrives as SDL_QUIT
+// through WIN32_PollEvent), a second one, or one while the program is
+// ending, ends it at once. False when no video driver starts.
 bool WIN32_RegisterWindowClass();
 // Exit handler, the last to run: shuts the local services down, destroys the
-// windows and ends SDL.
+// windows and ends SDL (not when the display was lost).
 void WIN32_Shutdown();
 
 // The main window (null before it is created). The renderer makes its
@@ -39,6 +41,9 @@ void WIN32_ApplyWindowMode();
 // the input object passes every event here first and reads the others
 // (keys, mouse, game pads) itself.
 bool WIN32_WndProc(const SDL_Event& event);
+// The next event for the window procedure and the input: SDL's, after a
+// SIGINT or SIGTERM that asked the game to end has come as SDL_QUIT.
+bool WIN32_PollEvent(SDL_Event& event);
 // Takes every waiting event through the window procedure alone (while no
 // input object reads them).
 void WIN32_PumpMessages();

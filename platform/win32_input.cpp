@@ -3,6 +3,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "platform/display_connection.h"
 #include "platform/main_window.h"
 
 #include <SDL.h>
@@ -248,7 +249,7 @@ CWin32Input::CWin32Input()
 
 CWin32Input::~CWin32Input()
 {
-    if (m_mouseCaptured)
+    if (m_mouseCaptured && !WIN32_IsDisplayLost())
         SDL_SetRelativeMouseMode(SDL_FALSE);
     ClosePad();
     if (m_padSubsystem)
@@ -371,7 +372,7 @@ void CWin32Input::Update()
     // The window procedure sees every event first and queues the characters
     // itself; the rest is the devices'.
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (WIN32_PollEvent(event))
         if (!WIN32_WndProc(event))
             HandleEvent(event);
     UpdateKeyboard();

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+  libx11-dev
   libopenal-dev libvorbis-dev libogg-dev vorbis-tools
 )
 

@@ -23,6 +23,7 @@
 #include "core/timer.h"
 #include "frontend/font.h"
 #include "frontend/quit.h"
+#include "platform/display_connection.h"
 #include "platform/main_window.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -32,6 +33,15 @@
 #include "script/compiler/weapon_script_commands.h"
 #include "world/object.h"
 #include "world/object_type.h"
+
+// The renderer's device and its OpenGL context belong to the display
+// connection: once that is lost they are left to the end of the program,
+// since releasing the context goes through the connection.
+static void main_DestructRenderer()
+{
+    if (!WIN32_IsDisplayLost())
+        RENDERER_Destruct();
+}
 
 // The shutdown steps in their order. Each runs on its own: a recoverable
 // error raised in one is printed on the console and the next still runs
@@ -61,7 +71,7 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     TEXTURE_FreeAllTextures,
     OCTREE_ReleaseQueries,
     OCTREE_ReleaseBoxVertexBuffers,
-    RENDERER_Destruct,
+    main_DestructRenderer,
     STORYBOARD_Destruct,
     CUTSCENE_Destruct,
     SPEAKER_Destruct,

@@ -19,7 +19,9 @@ bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t
             chunkOffset = body;
             return true;
         }
-        offset = body + length;
+        // RIFF pads a chunk of odd size with one byte that its size leaves
+        // out. At most one past the end of the data, which ends the walk.
+        offset = body + length + (length & 1);
     }
     return false;
 }

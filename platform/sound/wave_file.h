@@ -35,8 +35,8 @@ struct WaveData {
 
 // The chunk with that identifier: a "RIFF" chunk counts as 4 bytes long (its
 // form type), so the walk goes on inside it; every other chunk is skipped by
-// exactly its size. False when the walk reaches the end of the data first,
-// or the chunk found does not fit in it.
+// its size and, when that is odd, the pad byte after it. False when the walk
+// reaches the end of the data first, or the chunk found does not fit in it.
 bool WAVE_FindChunk(const uint8_t* data, size_t size, const char id[4], uint32_t& chunkSize, size_t& chunkOffset);
 
 // Reads a wave file: "RIFF" with the form "WAVE", a "fmt " chunk of at least

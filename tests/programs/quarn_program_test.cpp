@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -94,6 +95,8 @@ const char* const kProgressLines[] = {
 struct GameRun {
     int exitCode = -1;
     std::string out, err;
+    // From the stop action to the end of the program; -1 when never stopped.
+    double secondsAfterStop = -1;
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -107,14 +110,17 @@ std::vector<std::string> Lines(const std::string& text)
 
 // Starts the game headless with its user folder in a temporary folder.
 // stopWhen, when given, is asked after each piece of standard output; once
-// it answers true the whole process group is sent SIGTERM (as closing the
-// window or pressing Ctrl+C would end it).
+// it answers true the game is stopped: by default the whole process group is
+// sent SIGTERM (as closing the window or pressing Ctrl+C would end it).
 class Game {
 public:
     Game() : m_program(QUARN_PROGRAM) {}
 
-    // Added to the program's environment.
+    // Added to the program's environment, in place of a variable of the same
+    // name.
     std::vector<std::string> extraEnvironment;
+    // Stops the game (given its process id) in place of SIGTERM.
+    std::function<void(pid_t game)> stop;
 
     fs::path UserFolder() const { return m_home.Path() / "Quarn"; }
     fs::path ConfigFile() const
@@ -125,7 +131,7 @@ public:
         return {};
     }
 
-    GameRun Start(std::vector<std::string> args, bool (*stopWhen)(const std::string& out) = nullptr)
+    GameRun Start(std::vector<std::string> args, const std::function<bool(const std::string& out)>& stopWhen = {})
     {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
@@ -137,7 +143,11 @@ public:
         environment.push_back("APPDATA=" + m_home.Path().string());
         environment.push_back("SDL_VIDEODRIVER=offscreen");
         environment.push_back("SDL_AUDIODRIVER=dummy");
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (const std::string& extra : extraEnvironment) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+            environment.push_back(extra);
+        }
 
         args.insert(args.begin(), m_program.string());
         std::vector<char*> argv, envp;
@@ -177,6 +187,7 @@ public:
         // and any instance it started again), at most 60 seconds.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool stopped = false;
+        std::chrono::steady_clock::time_point stoppedAt;
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         std::string* targets[2] = {&run.out, &run.err};
         int open = 2;
@@ -203,12 +214,18 @@ public:
             }
             if (stopWhen && !stopped && stopWhen(run.out)) {
                 stopped = true;
-                kill(-child, SIGTERM);
+                stoppedAt = std::chrono::steady_clock::now();
+                if (stop)
+                    stop(child);
+                else
+                    kill(-child, SIGTERM);
             }
         }
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (stopped)
+            run.secondsAfterStop = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
         return run;
     }
 
@@ -375,6 +392,110 @@ TEST(QuarnProgram, ScreenshotFromTheCommandLineShowsTheFrameRateReadout)
     EXPECT_GT(bright, 50);
     // The rest is the frame's clear colour.
     EXPECT_EQ(pixels[size_t(height / 2) * width + 300] & 0xFFFFFFu, 0x140000u);
+}
+
+// An X server of its own (Xvfb on a free display number) for the tests
+// that play on a display and then take it away.
+class XServer {
+public:
+    XServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        const std::string fd = std::to_string(ready[1]);
+        const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(),   "-nolisten", "tcp",
+                              "-screen", "0",          "800x600x24", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        char c;
+        pollfd fd0 = {ready[0], POLLIN, 0};
+        while (m_pid > 0 && poll(&fd0, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGCONT);
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    // Empty when no server started.
+    const std::string& Display() const { return m_display; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// Starts the game on its own X server and, once it is starting up (its
+// first progress line) or running (its first frame is drawn and saved),
+// stops it with the action given.
+GameRun PlayOnXServer(Game& game, const XServer& server, bool running, std::function<void(pid_t game)> stop)
+{
+    game.extraEnvironment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.Display()};
+    game.stop = std::move(stop);
+    const fs::path shot = game.UserFolder() / "screenshots" / "Quarn_screenshot_0000.png";
+    return game.Start({"-nosound", "+vid_screenshot"}, [&](const std::string& out) {
+        if (!running)
+            return out.find("Initializing files...\n") != std::string::npos;
+        return fs::exists(shot) && fs::file_size(shot) > 0;
+    });
+}
+
+// The X server goes away (ended, as at a logout) under a running game: the
+// game ends at once with exit code 1, saying why, and its shutdown keeps the
+// settings without waiting on the display (a shutdown that waited would be
+// cut short by SIGALRM, exit code 142).
+TEST(QuarnProgram, LostDisplayEndsTheGame)
+{
+    XServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+    Game game;
+    const GameRun run = PlayOnXServer(game, server, true, [&](pid_t) { kill(server.Pid(), SIGTERM); });
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_GE(run.secondsAfterStop, 0.0);
+    EXPECT_LT(run.secondsAfterStop, 10.0);
+    const std::string message = "The connection to display \"" + server.Display() + "\" was lost!\n";
+    EXPECT_NE(run.err.find("display_ConnectionLost: " + message), std::string::npos) << run.err;
+    EXPECT_FALSE(game.ConfigFile().empty());
+}
+
+// A display that stops answering (its server is frozen) holds the game up
+// in its start-up, in a frame, or in the shutdown that a first SIGTERM
+// began. The first signal only asks the game to end; the next one ends it
+// at once.
+TEST(QuarnProgram, SecondSignalEndsAGameHeldUpByItsDisplay)
+{
+    for (const bool running : {false, true}) {
+        XServer server;
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+        Game game;
+        const GameRun run = PlayOnXServer(game, server, running, [&](pid_t pid) {
+            kill(server.Pid(), SIGSTOP);
+            kill(pid, SIGTERM);
+            usleep(500 * 1000);
+            kill(pid, SIGTERM);
+        });
+        EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "running " << running << "\n" << run.err;
+        EXPECT_GE(run.secondsAfterStop, 0.0) << "running " << running;
+        EXPECT_LT(run.secondsAfterStop, 10.0) << "running " << running;
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "platform/sound/al.h"
 #include "tests/platform/sound/sound_test_support.h"
 
+#include <cstring>
+#include <filesystem>
+
 
 namespace {
 
@@ -271,6 +274,42 @@ TEST_F(SoundEffects, DurationsAndBadFiles)
               "CWin32Sound::LoadSoundEffectFile: \"broken.wav\" is not a valid wave file!");
     EXPECT_EQ(TEST_FatalText([&] { Sound().LoadSoundEffectFile("sound.mp3"); }),
               "CWin32Sound::LoadSoundEffectFile: Sound effect \"sound.mp3\" must be in WAV format!");
+}
+
+TEST_F(SoundEffects, WaveFilesOfOtherProgramsPlay)
+{
+    const std::filesystem::path folder = TEST_SharedDataFolder() / "wav";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no shared test data beside this checkout";
+    const struct {
+        const char* name;
+        int duration; // in ticks, truncated: a quarter second is 14.99
+    } files[] = {
+        {"tone-22k-16bit-sox.wav", 14}, {"tone-11k-8bit-odd-data-sox.wav", 12}, {"list-odd-before-data.wav", 14},
+        {"speech-espeak-ng.wav", 87},   {"float32-fact-sox.wav", 6},
+    };
+    for (const auto& f : files)
+        AddAudio(std::string("sounds/") + f.name, TEST_ReadFile(folder / f.name));
+    // A format that no voice takes (4-bit ADPCM) loads, and is refused when
+    // a voice is made for it.
+    AddAudio("sounds/adpcm.wav", TEST_MakeWave(1, 22050, 4, std::string(64, '\x11'), 2));
+    Start();
+
+    const bool floats = alIsExtensionPresent("AL_EXT_FLOAT32");
+    for (const auto& f : files) {
+        EXPECT_EQ(SOUND_GetSoundLength(f.name), f.duration) << f.name;
+        if (!floats && strstr(f.name, "float")) {
+            EXPECT_EQ(TEST_FatalText([&] { SOUND_PlaySoundEffect(f.name, nullptr, 1.0f, 0, 0, 0, 0); }),
+                      "CWin32Sound::PlaySoundEffect: Failed to create source voice!");
+            continue;
+        }
+        SOUND_PlaySoundEffect(f.name, nullptr, 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+        const std::vector<float> frames = Render(TEST_RATE * f.duration / 60);
+        EXPECT_GT(TEST_Rms(frames, 0), 0.02f) << f.name;
+        SOUND_StopAllSounds();
+    }
+    EXPECT_EQ(TEST_FatalText([&] { SOUND_PlaySoundEffect("adpcm.wav", nullptr, 1.0f, 0, 0, 0, 0); }),
+              "CWin32Sound::PlaySoundEffect: Failed to create source voice!");
 }
 
 TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)

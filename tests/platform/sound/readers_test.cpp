@@ -9,6 +9,7 @@
 #include <AL/efx-presets.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -23,6 +24,13 @@ std::string Chunk(const char* id, const std::string& body)
     const uint32_t size = uint32_t(body.size());
     out.append(reinterpret_cast<const char*>(&size), 4);
     return out + body;
+}
+
+// A chunk as RIFF writers lay it out: an odd size is followed by a pad byte
+// that the size leaves out.
+std::string PaddedChunk(const char* id, const std::string& body)
+{
+    return Chunk(id, body) + (body.size() % 2 ? std::string(1, '\0') : "");
 }
 
 std::string Riff(const std::string& body, const char* form = "WAVE")
@@ -58,6 +66,86 @@ TEST(WaveReader, AcceptsWellFormedFilesAndFindsTheirParts)
     EXPECT_EQ(wave.format.channels, 2);
     EXPECT_EQ(wave.format.samplesPerSec, 8000u);
     EXPECT_EQ(wave.sampleBytes, 4u * 800u);
+}
+
+TEST(WaveReader, SkipsThePadByteAfterAChunkOfOddSize)
+{
+    const std::string fmt = Chunk("fmt ", Format(1, 22050, 8));
+    const std::string odd = "0123456"; // seven bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string samples;
+    } cases[] = {
+        {"odd chunk before the format", Riff(PaddedChunk("LIST", odd) + fmt + Chunk("data", "ab")), "ab"},
+        {"odd chunk between format and data", Riff(fmt + PaddedChunk("LIST", odd) + Chunk("data", "ab")), "ab"},
+        {"two odd chunks", Riff(fmt + PaddedChunk("JUNK", "x") + PaddedChunk("LIST", odd) + Chunk("data", "ab")),
+         "ab"},
+        // The chunk sought needs no pad after it, whether or not it is there.
+        {"odd data chunk with its pad", Riff(fmt + PaddedChunk("data", "abc")), "abc"},
+        {"odd data chunk without its pad", Riff(fmt + Chunk("data", "abc")), "abc"},
+        {"odd data chunk before an odd chunk", Riff(fmt + PaddedChunk("data", "abc") + PaddedChunk("LIST", odd)),
+         "abc"},
+        // A pad byte whose value looks like a chunk header's start.
+        {"pad byte of another value", Riff(fmt + Chunk("LIST", odd) + "d" + Chunk("data", "ab")), "ab"},
+    };
+    for (const auto& c : cases) {
+        WaveData wave;
+        ASSERT_TRUE(Parse(c.bytes, wave)) << c.what;
+        EXPECT_EQ(wave.format.samplesPerSec, 22050u) << c.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(wave.samples), wave.sampleBytes), c.samples) << c.what;
+    }
+
+    // The walk still ends at the end of the data: an odd last chunk without
+    // its pad, with it, or followed by less than a chunk header.
+    const std::string refused[] = {
+        Riff(fmt + Chunk("LIST", odd)),
+        Riff(fmt + Chunk("LIST", odd) + "d"),
+        Riff(fmt + Chunk("LIST", odd) + "\0data"),
+    };
+    for (const std::string& bytes : refused) {
+        WaveData wave;
+        EXPECT_FALSE(Parse(bytes, wave)) << bytes.size();
+    }
+}
+
+TEST(WaveReader, ReadsTheFilesOfOtherPrograms)
+{
+    const std::filesystem::path folder = TEST_SharedDataFolder() / "wav";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no shared test data beside this checkout";
+    const struct {
+        const char* name;
+        uint16_t tag, channels;
+        uint32_t rate;
+        uint16_t bits;
+        uint32_t bytes;
+    } files[] = {
+        {"tone-22k-16bit-sox.wav", WAVE_FORMAT_PCM, 1, 22050, 16, 11024},
+        {"tone-11k-8bit-odd-data-sox.wav", WAVE_FORMAT_PCM, 1, 11025, 8, 2205},
+        {"list-odd-before-data.wav", WAVE_FORMAT_PCM, 1, 22050, 16, 11024},
+        {"speech-espeak-ng.wav", WAVE_FORMAT_PCM, 1, 22050, 16, 64194},
+        {"float32-fact-sox.wav", WAVE_FORMAT_IEEE_FLOAT, 1, 22050, 32, 8820},
+    };
+    size_t seen = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        seen += item.path().extension() == ".wav";
+    EXPECT_EQ(seen, std::size(files)) << "a file without expectations here";
+    for (const auto& f : files) {
+        const std::string bytes = TEST_ReadFile(folder / f.name);
+        ASSERT_FALSE(bytes.empty()) << f.name;
+        WaveData wave;
+        ASSERT_TRUE(Parse(bytes, wave)) << f.name;
+        EXPECT_EQ(WAVE_GetSampleFormat(wave.format), f.tag) << f.name;
+        EXPECT_EQ(wave.format.channels, f.channels) << f.name;
+        EXPECT_EQ(wave.format.samplesPerSec, f.rate) << f.name;
+        EXPECT_EQ(wave.format.bitsPerSample, f.bits) << f.name;
+        EXPECT_EQ(wave.sampleBytes, f.bytes) << f.name;
+        // The samples are the file's last chunk (bar a pad byte) in each.
+        EXPECT_EQ(size_t(wave.samples - reinterpret_cast<const uint8_t*>(bytes.data())) + f.bytes + (f.bytes & 1),
+                  bytes.size())
+            << f.name;
+    }
 }
 
 TEST(WaveReader, RefusesWhatIsNotAWaveFile)
