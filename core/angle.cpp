@@ -1,11 +1,8 @@
 #include "core/angle.h"
 
-#include "core/timer.h"
-
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-
-static float angle_sine[ANGLE_SINE_TABLE_SIZE];
 
 // Cubic Bezier curves from (0, 0) to (1, 1); with control points P1 and P2,
 // c = 3 P1, b = 3 (P2 - P1) - c, a = 1 - c - b.
@@ -19,24 +16,38 @@ static const EaseCurve angle_EASE_CURVES[ANGLE_NUM_EASE_CURVES] = {
 
 static const float angle_PI = 3.14159265358979f;
 
+struct SineTable {
+    float entries[ANGLE_SINE_TABLE_SIZE];
+    uint32_t buildMilliseconds;
+    SineTable()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < ANGLE_SINE_TABLE_SIZE; ++i)
+            entries[i] = std::sin(2.0f * angle_PI * float(i) / float(ANGLE_SINE_TABLE_SIZE));
+        buildMilliseconds = uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+};
+
+// Built when the program is loaded, before any of its threads run, so that
+// every program and thread that reads an angle finds it ready: the editor's
+// lightmap workers and the tools have no start-up step that could build it.
+static const SineTable angle_sine;
+
 void ANGLE_Construct()
 {
-    uint32_t elapsed;
-    TIMER_StartStopwatch(&elapsed);
-    for (int i = 0; i < ANGLE_SINE_TABLE_SIZE; ++i)
-        angle_sine[i] = std::sin(2.0f * angle_PI * float(i) / float(ANGLE_SINE_TABLE_SIZE));
-    TIMER_StopStopwatch(&elapsed);
+    const uint32_t elapsed = angle_sine.buildMilliseconds;
     printf("sine table constructed in %d.%03d seconds\n", int(elapsed / 1000), int(elapsed % 1000));
 }
 
 float ANGLE_Sin(uint32_t angle)
 {
-    return angle_sine[angle >> 18];
+    return angle_sine.entries[angle >> 18];
 }
 
 float ANGLE_Cos(uint32_t angle)
 {
-    return angle_sine[(angle + ANGLE_QUARTER_TURN) >> 18];
+    return angle_sine.entries[(angle + ANGLE_QUARTER_TURN) >> 18];
 }
 
 float ANGLE_Tan(uint32_t angle)

@@ -16,7 +16,9 @@ struct EaseCurve {
     float ya, yb, yc;
 };
 
-// Builds the sine table (printing how long it took) and the easing table.
+// The sine table is built when the program is loaded, so it is ready in
+// every program and on every thread; the start-up step prints how long that
+// took.
 void ANGLE_Construct();
 
 // One table read each: the angle's top 14 bits select the entry.

@@ -82,6 +82,20 @@ bool ARGS_GetFilesByExtension(const char* extension, std::vector<std::string>& o
     return !out.empty();
 }
 
+bool ARGS_GetSkippedFiles(const char* extension, std::vector<std::string>& out)
+{
+    out.clear();
+    bool taken = true; // the files before the first switch are the file system's
+    for (size_t i = 1; i < args_list.size(); ++i) {
+        const std::string& arg = args_list[i];
+        if (args_IsSwitch(arg))
+            taken = arg[0] == '+' || TEXT_EqualNoCase(arg.c_str(), "-progdir");
+        else if (!taken && TEXT_EndsWithNoCase(arg.c_str(), extension))
+            out.push_back(arg);
+    }
+    return !out.empty();
+}
+
 void ARGS_QueueCommands()
 {
     const size_t count = args_list.size();

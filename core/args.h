@@ -21,6 +21,11 @@ bool ARGS_GetSwitchArgs(const char* name, std::vector<std::string>& out);
 // The arguments before the first one that begins with '-' or '+' whose names
 // end in the extension, ignoring case. Returns whether any was found.
 bool ARGS_GetFilesByExtension(const char* extension, std::vector<std::string>& out);
+// The arguments whose names end in the extension that come after the first
+// one that begins with '-' or '+' and belong neither to a "+" argument's
+// command nor to "-progdir": files that are never loaded. Returns whether
+// any was found.
+bool ARGS_GetSkippedFiles(const char* extension, std::vector<std::string>& out);
 // Queues each "+" argument, with the arguments after it up to the next one
 // that begins with '+' or '-' joined inside one pair of double quotes, as a
 // console line ("+map E1L1" becomes map "E1L1"), then runs the command queue

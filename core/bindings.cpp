@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 static const char* const bindings_SECTION = "Bindings";
 
@@ -106,18 +107,30 @@ void BINDINGS_Construct()
     BINDINGS_UpdatePrompts();
 }
 
-// The saved value of a key name. The file's "key=value" lines cannot hold
-// the key "=" itself: its line "==value" reads back as an empty key whose
-// value begins with '=', which stands for it.
+// The file's "key=value" lines cannot hold the key "=" itself: its line
+// "==value" reads back as an empty key whose value begins with '=', and
+// that is the form it is kept in.
+static bool bindings_IsEqualsKey(const char* name)
+{
+    return strcmp(name, "=") == 0;
+}
+
+// The saved value of a key name.
 static const char* bindings_GetSavedValue(const char* name)
 {
-    const char* value = CONFIGFILE_GetValue(bindings_SECTION, name);
-    if (!value && strcmp(name, "=") == 0) {
-        const char* misread = CONFIGFILE_GetValue(bindings_SECTION, "");
-        if (misread && misread[0] == '=')
-            value = misread + 1;
-    }
-    return value;
+    if (!bindings_IsEqualsKey(name))
+        return CONFIGFILE_GetValue(bindings_SECTION, name);
+    const char* misread = CONFIGFILE_GetValue(bindings_SECTION, "");
+    return misread && misread[0] == '=' ? misread + 1 : nullptr;
+}
+
+// Whether the key's line can be kept in the configuration file so that it
+// reads back as it is.
+static bool bindings_CanSave(const char* name, const char* line)
+{
+    if (!bindings_IsEqualsKey(name))
+        return CONFIGFILE_CanHold(name, line);
+    return CONFIGFILE_CanHold("", (std::string("=") + line).c_str());
 }
 
 void BINDINGS_LoadFromConfig()
@@ -133,19 +146,21 @@ void BINDINGS_LoadFromConfig()
 
 void BINDINGS_SaveToConfig()
 {
-    // The misread form of the key "=" goes; the key is stored under its own
-    // name below, which writes the same line again.
-    const char* misread = CONFIGFILE_GetValue(bindings_SECTION, "");
-    if (misread && misread[0] == '=')
-        CONFIGFILE_RemoveKey(bindings_SECTION, "");
     for (uint16_t code = 0; code < INPUTCODE_COUNT; ++code) {
         const char* name = INPUT_GetKeyName(code);
         if (!name)
             continue;
-        if (bindings_lines[code][0])
-            CONFIGFILE_SetValue(bindings_SECTION, name, bindings_lines[code]);
-        else
+        const char* line = bindings_lines[code];
+        if (bindings_IsEqualsKey(name)) {
+            if (line[0])
+                CONFIGFILE_SetValue(bindings_SECTION, "", (std::string("=") + line).c_str());
+            else if (bindings_GetSavedValue(name))
+                CONFIGFILE_RemoveKey(bindings_SECTION, "");
+        } else if (line[0]) {
+            CONFIGFILE_SetValue(bindings_SECTION, name, line);
+        } else {
             CONFIGFILE_RemoveKey(bindings_SECTION, name);
+        }
     }
 }
 
@@ -164,16 +179,29 @@ const char* BINDINGS_GetBindingText(uint16_t code)
     return BINDINGS_GetBinding(code);
 }
 
-void BINDINGS_SetBinding(uint16_t code, const char* text)
+bool BINDINGS_SetBinding(uint16_t code, const char* text)
 {
-    if (code < INPUTCODE_COUNT)
-        TEXT_Copy(bindings_lines[code], text);
+    if (code >= INPUTCODE_COUNT)
+        return false;
+    char line[BINDING_SIZE];
+    TEXT_Copy(line, text);
+    // A line that would not read back from the configuration file would
+    // stop every later start; it is refused here, where the user sees why.
+    const char* name = INPUT_GetKeyName(code);
+    if (name && line[0] && !bindings_CanSave(name, line)) {
+        CONSOLE_Printf(2, "%s: %s was not bound: the configuration file could not read that line back!",
+                       "BINDINGS_SetBinding", name);
+        return false;
+    }
+    TEXT_Copy(bindings_lines[code], line);
+    return true;
 }
 
-void BINDINGS_BindKey(uint16_t code, const char* text)
+bool BINDINGS_BindKey(uint16_t code, const char* text)
 {
-    BINDINGS_SetBinding(code, text);
+    const bool bound = BINDINGS_SetBinding(code, text);
     BINDINGS_UpdatePrompts();
+    return bound;
 }
 
 static bool bindings_IsBoundTo(uint16_t code, const char* command)
@@ -215,27 +243,18 @@ void BINDINGS_UnbindCommand(const char* command)
 static bool bindings_QueueRelease(const char* line)
 {
     bool queued = false;
-    bool quoted = false;
-    size_t start = 0;
-    for (size_t at = 0;; ++at) {
-        const char c = line[at];
-        if (c == '"')
-            quoted = !quoted;
-        if (c != 0 && (c != ';' || quoted))
+    for (std::string_view command : COMMAND_SplitLine(line)) {
+        while (!command.empty() && command.front() == ' ')
+            command.remove_prefix(1);
+        if (command.empty() || command.front() != '+')
             continue;
-        while (start < at && line[start] == ' ')
-            ++start;
-        if (start < at && line[start] == '+') {
-            char release[BINDING_SIZE];
-            TEXT_Copy(release, at - start + 1, line + start);
-            release[0] = '-';
-            COMMAND_QueueCommands(release);
-            queued = true;
-        }
-        if (c == 0)
-            return queued;
-        start = at + 1;
+        char release[BINDING_SIZE];
+        TEXT_Copy(release, command.size() + 1, command.data());
+        release[0] = '-';
+        COMMAND_QueueCommands(release);
+        queued = true;
     }
+    return queued;
 }
 
 bool BINDINGS_ExecuteBinding(const InputEvent& event)

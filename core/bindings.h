@@ -45,10 +45,12 @@ void BINDINGS_Clear();
 // The code's binding; the empty text for unbound and unknown codes.
 const char* BINDINGS_GetBinding(uint16_t code);
 const char* BINDINGS_GetBindingText(uint16_t code);
-// Sets the code's binding (255 characters at most).
-void BINDINGS_SetBinding(uint16_t code, const char* text);
+// Sets the code's binding (255 characters at most). A line that the
+// configuration file could not read back under the key's name is refused
+// with a console line, and the old binding stays (false).
+bool BINDINGS_SetBinding(uint16_t code, const char* text);
 // The same, then the prompts are rebuilt (binding menus).
-void BINDINGS_BindKey(uint16_t code, const char* text);
+bool BINDINGS_BindKey(uint16_t code, const char* text);
 // Empties every keyboard and mouse binding of the command, then rebuilds
 // the prompts.
 void BINDINGS_UnbindCommand(const char* command);

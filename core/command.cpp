@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -25,11 +26,40 @@ static std::vector<ConsoleCommand*>& command_Registry()
     return registry;
 }
 
+// Every command of the game, in the order of "printcommands" and of Tab
+// completion. Each module registers its own commands by static
+// construction, in whatever order the program was linked; the registry
+// keeps them in this order. The cheat words, unlisted, form one block after
+// "bind"; a listed command that is missing here follows all the others.
+static const char* const command_ORDER[] = {
+    "displayachievements", "bind", "printcommands", "begincredits", "printcvars", "toggle", "testhudmessage", "map",
+    "map_next", "map_change", "map_reload", "map_changemusic", "timeattack", "scoreattack", "printlightinfluences",
+    "give", "summon", "testease", "kill_self", "kill_monsters", "quit", "restart", "vid_screenshot",
+    "vid_writelightmap", "vid_bumpbrightness", "record", "replay", "loadgame", "save_quicksave", "save_quickload",
+    "weapon_change", "weapon_reload", "weapon_next", "weapon_prev", "weapon_testvictory", "displayworkshop",
+};
+
+// The place of a command in the registry's order.
+static int command_Rank(const ConsoleCommand& command)
+{
+    constexpr int count = int(sizeof(command_ORDER) / sizeof(command_ORDER[0]));
+    for (int i = 0; i < count; ++i)
+        if (TEXT_EqualNoCase(command_ORDER[i], command.GetName()))
+            return 2 * i;
+    if (!command.IsListed())
+        return 2 * 1 + 1; // the cheat words, after "bind"
+    return 2 * count;
+}
+
 ConsoleCommand::ConsoleCommand(const char* name, CommandHandler handler, bool listed)
     : m_handler(handler), m_listed(listed ? 1 : 0)
 {
     TEXT_Copy(m_name, name);
-    command_Registry().push_back(this);
+    std::vector<ConsoleCommand*>& registry = command_Registry();
+    const int rank = command_Rank(*this);
+    const auto at = std::upper_bound(registry.begin(), registry.end(), rank,
+                                     [](int r, const ConsoleCommand* other) { return r < command_Rank(*other); });
+    registry.insert(at, this);
 }
 
 const std::vector<ConsoleCommand*>& COMMAND_GetCommands()
@@ -61,25 +91,33 @@ static void command_Queue(const char* text, size_t length)
     queued.text[n] = 0;
 }
 
-void COMMAND_QueueCommands(const char* line)
+std::vector<std::string_view> COMMAND_SplitLine(const char* line)
 {
+    std::vector<std::string_view> commands;
     const char* segment = line;
     const char* at = line;
     while (*at) {
         if (*at == '"') {
             const char* close = strchr(at + 1, '"');
             if (!close)
-                break;
+                break; // an unclosed quote runs to the end of the line
             at = close + 1;
             continue;
         }
         if (*at == ';') {
-            command_Queue(segment, size_t(at - segment));
+            commands.emplace_back(segment, size_t(at - segment));
             segment = at + 1;
         }
         ++at;
     }
-    command_Queue(segment, strlen(segment));
+    commands.emplace_back(segment, strlen(segment));
+    return commands;
+}
+
+void COMMAND_QueueCommands(const char* line)
+{
+    for (const std::string_view command : COMMAND_SplitLine(line))
+        command_Queue(command.data(), command.size());
 }
 
 static void command_AppendArg(const char* start, size_t length, CommandArgs& out)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int COMMAND_TEXT_SIZE = 512;
@@ -17,7 +18,8 @@ using CommandHandler = void (*)(const CommandArgs& args);
 
 // One registered command. Commands register themselves by static
 // construction: define one `static ConsoleCommand` per command in the source
-// file of the module that owns it.
+// file of the module that owns it, and give its name its place in the order
+// table of core/command.cpp.
 class ConsoleCommand {
 public:
     ConsoleCommand(const char* name, CommandHandler handler, bool listed = true);
@@ -32,15 +34,21 @@ private:
     unsigned char m_listed;
 };
 
-// The registry, in registration order.
+// The registry, in the game's fixed order of commands (whatever the order of
+// static construction).
 const std::vector<ConsoleCommand*>& COMMAND_GetCommands();
 // The first command of that name, ignoring case; null when none.
 ConsoleCommand* COMMAND_FindCommand(const char* name);
 // Appends the names (cut at 255 characters) of the listed commands that begin
-// with the prefix, ignoring case, in registration order.
+// with the prefix, ignoring case, in the registry's order.
 void COMMAND_GetMatchingCommands(const char* prefix, std::vector<std::string>& out);
 
-// Splits the line at every ';' outside double quotes and queues the parts.
+// Splits a line into its commands at every ';' outside double quotes; a
+// double quote that is never closed runs to the end of the line. The last
+// command is there even when it is empty ("a;" gives "a" and "").
+std::vector<std::string_view> COMMAND_SplitLine(const char* line);
+// Queues the commands of the line (COMMAND_SplitLine), each cut at 511
+// characters.
 void COMMAND_QueueCommands(const char* line);
 // Runs every queued command, including those that handlers queue meanwhile.
 void COMMAND_Tick();

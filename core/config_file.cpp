@@ -1,5 +1,6 @@
 #include "core/config_file.h"
 
+#include "core/console.h"
 #include "core/disk_file.h"
 #include "core/error.h"
 #include "core/file.h"
@@ -12,11 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static char configfile_name[260];
 static std::vector<ConfigSection> configfile_sections;
 static bool configfile_unloadMods;
+// Set when a file that does not read could not be moved aside: it is then
+// never written over.
+static bool configfile_keepFile;
 static std::vector<std::string> configfile_listedMods;
 
 static const char* const configfile_MARKER = "unloadmodfile.qcb";
@@ -48,9 +54,41 @@ static void configfile_UserName(char (&name)[260])
     TEXT_Copy(name, login[0] ? login : "player");
 }
 
-static void configfile_MarkerPath(char (&path)[260])
+// False when the path does not fit: a cut path would name another file.
+static bool configfile_MarkerPath(char (&path)[260])
 {
-    TEXT_Format(path, sizeof(path), "%s%s", FILE_GetUserDirectory(), configfile_MARKER);
+    const std::string full = std::string(FILE_GetUserDirectory()) + configfile_MARKER;
+    if (full.size() >= sizeof(path))
+        return false;
+    TEXT_Copy(path, full.c_str());
+    return true;
+}
+
+// Text that the line reader reads back as it stands: no line end and no
+// comment opener.
+static bool configfile_IsPlainText(const char* text)
+{
+    for (const char* at = text; *at; ++at)
+        if (*at == '\r' || *at == '\n' || (at[0] == '/' && (at[1] == '/' || at[1] == '*')))
+            return false;
+    return true;
+}
+
+bool CONFIGFILE_CanHold(const char* key, const char* value)
+{
+    if (!configfile_IsPlainText(key) || !configfile_IsPlainText(value) || strchr(key, '='))
+        return false;
+    // The line reader passes blanks before a line and reads a line that
+    // begins with a double quote as one quoted run; a line that begins with
+    // '[' is a section header unless '=' follows at once.
+    const char first = key[0];
+    return first != ' ' && first != '\t' && first != '"' && !(first == '[' && key[1] != 0);
+}
+
+// The header "[name]" reads back as that section.
+static bool configfile_CanHoldSection(const char* name)
+{
+    return configfile_IsPlainText(name) && name[0] != '=';
 }
 
 void CONFIGFILE_Clear()
@@ -59,28 +97,33 @@ void CONFIGFILE_Clear()
     configfile_listedMods.clear();
 }
 
-void configfile_BuildConfigFile(const char* text)
+// Builds the model from the text; false with the fault's message when the
+// text does not read, the model then empty.
+static bool configfile_Build(const char* text, char (&fault)[PARSER_FAULT_SIZE])
 {
+    static const char* const name = "configfile_BuildConfigFile";
     const char* cursor = text;
     for (;;) {
-        const int32_t length = PARSER_GetLineTokenLength(&cursor);
-        if (length <= 0)
+        const int32_t length = PARSER_ReadLineTokenLength(&cursor, fault);
+        if (length < 0)
+            return false;
+        if (length == 0)
             break;
         const std::string line(cursor, size_t(length));
         cursor += length;
         if (line[0] == '[' && (line.size() < 2 || line[1] != '=')) {
             const char* inner = line.c_str() + 1;
             if (line.back() != ']' || line.size() < 2) {
-                ERROR_FatalError("%s: Section \"%s\" missing end ]!", "configfile_BuildConfigFile", inner);
-                return;
+                TEXT_Format(fault, sizeof(fault), "%s: Section \"%s\" missing end ]!", name, inner);
+                return false;
             }
-            char name[260];
-            TEXT_Copy(name, line.substr(1, line.size() - 2).c_str());
-            if (configfile_FindSection(name)) {
-                ERROR_FatalError("%s: Section \"%s\" already exists!", "configfile_BuildConfigFile", inner);
-                return;
+            char section[260];
+            TEXT_Copy(section, line.substr(1, line.size() - 2).c_str());
+            if (configfile_FindSection(section)) {
+                TEXT_Format(fault, sizeof(fault), "%s: Section \"%s\" already exists!", name, inner);
+                return false;
             }
-            configfile_AddSection(name);
+            configfile_AddSection(section);
             continue;
         }
         // A key before the first section has nowhere to go and is dropped.
@@ -95,14 +138,53 @@ void configfile_BuildConfigFile(const char* text)
     }
     if (configfile_unloadMods)
         std::erase_if(configfile_sections, [](const ConfigSection& s) { return TEXT_EqualNoCase(s.name, "WorkshopMods"); });
+    return true;
+}
+
+bool configfile_BuildConfigFile(const char* text, char (&fault)[PARSER_FAULT_SIZE])
+{
+    fault[0] = 0;
+    // The tokenizer's messages name the configuration file.
+    const char* previous = PARSER_GetFileName();
+    PARSER_SetFileName(configfile_name);
+    const bool built = configfile_Build(text, fault);
+    PARSER_SetFileName(previous);
+    if (!built)
+        configfile_sections.clear();
+    return built;
+}
+
+// A file that does not read (edited by hand, or written by another build)
+// is moved aside beside itself, never deleted, and the game starts with the
+// defaults. When it cannot be moved it stays, and is not written over.
+static void configfile_MoveAside(const char* fault)
+{
+    printf("%s\n", fault);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        std::string aside = std::string(configfile_name) + ".bad";
+        if (attempt > 1)
+            aside += "." + std::to_string(attempt);
+        struct stat info;
+        if (lstat(aside.c_str(), &info) == 0)
+            continue; // an earlier one is the user's too
+        if (rename(configfile_name, aside.c_str()) == 0) {
+            printf("The configuration file could not be read and was moved to %s; starting with the default settings.\n",
+                   aside.c_str());
+            return;
+        }
+        break;
+    }
+    printf("The configuration file could not be read nor moved aside; starting with the default settings, and the "
+           "file is left as it is.\n");
+    configfile_keepFile = true;
 }
 
 void CONFIGFILE_Construct()
 {
+    configfile_keepFile = false;
     char marker[260];
-    configfile_MarkerPath(marker);
     CDiskFile file;
-    configfile_unloadMods = file.Open(marker, "rb");
+    configfile_unloadMods = configfile_MarkerPath(marker) && file.Open(marker, "rb");
     if (configfile_unloadMods) {
         file.Close();
         remove(marker);
@@ -110,15 +192,24 @@ void CONFIGFILE_Construct()
 
     char user[260];
     configfile_UserName(user);
-    CONFIGFILE_FormatString(configfile_name, "%sQuarn-%s.ini", FILE_GetUserDirectory(), user);
-    printf("Config file name: %s\n", configfile_name);
+    const std::string name = std::string(FILE_GetUserDirectory()) + "Quarn-" + user + ".ini";
+    printf("Config file name: %s\n", name.c_str());
+    if (name.size() >= sizeof(configfile_name)) {
+        // A cut name would be another file: no configuration file this run.
+        configfile_name[0] = 0;
+        printf("The configuration file's path is too long; settings are not kept.\n");
+        return;
+    }
+    TEXT_Copy(configfile_name, name.c_str());
 
     std::vector<uint8_t> text;
     if (!file.Open(configfile_name, "rb") || !file.ReadAll(text) || text.empty())
         return; // a missing, empty or unreadable file leaves the model empty
     file.Close();
     text.push_back(0);
-    configfile_BuildConfigFile(reinterpret_cast<const char*>(text.data()));
+    char fault[PARSER_FAULT_SIZE];
+    if (!configfile_BuildConfigFile(reinterpret_cast<const char*>(text.data()), fault))
+        configfile_MoveAside(fault);
 }
 
 void CONFIGFILE_LoadWorkshopMods()
@@ -156,20 +247,23 @@ const char* CONFIGFILE_GetValue(const char* section, const char* key)
     return nullptr;
 }
 
-void CONFIGFILE_SetValue(const char* section, const char* key, const char* value)
+bool CONFIGFILE_SetValue(const char* section, const char* key, const char* value)
 {
+    if (!CONFIGFILE_CanHold(key, value) || !configfile_CanHoldSection(section))
+        return false;
     ConfigSection* found = configfile_FindSection(section);
     if (!found)
         found = &configfile_AddSection(section);
     for (ConfigKey& k : found->keys) {
         if (TEXT_EqualNoCase(k.key, key)) {
             TEXT_Copy(k.value, value);
-            return;
+            return true;
         }
     }
     ConfigKey& added = found->keys.emplace_back();
     TEXT_Copy(added.key, key);
     TEXT_Copy(added.value, value);
+    return true;
 }
 
 void CONFIGFILE_RemoveKey(const char* section, const char* key)
@@ -197,8 +291,11 @@ void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string
 {
     for (const auto& [mod, on] : items) {
         if (on && !CONFIGFILE_IsWorkshopModListed(mod.c_str())) {
-            CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1");
-            configfile_listedMods.push_back(mod);
+            if (CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1"))
+                configfile_listedMods.push_back(mod);
+            else
+                CONSOLE_Printf(2, "%s: The mod %s cannot be kept in the configuration file!",
+                               "CONFIGFILE_UpdateSubscribedModsMenu", mod.c_str());
         }
     }
     std::erase_if(configfile_listedMods, [&items](const std::string& mod) {
@@ -219,16 +316,24 @@ void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...)
     va_end(args);
 }
 
-bool CONFIGFILE_Write()
+std::string configfile_FormatText()
 {
-    // Written beside the old file and renamed over it, so a failed write
-    // leaves the previous settings in place.
     std::string text = "// Quarn configuration file\r\n// Please don't touch :)\r\n";
     for (const ConfigSection& section : configfile_sections) {
         text.append("\r\n[").append(section.name).append("]\r\n");
         for (const ConfigKey& key : section.keys)
             text.append(key.key).append("=").append(key.value).append("\r\n");
     }
+    return text;
+}
+
+bool CONFIGFILE_Write()
+{
+    if (!configfile_name[0] || configfile_keepFile)
+        return false;
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves the previous settings in place.
+    const std::string text = configfile_FormatText();
     return DISKFILE_WriteReplacing(configfile_name, text.data(), text.size());
 }
 
@@ -239,9 +344,9 @@ void CONFIGFILE_Shutdown()
         CONFIGFILE_Clear();
     } else if (FILE_ModsLoaded()) {
         char marker[260];
-        configfile_MarkerPath(marker);
         CDiskFile file;
-        file.Open(marker, "wb");
+        if (configfile_MarkerPath(marker))
+            file.Open(marker, "wb");
     }
 }
 

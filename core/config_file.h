@@ -4,6 +4,8 @@
 // without regard to case.
 #pragma once
 
+#include "core/parser.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +25,13 @@ void CONFIGFILE_LoadWorkshopMods();
 bool CONFIGFILE_IsLoaded();
 bool CONFIGFILE_SectionExists(const char* section);
 const char* CONFIGFILE_GetValue(const char* section, const char* key);
-void CONFIGFILE_SetValue(const char* section, const char* key, const char* value);
+// Whether the line "key=value" reads back as that key and that value: no
+// line end or comment opener in either, no '=' in the key, and no key that
+// begins with a blank, a double quote or (unless it is "[" alone) '['.
+bool CONFIGFILE_CanHold(const char* key, const char* value);
+// Refuses (false, the model unchanged) a key or value that the file could
+// not read back.
+bool CONFIGFILE_SetValue(const char* section, const char* key, const char* value);
 void CONFIGFILE_RemoveKey(const char* section, const char* key);
 const std::vector<ConfigSection>& CONFIGFILE_GetSections();
 bool CONFIGFILE_IsWorkshopModListed(const char* name);
@@ -32,12 +40,18 @@ bool CONFIGFILE_IsWorkshopModListed(const char* name);
 void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
 void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the model; false when the file cannot be written (the previous file
-// then stays as it was).
+// then stays as it was), and when a file that did not read could not be
+// moved aside at start-up.
 bool CONFIGFILE_Write();
 void CONFIGFILE_Shutdown();
 const char* CONFIGFILE_GetFileName();
 
 // Builds the model from configuration text (exposed for tests and fuzzing).
-void configfile_BuildConfigFile(const char* text);
+// A text that does not read (an unclosed comment or quote, a section header
+// without ']', a section named twice) leaves the model empty and answers
+// false with the message in fault.
+bool configfile_BuildConfigFile(const char* text, char (&fault)[PARSER_FAULT_SIZE]);
+// The text that CONFIGFILE_Write writes (exposed for tests and fuzzing).
+std::string configfile_FormatText();
 // Empties the model and the listed mods.
 void CONFIGFILE_Clear();

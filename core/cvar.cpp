@@ -44,7 +44,7 @@ void CBoolCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
     TEXT_Copy(buffer, GetValue() ? "true" : "false");
 }
 
-void CBoolCVar::SetValueString(const char* text)
+bool CBoolCVar::SetValueString(const char* text)
 {
     if (TEXT_EqualNoCase(text, "true"))
         SetValue(true);
@@ -52,6 +52,7 @@ void CBoolCVar::SetValueString(const char* text)
         SetValue(false);
     else
         SetValue(cvar_ToInt(text) != 0);
+    return true;
 }
 
 void CIntCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
@@ -59,7 +60,7 @@ void CIntCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
     TEXT_Format(buffer, sizeof(buffer), "%d", GetValue());
 }
 
-void CIntCVar::SetValueString(const char* text)
+bool CIntCVar::SetValueString(const char* text)
 {
     if (TEXT_EqualNoCase(text, "true"))
         SetValue(1);
@@ -67,6 +68,7 @@ void CIntCVar::SetValueString(const char* text)
         SetValue(0);
     else
         SetValue(cvar_ToInt(text));
+    return true;
 }
 
 // "%3.2f", with a value exactly halfway between two hundredths rounded away
@@ -105,9 +107,10 @@ void CFloatCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
     TEXT_Format(buffer, sizeof(buffer), "%s%s", std::signbit(value) ? "-" : "", digits);
 }
 
-void CFloatCVar::SetValueString(const char* text)
+bool CFloatCVar::SetValueString(const char* text)
 {
     SetValue(float(atof(text)));
+    return true;
 }
 
 CStringCVar::CStringCVar(const char* name, const char* value, uint32_t flags, ChangeCallback callback)
@@ -123,10 +126,20 @@ void CStringCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
     TEXT_Copy(buffer, m_value);
 }
 
-void CStringCVar::SetValueString(const char* text)
+bool CStringCVar::SetValueString(const char* text)
 {
+    char value[CVAR_VALUE_SIZE];
+    TEXT_Copy(value, text);
+    // A value that would not read back from the configuration file would
+    // stop every later start; it is refused here, where the user sees why.
+    if ((GetFlags() & CVAR_SAVED) && !CONFIGFILE_CanHold(GetName(), value)) {
+        CONSOLE_Printf(2, "%s: %s was not set: the configuration file could not read that value back!",
+                       "CStringCVar::SetValueString", GetName());
+        return false;
+    }
     std::lock_guard lock(m_lock);
-    TEXT_Copy(m_value, text);
+    TEXT_Copy(m_value, value);
+    return true;
 }
 
 const std::vector<CCVar*>& CVAR_GetRegistry()
@@ -166,8 +179,8 @@ void CVAR_RunCommand(const CommandArgs& args)
         CONSOLE_Printf(2, "%s is %s", args[0], value);
         return;
     }
-    var->SetValueString(args[1]);
-    cvar_RunChangeCallback(var);
+    if (var->SetValueString(args[1]))
+        cvar_RunChangeCallback(var);
 }
 
 void CVAR_GetMatchingNames(const char* prefix, std::vector<std::string>& out)

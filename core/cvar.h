@@ -58,8 +58,10 @@ public:
     virtual void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const = 0;
     // bool: "true"/"false" (ignoring case), else a number not 0; int: "true"
     // 1, "false" 0, else the number; float: the number; string: copied. Text
-    // that is no number gives 0.
-    virtual void SetValueString(const char* text) = 0;
+    // that is no number gives 0. A saved string variable refuses a value
+    // that the configuration file could not read back: it says so on the
+    // console, keeps its value and answers false.
+    virtual bool SetValueString(const char* text) = 0;
 
     ChangeCallback GetChangeCallback() const { return m_callback; }
     // Modules that own a variable's change callback attach it when they are
@@ -97,7 +99,7 @@ public:
     {
     }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
-    void SetValueString(const char* text) override;
+    bool SetValueString(const char* text) override;
 };
 
 class CIntCVar : public CNumberCVar<int32_t, CVAR_INT> {
@@ -107,7 +109,7 @@ public:
     {
     }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
-    void SetValueString(const char* text) override;
+    bool SetValueString(const char* text) override;
 };
 
 class CFloatCVar : public CNumberCVar<float, CVAR_FLOAT> {
@@ -117,14 +119,14 @@ public:
     {
     }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
-    void SetValueString(const char* text) override;
+    bool SetValueString(const char* text) override;
 };
 
 class CStringCVar : public CCVar {
 public:
     CStringCVar(const char* name, const char* value, uint32_t flags, ChangeCallback callback = nullptr);
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
-    void SetValueString(const char* text) override;
+    bool SetValueString(const char* text) override;
     const char* GetDefault() const { return m_default; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -32,6 +33,10 @@ CDiskFile& CDiskFile::operator=(CDiskFile&& other) noexcept
 
 void CDiskFile::SetPath(const char* path)
 {
+    // A path cut to fit could name another file: one that does not fit is
+    // not taken, so the open fails as for a missing file.
+    if (path && strlen(path) >= sizeof(m_path))
+        path = nullptr;
     TEXT_Copy(m_path, path);
 }
 
@@ -140,6 +145,10 @@ bool CDiskFile::Exists() const
 
 bool DISKFILE_WriteReplacing(const char* path, const void* data, size_t size)
 {
+    if (!path || !path[0] || strlen(path) >= DISKFILE_PATH_SIZE) {
+        errno = path && path[0] ? ENAMETOOLONG : ENOENT;
+        return false;
+    }
     const std::string temporary = std::string(path) + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file)

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+// Paths hold at most 259 characters; a longer one is refused, never cut.
+constexpr size_t DISKFILE_PATH_SIZE = 260;
+
 class CDiskFile {
 public:
     CDiskFile() = default;
@@ -18,9 +21,11 @@ public:
     CDiskFile(CDiskFile&& other) noexcept;
     CDiskFile& operator=(CDiskFile&& other) noexcept;
 
+    // A path of 260 characters or more is not taken: the path becomes empty
+    // and opening fails.
     void SetPath(const char* path);
-    // Sets path (null: empty) and mode (null: "rb"; at most 7 characters) and
-    // opens the file.
+    // Sets path (null: empty; too long: empty, as SetPath) and mode (null:
+    // "rb"; at most 7 characters) and opens the file.
     bool Open(const char* path, const char* mode);
     // Opens the stored path with the stored mode and measures the size.
     bool OpenFile();
@@ -49,7 +54,7 @@ public:
     const char* GetMode() const { return m_mode; }
 
 private:
-    char m_path[260] = "";
+    char m_path[DISKFILE_PATH_SIZE] = "";
     char m_mode[8] = "rb";
     int32_t m_size = -1;
     FILE* m_handle = nullptr;
@@ -57,5 +62,6 @@ private:
 
 // Writes the bytes to a temporary file beside path and renames it over path,
 // so a failed write never destroys the file that was there. False on
-// failure, with errno telling why; the temporary file is then removed.
+// failure, with errno telling why (a path of 260 characters or more is
+// refused); the temporary file is then removed.
 bool DISKFILE_WriteReplacing(const char* path, const void* data, size_t size);

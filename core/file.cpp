@@ -56,7 +56,8 @@ bool FILE_IsSafeRelativeName(const char* name)
 bool FILE_FindPathNoCase(const char* path, char (&resolved)[260])
 {
     struct stat info;
-    if (!path || !path[0])
+    // A path cut to fit would name another file.
+    if (!path || !path[0] || strlen(path) >= sizeof(resolved))
         return false;
     if (stat(path, &info) == 0) {
         TEXT_Copy(resolved, path);
@@ -103,7 +104,7 @@ bool FILE_FindPathNoCase(const char* path, char (&resolved)[260])
 
 // The folder that holds the program, or the "-progdir" value cut like it, as
 // an absolute path: nothing later depends on the process's current folder.
-static void file_SetWorkingFolder()
+static std::string file_SetWorkingFolder()
 {
     std::vector<std::string> progdir;
     std::string working;
@@ -123,6 +124,7 @@ static void file_SetWorkingFolder()
     const size_t cut = working.find_last_of("/\\");
     working = cut == std::string::npos ? std::string(".") : working.substr(0, cut == 0 ? 1 : cut);
     TEXT_Copy(file_workingFolder, working.c_str());
+    return working;
 }
 
 static bool file_SetUserFolder()
@@ -159,13 +161,13 @@ static void file_AppendSource(FileSource&& source, bool probeZip)
     file_sourceViews.push_back(view);
 }
 
-static void file_AddMainFile(const char* dataFolder, const char* archive)
+static void file_AddMainFile(const std::string& dataFolder, const char* archive)
 {
-    char path[260], resolved[260];
-    TEXT_Format(path, sizeof(path), "%s/%s", dataFolder, archive);
+    const std::string path = dataFolder + "/" + archive;
+    char resolved[260];
     FileSource source;
-    if (!FILE_FindPathNoCase(path, resolved) || !source.file.Open(resolved, "rb")) {
-        ERROR_FatalError("%s: Couldn't locate main game data file: \"%s\"!", "file_AddMainFile", path);
+    if (!FILE_FindPathNoCase(path.c_str(), resolved) || !source.file.Open(resolved, "rb")) {
+        ERROR_FatalError("%s: Couldn't locate main game data file: \"%s\"!", "file_AddMainFile", path.c_str());
         return;
     }
     CONSOLE_Printf(0, "Loading %s...", resolved);
@@ -191,18 +193,27 @@ static void file_AddFilesByExtension(const char* extension, uint8_t isMod)
         source.isMod = isMod;
         file_AppendSource(std::move(source), true);
     }
+    // A file named after the first switch is never loaded; say so rather
+    // than start without it.
+    ARGS_GetSkippedFiles(extension, files);
+    for (const std::string& argument : files) {
+        char line[512];
+        TEXT_Format(line, sizeof(line), "%s: %s was not loaded: name files before the first \"-\" or \"+\" argument!",
+                    "file_AddFilesByExtension", argument.c_str());
+        printf("%s\n", line);
+        CONSOLE_Printf(2, "%s", line);
+    }
 }
 
 void FILE_Construct()
 {
-    file_SetWorkingFolder();
+    const std::string working = file_SetWorkingFolder();
     if (!file_SetUserFolder()) {
         ERROR_FatalError("%s: Environment variable \"appdata\" not set!", "FILE_Construct");
         return;
     }
-    printf("Working directory: %s\n", file_workingFolder);
-    char dataFolder[260];
-    TEXT_Format(dataFolder, sizeof(dataFolder), "%s/data", file_workingFolder);
+    printf("Working directory: %s\n", working.c_str());
+    const std::string dataFolder = working + "/data";
     for (const char* archive : file_MAIN_ARCHIVES)
         file_AddMainFile(dataFolder, archive);
     file_AddFilesByExtension(".map", 1);
@@ -236,8 +247,10 @@ void FILE_AddWorkshopFile(const char* remoteName)
     std::error_code error;
     const std::string folder = std::string(file_userFolder) + "workshop";
     fs::create_directories(folder, error);
-    char path[260];
-    TEXT_Format(path, sizeof(path), "%s/%s", folder.c_str(), localName);
+    const std::string local = folder + "/" + localName;
+    if (local.size() >= 260)
+        return; // a path cut to fit would be another file
+    const char* path = local.c_str();
     {
         CDiskFile local;
         if (!local.Open(path, "wb") || local.Write(bytes.data(), size) != size)

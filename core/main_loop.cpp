@@ -60,12 +60,6 @@ int32_t MAIN_GetTickBase()
     return main_tickBase;
 }
 
-void MAIN_StartLoop()
-{
-    ARGS_QueueCommands();
-    main_tickBase = main_TicksAt(TIMER_GetTime());
-}
-
 static void main_RunStep(void (*step)(), MainProfilerSection section)
 {
     PROFILER_StartSection(main_profilerSections[section]);
@@ -80,6 +74,19 @@ static void main_Recover(const char* text)
         main_steps.leaveRunningMap();
     if (main_steps.openErrorMenu)
         main_steps.openErrorMenu(text);
+}
+
+void MAIN_StartLoop()
+{
+    // The command line's commands run as the loop's would: a recoverable
+    // error among them opens the error menu, and the commands after it run
+    // in the first tick.
+    try {
+        ARGS_QueueCommands();
+    } catch (const CRecoverableError& error) {
+        main_Recover(error.Text());
+    }
+    main_tickBase = main_TicksAt(TIMER_GetTime());
 }
 
 void MAIN_RunPass()

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/text.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,8 +39,23 @@ static const char* parser_FileName()
     return parser_state.fileName ? parser_state.fileName : "";
 }
 
-// Passes blanks and comments, counting line feeds.
-static void parser_Skip(const char*& cursor)
+// A fault of the text: fatal, or, where the caller keeps faults (fault not
+// null), its message left there.
+__attribute__((format(printf, 2, 3))) static void parser_Fault(char* fault, const char* format, ...)
+{
+    char text[ERROR_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    TEXT_FormatV(text, sizeof(text), format, args);
+    va_end(args);
+    if (fault)
+        TEXT_Copy(fault, PARSER_FAULT_SIZE, text);
+    else
+        ERROR_FatalError("%s", text);
+}
+
+// Passes blanks and comments, counting line feeds. False after a fault.
+static bool parser_Skip(const char*& cursor, char* fault = nullptr)
 {
     for (;;) {
         const char c = *cursor;
@@ -52,8 +68,9 @@ static void parser_Skip(const char*& cursor)
             cursor += 2;
             while (!(cursor[0] == '*' && cursor[1] == '/')) {
                 if (*cursor == 0) {
-                    ERROR_FatalError("%s: Unexpected end of file when parsing \"%s\"!", "parser_SkipSlashStarComment", parser_FileName());
-                    return;
+                    parser_Fault(fault, "%s: Unexpected end of file when parsing \"%s\"!", "parser_SkipSlashStarComment",
+                                 parser_FileName());
+                    return false;
                 }
                 if (*cursor == '\n')
                     ++parser_state.line;
@@ -64,14 +81,14 @@ static void parser_Skip(const char*& cursor)
             while (*cursor && *cursor != '\r' && *cursor != '\n')
                 ++cursor;
         } else {
-            return;
+            return true;
         }
     }
 }
 
-// Length of the quoted token at cursor, both quotes included; fatal at a
-// line end or the end of the text before the closing quote.
-static int32_t parser_QuotedLength(const char* cursor)
+// Length of the quoted token at cursor, both quotes included; a fault (0)
+// at a line end or the end of the text before the closing quote.
+static int32_t parser_QuotedLength(const char* cursor, char* fault = nullptr)
 {
     int32_t length = 1;
     for (;; ++length) {
@@ -79,11 +96,12 @@ static int32_t parser_QuotedLength(const char* cursor)
         if (c == '"')
             return length + 1;
         if (c == '\r' || c == '\n') {
-            ERROR_FatalError("%s: New line found in quote in \"%s\"!", "parser_ProcessQuoteToken", parser_FileName());
+            parser_Fault(fault, "%s: New line found in quote in \"%s\"!", "parser_ProcessQuoteToken", parser_FileName());
             return 0;
         }
         if (c == 0) {
-            ERROR_FatalError("%s: Unexpected end of file found in quote in \"%s\"!", "parser_ProcessQuoteToken", parser_FileName());
+            parser_Fault(fault, "%s: Unexpected end of file found in quote in \"%s\"!", "parser_ProcessQuoteToken",
+                         parser_FileName());
             return 0;
         }
     }
@@ -213,14 +231,40 @@ int32_t PARSER_GetTokenLength(const char** cursor)
     return parser_WordLength(at);
 }
 
-int32_t PARSER_GetLineTokenLength(const char** cursor)
+// The line reader of both entry points below; -1 after a fault.
+static int32_t parser_LineTokenLength(const char** cursor, char* fault)
 {
-    parser_Skip(*cursor);
+    if (!parser_Skip(*cursor, fault))
+        return -1;
     const char* at = *cursor;
-    if (*at == '"')
-        return parser_QuotedLength(at);
+    if (*at == '"') {
+        const int32_t length = parser_QuotedLength(at, fault);
+        return length > 0 ? length : -1;
+    }
     int32_t length = 0;
     while (at[length] && at[length] != '\r' && at[length] != '\n' && !parser_StartsComment(at + length))
         ++length;
     return length;
+}
+
+int32_t PARSER_GetLineTokenLength(const char** cursor)
+{
+    const int32_t length = parser_LineTokenLength(cursor, nullptr);
+    return length < 0 ? 0 : length;
+}
+
+int32_t PARSER_ReadLineTokenLength(const char** cursor, char (&fault)[PARSER_FAULT_SIZE])
+{
+    fault[0] = 0;
+    return parser_LineTokenLength(cursor, fault);
+}
+
+void PARSER_SetFileName(const char* fileName)
+{
+    parser_state.fileName = fileName;
+}
+
+const char* PARSER_GetFileName()
+{
+    return parser_state.fileName;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 constexpr int PARSER_TOKEN_SIZE = 256;
+constexpr int PARSER_FAULT_SIZE = 512;
 
 struct ParserState {
     const char* fileName;  // used only in messages; not copied
@@ -38,6 +39,11 @@ const char* PARSER_GetToken();
 const char* PARSER_PeekToken();
 int32_t PARSER_GetLine();
 void PARSER_SetLine(int32_t line);
+// The name that the tokenizer's messages give for the text being read.
+// PARSER_OpenFile sets it; readers that use the cursor entry points set it
+// (and set it back) themselves. Not copied: it must live while it is set.
+void PARSER_SetFileName(const char* fileName);
+const char* PARSER_GetFileName();
 
 // Skips blanks and comments at the caller's cursor (moving it), then answers
 // the length of the token there without passing it: 2 for the operators
@@ -47,3 +53,7 @@ int32_t PARSER_GetTokenLength(const char** cursor);
 // As PARSER_GetTokenLength, but an unquoted token runs to the end of the
 // line or the start of a comment, blanks included.
 int32_t PARSER_GetLineTokenLength(const char** cursor);
+// The same for a reader that refuses a broken text rather than ending the
+// program: an unclosed comment or quote answers -1 with the message that
+// would have been fatal in fault.
+int32_t PARSER_ReadLineTokenLength(const char** cursor, char (&fault)[PARSER_FAULT_SIZE]);

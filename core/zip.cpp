@@ -17,6 +17,9 @@ static constexpr int zip_END_RECORD_SIZE = 22;
 static constexpr int zip_CENTRAL_HEADER_SIZE = 46;
 static constexpr int zip_LOCAL_HEADER_SIZE = 30;
 static constexpr int zip_SEARCH_WINDOW = 1028;
+// The most that deflate makes of one byte: a 258-byte match coded in two
+// bits.
+static constexpr uint64_t zip_DEFLATE_MAX_RATIO = 1032;
 
 // Searches the last 64 KiB for the end-of-central-directory signature, in
 // overlapping 1028-byte windows from the end backwards; the hit nearest the
@@ -154,7 +157,11 @@ void file_LoadZipFile(FileSource& source)
         }
         const uint64_t dataOffset = uint64_t(localOffset) + zip_LOCAL_HEADER_SIZE + BYTEORDER_ReadU16(local + 26) + BYTEORDER_ReadU16(local + 28);
         const bool deflated = method != 0;
-        if (dataOffset + compressedSize > uint64_t(fileSize) || (!deflated && compressedSize != size)) {
+        // A member's stated size is allocated whole when it is read: sizes
+        // that its data cannot hold (stored sizes that differ, more than
+        // deflate's 1032 : 1 at best) are refused before that.
+        if (dataOffset + compressedSize > uint64_t(fileSize) || (!deflated && compressedSize != size) ||
+            (deflated && uint64_t(size) > uint64_t(compressedSize) * zip_DEFLATE_MAX_RATIO)) {
             ERROR_FatalError("%s: %s is corrupt!", name, source.path);
             return;
         }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the game and starts it on the sample data. Arguments are passed to
-# the game (for example +quit, or -nosound). On a machine without a display
+# the game (for example +quit, or -nosound), in the folder the script was
+# started from, so relative file names work. On a machine without a display
 # the game runs headless (SDL's offscreen video driver); without a sound
 # device it runs silent.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
+root=$PWD
 
 headless=()
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -26,5 +29,7 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target Quarn quarn_data >/dev/null
-cd build
-exec ./Quarn "${extra[@]}" "$@"
+# The game takes files (packages, maps, replays) only before the first "-" or
+# "+" argument: switches of our own go after the caller's arguments.
+cd "$caller"
+exec "$root/build/Quarn" "$@" "${extra[@]}"

@@ -4,6 +4,7 @@
 // by the step ("aiscriptparse_" "RequireToken").
 #pragma once
 
+#include "core/parser.h"
 #include "script/compiler/script_bytecode.h"
 #include "script/compiler/script_compiler.h"
 
@@ -97,7 +98,14 @@ struct ScriptCompiler {
 
     int32_t depth = 0; // nesting of statements and primary expressions
 
-    ScriptCompiler(const ScriptLanguage& l, ScriptRecord& r) : language(l), record(r) {}
+    // The tokenizer's messages name the file being read (the top of the file
+    // stack); the name it gave before is given back when the compile ends.
+    const char* outerFileName;
+
+    ScriptCompiler(const ScriptLanguage& l, ScriptRecord& r) : language(l), record(r), outerFileName(PARSER_GetFileName()) {}
+    ~ScriptCompiler() { PARSER_SetFileName(outerFileName); }
+    ScriptCompiler(const ScriptCompiler&) = delete;
+    ScriptCompiler& operator=(const ScriptCompiler&) = delete;
 };
 
 // Expressions and statements may nest this deep; deeper source would

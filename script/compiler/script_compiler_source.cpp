@@ -97,6 +97,7 @@ static void scriptcompiler_Push(ScriptCompiler& c, bool header, const char* name
     frame.line = 1;
     frame.header = header;
     c.files.push_back(std::move(frame));
+    PARSER_SetFileName(c.files.back().name);
 }
 
 void scriptcompiler_PushFile(ScriptCompiler& c, bool header, const char* name, const char* folder)
@@ -137,6 +138,9 @@ void scriptcompiler_PopFile(ScriptCompiler& c)
         ScriptFileFrame& top = c.files.back();
         top.cursor = top.text.get() + top.resume;
         PARSER_SetLine(top.line);
+        PARSER_SetFileName(top.name);
+    } else {
+        PARSER_SetFileName(c.outerFileName);
     }
 }
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The configuration model from a text that reads.
+void BuildConfig(const char* text)
+{
+    char fault[PARSER_FAULT_SIZE];
+    ASSERT_TRUE(configfile_BuildConfigFile(text, fault)) << fault;
+}
+
 // The weapon commands that bindings ran, with their first argument.
 std::vector<std::string> g_ran;
 void RecordCommand(const CommandArgs& args)
@@ -130,7 +137,7 @@ TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
     // A configuration with sections: the defaults stay out.
     CONFIGFILE_Clear();
     BINDINGS_Clear();
-    configfile_BuildConfigFile("[ConsoleVariables]\r\nvid_fov=90\r\n[Bindings]\r\nW=+jump\r\nmouse2=weapon_next\r\n");
+    BuildConfig("[ConsoleVariables]\r\nvid_fov=90\r\n[Bindings]\r\nW=+jump\r\nmouse2=weapon_next\r\n");
     BINDINGS_Construct();
     EXPECT_STREQ(BINDINGS_GetBinding(17), "+jump");
     EXPECT_STREQ(BINDINGS_GetBinding(257), "weapon_next");
@@ -139,7 +146,7 @@ TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
 
 TEST_F(Controls, SharedKeyNamesShareOneConfigurationKey)
 {
-    configfile_BuildConfigFile("[Bindings]\r\n.=weapon_next\r\nnumpad3=+fire\r\n");
+    BuildConfig("[Bindings]\r\n.=weapon_next\r\nnumpad3=+fire\r\n");
     BINDINGS_LoadFromConfig();
     // Both codes named "." get its value; "numpad3" is the keypad's 3 only.
     EXPECT_STREQ(BINDINGS_GetBinding(52), "weapon_next");
@@ -160,22 +167,23 @@ TEST_F(Controls, SharedKeyNamesShareOneConfigurationKey)
 TEST_F(Controls, TheEqualsKeyKeepsItsBindingAcrossTheFile)
 {
     // "==+jump" reads back as an empty key with the value "=+jump".
-    configfile_BuildConfigFile("[Bindings]\r\n==+jump\r\n");
+    BuildConfig("[Bindings]\r\n==+jump\r\n");
     BINDINGS_LoadFromConfig();
     EXPECT_STREQ(BINDINGS_GetBinding(13), "+jump");
     EXPECT_STREQ(BINDINGS_GetBinding(141), "+jump");
 
-    // Saving writes it under its own name once; the misread key goes.
+    // Saving keeps one line for it, and the written file reads it back.
+    BINDINGS_SetBinding(13, "+crouch");
+    BINDINGS_SetBinding(141, "+crouch");
     BINDINGS_SaveToConfig();
-    const ConfigSection& section = CONFIGFILE_GetSections().front();
-    int lines = 0;
-    for (const ConfigKey& key : section.keys)
-        if (std::string(key.key).empty() || std::string(key.key) == "=") {
-            EXPECT_STREQ(key.key, "=");
-            EXPECT_STREQ(key.value, "+jump");
-            ++lines;
-        }
-    EXPECT_EQ(lines, 1);
+    const std::string text = configfile_FormatText();
+    EXPECT_NE(text.find("\r\n==+crouch\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("+jump"), std::string::npos) << text;
+    CONFIGFILE_Clear();
+    BINDINGS_Clear();
+    BuildConfig(text.c_str());
+    BINDINGS_LoadFromConfig();
+    EXPECT_STREQ(BINDINGS_GetBinding(13), "+crouch");
 }
 
 TEST_F(Controls, PressesRunTheBindingAndReleasesReleaseItsControls)
@@ -249,6 +257,22 @@ TEST_F(Controls, BindCommandShowsAndSetsBindingsByName)
     EXPECT_STREQ(BINDINGS_GetBinding(18), "weapon_change pulsar");
     Run("bind mousewheelup +jump");
     EXPECT_STREQ(BINDINGS_GetBinding(264), "+jump");
+}
+
+// A line that the configuration file could not read back would stop every
+// later start: it is refused when it is bound, and the old binding stays.
+TEST_F(Controls, BindingsTheFileCouldNotReadBackAreRefused)
+{
+    BINDINGS_Construct();
+    Run("bind w \"say http://x\"");
+    EXPECT_STREQ(BINDINGS_GetBinding(17), "+forward");
+    EXPECT_EQ(TEST_ConsoleLine(),
+              "BINDINGS_SetBinding: w was not bound: the configuration file could not read that line back!");
+    EXPECT_FALSE(BINDINGS_SetBinding(13, "a/*b")); // the "=" key, kept as "==a/*b"
+    EXPECT_FALSE(BINDINGS_SetBinding(17, "a\nb"));
+    EXPECT_TRUE(BINDINGS_SetBinding(17, "say a/b"));
+    EXPECT_TRUE(BINDINGS_SetBinding(13, "+jump"));
+    EXPECT_TRUE(BINDINGS_SetBinding(17, "")); // unbinding is always taken
 }
 
 TEST_F(Controls, PromptsNameTheKeyOfTheActiveDevice)

@@ -92,6 +92,29 @@ TEST_F(Commands, QueueSplitsAtSemicolonsOutsideQuotes)
     }
 }
 
+TEST(CommandSplit, OneSplitterCutsLinesAtSemicolonsOutsideQuotes)
+{
+    const struct {
+        const char* line;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"plain", {"plain"}},
+        {"a; b", {"a", " b"}},
+        {"a;", {"a", ""}},
+        {"a;;b", {"a", "", "b"}},
+        {"say \"x;y\";b", {"say \"x;y\"", "b"}},
+        {"say \"x;y", {"say \"x;y"}},          // an unclosed quote runs to the end
+        {"+a;\"b\";+c \"d", {"+a", "\"b\"", "+c \"d"}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> commands;
+        for (const std::string_view command : COMMAND_SplitLine(c.line))
+            commands.emplace_back(command);
+        EXPECT_EQ(commands, c.commands) << c.line;
+    }
+}
+
 TEST_F(Commands, RunInTheNextTickInOrderWithBlanksAroundSemicolons)
 {
     COMMAND_QueueCommands("test_record one ; TEST_RECORD two;test_record \"three;four\"");
@@ -153,6 +176,23 @@ TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)
     ASSERT_FALSE(commands.empty());
     // The newest line is the last registered command.
     EXPECT_EQ(TEST_ConsoleLine(), std::string(commands.back()->GetName()) + "\n");
+}
+
+// The registry keeps the game's order of commands, not the order in which
+// the program's files happened to register them.
+TEST(CommandRegistry, GameCommandsStandInTheirFixedOrder)
+{
+    static ConsoleCommand cheat("test_cheatword", RecordCommand, false);
+    const std::vector<std::string> order = {"bind", "test_cheatword", "printcommands", "printcvars", "toggle",
+                                            "vid_screenshot", "vid_writelightmap", "vid_bumpbrightness", "test_record"};
+    std::vector<std::string> names;
+    for (const ConsoleCommand* command : COMMAND_GetCommands())
+        if (std::find(order.begin(), order.end(), command->GetName()) != order.end())
+            names.emplace_back(command->GetName());
+    EXPECT_EQ(names, order);
+    std::vector<std::string> completed;
+    COMMAND_GetMatchingCommands("VID_", completed);
+    EXPECT_EQ(completed, (std::vector<std::string>{"vid_screenshot", "vid_writelightmap", "vid_bumpbrightness"}));
 }
 
 TEST_F(Commands, MatchingCommandsLeaveOutUnlistedOnes)

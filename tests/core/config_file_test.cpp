@@ -12,16 +12,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string BuildFatal(const char* text)
+// Builds the model from the text; answers the fault, or "" when it read.
+std::string Build(const char* text)
 {
-    FatalErrorCatcher catcher;
+    FatalErrorCatcher catcher; // a broken file must never be fatal
     CONFIGFILE_Clear();
-    try {
-        configfile_BuildConfigFile(text);
-    } catch (const FatalErrorThrown& error) {
-        return error.what();
+    char fault[PARSER_FAULT_SIZE];
+    const bool built = configfile_BuildConfigFile(text, fault);
+    EXPECT_EQ(built, fault[0] == 0) << fault;
+    if (!built) {
+        EXPECT_FALSE(CONFIGFILE_IsLoaded()); // nothing half-read stays
     }
-    return "";
+    return fault;
 }
 
 // Starts the file system over a program folder with empty archives, so the
@@ -46,17 +48,58 @@ protected:
 
 TEST(ConfigParse, KeysSectionsAndFaults)
 {
-    EXPECT_EQ(BuildFatal("[A]\r\nk = v\r\n[=x\r\nurl=http://x\r\nbare\r\n"), "");
+    EXPECT_EQ(Build("[A]\r\nk = v\r\n[=x\r\nurl=http://x\r\nbare\r\n"), "");
     EXPECT_STREQ(CONFIGFILE_GetValue("a", "k "), " v");
     EXPECT_STREQ(CONFIGFILE_GetValue("A", "["), "x");
     EXPECT_STREQ(CONFIGFILE_GetValue("A", "url"), "http:"); // "//" starts a comment
     EXPECT_STREQ(CONFIGFILE_GetValue("A", "bare"), "");
     EXPECT_EQ(CONFIGFILE_GetValue("A", "missing"), nullptr);
 
-    EXPECT_EQ(BuildFatal("// Quarn configuration file\r\n// Please don't touch :)\r\n"), "");
+    EXPECT_EQ(Build("// Quarn configuration file\r\n// Please don't touch :)\r\n"), "");
     EXPECT_FALSE(CONFIGFILE_IsLoaded());
-    EXPECT_EQ(BuildFatal("[Bindings]\r\n[bindings]\r\n"), "configfile_BuildConfigFile: Section \"bindings]\" already exists!");
-    EXPECT_EQ(BuildFatal("[Open\r\n"), "configfile_BuildConfigFile: Section \"Open\" missing end ]!");
+
+    // Texts that do not read: refused with the message that names the file.
+    const std::string file = CONFIGFILE_GetFileName();
+    EXPECT_EQ(Build("[Bindings]\r\n[bindings]\r\n"), "configfile_BuildConfigFile: Section \"bindings]\" already exists!");
+    EXPECT_EQ(Build("[Open\r\n"), "configfile_BuildConfigFile: Section \"Open\" missing end ]!");
+    EXPECT_EQ(Build("[A]\r\nk=v\r\n/* open"), "parser_SkipSlashStarComment: Unexpected end of file when parsing \"" + file + "\"!");
+    EXPECT_EQ(Build("[A]\r\n\"k=v\r\n"), "parser_ProcessQuoteToken: New line found in quote in \"" + file + "\"!");
+    EXPECT_EQ(Build("[A]\r\n\"k=v"), "parser_ProcessQuoteToken: Unexpected end of file found in quote in \"" + file + "\"!");
+}
+
+// Whatever the model takes, the file reads back as it was; what the file
+// could not read back is refused and the old value stays.
+TEST(ConfigParse, SetValueTakesOnlyWhatReadsBack)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"key", "plain value", true},     {"key", " blanks around ", true}, {"key", "=x=", true},
+        {"key", "\"quoted", true},        {"key", "a/b*c", true},           {"", "", true},
+        {"[", "bracket", true},           {"k]", "v", true},                {"key", "line\nend", false},
+        {"key", "carriage\rreturn", false}, {"key", "http://x", false},     {"key", "shots/*b", false},
+        {"\"key", "v", false},             {" key", "v", false},             {"\tkey", "v", false},
+        {"[key", "v", false},             {"k=y", "v", false},              {"k//", "v", false},
+    };
+    for (const auto& c : cases) {
+        CONFIGFILE_Clear();
+        const bool keyTaken = CONFIGFILE_SetValue("Section", c.key, "old");
+        EXPECT_EQ(CONFIGFILE_CanHold(c.key, c.value), c.taken) << c.key << "=" << c.value;
+        EXPECT_EQ(CONFIGFILE_SetValue("Section", c.key, c.value), c.taken) << c.key << "=" << c.value;
+        const char* value = CONFIGFILE_GetValue("Section", c.key);
+        if (!c.taken) {
+            EXPECT_EQ(value ? value : "(none)", std::string(keyTaken ? "old" : "(none)")) << c.key;
+            continue;
+        }
+        const std::string text = configfile_FormatText();
+        EXPECT_EQ(Build(text.c_str()), "") << text;
+        ASSERT_NE(CONFIGFILE_GetValue("Section", c.key), nullptr) << text;
+        EXPECT_STREQ(CONFIGFILE_GetValue("Section", c.key), c.value) << text;
+        EXPECT_EQ(CONFIGFILE_GetSections().front().keys.size(), 1u) << text;
+    }
+    CONFIGFILE_Clear();
 }
 
 TEST_F(ConfigFile, WritesTheExactFormatAndReadsItBack)
@@ -95,6 +138,33 @@ TEST_F(ConfigFile, MarkerDropsTheWorkshopModsOnce)
     EXPECT_FALSE(fs::exists(m_root.Path() / "appdata/Quarn/unloadmodfile.qcb"));
     EXPECT_FALSE(CONFIGFILE_SectionExists("WorkshopMods"));
     EXPECT_TRUE(CONFIGFILE_SectionExists("Other"));
+}
+
+TEST_F(ConfigFile, AFileThatDoesNotReadIsMovedAsideAndTheDefaultsStay)
+{
+    CONFIGFILE_Construct();
+    const fs::path path = CONFIGFILE_GetFileName();
+    const std::string broken = "[ConsoleVariables]\r\nvid_screenshotdirectory=shots/*b\r\n";
+    for (const char* aside : {".bad", ".bad.2"}) {
+        CONFIGFILE_Clear();
+        m_root.Write(fs::relative(path, m_root.Path()).string(), broken);
+        testing::internal::CaptureStdout();
+        CONFIGFILE_Construct(); // never fatal
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(CONFIGFILE_IsLoaded());
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(TEST_ReadFile(path.string() + aside), broken); // the user's file is kept
+        EXPECT_NE(out.find("parser_SkipSlashStarComment: Unexpected end of file when parsing \"" + path.string() + "\"!\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("moved to " + path.string() + aside + ";"), std::string::npos) << out;
+    }
+    // The file of this run is written anew, and the next start reads it.
+    CONFIGFILE_SetValue("ConsoleVariables", "vid_fov", "70");
+    ASSERT_TRUE(CONFIGFILE_Write());
+    CONFIGFILE_Clear();
+    CONFIGFILE_Construct();
+    EXPECT_STREQ(CONFIGFILE_GetValue("ConsoleVariables", "vid_fov"), "70");
 }
 
 TEST_F(ConfigFile, SubscribedModsFollowTheMenu)

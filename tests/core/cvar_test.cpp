@@ -13,6 +13,13 @@
 
 namespace {
 
+// The configuration model from a text that reads.
+void BuildConfig(const char* text)
+{
+    char fault[PARSER_FAULT_SIZE];
+    ASSERT_TRUE(configfile_BuildConfigFile(text, fault)) << fault;
+}
+
 std::string ValueOf(const CCVar& var)
 {
     char value[CVAR_VALUE_SIZE];
@@ -37,6 +44,7 @@ CIntCVar g_testInt("test_int", 0, 0, [](CCVar*) { ++g_callbacks; });
 CBoolCVar g_testBool("test_bool", false, 0, [](CCVar*) { ++g_callbacks; });
 CFloatCVar g_testFloat("test_float", 0.0f, CVAR_SAVED);
 CStringCVar g_testString("test_string", "x", 0);
+CStringCVar g_testSavedString("test_savedstring", "kept", CVAR_SAVED, [](CCVar*) { ++g_callbacks; });
 
 TEST(ConsoleVariables, RegisterInTableOrderWithTheirDefaults)
 {
@@ -130,10 +138,41 @@ TEST(ConsoleVariables, CheatSwitchesAreListedButNotCompleted)
     EXPECT_STREQ(line, "cht_invulnerable\n");
 }
 
+// A saved value that the configuration file could not read back would stop
+// every later start: it is refused when it is set.
+TEST(ConsoleVariables, ASavedStringRefusesWhatTheFileCouldNotReadBack)
+{
+    const struct {
+        const char* line;
+        const char* saved;   // test_savedstring afterwards
+        const char* unsaved; // test_string afterwards, given the same value
+    } cases[] = {
+        {"\"shots/*b\"", "kept", "shots/*b"},
+        {"\"http://x\"", "kept", "http://x"},
+        {"\"shots/b\"", "shots/b", "shots/b"},
+    };
+    for (const auto& c : cases) {
+        g_testSavedString.SetValueString("kept");
+        g_callbacks = 0;
+        RunLine((std::string("test_savedstring ") + c.line).c_str());
+        RunLine((std::string("test_string ") + c.line).c_str());
+        EXPECT_EQ(ValueOf(g_testSavedString), c.saved) << c.line;
+        EXPECT_EQ(ValueOf(g_testString), c.unsaved) << c.line;
+        const bool refused = std::string(c.saved) == "kept";
+        EXPECT_EQ(g_callbacks, refused ? 0 : 1) << c.line; // a refused value changes nothing
+        if (refused) {
+            EXPECT_EQ(TEST_ConsoleLine(), "CStringCVar::SetValueString: test_savedstring was not set: the configuration "
+                                          "file could not read that value back!");
+        }
+    }
+    g_testSavedString.SetValueString("kept");
+    g_testString.SetValueString("x");
+}
+
 TEST(ConsoleVariables, ConfigurationKeepsSavedVariablesOnly)
 {
     CONFIGFILE_Clear();
-    configfile_BuildConfigFile("[ConsoleVariables]\r\ncon_mousesensitivity=2.5\r\ngm_developer=true\r\n"
+    BuildConfig("[ConsoleVariables]\r\ncon_mousesensitivity=2.5\r\ngm_developer=true\r\n"
                                "gm_skill=3\r\n");
     g_callbacks = 0;
     CVAR_Construct();
@@ -157,7 +196,7 @@ TEST(ConsoleVariables, ConfigurationKeepsSavedVariablesOnly)
 TEST(ConsoleVariables, EmptyConfigurationLoadsNothing)
 {
     CONFIGFILE_Clear();
-    configfile_BuildConfigFile("// Quarn configuration file\r\n// Please don't touch :)\r\n");
+    BuildConfig("// Quarn configuration file\r\n// Please don't touch :)\r\n");
     vid_fov.SetValue(70);
     CVAR_Construct();
     EXPECT_EQ(vid_fov.GetValue(), 70);

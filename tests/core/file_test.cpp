@@ -172,6 +172,27 @@ TEST_F(FileSystem, CommandLineFilesAreFoundRegardlessOfCase)
     EXPECT_EQ(Read("A.TXT", nullptr), "a");
 }
 
+// A command-line path cut to fit would open another file: the whole path
+// is refused with the open-failure message.
+TEST_F(FileSystem, CommandLinePathsThatDoNotFitAreRefused)
+{
+    const std::string base = m_root.Path().string() + "/";
+    const std::string folder = std::string(200, 'd');
+    const std::string name = std::string(300 - base.size() - folder.size() - 5, 'p') + ".qpk";
+    const std::string full = m_root.Write(folder + "/" + name, TEST_MakeZip({{"a.txt", "meant"}})).string();
+    ASSERT_GE(full.size(), 260u);
+    // The same path cut at 259 characters names another archive.
+    m_root.Write(full.substr(base.size(), 259 - base.size()), TEST_MakeZip({{"a.txt", "other"}}));
+    FatalErrorCatcher catcher;
+    try {
+        Start({full});
+        FAIL() << "no fatal error";
+    } catch (const FatalErrorThrown& error) {
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(error.what()), "file_AddFilesByExtension: Couldn't open " + full + "!");
+    }
+}
+
 TEST_F(FileSystem, MissingFileIsFatal)
 {
     Start();

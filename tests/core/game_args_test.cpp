@@ -55,6 +55,29 @@ TEST(CommandLine, PlusArgumentsBecomeQueuedLinesRunBeforeTheFirstTick)
     ARGS_Destruct();
 }
 
+TEST(CommandLine, FilesAfterTheFirstSwitchThatNothingTakesAreSkipped)
+{
+    const struct {
+        std::vector<const char*> argv;
+        std::vector<std::string> skipped; // of ".qpk"
+    } cases[] = {
+        {{"a.qpk", "-nosound", "b.qpk"}, {"b.qpk"}},
+        {{"-nosound", "mod.QPK", "x.map"}, {"mod.QPK"}},
+        {{"+map", "mod.qpk", "-nosound"}, {}},           // the "+" line takes it
+        {{"-progdir", "dir.qpk", "c.qpk"}, {}},          // so does "-progdir"
+        {{"+quit", "-nosound", "d.qpk", "+map", "e.qpk"}, {"d.qpk"}},
+        {{"-NOMAPAUTOPLAY", "f.qpk", "-PROGDIR", "g.qpk"}, {"f.qpk"}},
+        {{"a.qpk", "b.qpk"}, {}},
+    };
+    for (const auto& c : cases) {
+        Construct(c.argv);
+        std::vector<std::string> skipped;
+        EXPECT_EQ(ARGS_GetSkippedFiles(".qpk", skipped), !c.skipped.empty());
+        EXPECT_EQ(skipped, c.skipped) << c.argv[0];
+    }
+    ARGS_Destruct();
+}
+
 TEST(CommandLine, AssignsVariablesAndCutsLongLines)
 {
     Construct({"+gm_developer", "true"});

@@ -1,4 +1,5 @@
 #include "core/args.h"
+#include "core/command.h"
 #include "core/error.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
@@ -171,6 +172,25 @@ TEST_F(MainLoop, RecoverableErrorOfAWorkerReachesTheErrorMenu)
     worker.join();
     StartAndRunPass(0, 17);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"error menu: test_Worker: Lost!"}));
+}
+
+ConsoleCommand g_raiseCommand("test_raise", [](const CommandArgs&) { ERROR_ThrowError("%s: Refused!", "test_Raise"); });
+ConsoleCommand g_traceCommand("test_trace", [](const CommandArgs& args) { g_trace.push_back(args[0]); });
+
+TEST_F(MainLoop, CommandLineCommandThatRaisesARecoverableErrorOpensTheErrorMenu)
+{
+    const char* argv[] = {"Quarn", "+test_raise", "+test_trace", "-nosound"};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(4, argv);
+    testing::internal::GetCapturedStdout();
+    g_mapState = 4;
+    m_clock->now = 0;
+    MAIN_StartLoop(); // an escaping error would end the test program here
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"leave map", "error menu: test_Raise: Refused!"}));
+    // The commands after it wait for the first tick's queue pass.
+    ASSERT_EQ(COMMAND_GetNumQueued(), 1u);
+    COMMAND_Tick();
+    EXPECT_EQ(g_trace.back(), "test_trace");
 }
 
 TEST_F(MainLoop, ProfilerSectionsSumTheSteps)

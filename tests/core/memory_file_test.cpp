@@ -3,6 +3,8 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <vector>
 
 TEST(MemoryFile, FreshStreamHasNoBuffer)
@@ -101,4 +103,24 @@ TEST(DiskFile, ModeIsBoundedAndSizeKeptWhileWriting)
     file.Close();
     EXPECT_TRUE(file.Exists());
     EXPECT_FALSE(file.Open("", "rb"));
+}
+
+// A path cut to fit could name another file: one of 260 characters or more
+// is refused, whether it exists or not.
+TEST(DiskFile, PathsThatDoNotFitAreRefusedNotCut)
+{
+    TempFolder folder;
+    const std::string base = folder.Path().string() + "/";
+    const std::string fits = folder.Write(std::string(259 - base.size(), 'f'), "the cut path's file").string();
+    const std::string tooLong = fits + "g";
+    ASSERT_EQ(fits.size(), 259u);
+    CDiskFile file;
+    EXPECT_TRUE(file.Open(fits.c_str(), "rb"));
+    EXPECT_FALSE(file.Open(tooLong.c_str(), "rb"));
+    EXPECT_STREQ(file.GetPath(), "");
+    EXPECT_FALSE(file.Exists());
+    errno = 0;
+    EXPECT_FALSE(DISKFILE_WriteReplacing(tooLong.c_str(), "new", 3));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(TEST_ReadFile(fits), "the cut path's file");
 }

@@ -168,6 +168,42 @@ TEST(Zip, RefusesStructuralFaultsWithTheirMessages)
     }
 }
 
+// A member's stated size is allocated whole when it is read: a size that
+// its data cannot hold is refused when the directory is read.
+TEST(Zip, RefusesStatedSizesTheDataCannotHold)
+{
+    const std::string good = TEST_MakeZip({{"a.txt", std::string(100, 'a'), true}, {"b.txt", "bbbb"}});
+    const size_t first = good.find("PK\1\2"), second = good.find("PK\1\2", first + 4);
+    uint32_t compressed;
+    memcpy(&compressed, good.data() + first + 20, 4);
+    auto withSize = [&](size_t record, uint32_t size) {
+        std::string z = good;
+        for (int i = 0; i < 4; ++i)
+            z[record + 24 + size_t(i)] = char(size >> (8 * i));
+        return z;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"stored member whose sizes differ", withSize(second, 5), true},
+        {"deflated member at 1032 : 1", withSize(first, compressed * 1032), false},
+        {"deflated member past 1032 : 1", withSize(first, compressed * 1032 + 1), true},
+        {"deflated member stating 2 GiB", withSize(first, 0x80000000u), true},
+    };
+    TempFolder folder;
+    const std::string path = (folder.Path() / "x.qpk").string();
+    for (const Case& c : cases) {
+        folder.Write("x.qpk", c.bytes);
+        EXPECT_EQ(LoadArchive(path).fatal, c.refused ? "file_LoadZipFile: " + path + " is corrupt!" : "") << c.name;
+    }
+
+    // Found by fuzzing: about 4 GiB stated for 11 bytes of deflated data.
+    const fs::path found = TEST_SourceFolder() / "fuzz/corpus/zip/stated-size-4gib.qpk";
+    EXPECT_EQ(LoadArchive(found).fatal, "file_LoadZipFile: " + found.string() + " is corrupt!");
+}
+
 TEST(Zip, InflateChecksTheStatedSize)
 {
     const std::string zip = TEST_MakeZip({{"a.txt", std::string(1000, 'a'), true}});

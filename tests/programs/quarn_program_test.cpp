@@ -318,20 +318,67 @@ TEST(QuarnProgram, RunsUntilEndedAndWritesTheConfiguration)
 TEST(QuarnProgram, FatalErrorExitsWithCodeOneAndLeavesTheConfiguration)
 {
     Game game;
-    fs::create_directories(game.UserFolder());
-    // A broken configuration file: fatal while it is read.
+    const GameRun first = game.Start({"+vid_fov", "70", "+quit"});
+    ASSERT_EQ(first.exitCode, 0);
+    const fs::path config = game.ConfigFile();
+    const std::string saved = TEST_ReadFile(config);
+    // A package whose member states about 4 GiB for 11 bytes of data: fatal
+    // when it is mounted, before anything of that size is allocated.
+    const std::string package = (TEST_SourceFolder() / "fuzz/corpus/zip/stated-size-4gib.qpk").string();
+    const GameRun run = game.Start({package, "+vid_fov", "80", "+quit"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "file_LoadZipFile: " + package + " is corrupt!\n");
+    // The configuration file is not written after a fatal error.
+    EXPECT_EQ(TEST_ReadFile(config), saved);
+}
+
+TEST(QuarnProgram, ASettingTheFileCannotHoldNeverStopsTheNextStart)
+{
+    Game game;
+    const GameRun first = game.Start({"-nosound", "+vid_screenshotdirectory", "shots/*b", "+bind", "x\" \"a//b", "+quit"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    const std::string text = TEST_ReadFile(game.ConfigFile());
+    EXPECT_NE(text.find("\r\nvid_screenshotdirectory=\r\n"), std::string::npos) << text; // the old value stayed
+    EXPECT_EQ(text.find("a//b"), std::string::npos) << text;
+    const GameRun second = game.Start({"-nosound", "+quit"});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+}
+
+TEST(QuarnProgram, AConfigurationThatDoesNotReadIsMovedAsideAndTheGameStarts)
+{
+    Game game;
     const GameRun first = game.Start({"+quit"});
     ASSERT_EQ(first.exitCode, 0);
     const fs::path config = game.ConfigFile();
+    const std::string broken = "[ConsoleVariables\r\nvid_fov=70\r\n";
     {
-        std::ofstream broken(config, std::ios::binary | std::ios::trunc);
-        broken << "[ConsoleVariables\r\nvid_fov=70\r\n";
+        std::ofstream file(config, std::ios::binary | std::ios::trunc);
+        file << broken;
     }
     const GameRun run = game.Start({"+quit"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "configfile_BuildConfigFile: Section \"ConsoleVariables\" missing end ]!\n");
-    // The configuration file is not written after a fatal error.
-    EXPECT_EQ(TEST_ReadFile(config), "[ConsoleVariables\r\nvid_fov=70\r\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("configfile_BuildConfigFile: Section \"ConsoleVariables\" missing end ]!\n"), std::string::npos);
+    EXPECT_NE(run.out.find("moved to " + config.string() + ".bad;"), std::string::npos) << run.out;
+    EXPECT_EQ(TEST_ReadFile(config.string() + ".bad"), broken);
+    // The game started with the defaults and wrote a good file.
+    EXPECT_NE(TEST_ReadFile(config).find("\r\nvid_fov=90\r\n"), std::string::npos);
+}
+
+TEST(QuarnProgram, AFileNamedAfterTheFirstSwitchIsReportedAsNotLoaded)
+{
+    Game game;
+    TempFolder folder;
+    const std::string package = folder.Write("mod.qpk", TEST_MakeZip({{"readme.txt", "mod"}})).string();
+    const GameRun skipped = game.Start({"-nosound", package, "+quit"});
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    const std::string line = "file_AddFilesByExtension: " + package +
+                             " was not loaded: name files before the first \"-\" or \"+\" argument!\n";
+    EXPECT_NE(skipped.out.find(line), std::string::npos) << skipped.out;
+    EXPECT_EQ(skipped.out.find("Loading " + package), std::string::npos);
+
+    const GameRun loaded = game.Start({package, "-nosound", "+quit"});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(loaded.out.find("was not loaded"), std::string::npos) << loaded.out;
 }
 
 TEST(QuarnProgram, StartsWithSoundWhereThereIsADeviceAndSilentlyWhereNot)

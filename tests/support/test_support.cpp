@@ -157,6 +157,47 @@ void TEST_StartFileSystem(const TempFolder& root, const std::vector<std::string>
     testing::internal::GetCapturedStdout();
 }
 
+std::string TEST_ParamName(const std::string& text, size_t index)
+{
+    std::string name;
+    for (const char c : text) {
+        if (name.size() >= 48)
+            break;
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (word)
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    if (!name.empty() && name.back() != '_')
+        name += '_';
+    return name + std::to_string(index);
+}
+
+std::string TEST_Quoted(const std::string& text, size_t limit)
+{
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (c == '"' || c == '\\')
+            quoted += std::string("\\") + char(c);
+        else if (c < 0x20 || c >= 0x7F)
+            quoted += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            quoted += char(c);
+    }
+    quoted += '"';
+    if (text.size() > limit)
+        quoted += "...";
+    return quoted;
+}
+
 std::string TEST_ConsoleLine(int age)
 {
     char line[CONSOLE_LINE_SIZE];

@@ -51,6 +51,14 @@ std::string TEST_MakeZip(const std::vector<ZipMember>& members);
 // The user folder is APPDATA's, which the caller sets.
 void TEST_StartFileSystem(const TempFolder& root, const std::vector<std::string>& arguments = {});
 
+// A parameterised case's name made from what it holds: the text's letters
+// and digits, the rest as single underscores, cut at 48 characters, then
+// the case's index (which keeps names apart).
+std::string TEST_ParamName(const std::string& text, size_t index);
+// The text quoted for a test's output: control characters escaped, cut at
+// limit characters with "..." after it.
+std::string TEST_Quoted(const std::string& text, size_t limit = 80);
+
 // The console's log line of that age (0: the newest); empty past the log.
 std::string TEST_ConsoleLine(int age = 0);
 

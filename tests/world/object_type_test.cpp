@@ -211,6 +211,12 @@ struct BadDefinition {
     const char* error;
 };
 
+// What a failing case shows of itself.
+void PrintTo(const BadDefinition& d, std::ostream* out)
+{
+    *out << "objectdef " << TEST_Quoted(d.text) << " expects " << TEST_Quoted(d.error, 200);
+}
+
 class ObjectDefErrors : public ObjectTypes, public testing::WithParamInterface<BadDefinition> {};
 
 TEST_P(ObjectDefErrors, AreFatal)
@@ -258,7 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "objecttype_ParseObjectType: Unexpected end of file in the definition of type \"Imp\" in "
                       "\"bad.txt\"!"},
         BadDefinition{"Imp :", "objecttype_ParseObjectType: Could not inherit properties for type \"Imp\" from type "
-                               "\"\"!"}));
+                               "\"\"!"}),
+    // Named after the message, past the reporting function's name.
+    [](const testing::TestParamInfo<BadDefinition>& info) {
+        const char* message = strstr(info.param.error, ": ");
+        return TEST_ParamName(message ? message + 2 : info.param.error, info.index);
+    });
 
 TEST_F(ObjectTypes, SampleDefinitionsLoad)
 {

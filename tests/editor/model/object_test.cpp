@@ -1,5 +1,6 @@
 // The editor's object array, object-type registry and definition files, and
 // the map records and copy blocks of the map-object types.
+#include "core/angle.h"
 #include "editor/model/light_object.h"
 #include "editor/model/map_object.h"
 #include "editor/model/map_stream.h"
@@ -250,6 +251,22 @@ TEST_F(Objects, ChangingATypeKeepsThePlacement)
     EXPECT_EQ(spot->tag, 42);
     EXPECT_STREQ(spot->action, "act");
     EXPECT_EQ(OBJECT_GetNumObjects(), 1u);
+}
+
+// The editor model reads the engine's one sine table, ready without any
+// start-up step (neither the editor's threads nor the tools have one).
+TEST_F(Objects, SpotLightDirectionFollowsYawAndPitch)
+{
+    auto* spot = dynamic_cast<CSpotLight*>(Create("SpotLight"));
+    ASSERT_NE(spot, nullptr);
+    spot->SetYaw(ANGLE_QUARTER_TURN);
+    spot->SetPitch(0x20000000); // an eighth of a turn up
+    EXPECT_NEAR(spot->direction[0], 0.7071f, 1e-4f);
+    EXPECT_NEAR(spot->direction[1], 0.7071f, 1e-4f);
+    EXPECT_NEAR(spot->direction[2], 0.0f, 1e-4f);
+    const int32_t vector[3] = {int32_t(spot->direction[0] * 65536.0f), int32_t(spot->direction[1] * 65536.0f),
+                               int32_t(spot->direction[2] * 65536.0f)};
+    EXPECT_NEAR(double(ANGLE_YawFromVector(vector)), double(ANGLE_QUARTER_TURN), 1 << 20);
 }
 
 TEST_F(Objects, ASecondEditorCameraIsNotCreated)

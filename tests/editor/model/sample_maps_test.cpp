@@ -76,7 +76,8 @@ TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("e1m1", "e1m2"));
+INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("e1m1", "e1m2"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
 {

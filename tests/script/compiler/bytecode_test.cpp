@@ -113,6 +113,12 @@ std::vector<GoldenCase> GoldenCases()
     };
 }
 
+// What a failing case shows of itself.
+void PrintTo(const GoldenCase& c, std::ostream* out)
+{
+    *out << "\"" << c.what << "\": " << TEST_LanguageName(c.language) << " script " << TEST_Quoted(c.source);
+}
+
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, CompilesToTheExpectedBytes)
@@ -121,7 +127,7 @@ TEST_P(Golden, CompilesToTheExpectedBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Snippets, Golden, testing::ValuesIn(GoldenCases()),
-                         [](const testing::TestParamInfo<GoldenCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<GoldenCase>& info) { return TEST_ParamName(info.param.what, info.index); });
 
 // Each binary operator on two non-constant operands, and folded.
 TEST(Operators, EmitTheirHeadersAndFoldOnInts)

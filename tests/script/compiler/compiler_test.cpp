@@ -72,6 +72,18 @@ std::string TEST_CompileError(ScriptLanguageId language, const std::string& text
     return "";
 }
 
+const char* TEST_LanguageName(ScriptLanguageId language)
+{
+    switch (language) {
+    case SCRIPT_LANGUAGE_AI: return "ai";
+    case SCRIPT_LANGUAGE_FACEACTION: return "faceaction";
+    case SCRIPT_LANGUAGE_GAME: return "game";
+    case SCRIPT_LANGUAGE_MAP: return "map";
+    case SCRIPT_LANGUAGE_WEAPON: return "weapon";
+    }
+    return "unknown";
+}
+
 std::string TEST_Framed(const std::string& message, const std::string& file, int line)
 {
     return message + "\n\nFile: " + file + "\nLine: " + std::to_string(line);

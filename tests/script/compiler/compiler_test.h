@@ -43,6 +43,9 @@ std::string TEST_CompileError(ScriptLanguageId language, const std::string& text
 // The text of a compile error: the message framed with the file and line.
 std::string TEST_Framed(const std::string& message, const std::string& file, int line);
 
+// The language's short name in test names and output ("ai", "map", ...).
+const char* TEST_LanguageName(ScriptLanguageId language);
+
 // Face-action types known to map scripts while a test runs.
 bool TEST_IsFaceActionType(const char* name);
 

@@ -132,6 +132,29 @@ std::vector<ErrorCase> ErrorCases()
     };
 }
 
+// What a failing case shows of itself.
+void PrintTo(const ErrorCase& c, std::ostream* out)
+{
+    *out << TEST_LanguageName(c.language) << " script " << TEST_Quoted(c.source) << " expects "
+         << (c.message.empty() ? std::string("to compile") : TEST_Quoted(c.message, 200) + " at line " + std::to_string(c.line));
+}
+
+// The language and the step that stops ("ai_ParseStatement_0"), or
+// "compiles".
+std::string ErrorCaseName(const testing::TestParamInfo<ErrorCase>& info)
+{
+    const std::string& message = info.param.message;
+    std::string step = "compiles";
+    const size_t colon = message.find(':');
+    if (!message.empty() && colon != std::string::npos) {
+        const size_t underscore = message.rfind('_', colon);
+        step = message.substr(underscore == std::string::npos ? 0 : underscore + 1, colon - (underscore == std::string::npos ? 0 : underscore + 1));
+    } else if (!message.empty()) {
+        step = message;
+    }
+    return TEST_ParamName(std::string(TEST_LanguageName(info.param.language)) + " " + step, info.index);
+}
+
 class Errors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Errors, StopWithTheExpectedTextAndLine)
@@ -141,8 +164,7 @@ TEST_P(Errors, StopWithTheExpectedTextAndLine)
     EXPECT_EQ(TEST_CompileError(c.language, c.source), expected) << c.source.substr(0, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Snippets, Errors, testing::ValuesIn(ErrorCases()),
-                         [](const testing::TestParamInfo<ErrorCase>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Snippets, Errors, testing::ValuesIn(ErrorCases()), ErrorCaseName);
 
 // The bytecode buffer holds 65535 bytes; the write that would need the last
 // byte stops the program with the writer's name and no file or line.

@@ -87,6 +87,25 @@ TEST(Includes, ErrorsNameTheFileAndItsOwnLine)
               TEST_Framed("aiscriptparse_ParseFile: Events are illegal in .h files!", "event.h", 1));
 }
 
+// The tokenizer's own faults (an unclosed comment or quote) name the file
+// they are in, the included one as much as the script itself.
+TEST(Includes, TokenizerFaultsNameTheirFile)
+{
+    ScriptFolders folders({{"aiscripts/open.txt", "int x;\n/* never closed"},
+                           {"aiscripts/quote.txt", "#include \"quote.h\""},
+                           {"aiscripts/quote.h", "#define A \"open\n"},
+                           {"aiscripts/after.txt", "#include \"after.h\"\n/* never closed"},
+                           {"aiscripts/after.h", "#define A 1\n"}});
+    EXPECT_EQ(CompileFileError(AISCRIPTPARSE_ParseScript, "open.txt", "aiscripts"),
+              "parser_SkipSlashStarComment: Unexpected end of file when parsing \"open.txt\"!");
+    EXPECT_EQ(CompileFileError(AISCRIPTPARSE_ParseScript, "quote.txt", "aiscripts"),
+              "parser_ProcessQuoteToken: New line found in quote in \"quote.h\"!");
+    EXPECT_EQ(CompileFileError(AISCRIPTPARSE_ParseScript, "after.txt", "aiscripts"),
+              "parser_SkipSlashStarComment: Unexpected end of file when parsing \"after.txt\"!");
+    EXPECT_EQ(MapError("void open(void) {\n/* never closed"),
+              "parser_SkipSlashStarComment: Unexpected end of file when parsing \"E1L1.map\"!");
+}
+
 TEST(Includes, MissingFilesStopWithoutFileAndLine)
 {
     ScriptFolders folders({{"aiscripts/a.txt", "#include \"gone.h\""},

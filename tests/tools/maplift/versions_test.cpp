@@ -211,7 +211,8 @@ TEST_P(EveryVersion, ConvertsToAFileTheEditorReads)
     EXPECT_NE(errors.find("\"SPIN_FAST\""), std::string::npos) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Maplift, EveryVersion, testing::Range(0, 25));
+INSTANTIATE_TEST_SUITE_P(Maplift, EveryVersion, testing::Range(0, 25),
+                         [](const testing::TestParamInfo<int>& info) { return "version" + std::to_string(info.param); });
 
 // The stored activation byte against the current format's activation.
 TEST(OldMapFaces, ActivationByteBecomesTheCurrentActivation)
