@@ -77,14 +77,17 @@ public:
     // (UBYTE4, palette entries), then the source's other elements; its
     // subsets are the combinations. A vertex without influences takes
     // palette entry 0 with weight 1.
-    //   adjacencyIn (optional, three words per face of the source) comes out
-    //   remapped to the new faces in adjacencyOut (optional); faceRemap and
-    //   vertexRemap (optional; faces and vertices of the new mesh long, see
-    //   the new mesh's counts) receive each new face's and vertex's source.
+    //   The new mesh has the source's faces in another order and more
+    //   vertices. adjacencyIn (optional, three words per face) comes out
+    //   remapped to the new faces in adjacencyOut (optional, as long);
+    //   faceRemap and vertexRemap (optional) receive, for each new face and
+    //   vertex, the source's. The new mesh has 32-bit indices when the
+    //   source has or when its vertices pass 65535.
     //   maxVertexInfluences: the most influences a vertex kept (at least 1).
     // GFX_ERR_INVALID_CALL when the mesh's vertex count differs from the
-    // skin's, paletteSize is 0, or a face needs more bones than the palette
-    // holds.
+    // skin's, paletteSize is 0 or above 256 (entries are bytes), a face needs
+    // more bones than the palette holds, or the mesh's layout has no room
+    // for two more elements.
     GfxResult ConvertToIndexedBlendedMesh(const GfxMesh* mesh, u32 options, u32 paletteSize, const u32* adjacencyIn,
                                           u32* adjacencyOut, std::vector<u32>* faceRemap,
                                           std::vector<u32>* vertexRemap, u32* maxVertexInfluences,

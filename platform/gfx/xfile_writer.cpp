@@ -65,8 +65,7 @@ public:
         m_lineStart = true;
     }
     void Close() override {
-        if (!m_lineStart)
-            m_out->push_back('\n');
+        Line();
         m_indent--;
         Indent();
         m_out->append("}\n");

@@ -4,10 +4,11 @@
 // the shortest exact spelling), so a document written in any form reads back
 // as the same document. Used by the sample-data generator and by tests.
 //
-// Written: the templates of the skinning and timing objects it uses, then
-// the frames with their meshes (materials inline, each MeshMaterialList
-// holding its own), then for each animation set an AnimTicksPerSecond and
-// the set. Template names of the document are not written; only those.
+// Written: declarations of the templates of the skinning and timing
+// objects when the document uses them (the document's own template list is
+// not written), then the frames with their meshes (each MeshMaterialList
+// holding its materials inline), then for each animation set an
+// AnimTicksPerSecond and the set.
 #pragma once
 
 #include "platform/gfx/xfile.h"

@@ -36,10 +36,12 @@ struct LoadedMesh {
 
 // A tube along y of rings x sides quads (two triangles each), flat-shaded
 // sides (each position gets the normals of the two sides it joins), two
-// materials (lower and upper half), skinned to a chain of bones frames
-// "Bone00", "Bone01", ... (each the child of the one before) with up to four
-// weights per vertex, and the animation sets "idle" and "walk" bending the
-// chain. Triangles: 2 x rings x sides.
+// materials (lower and upper half), skinned to a chain of bone frames
+// "Bone00", "Bone01", ... (each the child of the one before) with up to six
+// weights per vertex (more than the four a vertex keeps when converted),
+// and the animation sets "idle" and "walk" bending the chain (the last bone
+// keyed by matrices, scale keys on every other bone only). Triangles:
+// 2 x rings x sides.
 XFileDocument TEST_MakeSkinnedTube(u32 rings, u32 sides, u32 bones);
 
 // Human-readable differences between two documents or two hierarchies
