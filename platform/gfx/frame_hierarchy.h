@@ -121,5 +121,6 @@ GfxResult GFX_FrameDestroy(GfxFrame* root, CGfxAllocateHierarchy* allocator);
 // The number of named frames in the tree below root.
 u32 GFX_FrameNumNamedMatrices(const GfxFrame* root);
 // Registers every named frame's transformation matrix as an output of the
-// controller, in tree order (a frame, its children, then its siblings).
+// controller, in tree order (a frame, its children, then its siblings); a
+// name met a second time keeps its first frame.
 GfxResult GFX_FrameRegisterNamedMatrices(GfxFrame* root, GfxAnimationController* controller);

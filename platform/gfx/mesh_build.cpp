@@ -80,6 +80,8 @@ bool gfx_BuildMesh(const XFileMesh& source, u32 options, GfxBuiltMesh* out, std:
 
     // Polygons as fans.
     std::vector<u32> triangles, attributes;
+    triangles.reserve(corners * 3);
+    attributes.reserve(corners);
     size_t corner = 0;
     for (size_t f = 0; f < source.faceSizes.size(); f++) {
         const u32 size = source.faceSizes[f];

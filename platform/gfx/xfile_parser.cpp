@@ -2,6 +2,7 @@
 #include "platform/gfx/xfile_internal.h"
 #include "platform/gfx/xfile_lexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -284,6 +285,7 @@ private:
             position = ReadVector3();
         const u32 faces = ReadCount(1, "face");
         mesh->faceSizes.resize(faces);
+        mesh->faceIndices.reserve(std::min<size_t>((size_t)faces * 3, m_lex.Remaining() / m_lex.BytesPerNumber()));
         for (u32& corners : mesh->faceSizes) {
             corners = ReadCount(1, "face corner");
             for (u32 i = 0; i < corners; i++)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -212,6 +213,33 @@ TEST(MeshHierarchy, VerticesSplitPerPositionAndNormal) {
     // The cube is closed: every edge has a neighbour across split vertices.
     for (u32 i = 0; i < 36; i++)
         EXPECT_NE(container->adjacency[i], GFX_NO_NEIGHBOUR) << i;
+}
+
+TEST(MeshHierarchy, MeshesPast65535VerticesGet32BitIndices) {
+    // 1320 rings of 25 positions, each split in two by its side normals.
+    XFileDocument tube = TEST_MakeSkinnedTube(1320, 25, 4);
+    tube.format = XFILE_BINARY;
+    std::string bytes;
+    GFX_WriteXFile(tube, &bytes);
+    LoadedMesh loaded;
+    ASSERT_EQ(loaded.Load(bytes), GFX_OK) << loaded.error;
+    const GfxMeshContainer* body = loaded.root->meshContainer;
+    const GfxMesh* mesh = body->meshData.mesh;
+    ASSERT_GT(mesh->GetNumVertices(), 65535u);
+    EXPECT_EQ(GFX_GetIndexBufferFormat(mesh->GetIndexBuffer()), GFX_INDEX32);
+    u32 highest = 0;
+    for (u32 i = 0; i < mesh->GetNumFaces() * 3; i++)
+        highest = std::max(highest, mesh->GetIndex(i));
+    EXPECT_EQ(highest, mesh->GetNumVertices() - 1);
+    GfxMesh* blended = nullptr;
+    GfxBoneCombinationTable* table = nullptr;
+    u32 influences, combinations;
+    ASSERT_EQ(body->skinInfo->ConvertToIndexedBlendedMesh(mesh, 0, 4, nullptr, nullptr, nullptr, nullptr, &influences,
+                                                          &combinations, &table, &blended),
+              GFX_OK);
+    EXPECT_EQ(GFX_GetIndexBufferFormat(blended->GetIndexBuffer()), GFX_INDEX32);
+    blended->Release();
+    table->Release();
 }
 
 TEST(MeshHierarchy, AllocatorRefusalUndoesTheLoad) {
