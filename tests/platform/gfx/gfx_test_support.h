@@ -19,6 +19,14 @@ bool TEST_EnsureDevice();
 // same window, e.g. with other environment settings).
 void TEST_DestroyDevice();
 
+// Destroys the device, the window and SDL's video, so that the next
+// TEST_EnsureDevice starts the driver anew (it reads its settings from the
+// environment when it starts).
+void TEST_RestartVideo();
+
+// The back buffer's own depth surface.
+GfxSurface* TEST_AutoDepth();
+
 // The test window (made by TEST_EnsureDevice), as an SDL_Window*.
 void* TEST_Window();
 
@@ -26,10 +34,13 @@ void* TEST_Window();
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface);
 inline u32 TEST_Pixel(const std::vector<u32>& pixels, u32 width, u32 x, u32 y) { return pixels[y * width + x]; }
 
-// A render-target texture and its level-0 surface, set as render target 0.
+// A render-target texture and its level-0 surface, set as render target 0
+// with no depth surface; the back buffer and the depth surface set before
+// come back at the end.
 struct TestTarget {
     GfxTexture* texture = nullptr;
     GfxSurface* surface = nullptr;
+    GfxSurface* savedDepth = nullptr;
     TestTarget(u32 width, u32 height);
     ~TestTarget();
     u32 width, height;

@@ -296,6 +296,34 @@ TEST_F(RendererDevice, AResetRebuildsTheTargetsForTheModeAndTellsTheScreens)
     EXPECT_EQ(desc.height, uint32_t(height));
 }
 
+// Only the device can tell which sample counts it supports: the choice is
+// made once it exists, so the scene, bloom and depth targets are
+// multisampled from the first frame, not only after a reset.
+TEST_F(RendererDevice, MultisamplingAppliesFromTheFirstFrame)
+{
+    GfxMultiSample best = GFX_MULTISAMPLE_NONE;
+    for (GfxMultiSample samples : {GFX_MULTISAMPLE_2, GFX_MULTISAMPLE_4})
+        if (GFX_CheckMultiSampleType(GFX_FMT_A8R8G8B8, samples) && GFX_CheckMultiSampleType(GFX_FMT_D24S8, samples))
+            best = samples;
+    if (best == GFX_MULTISAMPLE_NONE)
+        GTEST_SKIP() << "no multisampling here";
+    FatalErrorCatcher catcher;
+    vid_multisamplequality.SetValue(2); // 4 samples, or the most below
+    renderer->Initialize();
+    EXPECT_EQ(renderer->GetMultiSample(), best);
+    GfxSurfaceDesc scene{}, depth{};
+    ASSERT_TRUE(GFX_GetSurfaceDesc(renderer->GetSceneRenderTarget(), &scene));
+    ASSERT_TRUE(GFX_GetSurfaceDesc(renderer->GetDepthStencil(), &depth));
+    EXPECT_EQ(scene.multiSample, best);
+    EXPECT_EQ(depth.multiSample, best);
+    GfxSurfaceDesc composite{};
+    GFX_GetLevelDesc(renderer->GetCompositeTexture().texture, 0, &composite);
+    EXPECT_EQ(composite.multiSample, GFX_MULTISAMPLE_NONE) << "render-target textures are never multisampled";
+    vid_multisamplequality.SetValue(0);
+    RENDERER_ResetDevice();
+    EXPECT_EQ(renderer->GetMultiSample(), GFX_MULTISAMPLE_NONE);
+}
+
 // The size of a written picture (a screenshot, the lightmap) is counted
 // wide enough: 65536 x 65536 would wrap a 32-bit product to 0 and the
 // writer would read past a small buffer.
