@@ -17,6 +17,7 @@ bool TEST_EnsureDevice() {
     if (GFX_HasDevice())
         return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("force_gl_names_reuse", "true", 0);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return false;
@@ -44,14 +45,6 @@ bool TEST_EnsureDevice() {
 GfxSurface* TEST_AutoDepth() { return s_autoDepth; }
 
 void TEST_DestroyDevice() { GFX_DestroyDevice(); }
-
-void TEST_RestartVideo() {
-    GFX_DestroyDevice();
-    if (s_window)
-        SDL_DestroyWindow(s_window);
-    s_window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
 
 void* TEST_Window() { return s_window; }
 

@@ -13,16 +13,13 @@
 #include <vector>
 
 // Creates the device on a hidden 64 x 64 window the first time (and again
-// after GFX_DestroyDevice); false when no OpenGL is to be had.
+// after GFX_DestroyDevice); false when no OpenGL is to be had. Mesa is told
+// to hand deleted OpenGL names out again at once, as most drivers do, so
+// that every test runs where a stale name would show.
 bool TEST_EnsureDevice();
 // Destroys the device (the next TEST_EnsureDevice makes a new one on the
 // same window, e.g. with other environment settings).
 void TEST_DestroyDevice();
-
-// Destroys the device, the window and SDL's video, so that the next
-// TEST_EnsureDevice starts the driver anew (it reads its settings from the
-// environment when it starts).
-void TEST_RestartVideo();
 
 // The back buffer's own depth surface.
 GfxSurface* TEST_AutoDepth();

@@ -7,7 +7,6 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -47,9 +46,7 @@ GfxIndexBuffer* QuadIndices() {
 class GfxNameReuse : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The driver reads the setting when it starts.
-        setenv("force_gl_names_reuse", "true", 1);
-        TEST_RestartVideo();
+        // The test device has Mesa reuse names (TEST_EnsureDevice).
         if (!TEST_EnsureDevice())
             GTEST_SKIP() << "no OpenGL here";
         GLuint first = 0, second = 0;
@@ -58,10 +55,6 @@ protected:
         glGenTextures(1, &second);
         glDeleteTextures(1, &second);
         ASSERT_EQ(first, second) << "the driver does not hand deleted names out again";
-    }
-    void TearDown() override {
-        unsetenv("force_gl_names_reuse");
-        TEST_RestartVideo();
     }
 };
 
@@ -79,14 +72,19 @@ TEST_F(GfxNameReuse, TexturesAndBuffersMadeAfterReleasedOnesDrawAsThemselves) {
     GFX_SetTexture(0, texture);
     GFX_Release(texture);
     TEST_DrawScreenQuad(0, 0, 1, 1, WHITE);
+    GLint textureName = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureName);
     texture = OneTexel(GREEN);
     GFX_SetTexture(0, texture);
     GFX_Release(texture);
     TEST_DrawScreenQuad(1, 0, 2, 1, WHITE);
+    const bool textureNameReused = glIsTexture((GLuint)textureName);
     GFX_SetTexture(0, nullptr);
 
     // Vertex and index buffers, the same way.
     GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+    GLint bufferNames[2] = {};
     for (const auto& [x, color] : {std::pair{2.0f, BLUE}, std::pair{3.0f, WHITE}}) {
         GfxVertexBuffer* vertices = QuadBuffer(x, color);
         GfxIndexBuffer* indices = QuadIndices();
@@ -95,12 +93,21 @@ TEST_F(GfxNameReuse, TexturesAndBuffersMadeAfterReleasedOnesDrawAsThemselves) {
         GFX_Release(vertices);
         GFX_Release(indices);
         EXPECT_TRUE(GFX_DrawIndexedPrimitive(GFX_PT_TRIANGLESTRIP, 0, 0, 4, 0, 2));
+        if (!bufferNames[0]) {
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bufferNames[0]);
+            glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bufferNames[1]);
+        }
     }
+    const bool bufferNamesReused = glIsBuffer((GLuint)bufferNames[0]) && glIsBuffer((GLuint)bufferNames[1]);
     GFX_SetStreamSource(0, nullptr, 0, 0);
     GFX_SetIndices(nullptr);
 
     const std::vector<u32> pixels = TEST_ReadPixels(target.surface);
     EXPECT_EQ(pixels, (std::vector<u32>{RED, GREEN, BLUE, WHITE}));
+    // Mesa hands out the lowest free name: names freed by tests run before
+    // in this process may come first, and then nothing was reused here.
+    if (!textureNameReused || !bufferNamesReused)
+        GTEST_SKIP() << "the new objects got other names";
 }
 
 } // namespace
