@@ -194,6 +194,28 @@ TEST_F(RendererDevice, TexturesKeepTheirImageSizeAndTellTranslucency)
     }
 }
 
+// A JPEG from elsewhere whose Huffman table counts add up to more symbols
+// than a table holds: refused like any unreadable file, nothing written
+// past a table.
+TEST_F(RendererDevice, ATextureWhoseHuffmanTablesOverrunIsRefused)
+{
+    const std::filesystem::path path = TEST_SharedDataFolder() / "images/huffman-table-overrun.jpg";
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << "no shared test data beside this checkout";
+    const std::string file = TEST_ReadFile(path);
+    FatalErrorCatcher catcher;
+    TextureRecord record{};
+    strcpy(record.name, "huffman-table-overrun.jpg");
+    try {
+        RENDERER_LoadTexture(&record, file.data(), uint32_t(file.size()));
+        ADD_FAILURE();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(),
+                     "CD3DRenderer::LoadTexture: Failed to load texture, huffman-table-overrun.jpg! Invalid data.");
+    }
+    EXPECT_EQ(record.texture, nullptr);
+}
+
 // A shader record of the effect file, compiled by the renderer.
 ShaderRecord LoadEffect(const char* name, const char* file)
 {
