@@ -229,6 +229,10 @@ void GFX_DestroyDevice() {
     GFX_SafeRelease(d->declaration);
     GFX_Release(d->target);
     GFX_Release(d->depth);
+    if (d->activeQuery) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GFX_SafeRelease(d->activeQuery);
+    }
     gfx_RunPendingDeletes();
     gfx_ReleaseFixedShaders();
     if (d->fixedProgram.id)

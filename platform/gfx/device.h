@@ -9,8 +9,10 @@
 // Drawing without an effect pass uses the layer's fixed-function shaders:
 // transformed (XYZ) or pre-transformed (XYZRHW) vertices, a diffuse colour
 // (white when the vertex has none), texture stages 0 and 1 with the colour
-// and alpha operations below (a stage without a texture reads opaque white),
-// point sprites with distance scaling. Lighting is always off.
+// and alpha operations below (a stage without a texture reads opaque white;
+// a cube texture is sampled in the direction its coordinate set gives,
+// declared FLOAT3), point sprites with distance scaling. Lighting is always
+// off.
 //
 // All calls here run on the main thread (see types.h); they do nothing, or
 // return false / null, without a device.
@@ -46,7 +48,7 @@ enum GfxRenderState : u32 {
     GFX_RS_STENCILPASS,         // GfxStencilOp, default KEEP
     GFX_RS_COLORWRITEENABLE,    // GFX_COLORWRITE_* bits, default all four
     GFX_RS_SCISSORTESTENABLE,   // default 0
-    GFX_RS_DEPTHBIAS,           // float bits: added to depth (in 0..1 units), default 0
+    GFX_RS_DEPTHBIAS,           // float bits: added to depth (in 0..1 units, any depth format), default 0
     GFX_RS_SLOPESCALEDEPTHBIAS, // float bits, default 0
     GFX_RS_MULTISAMPLEANTIALIAS,// default 1
     GFX_RS_LIGHTING,            // accepted and kept; lighting is always off
@@ -285,10 +287,14 @@ void GFX_SetMaterial(const GfxMaterial* material);
 
 // Render targets. Setting render target 0 also sets the viewport to the
 // whole target. The back buffer and the automatic depth surface come from
-// the device; other surfaces from texture.h. A render target of another
-// size than the depth surface draws into the overlap. With no depth surface
-// (or the automatic one under an off-screen target, which OpenGL cannot
-// pair) depth and stencil tests are off.
+// the device; other surfaces from texture.h. With no depth surface, depth
+// and stencil tests are off. A depth surface serves a target when both are
+// the device's own (the back buffer and its depth), or when an off-screen
+// target has a depth surface of texture.h at least as large and with the
+// same sample count (OpenGL cannot pair the device's depth with another
+// target, nor another depth with the back buffer). Otherwise draws that
+// test depth or stencil, and clears of depth or stencil, fail and draw
+// nothing; draws that test neither run.
 bool GFX_SetRenderTarget(u32 index, GfxSurface* surface);
 // The surface with a new reference (release it), or null.
 GfxSurface* GFX_GetRenderTarget(u32 index);
@@ -303,7 +309,8 @@ void GFX_GetScissorRect(GfxRect* rect);
 // Clears the listed rectangles (all of the viewport when count is 0) of the
 // current targets, clipped to the viewport. Write masks do not apply: the
 // target, depth or stencil named by flags is cleared whatever the colour,
-// depth or stencil write states say.
+// depth or stencil write states say. False, clearing nothing, when flags
+// name depth or stencil and the depth surface cannot serve the target.
 bool GFX_Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u32 stencil);
 
 // Copies a rectangle between surfaces (null rectangles: whole surfaces),
@@ -324,7 +331,8 @@ void GFX_SetStreamSource(u32 stream, GfxVertexBuffer* buffer, u32 offset, u32 st
 void GFX_SetIndices(GfxIndexBuffer* buffer);
 
 // Draws. Counts are primitives. False without a device, without a vertex
-// format, or when a buffer is missing or too small.
+// format, when a buffer is missing or too small, or when the draw tests
+// depth or stencil against a depth surface that cannot serve the target.
 bool GFX_DrawPrimitive(GfxPrimitiveType type, u32 startVertex, u32 primitiveCount);
 bool GFX_DrawIndexedPrimitive(GfxPrimitiveType type, i32 baseVertex, u32 minIndex, u32 vertexCount, u32 startIndex,
                               u32 primitiveCount);
@@ -344,7 +352,10 @@ enum GfxIssue : u32 {
 };
 // Any thread; the OpenGL query is made at its first Begin.
 GfxQuery* GFX_CreateQuery(GfxQueryType type);
-void GFX_IssueQuery(GfxQuery* query, GfxIssue issue);
+// One query counts at a time: Begin while a query is active (this one or
+// another) and End of a query that is not active do nothing and answer
+// GFX_ERR_INVALID_CALL. The device holds a reference to the active query.
+GfxResult GFX_IssueQuery(GfxQuery* query, GfxIssue issue);
 // GFX_OK with the count, or GFX_NOT_READY (flush: also flush the commands so
 // that the answer comes). A query never issued answers GFX_OK with 0.
 GfxResult GFX_GetQueryData(GfxQuery* query, u32* pixels, bool flush);

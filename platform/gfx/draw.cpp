@@ -179,6 +179,8 @@ static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
     if (!decl)
         return nullptr;
     device_bind_target(d);
+    if (!device_depth_usable(d))
+        return nullptr;
     if (d.pretransformed != decl->pretransformed) {
         d.pretransformed = decl->pretransformed;
         device_touch(GFX_UG_SCREEN);
@@ -196,6 +198,7 @@ static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
 static bool device_stream_key(GfxDevice& d, const GfxVertexDeclaration* decl, u32 lastVertex, GfxInputKey* key) {
     *key = {};
     key->declaration = decl;
+    key->declarationSerial = decl->serial;
     for (u32 i = 0; i < decl->count; i++) {
         const u32 stream = decl->elements[i].stream;
         const GfxStream& s = d.streams[stream];
@@ -277,6 +280,7 @@ bool GFX_DrawPrimitiveUP(GfxPrimitiveType type, u32 primitiveCount, const void* 
     d->ringPos = position + size;
     GfxInputKey key{};
     key.declaration = decl;
+    key.declarationSerial = decl->serial;
     for (u32 stream = 0; stream < GFX_MAX_STREAMS; stream++) {
         key.buffers[stream] = d->ring;
         key.strides[stream] = stride;

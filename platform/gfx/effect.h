@@ -26,12 +26,16 @@
 // The layer prepends "#version 330 core" and a prelude: the GFX_ATTR_*
 // attribute locations of buffers.h, and for a vertex shader its own main()
 // that runs yours and then maps gl_Position to OpenGL's conventions (see
-// types.h), so shaders keep Direct3D's clip space. Matrices arrive as the
+// types.h), so shaders keep Direct3D's clip space. A fragment shader's
+// gl_FragCoord is the layer's copy, counted from the target's top-left
+// corner on every target (types.h); do not redeclare it. Matrices arrive as the
 // matrix.h helpers build them: write `M * v` for the row-vector product.
 // The fixed-function stage standing in for a missing shader talks through
 // these varyings: `vec4 gfx_Color; vec2 gfx_TexCoord0; vec2 gfx_TexCoord1;`
 // (a fragment shader of a pass without vertex shader declares them as
 // inputs; a vertex shader of a pass without fragment shader writes them).
+// The fixed-function fragment stage of a pass samples stages 0 and 1 as 2D
+// textures (cube textures there need a fragment shader of the pass).
 //
 // Begin saves the device's render states (and sampler states unless
 // GFX_FX_DONOTSAVESAMPLERSTATE; nothing with GFX_FX_DONOTSAVESTATE); End

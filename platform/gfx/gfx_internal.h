@@ -31,6 +31,9 @@ enum GfxGLObject : u32 { GFX_GL_TEXTURE, GFX_GL_BUFFER, GFX_GL_RENDERBUFFER, GFX
 void gfx_DeleteGLObject(GfxGLObject type, GLuint name, u32 generation);
 void gfx_RunPendingDeletes();
 
+// A number never handed out before in this process (any thread).
+u64 gfx_NextSerial();
+
 // Bytes per pixel of a format (0 for depth formats and file-only formats).
 u32 gfx_FormatBytes(GfxFormat format);
 
@@ -106,6 +109,9 @@ constexpr u32 GFX_MAX_ELEMENTS = 16;
 
 struct GfxVertexDeclaration : GfxResource {
     GfxVertexDeclaration() : GfxResource(GFX_RESOURCE_DECLARATION) {}
+    // Told apart by this number, not by address: a new declaration may be
+    // made where a released one was.
+    const u64 serial = gfx_NextSerial();
     GfxVertexElement elements[GFX_MAX_ELEMENTS];
     u32 count = 0;
     bool pretransformed = false; // has POSITIONT (screen vertices)
@@ -136,6 +142,7 @@ GfxVertexDeclaration* gfx_DeclarationForFVF(u32 fvf);
 // linking, and the locations of the layer's own uniforms.
 enum GfxProgramUniform : u32 {
     GFX_U_CLIPFIX,
+    GFX_U_FRAGCOORD,
     GFX_U_WORLDVIEWPROJ,
     GFX_U_WORLDVIEW,
     GFX_U_PRETRANSFORMED,
@@ -185,9 +192,9 @@ GLuint gfx_FixedVertexShader();
 GLuint gfx_FixedFragmentShader();
 void gfx_ReleaseFixedShaders();
 // A fragment shader with the stage settings as constants: colour operation,
-// arguments, alpha operation, arguments of stages 0 and 1; textured flags
-// and coordinate sets of both.
-GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[4],
+// arguments, alpha operation, arguments of stages 0 and 1; textured flags,
+// coordinate sets and cube flags of both.
+GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[6],
                                        bool pointSprite);
 
 // Device hooks of the effects.
@@ -275,7 +282,7 @@ bool effect_parse(GfxEffectParser& p);
 struct GfxApplied {
     u32 depthTest, depthWrite, depthFunc;
     u32 blend, srcBlend, destBlend, blendOp;
-    u32 cull, frontFace;
+    u32 cull, cullFace, frontFace;
     u32 stencil, stencilFunc, stencilRef, stencilMask, stencilWriteMask, stencilFail, stencilZFail, stencilPass;
     u32 colorMask;
     u32 scissor;
@@ -302,10 +309,11 @@ struct GfxStream {
 // per stream.
 struct GfxInputKey {
     const GfxVertexDeclaration* declaration;
+    u64 declarationSerial;
     GLuint buffers[GFX_MAX_STREAMS];
     u32 offsets[GFX_MAX_STREAMS], strides[GFX_MAX_STREAMS];
     bool operator==(const GfxInputKey& o) const {
-        return declaration == o.declaration && std::memcmp(buffers, o.buffers, sizeof buffers) == 0 &&
+        return declarationSerial == o.declarationSerial && std::memcmp(buffers, o.buffers, sizeof buffers) == 0 &&
                std::memcmp(offsets, o.offsets, sizeof offsets) == 0 &&
                std::memcmp(strides, o.strides, sizeof strides) == 0;
     }
@@ -335,6 +343,11 @@ struct GfxDevice {
     GfxRect scissor{};
     bool targetDirty = true;
     bool flip = false, hasDepth = false, hasStencil = false;
+    // The depth surface set cannot serve the render target (see
+    // device_bind_target): draws that test depth or stencil and clears of
+    // them fail instead of running without it.
+    bool depthUnpaired = false;
+    u32 depthBits = 24;
     u32 targetHeight = 0, targetSamples = 1;
 
     GfxVertexDeclaration* declaration = nullptr; // set by SetVertexDeclaration (referenced)
@@ -392,6 +405,10 @@ inline u32 device_bits(float value) {
 // render_targets.cpp
 void device_set_target(GfxDevice& d, GfxSurface* surface);
 void device_bind_target(GfxDevice& d);
+// Whether a draw may run with the current targets and states: false when it
+// would test depth or stencil against a depth surface that cannot be paired
+// with the render target.
+bool device_depth_usable(const GfxDevice& d);
 void device_gl_box(const GfxDevice& d, i32 x, i32 y, i32 width, i32 height, i32 box[4]);
 // render_states.cpp
 void device_apply_viewport(GfxDevice& d);

@@ -1,15 +1,25 @@
-// Image files to textures and surfaces to image files, through stb_image
-// and stb_image_write (compiled here, private to this file).
+// Image files to textures and surfaces to image files. PNG and JPEG are
+// decoded by libpng and libjpeg-turbo (image_decode.cpp), BMP and TGA by
+// stb_image; pictures are written by stb_image_write. The stb code is
+// compiled here, private to this file.
 #include "platform/gfx/image_io.h"
 
 #include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/image_decode.h"
+
+#include <cstdlib>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
+// Zeroed memory: where a damaged file leaves pixels undecoded they come out
+// black, never as what the heap held before.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #include <stb/stb_image.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -23,59 +33,123 @@
 static u32 image_read16(const u8* p) { return (u32)p[0] | (u32)p[1] << 8; }
 static u32 image_read32(const u8* p) { return image_read16(p) | image_read16(p + 2) << 16; }
 
-// The file's type and its own pixel format, from its header.
-static void image_file_format(const u8* data, u32 size, int channels, GfxImageInfo* info) {
-    info->fileType = GFX_IFF_UNKNOWN;
-    info->fileFormat = channels == 4 ? GFX_FMT_A8R8G8B8 : GFX_FMT_X8R8G8B8;
-    if (size >= 26 && std::memcmp(data, "\x89PNG", 4) == 0) {
-        info->fileType = GFX_IFF_PNG;
-        switch (data[25]) {
-        case 0: info->fileFormat = channels == 2 ? GFX_FMT_A8L8 : GFX_FMT_L8; break;
-        case 3: info->fileFormat = channels == 4 ? GFX_FMT_A8R8G8B8 : GFX_FMT_P8; break;
-        case 4: info->fileFormat = GFX_FMT_A8L8; break;
-        default: break;
-        }
-    } else if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-        info->fileType = GFX_IFF_JPG;
-        info->fileFormat = channels == 1 ? GFX_FMT_L8 : GFX_FMT_X8R8G8B8;
-    } else if (size >= 54 && data[0] == 'B' && data[1] == 'M') {
-        info->fileType = GFX_IFF_BMP;
+// The file's type by its first bytes: PNG and JPEG by their signatures,
+// BMP by "BM"; TGA has none and takes the rest.
+static GfxImageFileFormat image_file_type(const u8* data, u32 size) {
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return GFX_IFF_PNG;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+        return GFX_IFF_JPG;
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return GFX_IFF_BMP;
+    return GFX_IFF_TGA;
+}
+
+// The file's own pixel format, from its header.
+static GfxFormat image_file_format(const u8* data, u32 size, const GfxImageHeader& header, GfxImageFileFormat type) {
+    const GfxFormat colour = header.alpha ? GFX_FMT_A8R8G8B8 : GFX_FMT_X8R8G8B8;
+    switch (type) {
+    case GFX_IFF_PNG:
+        if (header.palette)
+            return header.alpha ? GFX_FMT_A8R8G8B8 : GFX_FMT_P8;
+        if (header.channels <= 2) // a transparent grey keeps its grey format
+            return size >= 26 && data[25] == 4 ? GFX_FMT_A8L8 : GFX_FMT_L8;
+        return colour;
+    case GFX_IFF_JPG:
+        return header.channels == 1 ? GFX_FMT_L8 : GFX_FMT_X8R8G8B8;
+    case GFX_IFF_BMP: {
+        if (size < 54)
+            return colour;
         const u32 bits = image_read16(data + 28);
         const u32 headerSize = image_read32(data + 14);
         const bool masks = image_read32(data + 30) == 3 && size >= 70;
         const u32 alphaMask = masks && headerSize >= 56 ? image_read32(data + 66) : 0;
         if (bits == 16) {
             const u32 greenMask = masks ? image_read32(data + 58) : 0x3E0;
-            info->fileFormat = alphaMask == 0xF000 ? GFX_FMT_A4R4G4B4
-                               : alphaMask         ? GFX_FMT_A1R5G5B5
-                               : greenMask == 0x7E0 ? GFX_FMT_R5G6B5
-                                                    : GFX_FMT_X1R5G5B5;
-        } else if (bits == 24) {
-            info->fileFormat = GFX_FMT_R8G8B8;
-        } else if (bits <= 8) {
-            info->fileFormat = GFX_FMT_P8;
+            return alphaMask == 0xF000 ? GFX_FMT_A4R4G4B4
+                   : alphaMask         ? GFX_FMT_A1R5G5B5
+                   : greenMask == 0x7E0 ? GFX_FMT_R5G6B5
+                                        : GFX_FMT_X1R5G5B5;
         }
-    } else if (size >= 18) {
-        info->fileType = GFX_IFF_TGA;
-        const u32 type = data[2] & ~8u, bits = data[16];
-        if (type == 1)
-            info->fileFormat = GFX_FMT_P8;
-        else if (type == 3)
-            info->fileFormat = GFX_FMT_L8;
-        else if (bits == 16 || bits == 15)
-            info->fileFormat = bits == 16 && (data[17] & 15) ? GFX_FMT_A1R5G5B5 : GFX_FMT_X1R5G5B5;
-        else if (bits == 24)
-            info->fileFormat = GFX_FMT_R8G8B8;
+        if (bits == 24)
+            return GFX_FMT_R8G8B8;
+        if (bits <= 8)
+            return GFX_FMT_P8;
+        return colour;
+    }
+    default: {
+        if (size < 18)
+            return colour;
+        const u32 kind = data[2] & ~8u, bits = data[16];
+        if (kind == 1)
+            return GFX_FMT_P8;
+        if (kind == 3)
+            return GFX_FMT_L8;
+        if (bits == 16 || bits == 15)
+            return bits == 16 && (data[17] & 15) ? GFX_FMT_A1R5G5B5 : GFX_FMT_X1R5G5B5;
+        if (bits == 24)
+            return GFX_FMT_R8G8B8;
+        return colour;
+    }
+    }
+}
+
+// The header of any of the four kinds.
+static bool image_header(const u8* data, u32 size, GfxImageFileFormat type, GfxImageHeader* header) {
+    switch (type) {
+    case GFX_IFF_PNG:
+        return gfx_PngHeader(data, size, header);
+    case GFX_IFF_JPG:
+        return gfx_JpegHeader(data, size, header);
+    default: {
+        int width = 0, height = 0, channels = 0;
+        if (size > (u32)INT32_MAX || !stbi_info_from_memory(data, (int)size, &width, &height, &channels) ||
+            width <= 0 || height <= 0)
+            return false;
+        *header = {(u32)width, (u32)height, (u32)channels, false, channels == 2 || channels == 4};
+        return true;
+    }
+    }
+}
+
+// The picture as red, green, blue, alpha bytes, top row first.
+static bool image_decode(const u8* data, u32 size, GfxImageFileFormat type, GfxImageHeader* header,
+                         std::vector<u8>* rgba) {
+    rgba->assign((size_t)header->width * header->height * 4, 0);
+    switch (type) {
+    case GFX_IFF_PNG:
+        return gfx_PngDecode(data, size, header->width, header->height, rgba->data());
+    case GFX_IFF_JPG:
+        return gfx_JpegDecode(data, size, header->width, header->height, rgba->data());
+    default: {
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* image = stbi_load_from_memory(data, (int)size, &width, &height, &channels, 4);
+        if (!image)
+            return false;
+        const bool same = (u32)width == header->width && (u32)height == header->height;
+        if (same)
+            std::memcpy(rgba->data(), image, rgba->size());
+        // stb tells alpha at load time (a 32-bit BMP whose alpha is all zero
+        // has none).
+        header->alpha = channels == 2 || channels == 4;
+        stbi_image_free(image);
+        return same;
+    }
     }
 }
 
 GfxResult GFX_GetImageInfoFromFileInMemory(const void* data, u32 size, GfxImageInfo* info) {
-    int width = 0, height = 0, channels = 0;
-    if (!data || !info || size == 0 || !stbi_info_from_memory((const stbi_uc*)data, (int)size, &width, &height, &channels))
+    if (!data || !info || size == 0)
         return GFX_ERR_INVALID_DATA;
-    info->width = (u32)width;
-    info->height = (u32)height;
-    image_file_format((const u8*)data, size, channels, info);
+    const u8* bytes = (const u8*)data;
+    const GfxImageFileFormat type = image_file_type(bytes, size);
+    GfxImageHeader header;
+    if (!image_header(bytes, size, type, &header))
+        return GFX_ERR_INVALID_DATA;
+    info->width = header.width;
+    info->height = header.height;
+    info->fileType = type;
+    info->fileFormat = image_file_format(bytes, size, header, type);
     return GFX_OK;
 }
 
@@ -114,43 +188,44 @@ GfxResult GFX_CreateTextureFromFileInMemoryEx(const void* data, u32 size, u32 wi
     if (!texture)
         return GFX_ERR_INVALID_CALL;
     *texture = nullptr;
-    GfxImageInfo fileInfo;
-    if (GFX_GetImageInfoFromFileInMemory(data, size, &fileInfo) != GFX_OK)
+    if (!data || size == 0)
         return GFX_ERR_INVALID_DATA;
-    if (fileInfo.width == 0 || fileInfo.height == 0 || fileInfo.width > 16384 || fileInfo.height > 16384)
+    const u8* bytes = (const u8*)data;
+    const GfxImageFileFormat type = image_file_type(bytes, size);
+    GfxImageHeader header;
+    if (!image_header(bytes, size, type, &header) || header.width > 16384 || header.height > 16384)
         return GFX_ERR_INVALID_DATA;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* image = stbi_load_from_memory((const stbi_uc*)data, (int)size, &w, &h, &channels, 4);
-    if (!image)
+    GfxImageInfo fileInfo = {header.width, header.height, image_file_format(bytes, size, header, type), type};
+    std::vector<u8> picture;
+    if (!image_decode(bytes, size, type, &header, &picture))
         return GFX_ERR_INVALID_DATA;
-    const bool alpha = channels == 2 || channels == 4;
-    const u32 texWidth = width == GFX_DEFAULT_SIZE ? image_power_of_two((u32)w) : width;
-    const u32 texHeight = height == GFX_DEFAULT_SIZE ? image_power_of_two((u32)h) : height;
+    const u8* image = picture.data();
+    const u32 w = header.width, h = header.height;
+    const bool alpha = header.alpha;
+    const u32 texWidth = width == GFX_DEFAULT_SIZE ? image_power_of_two(w) : width;
+    const u32 texHeight = height == GFX_DEFAULT_SIZE ? image_power_of_two(h) : height;
     GfxTexture* result = GFX_CreateTexture(texWidth, texHeight, levels, 0,
                                            alpha ? GFX_FMT_A8R8G8B8 : GFX_FMT_X8R8G8B8, GFX_POOL_MANAGED);
-    if (!result) {
-        stbi_image_free(image);
+    if (!result)
         return GFX_ERR_OUT_OF_MEMORY;
-    }
     u8* out = result->cpu[0].data();
-    if (filter == GFX_IMAGEFILTER_LINEAR && (texWidth != (u32)w || texHeight != (u32)h)) {
+    if (filter == GFX_IMAGEFILTER_LINEAR && (texWidth != w || texHeight != h)) {
         // Stretch: texel centres map onto the picture's.
         const float sx = (float)w / (float)texWidth, sy = (float)h / (float)texHeight;
         for (u32 y = 0; y < texHeight; y++)
             for (u32 x = 0; x < texWidth; x++) {
                 u8 rgba[4];
-                image_sample_bilinear(image, (u32)w, (u32)h, ((float)x + 0.5f) * sx - 0.5f,
-                                      ((float)y + 0.5f) * sy - 0.5f, rgba);
+                image_sample_bilinear(image, w, h, ((float)x + 0.5f) * sx - 0.5f, ((float)y + 0.5f) * sy - 0.5f,
+                                      rgba);
                 image_store_pixel(out + ((size_t)y * texWidth + x) * 4, rgba, alpha);
             }
     } else {
         // Top-left, unscaled; the rest stays transparent black.
-        const u32 copyWidth = std::min(texWidth, (u32)w), copyHeight = std::min(texHeight, (u32)h);
+        const u32 copyWidth = std::min(texWidth, w), copyHeight = std::min(texHeight, h);
         for (u32 y = 0; y < copyHeight; y++)
             for (u32 x = 0; x < copyWidth; x++)
-                image_store_pixel(out + ((size_t)y * texWidth + x) * 4, image + ((size_t)y * (u32)w + x) * 4, alpha);
+                image_store_pixel(out + ((size_t)y * texWidth + x) * 4, image + ((size_t)y * w + x) * 4, alpha);
     }
-    stbi_image_free(image);
     GFX_GenerateMipSubLevels(result);
     if (info)
         *info = fileInfo;

@@ -1,6 +1,10 @@
-// Textures from image files in memory (png, jpg, bmp, tga through
-// stb_image) and images written from surfaces and textures (png, bmp, jpg,
-// tga through stb_image_write). Loading works on any thread.
+// Textures from image files in memory and images written from surfaces and
+// textures. Files come from mods, so the readers are maintained, fuzzed
+// decoders: png through libpng, jpg through libjpeg-turbo, bmp and tga
+// through stb_image. The type is told by the first bytes (the PNG and JPEG
+// signatures, "BM"; anything else is read as tga). Damaged files are
+// GFX_ERR_INVALID_DATA, never a crash, and print nothing. Writing (png,
+// bmp, jpg, tga) goes through stb_image_write. Loading works on any thread.
 #pragma once
 
 #include "platform/gfx/texture.h"
@@ -35,7 +39,9 @@ GfxResult GFX_GetImageInfoFromFileInMemory(const void* data, u32 size, GfxImageI
 // A managed texture from the image: width and height GFX_DEFAULT_SIZE (or
 // the size wanted), levels GFX_DEFAULT_LEVELS or a count. The texture is
 // A8R8G8B8 when the file carries alpha (an alpha channel, a transparent
-// palette entry, a 16-bit pixel with its alpha bit), X8R8G8B8 otherwise.
+// palette entry or colour, a 16-bit pixel with its alpha bit), X8R8G8B8
+// otherwise. 16-bit channels keep their high byte; colours are taken as
+// stored (no gamma correction).
 // Mip levels are box-filtered from level 0. GFX_ERR_INVALID_DATA for data
 // that is no readable image.
 GfxResult GFX_CreateTextureFromFileInMemoryEx(const void* data, u32 size, u32 width, u32 height, u32 levels,

@@ -41,11 +41,30 @@ void main() {
 }
 )";
 
+// The fragment shader's gl_FragCoord is the layer's copy, whose y counts
+// from the target's top on every target: OpenGL's rows run bottom up on the
+// back buffer and top down on the flipped off-screen targets
+// (gfx_FragCoordMap: y scale and offset).
+static const char* const PRELUDE_FRAGMENT = R"(uniform vec2 gfx_FragCoordMap;
+vec4 gfx_FragCoord;
+#define gl_FragCoord gfx_FragCoord
+#define main gfx_user_main
+)";
+
+static const char* const EPILOGUE_FRAGMENT = R"(
+#undef main
+#undef gl_FragCoord
+void main() {
+    gfx_FragCoord = vec4(gl_FragCoord.x, gl_FragCoord.y * gfx_FragCoordMap.x + gfx_FragCoordMap.y, gl_FragCoord.zw);
+    gfx_user_main();
+}
+)";
+
 static const char* const FIXED_VERTEX = R"(
 layout(location = GFX_ATTR_POSITION) in vec4 gfx_inPosition;
 layout(location = GFX_ATTR_COLOR0) in vec4 gfx_inColor;
-layout(location = GFX_ATTR_TEXCOORD0) in vec2 gfx_inTexCoord0;
-layout(location = GFX_ATTR_TEXCOORD1) in vec2 gfx_inTexCoord1;
+layout(location = GFX_ATTR_TEXCOORD0) in vec3 gfx_inTexCoord0;
+layout(location = GFX_ATTR_TEXCOORD1) in vec3 gfx_inTexCoord1;
 uniform mat4 gfx_WorldViewProj;
 uniform mat4 gfx_WorldView;
 uniform int gfx_Pretransformed;
@@ -55,10 +74,14 @@ uniform vec4 gfx_PointScale; // A, B, C, viewport height
 out vec4 gfx_Color;
 out vec2 gfx_TexCoord0;
 out vec2 gfx_TexCoord1;
+out vec3 gfx_CubeCoord0; // the sets whole, for cube textures
+out vec3 gfx_CubeCoord1;
 void main() {
     gfx_Color = gfx_inColor;
-    gfx_TexCoord0 = gfx_inTexCoord0;
-    gfx_TexCoord1 = gfx_inTexCoord1;
+    gfx_TexCoord0 = gfx_inTexCoord0.xy;
+    gfx_TexCoord1 = gfx_inTexCoord1.xy;
+    gfx_CubeCoord0 = gfx_inTexCoord0;
+    gfx_CubeCoord1 = gfx_inTexCoord1;
     float size = gfx_PointSize.x;
     if (gfx_Pretransformed != 0) {
         float w = gfx_inPosition.w != 0.0 ? 1.0 / gfx_inPosition.w : 1.0;
@@ -87,15 +110,42 @@ uniform ivec4 gfx_Stage1;
 uniform ivec4 gfx_Stage1Alpha;
 uniform ivec4 gfx_StageTex;    // stage 0 and 1 textured, their coordinate sets
 uniform int gfx_PointSprite;
+#define GFX_CUBE0 0
+#define GFX_CUBE1 0
 )";
 
+// A stage whose texture is a cube (GFX_CUBE0, GFX_CUBE1: only in the
+// variants) samples it with the whole coordinate set as the direction.
 static const char* const FIXED_FRAGMENT = R"(
-uniform sampler2D gfx_Sampler0;
-uniform sampler2D gfx_Sampler1;
 in vec4 gfx_Color;
 in vec2 gfx_TexCoord0;
 in vec2 gfx_TexCoord1;
 out vec4 gfx_FragColor;
+
+vec2 gfx_coords(int set) {
+    if (gfx_PointSprite != 0) return gl_PointCoord;
+    return set == 1 ? gfx_TexCoord1 : gfx_TexCoord0;
+}
+
+#if GFX_CUBE0 || GFX_CUBE1
+in vec3 gfx_CubeCoord0;
+in vec3 gfx_CubeCoord1;
+vec3 gfx_cube_coords(int set) { return set == 1 ? gfx_CubeCoord1 : gfx_CubeCoord0; }
+#endif
+#if GFX_CUBE0
+uniform samplerCube gfx_Sampler0;
+vec4 gfx_sample0(int set) { return texture(gfx_Sampler0, gfx_cube_coords(set)); }
+#else
+uniform sampler2D gfx_Sampler0;
+vec4 gfx_sample0(int set) { return texture(gfx_Sampler0, gfx_coords(set)); }
+#endif
+#if GFX_CUBE1
+uniform samplerCube gfx_Sampler1;
+vec4 gfx_sample1(int set) { return texture(gfx_Sampler1, gfx_cube_coords(set)); }
+#else
+uniform sampler2D gfx_Sampler1;
+vec4 gfx_sample1(int set) { return texture(gfx_Sampler1, gfx_coords(set)); }
+#endif
 
 vec4 gfx_arg(int a, vec4 current, vec4 tex) {
     return a == 2 ? tex : (a == 1 ? current : gfx_Color);
@@ -118,18 +168,13 @@ vec4 gfx_stage(ivec4 c, ivec4 al, vec4 current, vec4 tex) {
     return result;
 }
 
-vec2 gfx_coords(int set) {
-    if (gfx_PointSprite != 0) return gl_PointCoord;
-    return set == 1 ? gfx_TexCoord1 : gfx_TexCoord0;
-}
-
 void main() {
     vec4 current = gfx_Color;
     if (gfx_Stage0.x > 1) {
-        vec4 tex = gfx_StageTex.x != 0 ? texture(gfx_Sampler0, gfx_coords(gfx_StageTex.z)) : vec4(1.0);
+        vec4 tex = gfx_StageTex.x != 0 ? gfx_sample0(gfx_StageTex.z) : vec4(1.0);
         current = gfx_stage(gfx_Stage0, gfx_Stage0Alpha, current, tex);
         if (gfx_Stage1.x > 1) {
-            vec4 tex1 = gfx_StageTex.y != 0 ? texture(gfx_Sampler1, gfx_coords(gfx_StageTex.w)) : vec4(1.0);
+            vec4 tex1 = gfx_StageTex.y != 0 ? gfx_sample1(gfx_StageTex.w) : vec4(1.0);
             current = gfx_stage(gfx_Stage1, gfx_Stage1Alpha, current, tex1);
         }
     }
@@ -138,7 +183,7 @@ void main() {
 )";
 
 static const char* const UNIFORM_NAMES[GFX_U_COUNT] = {
-    "gfx_ClipFix",   "gfx_WorldViewProj", "gfx_WorldView", "gfx_Pretransformed", "gfx_ScreenMap",
+    "gfx_ClipFix",   "gfx_FragCoordMap", "gfx_WorldViewProj", "gfx_WorldView", "gfx_Pretransformed", "gfx_ScreenMap",
     "gfx_PointSize", "gfx_PointScale",    "gfx_PointSprite", "gfx_Stage0",       "gfx_Stage0Alpha",
     "gfx_Stage1",    "gfx_Stage1Alpha",   "gfx_StageTex",
 };
@@ -148,8 +193,7 @@ static u32 s_fixedGeneration;
 
 GLuint gfx_CompileShader(GfxShaderStage stage, const std::vector<GfxSourceChunk>& chunks, std::string* log) {
     std::string source = PRELUDE_COMMON;
-    if (stage == GFX_SHADER_VERTEX)
-        source += PRELUDE_VERTEX;
+    source += stage == GFX_SHADER_VERTEX ? PRELUDE_VERTEX : PRELUDE_FRAGMENT;
     char line[64];
     for (const GfxSourceChunk& chunk : chunks) {
         std::snprintf(line, sizeof line, "#line %d %d\n", chunk.line, chunk.file);
@@ -157,8 +201,7 @@ GLuint gfx_CompileShader(GfxShaderStage stage, const std::vector<GfxSourceChunk>
         source += chunk.text;
         source += '\n';
     }
-    if (stage == GFX_SHADER_VERTEX)
-        source += EPILOGUE_VERTEX;
+    source += stage == GFX_SHADER_VERTEX ? EPILOGUE_VERTEX : EPILOGUE_FRAGMENT;
     const GLuint shader = glCreateShader(stage == GFX_SHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -229,19 +272,21 @@ static GLuint program_fixed(GfxShaderStage stage, GLuint* cache) {
     return *cache;
 }
 
-GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[4],
+GLuint gfx_CompileFixedFragmentVariant(const i32 stage0[6], const i32 stage1[6], const i32 textures[6],
                                        bool pointSprite) {
-    char constants[512];
+    char constants[640];
     std::snprintf(constants, sizeof constants,
                   "const ivec4 gfx_Stage0 = ivec4(%d, %d, %d, 0);\n"
                   "const ivec4 gfx_Stage0Alpha = ivec4(%d, %d, %d, 0);\n"
                   "const ivec4 gfx_Stage1 = ivec4(%d, %d, %d, 0);\n"
                   "const ivec4 gfx_Stage1Alpha = ivec4(%d, %d, %d, 0);\n"
                   "const ivec4 gfx_StageTex = ivec4(%d, %d, %d, %d);\n"
-                  "const int gfx_PointSprite = %d;\n",
+                  "const int gfx_PointSprite = %d;\n"
+                  "#define GFX_CUBE0 %d\n"
+                  "#define GFX_CUBE1 %d\n",
                   stage0[0], stage0[1], stage0[2], stage0[3], stage0[4], stage0[5], stage1[0], stage1[1], stage1[2],
                   stage1[3], stage1[4], stage1[5], textures[0], textures[1], textures[2], textures[3],
-                  pointSprite ? 1 : 0);
+                  pointSprite ? 1 : 0, textures[4], textures[5]);
     std::string log;
     const GLuint shader = gfx_CompileShader(GFX_SHADER_FRAGMENT, {{constants, 0, 1}, {FIXED_FRAGMENT, 0, 1}}, &log);
     if (!shader)

@@ -5,13 +5,15 @@
 
 GfxQuery* GFX_CreateQuery(GfxQueryType type) { return type == GFX_QUERY_OCCLUSION ? new GfxQuery : nullptr; }
 
-void GFX_IssueQuery(GfxQuery* query, GfxIssue issue) {
+GfxResult GFX_IssueQuery(GfxQuery* query, GfxIssue issue) {
     GfxDevice* d = gfx_device;
-    if (!d || !query)
-        return;
+    if (!d)
+        return GFX_ERR_NO_DEVICE;
+    if (!query)
+        return GFX_ERR_INVALID_CALL;
     if (issue == GFX_ISSUE_BEGIN) {
         if (d->activeQuery)
-            return;
+            return GFX_ERR_INVALID_CALL;
         if (!query->gl || query->generation != gfx_DeviceGeneration()) {
             glGenQueries(1, &query->gl);
             query->generation = gfx_DeviceGeneration();
@@ -19,13 +21,18 @@ void GFX_IssueQuery(GfxQuery* query, GfxIssue issue) {
         device_bind_target(*d);
         query->samples = d->targetSamples;
         query->state = 1;
+        GFX_AddRef(query);
         d->activeQuery = query;
         glBeginQuery(GL_SAMPLES_PASSED, query->gl);
-    } else if (d->activeQuery == query) {
-        glEndQuery(GL_SAMPLES_PASSED);
-        d->activeQuery = nullptr;
-        query->state = 2;
+        return GFX_OK;
     }
+    if (issue != GFX_ISSUE_END || d->activeQuery != query)
+        return GFX_ERR_INVALID_CALL;
+    glEndQuery(GL_SAMPLES_PASSED);
+    d->activeQuery = nullptr;
+    query->state = 2;
+    GFX_Release(query);
+    return GFX_OK;
 }
 
 GfxResult GFX_GetQueryData(GfxQuery* query, u32* pixels, bool flush) {

@@ -123,13 +123,13 @@ void device_apply_states(GfxDevice& d) {
         d.stats.stateChanges++;
     }
     APPLY(blendOp, rs[GFX_RS_BLENDOP], glBlendEquation(device_blend_op(a.blendOp)));
+    // Front faces are those clockwise on the picture, with culling off too
+    // (gl_FrontFacing); the off-screen flip mirrors the winding OpenGL sees.
+    APPLY(frontFace, (u32)(d.flip ? GL_CCW : GL_CW), glFrontFace(a.frontFace));
     const u32 cullMode = rs[GFX_RS_CULLMODE];
     APPLY(cull, (u32)(cullMode == GFX_CULL_CW || cullMode == GFX_CULL_CCW), device_enable(GL_CULL_FACE, a.cull));
-    if (a.cull) {
-        // Culled winding is the back face; the off-screen flip mirrors it.
-        const bool cullClockwise = (cullMode == GFX_CULL_CW) != d.flip;
-        APPLY(frontFace, (u32)(cullClockwise ? GL_CCW : GL_CW), glFrontFace(a.frontFace));
-    }
+    if (a.cull)
+        APPLY(cullFace, (u32)(cullMode == GFX_CULL_CW ? GL_FRONT : GL_BACK), glCullFace(a.cullFace));
     APPLY(stencil, (u32)(rs[GFX_RS_STENCILENABLE] && d.hasStencil), device_enable(GL_STENCIL_TEST, a.stencil));
     if (a.stencil) {
         if (a.stencilFunc != rs[GFX_RS_STENCILFUNC] || a.stencilRef != rs[GFX_RS_STENCILREF] ||
@@ -166,8 +166,9 @@ void device_apply_states(GfxDevice& d) {
             d.stats.stateChanges++;
         }
     }
-    // The bias is in depth units; OpenGL's offset counts steps of 2^-24.
-    const float bias = device_float(rs[GFX_RS_DEPTHBIAS]) * 16777216.0f;
+    // The bias is in depth units; OpenGL's offset counts steps of the
+    // depth buffer, 2^-16 or 2^-24 by its format.
+    const float bias = device_float(rs[GFX_RS_DEPTHBIAS]) * (float)(1u << d.depthBits);
     const float slope = device_float(rs[GFX_RS_SLOPESCALEDEPTHBIAS]);
     APPLY(offset, (u32)(bias != 0.0f || slope != 0.0f), device_enable(GL_POLYGON_OFFSET_FILL, a.offset));
     if (a.offset && (a.offsetFactor != slope || a.offsetUnits != bias)) {

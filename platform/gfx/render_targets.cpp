@@ -85,32 +85,53 @@ void GFX_GetScissorRect(GfxRect* rect) {
         *rect = gfx_device->scissor;
 }
 
+static u32 device_samples(const GfxSurface* surface) {
+    return surface->samples > 1 ? (u32)surface->samples : 1u;
+}
+
+// Whether the depth surface can serve the target. OpenGL pairs the window's
+// own depth buffer only with the window, and a depth surface of ours only
+// with an off-screen target; as in Direct3D, the depth surface must also
+// cover the target and have its sample count. No depth surface pairs with
+// anything (depth and stencil are then off, as asked).
+static bool device_pairs(const GfxSurface* target, const GfxSurface* depth, bool back) {
+    if (!depth)
+        return true;
+    if (back)
+        return depth->surfaceKind == GFX_SURFACE_AUTODEPTH;
+    return depth->surfaceKind == GFX_SURFACE_DEPTHSTENCIL && depth->width >= target->width &&
+           depth->height >= target->height && device_samples(depth) == device_samples(target);
+}
+
 // Binds the current targets to OpenGL when they changed.
 void device_bind_target(GfxDevice& d) {
     if (!d.targetDirty)
         return;
     d.targetDirty = false;
     const bool back = d.target == &d.backBuffer;
-    bool depth = false, stencil = false;
+    const bool paired = device_pairs(d.target, d.depth, back);
+    const bool depth = paired && d.depth != nullptr;
     if (back) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.hostFramebuffer);
-        depth = stencil = d.depth == &d.autoDepth;
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.targetFbo);
         gfx_AttachColor(d.target);
-        const bool own = d.depth && d.depth->surfaceKind == GFX_SURFACE_DEPTHSTENCIL;
-        gfx_AttachDepth(own ? d.depth : nullptr);
-        depth = own;
-        stencil = own && d.depth->format == GFX_FMT_D24S8;
+        gfx_AttachDepth(depth ? d.depth : nullptr);
     }
-    if (d.flip != !back) {
+    if (d.flip != !back || d.targetHeight != d.target->height) {
         d.flip = !back;
+        d.targetHeight = d.target->height;
         device_touch(GFX_UG_CLIP);
     }
+    d.depthUnpaired = !paired;
     d.hasDepth = depth;
-    d.hasStencil = stencil;
-    d.targetHeight = d.target->height;
-    d.targetSamples = d.target->samples > 1 ? (u32)d.target->samples : 1u;
+    d.hasStencil = depth && (d.depth->format == GFX_FMT_D24S8);
+    d.depthBits = depth && d.depth->format == GFX_FMT_D16 ? 16 : 24;
+    d.targetSamples = device_samples(d.target);
+}
+
+bool device_depth_usable(const GfxDevice& d) {
+    return !d.depthUnpaired || (!d.rs[GFX_RS_ZENABLE] && !d.rs[GFX_RS_STENCILENABLE]);
 }
 
 // A top-left rectangle of the target as OpenGL's x, y, width, height.
@@ -128,6 +149,8 @@ bool GFX_Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u
     if (!d)
         return false;
     device_bind_target(*d);
+    if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) && d->depthUnpaired)
+        return false;
     device_apply_viewport(*d);
     GLbitfield mask = 0;
     GfxApplied& a = d->applied;

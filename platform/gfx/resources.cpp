@@ -56,7 +56,44 @@ GFX_DEFINE_REFCOUNT(GfxIndexBuffer)
 GFX_DEFINE_REFCOUNT(GfxVertexDeclaration)
 GFX_DEFINE_REFCOUNT(GfxQuery)
 
+// Drivers hand a deleted name out again (most at once): every cache of the
+// device that remembers a name forgets this one, or the next object to get
+// it would be taken as bound already and the draw would use nothing (OpenGL
+// unbinds a deleted object) or the wrong object.
+static void resource_forget_name(GfxGLObject type, GLuint name) {
+    GfxDevice* d = gfx_device;
+    if (!d)
+        return;
+    switch (type) {
+    case GFX_GL_TEXTURE:
+        for (u32 stage = 0; stage < GFX_MAX_STAGES; stage++)
+            if (d->boundTextures[stage] == name)
+                d->boundTextures[stage] = 0;
+        break;
+    case GFX_GL_BUFFER:
+        for (GLuint buffer : d->appliedInput.buffers)
+            if (buffer == name) {
+                d->appliedInput = {};
+                break;
+            }
+        if (d->appliedIndices == name)
+            d->appliedIndices = 0;
+        break;
+    case GFX_GL_PROGRAM:
+        if (d->boundProgram == name)
+            d->boundProgram = 0;
+        break;
+    case GFX_GL_RENDERBUFFER:
+    case GFX_GL_QUERY:
+        // Framebuffer attachments are made again at every change of target
+        // (the device holds the targets it draws into); queries are held by
+        // pointer.
+        break;
+    }
+}
+
 static void resource_delete_now(GfxGLObject type, GLuint name) {
+    resource_forget_name(type, name);
     switch (type) {
     case GFX_GL_TEXTURE:
         glDeleteTextures(1, &name);
@@ -96,6 +133,11 @@ void gfx_RunPendingDeletes() {
     for (const PendingDelete& item : pending)
         if (item.generation == gfx_DeviceGeneration())
             resource_delete_now(item.type, item.name);
+}
+
+u64 gfx_NextSerial() {
+    static std::atomic<u64> s_serial{0};
+    return s_serial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 u32 gfx_FormatBytes(GfxFormat format) {

@@ -19,11 +19,17 @@ u32 GFX_GetTextureStageState(u32 stage, GfxTextureStageState state) {
     return gfx_device && stage < GFX_MAX_STAGES && state < GFX_TSS_COUNT ? gfx_device->tss[stage][state] : 0;
 }
 
+static int device_stage_kind(const GfxTexture* texture) {
+    return texture == nullptr ? 0 : texture->type == GFX_TEXTURE_CUBE ? 2 : 1;
+}
+
 void GFX_SetTexture(u32 stage, GfxTexture* texture) {
     GfxDevice* d = gfx_device;
     if (!d || stage >= GFX_MAX_STAGES || d->textures[stage] == texture)
         return;
-    if (stage < 2 && (d->textures[stage] == nullptr) != (texture == nullptr))
+    // The fixed-function program depends on whether stages 0 and 1 hold a
+    // texture, and whether it is a cube.
+    if (stage < 2 && device_stage_kind(d->textures[stage]) != device_stage_kind(texture))
         device_touch(GFX_UG_STAGES);
     GFX_AddRef(texture);
     GFX_Release(d->textures[stage]);
@@ -56,6 +62,10 @@ void device_apply_uniforms(GfxDevice& d, GfxProgram* p) {
     if (p->seen[GFX_UG_CLIP] != d.stamp[GFX_UG_CLIP]) {
         p->seen[GFX_UG_CLIP] = d.stamp[GFX_UG_CLIP];
         glUniform2f(loc[GFX_U_CLIPFIX], d.flip ? -1.0f : 1.0f, d.caps.clipControl ? 0.0f : 1.0f);
+        if (d.flip)
+            glUniform2f(loc[GFX_U_FRAGCOORD], 1.0f, 0.0f);
+        else
+            glUniform2f(loc[GFX_U_FRAGCOORD], -1.0f, (float)d.targetHeight);
     }
     if (p->seen[GFX_UG_TRANSFORM] != d.stamp[GFX_UG_TRANSFORM] &&
         (loc[GFX_U_WORLDVIEWPROJ] >= 0 || loc[GFX_U_WORLDVIEW] >= 0)) {
@@ -133,14 +143,18 @@ GfxProgram* device_fixed_program(GfxDevice& d) {
         for (int i = 0; i < 6; i++)
             stages[stage][i] = (i32)std::min(values[i], 15u);
     }
-    const i32 textures[4] = {d.textures[0] != nullptr, d.textures[1] != nullptr,
-                             d.tss[0][GFX_TSS_TEXCOORDINDEX] == 1, d.tss[1][GFX_TSS_TEXCOORDINDEX] == 1};
+    const i32 textures[6] = {d.textures[0] != nullptr,
+                             d.textures[1] != nullptr,
+                             d.tss[0][GFX_TSS_TEXCOORDINDEX] == 1,
+                             d.tss[1][GFX_TSS_TEXCOORDINDEX] == 1,
+                             device_stage_kind(d.textures[0]) == 2,
+                             device_stage_kind(d.textures[1]) == 2};
     const bool sprite = d.rs[GFX_RS_POINTSPRITEENABLE] != 0;
     u64 key = sprite;
     for (int stage = 0; stage < 2; stage++)
         for (int i = 0; i < 6; i++)
             key = key << 4 | (u64)stages[stage][i];
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 6; i++)
         key = key << 1 | (u64)textures[i];
     std::unique_ptr<GfxProgram>& variant = d.fixedVariants[key];
     if (!variant) {

@@ -22,7 +22,9 @@
 //   OpenGL with glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE) where the driver
 //   has it; otherwise the vertex stage rewrites z as 2z - w, so depth values
 //   land the same either way. Viewport minimum and maximum depth map onto
-//   glDepthRange.
+//   glDepthRange. The depth bias render state is in those [0, 1] units
+//   whatever the depth surface's format: the layer scales it by the 16 or 24
+//   bits of the depth surface bound.
 //
 // Origin. Every picture the layer holds in memory keeps Direct3D's order:
 //   row 0 is the top row. Image files upload top row first, and drawing into
@@ -32,15 +34,21 @@
 //   rows first, and blits between off-screen surfaces need no flip. Only the
 //   back buffer (the window, or the host's framebuffer) is drawn unflipped;
 //   reading it back flips the rows. Because the flip mirrors the picture,
-//   the front-face winding is inverted for off-screen targets, so the cull
-//   modes keep their Direct3D meaning (clockwise / counter-clockwise as seen
-//   on the final picture). Viewport and scissor rectangles are top-left based.
+//   the front-face winding is inverted for off-screen targets, so that on
+//   every target, and with culling off as well, front faces are Direct3D's:
+//   clockwise as seen on the final picture (gl_FrontFacing is true for
+//   them), and the cull modes name the winding culled as seen there.
+//   Viewport and scissor rectangles are top-left based.
 //
 // Pixel centres. Pre-transformed (XYZRHW) vertices keep Direct3D's
 //   convention that pixel centres lie on integer coordinates: the layer adds
 //   half a pixel before mapping them, so a quad whose edges are shifted by
 //   -0.5 covers whole pixels and samples texel centres, as the screen drawing
-//   expects.
+//   expects. In fragment shaders gl_FragCoord counts from the target's
+//   top-left corner on the back buffer and off-screen targets alike (the
+//   layer's own copy, see effect.h), with OpenGL's pixel centres at
+//   half-integers: the top-left pixel is (0.5, 0.5), where Direct3D's VPOS
+//   says (0, 0); VPOS is gl_FragCoord.xy - 0.5. Its z and w are OpenGL's.
 #pragma once
 
 #include <atomic>

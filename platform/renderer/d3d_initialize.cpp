@@ -82,6 +82,7 @@ void CD3DRenderer::Initialize()
     }
     CONSOLE_Printf(0, "Adapter: %s.\n", GFX_GetCaps().adapterDescription);
     m_initialized = true;
+    SelectMultiSample();
 
     CreateRenderTargets(renderer_INITIALIZE, true);
 

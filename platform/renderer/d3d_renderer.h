@@ -98,11 +98,16 @@ public:
     RendererCounters& GetCounters() { return m_counters; }
     const RenderTargetTexture& GetCompositeTexture() const { return m_composite; }
     GfxMultiSample GetMultiSample() const { return m_multiSample; }
+    GfxSurface* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
+    GfxSurface* GetDepthStencil() const { return m_depthStencil; }
     const GfxPresentParams& GetPresentParams() const { return m_presentParams; }
 
 private:
     void SetDefaultRenderStates();
     void FillPresentParams();
+    // The multisample count of the scene, bloom and depth targets, from
+    // vid_multisamplequality and what the device supports.
+    void SelectMultiSample();
     // The main window's style and, in full screen, the display mode.
     static void ApplyWindowStyle(const GfxPresentParams& params);
     void CreateRenderTargets(const char* function, bool announce);

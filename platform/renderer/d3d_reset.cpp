@@ -40,8 +40,13 @@ void CD3DRenderer::FillPresentParams()
     }
     m_presentParams.fullscreen = fullscreen;
     m_presentParams.vsync = vid_vsync.GetValue();
+}
+
+void CD3DRenderer::SelectMultiSample()
+{
     // The highest supported count at or below the setting; none for a
-    // negative setting. Before the device exists nothing is supported.
+    // negative setting. Only the device can tell what is supported: this
+    // runs once it exists, before the targets are made.
     m_multiSample = GFX_MULTISAMPLE_NONE;
     int32_t quality = vid_multisamplequality.GetValue();
     if (quality > 4)
@@ -120,6 +125,7 @@ void CD3DRenderer::Reset()
         ERROR_FatalError("%s: Invalid call!", "CD3DRenderer::Reset");
         return;
     }
+    SelectMultiSample();
     if (!m_presentParams.fullscreen && WIN32_GetWindowHandle())
         SDL_SetWindowPosition(WIN32_GetWindowHandle(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(0));

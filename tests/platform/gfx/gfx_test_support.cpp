@@ -11,11 +11,13 @@
 #include <cstring>
 
 static SDL_Window* s_window;
+static GfxSurface* s_autoDepth;
 
 bool TEST_EnsureDevice() {
     if (GFX_HasDevice())
         return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("force_gl_names_reuse", "true", 0);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return false;
@@ -34,8 +36,13 @@ bool TEST_EnsureDevice() {
         std::fprintf(stderr, "%s\n", error);
         return false;
     }
+    // A new device starts on the back buffer's own depth surface.
+    s_autoDepth = GFX_GetDepthStencilSurface();
+    GFX_Release(s_autoDepth);
     return true;
 }
+
+GfxSurface* TEST_AutoDepth() { return s_autoDepth; }
 
 void TEST_DestroyDevice() { GFX_DestroyDevice(); }
 
@@ -61,10 +68,14 @@ TestTarget::TestTarget(u32 w, u32 h) : width(w), height(h) {
     texture = GFX_CreateTexture(w, h, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT);
     surface = GFX_GetSurfaceLevel(texture, 0);
     GFX_SetRenderTarget(0, surface);
+    savedDepth = GFX_GetDepthStencilSurface();
+    GFX_SetDepthStencilSurface(nullptr);
 }
 
 TestTarget::~TestTarget() {
     GFX_SetRenderTarget(0, GFX_GetBackBuffer());
+    GFX_SetDepthStencilSurface(savedDepth);
+    GFX_Release(savedDepth);
     GFX_Release(surface);
     GFX_Release(texture);
 }

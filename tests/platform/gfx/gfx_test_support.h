@@ -13,11 +13,16 @@
 #include <vector>
 
 // Creates the device on a hidden 64 x 64 window the first time (and again
-// after GFX_DestroyDevice); false when no OpenGL is to be had.
+// after GFX_DestroyDevice); false when no OpenGL is to be had. Mesa is told
+// to hand deleted OpenGL names out again at once, as most drivers do, so
+// that every test runs where a stale name would show.
 bool TEST_EnsureDevice();
 // Destroys the device (the next TEST_EnsureDevice makes a new one on the
 // same window, e.g. with other environment settings).
 void TEST_DestroyDevice();
+
+// The back buffer's own depth surface.
+GfxSurface* TEST_AutoDepth();
 
 // The test window (made by TEST_EnsureDevice), as an SDL_Window*.
 void* TEST_Window();
@@ -26,10 +31,13 @@ void* TEST_Window();
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface);
 inline u32 TEST_Pixel(const std::vector<u32>& pixels, u32 width, u32 x, u32 y) { return pixels[y * width + x]; }
 
-// A render-target texture and its level-0 surface, set as render target 0.
+// A render-target texture and its level-0 surface, set as render target 0
+// with no depth surface; the back buffer and the depth surface set before
+// come back at the end.
 struct TestTarget {
     GfxTexture* texture = nullptr;
     GfxSurface* surface = nullptr;
+    GfxSurface* savedDepth = nullptr;
     TestTarget(u32 width, u32 height);
     ~TestTarget();
     u32 width, height;

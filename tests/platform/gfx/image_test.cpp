@@ -154,13 +154,82 @@ TEST(GfxImage, MipLevelsAverageAndFilterStretches) {
     GFX_Release(stretched.texture);
 }
 
+// The 4 x 3 picture of the fixtures: red 80 per column, green 100 per row,
+// blue 0x40.
+u32 FixtureGradient(u32 x, u32 y) { return GFX_ColorArgb(255, x * 80, y * 100, 0x40); }
+
+std::string CorpusFile(const char* name) {
+    return TEST_ReadFile(TEST_SourceFolder() / "fuzz/corpus/image" / name);
+}
+
+TEST(GfxImage, EveryKindOfPngAndJpegDecodesToItsPixels) {
+    static const u32 PALETTE[4] = {0xFFFF0000, 0x0000FF00, 0xFF0000FF, 0xFFFFFFFF};
+    struct Case {
+        const char* file;
+        GfxFormat fileFormat, texture;
+        u32 (*pixel)(u32 x, u32 y);
+        int tolerance;
+    } cases[] = {
+        {"interlaced.png", GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, FixtureGradient, 0},
+        {"rgba16.png", GFX_FMT_A8R8G8B8, GFX_FMT_A8R8G8B8,
+         [](u32 x, u32 y) { return FixtureGradient(x, y) & (x == 3 && y == 2 ? 0x80FFFFFF : 0xFFFFFFFF); }, 0},
+        {"palette_transparent.png", GFX_FMT_A8R8G8B8, GFX_FMT_A8R8G8B8,
+         [](u32 x, u32 y) { return PALETTE[(x + y) % 4]; }, 0},
+        // A transparent grey or colour makes alpha; the grey file stays L8.
+        {"grey_key.png", GFX_FMT_L8, GFX_FMT_A8R8G8B8,
+         [](u32 x, u32 y) { return GFX_ColorArgb(x == 2 && y == 1 ? 0 : 255, x * 50 + y, x * 50 + y, x * 50 + y); },
+         0},
+        {"rgb_key.png", GFX_FMT_A8R8G8B8, GFX_FMT_A8R8G8B8,
+         [](u32 x, u32 y) { return FixtureGradient(x, y) & (x == 1 && y == 1 ? 0x00FFFFFF : 0xFFFFFFFF); }, 0},
+        {"grey2.png", GFX_FMT_L8, GFX_FMT_X8R8G8B8, [](u32 x, u32) { return GFX_ColorArgb(255, x * 85, x * 85, x * 85); },
+         0},
+        {"progressive.jpg", GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, FixtureGradient, 8},
+        {"grey.jpg", GFX_FMT_L8, GFX_FMT_X8R8G8B8, [](u32 x, u32) { return GFX_ColorArgb(255, x * 80, x * 80, x * 80); },
+         8},
+        // Adobe's inverted inks.
+        {"cmyk.jpg", GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, FixtureGradient, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Loaded loaded = Load(CorpusFile(c.file));
+        ASSERT_EQ(loaded.result, GFX_OK);
+        EXPECT_EQ(loaded.info.width, 4u);
+        EXPECT_EQ(loaded.info.height, 3u);
+        EXPECT_EQ(loaded.info.fileFormat, c.fileFormat);
+        EXPECT_EQ(loaded.desc.format, c.texture);
+        for (u32 y = 0; y < 3; y++)
+            for (u32 x = 0; x < 4; x++) {
+                const u32 got = Texel(loaded.texture, 0, x, y), want = c.pixel(x, y);
+                for (int shift = 0; shift < 32; shift += 8)
+                    EXPECT_NEAR((int)(got >> shift & 0xFF), (int)(want >> shift & 0xFF), c.tolerance)
+                        << std::hex << "pixel " << x << ", " << y << ": " << got << ", not " << want;
+            }
+        GFX_Release(loaded.texture);
+    }
+}
+
 TEST(GfxImage, BrokenDataIsInvalidData) {
     const std::vector<u8> pixels = Gradient(16, 16, 4);
     const std::string png = TEST_EncodeImage(GFX_IFF_PNG, 16, 16, 4, pixels.data());
-    const std::string cases[] = {"", "not an image at all", png.substr(0, 40), std::string(64, '\0')};
+    const std::string jpg = TEST_EncodeImage(GFX_IFF_JPG, 16, 16, 4, pixels.data());
+    std::string badCrc = png;
+    badCrc[20] ^= 1; // the header's height, under its check sum
+    const std::vector<u8> row = Gradient(16385, 1, 4);
+    const std::string cases[] = {"",
+                                 "not an image at all",
+                                 std::string(64, '\0'),
+                                 png.substr(0, 40),
+                                 png.substr(0, png.size() / 2),
+                                 badCrc,
+                                 TEST_EncodeImage(GFX_IFF_PNG, 16385, 1, 4, row.data()), // wider than textures
+                                 TEST_EncodeImage(GFX_IFF_JPG, 16385, 1, 4, row.data()),
+                                 jpg.substr(0, 30),
+                                 "\xFF\xD8\xFF",
+                                 png.substr(0, 8) + jpg};
     for (const std::string& data : cases) {
         GfxTexture* texture = nullptr;
-        EXPECT_EQ(GFX_CreateTextureFromFileInMemory(data.data(), (u32)data.size(), &texture), GFX_ERR_INVALID_DATA);
+        EXPECT_EQ(GFX_CreateTextureFromFileInMemory(data.data(), (u32)data.size(), &texture), GFX_ERR_INVALID_DATA)
+            << testing::PrintToString(data.substr(0, 16));
         EXPECT_EQ(texture, nullptr);
     }
 }

@@ -194,6 +194,28 @@ TEST_F(RendererDevice, TexturesKeepTheirImageSizeAndTellTranslucency)
     }
 }
 
+// A JPEG from elsewhere whose Huffman table counts add up to more symbols
+// than a table holds: refused like any unreadable file, nothing written
+// past a table.
+TEST_F(RendererDevice, ATextureWhoseHuffmanTablesOverrunIsRefused)
+{
+    const std::filesystem::path path = TEST_SharedDataFolder() / "images/huffman-table-overrun.jpg";
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << "no shared test data beside this checkout";
+    const std::string file = TEST_ReadFile(path);
+    FatalErrorCatcher catcher;
+    TextureRecord record{};
+    strcpy(record.name, "huffman-table-overrun.jpg");
+    try {
+        RENDERER_LoadTexture(&record, file.data(), uint32_t(file.size()));
+        ADD_FAILURE();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(),
+                     "CD3DRenderer::LoadTexture: Failed to load texture, huffman-table-overrun.jpg! Invalid data.");
+    }
+    EXPECT_EQ(record.texture, nullptr);
+}
+
 // A shader record of the effect file, compiled by the renderer.
 ShaderRecord LoadEffect(const char* name, const char* file)
 {
@@ -294,6 +316,34 @@ TEST_F(RendererDevice, AResetRebuildsTheTargetsForTheModeAndTellsTheScreens)
     RENDERER_ResetDevice();
     GFX_GetLevelDesc(renderer->GetCompositeTexture().texture, 0, &desc);
     EXPECT_EQ(desc.height, uint32_t(height));
+}
+
+// Only the device can tell which sample counts it supports: the choice is
+// made once it exists, so the scene, bloom and depth targets are
+// multisampled from the first frame, not only after a reset.
+TEST_F(RendererDevice, MultisamplingAppliesFromTheFirstFrame)
+{
+    GfxMultiSample best = GFX_MULTISAMPLE_NONE;
+    for (GfxMultiSample samples : {GFX_MULTISAMPLE_2, GFX_MULTISAMPLE_4})
+        if (GFX_CheckMultiSampleType(GFX_FMT_A8R8G8B8, samples) && GFX_CheckMultiSampleType(GFX_FMT_D24S8, samples))
+            best = samples;
+    if (best == GFX_MULTISAMPLE_NONE)
+        GTEST_SKIP() << "no multisampling here";
+    FatalErrorCatcher catcher;
+    vid_multisamplequality.SetValue(2); // 4 samples, or the most below
+    renderer->Initialize();
+    EXPECT_EQ(renderer->GetMultiSample(), best);
+    GfxSurfaceDesc scene{}, depth{};
+    ASSERT_TRUE(GFX_GetSurfaceDesc(renderer->GetSceneRenderTarget(), &scene));
+    ASSERT_TRUE(GFX_GetSurfaceDesc(renderer->GetDepthStencil(), &depth));
+    EXPECT_EQ(scene.multiSample, best);
+    EXPECT_EQ(depth.multiSample, best);
+    GfxSurfaceDesc composite{};
+    GFX_GetLevelDesc(renderer->GetCompositeTexture().texture, 0, &composite);
+    EXPECT_EQ(composite.multiSample, GFX_MULTISAMPLE_NONE) << "render-target textures are never multisampled";
+    vid_multisamplequality.SetValue(0);
+    RENDERER_ResetDevice();
+    EXPECT_EQ(renderer->GetMultiSample(), GFX_MULTISAMPLE_NONE);
 }
 
 // The size of a written picture (a screenshot, the lightmap) is counted
