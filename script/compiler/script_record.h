@@ -71,6 +71,7 @@ struct ScriptRecord {
     char folder[260] = ""; // includes are read from the same folder
     std::unique_ptr<uint8_t[]> code; // SCRIPT_CODE_CAPACITY bytes, zeroed past the code
     uint32_t capacity = 0;
+    uint32_t size = 0; // bytes of code written; nothing runs beyond them
     std::vector<ScriptStateDef> states;       // in order of first appearance
     std::vector<ScriptEventDef> events;       // top-level events, in source order
     std::vector<ScriptFunctionDef> functions; // in order of first appearance

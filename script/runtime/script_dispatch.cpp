@@ -1,0 +1,143 @@
+#include "script/runtime/script_dispatch.h"
+
+#include "core/error.h"
+#include "core/text.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/face_action_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/script_interpreter.h"
+#include "world/object_type.h"
+
+#include <cstring>
+
+constexpr int SCRIPTDISPATCH_NUM_LANGUAGES = SCRIPT_LANGUAGE_WEAPON + 1;
+
+static ScriptResult scriptdispatch_results[SCRIPTDISPATCH_NUM_LANGUAGES];
+static ScriptCommandCall scriptdispatch_calls[SCRIPTDISPATCH_NUM_LANGUAGES];
+
+ScriptResult& SCRIPTCOMMAND_GetResult(ScriptLanguageId language)
+{
+    return scriptdispatch_results[language];
+}
+
+const ScriptCommandCall& SCRIPTCOMMAND_GetCall(ScriptLanguageId language)
+{
+    return scriptdispatch_calls[language];
+}
+
+void ScriptArguments::Name(uint32_t k, char (&text)[32]) const
+{
+    char full[128];
+    String(k, full);
+    TEXT_Copy(text, full);
+}
+
+namespace {
+
+struct ScriptTable {
+    ScriptLanguageId language;
+    const char* function;
+    int32_t (*count)();
+    ScriptCommand& (*row)(int32_t index);
+};
+
+} // namespace
+
+static void scriptdispatch_Run(const ScriptTable& table, int32_t index, const char* scriptName,
+                               const ScriptCommandCall& call, MapScriptThread* thread)
+{
+    if (uint32_t(index) >= uint32_t(table.count()))
+        ERROR_ThrowError("%s: Unknown command, %d in script \"%s\"!", table.function, index, scriptName);
+    const ScriptCommand& row = table.row(index);
+    if (!row.handler)
+        ERROR_ThrowError("%s: %s is not available!", table.function, row.name);
+    ScriptState& state = *call.state;
+    if (state.stack.Size() < row.argumentTypes.size())
+        ERROR_ThrowError("%s: Parsing error!", table.function);
+
+    {
+        // A handler may run other commands of its language (instant events
+        // it sends); each sees its own call.
+        struct CallScope {
+            ScriptCommandCall& current;
+            const ScriptCommandCall outer;
+            ~CallScope() { current = outer; }
+        } scope{scriptdispatch_calls[table.language], scriptdispatch_calls[table.language]};
+        scope.current = call;
+        row.handler(call.object, thread);
+    }
+
+    const uint32_t type = row.returnType;
+    if (type < SCRIPT_TYPE_BOOL || type > SCRIPT_TYPE_STRING)
+        return;
+    if (state.stack.Size() >= SCRIPTSTATE_MAX_STACK)
+        SCRIPTINTERPRETER_InfiniteLoop(table.function, scriptName, *call.script, state);
+    const ScriptResult& result = scriptdispatch_results[table.language];
+    ScriptValue& value = state.stack.Append();
+    value.type = type;
+    switch (type) {
+    case SCRIPT_TYPE_BOOL:
+        SCRIPTVALUE_SetWord(value, result.boolResult != 0);
+        break;
+    case SCRIPT_TYPE_INT:
+        SCRIPTVALUE_SetWord(value, result.intResult);
+        break;
+    case SCRIPT_TYPE_FLOAT:
+        memcpy(value.payload, &result.floatResult, sizeof(float));
+        break;
+    default:
+        SCRIPTVALUE_SetString(value, result.stringResult);
+        break;
+    }
+}
+
+static const char* scriptdispatch_TypeScript(const CObject* object)
+{
+    return object && object->type ? object->type->script : "";
+}
+
+static const ScriptTable scriptdispatch_ai = {SCRIPT_LANGUAGE_AI, "AISCRIPTCOMMAND_RunCommand",
+                                              AISCRIPTCOMMAND_GetNumCommands, AISCRIPTCOMMAND_GetCommand};
+static const ScriptTable scriptdispatch_faceAction = {SCRIPT_LANGUAGE_FACEACTION,
+                                                      "FACEACTIONSCRIPTCOMMAND_RunCommand",
+                                                      FACEACTIONSCRIPTCOMMAND_GetNumCommands,
+                                                      FACEACTIONSCRIPTCOMMAND_GetCommand};
+static const ScriptTable scriptdispatch_weapon = {SCRIPT_LANGUAGE_WEAPON, "WEAPONSCRIPTCOMMAND_RunCommand",
+                                                  WEAPONSCRIPTCOMMAND_GetNumCommands, WEAPONSCRIPTCOMMAND_GetCommand};
+static const ScriptTable scriptdispatch_game = {SCRIPT_LANGUAGE_GAME, "GAMESCRIPTCOMMAND_RunCommand",
+                                                GAMESCRIPTCOMMAND_GetNumCommands, GAMESCRIPTCOMMAND_GetCommand};
+static const ScriptTable scriptdispatch_map = {SCRIPT_LANGUAGE_MAP, "MAPSCRIPTCOMMAND_RunCommand",
+                                               MAPSCRIPTCOMMAND_GetNumCommands, MAPSCRIPTCOMMAND_GetCommand};
+
+void AISCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script, ScriptState& state)
+{
+    scriptdispatch_Run(scriptdispatch_ai, index, scriptdispatch_TypeScript(object), {&script, &state, object},
+                       nullptr);
+}
+
+void FACEACTIONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script,
+                                        ScriptState& state)
+{
+    scriptdispatch_Run(scriptdispatch_faceAction, index, scriptdispatch_TypeScript(object),
+                       {&script, &state, object}, nullptr);
+}
+
+void WEAPONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* weapon, const ScriptRecord& script, ScriptState& state)
+{
+    scriptdispatch_Run(scriptdispatch_weapon, index, scriptdispatch_TypeScript(weapon), {&script, &state, weapon},
+                       nullptr);
+}
+
+void GAMESCRIPTCOMMAND_RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state)
+{
+    scriptdispatch_Run(scriptdispatch_game, index, "oh bloody hell", {&script, &state, nullptr}, nullptr);
+}
+
+void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state)
+{
+    static const ScriptRecord noScript;
+    scriptdispatch_Run(scriptdispatch_map, index, "oh bloody hell", {&noScript, &state, state.linkedObject},
+                       thread);
+}
