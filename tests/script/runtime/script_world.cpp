@@ -3,6 +3,7 @@
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/text.h"
+#include "world/map.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/compiler/game_script_commands.h"
@@ -491,6 +492,7 @@ void ScriptWorld::SetUp()
 void ScriptWorld::TearDown()
 {
     OBJECT_DeleteAllObjects();
+    MAP_FreeMapRecords();
     OBJECTTYPE_Destruct();
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, nullptr);
