@@ -11,7 +11,7 @@
 
 class AIAttackTest : public ScriptWorld {
 public:
-    std::string ExtraTypes() override { return "Brute : MapObject { health = 40 }\nJackpotPlaced : MapObject { giveitem = Shells, 1 }\n"; }
+    std::string ExtraTypes() override { return "JackpotPlaced : MapObject { giveitem = Shells, 1 }\n"; }
     // The objects of a type, in creation order.
     static std::vector<WorldObject*> All(const char* type)
     {

@@ -420,6 +420,7 @@ impfireball : MapObject { radius = 4 height = 8 speed = 10 }
 Imp : MapObject { script = "imp.txt" giveitem = Shells, 4 }
 Shells : AmmoObject { }
 Medkit : MapObject { }
+Brute : MapObject { health = 40 }
 Bat : MeshMapObject { }
 Turret : SentryObject { }
 Wiggler : WaveMissileObject { speed = 2 }
