@@ -12,21 +12,6 @@
 
 #include <cstring>
 
-constexpr int SCRIPTDISPATCH_NUM_LANGUAGES = SCRIPT_LANGUAGE_WEAPON + 1;
-
-static ScriptResult scriptdispatch_results[SCRIPTDISPATCH_NUM_LANGUAGES];
-static ScriptCommandCall scriptdispatch_calls[SCRIPTDISPATCH_NUM_LANGUAGES];
-
-ScriptResult& SCRIPTCOMMAND_GetResult(ScriptLanguageId language)
-{
-    return scriptdispatch_results[language];
-}
-
-const ScriptCommandCall& SCRIPTCOMMAND_GetCall(ScriptLanguageId language)
-{
-    return scriptdispatch_calls[language];
-}
-
 void ScriptArguments::Name(uint32_t k, char (&text)[32]) const
 {
     char full[128];
@@ -41,16 +26,18 @@ struct ScriptTable {
     const char* function;
     int32_t (*count)();
     ScriptCommand& (*row)(int32_t index);
+    // The rows, side by side in the compiler's table.
+    ScriptCommand* Rows() const { return &row(0); }
 };
 
 } // namespace
 
-static void scriptdispatch_Run(const ScriptTable& table, int32_t index, const char* scriptName,
-                               const ScriptCommandCall& call, MapScriptThread* thread)
+static void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* rows, int32_t count, int32_t index,
+                               const char* scriptName, const ScriptCommandCall& call, MapScriptThread* thread)
 {
-    if (uint32_t(index) >= uint32_t(table.count()))
+    if (uint32_t(index) >= uint32_t(count))
         ERROR_ThrowError("%s: Unknown command, %d in script \"%s\"!", table.function, index, scriptName);
-    const ScriptCommand& row = table.row(index);
+    const ScriptCommand& row = rows[index];
     if (!row.handler)
         ERROR_ThrowError("%s: %s is not available!", table.function, row.name);
     ScriptState& state = *call.state;
@@ -113,31 +100,33 @@ static const ScriptTable scriptdispatch_map = {SCRIPT_LANGUAGE_MAP, "MAPSCRIPTCO
 
 void AISCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script, ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_ai, index, scriptdispatch_TypeScript(object), {&script, &state, object},
+    static ScriptCommand* const rows = scriptdispatch_ai.Rows();
+    static const int32_t count = scriptdispatch_ai.count();
+    scriptdispatch_Run(scriptdispatch_ai, rows, count, index, scriptdispatch_TypeScript(object), {&script, &state, object},
                        nullptr);
 }
 
 void FACEACTIONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script,
                                         ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_faceAction, index, scriptdispatch_TypeScript(object),
+    scriptdispatch_Run(scriptdispatch_faceAction, scriptdispatch_faceAction.Rows(), scriptdispatch_faceAction.count(), index, scriptdispatch_TypeScript(object),
                        {&script, &state, object}, nullptr);
 }
 
 void WEAPONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* weapon, const ScriptRecord& script, ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_weapon, index, scriptdispatch_TypeScript(weapon), {&script, &state, weapon},
+    scriptdispatch_Run(scriptdispatch_weapon, scriptdispatch_weapon.Rows(), scriptdispatch_weapon.count(), index, scriptdispatch_TypeScript(weapon), {&script, &state, weapon},
                        nullptr);
 }
 
 void GAMESCRIPTCOMMAND_RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_game, index, "oh bloody hell", {&script, &state, nullptr}, nullptr);
+    scriptdispatch_Run(scriptdispatch_game, scriptdispatch_game.Rows(), scriptdispatch_game.count(), index, "oh bloody hell", {&script, &state, nullptr}, nullptr);
 }
 
 void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state)
 {
     static const ScriptRecord noScript;
-    scriptdispatch_Run(scriptdispatch_map, index, "oh bloody hell", {&noScript, &state, state.linkedObject},
+    scriptdispatch_Run(scriptdispatch_map, scriptdispatch_map.Rows(), scriptdispatch_map.count(), index, "oh bloody hell", {&noScript, &state, state.linkedObject},
                        thread);
 }

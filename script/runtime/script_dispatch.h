@@ -29,9 +29,19 @@ struct ScriptCommandCall {
     CObject* object;
 };
 
-ScriptResult& SCRIPTCOMMAND_GetResult(ScriptLanguageId language);
+// The result records and running calls of the five languages.
+inline ScriptResult scriptdispatch_results[SCRIPT_LANGUAGE_WEAPON + 1];
+inline ScriptCommandCall scriptdispatch_calls[SCRIPT_LANGUAGE_WEAPON + 1];
+
+inline ScriptResult& SCRIPTCOMMAND_GetResult(ScriptLanguageId language)
+{
+    return scriptdispatch_results[language];
+}
 // The call of the command running in that language (valid inside a handler).
-const ScriptCommandCall& SCRIPTCOMMAND_GetCall(ScriptLanguageId language);
+inline const ScriptCommandCall& SCRIPTCOMMAND_GetCall(ScriptLanguageId language)
+{
+    return scriptdispatch_calls[language];
+}
 
 // The arguments of the running command as its handler reads them: the k-th
 // of n lies n - k values below the top. Read them all, then Pop.

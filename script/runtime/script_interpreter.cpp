@@ -6,6 +6,17 @@
 #include <cstring>
 
 static thread_local uint32_t scriptinterpreter_nesting = 0;
+static thread_local uint32_t scriptinterpreter_lastHeaders = 0;
+
+uint32_t SCRIPTINTERPRETER_GetLastRunHeaders()
+{
+    return scriptinterpreter_lastHeaders;
+}
+
+void scriptinterpreter_SetLastRunHeaders(uint32_t headers)
+{
+    scriptinterpreter_lastHeaders = headers;
+}
 
 ScriptRunNesting::ScriptRunNesting() : m_entered(scriptinterpreter_nesting < SCRIPTINTERPRETER_MAX_NESTING)
 {

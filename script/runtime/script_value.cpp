@@ -3,25 +3,15 @@
 #include <cstdlib>
 #include <new>
 
-int32_t SCRIPTVALUE_GetInt(const ScriptValue& value)
+// Out of range floats saturate instead of being undefined.
+int32_t scriptvalue_FloatToInt(const ScriptValue& value)
 {
-    switch (value.type) {
-    case SCRIPT_TYPE_BOOL:
-        return value.payload[0] != 0;
-    case SCRIPT_TYPE_INT:
-        return SCRIPTVALUE_GetWord(value);
-    case SCRIPT_TYPE_FLOAT: {
-        // Out of range floats saturate instead of being undefined.
-        const float f = SCRIPTVALUE_GetFloat(value);
-        if (!(f > -2147483648.0f))
-            return f != f ? 0 : INT32_MIN;
-        if (f >= 2147483648.0f)
-            return INT32_MAX;
-        return int32_t(f);
-    }
-    default:
-        return -1;
-    }
+    const float f = SCRIPTVALUE_GetFloat(value);
+    if (!(f > -2147483648.0f))
+        return f != f ? 0 : INT32_MIN;
+    if (f >= 2147483648.0f)
+        return INT32_MAX;
+    return int32_t(f);
 }
 
 void SCRIPTVALUE_GetString(const ScriptValue& value, char (&text)[SCRIPTVALUE_STRING_MAX + 1])

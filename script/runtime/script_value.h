@@ -12,16 +12,25 @@
 // The longest string a value holds; the payload keeps a terminator after it.
 constexpr int SCRIPTVALUE_STRING_MAX = 127;
 
-// bool: 1 when its first payload byte is not 0; int: the value; float:
-// truncated toward zero; a string (or any other type): -1.
-int32_t SCRIPTVALUE_GetInt(const ScriptValue& value);
-
 // The first payload word as a signed integer, whatever the type.
 inline int32_t SCRIPTVALUE_GetWord(const ScriptValue& value)
 {
     int32_t word;
     memcpy(&word, value.payload, sizeof(word));
     return word;
+}
+
+int32_t scriptvalue_FloatToInt(const ScriptValue& value);
+
+// bool: 1 when its first payload byte is not 0; int: the value; float:
+// truncated toward zero; a string (or any other type): -1.
+inline int32_t SCRIPTVALUE_GetInt(const ScriptValue& value)
+{
+    if (value.type == SCRIPT_TYPE_INT)
+        return SCRIPTVALUE_GetWord(value);
+    if (value.type == SCRIPT_TYPE_BOOL)
+        return value.payload[0] != 0;
+    return value.type == SCRIPT_TYPE_FLOAT ? scriptvalue_FloatToInt(value) : -1;
 }
 
 inline void SCRIPTVALUE_SetWord(ScriptValue& value, int32_t word)
@@ -68,6 +77,16 @@ public:
     const ScriptValue& operator[](uint32_t index) const { return m_data[index]; }
     ScriptValue& Top() { return m_data[m_size - 1]; }
     ScriptValue* Data() { return m_data; }
+    uint32_t Capacity() const { return m_capacity; }
+    // Room for at least count values without moving them again.
+    void Reserve(uint32_t count)
+    {
+        while (m_capacity < count)
+            Grow();
+    }
+    // The size set directly, for code that fills Data() itself; never past
+    // the capacity.
+    void SetSize(uint32_t size) { m_size = size; }
 
     // A new last value for the caller to fill.
     ScriptValue& Append()
