@@ -302,6 +302,7 @@ static uint32_t scriptcompiler_Compile(const ScriptLanguage& language, ScriptRec
         scriptcompiler_Fatal(c, SCRIPT_STEP_ENTRY, "Failed to allocate %d bytes!", int(SCRIPT_CODE_CAPACITY));
     record.capacity = SCRIPT_CODE_CAPACITY;
     record.size = 0;
+    record.prepared.reset();
     record.states.clear();
     record.events.clear();
     record.functions.clear();

@@ -32,52 +32,44 @@ struct ScriptTable {
 
 } // namespace
 
-static void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* rows, int32_t count, int32_t index,
-                               const char* scriptName, const ScriptCommandCall& call, MapScriptThread* thread)
+static inline void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* rows, int32_t count,
+                                      int32_t index, const char* scriptName, const ScriptCommandCall& call,
+                                      MapScriptThread* thread)
 {
-    if (uint32_t(index) >= uint32_t(count))
+    if (uint32_t(index) >= uint32_t(count)) [[unlikely]]
         ERROR_ThrowError("%s: Unknown command, %d in script \"%s\"!", table.function, index, scriptName);
     const ScriptCommand& row = rows[index];
-    if (!row.handler)
+    if (!row.handler) [[unlikely]]
         ERROR_ThrowError("%s: %s is not available!", table.function, row.name);
     ScriptState& state = *call.state;
-    if (state.stack.Size() < row.argumentTypes.size())
+    if (state.stack.Size() < row.argumentTypes.size()) [[unlikely]]
         ERROR_ThrowError("%s: Parsing error!", table.function);
 
-    {
-        // A handler may run other commands of its language (instant events
-        // it sends); each sees its own call.
-        struct CallScope {
-            ScriptCommandCall& current;
-            const ScriptCommandCall outer;
-            ~CallScope() { current = outer; }
-        } scope{scriptdispatch_calls[table.language], scriptdispatch_calls[table.language]};
-        scope.current = call;
-        row.handler(call.object, thread);
-    }
+    // A handler may run other commands of its language (instant events it
+    // sends); each sees its own call. An error leaves the map, and with it
+    // every call.
+    ScriptCommandCall& current = scriptdispatch_calls[table.language];
+    const ScriptCommandCall outer = current;
+    current = call;
+    row.handler(call.object, thread);
+    current = outer;
 
     const uint32_t type = row.returnType;
     if (type < SCRIPT_TYPE_BOOL || type > SCRIPT_TYPE_STRING)
         return;
-    if (state.stack.Size() >= SCRIPTSTATE_MAX_STACK)
+    if (state.stack.Size() >= SCRIPTSTATE_MAX_STACK) [[unlikely]]
         SCRIPTINTERPRETER_InfiniteLoop(table.function, scriptName, *call.script, state);
     const ScriptResult& result = scriptdispatch_results[table.language];
     ScriptValue& value = state.stack.Append();
     value.type = type;
-    switch (type) {
-    case SCRIPT_TYPE_BOOL:
-        SCRIPTVALUE_SetWord(value, result.boolResult != 0);
-        break;
-    case SCRIPT_TYPE_INT:
+    if (type == SCRIPT_TYPE_INT)
         SCRIPTVALUE_SetWord(value, result.intResult);
-        break;
-    case SCRIPT_TYPE_FLOAT:
+    else if (type == SCRIPT_TYPE_BOOL)
+        SCRIPTVALUE_SetWord(value, result.boolResult != 0);
+    else if (type == SCRIPT_TYPE_FLOAT)
         memcpy(value.payload, &result.floatResult, sizeof(float));
-        break;
-    default:
+    else
         SCRIPTVALUE_SetString(value, result.stringResult);
-        break;
-    }
 }
 
 static const char* scriptdispatch_TypeScript(const CObject* object)

@@ -25,6 +25,7 @@
 #include "world/object.h"
 
 #include <cstdint>
+#include <vector>
 
 // Headers one call may run before the script counts as looping.
 constexpr uint32_t SCRIPTINTERPRETER_MAX_HEADERS = 4096;
@@ -53,6 +54,45 @@ void SCRIPTINTERPRETER_ReadString(const ScriptRecord& script, uint8_t* payload, 
 // ended by an error included).
 uint32_t SCRIPTINTERPRETER_GetLastRunHeaders();
 void scriptinterpreter_SetLastRunHeaders(uint32_t headers);
+
+// The decoded form of a script's code: per code byte the step that starts
+// there. A step is the header itself (0 to 48; 49 for any byte that is no
+// header) or a fused step that does the work of a run of headers in one go
+// and counts them all: the kinds below plus the operator's header less 7
+// (or the assignment's operation 0 to 5). A fused step whose headers would
+// pass the 4096-header limit, or whose values or locals are not all there,
+// runs its first header alone instead, so that scripts behave and fail at
+// the same header either way.
+enum ScriptStepKind : uint8_t {
+    SCRIPTSTEP_NO_HEADER = 49,
+    SCRIPTSTEP_CONST_OPERATOR = 64,  // push int c; operator
+    SCRIPTSTEP_LOCAL_OPERATOR = 80,  // push local i; push int c; operator
+    SCRIPTSTEP_LOCAL_TEST = 96,      // push local i; push int c; operator; jump if false
+    SCRIPTSTEP_TEST = 112,           // operator; jump if false
+    SCRIPTSTEP_CONST_LOCAL = 128,    // push int c; an assignment to a local
+    SCRIPTSTEP_CONST_VARIABLE = 136, // push int c; an assignment to a variable
+    SCRIPTSTEP_PUSH_INTS = 144,      // push int c; push int i
+    SCRIPTSTEP_PUSH_INTS_COMMAND,    // push int c; push int i; command
+    SCRIPTSTEP_PUSH_INT_COMMAND,     // push int c; command
+    SCRIPTSTEP_STEP_LOCAL_JUMP,      // ++ or -- (constant 1 or -1) on local i; jump
+    SCRIPTSTEP_STEP_VARIABLE_JUMP,   // the same on variable i
+};
+
+struct ScriptFusedStep {
+    uint32_t index;   // the local or variable
+    int32_t constant; // the pushed int
+    uint32_t target;  // the jump's target, inside the code
+};
+
+struct ScriptPrepared {
+    std::vector<uint8_t> steps;         // one more than the code: no header past its end
+    std::vector<ScriptFusedStep> fused; // where steps holds a fused kind
+};
+
+// The record's prepared form, made on first use (main thread). With fuse
+// false every step is a single header: for tests that hold both forms
+// against each other.
+const ScriptPrepared& SCRIPTINTERPRETER_Prepare(const ScriptRecord& script, bool fuse = true);
 
 // Counts one more nested run on this thread for the object's lifetime;
 // Entered() is false past the limit.
@@ -118,6 +158,70 @@ ScriptEventKind SCRIPTINTERPRETER_StartEvent(const ScriptRecord& script, ScriptS
     return event->instant ? SCRIPTEVENT_INSTANT : SCRIPTEVENT_ORDINARY;
 }
 
+
+// Whether the language reads the operands of operator header H through
+// SCRIPTVALUE_GetInt.
+template <class Lang, int H> constexpr bool scriptinterpreter_Converts()
+{
+    return (H == SCRIPT_OP_LOGICAL_OR && Lang::orConverts) || (H == SCRIPT_OP_LOGICAL_AND && Lang::andConverts) ||
+           (H == SCRIPT_OP_EQUAL && Lang::equalConverts) || (H == SCRIPT_OP_LESS_EQUAL && Lang::lessEqualConverts) ||
+           (H == SCRIPT_OP_GREATER_EQUAL && Lang::greaterEqualConverts);
+}
+
+// Operator header H on two words; a divisor of 0 never gets here.
+template <int H> inline int32_t scriptinterpreter_Operate(int32_t a, int32_t b)
+{
+    if constexpr (H == SCRIPT_OP_LOGICAL_OR)
+        return int32_t(a != 0 || b != 0);
+    else if constexpr (H == SCRIPT_OP_LOGICAL_AND)
+        return int32_t(a != 0 && b != 0);
+    else if constexpr (H == SCRIPT_OP_BIT_OR)
+        return a | b;
+    else if constexpr (H == SCRIPT_OP_BIT_XOR)
+        return a ^ b;
+    else if constexpr (H == SCRIPT_OP_BIT_AND)
+        return a & b;
+    else if constexpr (H == SCRIPT_OP_EQUAL)
+        return int32_t(a == b);
+    else if constexpr (H == SCRIPT_OP_NOT_EQUAL)
+        return int32_t(a != b);
+    else if constexpr (H == SCRIPT_OP_LESS)
+        return int32_t(a < b);
+    else if constexpr (H == SCRIPT_OP_GREATER)
+        return int32_t(a > b);
+    else if constexpr (H == SCRIPT_OP_LESS_EQUAL)
+        return int32_t(a <= b);
+    else if constexpr (H == SCRIPT_OP_GREATER_EQUAL)
+        return int32_t(a >= b);
+    else if constexpr (H == SCRIPT_OP_ADD)
+        return int32_t(uint32_t(a) + uint32_t(b));
+    else if constexpr (H == SCRIPT_OP_SUBTRACT)
+        return int32_t(uint32_t(a) - uint32_t(b));
+    else if constexpr (H == SCRIPT_OP_MULTIPLY)
+        return int32_t(uint32_t(a) * uint32_t(b));
+    else if constexpr (H == SCRIPT_OP_DIVIDE)
+        return b == -1 ? int32_t(0u - uint32_t(a)) : a / b;
+    else
+        return b == -1 ? 0 : a % b;
+}
+
+// The assignments 0 to 5 (= += -= *= /= %=); a divisor of 0 never gets here.
+template <int Operation> inline int32_t scriptinterpreter_Assign(int32_t a, int32_t b)
+{
+    if constexpr (Operation == 0)
+        return b;
+    else if constexpr (Operation == 1)
+        return int32_t(uint32_t(a) + uint32_t(b));
+    else if constexpr (Operation == 2)
+        return int32_t(uint32_t(a) - uint32_t(b));
+    else if constexpr (Operation == 3)
+        return int32_t(uint32_t(a) * uint32_t(b));
+    else if constexpr (Operation == 4)
+        return b == -1 ? int32_t(0u - uint32_t(a)) : a / b;
+    else
+        return b == -1 ? 0 : a % b;
+}
+
 template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, ScriptState& state, CObject* object)
 {
     if (state.delay) {
@@ -156,9 +260,46 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
 
     // The code as a pointer to the next header; every target is checked
     // against the code's size before it is taken.
+    // The same for the steps of the prepared form.
+    static const void* const steps[256] = {
+        &&op_command, &&op_endEvent, &&op_call, &&op_ret, &&op_endOnEnter, &&op_endMainloop, &&op_endOnExit,
+        &&op_logicalOr, &&op_logicalAnd, &&op_bitOr, &&op_bitXor, &&op_bitAnd, &&op_equal, &&op_notEqual, &&op_less,
+        &&op_greater, &&op_lessEqual, &&op_greaterEqual, &&op_add, &&op_subtract, &&op_multiply, &&op_divide,
+        &&op_remainder, &&op_pushBool, &&op_pushInt, &&op_pushFloat, &&op_pushString, &&op_pushVariable,
+        &&op_pushLocal, &&op_pop, &&op_jumpIfFalse, &&op_jump, &&op_switchTable, &&op_variable, &&op_variable,
+        &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_local,
+        &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&fuse_const_7,
+        &&fuse_const_8, &&fuse_const_9, &&fuse_const_10, &&fuse_const_11, &&fuse_const_12, &&fuse_const_13,
+        &&fuse_const_14, &&fuse_const_15, &&fuse_const_16, &&fuse_const_17, &&fuse_const_18, &&fuse_const_19,
+        &&fuse_const_20, &&fuse_const_21, &&fuse_const_22, &&fuse_local_7, &&fuse_local_8, &&fuse_local_9,
+        &&fuse_local_10, &&fuse_local_11, &&fuse_local_12, &&fuse_local_13, &&fuse_local_14, &&fuse_local_15,
+        &&fuse_local_16, &&fuse_local_17, &&fuse_local_18, &&fuse_local_19, &&fuse_local_20, &&fuse_local_21,
+        &&fuse_local_22, &&fuse_localtest_7, &&fuse_localtest_8, &&fuse_localtest_9, &&fuse_localtest_10,
+        &&fuse_localtest_11, &&fuse_localtest_12, &&fuse_localtest_13, &&fuse_localtest_14, &&fuse_localtest_15,
+        &&fuse_localtest_16, &&fuse_localtest_17, &&fuse_localtest_18, &&fuse_localtest_19, &&fuse_localtest_20,
+        &&fuse_localtest_21, &&fuse_localtest_22, &&fuse_test_7, &&fuse_test_8, &&fuse_test_9, &&fuse_test_10,
+        &&fuse_test_11, &&fuse_test_12, &&fuse_test_13, &&fuse_test_14, &&fuse_test_15, &&fuse_test_16,
+        &&fuse_test_17, &&fuse_test_18, &&fuse_test_19, &&fuse_test_20, &&fuse_test_21, &&fuse_test_22,
+        &&fuse_constlocal_0, &&fuse_constlocal_1, &&fuse_constlocal_2, &&fuse_constlocal_3, &&fuse_constlocal_4,
+        &&fuse_constlocal_5, &&bad, &&bad, &&fuse_constvariable_0, &&fuse_constvariable_1, &&fuse_constvariable_2,
+        &&fuse_constvariable_3, &&fuse_constvariable_4, &&fuse_constvariable_5, &&bad, &&bad, &&fuse_pushInts,
+        &&fuse_pushIntsCommand, &&fuse_pushIntCommand, &&fuse_stepLocalJump, &&fuse_stepVariableJump, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
+        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad
+    };
+
     const uint8_t* const code = script.code.get();
     const uint32_t size = code ? script.size : 0;
     const uint8_t* const end = code + size;
+    const ScriptPrepared& prepared = script.prepared ? *script.prepared : SCRIPTINTERPRETER_Prepare(script);
+    const uint8_t* const kinds = prepared.steps.data();
+    const ScriptFusedStep* const fused = prepared.fused.data();
     const uint8_t* ip = code + (state.programCounter < size ? state.programCounter : size);
     bool badStart = state.programCounter >= size;
     struct HeaderCount {
@@ -210,13 +351,14 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
         localCount = list ? list->Size() : 0;
     };
 
-#define SCRIPT_NEXT()                                                                                                  \
+// The code pointer never passes the end, where the step is "no header".
+#define SCRIPT_NEXT() goto* steps[kinds[ip - code]]
+// The start of every single header: it counts, and the code moves past it.
+#define SCRIPT_ENTER()                                                                                                 \
     do {                                                                                                               \
         if (count.executed++ == SCRIPTINTERPRETER_MAX_HEADERS) [[unlikely]]                                            \
             goto looping;                                                                                              \
-        if (ip >= end) [[unlikely]]                                                                                    \
-            goto bad;                                                                                                  \
-        goto* dispatch[*ip++];                                                                                         \
+        ++ip;                                                                                                          \
     } while (0)
 // A 32-bit operand into the variable.
 #define SCRIPT_OPERAND(into)                                                                                           \
@@ -300,6 +442,7 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
     SCRIPT_NEXT();
 
 op_command: {
+    SCRIPT_ENTER();
     if (end - ip < 2) [[unlikely]]
         goto bad;
     const int32_t index = int16_t(BYTEORDER_ReadU16(ip));
@@ -319,6 +462,7 @@ op_command: {
     SCRIPT_NEXT();
 }
 op_endEvent:
+    SCRIPT_ENTER();
     SCRIPT_POP_FRAME(0);
     if (state.returnAfterEvent) {
         state.returnAfterEvent = 0;
@@ -328,6 +472,7 @@ op_endEvent:
     SCRIPT_YIELD();
     SCRIPT_NEXT();
 op_call: {
+    SCRIPT_ENTER();
     if (state.frames.size() >= SCRIPTSTATE_MAX_FRAMES) [[unlikely]]
         goto looping;
     const uint32_t at = uint32_t(ip - code);
@@ -353,21 +498,25 @@ op_call: {
     SCRIPT_NEXT();
 }
 op_ret:
+    SCRIPT_ENTER();
     SCRIPT_POP_FRAME(4);
     SCRIPT_YIELD();
     SCRIPT_NEXT();
 op_endOnEnter:
+    SCRIPT_ENTER();
     if (state.currentState >= script.states.size()) [[unlikely]]
         goto bad;
     SCRIPT_GOTO(script.states[state.currentState].mainloop);
     SCRIPT_NEXT();
 op_endMainloop:
+    SCRIPT_ENTER();
     if (state.currentState >= script.states.size()) [[unlikely]]
         goto bad;
     SCRIPT_GOTO(script.states[state.currentState].mainloop);
     store();
     return;
 op_endOnExit: {
+    SCRIPT_ENTER();
     if (state.pendingState < 0 || size_t(state.pendingState) >= script.states.size()) [[unlikely]]
         goto bad;
     const ScriptStateDef& next = script.states[size_t(state.pendingState)];
@@ -378,44 +527,61 @@ op_endOnExit: {
     SCRIPT_NEXT();
 }
 op_logicalOr:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(Lang::orConverts, int32_t(a != 0 || b != 0));
 op_logicalAnd:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(Lang::andConverts, int32_t(a != 0 && b != 0));
 op_bitOr:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, a | b);
 op_bitXor:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, a ^ b);
 op_bitAnd:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, a & b);
 op_equal:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(Lang::equalConverts, int32_t(a == b));
 op_notEqual:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(a != b));
 op_less:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(a < b));
 op_greater:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(a > b));
 op_lessEqual:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(Lang::lessEqualConverts, int32_t(a <= b));
 op_greaterEqual:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(Lang::greaterEqualConverts, int32_t(a >= b));
 op_add:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(uint32_t(a) + uint32_t(b)));
 op_subtract:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(uint32_t(a) - uint32_t(b)));
 op_multiply:
+    SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(uint32_t(a) * uint32_t(b)));
 op_divide:
+    SCRIPT_ENTER();
     SCRIPT_NEED(2);
     if (SCRIPTVALUE_GetWord(top[-1]) == 0) [[unlikely]]
         goto divisionByZero;
     SCRIPT_BINARY(false, b == -1 ? int32_t(0u - uint32_t(a)) : a / b);
 op_remainder:
+    SCRIPT_ENTER();
     SCRIPT_NEED(2);
     if (SCRIPTVALUE_GetWord(top[-1]) == 0) [[unlikely]]
         goto divisionByZero;
     SCRIPT_BINARY(false, b == -1 ? 0 : a % b);
 op_pushBool: {
+    SCRIPT_ENTER();
     if (ip >= end) [[unlikely]]
         goto bad;
     const int32_t value = *ip++ != 0;
@@ -425,6 +591,7 @@ op_pushBool: {
     SCRIPT_NEXT();
 }
 op_pushInt: {
+    SCRIPT_ENTER();
     uint32_t value;
     SCRIPT_OPERAND(value);
     SCRIPT_ROOM();
@@ -433,6 +600,7 @@ op_pushInt: {
     SCRIPT_NEXT();
 }
 op_pushFloat: {
+    SCRIPT_ENTER();
     uint32_t value;
     SCRIPT_OPERAND(value);
     const float f = float(int32_t(value));
@@ -442,6 +610,7 @@ op_pushFloat: {
     SCRIPT_NEXT();
 }
 op_pushString: {
+    SCRIPT_ENTER();
     ScriptValue value;
     value.type = SCRIPT_TYPE_STRING;
     store();
@@ -453,6 +622,7 @@ op_pushString: {
     SCRIPT_NEXT();
 }
 op_pushVariable: {
+    SCRIPT_ENTER();
     uint32_t index;
     SCRIPT_OPERAND(index);
     if (index >= variableCount) [[unlikely]]
@@ -462,6 +632,7 @@ op_pushVariable: {
     SCRIPT_NEXT();
 }
 op_pushLocal: {
+    SCRIPT_ENTER();
     uint32_t index;
     SCRIPT_OPERAND(index);
     if (index >= localCount) [[unlikely]]
@@ -471,10 +642,12 @@ op_pushLocal: {
     SCRIPT_NEXT();
 }
 op_pop:
+    SCRIPT_ENTER();
     SCRIPT_NEED(1);
     --top;
     SCRIPT_NEXT();
 op_jumpIfFalse: {
+    SCRIPT_ENTER();
     SCRIPT_NEED(1);
     const uint8_t* target;
     SCRIPT_TARGET(target);
@@ -483,9 +656,11 @@ op_jumpIfFalse: {
     SCRIPT_NEXT();
 }
 op_jump:
+    SCRIPT_ENTER();
     SCRIPT_TARGET(ip);
     SCRIPT_NEXT();
 op_switchTable: {
+    SCRIPT_ENTER();
     SCRIPT_NEED(1);
     uint32_t n;
     SCRIPT_OPERAND(n);
@@ -507,6 +682,7 @@ op_variable:
 op_local: {
     // Headers 33 to 40 on a variable, 41 to 48 on a local: = += -= *= /=
     // %= ++ --.
+    SCRIPT_ENTER();
     const uint8_t header = ip[-1];
     const bool onVariable = header < SCRIPT_OP_ASSIGN_LOCAL;
     operation = uint8_t(header - (onVariable ? SCRIPT_OP_ASSIGN_VARIABLE : SCRIPT_OP_ASSIGN_LOCAL));
@@ -537,6 +713,138 @@ op_local: {
     SCRIPT_NEXT();
 }
 
+    // The fused steps.
+#define SCRIPT_FUSED_OPERATOR(H)                                                                                       \
+    fuse_const_##H : {                                                                                                 \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top == bottom || top >= limit) [[unlikely]]           \
+            goto single;                                                                                               \
+        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
+        SCRIPTVALUE_SetWord(top[-1], scriptinterpreter_Operate<H>(a, f.constant));                                     \
+        count.executed += 2;                                                                                           \
+        ip += 6;                                                                                                       \
+        SCRIPT_NEXT();                                                                                                 \
+    }                                                                                                                  \
+    fuse_local_##H : {                                                                                                 \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 3 > SCRIPTINTERPRETER_MAX_HEADERS || limit - top < 2 || f.index >= localCount)            \
+            [[unlikely]] goto single;                                                                                  \
+        SCRIPTVALUE_Copy(*top, locals[f.index]);                                                                       \
+        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(*top) : SCRIPTVALUE_GetWord(*top);               \
+        SCRIPTVALUE_SetWord(*top, scriptinterpreter_Operate<H>(a, f.constant));                                        \
+        ++top;                                                                                                         \
+        count.executed += 3;                                                                                           \
+        ip += 11;                                                                                                      \
+        SCRIPT_NEXT();                                                                                                 \
+    }                                                                                                                  \
+    fuse_localtest_##H : {                                                                                             \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 4 > SCRIPTINTERPRETER_MAX_HEADERS || limit - top < 2 || f.index >= localCount)            \
+            [[unlikely]] goto single;                                                                                  \
+        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(locals[f.index])                                \
+                                                  : SCRIPTVALUE_GetWord(locals[f.index]);                              \
+        count.executed += 4;                                                                                           \
+        ip = (scriptinterpreter_Operate<H>(a, f.constant) & 0xFF) ? ip + 16 : code + f.target;                         \
+        SCRIPT_NEXT();                                                                                                 \
+    }                                                                                                                  \
+    fuse_test_##H : {                                                                                                  \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top - bottom < 2) [[unlikely]]                        \
+            goto single;                                                                                               \
+        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-2]) : SCRIPTVALUE_GetWord(top[-2]);         \
+        b = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
+        top -= 2;                                                                                                      \
+        count.executed += 2;                                                                                           \
+        ip = (scriptinterpreter_Operate<H>(a, b) & 0xFF) ? ip + 6 : code + f.target;                                   \
+        SCRIPT_NEXT();                                                                                                 \
+    }
+#define SCRIPT_FUSED_ASSIGN(OPERATION)                                                                                 \
+    fuse_constlocal_##OPERATION : {                                                                                    \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit || f.index >= localCount) [[unlikely]]   \
+            goto single;                                                                                               \
+        slot = &locals[f.index];                                                                                       \
+        SCRIPTVALUE_SetWord(*slot, scriptinterpreter_Assign<OPERATION>(SCRIPTVALUE_GetWord(*slot), f.constant));       \
+        count.executed += 2;                                                                                           \
+        ip += 10;                                                                                                      \
+        SCRIPT_NEXT();                                                                                                 \
+    }                                                                                                                  \
+    fuse_constvariable_##OPERATION : {                                                                                 \
+        const ScriptFusedStep& f = fused[ip - code];                                                                   \
+        if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit || f.index >= variableCount)            \
+            [[unlikely]] goto single;                                                                                  \
+        slot = &variables[f.index];                                                                                    \
+        SCRIPTVALUE_SetWord(*slot, scriptinterpreter_Assign<OPERATION>(SCRIPTVALUE_GetWord(*slot), f.constant));       \
+        count.executed += 2;                                                                                           \
+        ip += 10;                                                                                                      \
+        SCRIPT_NEXT();                                                                                                 \
+    }
+
+    SCRIPT_FUSED_OPERATOR(7)
+    SCRIPT_FUSED_OPERATOR(8)
+    SCRIPT_FUSED_OPERATOR(9)
+    SCRIPT_FUSED_OPERATOR(10)
+    SCRIPT_FUSED_OPERATOR(11)
+    SCRIPT_FUSED_OPERATOR(12)
+    SCRIPT_FUSED_OPERATOR(13)
+    SCRIPT_FUSED_OPERATOR(14)
+    SCRIPT_FUSED_OPERATOR(15)
+    SCRIPT_FUSED_OPERATOR(16)
+    SCRIPT_FUSED_OPERATOR(17)
+    SCRIPT_FUSED_OPERATOR(18)
+    SCRIPT_FUSED_OPERATOR(19)
+    SCRIPT_FUSED_OPERATOR(20)
+    SCRIPT_FUSED_OPERATOR(21)
+    SCRIPT_FUSED_OPERATOR(22)
+    SCRIPT_FUSED_ASSIGN(0)
+    SCRIPT_FUSED_ASSIGN(1)
+    SCRIPT_FUSED_ASSIGN(2)
+    SCRIPT_FUSED_ASSIGN(3)
+    SCRIPT_FUSED_ASSIGN(4)
+    SCRIPT_FUSED_ASSIGN(5)
+
+fuse_pushInts:
+fuse_pushIntsCommand: {
+    const ScriptFusedStep& f = fused[ip - code];
+    if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || limit - top < 2) [[unlikely]]
+        goto single;
+    top->type = SCRIPT_TYPE_INT;
+    SCRIPTVALUE_SetWord(*top++, f.constant);
+    top->type = SCRIPT_TYPE_INT;
+    SCRIPTVALUE_SetWord(*top++, int32_t(f.index));
+    count.executed += 2;
+    ip += 10;
+    if (kinds[ip - code - 10] == SCRIPTSTEP_PUSH_INTS_COMMAND)
+        goto op_command;
+    SCRIPT_NEXT();
+}
+fuse_pushIntCommand: {
+    const ScriptFusedStep& f = fused[ip - code];
+    if (count.executed + 1 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit) [[unlikely]]
+        goto single;
+    top->type = SCRIPT_TYPE_INT;
+    SCRIPTVALUE_SetWord(*top++, f.constant);
+    count.executed += 1;
+    ip += 5;
+    goto op_command;
+}
+fuse_stepLocalJump:
+fuse_stepVariableJump: {
+    const ScriptFusedStep& f = fused[ip - code];
+    const bool onLocal = kinds[ip - code] == SCRIPTSTEP_STEP_LOCAL_JUMP;
+    if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || f.index >= (onLocal ? localCount : variableCount))
+        [[unlikely]] goto single;
+    slot = onLocal ? &locals[f.index] : &variables[f.index];
+    SCRIPTVALUE_SetWord(*slot, int32_t(uint32_t(SCRIPTVALUE_GetWord(*slot)) + uint32_t(f.constant)));
+    count.executed += 2;
+    ip = code + f.target;
+    SCRIPT_NEXT();
+}
+
+single:
+    // The first header of a fused step, alone.
+    goto* dispatch[*ip];
+
 bad:
     store();
     SCRIPTINTERPRETER_ParsingError(Lang::tickName);
@@ -548,6 +856,9 @@ divisionByZero:
     SCRIPTINTERPRETER_DivisionByZero(Lang::tickName, Lang::ScriptName(script, object), script, state);
 
 #undef SCRIPT_NEXT
+#undef SCRIPT_ENTER
+#undef SCRIPT_FUSED_OPERATOR
+#undef SCRIPT_FUSED_ASSIGN
 #undef SCRIPT_OPERAND
 #undef SCRIPT_NEED
 #undef SCRIPT_ROOM
