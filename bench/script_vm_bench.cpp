@@ -4,7 +4,8 @@
 // VM/Lua: one tick of 120 loop iterations of + - * / %, three comparisons,
 // a branch, a local update and one command (rand(0, 7); in Lua a C function
 // doing the same): an AI main loop against a Lua function called per tick.
-// The summary line gives our time over Lua's and our time per header.
+// The summary line gives our best time over Lua's; the VM's line gives its
+// time per header.
 //
 // Typical/10000: one game tick of 10,000 objects on a script of about 60
 // headers with two queries (bench handlers) and a delay(1); the aim is 2 ms
@@ -190,7 +191,8 @@ static void VM(benchmark::State& run)
     run.counters["ns_per_header"] =
         benchmark::Counter(headers * double(run.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(VM);
+// Five runs each, taken at their best: the machine may be busy.
+BENCHMARK(VM)->Repetitions(5);
 
 static void Lua(benchmark::State& run)
 {
@@ -208,7 +210,7 @@ static void Lua(benchmark::State& run)
     }
     lua_close(L);
 }
-BENCHMARK(Lua);
+BENCHMARK(Lua)->Repetitions(5);
 
 static void Typical10000(benchmark::State& run)
 {
@@ -271,17 +273,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const auto known = m_times.find(run.run_name.function_name);
+            const double time = run.GetAdjustedRealTime();
+            if (known == m_times.end() || time < known->second)
+                m_times[run.run_name.function_name] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Summary() const
     {
         const auto vm = m_times.find("VM"), lua = m_times.find("Lua");
         if (vm != m_times.end() && lua != m_times.end() && lua->second > 0)
-            printf("script VM / Lua 5.4: %.2f (%.0f ns against %.0f ns a tick)\n", vm->second / lua->second,
-                   vm->second, lua->second);
+            printf("script VM / Lua 5.4, best of each: %.2f (%.0f ns against %.0f ns a tick)\n",
+                   vm->second / lua->second, vm->second, lua->second);
     }
 
 private:

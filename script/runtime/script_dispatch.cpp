@@ -32,44 +32,30 @@ struct ScriptTable {
 
 } // namespace
 
-static inline void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* rows, int32_t count,
-                                      int32_t index, const char* scriptName, const ScriptCommandCall& call,
-                                      MapScriptThread* thread)
+void scriptdispatch_UnknownCommand(const char* function, int32_t index, const char* scriptName)
 {
-    if (uint32_t(index) >= uint32_t(count)) [[unlikely]]
-        ERROR_ThrowError("%s: Unknown command, %d in script \"%s\"!", table.function, index, scriptName);
-    const ScriptCommand& row = rows[index];
-    if (!row.handler) [[unlikely]]
-        ERROR_ThrowError("%s: %s is not available!", table.function, row.name);
-    ScriptState& state = *call.state;
-    if (state.stack.Size() < row.argumentTypes.size()) [[unlikely]]
-        ERROR_ThrowError("%s: Parsing error!", table.function);
+    ERROR_ThrowError("%s: Unknown command, %d in script \"%s\"!", function, index, scriptName);
+}
 
-    // A handler may run other commands of its language (instant events it
-    // sends); each sees its own call. An error leaves the map, and with it
-    // every call.
-    ScriptCommandCall& current = scriptdispatch_calls[table.language];
-    const ScriptCommandCall outer = current;
-    current = call;
-    row.handler(call.object, thread);
-    current = outer;
+void scriptdispatch_NotAvailable(const char* function, const ScriptCommand& row)
+{
+    ERROR_ThrowError("%s: %s is not available!", function, row.name);
+}
 
-    const uint32_t type = row.returnType;
-    if (type < SCRIPT_TYPE_BOOL || type > SCRIPT_TYPE_STRING)
-        return;
-    if (state.stack.Size() >= SCRIPTSTATE_MAX_STACK) [[unlikely]]
-        SCRIPTINTERPRETER_InfiniteLoop(table.function, scriptName, *call.script, state);
-    const ScriptResult& result = scriptdispatch_results[table.language];
-    ScriptValue& value = state.stack.Append();
-    value.type = type;
-    if (type == SCRIPT_TYPE_INT)
-        SCRIPTVALUE_SetWord(value, result.intResult);
-    else if (type == SCRIPT_TYPE_BOOL)
-        SCRIPTVALUE_SetWord(value, result.boolResult != 0);
-    else if (type == SCRIPT_TYPE_FLOAT)
-        memcpy(value.payload, &result.floatResult, sizeof(float));
-    else
-        SCRIPTVALUE_SetString(value, result.stringResult);
+void scriptdispatch_TooFewValues(const char* function)
+{
+    ERROR_ThrowError("%s: Parsing error!", function);
+}
+
+void scriptdispatch_StackFull(const char* function, const char* scriptName, const ScriptCommandCall& call)
+{
+    SCRIPTINTERPRETER_InfiniteLoop(function, scriptName, *call.script, *call.state);
+}
+
+static void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* rows, int32_t count, int32_t index,
+                               const char* scriptName, const ScriptCommandCall& call, MapScriptThread* thread)
+{
+    SCRIPTCOMMAND_Run(table.language, table.function, rows, count, index, scriptName, call, thread);
 }
 
 static const char* scriptdispatch_TypeScript(const CObject* object)

@@ -11,6 +11,7 @@
 #include "script/runtime/script_state.h"
 
 #include <cstdint>
+#include <cstring>
 
 // One language's result record; a handler with a return type writes the
 // field of that type and RunCommand pushes it.
@@ -79,6 +80,53 @@ void GAMESCRIPTCOMMAND_RunCommand(int32_t index, const ScriptRecord& script, Scr
 // Map commands take the map script state's linked object and the running
 // function; arguments and results go through the map script state.
 void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state);
+
+[[noreturn]] void scriptdispatch_UnknownCommand(const char* function, int32_t index, const char* scriptName);
+[[noreturn]] void scriptdispatch_NotAvailable(const char* function, const ScriptCommand& row);
+[[noreturn]] void scriptdispatch_TooFewValues(const char* function);
+[[noreturn]] void scriptdispatch_StackFull(const char* function, const char* scriptName, const ScriptCommandCall& call);
+
+// The RunCommand of every language over its table's rows; function names
+// the language's RunCommand in messages. Inline for the interpreters.
+inline void SCRIPTCOMMAND_Run(ScriptLanguageId language, const char* function, const ScriptCommand* rows,
+                              int32_t count, int32_t index, const char* scriptName, const ScriptCommandCall& call,
+                              MapScriptThread* thread)
+{
+    if (uint32_t(index) >= uint32_t(count)) [[unlikely]]
+        scriptdispatch_UnknownCommand(function, index, scriptName);
+    const ScriptCommand& row = rows[index];
+    if (!row.handler) [[unlikely]]
+        scriptdispatch_NotAvailable(function, row);
+    ScriptValueList& stack = call.state->stack;
+    if (stack.Size() < row.argumentTypes.size()) [[unlikely]]
+        scriptdispatch_TooFewValues(function);
+
+    // A handler may run other commands of its language (instant events it
+    // sends); each sees its own call. An error leaves the map, and with it
+    // every call.
+    ScriptCommandCall& current = scriptdispatch_calls[language];
+    const ScriptCommandCall outer = current;
+    current = call;
+    row.handler(call.object, thread);
+    current = outer;
+
+    const uint32_t type = row.returnType;
+    if (type < SCRIPT_TYPE_BOOL || type > SCRIPT_TYPE_STRING)
+        return;
+    if (stack.Size() >= SCRIPTSTATE_MAX_STACK) [[unlikely]]
+        scriptdispatch_StackFull(function, scriptName, call);
+    const ScriptResult& result = scriptdispatch_results[language];
+    ScriptValue& value = stack.Append();
+    value.type = type;
+    if (type == SCRIPT_TYPE_INT)
+        SCRIPTVALUE_SetWord(value, result.intResult);
+    else if (type == SCRIPT_TYPE_BOOL)
+        SCRIPTVALUE_SetWord(value, result.boolResult != 0);
+    else if (type == SCRIPT_TYPE_FLOAT)
+        memcpy(value.payload, &result.floatResult, sizeof(float));
+    else
+        SCRIPTVALUE_SetString(value, result.stringResult);
+}
 
 // Installs the AI handlers into the AI table and empties the output line of
 // the AI output commands. Start-up, after AISCRIPTCOMMAND_Construct.
