@@ -70,7 +70,8 @@ std::vector<uint8_t> Bytes(const std::string& hex)
 std::string Load(ScriptState& state, const std::vector<uint8_t>& bytes, int32_t* consumed = nullptr)
 {
     uint8_t* buffer = static_cast<uint8_t*>(malloc(bytes.size() + 1));
-    memcpy(buffer, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        memcpy(buffer, bytes.data(), bytes.size());
     CMemoryFile stream;
     stream.AttachBuffer(buffer, int32_t(bytes.size()));
     const std::string error = ScriptWorld::Error([&] { SCRIPTSTATE_Load(state, stream); });
