@@ -93,7 +93,6 @@ struct ScriptObjectAccess {
     // the object also looks for the face and object under it again.
     void (*UpdateGravity)(CObject* object, bool findGround);
     int32_t (*GetSpeed)(const CObject* object); // CMapObject::GetSpeed, 16.16
-    float (*GetMass)(const CObject* object);
     CObject* (*GetTarget)(const CObject* object); // CMapObject::GetTarget
     void (*SetTarget)(CObject* object, CObject* target);
     CObject* (*GetAttacker)(const CObject* object); // the last event's sender

@@ -197,7 +197,6 @@ ScriptObjectAccess MakeObjectAccess()
             ++O(o)->groundSearches;
     };
     a.GetSpeed = [](const CObject* o) { return O(o)->speed; };
-    a.GetMass = [](const CObject*) { return 1.0f; };
     a.GetTarget = [](const CObject* o) { return O(o)->target; };
     a.SetTarget = [](CObject* o, CObject* t) { O(o)->target = t; };
     a.GetAttacker = [](const CObject* o) { return O(o)->attacker; };
