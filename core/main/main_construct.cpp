@@ -25,6 +25,7 @@
 #include "core/timer.h"
 #include "frontend/font.h"
 #include "frontend/quit.h"
+#include "frontend/screen_flash.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
@@ -36,6 +37,8 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/script_access.h"
+#include "script/runtime/script_dispatch.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -67,7 +70,11 @@ static const StartupStep main_STARTUP_STEPS[] = {
     // The command registry is complete before the entry point runs.
     {"Initializing console command system...\n", main_Nothing},
     {"Initializing timer module...\n", TIMER_Construct},
-    {"Initializing AI script commands...\n", AISCRIPTCOMMAND_Construct},
+    {"Initializing AI script commands...\n",
+     [] {
+         AISCRIPTCOMMAND_Construct();
+         AISCRIPTCOMMAND_InstallHandlers();
+     }},
     {"Initializing AI scripts...\n", AISCRIPT_Construct},
     {"Initializing weapon script commands...\n", WEAPONSCRIPTCOMMAND_Construct},
     {"Initializing weapon scripts...\n", WEAPONSCRIPT_Construct},
@@ -250,6 +257,23 @@ void MAIN_InstallHooks()
         GAMEOVER_SetState(gameOver);
     };
     RENDERER_SetHooks(renderer);
+
+    // What the scripts ask of the front end. The freeze-action word and the
+    // map script functions join when the game and map script runtimes land;
+    // the map objects' table is lent by the gameplay classes.
+    static ScriptServiceAccess scripts = {};
+    scripts.CashInKillChain = HUD_CashInKillChain;
+    scripts.ShowControlHint = HUD_ShowControlHint;
+    scripts.AddKill = INTERMISSION_AddKill;
+    scripts.RemoveKill = INTERMISSION_RemoveKill;
+    scripts.AddTreasure = INTERMISSION_AddTreasure;
+    scripts.RemoveTreasure = INTERMISSION_RemoveTreasure;
+    scripts.UnlockAchievement = ACHIEVEMENTS_UnlockAchievement;
+    scripts.AreCutscenesAllowed = CUTSCENE_AreCutscenesAllowed;
+    scripts.GetCutsceneState = CUTSCENE_GetState;
+    scripts.AddScreenFlash = SCREENFLASH_AddFlash;
+    scripts.SendGameScriptEvent = GAMESCRIPT_SendEvent;
+    SCRIPTACCESS_SetServiceAccess(&scripts);
 }
 
 void MAIN_Construct()

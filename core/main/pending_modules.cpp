@@ -69,6 +69,8 @@ bool CUTSCENE_HandleInput(const InputEvent&) { return false; }
 void CUTSCENE_Tick() {}
 void CUTSCENE_Draw() {}
 void CUTSCENE_Destruct() {}
+bool CUTSCENE_AreCutscenesAllowed() { return false; }
+uint32_t CUTSCENE_GetState() { return 0; }
 void STORYBOARD_Construct() {}
 bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
 void STORYBOARD_Tick() {}
@@ -97,6 +99,8 @@ bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
 void HUD_Draw() {}
 void HUD_ShowMessage(const char*, TextureRecord*, int32_t, int32_t) {}
+void HUD_CashInKillChain() {}
+void HUD_ShowControlHint(int32_t) {}
 void LOADING_Construct() {}
 void LOADING_Tick() {}
 void LOADING_Draw() {}
@@ -110,6 +114,10 @@ void INTERMISSION_Draw() {}
 uint32_t INTERMISSION_GetState() { return 0; }
 void INTERMISSION_SetState(uint32_t) {}
 void INTERMISSION_OnDeviceReset() {}
+void INTERMISSION_AddKill() {}
+void INTERMISSION_RemoveKill() {}
+void INTERMISSION_AddTreasure() {}
+void INTERMISSION_RemoveTreasure() {}
 void GAMEOVER_Construct() {}
 uint32_t GAMEOVER_GetState() { return 0; }
 bool GAMEOVER_HandleInput(const InputEvent&) { return false; }
@@ -140,3 +148,4 @@ void LEADERBOARDS_Destruct() {}
 void ACHIEVEMENTS_Construct() {}
 void ACHIEVEMENTS_Tick() {}
 void ACHIEVEMENTS_Destruct() {}
+void ACHIEVEMENTS_UnlockAchievement(int32_t) {}

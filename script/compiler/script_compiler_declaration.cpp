@@ -301,6 +301,8 @@ static uint32_t scriptcompiler_Compile(const ScriptLanguage& language, ScriptRec
     if (!record.code)
         scriptcompiler_Fatal(c, SCRIPT_STEP_ENTRY, "Failed to allocate %d bytes!", int(SCRIPT_CODE_CAPACITY));
     record.capacity = SCRIPT_CODE_CAPACITY;
+    record.size = 0;
+    record.prepared.reset();
     record.states.clear();
     record.events.clear();
     record.functions.clear();
@@ -315,6 +317,7 @@ static uint32_t scriptcompiler_Compile(const ScriptLanguage& language, ScriptRec
     scriptcompiler_ParseFile(c);
     scriptcompiler_CheckFunctionsDefined(c);
     scriptcompiler_PopFile(c);
+    record.size = c.written;
     return c.written;
 }
 

@@ -27,6 +27,9 @@ constexpr int SCRIPT_NAME_SIZE = 32;   // states, events, functions, variables, 
 constexpr int SCRIPT_STRING_MAX = 126; // characters of a string literal
 constexpr int SCRIPT_TOKEN_MAX = 255;  // characters of one source token
 
+// What the script runtimes prepare from a record's code on its first run.
+struct ScriptPrepared;
+
 // One value of a script stack, variable, argument or command result.
 struct ScriptValue {
     uint32_t type;        // SCRIPT_TYPE_BOOL .. SCRIPT_TYPE_STRING
@@ -71,8 +74,12 @@ struct ScriptRecord {
     char folder[260] = ""; // includes are read from the same folder
     std::unique_ptr<uint8_t[]> code; // SCRIPT_CODE_CAPACITY bytes, zeroed past the code
     uint32_t capacity = 0;
+    uint32_t size = 0; // bytes of code written; nothing runs beyond them
     std::vector<ScriptStateDef> states;       // in order of first appearance
     std::vector<ScriptEventDef> events;       // top-level events, in source order
     std::vector<ScriptFunctionDef> functions; // in order of first appearance
     std::vector<ScriptVariableDef> variables; // object variables
+    // The runtime's decoded form of the code, made when the script first runs
+    // and dropped when the record is compiled again.
+    mutable std::shared_ptr<const ScriptPrepared> prepared;
 };

@@ -1,0 +1,35 @@
+// Shared by the script runtime fuzz targets: the AI command table with
+// handlers that only pop their arguments (and answer 0), so that any
+// command index a script holds runs without touching a world.
+#pragma once
+
+#include "fuzz/fuzz_support.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/runtime/script_dispatch.h"
+
+template <int Arguments> void FUZZ_PopArguments(CObject*, MapScriptThread*)
+{
+    ScriptArguments(*SCRIPTCOMMAND_GetCall(SCRIPT_LANGUAGE_AI).state, Arguments).Pop();
+    ScriptResult& result = SCRIPTCOMMAND_GetResult(SCRIPT_LANGUAGE_AI);
+    result.boolResult = 0;
+    result.intResult = 0;
+    result.floatResult = 0;
+    result.stringResult[0] = 0;
+}
+
+inline void FUZZ_SetUpPoppingCommands()
+{
+    static const bool done = [] {
+        FUZZ_InstallFatalHandler();
+        AISCRIPTCOMMAND_Construct();
+        static const ScriptCommandHandler byCount[] = {FUZZ_PopArguments<0>, FUZZ_PopArguments<1>,
+                                                       FUZZ_PopArguments<2>, FUZZ_PopArguments<3>,
+                                                       FUZZ_PopArguments<4>, FUZZ_PopArguments<5>};
+        for (int32_t i = 0; i < AISCRIPTCOMMAND_GetNumCommands(); ++i) {
+            ScriptCommand& row = AISCRIPTCOMMAND_GetCommand(i);
+            row.handler = byCount[row.argumentTypes.size()];
+        }
+        return true;
+    }();
+    (void)done;
+}

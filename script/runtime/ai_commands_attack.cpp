@@ -1,0 +1,745 @@
+// AI commands that hurt others (melee, projectiles, lasers, radius, quake
+// and black-hole attacks) and create objects (projectiles, gibs, items,
+// spawned monsters).
+#include "core/console.h"
+#include "core/cvars.h"
+#include "core/error.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "script/runtime/ai_commands.h"
+#include "script/runtime/ai_script.h"
+#include "script/runtime/script_vector.h"
+#include "world/map.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+// More objects than this from one command is taken for a broken script.
+constexpr int32_t AICOMMAND_MAX_CREATED = 1024;
+
+// The projectile type named by the argument; an unknown name is a
+// recoverable error of the command.
+static ObjectType* aicommand_ProjectileType(const char* name, const char* function)
+{
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type)
+        ERROR_ThrowError("%s: Unknown projectile type, \"%s\"!", function, name);
+    return type;
+}
+
+static void aicommand_CheckCount(int32_t count, const char* function)
+{
+    if (count > AICOMMAND_MAX_CREATED)
+        ERROR_ThrowError("%s: Too many projectiles, %d!", function, count);
+}
+
+static void aiscriptcommand_SetSpawnPosition(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(4);
+    const int32_t atSelf = args.Int(0), up = args.Int(1);
+    const bool centre = args.Bool(2);
+    char projectile[128];
+    args.String(3, projectile);
+    args.Pop();
+    int32_t radius = 0, height = 0;
+    if (projectile[0]) {
+        // The type's default instance tells its size; no object is made.
+        const ObjectType* type = aicommand_ProjectileType(projectile, __func__);
+        radius = SCRIPT_OBJECT(GetDefaultRadius)(type);
+        height = SCRIPT_OBJECT(GetDefaultHeight)(type);
+    }
+    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    ScriptSpawnPoint point;
+    point.position = atSelf ? position : SCRIPT_OBJECT(GetPointInFront)(object, radius);
+    point.position.y = int32_t(uint32_t(point.position.y) + uint32_t(up));
+    if (centre)
+        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
+    point.yaw = aicommand_YawTo(position, point.position);
+    point.pitch = SCRIPT_OBJECT(GetAngle)(object, 1);
+    SCRIPT_OBJECT(SetSpawnPoint)(object, point);
+}
+
+static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    char bone[128], projectile[128];
+    args.String(0, bone);
+    const bool centre = args.Bool(1);
+    args.String(2, projectile);
+    args.Pop();
+    if (!aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
+        return;
+    int32_t height = 0;
+    if (projectile[0])
+        height = SCRIPT_OBJECT(GetDefaultHeight)(aicommand_ProjectileType(projectile, __func__));
+    float m[16];
+    if (!SCRIPT_OBJECT(GetBoneMatrix)(object, bone, m))
+        return;
+    ScriptSpawnPoint point;
+    point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0), aicommand_ToInt(m[14] * 65536.0)};
+    if (centre)
+        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
+    // Forward (0, 0, 1) through the rotation alone: the third row freed of
+    // its scale.
+    const double scale = std::sqrt(double(m[8]) * m[8] + double(m[9]) * m[9] + double(m[10]) * m[10]);
+    double forward[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i)
+        forward[i] = scale > 0 ? m[8 + i] / scale : 0.0;
+    const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
+    point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2])) + ANGLE_QUARTER_TURN;
+    point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal)) - ANGLE_QUARTER_TURN;
+    SCRIPT_OBJECT(SetSpawnPoint)(object, point);
+}
+
+// rand() / 32767 - 0.5, from -0.5 to 0.5.
+static double aicommand_Random()
+{
+    return rand() / 32767.0 - 0.5;
+}
+
+// Sets up a new projectile at the point with its yaw and pitch (before the
+// quarter turn of the pitch slot) and sends it off.
+static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedVector& point, uint32_t yaw,
+                             uint32_t pitch, int32_t flags)
+{
+    SCRIPT_OBJECT(SetPosition)(projectile, point);
+    SCRIPT_OBJECT(SetOrigin)(projectile, point);
+    CObject* owner = (flags & 0x80) ? SCRIPT_OBJECT(GetParent)(shooter) : shooter;
+    if (owner)
+        SCRIPT_OBJECT(AttachTo)(projectile, owner);
+    SCRIPT_OBJECT(SetTarget)(projectile, SCRIPT_OBJECT(GetTarget)(shooter));
+    SCRIPT_OBJECT(SetAngle)(projectile, 0, yaw);
+    SCRIPT_OBJECT(SetAngle)(projectile, 1, pitch - ANGLE_QUARTER_TURN);
+    if (aicommand_IsKind(projectile, BUILTIN_WAVEMISSILEOBJECT)) {
+        WaveMissileMotion& wave = *SCRIPT_OBJECT(GetWaveMissileMotion)(projectile);
+        wave.base = point;
+        wave.heading[0] = yaw;
+        wave.heading[1] = pitch;
+        wave.heading[2] = 0;
+    }
+    SCRIPT_OBJECT(SetDisplacement)(projectile,
+                                   aicommand_Direction(yaw, pitch, SCRIPT_OBJECT(GetSpeed)(projectile)));
+    if (flags & 0x40) {
+        CObject* player = SCRIPT_OBJECT(GetPlayer)();
+        if (player) {
+            const int32_t level = int32_t(SCRIPT_OBJECT(GetKillChainTicks)(player) / 60);
+            SCRIPT_SERVICE(CashInKillChain)();
+            SCRIPT_OBJECT(MultiplyDamage)(projectile, SCRIPT_OBJECT(GetChainFinisherMultiplier)(level));
+            SCRIPT_OBJECT(SetFlagBits)(projectile, 0, 0x20000000, true);
+            SCRIPT_OBJECT(ResetFinisherValues)(player);
+        }
+    }
+    SCRIPT_OBJECT(CheckNewProjectile)(shooter, projectile);
+}
+
+// count projectiles fanned out by spread (a fraction of a turn in 16.16)
+// around the base yaw.
+static void aicommand_Fire(CObject* shooter, ObjectType* type, int32_t count, int32_t spread, int32_t flags,
+                           const FixedVector& point, uint32_t yaw, uint32_t pitch)
+{
+    const double step = spread / 65536.0 * 360.0 * 11930464.0;
+    for (int32_t i = 1; i <= count; ++i) {
+        double yawOffset = std::round((i - (count + 1) * 0.5) * step);
+        double pitchOffset = 0.0;
+        if (flags & 0x4)
+            yawOffset += aicommand_Random() * 2.0 * 11930464.0;
+        if (flags & 0x8)
+            pitchOffset = aicommand_Random() * 2.0 * 11930464.0;
+        CObject* projectile = OBJECT_CreateObject(type);
+        if (!projectile)
+            continue;
+        aicommand_Launch(shooter, projectile, point, yaw + aicommand_ToAngle(yawOffset),
+                         pitch + aicommand_ToAngle(pitchOffset), flags);
+    }
+}
+
+static void aiscriptcommand_FireProjectile(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(4);
+    char name[32];
+    args.Name(0, name);
+    const int32_t count = args.Int(1), spread = args.Int(2), flags = args.Int(3);
+    args.Pop();
+    ObjectType* type = aicommand_ProjectileType(name, __func__);
+    aicommand_CheckCount(count, __func__);
+    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
+    aicommand_Fire(object, type, count, spread, flags, point.position, point.yaw, point.pitch);
+}
+
+static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(4);
+    char name[32];
+    args.Name(0, name);
+    const int32_t count = args.Int(1), spread = args.Int(2), flags = args.Int(3);
+    args.Pop();
+    ObjectType* type = aicommand_ProjectileType(name, __func__);
+    aicommand_CheckCount(count, __func__);
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    if (!target || count <= 0)
+        return;
+    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
+    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    int64_t dx = int64_t(goal.x) - point.position.x;
+    const int64_t dz = int64_t(goal.z) - point.position.z;
+    int64_t dy = 0;
+    if (flags & 0x10) {
+        dy = int64_t(goal.y) - point.position.y;
+    } else {
+        int64_t h = SCRIPT_OBJECT(GetHeight)(target);
+        if ((flags & 0x20) && aicommand_IsKind(target, BUILTIN_PLAYER)) {
+            const int32_t crouch = SCRIPT_OBJECT(GetCrouchOffset)(target);
+            h = SCRIPT_OBJECT(GetGravityMode)(target) == 2 ? h + crouch : h - crouch;
+        }
+        const int64_t threeQuarters = goal.y - int64_t(double(h) * -0.75);
+        const int64_t half = goal.y - int64_t(double(h) * -0.5);
+        if (point.position.y > threeQuarters)
+            dy = threeQuarters - point.position.y;
+        else if (point.position.y < half)
+            dy = half - point.position.y;
+    }
+    uint32_t pitch = point.pitch;
+    if (!(flags & 0x2)) {
+        int64_t across = dx;
+        if ((dz < 0 ? -dz : dz) < (dx < 0 ? -dx : dx)) {
+            const int64_t radius = SCRIPT_OBJECT(GetRadius)(target);
+            across = dx > 0 ? (dx > radius ? dx - radius : 0) : (-dx > radius ? dx + radius : 0);
+        }
+        const double sum = double(across) * double(across) + double(dz) * double(dz);
+        const int32_t distance = MAP_FixedToInt(int64_t(std::sqrt(sum)));
+        pitch = ANGLE_ArcTan(float(dy >> 16), float(distance));
+    }
+    const uint32_t yaw = (flags & 0x1) ? point.yaw : ANGLE_ArcTan(float(dx >> 16), float(dz >> 16));
+    aicommand_Fire(object, type, count, spread, flags, point.position, yaw, pitch);
+}
+
+static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    char name[32];
+    args.Name(0, name);
+    const int32_t yawSpread = args.Int(1), pitchSpread = args.Int(2);
+    args.Pop();
+    ObjectType* type = aicommand_ProjectileType(name, __func__);
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    if (!target)
+        return;
+    const double yawDegrees = (yawSpread > 0 ? yawSpread : 0) * 360.0 / 65536.0;
+    const double pitchDegrees = (pitchSpread > 0 ? pitchSpread : 0) * 360.0 / 65536.0;
+    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    uint32_t pitch = aicommand_PitchOf(aicommand_Sub(goal, position));
+    uint32_t yaw = aicommand_YawTo(position, goal);
+    if (yawDegrees > 0)
+        yaw += aicommand_ToAngle(std::round((yawDegrees * 11930464.0 + 1.0) * aicommand_Random() * 2.0));
+    if (pitchDegrees > 0)
+        pitch += aicommand_ToAngle(std::round((pitchDegrees * 11930464.0 + 1.0) * aicommand_Random() * 2.0));
+    CObject* projectile = OBJECT_CreateObject(type);
+    if (!projectile)
+        return;
+    SCRIPT_OBJECT(SetAngle)(projectile, 0, yaw);
+    SCRIPT_OBJECT(SetAngle)(projectile, 1, pitch - ANGLE_QUARTER_TURN);
+    FixedVector launch = SCRIPT_OBJECT(GetPointInFront)(object, SCRIPT_OBJECT(GetRadius)(projectile));
+    int64_t raise = SCRIPT_OBJECT(GetProjectileHeight)(object);
+    if (SCRIPT_OBJECT(GetGravityMode)(object) == 2)
+        raise = -raise;
+    launch.y = int32_t(launch.y + raise - SCRIPT_OBJECT(GetHeight)(projectile) / 2);
+    SCRIPT_OBJECT(SetPosition)(projectile, launch);
+    SCRIPT_OBJECT(AttachTo)(projectile, object);
+    SCRIPT_OBJECT(SetTarget)(projectile, target);
+    // Ticks of the fall from the launch height to the target's top: the
+    // fall speed grows by 0x3000 a tick up to 32 units a tick; at least one.
+    int64_t drop = int64_t(launch.y) - goal.y - SCRIPT_OBJECT(GetHeight)(target);
+    drop = drop < 0 ? -drop : drop;
+    int64_t fallen = 0, speed = 0, ticks = 0;
+    do {
+        speed = speed + 0x3000 > 0x200000 ? 0x200000 : speed + 0x3000;
+        fallen += speed;
+        ++ticks;
+    } while (fallen < drop);
+    const double across = double(aicommand_Horizontal(aicommand_Sub(goal, launch))) / double(ticks);
+    SCRIPT_OBJECT(SetDisplacement)(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
+                                                           aicommand_ToInt(across * ANGLE_Cos(yaw))});
+    SCRIPT_OBJECT(CheckNewProjectile)(object, projectile);
+}
+
+// Pushes the victim away from the attacker, when there is a force.
+static void aicommand_Push(CObject* victim, CObject* attacker, int32_t force)
+{
+    if (force > 0)
+        SCRIPT_OBJECT(ApplyThrust)(victim,
+                                   aicommand_Sub(SCRIPT_OBJECT(GetPosition)(victim), SCRIPT_OBJECT(GetPosition)(attacker)),
+                                   force);
+}
+
+// The box of range on each side horizontally, from the object's y to its top.
+static Box aicommand_RangeBox(const CObject* object, int32_t range)
+{
+    const FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    const int32_t height = SCRIPT_OBJECT(GetHeight)(object);
+    auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    return {at(int64_t(p.x) - range), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - range),
+            at(int64_t(p.x) + range), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + range)};
+}
+
+static void aiscriptcommand_MeleeAttackTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
+    args.Pop();
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    if (!target ||
+        !COLLISION_BoxesIntersect(aicommand_RangeBox(object, SCRIPT_OBJECT(GetMeleeRange)(object)), aicommand_GetBox(target))) {
+        aicommand_SetBool(false);
+        return;
+    }
+    aicommand_Push(target, object, knockback);
+    aicommand_Damage(target, object, damage, uint32_t(flags));
+    aicommand_SetBool(true);
+}
+
+static void aiscriptcommand_RamAttackTarget(CObject*, MapScriptThread*)
+{
+}
+
+// The laser type of a magnetar beam; anything else ends the program.
+static ObjectType* aicommand_LaserType(const char* name)
+{
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type || !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_LASEROBJECT))) {
+        ERROR_FatalError("%s: Type \"%s\" is not a LaserObject!", "aiscriptcommand_MagnetarAttackTarget", name);
+        return nullptr;
+    }
+    return type;
+}
+
+static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(5);
+    char laserName[32];
+    args.Name(0, laserName);
+    const int32_t damage = args.Int(2), knockback = args.Int(3), flags = args.Int(4);
+    args.Pop();
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    if (!target)
+        return;
+    const FixedVector start = SCRIPT_OBJECT(GetSpawnPoint)(object).position;
+    const FixedVector aim = aicommand_Centre(target);
+    int32_t direction[3] = {int32_t(uint32_t(aim.x) - uint32_t(start.x)), int32_t(uint32_t(aim.y) - uint32_t(start.y)),
+                            int32_t(uint32_t(aim.z) - uint32_t(start.z))};
+    COLLISION_NormalizeVector(direction);
+    const FixedVector unit = {direction[0], direction[1], direction[2]};
+    CollisionSegment ray;
+    COLLISION_SetupRay(ray, start, unit, 0x20000000);
+    TraceResult trace = {};
+    SCRIPT_WORLD(TraceSegment)(trace, ray, 0x88);
+    std::vector<CObject*> hits;
+    SCRIPT_WORLD(GetHitObjects)(hits);
+    bool flesh = false;
+    for (CObject* hit : hits) {
+        aicommand_Push(hit, object, knockback);
+        aicommand_Damage(hit, object, damage, uint32_t(flags));
+        if (SCRIPT_OBJECT(GetSecondFlags)(hit) & 0x400)
+            flesh = true;
+    }
+    ObjectType* laserType = aicommand_LaserType(laserName);
+    if (!laserType)
+        return;
+    CObject* laser = OBJECT_CreateObject(laserType);
+    if (!laser)
+        return;
+    SCRIPT_OBJECT(PlaceLaser)(laser, start, ANGLE_ArcTan(float(unit.x), float(unit.z)), aicommand_PitchOf(unit));
+    SCRIPT_OBJECT(SetLaserLength)(laser, trace.hit ? float(trace.distance * (1.0 / 65536.0)) : 8192.0f);
+    if (!trace.hit || trace.face < 0)
+        return;
+    ObjectType* decal = flesh ? SCRIPT_OBJECT(GetDecalType)(object, true) : nullptr;
+    if (!decal)
+        decal = SCRIPT_OBJECT(GetDecalType)(object, false);
+    if (!decal)
+        return;
+    const FixedVector point = {int32_t(start.x + ((int64_t(unit.x) * trace.distance) >> 16)),
+                               int32_t(start.y + ((int64_t(unit.y) * trace.distance) >> 16)),
+                               int32_t(start.z + ((int64_t(unit.z) * trace.distance) >> 16))};
+    SCRIPT_WORLD(SpawnDecal)(trace.face, decal, point);
+}
+
+static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
+    args.Pop();
+    CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object);
+    if (!struck) {
+        aicommand_SetBool(false);
+        return;
+    }
+    aicommand_Push(struck, object, knockback);
+    aicommand_Damage(struck, object, damage, uint32_t(flags));
+    // After the damage: its events may have run other commands.
+    aicommand_SetBool(SCRIPT_OBJECT(GetHealth)(struck) <= 0);
+}
+
+static void aiscriptcommand_DamageEventSender(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
+    args.Pop();
+    CObject* attacker = SCRIPT_OBJECT(GetAttacker)(object);
+    if (!attacker)
+        return;
+    aicommand_Push(attacker, object, knockback);
+    aicommand_Damage(attacker, object, damage, uint32_t(flags));
+}
+
+static void aiscriptcommand_SummonMonster(CObject*, MapScriptThread*)
+{
+    aicommand_Args(1).Pop();
+}
+
+static void aiscriptcommand_SpawnerListEmpty(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT) &&
+                      SCRIPT_OBJECT(GetSpawnIndex)(object) == uint32_t(SCRIPT_OBJECT(GetNumSpawnTypes)(object)));
+}
+
+static void aiscriptcommand_SpawnerListReset(CObject* object, MapScriptThread*)
+{
+    if (aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
+        SCRIPT_OBJECT(SetSpawnIndex)(object, 0);
+}
+
+static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(false);
+    if (!aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
+        return;
+    const uint32_t index = SCRIPT_OBJECT(GetSpawnIndex)(object);
+    if (index >= uint32_t(SCRIPT_OBJECT(GetNumSpawnTypes)(object)))
+        return;
+    ObjectType* type = SCRIPT_OBJECT(GetSpawnType)(object, int32_t(index));
+    CObject* spawned = type ? OBJECT_CreateObject(type) : nullptr;
+    if (!spawned)
+        return;
+    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
+    const int32_t radius = SCRIPT_OBJECT(GetRadius)(spawned);
+    const int32_t height = SCRIPT_OBJECT(GetHeight)(spawned);
+    auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+    const FixedVector& p = point.position;
+    const Box box = {at(int64_t(p.x) - radius), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - radius),
+                     at(int64_t(p.x) + radius), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + radius)};
+    SCRIPT_WORLD(IgnoreObject)(spawned);
+    const bool blocked = SCRIPT_WORLD(SegmentBlocked)(spawned, box);
+    SCRIPT_WORLD(ClearIgnoreList)();
+    if (blocked) {
+        OBJECT_RemoveObject(spawned);
+        aicommand_SetBool(false);
+        return;
+    }
+    SCRIPT_OBJECT(SetPosition)(spawned, p);
+    SCRIPT_OBJECT(SetOrigin)(spawned, p);
+    SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
+    SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
+    SCRIPT_OBJECT(CopySpawnerByte)(spawned, object);
+    if (SCRIPT_OBJECT(GetThingFlags)(object) & 0x8)
+        SCRIPT_OBJECT(SetFlagBits)(spawned, 1, 0x10, true);
+    SCRIPT_OBJECT(SetSpawnIndex)(object, index + 1);
+    SCRIPT_OBJECT(AddChild)(object, spawned);
+    aicommand_SetBool(true);
+}
+
+// The children of an object as they are now: commands that act on each may
+// change the list.
+static std::vector<CObject*> aicommand_Children(const CObject* object)
+{
+    std::vector<CObject*> children;
+    const int32_t count = SCRIPT_OBJECT(GetNumChildren)(object);
+    for (int32_t i = 0; i < count; ++i)
+        children.push_back(SCRIPT_OBJECT(GetChild)(object, i));
+    return children;
+}
+
+static void aiscriptcommand_SpawnerMonstersStillAlive(CObject* object, MapScriptThread*)
+{
+    bool alive = false;
+    if (aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
+        for (CObject* child : aicommand_Children(object))
+            if (aicommand_IsKind(child, BUILTIN_MAPOBJECT) && SCRIPT_OBJECT(GetHealth)(child) > 0)
+                alive = true;
+    aicommand_SetBool(alive);
+}
+
+static void aiscriptcommand_SetWarmupTicks(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const int32_t ticks = args.Int(0);
+    args.Pop();
+    SCRIPT_OBJECT(SetWarmupTicks)(object, ticks);
+}
+
+static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    const std::vector<NamedValue> items = object->type->giveItems;
+    bool given = false;
+    for (const NamedValue& item : items) {
+        ObjectType* type = OBJECTTYPE_FindType(item.name);
+        if (!type)
+            ERROR_ThrowError("%s: Unknown give item type, \"%s\"!", __func__, item.name);
+        if (target && type->GiveItem && type->GiveItem(object, type, item.value, target))
+            given = true;
+    }
+    if (given) {
+        const char* message = SCRIPT_OBJECT(GetPickupMessage)(object);
+        if (aicommand_IsKind(target, BUILTIN_PLAYER) && message && message[0])
+            CONSOLE_Printf(1, "%s", message);
+        const char* sound = SCRIPT_OBJECT(GetPickupSound)(object);
+        if (sound && sound[0])
+            SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
+        if (aicommand_GetFlags(object) & 0x400000)
+            SCRIPT_SERVICE(AddTreasure)();
+        const char* action = SCRIPT_OBJECT(GetActionName)(object);
+        if (action && action[0])
+            SCRIPT_OBJECT(ActivateAction)(object);
+        if (!TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
+            SCRIPT_SERVICE(UnlockAchievement)(61);
+    }
+    aicommand_SetBool(given);
+}
+
+// The type of an item to spawn: a map object type, else a recoverable error.
+static ObjectType* aicommand_ItemType(const char* name, const char* function)
+{
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type || !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
+        ERROR_ThrowError("%s: Give item \"%s\" is not a map object!", function, name);
+    return type;
+}
+
+static void aiscriptcommand_SpawnRandomGiveItem(CObject* object, MapScriptThread*)
+{
+    const int32_t roll = rand() & 0xFF;
+    const std::vector<NamedValue> items = object->type->giveItems;
+    int64_t sum = 0;
+    for (const NamedValue& item : items) {
+        sum += item.value;
+        if (sum <= roll)
+            continue;
+        CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(item.name, __func__));
+        if (!spawned)
+            return;
+        SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
+        SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
+        SCRIPT_OBJECT(SetPosition)(spawned, SCRIPT_OBJECT(GetSpawnPoint)(object).position);
+        SCRIPT_OBJECT(SetOrigin)(spawned, SCRIPT_OBJECT(GetPosition)(object));
+        SCRIPT_OBJECT(CalcBoundingBox)(spawned);
+        SCRIPT_OBJECT(AddChild)(object, spawned);
+        return;
+    }
+}
+
+static void aiscriptcommand_SpawnItem(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    char name[32];
+    args.Name(0, name);
+    args.Pop();
+    CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(name, __func__));
+    if (!spawned)
+        return;
+    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
+    SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
+    SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
+    SCRIPT_OBJECT(SetPosition)(spawned, point.position);
+    SCRIPT_OBJECT(SetOrigin)(spawned, point.position);
+    SCRIPT_OBJECT(AttachTo)(spawned, object);
+    SCRIPT_OBJECT(CalcBoundingBox)(spawned);
+    SCRIPT_OBJECT(SetTarget)(spawned, SCRIPT_OBJECT(GetTarget)(object));
+}
+
+// The damageable map objects about the point, the attacker left out.
+static std::vector<CObject*> aicommand_Around(CObject* attacker, const FixedVector& centre, int32_t radius,
+                                              bool lineOfSight)
+{
+    std::vector<CObject*> found;
+    SCRIPT_WORLD(ObjectsInRadius)(centre, radius, found, lineOfSight);
+    std::vector<CObject*> victims;
+    for (CObject* object : found)
+        if (object != attacker && object->type && object->type->Damage)
+            victims.push_back(object);
+    return victims;
+}
+
+static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(5);
+    const int32_t damage = args.Int(0), radius = args.Int(2), heightMode = args.Int(3), flags = args.Int(4);
+    int32_t thrust = args.Int(1);
+    args.Pop();
+    const FixedVector centre = aicommand_RaisedPoint(object, heightMode);
+    CObject* owner = aicommand_TopParent(object);
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    const bool byPlayer = player && owner == player;
+    float multiplier = 1.0f;
+    if (byPlayer) {
+        multiplier = SCRIPT_OBJECT(GetDamageMultiplier)(player);
+        thrust = aicommand_ToInt(double(thrust) * multiplier);
+    }
+    for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
+        aicommand_Damage(victim, object, damage, uint32_t(flags));
+        aicommand_Push(victim, object, thrust);
+    }
+    if (byPlayer && SCRIPT_OBJECT(GetHealth)(player) > 0 && SCRIPT_OBJECT(GetDisplacement)(player).y > 0x80000 &&
+        multiplier == 4.0f && SCRIPT_OBJECT(GetKillChainTicks)(player) >= 240)
+        SCRIPT_SERVICE(UnlockAchievement)(41);
+}
+
+static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(4);
+    const int32_t damage = args.Int(0), thrust = args.Int(1), radius = args.Int(2), flags = args.Int(3);
+    args.Pop();
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    bool hitPlayer = false;
+    const FixedVector centre = SCRIPT_OBJECT(GetPosition)(object);
+    for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
+        if (SCRIPT_OBJECT(GetStandingFace)(victim) < 0 && !SCRIPT_OBJECT(GetStandingObject)(victim))
+            continue; // in the air
+        if (damage != 0) {
+            const bool alive = SCRIPT_OBJECT(GetHealth)(victim) > 0;
+            aicommand_Damage(victim, object, damage, uint32_t(flags));
+            if (alive && SCRIPT_OBJECT(GetHealth)(victim) <= 0 && !SCRIPT_OBJECT(GetTarget)(victim) &&
+                !TEXT_EqualNoCase(object->type->name, "Crusher") &&
+                !TEXT_EqualNoCase(victim->type->name, "Crawler_Kamikaze"))
+                SCRIPT_SERVICE(UnlockAchievement)(66);
+        }
+        aicommand_Push(victim, object, thrust);
+        if (victim == player)
+            hitPlayer = true;
+    }
+    aicommand_SetBool(hitPlayer);
+}
+
+static void aiscriptcommand_GetSpreadAngle(CObject* object, MapScriptThread*)
+{
+    aicommand_SetInt(aicommand_ToInt(SCRIPT_OBJECT(GetSpreadAngle)(object) * 182.04444885253906f));
+}
+
+static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    const int32_t radius = args.Int(0), pull = args.Int(1), horizon = args.Int(2);
+    args.Pop();
+    const FixedVector hole = SCRIPT_OBJECT(GetPosition)(object);
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    for (CObject* victim : aicommand_Around(object, hole, aicommand_Shift(radius), false)) {
+        const FixedVector toHole = aicommand_Sub(hole, SCRIPT_OBJECT(GetPosition)(victim));
+        const int32_t v[3] = {toHole.x, toHole.y, toHole.z};
+        const int64_t distance = MATH_GetVectorLength3D(v);
+        if (distance > pull && distance >= int64_t(uint32_t(aicommand_Shift(horizon)))) {
+            const uint32_t yaw = ANGLE_ArcTan(float(toHole.x), float(toHole.z));
+            const uint32_t pitch = aicommand_PitchOf(toHole);
+            const double c = ANGLE_Cos(pitch);
+            FixedVector velocity = SCRIPT_OBJECT(GetVelocity)(victim);
+            velocity.x = aicommand_ToInt(velocity.x + double(float(pull)) * c * ANGLE_Sin(yaw));
+            velocity.y = aicommand_ToInt(velocity.y + double(float(pull)) * ANGLE_Sin(pitch));
+            velocity.z = aicommand_ToInt(velocity.z + double(float(pull)) * c * ANGLE_Cos(yaw));
+            SCRIPT_OBJECT(SetVelocity)(victim, velocity);
+            continue;
+        }
+        if (victim == player)
+            aicommand_Damage(victim, object, -1, 2);
+        else
+            AISCRIPT_SendEvent(victim, object, "vanished");
+        SCRIPT_OBJECT(SetDisplacement)(victim, toHole);
+        SCRIPT_OBJECT(SetVelocity)(victim, FixedVector{0, 0, 0});
+    }
+}
+
+static void aiscriptcommand_FireLaser(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    char name[32];
+    args.Name(0, name);
+    args.Pop();
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type || !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_LASEROBJECT)))
+        ERROR_ThrowError("%s: Unknown laser type, \"%s\"!", __func__, name);
+    CObject* laser = OBJECT_CreateObject(type);
+    if (!laser)
+        return;
+    SCRIPT_OBJECT(PlaceLaser)(laser, aicommand_RaisedPoint(object, 3), SCRIPT_OBJECT(GetAngle)(object, 0),
+                              SCRIPT_OBJECT(GetAngle)(object, 1));
+    SCRIPT_OBJECT(AddChild)(object, laser);
+}
+
+static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(5);
+    char name[32];
+    args.Name(0, name);
+    const FixedVector move = {args.Int(1), args.Int(2), args.Int(3)};
+    const bool copyScale = args.Bool(4);
+    args.Pop();
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type) {
+        if (gm_developer.GetValue())
+            CONSOLE_Printf(2, "%s: Unknown type, \"%s\"!", __func__, name);
+        return;
+    }
+    CObject* gib = OBJECT_CreateObject(type);
+    if (!gib)
+        return;
+    SCRIPT_OBJECT(SetPosition)(gib, SCRIPT_OBJECT(GetSpawnPoint)(object).position);
+    SCRIPT_OBJECT(AttachTo)(gib, object);
+    SCRIPT_OBJECT(SetAngle)(gib, 0, aicommand_ToAngle(rand() / 32767.0 * 4294967296.0));
+    SCRIPT_OBJECT(SetAngle)(gib, 1, 0);
+    SCRIPT_OBJECT(SetDisplacement)(gib, move);
+    if (copyScale && aicommand_IsKind(gib, BUILTIN_MESHMAPOBJECT) && aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
+        SCRIPT_OBJECT(CopyMeshScale)(gib, object);
+}
+
+static void aiscriptcommand_RipStruckObject(CObject* object, MapScriptThread*)
+{
+    if (aicommand_GetFlags(object) & 0x1000000) {
+        aicommand_SetBool(true);
+        return;
+    }
+    CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object);
+    aicommand_SetBool(!struck || (aicommand_GetFlags(struck) & 0x800000));
+}
+
+static const AICommandHandler aicommand_attack[] = {
+    {"setspawnposition", aiscriptcommand_SetSpawnPosition},
+    {"setspawnpositionatbone", aiscriptcommand_SetSpawnPositionAtBone},
+    {"fireprojectile", aiscriptcommand_FireProjectile},
+    {"fireprojectileattarget", aiscriptcommand_FireProjectileAtTarget},
+    {"firecannonprojectileattarget", aiscriptcommand_FireCannonProjectileAtTarget},
+    {"meleeattacktarget", aiscriptcommand_MeleeAttackTarget},
+    {"ramattacktarget", aiscriptcommand_RamAttackTarget},
+    {"magnetarattacktarget", aiscriptcommand_MagnetarAttackTarget},
+    {"damagestruckobject", aiscriptcommand_DamageStruckObject},
+    {"damageeventsender", aiscriptcommand_DamageEventSender},
+    {"summonmonster", aiscriptcommand_SummonMonster},
+    {"spawnerlistempty", aiscriptcommand_SpawnerListEmpty},
+    {"spawnerlistreset", aiscriptcommand_SpawnerListReset},
+    {"spawnertryspawn", aiscriptcommand_SpawnerTrySpawn},
+    {"spawnermonstersstillalive", aiscriptcommand_SpawnerMonstersStillAlive},
+    {"setwarmupticks", aiscriptcommand_SetWarmupTicks},
+    {"giveitem", aiscriptcommand_GiveItem},
+    {"spawnrandomgiveitem", aiscriptcommand_SpawnRandomGiveItem},
+    {"spawnitem", aiscriptcommand_SpawnItem},
+    {"radiusattack", aiscriptcommand_RadiusAttack},
+    {"quakeattack", aiscriptcommand_QuakeAttack},
+    {"getspreadangle", aiscriptcommand_GetSpreadAngle},
+    {"blackholeattack", aiscriptcommand_BlackHoleAttack},
+    {"firelaser", aiscriptcommand_FireLaser},
+    {"tossgib", aiscriptcommand_TossGib},
+    {"ripstruckobject", aiscriptcommand_RipStruckObject},
+};
+
+const AICommandHandler* AICOMMAND_AttackHandlers(int32_t& count)
+{
+    count = int32_t(sizeof(aicommand_attack) / sizeof(aicommand_attack[0]));
+    return aicommand_attack;
+}

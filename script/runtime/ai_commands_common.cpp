@@ -1,0 +1,159 @@
+#include "script/runtime/ai_commands.h"
+
+#include "core/error.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/runtime/script_vector.h"
+#include "world/map.h"
+
+#include <cmath>
+
+bool aicommand_IsKind(const CObject* object, int builtinIndex)
+{
+    return object && object->IsKindOf(OBJECTTYPE_GetBuiltinType(builtinIndex));
+}
+
+uint32_t aicommand_GetFlags(const CObject* object)
+{
+    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
+    return SCRIPTACCESS_Need(access ? access->GetFlags : nullptr, "aicommand_GetFlags", "GetFlags")(object);
+}
+
+const Box& aicommand_GetBox(const CObject* object)
+{
+    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
+    return *SCRIPTACCESS_Need(access ? access->GetBoundingBox : nullptr, "aicommand_GetBox", "GetBoundingBox")(object);
+}
+
+void aicommand_Damage(CObject* victim, CObject* attacker, int32_t amount, uint32_t flags)
+{
+    if (victim && victim->type && victim->type->Damage)
+        victim->type->Damage(victim, attacker, amount, flags);
+}
+
+int32_t aicommand_ToInt(double value)
+{
+    if (!(value > -2147483648.0))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+uint32_t aicommand_ToAngle(double value)
+{
+    const double turn = 4294967296.0;
+    double wrapped = std::fmod(value, turn);
+    if (wrapped < 0)
+        wrapped += turn;
+    return wrapped != wrapped ? 0 : uint32_t(int64_t(wrapped));
+}
+
+uint32_t aicommand_YawTo(const FixedVector& from, const FixedVector& to)
+{
+    int32_t d[2] = {int32_t(uint32_t(to.x) - uint32_t(from.x)), int32_t(uint32_t(to.z) - uint32_t(from.z))};
+    MATH_NormalizeVector2D(d);
+    return ANGLE_ArcTan(float(d[0]), float(d[1]));
+}
+
+int64_t aicommand_Horizontal(const FixedVector& v)
+{
+    const int32_t xz[2] = {v.x, v.z};
+    return MATH_GetVectorLength2D(xz);
+}
+
+uint32_t aicommand_PitchOf(const FixedVector& difference)
+{
+    return ANGLE_ArcTan(float(difference.y), float(aicommand_Horizontal(difference)));
+}
+
+FixedVector aicommand_Direction(uint32_t yaw, uint32_t pitch, double length)
+{
+    const double c = ANGLE_Cos(pitch);
+    return {aicommand_ToInt(length * c * ANGLE_Sin(yaw)), aicommand_ToInt(length * ANGLE_Sin(pitch)),
+            aicommand_ToInt(length * c * ANGLE_Cos(yaw))};
+}
+
+FixedVector aicommand_Centre(const CObject* object)
+{
+    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    p.y = int32_t(uint32_t(p.y) + uint32_t(SCRIPT_OBJECT(GetHeight)(object) / 2));
+    return p;
+}
+
+bool aicommand_InFront(const CObject* a, const CObject* b)
+{
+    const FixedVector facing = aicommand_Direction(SCRIPT_OBJECT(GetAngle)(b, 0), SCRIPT_OBJECT(GetAngle)(b, 1), 65536.0);
+    const FixedVector pa = SCRIPT_OBJECT(GetPosition)(a);
+    const FixedVector pb = SCRIPT_OBJECT(GetPosition)(b);
+    const int64_t dx = (int64_t(pa.x) - pb.x) >> 16;
+    const int64_t dy = (int64_t(pa.y) - pb.y) >> 16;
+    const int64_t dz = (int64_t(pa.z) - pb.z) >> 16;
+    return int64_t(facing.x) * dx + int64_t(facing.y) * dy + int64_t(facing.z) * dz > 0;
+}
+
+bool aicommand_Sees(const CObject* from, const CObject* to)
+{
+    CollisionSegment segment;
+    COLLISION_SetupSegment(segment, aicommand_Centre(from), aicommand_Centre(to));
+    return SCRIPT_WORLD(LineOfSight)(segment, 32);
+}
+
+FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocity, bool surface)
+{
+    double factor = 0.04000002145767212;
+    if (surface) {
+        const int32_t face = SCRIPT_OBJECT(GetStandingFace)(object);
+        const MapFace* standing = face >= 0 ? MAP_GetFace(uint32_t(face)) : nullptr;
+        if (standing)
+            factor = double(standing->friction) * 0.07999998331069946;
+    }
+    return {aicommand_ToInt(velocity.x * factor), aicommand_ToInt(velocity.y * factor),
+            aicommand_ToInt(velocity.z * factor)};
+}
+
+FixedVector aicommand_RaisedPoint(const CObject* object, int32_t heightMode)
+{
+    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    int32_t raise = 0;
+    if (heightMode == 1)
+        raise = SCRIPT_OBJECT(GetHeight)(object) / 2;
+    else if (heightMode == 2)
+        raise = SCRIPT_OBJECT(GetHeight)(object);
+    else if (heightMode == 3) {
+        raise = SCRIPT_OBJECT(GetProjectileHeight)(object);
+        if (SCRIPT_OBJECT(GetGravityMode)(object) == 2)
+            raise = int32_t(0u - uint32_t(raise));
+    }
+    p.y = int32_t(uint32_t(p.y) + uint32_t(raise));
+    return p;
+}
+
+CObject* aicommand_TopParent(CObject* object)
+{
+    // A parent chain never loops in sound data; the bound keeps a broken one
+    // from hanging the game.
+    for (int i = 0; object && i < 4096; ++i) {
+        CObject* parent = SCRIPT_OBJECT(GetParent)(object);
+        if (!parent)
+            break;
+        object = parent;
+    }
+    return object;
+}
+
+void AISCRIPTCOMMAND_InstallHandlers()
+{
+    using Family = const AICommandHandler* (*)(int32_t&);
+    for (Family family : {AICOMMAND_MotionHandlers, AICOMMAND_AttackHandlers, AICOMMAND_PerceptionHandlers,
+                          AICOMMAND_EffectHandlers}) {
+        int32_t count = 0;
+        const AICommandHandler* handlers = family(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t index = AISCRIPTCOMMAND_GetCommandIndex(handlers[i].name);
+            if (index < 0)
+                ERROR_FatalError("%s: Unknown command \"%s\"!", "AISCRIPTCOMMAND_InstallHandlers", handlers[i].name);
+            AISCRIPTCOMMAND_GetCommand(index).handler = handlers[i].handler;
+        }
+    }
+    AICOMMAND_ClearOutputLine();
+}

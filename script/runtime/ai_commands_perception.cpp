@@ -1,0 +1,426 @@
+// AI commands that look for the player, choose and test targets, read
+// skill settings and random numbers, read and write the object's properties
+// and flags, send events, and end or restore the object.
+#include "core/error.h"
+#include "core/game.h"
+#include "core/skill.h"
+#include "core/text.h"
+#include "script/runtime/ai_commands.h"
+#include "script/runtime/ai_script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+constexpr uint32_t AICOMMAND_NOTARGET = 0x2000000;
+
+static void aiscriptcommand_LookForPlayer(CObject* object, MapScriptThread*)
+{
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    if (!player || SCRIPT_OBJECT(GetHealth)(player) <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
+        !aicommand_InFront(player, object)) {
+        aicommand_SetBool(false);
+        return;
+    }
+    const bool seen = aicommand_Sees(object, player);
+    SCRIPT_OBJECT(SetTarget)(object, seen ? player : nullptr);
+    aicommand_SetBool(seen);
+}
+
+static void aiscriptcommand_TargetCanSeeMe(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    aicommand_SetBool(target && aicommand_InFront(object, target) && aicommand_Sees(target, object));
+}
+
+static void aiscriptcommand_CanSeeTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const bool sight = args.Bool(0);
+    args.Pop();
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    aicommand_SetBool(target && aicommand_InFront(target, object) && (!sight || aicommand_Sees(object, target)));
+}
+
+static void aiscriptcommand_TargetInFront(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    aicommand_SetBool(target && aicommand_InFront(target, object));
+}
+
+static void aiscriptcommand_InFrontOfPlayer(CObject* object, MapScriptThread*)
+{
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    aicommand_SetBool(player && aicommand_InFront(object, player));
+}
+
+static void aiscriptcommand_CalcRangeToTarget(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    float range = 0.0f;
+    if (target) {
+        const FixedVector d = aicommand_Sub(SCRIPT_OBJECT(GetPosition)(target), SCRIPT_OBJECT(GetPosition)(object));
+        const double radii = double(SCRIPT_OBJECT(GetRadius)(target)) + double(SCRIPT_OBJECT(GetRadius)(object));
+        range = float(double(aicommand_Horizontal(d)) / 65536.0 - radii / 65536.0);
+    }
+    aicommand_Result().floatResult = range;
+}
+
+static void aiscriptcommand_TargetWithinAttackRange(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    bool within = false;
+    if (target) {
+        const FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+        const int64_t range = SCRIPT_OBJECT(GetAttackRange)(object);
+        const int64_t height = SCRIPT_OBJECT(GetHeight)(object);
+        auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+        const Box box = {at(p.x - range), at(p.y + (height < 0 ? height : 0)), at(p.z - range),
+                         at(p.x + range), at(p.y + (height > 0 ? height : 0)), at(p.z + range)};
+        within = COLLISION_BoxesIntersect(box, aicommand_GetBox(target));
+    }
+    aicommand_SetBool(within);
+}
+
+// The x and z extents of an object: its position, a wave missile's base
+// point, plus and minus its radius.
+static void aicommand_Extents(CObject* object, int64_t extent[4])
+{
+    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
+        p = SCRIPT_OBJECT(GetWaveMissileMotion)(object)->base;
+    const int64_t r = SCRIPT_OBJECT(GetRadius)(object);
+    extent[0] = p.x - r;
+    extent[1] = p.x + r;
+    extent[2] = p.z - r;
+    extent[3] = p.z + r;
+}
+
+static void aiscriptcommand_InTargetXZSpace(CObject* object, MapScriptThread*)
+{
+    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    bool inside = false;
+    if (target) {
+        int64_t a[4], b[4];
+        aicommand_Extents(object, a);
+        aicommand_Extents(target, b);
+        inside = a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3];
+    }
+    aicommand_SetBool(inside);
+}
+
+static void aiscriptcommand_HasTarget(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(SCRIPT_OBJECT(GetTarget)(object) != nullptr);
+}
+
+static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(3);
+    const int32_t kind = args.Int(0), tag = args.Int(1);
+    const bool alive = args.Bool(2);
+    args.Pop();
+    CObject* chosen = nullptr;
+    if (kind == 0)
+        chosen = aicommand_TopParent(SCRIPT_OBJECT(GetAttacker)(object));
+    else if (kind == 1)
+        chosen = SCRIPT_OBJECT(GetPlayer)();
+    else if (kind == 2)
+        chosen = SCRIPT_OBJECT(FindObjectByTag)(tag);
+    if (!chosen || (alive && SCRIPT_OBJECT(GetHealth)(chosen) <= 0) || chosen == object ||
+        (aicommand_GetFlags(chosen) & AICOMMAND_NOTARGET)) {
+        aicommand_SetBool(false);
+        return;
+    }
+    SCRIPT_OBJECT(SetTarget)(object, chosen);
+    aicommand_SetBool(true);
+}
+
+static void aiscriptcommand_TouchesTransparentSurface(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(SCRIPT_WORLD(TouchesTransparentFace)(object));
+}
+
+static void aiscriptcommand_GetHitFaceAngle(CObject* object, MapScriptThread*)
+{
+    int32_t angle = -1;
+    if (SCRIPT_OBJECT(GetLastStruckFace)(object) != -1) {
+        const FixedVector n = SCRIPT_OBJECT(GetLastStruckNormal)(object);
+        if (n.z == 0x10000)
+            angle = 0;
+        else if (n.z == -0x10000)
+            angle = 32768;
+        else if (n.x == 0x10000)
+            angle = 16384;
+        else if (n.x == -0x10000)
+            angle = 49152;
+        else
+            angle = int32_t((ANGLE_ArcTan(float(n.x), float(n.z)) >> 16) & 0xFFFF);
+    }
+    aicommand_SetInt(angle);
+}
+
+static void aiscriptcommand_GetDifficulty(CObject*, MapScriptThread*)
+{
+    aicommand_SetInt(int32_t(SKILL_GetDifficulty(GAME_GetSkill())));
+}
+
+static void aiscriptcommand_GetSkillSettingFlags(CObject*, MapScriptThread*)
+{
+    aicommand_SetInt(int32_t(SKILL_GetFlags(GAME_GetSkill())));
+}
+
+static void aiscriptcommand_Rand(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(2);
+    int32_t low = args.Int(0), high = args.Int(1);
+    args.Pop();
+    if (low < 0 || high < 0)
+        ERROR_ThrowError("%s: Cannot generate negative random numbers!", __func__);
+    if (low > high)
+        ERROR_ThrowError("%s: Minimum value cannot be greater than the maximum value!", __func__);
+    low = low > 32767 ? 32767 : low;
+    high = high > 32767 ? 32767 : high;
+    aicommand_SetInt(low == high ? low : rand() % (high - low + 1) + low);
+}
+
+static void aiscriptcommand_GetArgument(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const int32_t index = args.Int(0);
+    args.Pop();
+    const char* text = index >= 0 && index <= 4 ? SCRIPT_OBJECT(GetThingProperty)(object, index) : nullptr;
+    aicommand_SetInt(text ? atoi(text) : 0);
+}
+
+static void aiscriptcommand_GetIntProperty(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    char name[128];
+    args.String(0, name);
+    args.Pop();
+    aicommand_SetInt(SCRIPT_OBJECT(GetIntProperty)(object, name));
+}
+
+static void aiscriptcommand_GetStringProperty(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    char name[128];
+    args.String(0, name);
+    args.Pop();
+    const char* text = SCRIPT_OBJECT(GetStringProperty)(object, name);
+    TEXT_Copy(aicommand_Result().stringResult, text ? text : "");
+}
+
+static void aiscriptcommand_SetIntProperty(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(2);
+    char name[128];
+    args.String(0, name);
+    const int32_t value = args.Int(1);
+    args.Pop();
+    SCRIPT_OBJECT(SetIntProperty)(object, name, value);
+}
+
+static void aiscriptcommand_SendEvent(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(2);
+    const int32_t kind = args.Int(0);
+    char name[128];
+    args.String(1, name);
+    args.Pop();
+    switch (kind) {
+    case 0:
+        AISCRIPT_SendEvent(object, nullptr, name);
+        break;
+    case 1:
+        if (CObject* attacker = SCRIPT_OBJECT(GetAttacker)(object))
+            AISCRIPT_SendEvent(attacker, object, name);
+        break;
+    case 2: {
+        std::vector<CObject*> children;
+        const int32_t count = SCRIPT_OBJECT(GetNumChildren)(object);
+        for (int32_t i = 0; i < count; ++i)
+            children.push_back(SCRIPT_OBJECT(GetChild)(object, i));
+        for (CObject* child : children)
+            if (aicommand_IsKind(child, BUILTIN_MAPOBJECT))
+                AISCRIPT_SendEvent(child, object, name);
+        break;
+    }
+    case 3:
+        if (CObject* target = SCRIPT_OBJECT(GetTarget)(object))
+            AISCRIPT_SendEvent(target, object, name);
+        break;
+    case 4:
+        if (CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object))
+            AISCRIPT_SendEvent(struck, object, name);
+        break;
+    default:
+        break;
+    }
+}
+
+// The flags of addflag, clearflag and getflag: word and bit, and the extra
+// work of a change.
+enum FlagWork { FLAG_NONE, FLAG_GRAVITY, FLAG_QUADTREE };
+struct AIFlag {
+    int32_t word;
+    uint32_t bit;
+    FlagWork work;
+};
+static const AIFlag aicommand_flags[18] = {
+    {0, 0x1, FLAG_GRAVITY},     {0, 0x2, FLAG_NONE},      {0, 0x4, FLAG_NONE},        {0, 0x8, FLAG_QUADTREE},
+    {0, 0x10, FLAG_QUADTREE},   {0, 0x20, FLAG_NONE},     {0, 0x40, FLAG_NONE},       {1, 0x1, FLAG_NONE},
+    {0, 0x4000, FLAG_NONE},     {0, 0x800, FLAG_NONE},    {0, 0x800000, FLAG_QUADTREE}, {1, 0x10, FLAG_NONE},
+    {0, 0x2000, FLAG_NONE},     {0, 0x8000000, FLAG_NONE}, {0, 0x10000000, FLAG_NONE}, {0, 0x200000, FLAG_NONE},
+    {0, 0x1000000, FLAG_NONE},  {0, 0x20000000, FLAG_NONE},
+};
+
+static void aicommand_ChangeFlag(CObject* object, bool on)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const int32_t index = args.Int(0);
+    args.Pop();
+    if (index < 0 || index > 17)
+        return;
+    const AIFlag& flag = aicommand_flags[index];
+    SCRIPT_OBJECT(SetFlagBits)(object, flag.word, flag.bit, on);
+    if (flag.work == FLAG_GRAVITY) {
+        SCRIPT_OBJECT(UpdateGravity)(object, !on);
+    } else if (flag.work == FLAG_QUADTREE) {
+        const bool belongs = SCRIPT_OBJECT(BelongsInQuadtree)(object);
+        const bool listed = SCRIPT_OBJECT(IsInQuadtree)(object);
+        if (belongs && !listed)
+            SCRIPT_WORLD(QuadtreeInsert)(object);
+        else if (!belongs && listed)
+            SCRIPT_WORLD(QuadtreeRemove)(object);
+    }
+}
+
+static void aiscriptcommand_ClearFlag(CObject* object, MapScriptThread*)
+{
+    aicommand_ChangeFlag(object, false);
+}
+
+static void aiscriptcommand_AddFlag(CObject* object, MapScriptThread*)
+{
+    aicommand_ChangeFlag(object, true);
+}
+
+static void aiscriptcommand_GetFlag(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const int32_t index = args.Int(0);
+    args.Pop();
+    bool set = false;
+    if (index >= 0 && index <= 17) {
+        const AIFlag& flag = aicommand_flags[index];
+        const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : SCRIPT_OBJECT(GetSecondFlags)(object);
+        set = (word & flag.bit) != 0;
+    }
+    aicommand_SetBool(set);
+}
+
+static void aiscriptcommand_DestroySelf(CObject* object, MapScriptThread*)
+{
+    if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+        SCRIPT_SERVICE(RemoveKill)();
+    if (!(object->flags & OBJECT_FLAG_REMOVED))
+        OBJECT_RemoveObject(object);
+}
+
+static void aiscriptcommand_RestoreSelf(CObject* object, MapScriptThread*)
+{
+    ScriptArguments args = aicommand_Args(1);
+    const bool keepVariables = args.Bool(0);
+    args.Pop();
+    if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+        SCRIPT_SERVICE(RemoveKill)();
+    SCRIPT_OBJECT(RestoreSelf)(object, keepVariables);
+}
+
+static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
+{
+    if (SCRIPT_OBJECT(GetHealth)(object) <= 0)
+        return;
+    SCRIPT_OBJECT(SetHealth)(object, 0);
+    if (SCRIPT_OBJECT(GetActionTrigger)(object) == 1)
+        SCRIPT_OBJECT(ActivateAction)(object);
+    const uint32_t flags = aicommand_GetFlags(object);
+    if (flags & 0x10000)
+        SCRIPT_SERVICE(SendGameScriptEvent)("boss killed");
+    if (flags & 0x80)
+        SCRIPT_SERVICE(AddKill)();
+}
+
+static void aiscriptcommand_ActivateDeathAction(CObject* object, MapScriptThread*)
+{
+    if (SCRIPT_OBJECT(GetActionTrigger)(object) == 1)
+        SCRIPT_OBJECT(ActivateAction)(object);
+}
+
+static void aiscriptcommand_DestroyChildren(CObject* object, MapScriptThread*)
+{
+    SCRIPT_OBJECT(DestroyChildren)(object);
+}
+
+static void aiscriptcommand_WasLevelSpawned(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(aicommand_GetFlags(object) & 0x20000);
+}
+
+static void aiscriptcommand_IsDormant(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(SCRIPT_OBJECT(GetThingFlags)(object) & 0x80);
+}
+
+static void aiscriptcommand_ShouldPlayIdleSounds(CObject* object, MapScriptThread*)
+{
+    aicommand_SetBool(!(SCRIPT_OBJECT(GetThingFlags)(object) & 0x100));
+}
+
+static void aiscriptcommand_DecrementPickedUpTreasure(CObject*, MapScriptThread*)
+{
+    SCRIPT_SERVICE(RemoveTreasure)();
+}
+
+static const AICommandHandler aicommand_perception[] = {
+    {"lookforplayer", aiscriptcommand_LookForPlayer},
+    {"targetcanseeme", aiscriptcommand_TargetCanSeeMe},
+    {"canseetarget", aiscriptcommand_CanSeeTarget},
+    {"targetinfront", aiscriptcommand_TargetInFront},
+    {"infrontofplayer", aiscriptcommand_InFrontOfPlayer},
+    {"calcrangetotarget", aiscriptcommand_CalcRangeToTarget},
+    {"targetwithinattackrange", aiscriptcommand_TargetWithinAttackRange},
+    {"intargetxzspace", aiscriptcommand_InTargetXZSpace},
+    {"hastarget", aiscriptcommand_HasTarget},
+    {"settarget", aiscriptcommand_SetTarget},
+    {"touchestransparentsurface", aiscriptcommand_TouchesTransparentSurface},
+    {"gethitfaceangle", aiscriptcommand_GetHitFaceAngle},
+    {"getdifficulty", aiscriptcommand_GetDifficulty},
+    {"getskillsettingflags", aiscriptcommand_GetSkillSettingFlags},
+    {"rand", aiscriptcommand_Rand},
+    {"getargument", aiscriptcommand_GetArgument},
+    {"getintproperty", aiscriptcommand_GetIntProperty},
+    {"getstringproperty", aiscriptcommand_GetStringProperty},
+    {"setintproperty", aiscriptcommand_SetIntProperty},
+    {"sendevent", aiscriptcommand_SendEvent},
+    {"clearflag", aiscriptcommand_ClearFlag},
+    {"addflag", aiscriptcommand_AddFlag},
+    {"getflag", aiscriptcommand_GetFlag},
+    {"destroyself", aiscriptcommand_DestroySelf},
+    {"restoreself", aiscriptcommand_RestoreSelf},
+    {"die", aiscriptcommand_Die},
+    {"activatedeathaction", aiscriptcommand_ActivateDeathAction},
+    {"destroychildren", aiscriptcommand_DestroyChildren},
+    {"waslevelspawned", aiscriptcommand_WasLevelSpawned},
+    {"isdormant", aiscriptcommand_IsDormant},
+    {"shouldplayidlesounds", aiscriptcommand_ShouldPlayIdleSounds},
+    {"decrementpickeduptreasure", aiscriptcommand_DecrementPickedUpTreasure},
+};
+
+const AICommandHandler* AICOMMAND_PerceptionHandlers(int32_t& count)
+{
+    count = int32_t(sizeof(aicommand_perception) / sizeof(aicommand_perception[0]));
+    return aicommand_perception;
+}

@@ -1,0 +1,68 @@
+#include "script/runtime/ai_script.h"
+
+#include "script/compiler/ai_script_commands.h"
+
+#include "script/runtime/script_access.h"
+#include "script/runtime/script_dispatch.h"
+#include "script/runtime/script_interpreter.h"
+#include "world/object_type.h"
+
+namespace {
+
+struct AIScriptLanguage {
+    static constexpr bool orConverts = true;
+    static constexpr bool andConverts = false;
+    static constexpr bool equalConverts = true;
+    static constexpr bool lessEqualConverts = true;
+    static constexpr bool greaterEqualConverts = true;
+    static constexpr bool stopsWhenRemoved = true;
+    static constexpr bool clearsFunctionOnGlobalEvent = true;
+    static constexpr const char* tickName = "AISCRIPT_TickScript";
+    static constexpr const char* readerName = "aiscript_ReadStringFromBuffer";
+    static const char* ScriptName(const ScriptRecord&, CObject* object)
+    {
+        return object && object->type ? object->type->script : "";
+    }
+    static void RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state, CObject* object)
+    {
+        static const ScriptCommand* const rows = &AISCRIPTCOMMAND_GetCommand(0);
+        static const int32_t count = AISCRIPTCOMMAND_GetNumCommands();
+        SCRIPTCOMMAND_Run(SCRIPT_LANGUAGE_AI, "AISCRIPTCOMMAND_RunCommand", rows, count, index,
+                          ScriptName(script, object), {&script, &state, object}, nullptr);
+    }
+};
+
+} // namespace
+
+void AISCRIPT_TickScript(const ScriptRecord* script, ScriptState& state, CObject* object)
+{
+    if (script)
+        SCRIPTINTERPRETER_Run<AIScriptLanguage>(*script, state, object);
+}
+
+void AISCRIPT_SendEvent(CObject* object, CObject* activator, const char* name)
+{
+    if (!object)
+        return;
+    const ScriptRecord* script = SCRIPT_OBJECT(GetScript)(object);
+    if (!script)
+        return;
+    ScriptState& state = *SCRIPT_OBJECT(GetScriptState)(object);
+    SCRIPT_OBJECT(SetAttacker)(object, activator);
+    switch (SCRIPTINTERPRETER_StartEvent<AIScriptLanguage>(*script, state, object, name)) {
+    case SCRIPTEVENT_INSTANT:
+        state.returnAfterEvent = 1;
+        AISCRIPT_TickScript(script, state, object);
+        break;
+    case SCRIPTEVENT_ORDINARY:
+        state.returnAfterEvent = 0;
+        break;
+    case SCRIPTEVENT_NONE:
+        break;
+    }
+}
+
+void aiscript_ReadStringFromBuffer(const ScriptRecord& script, uint8_t* payload, uint32_t& pc)
+{
+    SCRIPTINTERPRETER_ReadString(script, payload, pc, AIScriptLanguage::readerName, AIScriptLanguage::tickName);
+}

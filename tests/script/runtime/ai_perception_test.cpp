@@ -1,0 +1,274 @@
+// AI commands of perception, targets, properties, flags, events and life.
+#include "core/game.h"
+#include "core/skill.h"
+#include "script/runtime/ai_script.h"
+#include "tests/script/runtime/script_world.h"
+
+#include <gtest/gtest.h>
+
+class AIPerceptionTest : public ScriptWorld {};
+
+TEST_F(AIPerceptionTest, LookingForThePlayer)
+{
+    WorldObject* imp = Spawn("Imp");
+    WorldObject* old = Spawn("Medkit");
+    imp->target = old;
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // no player
+
+    WorldObject* player = Spawn("Player", {0, 0, -W(50)});
+    ScriptWorld::player = player;
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // behind: the target stays
+    EXPECT_EQ(imp->target, old);
+    player->position.z = W(50);
+    lineOfSight = false;
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // in front but hidden
+    EXPECT_EQ(imp->target, nullptr);
+    EXPECT_TRUE(Called("LineOfSight 32"));
+    lineOfSight = true;
+    EXPECT_TRUE(ResultInt(Command(imp, "lookforplayer")));
+    EXPECT_EQ(imp->target, player);
+    player->mapFlags = 0x2000000;
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer")));
+    player->mapFlags = 0;
+    player->health = 0;
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer")));
+}
+
+TEST_F(AIPerceptionTest, SeeingAndFacing)
+{
+    WorldObject* imp = Spawn("Imp");
+    WorldObject* other = Spawn("Brute", {0, 0, W(50)});
+    ScriptWorld::player = other;
+    for (const char* query : {"targetcanseeme", "targetinfront"})
+        EXPECT_FALSE(ResultInt(Command(imp, query))) << query;
+    imp->target = other;
+    EXPECT_TRUE(ResultInt(Command(imp, "targetinfront")));
+    EXPECT_FALSE(ResultInt(Command(imp, "targetcanseeme"))); // it faces away from the imp
+    EXPECT_FALSE(ResultInt(Command(imp, "infrontofplayer")));
+    other->angles[0] = 0x80000000;
+    EXPECT_TRUE(ResultInt(Command(imp, "targetcanseeme")));
+    EXPECT_TRUE(ResultInt(Command(imp, "infrontofplayer")));
+    lineOfSight = false;
+    EXPECT_FALSE(ResultInt(Command(imp, "targetcanseeme")));
+    EXPECT_FALSE(ResultInt(Command(imp, "canseetarget", {true})));
+    EXPECT_TRUE(ResultInt(Command(imp, "canseetarget", {false})));
+    EXPECT_FALSE(ResultInt(Command(imp, "touchestransparentsurface")));
+    transparent = true;
+    EXPECT_TRUE(ResultInt(Command(imp, "touchestransparentsurface")));
+}
+
+TEST_F(AIPerceptionTest, RangesAndExtents)
+{
+    WorldObject* imp = Spawn("Imp");
+    EXPECT_FLOAT_EQ(ResultFloat(Command(imp, "calcrangetotarget")), 0.0f);
+    WorldObject* target = Spawn("Brute", {W(30), W(99), W(40)});
+    imp->target = target;
+    EXPECT_FLOAT_EQ(ResultFloat(Command(imp, "calcrangetotarget")), 34.0f);
+
+    imp->attackRange = W(10);
+    target->box = {W(11), 0, 0, W(20), W(10), W(1)};
+    EXPECT_FALSE(ResultInt(Command(imp, "targetwithinattackrange")));
+    target->box.minX = W(10); // touching counts
+    EXPECT_TRUE(ResultInt(Command(imp, "targetwithinattackrange")));
+
+    target->position = {W(16), 0, 0};
+    EXPECT_TRUE(ResultInt(Command(imp, "intargetxzspace"))); // edges touch
+    target->position.x = W(17);
+    EXPECT_FALSE(ResultInt(Command(imp, "intargetxzspace")));
+    WorldObject* wave = Spawn("Wiggler", {W(100), 0, 0});
+    wave->wave.base = {W(10), 0, 0};
+    wave->target = target;
+    EXPECT_TRUE(ResultInt(Command(wave, "intargetxzspace")));
+}
+
+TEST_F(AIPerceptionTest, ChoosingTargets)
+{
+    WorldObject* imp = Spawn("Imp");
+    WorldObject* shooter = Spawn("Brute");
+    WorldObject* shot = Spawn("impfireball");
+    shot->parent = shooter;
+    imp->attacker = shot;
+    EXPECT_FALSE(ResultInt(Command(imp, "hastarget")));
+    EXPECT_TRUE(ResultInt(Command(imp, "settarget", {0, 0, true})));
+    EXPECT_EQ(imp->target, shooter);
+    EXPECT_TRUE(ResultInt(Command(imp, "hastarget")));
+
+    WorldObject* tagged = Spawn("Brute");
+    tagged->tag = 7;
+    EXPECT_TRUE(ResultInt(Command(imp, "settarget", {2, 7, false})));
+    EXPECT_EQ(imp->target, tagged);
+    tagged->health = 0;
+    EXPECT_FALSE(ResultInt(Command(imp, "settarget", {2, 7, true})));
+    EXPECT_FALSE(ResultInt(Command(imp, "settarget", {1, 0, false}))); // no player
+    ScriptWorld::player = Spawn("Player");
+    EXPECT_TRUE(ResultInt(Command(imp, "settarget", {1, 0, false})));
+    static_cast<WorldObject*>(ScriptWorld::player)->mapFlags = 0x2000000;
+    EXPECT_FALSE(ResultInt(Command(imp, "settarget", {1, 0, false})));
+    imp->tag = 9;
+    EXPECT_FALSE(ResultInt(Command(imp, "settarget", {2, 9, false}))); // itself
+    EXPECT_FALSE(ResultInt(Command(imp, "settarget", {3, 0, false})));
+    EXPECT_EQ(imp->target, ScriptWorld::player);
+}
+
+TEST_F(AIPerceptionTest, HitFaceAngles)
+{
+    const struct {
+        FixedVector normal;
+        int32_t face, expected;
+    } cases[] = {
+        {{0, 0, 0x10000}, 1, 0},      {{0, 0, -0x10000}, 1, 32768}, {{0x10000, 0, 0}, 1, 16384},
+        {{-0x10000, 0, 0}, 1, 49152}, {{0x10000, 0, 0}, -1, -1},    {{46341, 0, 46341}, 1, 8191},
+    };
+    for (const auto& c : cases) {
+        WorldObject* imp = Spawn("Imp");
+        imp->struckNormal = c.normal;
+        imp->struckFace = c.face;
+        EXPECT_EQ(ResultInt(Command(imp, "gethitfaceangle")), c.expected);
+    }
+}
+
+TEST_F(AIPerceptionTest, RandomNumbersSkillsArgumentsAndProperties)
+{
+    WorldObject* imp = Spawn("Imp");
+    EXPECT_EQ(ResultInt(Command(imp, "rand", {5, 5})), 5);
+    EXPECT_EQ(ResultInt(Command(imp, "rand", {40000, 50000})), 32767);
+    for (int i = 0; i < 50; ++i) {
+        const int32_t r = ResultInt(Command(imp, "rand", {0, 40000}));
+        EXPECT_TRUE(r >= 0 && r <= 32767);
+        const int32_t small = ResultInt(Command(imp, "rand", {3, 4}));
+        EXPECT_TRUE(small == 3 || small == 4);
+    }
+    EXPECT_EQ(Error([&] { Command(imp, "rand", {-1, 4}); }), "aiscriptcommand_Rand: Cannot generate negative random numbers!");
+    EXPECT_EQ(Error([&] { Command(imp, "rand", {5, 4}); }),
+              "aiscriptcommand_Rand: Minimum value cannot be greater than the maximum value!");
+    EXPECT_EQ(ResultInt(Command(imp, "getdifficulty")), int32_t(SKILL_GetDifficulty(GAME_GetSkill())));
+    EXPECT_EQ(ResultInt(Command(imp, "getskillsettingflags")), int32_t(SKILL_GetFlags(GAME_GetSkill())));
+
+    imp->properties[4] = "42";
+    EXPECT_EQ(ResultInt(Command(imp, "getargument", {4})), 42);
+    EXPECT_EQ(ResultInt(Command(imp, "getargument", {5})), 0);
+    EXPECT_EQ(ResultInt(Command(imp, "getargument", {-1})), 0);
+    Command(imp, "setintproperty", {std::string("amplitude"), 12});
+    EXPECT_EQ(ResultInt(Command(imp, "getintproperty", {std::string("amplitude")})), 12);
+    imp->stringProperties["label"] = "north";
+    EXPECT_EQ(ResultString(Command(imp, "getstringproperty", {std::string("label")})), "north");
+}
+
+TEST_F(AIPerceptionTest, SendingEventsToEachKindOfReceiver)
+{
+    const ScriptRecord& script = Compile(R"(
+        int got;
+        event_instant("now") { got += 1; }
+        event("later") { got += 100; }
+        state spawn { mainloop { delay(1); } }
+    )");
+    WorldObject* imp = Spawn("Imp");
+    WorldObject* receivers[5];
+    for (WorldObject*& receiver : receivers) {
+        receiver = Spawn("Brute");
+        Bind(receiver, script);
+        receiver->state.variables[0].payload[0] = 0;
+        memset(receiver->state.variables[0].payload, 0, 4);
+    }
+    Bind(imp, script);
+    memset(imp->state.variables[0].payload, 0, 4);
+    imp->attacker = receivers[1];
+    imp->children = {receivers[2], Spawn("Beam")};
+    imp->target = receivers[3];
+    imp->struck = receivers[4];
+    for (int32_t kind : {1, 2, 3, 4, 5})
+        Command(imp, "sendevent", {kind, std::string("now")});
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(ResultInt(receivers[i]->state.variables[0]), 1) << i;
+        EXPECT_EQ(receivers[i]->attacker, imp);
+    }
+    Command(imp, "sendevent", {0, std::string("now")});
+    EXPECT_EQ(ResultInt(imp->state.variables[0]), 1);
+    EXPECT_EQ(imp->attacker, nullptr);
+    Command(imp, "sendevent", {3, std::string("later")}); // runs at the receiver's next tick
+    EXPECT_EQ(ResultInt(receivers[3]->state.variables[0]), 1);
+    AISCRIPT_TickScript(receivers[3]->script, receivers[3]->state, receivers[3]);
+    EXPECT_EQ(ResultInt(receivers[3]->state.variables[0]), 101);
+}
+
+TEST_F(AIPerceptionTest, Flags)
+{
+    const struct {
+        int32_t index;
+        uint32_t first, second;
+    } flags[] = {{0, 0x1, 0},          {1, 0x2, 0},         {2, 0x4, 0},          {3, 0x8, 0},
+                 {4, 0x10, 0},         {5, 0x20, 0},        {6, 0x40, 0},         {7, 0, 0x1},
+                 {8, 0x4000, 0},       {9, 0x800, 0},       {10, 0x800000, 0},    {11, 0, 0x10},
+                 {12, 0x2000, 0},      {13, 0x8000000, 0},  {14, 0x10000000, 0},  {15, 0x200000, 0},
+                 {16, 0x1000000, 0},   {17, 0x20000000, 0}};
+    for (const auto& f : flags) {
+        WorldObject* imp = Spawn("Imp");
+        Command(imp, "addflag", {f.index});
+        EXPECT_EQ(imp->mapFlags, f.first) << f.index;
+        EXPECT_EQ(imp->flags2, f.second) << f.index;
+        EXPECT_TRUE(ResultInt(Command(imp, "getflag", {f.index}))) << f.index;
+        Command(imp, "clearflag", {f.index});
+        EXPECT_EQ(imp->mapFlags | imp->flags2, 0u);
+        EXPECT_FALSE(ResultInt(Command(imp, "getflag", {f.index})));
+    }
+    WorldObject* imp = Spawn("Imp");
+    imp->mapFlags = 0xFFFFFFFF;
+    for (int32_t index : {18, -1, 1000}) {
+        Command(imp, "clearflag", {index});
+        EXPECT_FALSE(ResultInt(Command(imp, "getflag", {index})));
+    }
+    EXPECT_EQ(imp->mapFlags, 0xFFFFFFFF);
+
+    // The extra work: gravity, and the quadtree.
+    WorldObject* flyer = Spawn("Imp");
+    Command(flyer, "addflag", {0});
+    EXPECT_EQ(flyer->gravity, 0);
+    EXPECT_EQ(flyer->groundSearches, 0);
+    Command(flyer, "clearflag", {0});
+    EXPECT_EQ(flyer->gravity, 1);
+    EXPECT_EQ(flyer->groundSearches, 1);
+    flyer->inQuadtree = true;
+    Command(flyer, "addflag", {3});
+    EXPECT_TRUE(Called("QuadtreeRemove Imp"));
+    Command(flyer, "addflag", {10});
+    EXPECT_TRUE(Called("QuadtreeInsert Imp"));
+}
+
+TEST_F(AIPerceptionTest, DeathDestructionAndRestoring)
+{
+    WorldObject* monster = Spawn("Imp");
+    monster->mapFlags = 0x80 | 0x10000; // a monster and a boss
+    monster->actionTrigger = 1;
+    Command(monster, "die");
+    EXPECT_EQ(monster->health, 0);
+    EXPECT_EQ(monster->actions, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SendGameScriptEvent boss killed", "AddKill"}));
+    Command(monster, "die");
+    EXPECT_EQ(calls.size(), 2u);
+    Command(monster, "activatedeathaction");
+    EXPECT_EQ(monster->actions, 2);
+
+    calls.clear();
+    Command(monster, "restoreself", {true});
+    EXPECT_EQ(monster->restores, std::vector<bool>{true});
+    EXPECT_EQ(calls, std::vector<std::string>{"RemoveKill"});
+    Command(monster, "destroyself");
+    EXPECT_TRUE(monster->flags & OBJECT_FLAG_REMOVED);
+    EXPECT_EQ(calls.size(), 2u);
+    Command(monster, "destroyself"); // already queued: not removed twice
+    EXPECT_EQ(calls.size(), 3u);
+
+    WorldObject* parent = Spawn("Imp");
+    WorldObject* child = Spawn("Medkit");
+    parent->children = {child};
+    Command(parent, "destroychildren");
+    EXPECT_TRUE(child->flags & OBJECT_FLAG_REMOVED);
+    Command(parent, "decrementpickeduptreasure");
+    EXPECT_TRUE(Called("RemoveTreasure"));
+
+    parent->mapFlags = 0x20000;
+    parent->thingFlags = 0x80 | 0x100;
+    EXPECT_TRUE(ResultInt(Command(parent, "waslevelspawned")));
+    EXPECT_TRUE(ResultInt(Command(parent, "isdormant")));
+    EXPECT_FALSE(ResultInt(Command(parent, "shouldplayidlesounds")));
+}

@@ -1,0 +1,132 @@
+// Command dispatch of the five languages, the result slots, the installed
+// AI handlers and the seam's missing entries.
+#include "core/text.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/face_action_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/script_dispatch.h"
+#include "tests/script/runtime/script_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+class DispatchTest : public ScriptWorld {};
+
+TEST_F(DispatchTest, EveryAICommandHasItsHandler)
+{
+    ASSERT_EQ(AISCRIPTCOMMAND_GetNumCommands(), 136);
+    for (int32_t i = 0; i < AISCRIPTCOMMAND_GetNumCommands(); ++i)
+        EXPECT_NE(AISCRIPTCOMMAND_GetCommand(i).handler, nullptr) << AISCRIPTCOMMAND_GetCommandName(i);
+    for (const char* name : {"ChangeState", "CHANGESTATE", "changestate"})
+        EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex(name), 0);
+    EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex("nosuchcommand"), -1);
+}
+
+TEST_F(DispatchTest, TheTestWorldLendsEveryEntry)
+{
+    auto all = [](const auto& table) {
+        using Entry = void (*)();
+        static_assert(sizeof(table) % sizeof(Entry) == 0);
+        Entry entries[sizeof(table) / sizeof(Entry)];
+        memcpy(entries, &table, sizeof(table));
+        for (Entry entry : entries)
+            if (!entry)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(all(SCRIPTACCESS_Objects()));
+    EXPECT_TRUE(all(SCRIPTACCESS_Services()));
+    EXPECT_TRUE(all(SCRIPTACCESS_World()));
+}
+
+TEST_F(DispatchTest, LanguagesWithoutTheirRuntimeSayTheCommandIsNotAvailable)
+{
+    WorldObject* object = Spawn("Imp");
+    ScriptRecord script;
+    ScriptState state;
+    SCRIPTSTATE_Reset(state);
+    state.stack.PushInt(0);
+    EXPECT_EQ(Error([&] { FACEACTIONSCRIPTCOMMAND_RunCommand(0, object, script, state); }),
+              "FACEACTIONSCRIPTCOMMAND_RunCommand: changestate is not available!");
+    EXPECT_EQ(Error([&] { WEAPONSCRIPTCOMMAND_RunCommand(6, object, script, state); }),
+              "WEAPONSCRIPTCOMMAND_RunCommand: delay is not available!");
+    EXPECT_EQ(Error([&] { GAMESCRIPTCOMMAND_RunCommand(1, script, state); }),
+              "GAMESCRIPTCOMMAND_RunCommand: delay is not available!");
+    EXPECT_EQ(Error([&] { MAPSCRIPTCOMMAND_RunCommand(0, nullptr, state); }),
+              "MAPSCRIPTCOMMAND_RunCommand: delay is not available!");
+    EXPECT_EQ(Error([&] { MAPSCRIPTCOMMAND_RunCommand(44, nullptr, state); }),
+              "MAPSCRIPTCOMMAND_RunCommand: Unknown command, 44 in script \"oh bloody hell\"!");
+    EXPECT_EQ(Error([&] { GAMESCRIPTCOMMAND_RunCommand(-1, script, state); }),
+              "GAMESCRIPTCOMMAND_RunCommand: Unknown command, -1 in script \"oh bloody hell\"!");
+}
+
+TEST_F(DispatchTest, ResultsArePushedByTheReturnType)
+{
+    WorldObject* object = Spawn("Imp");
+    object->stringProperties["long"] = std::string(200, 'x');
+    const ScriptValue text = Command(object, "getstringproperty", {std::string("long")});
+    EXPECT_EQ(text.type, SCRIPT_TYPE_STRING);
+    EXPECT_EQ(ResultString(text), std::string(127, 'x'));
+
+    object->target = Spawn("Medkit");
+    const ScriptValue yes = Command(object, "hastarget");
+    EXPECT_EQ(yes.type, SCRIPT_TYPE_BOOL);
+    EXPECT_EQ(ResultInt(yes), 1);
+    EXPECT_EQ(Command(object, "delay", {0}).type, 0u); // void pushes nothing
+}
+
+TEST_F(DispatchTest, EveryResultOfACommandIsFreshlyWritten)
+{
+    // On a bare object (no target, no player, no kind) every command with a
+    // result still writes it: nothing is left from the command before.
+    WorldObject* object = Spawn("Medkit");
+    for (int32_t i = 0; i < AISCRIPTCOMMAND_GetNumCommands(); ++i) {
+        const ScriptCommand& row = AISCRIPTCOMMAND_GetCommand(i);
+        if (row.returnType == SCRIPT_TYPE_VOID)
+            continue;
+        std::vector<CommandArgument> arguments;
+        for (const char* letter = row.signature; *letter; ++letter) {
+            if (*letter == 'b')
+                arguments.emplace_back(false);
+            else if (*letter == 'i')
+                arguments.emplace_back(int32_t(0));
+            else
+                arguments.emplace_back(std::string());
+        }
+        ScriptResult& result = SCRIPTCOMMAND_GetResult(SCRIPT_LANGUAGE_AI);
+        result.boolResult = 0xA5;
+        result.intResult = 0x5A5A5A5A;
+        result.floatResult = NAN;
+        TEXT_Copy(result.stringResult, "stale");
+        Command(object, row.name, arguments);
+        switch (row.returnType) {
+        case SCRIPT_TYPE_BOOL:
+            EXPECT_NE(result.boolResult, 0xA5) << row.name;
+            break;
+        case SCRIPT_TYPE_INT:
+            EXPECT_NE(result.intResult, 0x5A5A5A5A) << row.name;
+            break;
+        case SCRIPT_TYPE_FLOAT:
+            EXPECT_FALSE(std::isnan(result.floatResult)) << row.name;
+            break;
+        default:
+            EXPECT_STRNE(result.stringResult, "stale") << row.name;
+            break;
+        }
+    }
+}
+
+TEST_F(DispatchTest, AnEntryNobodyLentStopsTheScript)
+{
+    WorldObject* object = Spawn("Imp");
+    object->target = Spawn("Medkit", {0, 0, W(100)});
+    SCRIPTACCESS_SetWorldAccess(nullptr);
+    EXPECT_EQ(Error([&] { Command(object, "canseetarget", {true}); }), "aicommand_Sees: LineOfSight is not available!");
+    ScriptObjectAccess objects = SCRIPTACCESS_Objects();
+    objects.GetSpeed = nullptr;
+    SCRIPTACCESS_SetObjectAccess(&objects);
+    EXPECT_EQ(Error([&] { Command(object, "chasetarget"); }), "aicommand_HeadFor: GetSpeed is not available!");
+}

@@ -1,0 +1,77 @@
+// The sample data's AI scripts: every one starts at "spawn", every script an
+// object type names exists, and the imp lives its life.
+#include "script/runtime/ai_script.h"
+#include "tests/script/runtime/script_world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+class SampleScriptsTest : public ScriptWorld {};
+
+TEST_F(SampleScriptsTest, EveryScriptStartsAtSpawnAndEveryNamedScriptExists)
+{
+    const std::filesystem::path data = TEST_SourceFolder() / "data/scriptdefs";
+    std::set<std::string> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "aiscripts")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".h")
+            continue;
+        scripts.insert(name);
+        const ScriptRecord& script = SampleScript(name.c_str());
+        EXPECT_GE(SCRIPTSTATE_FindState(script, "spawn"), 0) << name;
+    }
+    const std::regex named("script\\s*=\\s*\"([^\"]+)\"");
+    int named_count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "objectdef")) {
+        std::ifstream in(entry.path());
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        for (std::sregex_iterator it(body.begin(), body.end(), named), end; it != end; ++it, ++named_count)
+            EXPECT_TRUE(scripts.count((*it)[1])) << (*it)[1] << " in " << entry.path().filename();
+    }
+    EXPECT_GT(named_count, 0);
+}
+
+TEST_F(SampleScriptsTest, ImpChasesTheVisiblePlayerAndDiesOnKilled)
+{
+    const ScriptRecord& script = SampleScript("imp.txt");
+    WorldObject* imp = Spawn("Imp");
+    WorldObject* player = Spawn("Player", {W(40), 0, W(300)});
+    ScriptWorld::player = player;
+    Bind(imp, script, "spawn");
+    const int32_t chase = SCRIPTSTATE_FindState(script, "chase");
+    const int32_t dead = SCRIPTSTATE_FindState(script, "dead");
+
+    AISCRIPT_TickScript(imp->script, imp->state, imp);
+    EXPECT_TRUE(imp->state.stack.Empty());
+    EXPECT_EQ(imp->state.currentState, uint32_t(chase));
+    EXPECT_EQ(imp->target, player);
+    EXPECT_GE(imp->warmup, 20);
+    EXPECT_LE(imp->warmup, 40);
+    EXPECT_GT(imp->velocity.z, 0);
+    EXPECT_GT(imp->velocity.x, 0);
+    EXPECT_GT(imp->angles[0], 0u); // turning toward the player
+    for (int tick = 0; tick < 20; ++tick) {
+        AISCRIPT_TickScript(imp->script, imp->state, imp);
+        EXPECT_TRUE(imp->state.stack.Empty()) << tick;
+        EXPECT_EQ(imp->state.currentState, uint32_t(chase)) << tick;
+    }
+
+    calls.clear();
+    AISCRIPT_SendEvent(imp, player, "killed");
+    EXPECT_EQ(imp->state.currentState, uint32_t(dead));
+    EXPECT_EQ(imp->health, 0);
+    EXPECT_TRUE(imp->mapFlags & 0x800); // immune from now on
+    EXPECT_TRUE(Called("Give Shells 4 to Player"));
+    EXPECT_EQ(imp->displacement.x, 0); // the chase's exit block stopped it
+    EXPECT_TRUE(imp->state.stack.Empty());
+    const uint32_t wait = imp->state.delay;
+    AISCRIPT_TickScript(imp->script, imp->state, imp);
+    EXPECT_EQ(imp->state.delay, wait - 1);
+}

@@ -1,0 +1,578 @@
+#include "tests/script/runtime/script_world.h"
+
+#include "core/angle.h"
+#include "core/cvars.h"
+#include "core/text.h"
+#include "world/map.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/face_action_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_compiler.h"
+#include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/script_dispatch.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::vector<std::string> ScriptWorld::calls;
+bool ScriptWorld::lineOfSight, ScriptWorld::segmentBlocked, ScriptWorld::transparent, ScriptWorld::cutscenesAllowed,
+    ScriptWorld::giveTaken;
+uint32_t ScriptWorld::cutsceneState;
+float ScriptWorld::chainMultiplier;
+std::vector<CObject*> ScriptWorld::inRadius, ScriptWorld::hitObjects;
+TraceResult ScriptWorld::trace;
+CObject* ScriptWorld::player;
+
+namespace {
+
+// The default instance of the world's types.
+struct WorldDefaults {
+    int32_t radius, height, speed, health;
+};
+
+WorldObject* O(CObject* object)
+{
+    return static_cast<WorldObject*>(object);
+}
+const WorldObject* O(const CObject* object)
+{
+    return static_cast<const WorldObject*>(object);
+}
+const char* Name(const CObject* object)
+{
+    return object ? object->type->name : "none";
+}
+
+void Log(const std::string& line)
+{
+    ScriptWorld::calls.push_back(line);
+}
+
+std::string Units(const FixedVector& v)
+{
+    std::ostringstream s;
+    s << v.x / 65536.0 << " " << v.y / 65536.0 << " " << v.z / 65536.0;
+    return s.str();
+}
+
+const WorldDefaults& Defaults(const ObjectType* type)
+{
+    return *reinterpret_cast<const WorldDefaults*>(type->defaultInstance.get());
+}
+
+CObject* CreateObject(ObjectType* type)
+{
+    WorldObject* object = new WorldObject;
+    object->type = type;
+    type->Init(object);
+    return object;
+}
+
+void InitObject(CObject* object)
+{
+    object->Initialize();
+    WorldObject* o = O(object);
+    const WorldDefaults& d = Defaults(object->type);
+    o->radius = d.radius;
+    o->height = d.height;
+    o->speed = d.speed;
+    o->health = d.health;
+}
+
+void DeleteObject(CObject* object)
+{
+    delete O(object);
+}
+
+bool ParseEntry(ObjectType* type, const char* key, const char* value, bool)
+{
+    WorldDefaults& d = *reinterpret_cast<WorldDefaults*>(type->defaultInstance.get());
+    if (TEXT_EqualNoCase(key, "radius"))
+        d.radius = int32_t(atof(value) * 65536.0);
+    else if (TEXT_EqualNoCase(key, "height"))
+        d.height = int32_t(atof(value) * 65536.0);
+    else if (TEXT_EqualNoCase(key, "speed"))
+        d.speed = int32_t(atof(value) * 65536.0);
+    else if (TEXT_EqualNoCase(key, "health"))
+        d.health = atoi(value);
+    else if (TEXT_EqualNoCase(key, "script"))
+        TEXT_Copy(type->script, value);
+    else if (TEXT_EqualNoCase(key, "giveitem"))
+        OBJECTTYPE_ParseGiveItem("world_ParseEntry", type, value);
+    else
+        return false;
+    return true;
+}
+
+bool Damage(CObject* object, CObject* source, int32_t amount, uint32_t kind)
+{
+    Log("Damage " + std::string(Name(object)) + " " + std::to_string(amount) + " " + std::to_string(kind) + " by " +
+        Name(source));
+    WorldObject* o = O(object);
+    o->health = (kind & 2) ? 0 : o->health - amount;
+    return true;
+}
+
+void SetMapObjectCallbacks(ObjectType& type)
+{
+    type.Create = CreateObject;
+    type.Delete = DeleteObject;
+    type.Init = InitObject;
+    type.ParseEntry = ParseEntry;
+    type.Damage = Damage;
+    type.instanceSize = sizeof(WorldDefaults);
+}
+
+void SetMapObjectDefaults(ObjectType& type)
+{
+    *reinterpret_cast<WorldDefaults*>(type.defaultInstance.get()) = {W(8), W(16), W(4), 100};
+}
+
+const ObjectTypeClass worldMapObjectClass = {SetMapObjectCallbacks, SetMapObjectDefaults};
+
+void SetAmmoCallbacks(ObjectType& type)
+{
+    type.GiveItem = [](CObject*, ObjectType* item, int32_t amount, CObject* receiver) {
+        Log("Give " + std::string(item->name) + " " + std::to_string(amount) + " to " + Name(receiver));
+        return ScriptWorld::giveTaken;
+    };
+}
+
+const ObjectTypeClass worldAmmoClass = {SetAmmoCallbacks, nullptr};
+
+// The built-in kinds the world gives its map-object class.
+const char* const worldKinds[] = {"MapObject", "Player", "Camera", "DynamicLight", "DynamicSpotLight",
+                                  "SpawnerObject", "MeshMapObject", "SentryObject", "WaveMissileObject",
+                                  "LaserObject", "SoundObject"};
+
+const MapObjectAccess worldMapObjectAccess = {
+    [](const CObject* o) { return O(o)->tag; },
+    [](const CObject* o) { return O(o)->mapFlags; },
+    [](const CObject* o) -> const Box* { return &O(o)->box; },
+};
+
+ScriptObjectAccess MakeObjectAccess()
+{
+    ScriptObjectAccess a = {};
+    a.GetPosition = [](const CObject* o) { return O(o)->position; };
+    a.SetPosition = [](CObject* o, const FixedVector& p) {
+        O(o)->position = p;
+        ++O(o)->boxUpdates;
+    };
+    a.GetOrigin = [](const CObject* o) { return O(o)->origin; };
+    a.SetOrigin = [](CObject* o, const FixedVector& p) { O(o)->origin = p; };
+    a.GetDisplacement = [](const CObject* o) { return O(o)->displacement; };
+    a.SetDisplacement = [](CObject* o, const FixedVector& v) { O(o)->displacement = v; };
+    a.GetVelocity = [](const CObject* o) { return O(o)->velocity; };
+    a.SetVelocity = [](CObject* o, const FixedVector& v) { O(o)->velocity = v; };
+    a.GetAngle = [](const CObject* o, int32_t slot) { return O(o)->angles[slot]; };
+    a.SetAngle = [](CObject* o, int32_t slot, uint32_t angle) { O(o)->angles[slot] = angle; };
+    a.StartTurn = [](CObject* o, int32_t slot, int32_t ticks) { O(o)->turns[slot] = ticks; };
+    a.StopTurn = [](CObject* o, int32_t slot) { O(o)->turns[slot] = -2; };
+    a.GetRadius = [](const CObject* o) { return O(o)->radius; };
+    a.GetHeight = [](const CObject* o) { return O(o)->height; };
+    a.GetDefaultRadius = [](const ObjectType* t) { return Defaults(t).radius; };
+    a.GetDefaultHeight = [](const ObjectType* t) { return Defaults(t).height; };
+    a.SetFlagBits = [](CObject* o, int32_t word, uint32_t bits, bool on) {
+        uint32_t& flags = word == 0 ? O(o)->mapFlags : O(o)->flags2;
+        flags = on ? flags | bits : flags & ~bits;
+    };
+    a.GetSecondFlags = [](const CObject* o) { return O(o)->flags2; };
+    a.GetThingFlags = [](const CObject* o) { return O(o)->thingFlags; };
+    a.GetStandingFace = [](const CObject* o) { return O(o)->standingFace; };
+    a.GetStandingObject = [](const CObject* o) { return O(o)->standingObject; };
+    a.ClearStandingFace = [](CObject* o) {
+        O(o)->standingFace = -1;
+        O(o)->standingObject = nullptr;
+    };
+    a.GetGravityMode = [](const CObject* o) { return O(o)->gravity; };
+    a.UpdateGravity = [](CObject* o, bool findGround) {
+        O(o)->gravity = (O(o)->mapFlags & 1) ? 0 : 1;
+        ++O(o)->gravityUpdates;
+        if (findGround)
+            ++O(o)->groundSearches;
+    };
+    a.GetSpeed = [](const CObject* o) { return O(o)->speed; };
+    a.GetTarget = [](const CObject* o) { return O(o)->target; };
+    a.SetTarget = [](CObject* o, CObject* t) { O(o)->target = t; };
+    a.GetAttacker = [](const CObject* o) { return O(o)->attacker; };
+    a.SetAttacker = [](CObject* o, CObject* t) { O(o)->attacker = t; };
+    a.GetStruckObject = [](const CObject* o) { return O(o)->struck; };
+    a.GetParent = [](const CObject* o) { return O(o)->parent; };
+    a.AttachTo = [](CObject* child, CObject* parent) {
+        O(child)->parent = parent;
+        O(parent)->children.push_back(child);
+    };
+    a.AddChild = [](CObject* parent, CObject* child) { O(parent)->children.push_back(child); };
+    a.GetNumChildren = [](const CObject* o) { return int32_t(O(o)->children.size()); };
+    a.GetChild = [](const CObject* o, int32_t i) { return O(o)->children[size_t(i)]; };
+    a.GetNumPatrolPoints = [](const CObject* o) { return int32_t(O(o)->patrol.size()); };
+    a.GetPatrolPoint = [](const CObject* o, int32_t i) { return O(o)->patrol.at(size_t(i)); };
+    a.GetPatrolIndex = [](const CObject* o) { return O(o)->patrolIndex; };
+    a.SetPatrolIndex = [](CObject* o, int32_t i) { O(o)->patrolIndex = i; };
+    a.ClearPatrolPoints = [](CObject* o) { O(o)->patrol.clear(); };
+    a.GetSpawnPoint = [](const CObject* o) { return O(o)->spawn; };
+    a.SetSpawnPoint = [](CObject* o, const ScriptSpawnPoint& p) { O(o)->spawn = p; };
+    a.GetScript = [](const CObject* o) { return O(o)->script; };
+    a.GetScriptState = [](CObject* o) { return &O(o)->state; };
+    a.GetMeleeRange = [](const CObject* o) { return O(o)->meleeRange; };
+    a.GetAttackRange = [](const CObject* o) { return O(o)->attackRange; };
+    a.GetProjectileHeight = [](const CObject* o) { return O(o)->projectileHeight; };
+    a.GetSpreadAngle = [](const CObject* o) { return O(o)->spreadAngle; };
+    a.GetDynamicLightColor = [](const CObject* o, float color[3]) { memcpy(color, O(o)->lightColor, sizeof(float) * 3); };
+    a.GetDecalType = [](const CObject* o, bool hit) { return hit ? O(o)->hitDecal : O(o)->decal; };
+    a.GetPickupMessage = [](const CObject* o) { return O(o)->pickupMessage.c_str(); };
+    a.GetPickupSound = [](const CObject* o) { return O(o)->pickupSound.c_str(); };
+    a.GetActionName = [](const CObject* o) { return O(o)->actionName.c_str(); };
+    a.GetActionTrigger = [](const CObject* o) { return O(o)->actionTrigger; };
+    a.ActivateAction = [](CObject* o) { ++O(o)->actions; };
+    a.SetWarmupTicks = [](CObject* o, int32_t ticks) { O(o)->warmup = ticks; };
+    a.GetHealth = [](const CObject* o) { return O(o)->health; };
+    a.SetHealth = [](CObject* o, int32_t health) { O(o)->health = health; };
+    a.GetThingProperty = [](const CObject* o, int32_t i) { return O(o)->properties[i].c_str(); };
+    a.GetLastStruckNormal = [](const CObject* o) { return O(o)->struckNormal; };
+    a.GetLastStruckFace = [](const CObject* o) { return O(o)->struckFace; };
+    a.SetAlpha = [](CObject* o, uint8_t alpha) { O(o)->alpha = alpha; };
+    a.GetIntProperty = [](CObject* o, const char* name) { return O(o)->intProperties[name]; };
+    a.GetStringProperty = [](CObject* o, const char* name) { return O(o)->stringProperties[name].c_str(); };
+    a.SetIntProperty = [](CObject* o, const char* name, int32_t value) { O(o)->intProperties[name] = value; };
+    a.CalcBoundingBox = [](CObject* o) { ++O(o)->boxUpdates; };
+    a.BelongsInQuadtree = [](const CObject* o) { return !(O(o)->mapFlags & 0x18) || (O(o)->mapFlags & 0x800000); };
+    a.IsInQuadtree = [](const CObject* o) { return O(o)->inQuadtree; };
+    a.ApplyThrust = [](CObject* o, const FixedVector& direction, int32_t force) {
+        Log("ApplyThrust " + std::string(Name(o)) + " " + Units(direction) + " " + std::to_string(force));
+    };
+    a.GetPointInFront = [](const CObject* o, int32_t distance) {
+        FixedVector p = O(o)->position;
+        p.z += O(o)->radius + distance + W(8); // the tests face +z
+        return p;
+    };
+    a.DestroyChildren = [](CObject* o) {
+        for (CObject* child : O(o)->children)
+            OBJECT_RemoveObject(child);
+        O(o)->children.clear();
+    };
+    a.RestoreSelf = [](CObject* o, bool keep) {
+        O(o)->restores.push_back(keep);
+        O(o)->position = O(o)->origin;
+    };
+    a.CheckNewProjectile = [](CObject* shooter, CObject* projectile) {
+        Log("CheckNewProjectile " + std::string(Name(shooter)) + " " + Name(projectile));
+    };
+    a.FindObjectByTag = [](int32_t tag) -> CObject* {
+        CObjectIterator objects("MapObject", uint32_t(tag));
+        return objects.Next();
+    };
+    a.MultiplyDamage = [](CObject* o, float factor) { O(o)->damageFactor *= factor; };
+    a.ToMapObject = [](CObject* o) { return reinterpret_cast<CMapObject*>(o); };
+    auto animation = [](CObject* o, const char* name) {
+        O(o)->lastAnimation = name;
+        for (const std::string& a : O(o)->animations)
+            if (a == name)
+                return true;
+        return false;
+    };
+    static bool (*const hasAnimation)(CObject*, const char*) = animation;
+    a.SetAnimation = [](CObject* o, const char* name, int32_t x, int32_t y) {
+        O(o)->animationArgs[0] = x;
+        O(o)->animationArgs[1] = y;
+        return hasAnimation(o, name);
+    };
+    a.SetSecondaryAnimation = [](CObject* o, const char* name) { return hasAnimation(o, name); };
+    a.SetLookDeltaAnimation = [](CObject* o, const char* name, int32_t x, int32_t y, int32_t z) {
+        O(o)->animationArgs[0] = x;
+        O(o)->animationArgs[1] = y;
+        O(o)->animationArgs[2] = z;
+        return hasAnimation(o, name);
+    };
+    a.ForceUpdateAnimation = [](CObject* o) { ++O(o)->forcedUpdates; };
+    a.CopyMeshScale = [](CObject* to, const CObject* from) { memcpy(O(to)->scale, O(from)->scale, sizeof(float) * 6); };
+    a.GetBoneMatrix = [](CObject* o, const char* bone, float matrix[16]) {
+        const auto found = O(o)->bones.find(bone);
+        if (found == O(o)->bones.end())
+            return false;
+        memcpy(matrix, found->second.data(), sizeof(float) * 16);
+        return true;
+    };
+    a.FadeOutShadow = [](CObject* o, int32_t ticks) { O(o)->shadowFade = ticks; };
+    a.GetSentryMotion = [](CObject* o) { return &O(o)->sentry; };
+    a.GetWaveMissileMotion = [](CObject* o) { return &O(o)->wave; };
+    a.GetNumSpawnTypes = [](const CObject* o) { return int32_t(O(o)->spawnTypes.size()); };
+    a.GetSpawnType = [](const CObject* o, int32_t i) { return O(o)->spawnTypes[size_t(i)]; };
+    a.GetSpawnIndex = [](const CObject* o) { return O(o)->spawnIndex; };
+    a.SetSpawnIndex = [](CObject* o, uint32_t i) { O(o)->spawnIndex = i; };
+    a.CopySpawnerByte = [](CObject* spawned, const CObject* spawner) { O(spawned)->spawnerByte = O(spawner)->spawnerByte; };
+    a.GetSoundName = [](const CObject* o) { return O(o)->soundName.c_str(); };
+    a.SwitchLight = [](CObject* o, bool on) { O(o)->lightOn = on; };
+    a.SetupDynamicLight = [](CObject* o, float radius, float intensity, int32_t counter, CObject* target,
+                             const float color[3]) {
+        WorldObject* light = O(o);
+        light->lightRadius = radius;
+        light->lightIntensity = intensity;
+        light->lightCounter = counter;
+        light->lightOn = true;
+        light->target = target;
+        memcpy(light->lightColor, color, sizeof(float) * 3);
+    };
+    a.PlaceLaser = [](CObject* o, const FixedVector& start, uint32_t yaw, uint32_t pitch) {
+        O(o)->laserStart = start;
+        O(o)->laserYaw = yaw;
+        O(o)->laserPitch = pitch;
+    };
+    a.SetLaserLength = [](CObject* o, float length) { O(o)->laserLength = length; };
+    a.GetCameraShake = [](CObject* o) { return &O(o)->shake; };
+    a.GetPlayer = [] { return ScriptWorld::player; };
+    a.GetCrouchOffset = [](const CObject* o) { return O(o)->crouch; };
+    a.GetPositionHistory = [](const CObject* o, uint32_t slot) { return O(o)->history[slot]; };
+    a.GetDamageMultiplier = [](const CObject* o) { return O(o)->damageMultiplier; };
+    a.GetKillChainKills = [](const CObject* o) { return O(o)->chainKills; };
+    a.GetKillChainTicks = [](const CObject* o) { return O(o)->chainTicks; };
+    a.ClearKillChain = [](CObject* o) {
+        O(o)->chainKills = 0;
+        O(o)->chainTicks = 0;
+    };
+    a.ResetFinisherValues = [](CObject* o) { ++O(o)->finisherResets; };
+    a.GetChainFinisherMultiplier = [](int32_t level) {
+        Log("GetChainFinisherMultiplier " + std::to_string(level));
+        return ScriptWorld::chainMultiplier;
+    };
+    a.SpawnParticles = [](ObjectType* type, const FixedVector& origin, uint32_t yaw, uint32_t pitch, const Plane* plane,
+                          int32_t count, bool weapon) {
+        Log("SpawnParticles " + std::string(type->name) + " " + std::to_string(count) + " at " + Units(origin) + " " +
+            std::to_string(yaw) + " " + std::to_string(pitch) + (plane ? " plane" : "") + (weapon ? " weapon" : ""));
+    };
+    return a;
+}
+
+ScriptServiceAccess MakeServiceAccess()
+{
+    ScriptServiceAccess s = {};
+    s.CashInKillChain = [] { Log("CashInKillChain"); };
+    s.ShowControlHint = [](int32_t control) { Log("ShowControlHint " + std::to_string(control)); };
+    s.AddKill = [] { Log("AddKill"); };
+    s.RemoveKill = [] { Log("RemoveKill"); };
+    s.AddTreasure = [] { Log("AddTreasure"); };
+    s.RemoveTreasure = [] { Log("RemoveTreasure"); };
+    s.UnlockAchievement = [](int32_t index) { Log("UnlockAchievement " + std::to_string(index)); };
+    s.AreCutscenesAllowed = [] { return ScriptWorld::cutscenesAllowed; };
+    s.GetCutsceneState = [] { return ScriptWorld::cutsceneState; };
+    s.AddScreenFlash = [](uint32_t fadeOut, uint32_t color, uint32_t ticks) {
+        char line[64];
+        snprintf(line, sizeof(line), "AddScreenFlash %u %08x %u", fadeOut, color, ticks);
+        Log(line);
+    };
+    s.SendGameScriptEvent = [](const char* name) { Log("SendGameScriptEvent " + std::string(name)); };
+    s.SetFreezeAction = [](uint32_t word) { Log("SetFreezeAction " + std::to_string(word)); };
+    s.ExecuteMapScript = [](const char* function, const char* a1, const char* a2, const char* a3, const char* a4,
+                            CObject* activator) {
+        Log("ExecuteMapScript " + std::string(function) + " " + a1 + " " + a2 + " " + a3 + " " + a4 + " " +
+            Name(activator));
+    };
+    return s;
+}
+
+ScriptWorldAccess MakeWorldAccess()
+{
+    ScriptWorldAccess w = {};
+    w.LineOfSight = [](const CollisionSegment&, uint32_t passMask) {
+        Log("LineOfSight " + std::to_string(passMask));
+        return ScriptWorld::lineOfSight;
+    };
+    w.TraceSegment = [](TraceResult& result, const CollisionSegment& segment, uint32_t mask) {
+        Log("TraceSegment " + std::to_string(mask) + " from " + Units(segment.start) + " to " + Units(segment.end));
+        result = ScriptWorld::trace;
+    };
+    w.GetHitObjects = [](std::vector<CObject*>& objects) { objects = ScriptWorld::hitObjects; };
+    w.IgnoreObject = [](CObject* o) { Log("IgnoreObject " + std::string(Name(o))); };
+    w.ClearIgnoreList = [] { Log("ClearIgnoreList"); };
+    w.SegmentBlocked = [](CObject* o, const Box& box) {
+        Log("SegmentBlocked " + std::string(Name(o)) + " " + Units({box.minX, box.minY, box.minZ}) + " " +
+            Units({box.maxX, box.maxY, box.maxZ}));
+        return ScriptWorld::segmentBlocked;
+    };
+    w.ObjectsInRadius = [](const FixedVector& centre, int32_t radius, std::vector<CObject*>& objects, bool sight) {
+        Log("ObjectsInRadius " + Units(centre) + " " + std::to_string(radius / 65536.0).substr(0, 5) +
+            (sight ? " sight" : ""));
+        objects = ScriptWorld::inRadius;
+    };
+    w.TouchesTransparentFace = [](CObject*) { return ScriptWorld::transparent; };
+    w.QuadtreeInsert = [](CObject* o) {
+        O(o)->inQuadtree = true;
+        Log("QuadtreeInsert " + std::string(Name(o)));
+    };
+    w.QuadtreeRemove = [](CObject* o) {
+        O(o)->inQuadtree = false;
+        Log("QuadtreeRemove " + std::string(Name(o)));
+    };
+    w.SpawnDecal = [](int32_t face, ObjectType* type, const FixedVector& point) {
+        Log("SpawnDecal " + std::to_string(face) + " " + type->name + " at " + Units(point));
+    };
+    return w;
+}
+
+const char* const worldTypes = R"(
+impfireball : MapObject { radius = 4 height = 8 speed = 10 }
+Imp : MapObject { script = "imp.txt" giveitem = Shells, 4 }
+Shells : AmmoObject { }
+Medkit : MapObject { }
+Brute : MapObject { health = 40 }
+Bat : MeshMapObject { }
+Turret : SentryObject { }
+Wiggler : WaveMissileObject { speed = 2 }
+Spawner : SpawnerObject { }
+Beam : LaserObject { }
+Spark : ParticleObject { }
+Scorch : DecalObject { }
+Speaker : SoundObject { }
+Lamp : DynamicLight { }
+)";
+
+std::string ReadSource(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+void ScriptWorld::SetUp()
+{
+    calls.clear();
+    lineOfSight = true;
+    segmentBlocked = transparent = cutscenesAllowed = false;
+    giveTaken = true;
+    cutsceneState = 0;
+    chainMultiplier = 1.0f;
+    inRadius.clear();
+    hitObjects.clear();
+    trace = {};
+    trace.face = -1;
+    trace.distance = COLLISION_NO_DISTANCE;
+    player = nullptr;
+    gm_developer.SetValue(false);
+    static const bool sines = [] {
+        testing::internal::CaptureStdout();
+        ANGLE_Construct();
+        testing::internal::GetCapturedStdout();
+        return true;
+    }();
+    (void)sines;
+
+    std::vector<ZipMember> members{{"objectdef/world.txt", std::string(worldTypes) + ExtraTypes()}};
+    const std::filesystem::path scripts = TEST_SourceFolder() / "data/scriptdefs/aiscripts";
+    for (const auto& entry : std::filesystem::directory_iterator(scripts))
+        members.push_back({"aiscripts/" + entry.path().filename().string(), ReadSource(entry.path())});
+    m_game = std::make_unique<MountedGame>(members);
+
+    for (const char* kind : worldKinds)
+        OBJECTTYPE_SetBuiltinClass(kind, &worldMapObjectClass);
+    OBJECTTYPE_SetBuiltinClass("AmmoObject", &worldAmmoClass);
+    OBJECTTYPE_Construct();
+    OBJECT_SetMapObjectAccess(&worldMapObjectAccess);
+    static const ScriptObjectAccess objects = MakeObjectAccess();
+    static const ScriptServiceAccess services = MakeServiceAccess();
+    static const ScriptWorldAccess world = MakeWorldAccess();
+    SCRIPTACCESS_SetObjectAccess(&objects);
+    SCRIPTACCESS_SetServiceAccess(&services);
+    SCRIPTACCESS_SetWorldAccess(&world);
+    AISCRIPTCOMMAND_Construct();
+    FACEACTIONSCRIPTCOMMAND_Construct();
+    GAMESCRIPTCOMMAND_Construct();
+    MAPSCRIPTCOMMAND_Construct();
+    WEAPONSCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+}
+
+void ScriptWorld::TearDown()
+{
+    OBJECT_DeleteAllObjects();
+    MAP_FreeMapRecords();
+    OBJECTTYPE_Destruct();
+    for (const char* kind : worldKinds)
+        OBJECTTYPE_SetBuiltinClass(kind, nullptr);
+    OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
+    OBJECT_SetMapObjectAccess(nullptr);
+    SCRIPTACCESS_SetObjectAccess(nullptr);
+    SCRIPTACCESS_SetServiceAccess(nullptr);
+    SCRIPTACCESS_SetWorldAccess(nullptr);
+    m_scripts.clear();
+    m_game.reset();
+}
+
+WorldObject* ScriptWorld::Spawn(const char* type, FixedVector position)
+{
+    ObjectType* record = OBJECTTYPE_FindType(type);
+    EXPECT_NE(record, nullptr) << type;
+    WorldObject* object = static_cast<WorldObject*>(OBJECT_CreateObject(record));
+    object->position = object->origin = position;
+    return object;
+}
+
+const ScriptRecord& ScriptWorld::Compile(const std::string& text, const char* name)
+{
+    auto record = std::make_unique<ScriptRecord>();
+    TEXT_Copy(record->name, name);
+    TEXT_Copy(record->folder, "aiscripts");
+    char* source = static_cast<char*>(malloc(text.size() + 1));
+    memcpy(source, text.c_str(), text.size() + 1);
+    FatalErrorCatcher catcher;
+    SCRIPTCOMPILER_CompileText(SCRIPTCOMPILER_GetLanguage(SCRIPT_LANGUAGE_AI), *record, source);
+    m_scripts.push_back(std::move(record));
+    return *m_scripts.back();
+}
+
+const ScriptRecord& ScriptWorld::SampleScript(const char* name)
+{
+    return Compile(ReadSource(TEST_SourceFolder() / "data/scriptdefs/aiscripts" / name), name);
+}
+
+void ScriptWorld::Bind(WorldObject* object, const ScriptRecord& script, const char* state)
+{
+    object->script = &script;
+    SCRIPTSTATE_Bind(object->state, script, state, "ScriptWorld::Bind", "%s: No spawn state found in script \"%s\"!");
+}
+
+ScriptValue ScriptWorld::Command(WorldObject* object, const char* name, const std::vector<CommandArgument>& arguments)
+{
+    if (!object->script)
+        Bind(object, Compile("state spawn { mainloop { delay(1); } }\nstate other { mainloop { } }", "command.txt"));
+    const int32_t index = AISCRIPTCOMMAND_GetCommandIndex(name);
+    EXPECT_GE(index, 0) << name;
+    ScriptValueList& stack = object->state.stack;
+    const uint32_t before = stack.Size();
+    for (const CommandArgument& argument : arguments) {
+        ScriptValue& value = stack.Append();
+        memset(&value, 0, sizeof(value));
+        if (const int32_t* i = std::get_if<int32_t>(&argument)) {
+            value.type = SCRIPT_TYPE_INT;
+            memcpy(value.payload, i, 4);
+        } else if (const bool* b = std::get_if<bool>(&argument)) {
+            value.type = SCRIPT_TYPE_BOOL;
+            value.payload[0] = *b;
+        } else {
+            SCRIPTVALUE_SetString(value, std::get<std::string>(argument).c_str());
+        }
+    }
+    AISCRIPTCOMMAND_RunCommand(index, object, *object->script, object->state);
+    ScriptValue result = {};
+    if (stack.Size() > before) {
+        result = stack.Top();
+        stack.Pop();
+    }
+    EXPECT_EQ(stack.Size(), before) << name << " left its arguments";
+    return result;
+}
+
+bool ScriptWorld::Called(const std::string& line) const
+{
+    for (const std::string& call : calls)
+        if (call == line)
+            return true;
+    return false;
+}
