@@ -30,14 +30,20 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "world/map.h"
+#include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "world/octree.h"
+#include "world/switch.h"
 
 // The shutdown steps in their order. Each runs on its own: a recoverable
 // error raised in one is printed on the console and the next still runs
 // (the shutdown is an exit handler, which nothing may throw out of).
 static void (*const main_SHUTDOWN_STEPS[])() = {
     ERROR_SetExiting,
+    // A map load still running ends before anything it uses goes.
+    MAP_JoinLoadingThread,
     ACHIEVEMENTS_Destruct,
     LEADERBOARDS_Destruct,
     INPUT_Destruct,
@@ -59,8 +65,8 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     SHADER_Destruct,
     MESH_FreeAllMeshes,
     TEXTURE_FreeAllTextures,
-    OCTREE_ReleaseQueries,
-    OCTREE_ReleaseBoxVertexBuffers,
+    [] { OCTREE_ReleaseQueries(OCTREE_GetOctree(OCTREE_RENDER)); },
+    [] { OCTREE_ReleaseBoxVertexBuffers(OCTREE_GetOctree(OCTREE_RENDER)); },
     RENDERER_Destruct,
     STORYBOARD_Destruct,
     CUTSCENE_Destruct,

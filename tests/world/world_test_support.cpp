@@ -137,22 +137,14 @@ testing::Environment* const test_stopWorkers = testing::AddGlobalTestEnvironment
 
 } // namespace
 
-static const MapObjectAccess test_mapObjectAccess = {
-    [](const CObject* o) { return static_cast<const TestMapObject*>(o)->tag; },
-    [](const CObject* o) { return static_cast<const TestMapObject*>(o)->mapFlags; },
-    [](const CObject* o) { return &static_cast<const TestMapObject*>(o)->box; },
-};
-
 TestMapObjectClass::TestMapObjectClass()
 {
     OBJECTTYPE_SetBuiltinClass("MapObject", &test_mapObjectClass);
-    OBJECT_SetMapObjectAccess(&test_mapObjectAccess);
 }
 
 TestMapObjectClass::~TestMapObjectClass()
 {
     OBJECTTYPE_SetBuiltinClass("MapObject", nullptr);
-    OBJECT_SetMapObjectAccess(nullptr);
 }
 
 void TEST_MakeMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces)

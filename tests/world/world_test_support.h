@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/test_support.h"
+#include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/plane.h"
@@ -52,19 +53,17 @@ constexpr int32_t U(int32_t units)
     return units * 65536;
 }
 
-// The map-object class of the tests: a tag, a flag word and a box.
-class TestMapObject final : public CObject {
+// The map-object class of the tests: the world's part of a map object (a
+// tag, a flag word, a box) and a value and a link that it saves.
+class TestMapObject final : public CMapObjectBase {
 public:
-    uint16_t tag = 0;
-    uint32_t mapFlags = 0;
-    Box box = {};
     int32_t value = 0;
     CObject* link = nullptr; // saved as its list index
     int32_t linkIndex = -1;
 };
 
-// Lends TestMapObject to "MapObject" (and so to every map-object type) and
-// the map-object readers; takes both back on destruction.
+// Lends TestMapObject to "MapObject" (and so to every map-object type);
+// takes it back on destruction.
 class TestMapObjectClass {
 public:
     TestMapObjectClass();
