@@ -147,6 +147,23 @@ static void octree_BuildOctreeNode(OctreeNode& node, const std::vector<uint32_t>
     node.faces = std::move(faces);
 }
 
+// Every face learns the collision-octree leaves that list it, so that the
+// walks test a face met in several leaves once.
+static void octree_LinkFaces(OctreeNode& node)
+{
+    for (OctreeNode& child : node.children)
+        octree_LinkFaces(child);
+    for (uint32_t index : node.faces)
+        if (MapFace* face = MAP_GetFace(index))
+            face->octreeLeaves.push_back(&node);
+}
+
+static void octree_UnlinkFaces()
+{
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        MAP_GetFace(i)->octreeLeaves.clear();
+}
+
 void OCTREE_Construct(int which)
 {
     uint32_t watch;
@@ -171,9 +188,13 @@ void OCTREE_Construct(int which)
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
         if (!MAP_GetFace(i)->tag)
             untagged.push_back(i);
+    if (octree_building == OCTREE_COLLISION)
+        octree_UnlinkFaces();
     octree_BuildOctreeNode(root, untagged);
     if (octree_building == OCTREE_RENDER)
         OCTREE_SortLeafFaces(&root);
+    else
+        octree_LinkFaces(root);
     TIMER_StopStopwatch(&watch);
     CONSOLE_Printf(0, "Octree constructed in %d.%03d seconds\n", int(watch / 1000), int(watch % 1000));
 }
@@ -235,7 +256,9 @@ bool OCTREE_LoadOrBuild(CMemoryFile& stream, const char* function, const char* m
                                &root.box.maxZ})
             *value = int32_t(STREAM_ReadU32(stream));
         OctreeReader reader{stream, function, mapName};
+        octree_UnlinkFaces();
         reader.ReadNode(root, 0);
+        octree_LinkFaces(root);
         OCTREE_Construct(OCTREE_RENDER);
         return true;
     }
@@ -399,6 +422,7 @@ void OCTREE_FreeNode(OctreeNode* node)
 
 void OCTREE_Free()
 {
+    octree_UnlinkFaces();
     OCTREE_FreeNode(OCTREE_GetOctree(OCTREE_COLLISION));
     OCTREE_FreeNode(OCTREE_GetOctree(OCTREE_RENDER));
 }

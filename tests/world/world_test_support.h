@@ -70,8 +70,15 @@ public:
     ~TestMapObjectClass();
 };
 
-// Fatal errors throw while a test runs; the object list, the types and the
-// map records are cleared at its end.
+// A map object of the built-in type MapObject with the box and flags
+// (TestMapObjectClass lent, types built), placed in the quadtree's root
+// when asked.
+TestMapObject* TEST_AddMapObject(const Box& box, uint32_t flags = 0, bool quadtree = true);
+// Builds both octrees and the quadtree over the map's faces and objects.
+void TEST_BuildTrees();
+
+// Fatal errors throw while a test runs; the object list, the types, the
+// trees, the map records and the map's hooks are cleared at its end.
 class WorldTest : public testing::Test {
 protected:
     void TearDown() override;
