@@ -271,11 +271,14 @@ static void lightmap_CopyTexel(uint8_t* image, uint32_t toX, uint32_t toY, uint3
     memcpy(lightmap_Texel(image, toX, toY), lightmap_Texel(image, fromX, fromY), 3);
 }
 
-// A channel of 0 to 1 as a byte; anything outside (a light of negative or
-// undefined intensity) is held to the range.
+// A channel of 0 to 1 as a byte, truncated; a thousandth of a level keeps
+// an exact quotient such as 128 × 255 / 65025 from landing one below. Anything
+// outside the range (a light of negative or undefined intensity) is held to
+// it.
 static uint8_t lightmap_Byte(float value)
 {
-    return uint8_t((value > 0 ? (value < 1 ? value : 1.0f) : 0.0f) * 255.0f);
+    const double clamped = value > 0 ? (value < 1 ? double(value) : 1.0) : 0.0;
+    return uint8_t(std::min(255.0, clamped * 255.0 + 0.001));
 }
 
 // Lights the interior texels of a block and pads its border from them.

@@ -54,9 +54,18 @@ constexpr int32_t U(int32_t units)
 }
 
 // The map-object class of the tests: the world's part of a map object (a
-// tag, a flag word, a box) and a value and a link that it saves.
+// tag, a flag word, a box), a value and a link that it saves, and, for a
+// light, what the lightmap reads of it.
 class TestMapObject final : public CMapObjectBase {
 public:
+    bool GetLightmapLight(LightmapLight& out) const override
+    {
+        out = light;
+        return isLight;
+    }
+
+    bool isLight = false;
+    LightmapLight light = {};
     int32_t value = 0;
     CObject* link = nullptr; // saved as its list index
     int32_t linkIndex = -1;
