@@ -154,12 +154,13 @@ struct StateReader {
         const uint32_t most = STREAM_BytesLeft(stream) / elementSize;
         return count < most ? count : most;
     }
-    // A u32 length and the bytes, cut to the field.
-    template <size_t N> void Text(char (&field)[N])
+    // A u32 length and the bytes, cut to the field; false when the stream
+    // holds no length.
+    template <size_t N> bool Text(char (&field)[N])
     {
         uint32_t length;
         if (!U32(length))
-            return;
+            return false;
         const uint32_t left = STREAM_BytesLeft(stream);
         if (length > left)
             length = left;
@@ -167,6 +168,7 @@ struct StateReader {
         memset(field, 0, N);
         stream.Read(field, int32_t(kept));
         stream.Seek(int32_t(length - kept), 1);
+        return true;
     }
 };
 
@@ -280,20 +282,26 @@ void MAP_LoadMapState(CMemoryFile& stream)
         map_AppendSection(complete, checkpoint);
     }
     char storyboard[MAP_NAME_SIZE] = "";
-    in.Text(storyboard);
-    MAP_SetNextMapStoryboard(storyboard);
+    if (in.Text(storyboard))
+        MAP_SetNextMapStoryboard(storyboard);
     uint32_t time = MAP_GetMapTime();
     if (in.U32(time))
         MAP_SetMapTime(time);
     char music[MAP_PATH_SIZE] = "";
-    uint8_t loop = 0;
-    in.Text(music);
-    in.U8(loop);
-    map_SetMapMusic(music, loop);
+    uint8_t loop = MAP_GetMapMusicLoop();
+    if (in.Text(music)) {
+        in.U8(loop);
+        map_SetMapMusic(music, loop);
+    }
+    // A skill the skill table does not have becomes the nearest it has.
     int32_t skill;
     if (in.U32(skill)) {
-        const int32_t last = SKILL_GetNumSkills() - 1;
-        gm_skill.SetValue(skill < 0 ? 0 : skill > last ? (last > 0 ? last : 0) : skill);
+        const int32_t skills = SKILL_GetNumSkills();
+        if (skill < 0)
+            skill = 0;
+        else if (skills > 0 && skill >= skills)
+            skill = skills - 1;
+        gm_skill.SetValue(skill);
     }
     for (CBoolCVar* cheat : map_cheats) {
         uint8_t value;
