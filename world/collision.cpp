@@ -258,9 +258,18 @@ void COLLISION_ActivateTouchedFaces(CMapObjectBase* toucher)
 // ---------------------------------------------------------------------------
 // Segment queries.
 
+// The node test of the segment walks. A node that the segment's bounds miss
+// holds no face the segment can reach within its length (the point where it
+// would cross a face lies in a leaf that it touches), so the ray test runs
+// only on the nodes the bounds meet.
+static bool collision_SegmentMeetsNode(const CollisionSegment& segment, const Box& box)
+{
+    return COLLISION_BoxesIntersect(box, segment.bounds) && COLLISION_SegmentTouchesBox(segment, box);
+}
+
 static bool collision_SegmentWalk(const CollisionSegment& segment, uint32_t passMask, const FaceWalk& walk)
 {
-    const auto nodeTest = [&segment](const Box& box) { return COLLISION_SegmentTouchesBox(segment, box); };
+    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
     auto visit = [&](uint32_t index, MapFace&) { return COLLISION_SegmentCrossesFace(index, segment, passMask); };
     return collision_WalkFaces(collision_Faces(), nodeTest, walk, visit);
 }
@@ -286,7 +295,7 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
     collision_hitObjects.clear();
     collision_ClearResult(result);
     COLLISION_SetPassMask(passMask);
-    const auto nodeTest = [&segment](const Box& box) { return COLLISION_SegmentTouchesBox(segment, box); };
+    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
     auto visitFace = [&](uint32_t index, MapFace&) {
         COLLISION_SegmentNearestFace(index, segment, result);
         return false;
