@@ -255,6 +255,14 @@ void BM_RadiusQuery1000Objects(benchmark::State& state)
     state.counters["found"] = double(total) / double(state.iterations());
 }
 
+size_t CountNodes(const OctreeNode& node)
+{
+    size_t count = 1;
+    for (const OctreeNode& child : node.children)
+        count += CountNodes(child);
+    return count;
+}
+
 // A generated map of 50,000 faces: a 250 x 100 grid of 16-unit floor tiles
 // on two storeys.
 void BM_Octrees50000Faces(benchmark::State& state)
@@ -286,6 +294,11 @@ void BM_Octrees50000Faces(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["faces"] = double(MAP_GetNumFaces());
+    OCTREE_Construct(OCTREE_RENDER);
+    OCTREE_Construct(OCTREE_COLLISION);
+    state.counters["nodes0"] = double(CountNodes(*OCTREE_GetOctree(OCTREE_COLLISION)));
+    state.counters["nodes1"] = double(CountNodes(*OCTREE_GetOctree(OCTREE_RENDER)));
+    OCTREE_Free();
     MAP_FreeMapRecords();
 }
 

@@ -85,6 +85,11 @@ static void octree_MakeChildren(OctreeNode& node)
 
 static int octree_building;
 static uint32_t octree_leafLimit;
+// The nodes the build may still make. Many faces sharing an area that no
+// halving parts (the same face over and over) would split every node down
+// to the smallest boxes, eight children at a time; the budget ends that long
+// before memory does, while ordinary maps stay far below it.
+static size_t octree_nodesLeft;
 
 // The render octree's box buffer: the six sides of the node's box, four
 // corners each, with their outward normals.
@@ -137,8 +142,9 @@ static void octree_BuildOctreeNode(OctreeNode& node, const std::vector<uint32_t>
         if (COLLISION_BoxesIntersect(MAP_GetFace(index)->bounds, node.box))
             faces.push_back(index);
     // A box that cannot be halved any more stays a leaf, however many faces
-    // it holds.
-    if (faces.size() > octree_leafLimit && OCTREE_CanHalve(node.box)) {
+    // it holds, and so does every node once the budget is spent.
+    if (faces.size() > octree_leafLimit && OCTREE_CanHalve(node.box) && octree_nodesLeft >= 8) {
+        octree_nodesLeft -= 8;
         octree_MakeChildren(node);
         for (OctreeNode& child : node.children)
             octree_BuildOctreeNode(child, faces);
@@ -183,6 +189,7 @@ void OCTREE_Construct(int which)
     root.box = bounds;
     octree_building = which == OCTREE_COLLISION ? OCTREE_COLLISION : OCTREE_RENDER;
     octree_leafLimit = octree_building == OCTREE_COLLISION ? OCTREE_COLLISION_LEAF_FACES : OCTREE_RENDER_LEAF_FACES;
+    octree_nodesLeft = OCTREE_BASE_NODES + size_t(MAP_GetNumFaces()) * 2;
     std::vector<uint32_t> untagged;
     untagged.reserve(MAP_GetNumFaces());
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)

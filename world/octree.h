@@ -12,6 +12,7 @@
 
 #include "world/plane.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,9 @@ constexpr int OCTREE_RENDER = 1;
 // A leaf holds at most this many faces; one more splits it.
 constexpr uint32_t OCTREE_COLLISION_LEAF_FACES = 64;
 constexpr uint32_t OCTREE_RENDER_LEAF_FACES = 512;
+// The most nodes a build makes: this many, and two more per face (ordinary
+// maps need a tenth of a node per face); a node past them stays a leaf.
+constexpr size_t OCTREE_BASE_NODES = 8192;
 // The box vertex buffer: 24 vertices of 44 bytes.
 constexpr uint32_t OCTREE_BOX_BUFFER_LENGTH = 1056;
 constexpr uint32_t OCTREE_BOX_VERTEX_SIZE = 44;

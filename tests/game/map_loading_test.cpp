@@ -9,6 +9,8 @@
 #include "core/skybox.h"
 #include "core/texture.h"
 #include "game/light_object.h"
+#include "platform/services/remote_storage.h"
+#include "world/object_type.h"
 #include "tests/game/game_world.h"
 #include "tests/game/map_fixture.h"
 #include "world/lightmap.h"
@@ -306,4 +308,63 @@ TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
     EXPECT_GT(MAP_GetNumFaces(), 2880u);
     RunCommands("map_next");
     EXPECT_EQ(TEST_ConsoleLine(), "Next map information not found for this map!");
+}
+
+TEST(MapLoading, AWorkshopMapIsReadFromRemoteStorageWhole)
+{
+    std::string old = Bytes(RoomMap());
+    old[4] = 24;
+    GameWorld world(std::vector<GameFile>{});
+    TempFolder storage;
+    ASSERT_TRUE(REMOTESTORAGE_SetFolder(storage.Path().c_str()));
+    storage.Write("room.map", Bytes(RoomMap()));
+    storage.Write("empty.map", "");
+    storage.Write("old.map", old);
+    EXPECT_FALSE(MAP_PlayWorkshopMap("missing.map"));
+    EXPECT_FALSE(MAP_PlayWorkshopMap("empty.map"));
+    EXPECT_EQ(TEST_ConsoleLine(), "MAP_PlayWorkshopMap: Couldn't read Workshop map \"empty.map\"!");
+    EXPECT_EQ(MAP_GetNumMapListEntries(), 0u);
+
+    // A map of another format keeps its entry, flagged.
+    EXPECT_TRUE(MAP_PlayWorkshopMap("old.map"));
+    EXPECT_EQ(TEST_ConsoleLine(), "The downloaded Workshop map is of a different format and cannot be loaded.");
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    ASSERT_EQ(MAP_GetNumMapListEntries(), 1u);
+    EXPECT_EQ(MAP_GetMapListEntry(0)->formatIsCurrent, 0);
+
+    EXPECT_TRUE(MAP_PlayWorkshopMap("room.map"));
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    EXPECT_STREQ(MAP_GetMapName(), "");
+    EXPECT_EQ(MAP_GetMapInfo(), MAP_GetMapListEntry(1));
+    EXPECT_STREQ(MAP_GetMapInfo()->info.nextMap, "second.map");
+    EXPECT_FALSE(MAP_HasMapBuffer());
+    REMOTESTORAGE_SetFolder("");
+}
+
+TEST(MapLoading, ReloadingObjectsPlacesTheThingsAgainAndRefusesAnotherMap)
+{
+    FixtureMap other = RoomMap();
+    FIXTURE_AddRectangle(other, {0, 50, 0}, {10, 50, 10}, {0, 1, 0});
+    GameWorld world({{"room.map", Bytes(RoomMap())}, {"other.map", Bytes(other)}});
+    ASSERT_TRUE(MAP_ChangeMap("room"));
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    const int32_t placed = OBJECT_GetNumObjects();
+    CMapObject* moved = MAPOBJECT_GetMapObject(CObjectIterator("MapObject", 3).Next());
+    moved->position.x = 0;
+    OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")); // a projectile, say
+    MAP_ReloadObjects();
+    EXPECT_EQ(OBJECT_GetNumObjects(), placed);
+    CObjectIterator tagged("MapObject", 3);
+    const CMapObject* back = MAPOBJECT_GetMapObject(tagged.Next());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->position.x, -50 * 65536);
+    EXPECT_FALSE(back->quadtreeLeaves.empty());
+
+    MAP_SetMapName("other.map");
+    try {
+        MAP_ReloadObjects();
+        ADD_FAILURE() << "reloaded";
+    } catch (const FatalErrorThrown& fatal) {
+        EXPECT_STREQ(fatal.what(), "MAP_ReloadObjects: Map \"other.map\" is not the map that is loaded!");
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -344,4 +345,25 @@ TEST_F(Spatial, LightGatheringTakesFacesFacingTheLightWithinTheBoxOnly)
     gather = {{U(10), U(5), U(10), U(12), U(7), U(12)}, {0, 1, 0}, {}, {}};
     OCTREE_GatherLightFaces(OCTREE_GetOctree(OCTREE_COLLISION), gather);
     EXPECT_TRUE(gather.faces.empty());
+}
+
+TEST_F(Spatial, TheBuildOfFacesThatNoHalvingPartsEnds)
+{
+    // 70 faces on one and the same triangle: every node under it holds all
+    // of them until the boxes cannot be halved.
+    std::vector<std::vector<uint32_t>> faces(70, std::vector<uint32_t>{0, 1, 2});
+    TEST_MakeMap({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}}, faces);
+    OCTREE_Construct(OCTREE_COLLISION);
+    const OctreeNode& root = *OCTREE_GetOctree(OCTREE_COLLISION);
+    size_t listed = 0, deepest = 0;
+    std::function<void(const OctreeNode&, size_t)> walk = [&](const OctreeNode& node, size_t depth) {
+        deepest = std::max(deepest, depth);
+        if (node.children.empty())
+            listed = std::max(listed, node.faces.size());
+        for (const OctreeNode& child : node.children)
+            walk(child, depth + 1);
+    };
+    walk(root, 0);
+    EXPECT_EQ(listed, 70u);
+    EXPECT_LE(deepest, 32u);
 }
