@@ -48,6 +48,13 @@ struct FuzzMap {
         for (const char* type : {"LightObject", "DecalObject", "FaceActionObject", "MapObject"})
             OBJECT_CreateObject(OBJECTTYPE_FindType(type));
     }
+    ~FuzzMap()
+    {
+        OBJECT_DeleteAllObjects();
+        OCTREE_Free();
+        MAP_FreeMapRecords();
+        OBJECTTYPE_Destruct();
+    }
 };
 
 } // namespace

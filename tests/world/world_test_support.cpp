@@ -171,7 +171,8 @@ TestMapObject* TEST_AddMapObject(const Box& box, uint32_t flags, bool quadtree)
 {
     TestMapObject* object = static_cast<TestMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")));
     object->box = box;
-    object->position = {(box.minX + box.maxX) / 2, box.minY, (box.minZ + box.maxZ) / 2};
+    object->position = {int32_t((int64_t(box.minX) + box.maxX) / 2), box.minY,
+                        int32_t((int64_t(box.minZ) + box.maxZ) / 2)};
     object->radius = (box.maxX - box.minX) / 2;
     object->height = box.maxY - box.minY;
     object->mapFlags = flags;
