@@ -131,7 +131,8 @@ static float lightmap_ConeThreshold(float degrees, uint32_t yaw, uint32_t pitch)
     const double scaled = double(degrees) * 11930464.0;
     const uint32_t cone = std::isfinite(scaled) && std::abs(scaled) < 9e18 ? uint32_t(int64_t(scaled)) : 0;
     const float cy = ANGLE_Cos(yaw), sy = ANGLE_Sin(yaw);
-    return ANGLE_Cos(pitch - cone) * ANGLE_Cos(pitch) * (cy * cy + sy * sy) + ANGLE_Sin(pitch - cone) * ANGLE_Sin(pitch);
+    return ANGLE_Cos(pitch - cone) * ANGLE_Cos(pitch) * (cy * cy + sy * sy) +
+           ANGLE_Sin(pitch - cone) * ANGLE_Sin(pitch);
 }
 
 static void lightmap_GatherLights(const MapFace& face, std::vector<TexelLight>& lights)

@@ -368,3 +368,29 @@ TEST(MapLoading, ReloadingObjectsPlacesTheThingsAgainAndRefusesAnotherMap)
         EXPECT_STREQ(fatal.what(), "MAP_ReloadObjects: Map \"other.map\" is not the map that is loaded!");
     }
 }
+
+TEST(MapLoading, FacesOfFewerThanThreeVerticesAndOverlongNamesAreRefused)
+{
+    // The first face carries a texture name found nowhere else in the file.
+    const std::string mark(31, 'm');
+    FixtureMap map = RoomMap();
+    map.faces[0].texture = mark;
+    const std::string bytes = Bytes(map);
+    const size_t name = bytes.find(mark);
+    ASSERT_NE(name, std::string::npos);
+    // u32 count, four u32 indices, u32 flags, u16 length, the name.
+    const size_t face = name - 2 - 4 - 16 - 4;
+    std::string twoVertices = bytes;
+    twoVertices[face] = 2;
+    twoVertices.erase(face + 4 + 8, 8);
+    std::string longName = bytes;
+    longName[name - 2] = 40;
+    longName.insert(name, 9, 'm');
+    GameWorld world({{"two.map", twoVertices}, {"long.map", longName}});
+    for (const char* name : {"two", "long"}) {
+        ASSERT_TRUE(MAP_ChangeMap(name)) << name;
+        const std::string error = RecoverableErrorOfTheLoad();
+        EXPECT_EQ(error.rfind("map_DoMapLoad: Map " + std::string(name) + ".map is damaged (", 0), 0u) << error;
+        EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    }
+}
