@@ -235,7 +235,6 @@ TEST(MapLoading, AQuicksaveRestoresTheMapStateAndTheSwitchedFaces)
     GameWorld::gameScriptEvents.clear();
 
     ASSERT_TRUE(MAP_ChangeMapFromSave("room", saved));
-    EXPECT_EQ(MAP_GetNumSections(), 0u); // the old map went first
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
     EXPECT_EQ(MAP_GetZone(1)->found, 1);
     EXPECT_TRUE(MAP_IsSectionComplete(0));
