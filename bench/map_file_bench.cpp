@@ -1,4 +1,4 @@
-// The editor's map file on the sample episode's benchmark map (e1m2, a hall
+// The editor's map file on the sample episode's benchmark map (E1L2, a hall
 // of 2880 pillar faces): reading and checking the file, bringing it into the
 // model, and saving it again (which builds the octree).
 #include "editor/model/map.h"
@@ -28,9 +28,9 @@ struct BenchmarkMap {
         options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
         MAPBUILD_Construct(options);
         std::string error;
-        path = (folder.Path() / "e1m2.map").string();
+        path = (folder.Path() / "E1L2.map").string();
         Quiet([&] {
-            if (!MAPBUILD_BuildMap((data / "maps-src/e1m2.txt").c_str(), error) || !MAP_SaveMap(path.c_str(), false))
+            if (!MAPBUILD_BuildMap((data / "maps-src/E1L2.txt").c_str(), error) || !MAP_SaveMap(path.c_str(), false))
                 abort();
         });
         const std::string file = TEST_ReadFile(path);
@@ -63,7 +63,7 @@ void BM_ParseMapFile(benchmark::State& state)
     MapFileData data;
     char message[MAPFILE_MESSAGE_SIZE];
     for (auto _ : state) {
-        if (MAPFILE_Parse(bytes.data(), bytes.size(), data, "bench", "e1m2", message) != MapFileResult::Ok)
+        if (MAPFILE_Parse(bytes.data(), bytes.size(), data, "bench", "E1L2", message) != MapFileResult::Ok)
             state.SkipWithError(message);
         benchmark::DoNotOptimize(data.faces.data());
     }

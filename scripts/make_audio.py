@@ -176,7 +176,17 @@ MUSIC = {
     "credits.ogg": ([("C", ""), ("A", "m"), ("F", ""), ("G", ""), ("C", ""), ("E", "m"), ("F", ""), ("G", "")], 92,
                     {"lead": 0.08, "seed": 3}),
     "summary.ogg": ([("F", ""), ("C", ""), ("G", ""), ("C", "")], 92, {}),
+    # The sample maps' music.
+    "hall.ogg": ([("G", "m"), ("Eb", ""), ("Bb", ""), ("F", "")], 104, {"lead": 0.06, "seed": 4}),
+    "pillars.ogg": ([("B", "m"), ("G", ""), ("D", ""), ("A", ""), ("B", "m"), ("E", "m")], 88,
+                    {"lead": 0.05, "seed": 5}),
 }
+
+# Each file's stream serial number: its place in this list, which only ever
+# grows at its end, so that adding a piece leaves the other files as they are.
+MUSIC_ORDER = ["continue.ogg", "credits.ogg", "gameover.ogg", "loading_body.ogg", "loading_intro.ogg",
+               "precache/mainmenu_body.ogg", "precache/mainmenu_intro.ogg", "summary.ogg", "title.ogg",
+               "hall.ogg", "pillars.ogg"]
 
 
 def main():
@@ -185,7 +195,8 @@ def main():
     for name, make in sorted(EFFECTS.items()):
         write_wave(os.path.join(folder, "sounds", name), EFFECT_RATE, 1, make())
     with tempfile.TemporaryDirectory() as work:
-        for serial, (name, (progression, tempo, options)) in enumerate(sorted(MUSIC.items()), start=1):
+        for serial, name in enumerate(MUSIC_ORDER, start=1):
+            progression, tempo, options = MUSIC[name]
             source = os.path.join(work, "music.wav")
             write_wave(source, MUSIC_RATE, 2, render(progression, tempo, **options))
             target = os.path.join(folder, "music", name)

@@ -1,7 +1,7 @@
 #include "world/collision_geometry.h"
 
 #include "world/map.h"
-#include "world/object.h"
+#include "world/map_object_base.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,7 +298,7 @@ struct SweepTarget {
     const MapFace* face;
     int32_t faceIndex;
     uint8_t onFacePlane;
-    CObject* object;
+    CMapObjectBase* object;
     const Box* objectBox;
 };
 
@@ -401,13 +401,13 @@ void COLLISION_SweepBoxFace(TraceResult& result, const Box& box, const Collision
         collision_SweepPlane(result, box, movement.direction, clip, target);
 }
 
-void COLLISION_SweepBoxObject(TraceResult& result, const Box& box, const CollisionSegment& movement, CObject* object)
+void COLLISION_SweepBoxObject(TraceResult& result, const Box& box, const CollisionSegment& movement,
+                              CMapObjectBase* object)
 {
     collision_ClearResult(result);
-    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
-    const Box* objectBox = access && object ? access->GetBoundingBox(object) : nullptr;
-    if (!objectBox)
+    if (!object)
         return;
+    const Box* objectBox = &object->box;
     Plane sides[6];
     collision_BoxSides(*objectBox, sides);
     const SweepTarget target = {nullptr, -1, 0, object, objectBox};

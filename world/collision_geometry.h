@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-class CObject;
+class CMapObjectBase;
 
 // No hit: the distance of an empty result.
 constexpr int32_t COLLISION_NO_DISTANCE = 0x7fffffff;
@@ -29,7 +29,7 @@ struct TraceResult {
     uint8_t hit;
     int32_t distance;   // along the segment or movement, 16.16; COLLISION_NO_DISTANCE for none
     int32_t face;       // index of the face hit, -1 for none
-    CObject* object;    // the map object hit, or null
+    CMapObjectBase* object; // the map object hit, or null
     Plane plane;        // the surface met
     uint8_t onFacePlane; // 1 when the contact is with the face's own plane
 };
@@ -88,6 +88,6 @@ bool COLLISION_BoxTouchesFace(const Box& box, const MapFace& face);
 // the face's plane or one of its clip planes.
 void COLLISION_SweepBoxFace(TraceResult& result, const Box& box, const CollisionSegment& movement, uint32_t faceIndex);
 // The nearest contact of the moving box with the six sides of the map
-// object's box (read through the map-object readers, world/object.h).
+// object's collision box.
 void COLLISION_SweepBoxObject(TraceResult& result, const Box& box, const CollisionSegment& movement,
-                              CObject* object);
+                              CMapObjectBase* object);

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "world/map.h"
+#include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -48,10 +49,10 @@ static bool faceaction_ActivatedBy(const MapFace& face, const CObject* object)
 {
     if ((face.activatedBy & FACE_BY_PLAYER) && object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)))
         return true;
-    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
-    if (!access || !object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    if (!mapObject)
         return false;
-    const uint32_t flags = access->GetFlags(object);
+    const uint32_t flags = mapObject->GetFlags();
     return ((face.activatedBy & FACE_BY_MONSTER) && (flags & 0x80)) ||
            ((face.activatedBy & FACE_BY_PROJECTILE) && (flags & 0x100));
 }

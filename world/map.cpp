@@ -6,10 +6,12 @@
 #include "world/stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <vector>
 
-static uint32_t map_state = MAPSTATE_NONE;
+// Read by the main thread while the loading thread sets its last state.
+static std::atomic<uint32_t> map_state{MAPSTATE_NONE};
 static uint32_t map_time;
 static float map_timeScale = 1.0f;
 static uint8_t map_frameRendered;

@@ -1,17 +1,21 @@
-// The map module's state: the loaded map's records (world/map_records.h),
-// its load state, play time, time scale and names, and the map list. Every
-// other module reads them through the accessors here. An index outside the
-// records answers null.
+// The map module: the loaded map's records (world/map_records.h), its load
+// state, play time, time scale and names, the map list, the loading thread
+// and map changes, the map's sections, music, precache and decals, and the
+// map state of saved games. Every other module reads the records through
+// the accessors here. An index outside the records answers null.
 //
 // The map loading thread fills the records without a lock while the load
-// state is 1 or 2; the main thread reads them from state 3 on.
+// state is 1 or 2; the main thread reads them from state 3 on, and every
+// map change refuses to act in states 1 and 2.
 #pragma once
 
 #include "world/map_records.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CMemoryFile;
+struct ObjectType;
 
 // Load states.
 constexpr uint32_t MAPSTATE_NONE = 0;
@@ -20,6 +24,7 @@ constexpr uint32_t MAPSTATE_THREAD_DONE = 2;    // the thread has done all its w
 constexpr uint32_t MAPSTATE_LOADED = 3;         // loaded; the loading screen fades out
 constexpr uint32_t MAPSTATE_RUNNING = 4;
 
+// Read from any thread; the loading thread sets state 2 as its last step.
 uint32_t MAP_GetMapState();
 void MAP_SetMapState(uint32_t state);
 uint32_t MAP_GetMapTime();
@@ -87,7 +92,102 @@ void MAP_ClearMapList();
 MapListEntry* MAP_GetMapInfo();
 void MAP_SetMapInfo(MapListEntry* entry);
 
+// The entry whose file name matches, ignoring case, or null; a null name
+// gives the last entry.
+MapListEntry* MAP_FindMapListEntryOrLast(const char* fileName);
+// Builds the map list from every ".map" file of the folder "maps" in every
+// source (start-up).
+void MAP_BuildMapList();
+// Appends the entry of the named map file, or of the map held in memory
+// when the name is null: its map information when the file is of the
+// current format, else only its name with the format flag 0.
+void MAP_AddMapListEntry(const char* fileName);
+
 // True when the file system has the name, or else the name with ".map".
 bool MAP_MapExists(const char* name);
 // Moves the stream past a map file's properties block.
 void MAP_SkipMapInfo(CMemoryFile& stream);
+
+// A whole map file held in memory (a Workshop map); the map module takes
+// the malloc'ed buffer. Null drops it.
+void MAP_SetMapBuffer(uint8_t* buffer, uint32_t size);
+bool MAP_HasMapBuffer();
+
+// Start-up and shutdown: clears the map state and builds the map list /
+// empties the list and unloads the map, joining a loading thread first.
+void MAP_Construct();
+void MAP_Destruct();
+// Unloads the current map: sections, sounds, switched faces, the
+// renderer's map data, every object, the map's textures and meshes, the
+// trees, the music, the map script and the records. Load state 0.
+void MAP_UnloadMap();
+
+// Starts the loading thread on the named map, or on the map held in memory
+// when the name is null (load state 1). The quicksave form reads the rest of
+// a saved game from the stream, which it takes and frees.
+void MAP_StartLoadingThread(const char* name);
+void MAP_StartQuicksaveLoadingThread(const char* name, CMemoryFile* savedGame);
+// Once per game step: watches the loading thread (waiting at most 8 ms),
+// finishes the load, starts play once the loading screen has faded, and
+// counts the play time. A recoverable error of the thread is raised here,
+// after the half-loaded map is unloaded.
+void MAP_Tick();
+// Waits for a running loading thread to end (shutdown, tests).
+void MAP_JoinLoadingThread();
+
+// Map changes: false when refused (load state 1 or 2, no such map, a map of
+// another format), with a console line saying why.
+bool MAP_ChangeMap(const char* name);
+bool MAP_ChangeMapFromSave(const char* name, CMemoryFile* savedGame);
+// As MAP_ChangeMap, or "!credits"; shows the next map's storyboard first
+// when one is set.
+bool MAP_ChangeMapOrCredits(const char* name);
+// A Workshop map: reads the file from remote storage into memory and starts
+// it; false when the file does not exist or cannot be read whole.
+bool MAP_PlayWorkshopMap(const char* fileName);
+bool MAP_StartWorkshopMap();
+
+// Sections: the map script sets the count and completes them one by one; a
+// checkpoint keeps a copy that a revive restores.
+void MAP_SetNumSections(uint32_t count);
+void MAP_CompleteSection();
+void MAP_StoreSectionCheckpoint();
+void MAP_RestoreSectionCheckpoint();
+void MAP_ClearSections();
+uint32_t MAP_GetNumSections();
+bool MAP_IsSectionComplete(uint32_t section);
+
+// The map's changeable state in a saved game. Loading trusts nothing: counts
+// are bounded by the bytes left, object indices must name objects of the
+// expected kind, and bad face indices are skipped.
+void MAP_SaveMapState(CMemoryFile& stream);
+void MAP_LoadMapState(CMemoryFile& stream);
+
+// Map music: the music that starts with play, and the pieces the map
+// preloads or switches to (closed at unload).
+const char* MAP_GetMapMusic();
+uint8_t MAP_GetMapMusicLoop();
+void MAP_PrecacheMusic(const char* name);
+void MAP_ChangeMusic(const char* name, uint8_t loop);
+uint32_t MAP_GetNumMapMusic();
+
+// Precache: every face texture and the sky box, then every object mesh.
+void MAP_PrecacheTextures();
+void MAP_PrecacheMeshes();
+void MAP_CacheMeshPointers();
+void MAP_CacheMeshTexturePointers();
+
+// Deletes every object and places the map's things again from the map file;
+// relinks every live map object into the trees and onto its face.
+void MAP_ReloadObjects();
+void MAP_RelinkMapObjects();
+
+// Decals: projects a decal of the type onto the face and onto every
+// neighbouring face in the same plane. A face keeps at most 256.
+constexpr size_t MAP_MAX_FACE_DECALS = 256;
+void MAP_SpawnDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector& point);
+bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector& point, int32_t random);
+
+// The names the map loads its mandatory meshes by.
+constexpr const char* MAP_BOUNDING_MESH = "bounding.x";
+constexpr const char* MAP_VICTORY_MESH = "weaponless_victory.x";

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error.h"
+#include "world/map_object_base.h"
 #include "world/object_type.h"
 #include "world/object_workers.h"
 #include "world/stream.h"
@@ -15,7 +16,6 @@
 static std::vector<CObject*> object_list;
 // Objects queued for deletion, in the order they were queued.
 static std::vector<CObject*> object_deletionQueue;
-static const MapObjectAccess* object_mapObjectAccess;
 
 CObject::CObject()
 {
@@ -174,29 +174,18 @@ CObject* CObjectIterator::Next()
         m_index = int32_t(object_list.size());
         return nullptr;
     }
-    const ObjectType* mapObjectType = OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT);
     for (++m_index; size_t(m_index) < object_list.size(); ++m_index) {
         CObject* object = object_list[size_t(m_index)];
         if (!object || (object->flags & OBJECT_FLAG_REMOVED) || !object->IsKindOf(m_type))
             continue;
         if (m_tag != OBJECT_ANY_TAG) {
-            if (!object_mapObjectAccess || !object->IsKindOf(mapObjectType) ||
-                object_mapObjectAccess->GetTag(object) != m_tag)
+            const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+            if (!mapObject || mapObject->tag != m_tag)
                 continue;
         }
         return object;
     }
     return nullptr;
-}
-
-void OBJECT_SetMapObjectAccess(const MapObjectAccess* access)
-{
-    object_mapObjectAccess = access;
-}
-
-const MapObjectAccess* OBJECT_GetMapObjectAccess()
-{
-    return object_mapObjectAccess;
 }
 
 void OBJECT_SaveObjectList(CMemoryFile& stream)

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 struct ObjectType;
-struct Box;
 class CMemoryFile;
 
 // Bit 0 of the flag word: queued for deletion. The other bits belong to the
@@ -94,15 +93,3 @@ private:
     int32_t m_index;
     uint32_t m_tag;
 };
-
-// What the world's own code reads of a map object. The map-object class
-// belongs to the gameplay code, which lends these readers at start-up; until
-// it does, tag iterators match nothing and no object has map-object flags.
-struct MapObjectAccess {
-    uint16_t (*GetTag)(const CObject* object);
-    uint32_t (*GetFlags)(const CObject* object);
-    const Box* (*GetBoundingBox)(const CObject* object);
-};
-void OBJECT_SetMapObjectAccess(const MapObjectAccess* access);
-// The readers, or null before they are lent.
-const MapObjectAccess* OBJECT_GetMapObjectAccess();

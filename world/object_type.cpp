@@ -251,8 +251,15 @@ void OBJECTTYPE_RegisterBuiltinTypes()
         objecttype_ApplyRowRules(type, row);
         TEXT_Copy(type.script, row.script);
         type.defaultInstance.reset(new uint8_t[type.instanceSize]());
-        if (objectClass.SetDefaults)
+        // A type without a class of its own starts from its parent's
+        // defaults, as a type defined in a file does.
+        if (objectClass.SetDefaults) {
             objectClass.SetDefaults(type);
+        } else if (row.parent && !objectClass.SetCallbacks) {
+            const ObjectType* parent = objecttype_FindInOrder(row.parent);
+            if (parent->instanceSize == type.instanceSize)
+                memcpy(type.defaultInstance.get(), parent->defaultInstance.get(), type.instanceSize);
+        }
         type.builtIn = 1;
         objecttype_types.push_back(std::move(type));
     }

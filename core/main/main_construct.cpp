@@ -37,10 +37,19 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/ai_script.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/player_start.h"
+#include "script/compiler/script_parse.h"
+#include "world/lightmap.h"
 #include "world/map.h"
+#include "world/map_hooks.h"
 #include "world/object_type.h"
+#include "world/octree.h"
+#include "world/switch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -107,9 +116,9 @@ static const StartupStep main_STARTUP_STEPS[] = {
     {"Initializing mesh system...\n", main_Nothing},
     {"Initializing shaders...\n", SHADER_Construct},
     {"Initializing map...\n", MAP_Construct},
-    {"Initializing octree system...\n", OCTREE_Construct},
+    {"Initializing octree system...\n", OCTREE_Init},
     // The quadtree has no start-up work; its step resets the octree again.
-    {"Initializing quadtree system...\n", QUADTREE_Construct},
+    {"Initializing quadtree system...\n", OCTREE_Init},
     {"Initializing lightmap module...\n", LIGHTMAP_Init},
     {"Initializing fonts...\n", FONT_Construct},
     {"Initializing kill chains...\n", KILLCHAIN_Construct},
@@ -160,8 +169,78 @@ static bool main_IsGamePaused()
            QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
 }
 
+// What the map module asks of the script runtimes, the gameplay code and
+// the front end.
+static void main_InstallMapHooks()
+{
+    MapHooks map;
+    map.aiSendEvent = AISCRIPT_SendEvent;
+    map.loadMapScript = MAPSCRIPT_LoadMapScript;
+    map.unloadMapScript = MAPSCRIPT_UnloadMapScript;
+    map.executeOpenFunctions = MAPSCRIPT_ExecuteOpenFunctions;
+    map.loadMapScriptState = MAPSCRIPT_LoadState;
+    map.gameScriptSendEvent = GAMESCRIPT_SendEvent;
+    map.gameScriptSetFreezeAction = GAMESCRIPT_SetFreezeAction;
+    map.gameScriptGetFreezeAction = GAMESCRIPT_GetFreezeAction;
+    map.gameScriptLoadState = GAMESCRIPT_LoadState;
+    map.spawnPlayer = PLAYER_SpawnPlayer;
+    map.applyCarriedState = PLAYER_ApplyCarriedState;
+    map.clearCarriedState = PLAYER_ClearCarriedState;
+    map.clearEpisodeRun = PLAYER_ClearEpisodeRun;
+    map.assignLights = LIGHT_AssignLights;
+    map.linkLightsToObjects = LIGHT_LinkLightsToObjects;
+    map.buildDecalGeometry = DECAL_BuildDecalGeometry;
+    map.setDecalFace = DECAL_SetFaceIndex;
+    map.decalRadius = DECAL_GetRadius;
+    map.offsetDecal = DECAL_OffsetVertices;
+    map.loadingLoadImages = LOADING_LoadImages;
+    map.loadingPickTipAndImage = LOADING_PickTipAndImage;
+    map.loadingFinish = LOADING_Finish;
+    map.loadingIsFadingOut = LOADING_IsFadingOut;
+    map.loadingFreeImages = LOADING_FreeImages;
+    map.screenFlash = [](uint8_t fadeOut, uint32_t colour, uint32_t ticks) {
+        SCREENFLASH_AddFlash(fadeOut, colour, ticks);
+    };
+    map.intermissionInitMedalCap = INTERMISSION_InitMedalCap;
+    map.intermissionCapMedal = INTERMISSION_CapMedal;
+    map.intermissionAddSecretTotal = INTERMISSION_AddSecretTotal;
+    map.intermissionGetSecretTotal = INTERMISSION_GetSecretTotal;
+    map.intermissionResetMonsters = INTERMISSION_ResetMonsters;
+    map.intermissionResetTreasureTotal = INTERMISSION_ResetTreasureTotal;
+    map.intermissionLoadStats = INTERMISSION_LoadStats;
+    map.intermissionStart = INTERMISSION_Start;
+    map.intermissionReset = INTERMISSION_Reset;
+    map.intermissionGetState = INTERMISSION_GetState;
+    map.titleStart = TITLE_Start;
+    map.titleStop = TITLE_Stop;
+    map.creditsStart = CREDITS_Start;
+    map.creditsStop = CREDITS_Stop;
+    map.gameOverStop = GAMEOVER_Stop;
+    map.cutsceneStop = CUTSCENE_Stop;
+    map.cutsceneGetState = CUTSCENE_GetState;
+    map.cutsceneSetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
+    map.storyboardStart = STORYBOARD_Start;
+    map.storyboardStop = STORYBOARD_Stop;
+    map.menuCloseAll = MENU_CloseAllMenus;
+    map.hudReset = HUD_Reset;
+    map.hudShowMessage = HUD_ShowMessage;
+    map.hudLoadFromQuicksave = HUD_LoadFromQuicksave;
+    map.replayRecordingState = REPLAY_GetRecordingState;
+    map.replayDiscardRecording = REPLAY_DiscardRecording;
+    map.replayPlaybackState = REPLAY_GetPlaybackState;
+    map.replayStopPlayback = REPLAY_StopPlayback;
+    map.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
+    MAP_SetHooks(map);
+}
+
 void MAIN_InstallHooks()
 {
+    GAME_LendObjectClasses();
+    MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
+        return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
+    });
+    main_InstallMapHooks();
+
     GameHooks game;
     game.isPaused = main_IsGamePaused;
     game.playbackSkill = [] { return REPLAY_GetPlaybackState() == 1 ? REPLAY_GetSkill() : -1; };

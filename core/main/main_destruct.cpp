@@ -31,8 +31,12 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "world/map.h"
+#include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "world/octree.h"
+#include "world/switch.h"
 
 // The renderer's device and its OpenGL context belong to the display
 // connection: once that is lost they are left to the end of the program,
@@ -48,6 +52,8 @@ static void main_DestructRenderer()
 // (the shutdown is an exit handler, which nothing may throw out of).
 static void (*const main_SHUTDOWN_STEPS[])() = {
     ERROR_SetExiting,
+    // A map load still running ends before anything it uses goes.
+    MAP_JoinLoadingThread,
     ACHIEVEMENTS_Destruct,
     LEADERBOARDS_Destruct,
     INPUT_Destruct,
@@ -69,8 +75,8 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     SHADER_Destruct,
     MESH_FreeAllMeshes,
     TEXTURE_FreeAllTextures,
-    OCTREE_ReleaseQueries,
-    OCTREE_ReleaseBoxVertexBuffers,
+    [] { OCTREE_ReleaseQueries(OCTREE_GetOctree(OCTREE_RENDER)); },
+    [] { OCTREE_ReleaseBoxVertexBuffers(OCTREE_GetOctree(OCTREE_RENDER)); },
     main_DestructRenderer,
     STORYBOARD_Destruct,
     CUTSCENE_Destruct,

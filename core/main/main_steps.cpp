@@ -17,6 +17,7 @@
 #include "frontend/screen_flash.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/switch.h"
 
 static bool main_lastGamepadActive;
 

@@ -3,7 +3,11 @@
 
 #include "core/args.h"
 #include "platform/main_window.h"
+#include "script/compiler/script_parse.h"
+#include "script/compiler/script_record.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@ void PLAYER_ClearInput() {}
 void PLAYER_ReadInput() {}
 bool PLAYER_HandleAnalogInput(const InputEvent&) { return false; }
 void PLAYER_ClearCarriedState() {}
+void PLAYER_ApplyCarriedState() {}
+void PLAYER_ClearEpisodeRun() {}
 void PLAYER_LowerLowestSkill(int32_t) {}
 void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right)
 {
@@ -32,23 +38,34 @@ void EXTRATEXTURE_Construct() {}
 void EXTRATEXTURE_Destruct() {}
 void CROSSHAIR_Construct() {}
 void CROSSHAIR_Destruct() {}
-void SWITCH_Construct() {}
-void SWITCH_Tick() {}
-void SWITCH_Destruct() {}
+void LIGHT_LinkLightsToObjects() {}
+bool DECAL_BuildDecalGeometry(CObject*, uint32_t, const FixedVector&, int32_t) { return false; }
+void DECAL_SetFaceIndex(CObject*, int32_t) {}
+int32_t DECAL_GetRadius(const CObject*) { return 0; }
+void DECAL_OffsetVertices(CObject*, const float[3]) {}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void GAMESCRIPT_SendEvent(const char*) {}
+void GAMESCRIPT_SetFreezeAction(uint32_t) {}
+uint32_t GAMESCRIPT_GetFreezeAction() { return 0; }
+void GAMESCRIPT_LoadState(CMemoryFile&) {}
 void MAPSCRIPT_Tick() {}
-void MAP_Construct() {}
-void MAP_Tick() {}
-void MAP_UnloadMap() {}
-void MAP_Destruct() {}
-void OCTREE_Construct() {}
-void OCTREE_ReleaseQueries() {}
-void OCTREE_ReleaseBoxVertexBuffers() {}
-void QUADTREE_Construct() {}
-void LIGHTMAP_Init() {}
-void MESH_FreeAllMeshes() {}
+// The compiled script is kept until the runtime that runs it lands; compile
+// errors end the program as they will then.
+static ScriptRecord pending_mapScript;
+void MAPSCRIPT_LoadMapScript(char* text, const char* mapName)
+{
+    pending_mapScript = ScriptRecord{};
+    snprintf(pending_mapScript.name, sizeof(pending_mapScript.name), "%s", mapName);
+    snprintf(pending_mapScript.folder, sizeof(pending_mapScript.folder), "%s", "mapscriptincludes");
+    MAPSCRIPTPARSE_ParseScript(pending_mapScript, text);
+}
+void MAPSCRIPT_UnloadMapScript()
+{
+    pending_mapScript = ScriptRecord{};
+}
+void MAPSCRIPT_ExecuteOpenFunctions() {}
+void MAPSCRIPT_LoadState(CMemoryFile&) {}
 void PROFILE_Load() {}
 void PROFILE_SaveIfLoaded() {}
 void REPLAY_Construct() {}
@@ -65,13 +82,17 @@ void REPLAY_StopPlayback() {}
 bool REPLAY_WriteRecordingToFile(const char*) { return false; }
 void REPLAY_Destruct() {}
 void CUTSCENE_Construct() {}
+void CUTSCENE_Stop() {}
+uint32_t CUTSCENE_GetState() { return 0; }
+void CUTSCENE_SetNewMapCutscene(const char*) {}
 bool CUTSCENE_HandleInput(const InputEvent&) { return false; }
 void CUTSCENE_Tick() {}
 void CUTSCENE_Draw() {}
 void CUTSCENE_Destruct() {}
 bool CUTSCENE_AreCutscenesAllowed() { return false; }
-uint32_t CUTSCENE_GetState() { return 0; }
 void STORYBOARD_Construct() {}
+void STORYBOARD_Start(const char*, const char*) {}
+void STORYBOARD_Stop() {}
 bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
 void STORYBOARD_Tick() {}
 void STORYBOARD_Draw() {}
@@ -94,6 +115,7 @@ void MENU_PrecacheTextures() {}
 void MENU_OpenMainMenu() {}
 void MENU_OpenErrorMenu(const char*) {}
 void MENU_Destruct() {}
+void MENU_CloseAllMenus() {}
 void HUD_Construct() {}
 bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
@@ -101,13 +123,27 @@ void HUD_Draw() {}
 void HUD_ShowMessage(const char*, TextureRecord*, int32_t, int32_t) {}
 void HUD_CashInKillChain() {}
 void HUD_ShowControlHint(int32_t) {}
+void HUD_Reset() {}
+void HUD_LoadFromQuicksave(CMemoryFile&) {}
 void LOADING_Construct() {}
+void LOADING_LoadImages() {}
+void LOADING_PickTipAndImage() {}
+void LOADING_Finish() {}
+bool LOADING_IsFadingOut() { return false; }
+void LOADING_FreeImages() {}
 void LOADING_Tick() {}
 void LOADING_Draw() {}
 void LOADING_Destruct() {}
 void LOADING_OnDeviceReset() {}
 void INTERMISSION_Reset() {}
 void INTERMISSION_CapMedal(uint32_t) {}
+void INTERMISSION_InitMedalCap() {}
+void INTERMISSION_AddSecretTotal() {}
+uint32_t INTERMISSION_GetSecretTotal() { return 0; }
+void INTERMISSION_ResetMonsters() {}
+void INTERMISSION_ResetTreasureTotal() {}
+void INTERMISSION_LoadStats(CMemoryFile&) {}
+void INTERMISSION_Start(const char*) {}
 bool INTERMISSION_HandleInput(const InputEvent&) { return false; }
 void INTERMISSION_Tick() {}
 void INTERMISSION_Draw() {}
@@ -119,6 +155,7 @@ void INTERMISSION_RemoveKill() {}
 void INTERMISSION_AddTreasure() {}
 void INTERMISSION_RemoveTreasure() {}
 void GAMEOVER_Construct() {}
+void GAMEOVER_Stop() {}
 uint32_t GAMEOVER_GetState() { return 0; }
 bool GAMEOVER_HandleInput(const InputEvent&) { return false; }
 void GAMEOVER_Tick() {}
@@ -126,11 +163,15 @@ void GAMEOVER_Draw() {}
 void GAMEOVER_SetState(uint32_t) {}
 void GAMEOVER_OnDeviceReset() {}
 void CREDITS_Construct() {}
+void CREDITS_Start(uint32_t) {}
+void CREDITS_Stop() {}
 bool CREDITS_HandleInput(const InputEvent&) { return false; }
 void CREDITS_Tick() {}
 void CREDITS_Draw() {}
 void CREDITS_Destruct() {}
 void TITLE_Construct() {}
+void TITLE_Start() {}
+void TITLE_Stop() {}
 bool TITLE_CheckCommandLine()
 {
     std::vector<std::string> map;
@@ -149,3 +190,4 @@ void ACHIEVEMENTS_Construct() {}
 void ACHIEVEMENTS_Tick() {}
 void ACHIEVEMENTS_Destruct() {}
 void ACHIEVEMENTS_UnlockAchievement(int32_t) {}
+void SAVEDGAME_DeleteQuicksave() {}

@@ -20,6 +20,10 @@
 
 #include <cstdint>
 
+class CMemoryFile;
+class CObject;
+struct FixedVector;
+
 // Gameplay: colour codes, the player, episodes, kill chains and combos, chain
 // finishers, extra textures, crosshairs.
 void COLORCODE_Construct();
@@ -31,6 +35,9 @@ void PLAYER_ClearInput();
 void PLAYER_ReadInput();
 bool PLAYER_HandleAnalogInput(const InputEvent& event);
 void PLAYER_ClearCarriedState();
+void PLAYER_ApplyCarriedState();
+// Clears the player's episode-run flag when a player exists.
+void PLAYER_ClearEpisodeRun();
 void PLAYER_LowerLowestSkill(int32_t skill);
 // The speeds of the player's two rumble channels (the player's fields; 0
 // while a channel is off or there is no player).
@@ -47,30 +54,30 @@ void EXTRATEXTURE_Construct();
 void EXTRATEXTURE_Destruct();
 void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
-
-// Engine core: switches.
-void SWITCH_Construct();
-void SWITCH_Tick();
-void SWITCH_Destruct();
+// Links every light with the map objects its box reaches.
+void LIGHT_LinkLightsToObjects();
+// Decals: projection onto the faces around a point (false: none took it),
+// the face a decal sits on, its radius, and the shift of its vertices.
+bool DECAL_BuildDecalGeometry(CObject* decal, uint32_t faceIndex, const FixedVector& point, int32_t random);
+void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
+int32_t DECAL_GetRadius(const CObject* decal);
+void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
 
 // Script runtimes.
 void GAMESCRIPT_Tick();
 void GAMESCRIPT_Draw();
 // Sends a named event ("music finished") to the running game script.
 void GAMESCRIPT_SendEvent(const char* name);
+void GAMESCRIPT_SetFreezeAction(uint32_t flags);
+uint32_t GAMESCRIPT_GetFreezeAction();
+void GAMESCRIPT_LoadState(CMemoryFile& stream);
 void MAPSCRIPT_Tick();
-
-// World: the map, the octree and quadtree, the lightmap, meshes.
-void MAP_Construct();
-void MAP_Tick();
-void MAP_UnloadMap();
-void MAP_Destruct();
-void OCTREE_Construct();
-void OCTREE_ReleaseQueries();
-void OCTREE_ReleaseBoxVertexBuffers();
-void QUADTREE_Construct();
-void LIGHTMAP_Init();
-void MESH_FreeAllMeshes();
+// The map's script: compiled from the map file's text (which it takes) at
+// load, freed at unload; its "open" functions; its saved running functions.
+void MAPSCRIPT_LoadMapScript(char* text, const char* mapName);
+void MAPSCRIPT_UnloadMapScript();
+void MAPSCRIPT_ExecuteOpenFunctions();
+void MAPSCRIPT_LoadState(CMemoryFile& stream);
 
 // Front end and persistence.
 void PROFILE_Load();
@@ -86,6 +93,9 @@ void REPLAY_StopPlayback();
 bool REPLAY_WriteRecordingToFile(const char* path);
 void REPLAY_Destruct();
 void CUTSCENE_Construct();
+void CUTSCENE_Stop();
+uint32_t CUTSCENE_GetState();
+void CUTSCENE_SetNewMapCutscene(const char* name);
 bool CUTSCENE_HandleInput(const InputEvent& event);
 void CUTSCENE_Tick();
 void CUTSCENE_Draw();
@@ -93,8 +103,9 @@ void CUTSCENE_Destruct();
 // Whether cutscenes may start (no attack mode, no replay); the cutscene
 // state word (0 when none runs).
 bool CUTSCENE_AreCutscenesAllowed();
-uint32_t CUTSCENE_GetState();
 void STORYBOARD_Construct();
+void STORYBOARD_Start(const char* storyboard, const char* mapName);
+void STORYBOARD_Stop();
 bool STORYBOARD_HandleInput(const InputEvent& event);
 void STORYBOARD_Tick();
 void STORYBOARD_Draw();
@@ -117,6 +128,7 @@ void MENU_PrecacheTextures();
 void MENU_OpenMainMenu();
 void MENU_OpenErrorMenu(const char* text);
 void MENU_Destruct();
+void MENU_CloseAllMenus();
 void HUD_Construct();
 bool HUD_HandleTweakInput(const InputEvent& event);
 void HUD_Tick();
@@ -124,13 +136,27 @@ void HUD_Draw();
 void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int32_t value);
 void HUD_CashInKillChain();
 void HUD_ShowControlHint(int32_t control);
+void HUD_Reset();
+void HUD_LoadFromQuicksave(CMemoryFile& stream);
 void LOADING_Construct();
+void LOADING_LoadImages();
+void LOADING_PickTipAndImage();
+void LOADING_Finish();
+bool LOADING_IsFadingOut();
+void LOADING_FreeImages();
 void LOADING_Tick();
 void LOADING_Draw();
 void LOADING_Destruct();
 void LOADING_OnDeviceReset();
 void INTERMISSION_Reset();
 void INTERMISSION_CapMedal(uint32_t tier);
+void INTERMISSION_InitMedalCap();
+void INTERMISSION_AddSecretTotal();
+uint32_t INTERMISSION_GetSecretTotal();
+void INTERMISSION_ResetMonsters();
+void INTERMISSION_ResetTreasureTotal();
+void INTERMISSION_LoadStats(CMemoryFile& stream);
+void INTERMISSION_Start(const char* nextMap);
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Tick();
 void INTERMISSION_Draw();
@@ -142,6 +168,7 @@ void INTERMISSION_RemoveKill();
 void INTERMISSION_AddTreasure();
 void INTERMISSION_RemoveTreasure();
 void GAMEOVER_Construct();
+void GAMEOVER_Stop();
 uint32_t GAMEOVER_GetState();
 bool GAMEOVER_HandleInput(const InputEvent& event);
 void GAMEOVER_Tick();
@@ -149,11 +176,15 @@ void GAMEOVER_Draw();
 void GAMEOVER_SetState(uint32_t state);
 void GAMEOVER_OnDeviceReset();
 void CREDITS_Construct();
+void CREDITS_Start(uint32_t flag);
+void CREDITS_Stop();
 bool CREDITS_HandleInput(const InputEvent& event);
 void CREDITS_Tick();
 void CREDITS_Draw();
 void CREDITS_Destruct();
 void TITLE_Construct();
+void TITLE_Start();
+void TITLE_Stop();
 bool TITLE_CheckCommandLine();
 uint32_t TITLE_GetState();
 void TITLE_StartIntro();
@@ -168,3 +199,4 @@ void ACHIEVEMENTS_Construct();
 void ACHIEVEMENTS_Tick();
 void ACHIEVEMENTS_Destruct();
 void ACHIEVEMENTS_UnlockAchievement(int32_t index);
+void SAVEDGAME_DeleteQuicksave();

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+using editor::OctreeNode;
+
 // Smallest stored size of each record, used to refuse counts that the
 // remaining bytes cannot hold before anything is allocated for them.
 constexpr size_t mapfile_VERTEX_SIZE = 22;

@@ -97,8 +97,10 @@ bool MAPFILE_Save(const char* path, const MapFileData& data, const char* caller,
 // faceCount and no node split beyond what its box allows. With a root the
 // nodes are built into it; present tells whether the block held a tree.
 class MapReader;
+namespace editor {
 struct OctreeNode;
-bool MAPFILE_ReadOctree(MapReader& reader, uint32_t faceCount, OctreeNode* root, bool* present);
+}
+bool MAPFILE_ReadOctree(MapReader& reader, uint32_t faceCount, editor::OctreeNode* root, bool* present);
 
 // Reads a list of face indices at the reader's position: a u32 count, which
 // the bytes that remain must hold, and that many u32 indices, each below

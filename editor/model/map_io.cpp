@@ -134,8 +134,8 @@ bool MAP_ExportMapFile(MapFileData& data, bool withLightmap, char (&message)[MAP
     OCTREE_Free();
     data.octree = std::move(octree.Data());
 
-    if ((!WINMAIN_IsLightMapOutOfDate() && LIGHTMAP_GetSize() > 0) || withLightmap)
-        data.lightmap.assign(LIGHTMAP_GetData(), LIGHTMAP_GetData() + LIGHTMAP_GetSize());
+    if ((!WINMAIN_IsLightMapOutOfDate() && editor::LIGHTMAP_GetSize() > 0) || withLightmap)
+        data.lightmap.assign(editor::LIGHTMAP_GetData(), editor::LIGHTMAP_GetData() + editor::LIGHTMAP_GetSize());
     return true;
 }
 
@@ -224,7 +224,7 @@ bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message
     OCTREE_Free();
 
     if (!data.lightmap.empty()) {
-        LIGHTMAP_SetLightMap(data.lightmap.data(), data.lightmap.size());
+        editor::LIGHTMAP_SetLightMap(data.lightmap.data(), data.lightmap.size());
         WINMAIN_SetLightMapOutOfDate(false);
     } else {
         WINMAIN_SetLightMapOutOfDate(true);

@@ -98,7 +98,7 @@ void MAP_ClearMap()
     memset(&map_info, 0, sizeof(map_info));
     UNDOREDO_ClearStacks();
     // A new map must not inherit the previous map's lightmap.
-    LIGHTMAP_FreeLightMap();
+    editor::LIGHTMAP_FreeLightMap();
     if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.rebuildRenderLists)
         hooks.rebuildRenderLists();
     map_script.clear();

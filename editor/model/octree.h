@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+using editor::OctreeNode;
+
 class MapReader;
 class MapWriter;
 

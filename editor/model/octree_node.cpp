@@ -12,7 +12,7 @@ static int64_t octreenode_Middle(int32_t minimum, int32_t maximum)
     return (int64_t(minimum) + int64_t(maximum)) / 2;
 }
 
-void OCTREE_SetNodeBox(OctreeNode& node, const int32_t box[6])
+void OCTREE_SetNodeBox(editor::OctreeNode& node, const int32_t box[6])
 {
     for (int i = 0; i < 6; ++i)
         node.box[i] = box[i];

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// In a namespace of its own: the game links the map file codec and has an
+// octree node of its own.
+namespace editor {
 struct OctreeNode {
     int32_t box[6];    // min x, y, z, max x, y, z in 16.16
     int32_t center[3]; // half way between minimum and maximum
@@ -12,12 +15,13 @@ struct OctreeNode {
     std::vector<OctreeNode> children;   // none, or eight
     uint32_t renderValues[2];           // kept for the renderer, not stored
 };
+} // namespace editor
 
 // The deepest octree that a 16.16 box allows (32 halvings) with room to spare.
 constexpr int OCTREE_MAX_DEPTH = 40;
 
 // Sets the box and its centre.
-void OCTREE_SetNodeBox(OctreeNode& node, const int32_t box[6]);
+void OCTREE_SetNodeBox(editor::OctreeNode& node, const int32_t box[6]);
 
 // Child i (0..7) takes the lower half of x when bit 0 is clear and the upper
 // half when it is set, likewise y by bit 1 and z by bit 2; halves are

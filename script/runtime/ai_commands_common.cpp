@@ -4,6 +4,7 @@
 #include "script/compiler/ai_script_commands.h"
 #include "script/runtime/script_vector.h"
 #include "world/map.h"
+#include "world/map_object_base.h"
 
 #include <cmath>
 
@@ -14,14 +15,15 @@ bool aicommand_IsKind(const CObject* object, int builtinIndex)
 
 uint32_t aicommand_GetFlags(const CObject* object)
 {
-    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
-    return SCRIPTACCESS_Need(access ? access->GetFlags : nullptr, "aicommand_GetFlags", "GetFlags")(object);
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    return mapObject ? mapObject->GetFlags() : 0;
 }
 
 const Box& aicommand_GetBox(const CObject* object)
 {
-    const MapObjectAccess* access = OBJECT_GetMapObjectAccess();
-    return *SCRIPTACCESS_Need(access ? access->GetBoundingBox : nullptr, "aicommand_GetBox", "GetBoundingBox")(object);
+    static const Box none = {};
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    return mapObject ? *mapObject->GetBoundingBox() : none;
 }
 
 void aicommand_Damage(CObject* victim, CObject* attacker, int32_t amount, uint32_t flags)

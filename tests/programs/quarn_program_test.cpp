@@ -546,3 +546,52 @@ TEST(QuarnProgram, SecondSignalEndsAGameHeldUpByItsDisplay)
 }
 
 } // namespace
+
+// The loading lines of a map, in order, from its name to the mesh precache.
+std::vector<std::string> MapLoadingLines(const std::string& out)
+{
+    std::vector<std::string> found;
+    bool inMap = false;
+    for (const std::string& line : Lines(out)) {
+        if (line == "E1L1.map" || line == "E1L2.map")
+            inMap = true;
+        if (inMap && (line.rfind("  ", 0) == 0 || line == "E1L1.map" || line == "E1L2.map" ||
+                      line == "================"))
+            found.push_back(line);
+        if (line == "  Precaching meshes...")
+            inMap = false;
+    }
+    return found;
+}
+
+TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
+{
+    Game game;
+    const GameRun run = game.Start({"-nosound", "+map", "E1L1"}, [](const std::string& out) {
+        return out.find("  Precaching meshes...\n") != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = MapLoadingLines(run.out);
+    ASSERT_GE(lines.size(), 30u) << run.out;
+    EXPECT_EQ(lines[0], "E1L1.map");
+    EXPECT_EQ(lines[1], "================");
+    EXPECT_EQ(lines[2], "  Loading map music...");
+    EXPECT_EQ(lines.back(), "  Precaching meshes...");
+    for (const char* line : {"  Num faces: 43", "  Thing type: PlayerStart", "  Thing type: LightObject",
+                             "  Thing type: SampleCrate", "  Parsing script data...", "  Spawning player...",
+                             "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
+                             "  Running \"open\" scripts..."})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("  Thing type: ", 0) == 0; }),
+              8);
+}
+
+TEST(QuarnProgram, QuittingDuringALoadWaitsForTheLoadingThread)
+{
+    Game game;
+    const GameRun run = game.Start({"-nosound", "+map", "E1L2", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("  Num faces: "), std::string::npos);
+    EXPECT_NE(run.out.find("  Precaching meshes...\n"), std::string::npos);
+}

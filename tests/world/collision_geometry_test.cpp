@@ -319,8 +319,7 @@ TEST_F(Geometry, SweptBoxAgainstObject)
     EXPECT_EQ(result.hit, 0);
     COLLISION_SweepBoxObject(result, {0, 0, U(2), U(2), U(2), U(4)}, east, &target);
     EXPECT_EQ(result.hit, 0);
-    // Without the map-object readers there is no box to meet.
-    OBJECT_SetMapObjectAccess(nullptr);
-    COLLISION_SweepBoxObject(result, {0, 0, 0, U(2), U(2), U(2)}, east, &target);
+    // Without an object there is no box to meet.
+    COLLISION_SweepBoxObject(result, {0, 0, 0, U(2), U(2), U(2)}, east, nullptr);
     EXPECT_EQ(result.hit, 0);
 }

@@ -3,7 +3,11 @@
 #include "core/args.h"
 #include "core/file.h"
 #include "core/memory_file.h"
+#include "world/collision.h"
 #include "world/map.h"
+#include "world/map_hooks.h"
+#include "world/octree.h"
+#include "world/quadtree.h"
 #include "world/stream.h"
 
 #include <gtest/gtest.h>
@@ -137,22 +141,14 @@ testing::Environment* const test_stopWorkers = testing::AddGlobalTestEnvironment
 
 } // namespace
 
-static const MapObjectAccess test_mapObjectAccess = {
-    [](const CObject* o) { return static_cast<const TestMapObject*>(o)->tag; },
-    [](const CObject* o) { return static_cast<const TestMapObject*>(o)->mapFlags; },
-    [](const CObject* o) { return &static_cast<const TestMapObject*>(o)->box; },
-};
-
 TestMapObjectClass::TestMapObjectClass()
 {
     OBJECTTYPE_SetBuiltinClass("MapObject", &test_mapObjectClass);
-    OBJECT_SetMapObjectAccess(&test_mapObjectAccess);
 }
 
 TestMapObjectClass::~TestMapObjectClass()
 {
     OBJECTTYPE_SetBuiltinClass("MapObject", nullptr);
-    OBJECT_SetMapObjectAccess(nullptr);
 }
 
 void TEST_MakeMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces)
@@ -171,9 +167,38 @@ void TEST_MakeMap(const std::vector<TestVertex>& vertices, const std::vector<std
     MAP_BuildFaceTagGroups();
 }
 
+TestMapObject* TEST_AddMapObject(const Box& box, uint32_t flags, bool quadtree)
+{
+    TestMapObject* object = static_cast<TestMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")));
+    object->box = box;
+    object->position = {int32_t((int64_t(box.minX) + box.maxX) / 2), box.minY,
+                        int32_t((int64_t(box.minZ) + box.maxZ) / 2)};
+    object->radius = (box.maxX - box.minX) / 2;
+    object->height = box.maxY - box.minY;
+    object->mapFlags = flags;
+    if (quadtree)
+        QUADTREE_InsertObject(QUADTREE_GetQuadtree(), object);
+    return object;
+}
+
+void TEST_BuildTrees()
+{
+    OCTREE_Construct(OCTREE_RENDER);
+    OCTREE_Construct(OCTREE_COLLISION);
+    for (uint32_t i = 0; i < MAP_GetNumFaceTagGroups(); ++i)
+        OCTREE_InsertFaceTagGroup(OCTREE_GetOctree(OCTREE_COLLISION), i);
+    QUADTREE_Construct();
+}
+
 void WorldTest::TearDown()
 {
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    OCTREE_Free();
+    QUADTREE_Clear();
+    COLLISION_ClearIgnoreList();
+    COLLISION_ClearTouchedFaces();
+    COLLISION_SetIgnoreFace(-1);
     MAP_FreeMapRecords();
+    MAP_SetHooks(MapHooks{});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/test_support.h"
+#include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/plane.h"
@@ -52,27 +53,41 @@ constexpr int32_t U(int32_t units)
     return units * 65536;
 }
 
-// The map-object class of the tests: a tag, a flag word and a box.
-class TestMapObject final : public CObject {
+// The map-object class of the tests: the world's part of a map object (a
+// tag, a flag word, a box), a value and a link that it saves, and, for a
+// light, what the lightmap reads of it.
+class TestMapObject final : public CMapObjectBase {
 public:
-    uint16_t tag = 0;
-    uint32_t mapFlags = 0;
-    Box box = {};
+    bool GetLightmapLight(LightmapLight& out) const override
+    {
+        out = light;
+        return isLight;
+    }
+
+    bool isLight = false;
+    LightmapLight light = {};
     int32_t value = 0;
     CObject* link = nullptr; // saved as its list index
     int32_t linkIndex = -1;
 };
 
-// Lends TestMapObject to "MapObject" (and so to every map-object type) and
-// the map-object readers; takes both back on destruction.
+// Lends TestMapObject to "MapObject" (and so to every map-object type);
+// takes it back on destruction.
 class TestMapObjectClass {
 public:
     TestMapObjectClass();
     ~TestMapObjectClass();
 };
 
-// Fatal errors throw while a test runs; the object list, the types and the
-// map records are cleared at its end.
+// A map object of the built-in type MapObject with the box and flags
+// (TestMapObjectClass lent, types built), placed in the quadtree's root
+// when asked.
+TestMapObject* TEST_AddMapObject(const Box& box, uint32_t flags = 0, bool quadtree = true);
+// Builds both octrees and the quadtree over the map's faces and objects.
+void TEST_BuildTrees();
+
+// Fatal errors throw while a test runs; the object list, the types, the
+// trees, the map records and the map's hooks are cleared at its end.
 class WorldTest : public testing::Test {
 protected:
     void TearDown() override;

@@ -176,7 +176,7 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     Place<CMapObject>("CameraTextureObject", 9, 0, 9);
     MAP_GetScript() = {'v', 'o', 'i', 'd'};
     const uint8_t png[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    LIGHTMAP_SetLightMap(png, sizeof(png));
+    editor::LIGHTMAP_SetLightMap(png, sizeof(png));
     WINMAIN_SetLightMapOutOfDate(false); // the editing above marked it out of date
 
     const std::vector<uint8_t> before = Encode();
@@ -202,7 +202,7 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     EXPECT_EQ(loadedSentry->amplitude[1], 12);
     EXPECT_EQ(loadedSentry->cosine[2], 1);
     EXPECT_STREQ(dynamic_cast<CDynamicSpotLight*>(OBJECT_GetObject(5))->script.text, "sweep");
-    EXPECT_EQ(LIGHTMAP_GetSize(), sizeof(png));
+    EXPECT_EQ(editor::LIGHTMAP_GetSize(), sizeof(png));
     EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
     // Relighting after the load listed the light on the faces it reaches.
     EXPECT_FALSE(MAP_GetFace(2)->lights.empty());
@@ -236,7 +236,7 @@ TEST_F(MapRoundTrip, PlayerAndCameraThingsAreLeftOutWhole)
 TEST_F(MapRoundTrip, TheLightmapIsDroppedWhenOutOfDateUnlessAskedFor)
 {
     const uint8_t png[] = {1, 2, 3, 4};
-    LIGHTMAP_SetLightMap(png, sizeof(png));
+    editor::LIGHTMAP_SetLightMap(png, sizeof(png));
     WINMAIN_SetLightMapOutOfDate(true);
     MapFileData data;
     char message[MAPFILE_MESSAGE_SIZE];

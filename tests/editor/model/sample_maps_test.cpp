@@ -76,7 +76,7 @@ TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("e1m1", "e1m2"),
+INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("E1L1", "E1L2"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
@@ -89,7 +89,7 @@ TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
     MAPBUILD_Construct(options);
     std::string error;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(MAPBUILD_BuildMap((data / "maps-src/e1m1.txt").c_str(), error)) << error;
+    ASSERT_TRUE(MAPBUILD_BuildMap((data / "maps-src/E1L1.txt").c_str(), error)) << error;
     testing::internal::GetCapturedStdout();
 
     // A player start and every kind of light, and a mesh thing.

@@ -149,12 +149,6 @@ const char* const worldKinds[] = {"MapObject", "Player", "Camera", "DynamicLight
                                   "SpawnerObject", "MeshMapObject", "SentryObject", "WaveMissileObject",
                                   "LaserObject", "SoundObject"};
 
-const MapObjectAccess worldMapObjectAccess = {
-    [](const CObject* o) { return O(o)->tag; },
-    [](const CObject* o) { return O(o)->mapFlags; },
-    [](const CObject* o) -> const Box* { return &O(o)->box; },
-};
-
 ScriptObjectAccess MakeObjectAccess()
 {
     ScriptObjectAccess a = {};
@@ -474,7 +468,6 @@ void ScriptWorld::SetUp()
         OBJECTTYPE_SetBuiltinClass(kind, &worldMapObjectClass);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", &worldAmmoClass);
     OBJECTTYPE_Construct();
-    OBJECT_SetMapObjectAccess(&worldMapObjectAccess);
     static const ScriptObjectAccess objects = MakeObjectAccess();
     static const ScriptServiceAccess services = MakeServiceAccess();
     static const ScriptWorldAccess world = MakeWorldAccess();
@@ -497,7 +490,6 @@ void ScriptWorld::TearDown()
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, nullptr);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
-    OBJECT_SetMapObjectAccess(nullptr);
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetServiceAccess(nullptr);
     SCRIPTACCESS_SetWorldAccess(nullptr);

@@ -10,6 +10,7 @@
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/support/test_game.h"
+#include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -27,14 +28,13 @@ constexpr int32_t W(int32_t units)
     return units * 65536;
 }
 
-class WorldObject final : public CObject {
+class WorldObject final : public CMapObjectBase {
 public:
-    FixedVector position = {}, origin = {}, displacement = {}, velocity = {};
+    FixedVector origin = {}, displacement = {}, velocity = {};
     uint32_t angles[3] = {};
     int32_t turns[3] = {-1, -1, -1}; // ticks of a started turn; -2 stopped; -1 untouched
-    int32_t radius = 0, height = 0, speed = 0, health = 0;
-    uint32_t mapFlags = 0, flags2 = 0, thingFlags = 0;
-    int32_t standingFace = -1;
+    int32_t speed = 0, health = 0;
+    uint32_t flags2 = 0, thingFlags = 0;
     CObject* standingObject = nullptr;
     int32_t gravity = 1;
     CObject *target = nullptr, *attacker = nullptr, *struck = nullptr, *parent = nullptr;
@@ -56,8 +56,6 @@ public:
     std::map<std::string, int32_t> intProperties;
     std::map<std::string, std::string> stringProperties;
     bool inQuadtree = false;
-    Box box = {};
-    uint16_t tag = 0;
     // Mesh objects.
     std::vector<std::string> animations; // the animations the mesh has
     std::string lastAnimation;

@@ -412,7 +412,7 @@ OldMap OLDMAP_Sample(int version)
     OldMap map;
     map.version = version;
     OldInfo& info = map.info;
-    info = {"Old Town", "intro", "sky_dusk", "left over", "e1m2.map", 321, 4567, 7, "Ann", "A town of old.",
+    info = {"Old Town", "intro", "sky_dusk", "left over", "E1L2.map", 321, 4567, 7, "Ann", "A town of old.",
             "music/town.ogg", "music/boss.ogg", "sounds/wind.wav", 55.5f, 1, 0xFF112233, 100.0f, 900.0f, 5};
 
     for (int i = 0; i < 5; ++i) {

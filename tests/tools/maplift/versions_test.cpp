@@ -181,7 +181,7 @@ TEST_P(EveryVersion, ConvertsToAFileTheEditorReads)
     ASSERT_TRUE(MAP_LoadMap(output.c_str())) << (ERROR_GetNumNonFatalErrors() ? ERROR_GetNonFatalError(0) : "");
     EXPECT_EQ(MAP_CountVertices(), map.vertices.size());
     EXPECT_EQ(MAP_CountFaces(), map.faces.size());
-    EXPECT_EQ(LIGHTMAP_GetSize(), version >= 13 ? map.lightmap.size() : 0u);
+    EXPECT_EQ(editor::LIGHTMAP_GetSize(), version >= 13 ? map.lightmap.size() : 0u);
     const std::vector<CMapObject*> things = LoadedThings();
     if (version < 4) {
         EXPECT_TRUE(things.empty());

@@ -1,0 +1,16 @@
+#include "game/game_classes.h"
+
+#include "game/light_object.h"
+#include "game/map_object.h"
+#include "game/mesh_map_object.h"
+#include "game/player_start.h"
+#include "world/object_type.h"
+
+void GAME_LendObjectClasses()
+{
+    static const ObjectTypeClass mapObjectClass = {MAPOBJECT_SetCallbacks, MAPOBJECT_SetDefaults};
+    OBJECTTYPE_SetBuiltinClass("MapObject", &mapObjectClass);
+    PLAYERSTART_LendClass();
+    LIGHT_LendClasses();
+    MESHMAPOBJECT_LendClass();
+}

@@ -1,0 +1,8 @@
+// The gameplay classes the built-in object types create, lent to the type
+// records before the object types are built.
+#pragma once
+
+// Lends CMapObject to "MapObject" (and so to every type derived from it
+// that has no class of its own), CPlayerStart, the four light classes and
+// CMeshMapObject.
+void GAME_LendObjectClasses();

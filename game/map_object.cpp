@@ -1,0 +1,190 @@
+#include "game/map_object.h"
+
+#include "core/game.h"
+#include "core/skill.h"
+#include "world/map.h"
+#include "world/object_type.h"
+#include "world/octree.h"
+#include "world/quadtree.h"
+#include "world/stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static_assert(sizeof(CMapObject) >= sizeof(MapObjectDefaults), "the default instance holds the defaults");
+
+CMapObject* MAPOBJECT_GetMapObject(CObject* object)
+{
+    return dynamic_cast<CMapObject*>(object);
+}
+
+MapObjectDefaults* MAPOBJECT_GetDefaults(const ObjectType* type)
+{
+    return type && type->defaultInstance ? reinterpret_cast<MapObjectDefaults*>(type->defaultInstance.get())
+                                         : nullptr;
+}
+
+void CMapObject::Initialize()
+{
+    CObject::Initialize();
+    if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type)) {
+        radius = defaults->radius;
+        height = defaults->height;
+        mass = defaults->mass;
+        mapFlags = defaults->flags;
+        flags2 = defaults->flags2;
+    }
+    standingFace = -1;
+    gravityZone = 0;
+    gravityMode = GRAVITY_NORMAL;
+    angles[2] = 0;
+    thingFlags = 0;
+    thingName[0] = 0;
+    for (char(&property)[32] : thingProperties)
+        property[0] = 0;
+    thingByte = 0;
+    tag = 0;
+}
+
+void CMapObject::CalcBoundingBox()
+{
+    const int64_t h = GetHeight();
+    const auto at = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
+    box.minX = at(int64_t(position.x) - radius);
+    box.minY = at(position.y + std::min<int64_t>(h, 0));
+    box.minZ = at(int64_t(position.z) - radius);
+    box.maxX = at(int64_t(position.x) + radius);
+    box.maxY = at(position.y + std::max<int64_t>(h, 0));
+    box.maxZ = at(int64_t(position.z) + radius);
+}
+
+bool MAPOBJECT_PassesSpawnFilter(const CMapObject* object)
+{
+    const uint32_t flags = object->thingFlags;
+    const uint32_t difficulty = SKILL_GetDifficulty(GAME_GetSkill());
+    static const uint32_t skillBits[3] = {SPAWN_NOT_EASY, SPAWN_NOT_MEDIUM, SPAWN_NOT_HARD};
+    if (difficulty < 3 && (flags & skillBits[difficulty]))
+        return false;
+    switch (GAME_GetGameMode()) {
+    case 0:
+        return !(flags & SPAWN_NOT_NORMAL);
+    case 1:
+    case 3:
+        return !(flags & SPAWN_NOT_TIMEATTACK);
+    case 2:
+    case 4:
+        return !(flags & SPAWN_NOT_SCOREATTACK);
+    default:
+        return true;
+    }
+}
+
+// A map coordinate stored as a float, in 16.16 and within 32 bits.
+static int32_t mapobject_Fixed(float value)
+{
+    const double scaled = double(value) * 65536.0;
+    if (!(scaled > double(INT32_MIN)))
+        return std::isnan(scaled) ? 0 : INT32_MIN;
+    if (!(scaled < double(INT32_MAX)))
+        return INT32_MAX;
+    return int32_t(scaled);
+}
+
+void MAPOBJECT_ReadMapData(ObjectType* type, CMemoryFile& stream)
+{
+    const uint32_t size = STREAM_ReadU32(stream);
+    const int32_t start = stream.GetPosition();
+    const uint32_t length = std::min(size, STREAM_BytesLeft(stream));
+    const auto finish = [&stream, start, length] { stream.Seek(int32_t(start + int64_t(length)), 0); };
+    CMapObject* object = MAPOBJECT_GetMapObject(OBJECT_CreateObject(type));
+    if (!object) {
+        finish();
+        return;
+    }
+    // The record alone: a class reading more than it holds reads zeros, not
+    // the next record.
+    CMemoryFile record;
+    if (length)
+        record.AttachBuffer(stream.GetData() + start, int32_t(length));
+    object->mapFlags |= MAPOBJECT_PLACED;
+    object->position.x = mapobject_Fixed(STREAM_ReadF32(record));
+    object->position.y = mapobject_Fixed(STREAM_ReadF32(record));
+    object->position.z = mapobject_Fixed(STREAM_ReadF32(record));
+    object->angles[0] = STREAM_ReadU32(record);
+    object->angles[1] = STREAM_ReadU32(record);
+    object->thingFlags = STREAM_ReadU32(record);
+    STREAM_ReadString16(record, object->thingName);
+    object->thingByte = STREAM_ReadU8(record);
+    object->tag = STREAM_ReadU16(record);
+    for (char(&property)[32] : object->thingProperties)
+        STREAM_ReadString16(record, property);
+    object->ReadMapTail(record);
+    finish();
+    const bool playerStart = object->IsKindOf(OBJECTTYPE_FindType("PlayerStart"));
+    if (!playerStart) {
+        if (!MAPOBJECT_PassesSpawnFilter(object))
+            OBJECT_RemoveObject(object);
+        if (object->thingFlags & SPAWN_NO_SHADOW)
+            object->flags2 |= MAPOBJECT2_NODYNAMICSHADOW;
+        object->CalcBoundingBox();
+    }
+    object->previousPosition = object->position;
+    object->spawnYaw = object->angles[0];
+    object->spawnPitch = object->angles[1];
+}
+
+static CObject* mapobject_Create(ObjectType* type)
+{
+    CMapObject* object = new CMapObject;
+    object->type = type;
+    object->Initialize();
+    return object;
+}
+
+static void mapobject_Delete(CObject* object)
+{
+    delete MAPOBJECT_Get(object);
+}
+
+static void mapobject_Init(CObject* object)
+{
+    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
+        mapObject->Initialize();
+    else
+        object->Initialize();
+}
+
+void MAPOBJECT_OnRemove(CObject* object)
+{
+    if (CMapObjectBase* mapObject = MAPOBJECT_Get(object)) {
+        OCTREE_RemoveObject(mapObject);
+        QUADTREE_RemoveObject(mapObject);
+        mapObject->ClearStandingFace();
+    }
+}
+
+static void mapobject_ObjectRemoved(CObject* object, CObject* removed, CObject*)
+{
+    if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
+        mapObject->ForgetObject(removed);
+}
+
+void MAPOBJECT_SetCallbacks(ObjectType& type)
+{
+    type.Create = mapobject_Create;
+    type.Delete = mapobject_Delete;
+    type.Init = mapobject_Init;
+    type.OnRemove = MAPOBJECT_OnRemove;
+    type.ReadMapData = MAPOBJECT_ReadMapData;
+    type.ObjectRemoved = mapobject_ObjectRemoved;
+    type.instanceSize = sizeof(CMapObject);
+}
+
+void MAPOBJECT_SetDefaults(ObjectType& type)
+{
+    MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(&type);
+    defaults->radius = 0x80000;  // 8 units
+    defaults->height = 0x100000; // 16 units
+    defaults->mass = 1.0f;
+}

@@ -1,0 +1,121 @@
+#include "tests/game/game_world.h"
+
+#include "core/angle.h"
+#include "core/args.h"
+#include "core/file.h"
+#include "core/renderer.h"
+#include "core/skybox.h"
+#include "core/surface.h"
+#include "core/texture.h"
+#include "core/timer.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/player_start.h"
+#include "world/map.h"
+#include "world/map_hooks.h"
+#include "world/object.h"
+#include "world/object_type.h"
+#include "world/switch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> GameWorld::gameScriptEvents;
+std::vector<std::string> GameWorld::mapScripts;
+
+GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages)
+{
+    setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
+    std::vector<ZipMember> members{{"about.txt", "maps"}};
+    for (const GameFile& map : maps)
+        members.push_back({"maps/" + map.name, map.bytes, true});
+    m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
+    m_root.Write("game/data/data_graphics.zip",
+                 TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+    std::vector<std::string> arguments;
+    for (size_t i = 0; i < packages.size(); ++i) {
+        std::vector<ZipMember> files{{"about.txt", "package"}};
+        for (const GameFile& file : packages[i])
+            files.push_back({file.name, file.bytes, true});
+        const std::string name = "package" + std::to_string(i) + ".qpk";
+        m_root.Write(name, TEST_MakeZip(files));
+        arguments.push_back((m_root.Path() / name).string());
+    }
+    TEST_StartFileSystem(m_root, arguments);
+    Start(arguments);
+}
+
+GameWorld::GameWorld(SampleData)
+{
+    setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
+    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    const char* argv[] = {program.c_str()};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(1, argv);
+    FILE_Construct();
+    testing::internal::GetCapturedStdout();
+    Start({});
+}
+
+bool GameWorld::SampleDataBuilt()
+{
+    return fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip");
+}
+
+void GameWorld::Start(const std::vector<std::string>&)
+{
+    gameScriptEvents.clear();
+    mapScripts.clear();
+    renderer = new CLightmapRenderer;
+    RENDERER_Install(renderer);
+    TIMER_Construct();
+    ANGLE_Construct();
+    GAME_LendObjectClasses();
+    OBJECTTYPE_Construct();
+    SURFACE_Construct();
+    SKYBOX_Construct();
+    SWITCH_Construct();
+    TEXTURE_PrecacheTextures();
+    MapHooks hooks;
+    hooks.spawnPlayer = PLAYER_SpawnPlayer;
+    hooks.assignLights = LIGHT_AssignLights;
+    hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
+    hooks.loadMapScript = [](char* text, const char*) {
+        mapScripts.push_back(text);
+        free(text);
+    };
+    MAP_SetHooks(hooks);
+    MAP_Construct();
+}
+
+GameWorld::~GameWorld()
+{
+    MAP_Destruct();
+    MAP_SetHooks(MapHooks{});
+    SWITCH_Destruct();
+    SKYBOX_Destruct();
+    SURFACE_Destruct();
+    OBJECT_DeleteAllObjects();
+    OBJECTTYPE_Destruct();
+    TEXTURE_FreeAllTextures();
+    RENDERER_Destruct();
+    TIMER_Destruct();
+    FILE_Destruct();
+    ARGS_Destruct();
+}
+
+bool GameWorld::TickUntil(uint32_t state, int maxTicks)
+{
+    for (int tick = 0; tick < maxTicks; ++tick) {
+        if (MAP_GetMapState() == state)
+            return true;
+        if (MAP_GetMapState() == MAPSTATE_LOADED)
+            MAP_SetFrameRendered();
+        MAP_Tick();
+    }
+    return MAP_GetMapState() == state;
+}

@@ -1,0 +1,57 @@
+// A game folder mounted for map loading: the maps given (or the build's
+// sample data), the engine modules a map load uses, the gameplay classes,
+// a renderer that keeps the lightmap it is given, and the map module with
+// hooks that record what it asks of the modules that are not here.
+#pragma once
+
+#include "tests/support/fake_renderer.h"
+#include "tests/support/test_support.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Keeps the lightmap image the map load hands over.
+class CLightmapRenderer : public CFakeRenderer {
+public:
+    void SetLightMapTexture(const void* data, uint32_t length) override
+    {
+        lightmap.assign(static_cast<const char*>(data), length);
+    }
+    std::string lightmap;
+};
+
+struct GameFile {
+    std::string name; // in the archive or package
+    std::string bytes;
+};
+
+class GameWorld {
+public:
+    // The maps go into the maps archive under "maps/"; each package is a
+    // ".qpk" named on the command line holding its files.
+    explicit GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages = {});
+    // The build's own data archives.
+    struct SampleData {};
+    explicit GameWorld(SampleData);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // Whether the build made the sample data (sanitizer builds do not).
+    static bool SampleDataBuilt();
+
+    // Ticks the map module as the main loop does (marking a frame drawn
+    // once the map is loaded) until the load state is the one asked for;
+    // false after too many ticks. A recoverable error of the load is thrown.
+    static bool TickUntil(uint32_t state, int maxTicks = 20000);
+
+    CLightmapRenderer* renderer = nullptr;
+    static std::vector<std::string> gameScriptEvents;
+    static std::vector<std::string> mapScripts;
+
+private:
+    void Start(const std::vector<std::string>& arguments);
+    TempFolder m_root;
+    FatalErrorCatcher m_catcher;
+};

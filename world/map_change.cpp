@@ -1,0 +1,330 @@
+// Map changes, the map module's start-up, shutdown and unload, and the map
+// console commands.
+#include "world/map_internal.h"
+
+#include "core/command.h"
+#include "core/console.h"
+#include "core/file.h"
+#include "core/game.h"
+#include "core/renderer.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "core/texture.h"
+#include "platform/services/remote_storage.h"
+#include "world/map_hooks.h"
+#include "world/map_object_base.h"
+#include "world/mesh.h"
+#include "world/object.h"
+#include "world/octree.h"
+#include "world/quadtree.h"
+#include "world/switch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static bool map_ChangesRefused()
+{
+    const uint32_t state = MAP_GetMapState();
+    return state == MAPSTATE_THREAD_RUNNING || state == MAPSTATE_THREAD_DONE;
+}
+
+// Leaves whatever screen is up before a new load starts.
+static void map_LeaveCurrentScreen()
+{
+    const MapHooks& hooks = MAP_GetHooks();
+    SOUND_StopMusic();
+    MAP_UnloadMap();
+    hooks.titleStop();
+    hooks.creditsStop();
+    hooks.intermissionReset();
+    hooks.gameOverStop();
+    hooks.cutsceneStop();
+    hooks.storyboardStop();
+    hooks.menuCloseAll();
+    CONSOLE_Close();
+}
+
+// The checks every change by name makes: the file exists as given or with
+// ".map" appended (resolved receives the name found), and its map list
+// entry is of the current format. A name without an entry is refused like a
+// map of another format. The messages show the name as given.
+static bool map_CheckMap(const char* name, char (&resolved)[MAP_PATH_SIZE], MapListEntry** entry)
+{
+    TEXT_Copy(resolved, name);
+    if (!FILE_FileExists(resolved, nullptr)) {
+        TEXT_Append(resolved, ".map");
+        if (!FILE_FileExists(resolved, nullptr)) {
+            CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", name);
+            if (MAP_GetMapState() == MAPSTATE_NONE)
+                MAP_GetHooks().titleStart();
+            return false;
+        }
+    }
+    MapListEntry* found = MAP_FindMapListEntryOrLast(resolved);
+    if (!found || !found->formatIsCurrent) {
+        CONSOLE_Printf(2, "Map \"%s\" is of a different format and cannot be loaded.", name);
+        return false;
+    }
+    if (entry)
+        *entry = found;
+    return true;
+}
+
+static bool map_IsCredits(const char* name)
+{
+    return TEXT_EqualNoCase(name, "!credits");
+}
+
+bool MAP_ChangeMap(const char* name)
+{
+    if (map_ChangesRefused())
+        return false;
+    char resolved[MAP_PATH_SIZE];
+    if (!map_CheckMap(name, resolved, nullptr))
+        return false;
+    map_LeaveCurrentScreen();
+    MAP_StartLoadingThread(resolved);
+    return true;
+}
+
+bool MAP_ChangeMapFromSave(const char* name, CMemoryFile* savedGame)
+{
+    if (map_ChangesRefused())
+        return false;
+    char resolved[MAP_PATH_SIZE];
+    if (!map_CheckMap(name, resolved, nullptr))
+        return false;
+    map_LeaveCurrentScreen();
+    MAP_StartQuicksaveLoadingThread(resolved, savedGame);
+    return true;
+}
+
+bool MAP_ChangeMapOrCredits(const char* name)
+{
+    if (map_ChangesRefused())
+        return false;
+    const bool credits = map_IsCredits(name);
+    char resolved[MAP_PATH_SIZE] = "";
+    MapListEntry* entry = nullptr;
+    if (!credits && !map_CheckMap(name, resolved, &entry))
+        return false;
+    // The unload empties the next map's storyboard: take it first.
+    char storyboard[MAP_NAME_SIZE] = "";
+    if (MAP_GetNextMapStoryboard()[0])
+        TEXT_Copy(storyboard, MAP_GetNextMapStoryboard());
+    else if (entry)
+        TEXT_Copy(storyboard, entry->info.storyboard);
+    const MapHooks& hooks = MAP_GetHooks();
+    map_LeaveCurrentScreen();
+    if (storyboard[0]) {
+        hooks.storyboardStart(storyboard, resolved);
+        return true;
+    }
+    if (credits) {
+        hooks.clearCarriedState();
+        hooks.creditsStart(0);
+        return true;
+    }
+    hooks.loadingPickTipAndImage();
+    MAP_StartLoadingThread(resolved);
+    return true;
+}
+
+bool MAP_PlayWorkshopMap(const char* fileName)
+{
+    if (map_ChangesRefused() || !REMOTESTORAGE_FileExists(fileName))
+        return false;
+    const int32_t size = REMOTESTORAGE_GetFileSize(fileName);
+    uint8_t* buffer = size > 0 ? static_cast<uint8_t*>(calloc(size_t(size), 1)) : nullptr;
+    if (!buffer || REMOTESTORAGE_FileRead(fileName, buffer, size) != size) {
+        free(buffer);
+        CONSOLE_Printf(2, "%s: Couldn't read Workshop map \"%s\"!", "MAP_PlayWorkshopMap", fileName);
+        return false;
+    }
+    MAP_SetMapBuffer(buffer, uint32_t(size));
+    MAP_StartWorkshopMap();
+    return true;
+}
+
+bool MAP_StartWorkshopMap()
+{
+    if (map_ChangesRefused())
+        return false;
+    MAP_AddMapListEntry(nullptr);
+    const MapListEntry* entry = MAP_FindMapListEntryOrLast(nullptr);
+    if (!entry || !entry->formatIsCurrent) {
+        CONSOLE_Printf(2, "The downloaded Workshop map is of a different format and cannot be loaded.");
+        return false;
+    }
+    map_LeaveCurrentScreen();
+    MAP_StartLoadingThread(nullptr);
+    return true;
+}
+
+void MAP_UnloadMap()
+{
+    const MapHooks& hooks = MAP_GetHooks();
+    map_ClearSectionVectors();
+    SOUND_StopMusic();
+    for (uint32_t group = 0; group < 8; ++group)
+        SOUND_StopSounds(nullptr, true, group);
+    for (uint32_t group : {0u, 1u, 4u, 5u, 6u, 7u})
+        SOUND_StopSounds(nullptr, false, group);
+    SOUND_StopAllSounds();
+    SWITCH_ClearSwitchedFaces();
+    RENDERER_UnloadMapData();
+    OBJECT_DeleteAllObjects();
+    hooks.hudReset();
+    TEXTURE_FreeTextures(TEXTURE_MAP);
+    MESH_FreeAllMeshes();
+    OCTREE_Free();
+    QUADTREE_Clear();
+    if (const MapListEntry* entry = MAP_GetMapInfo()) {
+        if (entry->info.music[0])
+            SOUND_UnloadMusic(entry->info.music);
+        if (entry->info.bossMusic[0])
+            SOUND_UnloadMusic(entry->info.bossMusic);
+    }
+    MAP_SetMapInfo(nullptr);
+    map_UnloadMapMusic();
+    MAP_SetNextMapStoryboard("");
+    hooks.cutsceneSetNewMapCutscene("");
+    hooks.unloadMapScript();
+    MAP_FreeMapRecords();
+    MAP_SetMapState(MAPSTATE_NONE);
+}
+
+void MAP_Construct()
+{
+    MAP_SetTimeScale(1.0f);
+    MAP_ClearMapList();
+    MAP_SetMapState(MAPSTATE_NONE);
+    MAP_SetMapTime(0);
+    MAP_ClearFrameRendered();
+    MAP_SetMapBuffer(nullptr, 0);
+    MAP_SetNextMapStoryboard("");
+    MAP_FreeMapRecords();
+    MAP_BuildMapList();
+}
+
+void MAP_Destruct()
+{
+    MAP_JoinLoadingThread();
+    MAP_ClearMapList();
+    MAP_UnloadMap();
+    MAP_SetMapBuffer(nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Console commands.
+
+static void map_DropReplay(bool onlyWhenActive)
+{
+    const MapHooks& hooks = MAP_GetHooks();
+    if (!onlyWhenActive || hooks.replayRecordingState() != 0)
+        hooks.replayDiscardRecording();
+    if (!onlyWhenActive || hooks.replayPlaybackState() != 0)
+        hooks.replayStopPlayback();
+}
+
+static void map_MapCommand(const CommandArgs& args)
+{
+    if (args.size() < 2 || map_ChangesRefused())
+        return;
+    if (!MAP_MapExists(args[1])) {
+        CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", args[1]);
+        return;
+    }
+    map_DropReplay(true);
+    GAME_SetGameMode(0);
+    MAP_GetHooks().clearCarriedState();
+    MAP_ChangeMapOrCredits(args[1]);
+}
+
+static void map_MapNextCommand(const CommandArgs&)
+{
+    if (MAP_GetMapState() != MAPSTATE_RUNNING)
+        return;
+    const MapListEntry* entry = MAP_GetMapInfo();
+    if (!entry || !entry->info.nextMap[0]) {
+        CONSOLE_Printf(2, "Next map information not found for this map!");
+        return;
+    }
+    char next[MAP_PATH_SIZE];
+    TEXT_Copy(next, entry->info.nextMap);
+    char resolved[MAP_PATH_SIZE];
+    if (!map_IsCredits(next) && !map_CheckMap(next, resolved, nullptr))
+        return;
+    GAME_SetGameMode(0);
+    MAP_GetHooks().clearCarriedState();
+    map_DropReplay(false);
+    MAP_ChangeMapOrCredits(next);
+}
+
+static void map_MapReloadCommand(const CommandArgs&)
+{
+    if (MAP_GetMapState() != MAPSTATE_RUNNING)
+        return;
+    char name[MAP_PATH_SIZE];
+    TEXT_Copy(name, MAP_GetMapName());
+    MAP_UnloadMap();
+    MAP_GetHooks().loadingPickTipAndImage();
+    MAP_ChangeMap(name);
+}
+
+static void map_AttackCommand(const CommandArgs& args, uint32_t mode)
+{
+    if (args.size() < 2 || map_ChangesRefused())
+        return;
+    if (!MAP_MapExists(args[1])) {
+        CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", args[1]);
+        return;
+    }
+    MAP_GetHooks().loadingPickTipAndImage();
+    map_DropReplay(false);
+    GAME_SetGameMode(mode);
+    MAP_GetHooks().clearCarriedState();
+    MAP_ChangeMap(args[1]);
+}
+
+static void map_MapChangeCommand(const CommandArgs& args)
+{
+    if (args.size() < 2)
+        return;
+    const MapHooks& hooks = MAP_GetHooks();
+    hooks.intermissionCapMedal(0);
+    hooks.clearEpisodeRun();
+    hooks.intermissionStart(args[1]);
+}
+
+static void map_PrintLightInfluencesCommand(const CommandArgs& args)
+{
+    if (args.size() < 2)
+        return;
+    const uint16_t tag = uint16_t(atoi(args[1]));
+    for (uint32_t i = 0; i < MAP_GetNumFaceTagGroups(); ++i) {
+        const FaceTagGroup* group = MAP_GetFaceTagGroup(i);
+        if (group->tag != tag)
+            continue;
+        for (CObject* object : group->lights) {
+            const CMapObjectBase* light = MAPOBJECT_Get(object);
+            LightmapLight info;
+            if (!light || !light->GetLightmapLight(info))
+                continue;
+            CONSOLE_Printf(2, "%d: (%5.2f, %5.2f, %5.2f), (%5.2f, %5.2f, %5.2f)", int(light->tag),
+                           light->position.x / 65536.0, light->position.y / 65536.0,
+                           light->position.z / 65536.0, double(info.colour[0]), double(info.colour[1]),
+                           double(info.colour[2]));
+        }
+        return;
+    }
+}
+
+static ConsoleCommand map_mapCommand("map", map_MapCommand);
+static ConsoleCommand map_mapNextCommand("map_next", map_MapNextCommand);
+static ConsoleCommand map_mapReloadCommand("map_reload", map_MapReloadCommand);
+static ConsoleCommand map_timeAttackCommand("timeattack", [](const CommandArgs& args) { map_AttackCommand(args, 3); });
+static ConsoleCommand map_scoreAttackCommand("scoreattack",
+                                             [](const CommandArgs& args) { map_AttackCommand(args, 4); });
+static ConsoleCommand map_mapChangeCommand("map_change", map_MapChangeCommand);
+static ConsoleCommand map_printLightInfluencesCommand("printlightinfluences", map_PrintLightInfluencesCommand);

@@ -1,0 +1,38 @@
+// Shared by the map module's source files only.
+#pragma once
+
+#include "world/map.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CMemoryFile;
+
+// The map held in memory (a Workshop map); null when there is none.
+uint8_t* map_GetMapBuffer();
+uint32_t map_GetMapBufferSize();
+// Forgets the buffer without freeing it (the stream that read it owns it).
+void map_ReleaseMapBuffer();
+
+// The map music name and loop flag that play starts with.
+void map_SetMapMusic(const char* name, uint8_t loop);
+// Unload: closes every listed music stream and empties the list.
+void map_UnloadMapMusic();
+
+// Unload: empties both section bit vectors. The saved map state reads the
+// sections one by one into the empty vectors and writes them back.
+void map_ClearSectionVectors();
+void map_AppendSection(uint8_t complete, uint8_t checkpoint);
+bool map_GetSection(uint32_t section, uint8_t& complete, uint8_t& checkpoint);
+
+// Reads a map file's things from the stream: a u16 type name, then the
+// type's own record (a u32 length and that many bytes), which the type's
+// map-read callback reads. The stream is put past the record whatever the
+// callback read. An unknown type is fatal, naming function.
+void map_ReadThing(CMemoryFile& stream, const char* function, bool print);
+
+// The map file's sections after the map information: the counts, then each
+// vertex, face, zone and group record is skipped or read by the loader.
+struct MapCounts {
+    uint32_t vertices, faces, zones, groups, things;
+};

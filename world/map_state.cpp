@@ -1,0 +1,311 @@
+// The map's changeable state in a saved game: face and group state, zones,
+// sections, the next map's storyboard, play time, music, skill and cheats.
+//
+// The reader trusts nothing it reads: a field the stream no longer holds
+// leaves its value alone, counts are bounded by the bytes left, strings are
+// cut to their fields, the skill is clamped, and an object index must name
+// an object of the kind its list holds or it is skipped.
+#include "world/map_internal.h"
+
+#include "core/cvars.h"
+#include "core/renderer.h"
+#include "core/skill.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "world/object.h"
+#include "world/object_type.h"
+#include "world/octree.h"
+#include "world/stream.h"
+
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+static void map_WriteObject(CMemoryFile& stream, const CObject* object)
+{
+    STREAM_WriteU32(stream, uint32_t(OBJECT_GetObjectIndex(object)));
+}
+
+static void map_WriteObjects(CMemoryFile& stream, const std::vector<CObject*>& objects)
+{
+    STREAM_WriteU32(stream, uint32_t(objects.size()));
+    for (const CObject* object : objects)
+        map_WriteObject(stream, object);
+}
+
+static void map_WriteBox(CMemoryFile& stream, const Box& box)
+{
+    for (int32_t value : {box.maxX, box.maxY, box.maxZ, box.minX, box.minY, box.minZ})
+        STREAM_WriteU32(stream, uint32_t(value));
+}
+
+static void map_WriteText(CMemoryFile& stream, const char* text)
+{
+    const uint32_t length = text ? uint32_t(strlen(text)) : 0;
+    STREAM_WriteU32(stream, length);
+    if (length)
+        stream.Write(text, int32_t(length));
+}
+
+static CBoolCVar* const map_cheats[] = {&cht_invulnerable, &cht_ghost,     &cht_fly,      &cht_infiniteammo,
+                                        &cht_allowfinisher, &cht_notarget, &cht_instagib, &cht_freeze};
+
+void MAP_SaveMapState(CMemoryFile& stream)
+{
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i) {
+        const MapFace* face = MAP_GetFace(i);
+        STREAM_WriteU32(stream, face->faceActionState);
+        map_WriteObject(stream, face->faceActionObject);
+        map_WriteObjects(stream, face->lights);
+        STREAM_WriteU32(stream, face->shaderEffects);
+        if (face->shaderEffects & 16) {
+            STREAM_WriteU32(stream, face->effectValues[0]);
+            STREAM_WriteU32(stream, face->effectValues[1]);
+        }
+        map_WriteObjects(stream, face->decals);
+    }
+    for (uint32_t g = 0; g < MAP_GetNumFaceTagGroups(); ++g) {
+        const FaceTagGroup* group = MAP_GetFaceTagGroup(g);
+        for (float value : group->transform)
+            STREAM_WriteF32(stream, value);
+        map_WriteBox(stream, group->bounds);
+        STREAM_WriteU8(stream, group->gradientFog);
+        if (group->gradientFog) {
+            STREAM_WriteU32(stream, group->gradientFogColour);
+            for (int k = 2; k >= 0; --k)
+                STREAM_WriteU32(stream, group->gradientFogRange[k]);
+        }
+        map_WriteObjects(stream, group->lights);
+        STREAM_WriteU32(stream, uint32_t(group->values.size()));
+        for (uint32_t value : group->values)
+            STREAM_WriteU32(stream, value);
+        for (uint32_t faceIndex : group->faceIndices) {
+            const MapFace* face = MAP_GetFace(faceIndex);
+            map_WriteBox(stream, face->bounds);
+            STREAM_WriteU8(stream, face->alpha);
+            STREAM_WriteU32(stream, face->flags);
+            for (uint32_t vertexIndex : face->vertexIndices) {
+                const MapVertex* vertex = MAP_GetVertex(vertexIndex);
+                STREAM_WriteU32(stream, uint32_t(vertex->x));
+                STREAM_WriteU32(stream, uint32_t(vertex->y));
+                STREAM_WriteU32(stream, uint32_t(vertex->z));
+            }
+        }
+    }
+    for (uint32_t z = 0; z < MAP_GetNumZones(); ++z) {
+        const MapZone* zone = MAP_GetZone(z);
+        STREAM_WriteU8(stream, zone->found);
+        STREAM_WriteU32(stream, zone->type);
+    }
+    STREAM_WriteU32(stream, MAP_GetNumSections());
+    for (uint32_t s = 0; s < MAP_GetNumSections(); ++s) {
+        uint8_t complete = 0, checkpoint = 0;
+        map_GetSection(s, complete, checkpoint);
+        STREAM_WriteU8(stream, complete);
+        STREAM_WriteU8(stream, checkpoint);
+    }
+    map_WriteText(stream, MAP_GetNextMapStoryboard());
+    STREAM_WriteU32(stream, MAP_GetMapTime());
+    map_WriteText(stream, SOUND_GetMusicName());
+    STREAM_WriteU8(stream, SOUND_GetMusicFlag());
+    STREAM_WriteU32(stream, uint32_t(gm_skill.GetValue()));
+    for (const CBoolCVar* cheat : map_cheats)
+        STREAM_WriteU8(stream, cheat->GetValue() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+namespace {
+
+// Reads fields only while the stream still holds them.
+struct StateReader {
+    CMemoryFile& stream;
+
+    bool Has(uint32_t bytes) const { return STREAM_BytesLeft(stream) >= bytes; }
+    template <class T> bool U32(T& value)
+    {
+        if (!Has(4))
+            return false;
+        value = T(STREAM_ReadU32(stream));
+        return true;
+    }
+    bool U8(uint8_t& value)
+    {
+        if (!Has(1))
+            return false;
+        value = STREAM_ReadU8(stream);
+        return true;
+    }
+    bool F32(float& value)
+    {
+        if (!Has(4))
+            return false;
+        value = STREAM_ReadF32(stream);
+        return true;
+    }
+    // A count of elements of the given size: at most what the stream holds.
+    uint32_t Count(uint32_t elementSize)
+    {
+        uint32_t count = 0;
+        U32(count);
+        const uint32_t most = STREAM_BytesLeft(stream) / elementSize;
+        return count < most ? count : most;
+    }
+    // A u32 length and the bytes, cut to the field; false when the stream
+    // holds no length.
+    template <size_t N> bool Text(char (&field)[N])
+    {
+        uint32_t length;
+        if (!U32(length))
+            return false;
+        const uint32_t left = STREAM_BytesLeft(stream);
+        if (length > left)
+            length = left;
+        const uint32_t kept = length < N ? length : uint32_t(N - 1);
+        memset(field, 0, N);
+        stream.Read(field, int32_t(kept));
+        stream.Seek(int32_t(length - kept), 1);
+        return true;
+    }
+};
+
+} // namespace
+
+// The object an index names when it is of the kind; null otherwise.
+static CObject* map_ObjectOfKind(int32_t index, const ObjectType* kind)
+{
+    CObject* object = OBJECT_GetObject(index);
+    return object && kind && object->IsKindOf(kind) ? object : nullptr;
+}
+
+// A list of object indices; those naming an object of the kind are
+// appended.
+static void map_ReadObjects(StateReader& in, std::vector<CObject*>& list, const ObjectType* kind)
+{
+    const uint32_t count = in.Count(4);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t index = -1;
+        in.U32(index);
+        if (CObject* object = map_ObjectOfKind(index, kind))
+            list.push_back(object);
+    }
+}
+
+static void map_ReadBox(StateReader& in, Box& box)
+{
+    for (int32_t* value : {&box.maxX, &box.maxY, &box.maxZ, &box.minX, &box.minY, &box.minZ})
+        in.U32(*value);
+}
+
+void MAP_LoadMapState(CMemoryFile& stream)
+{
+    StateReader in{stream};
+    const ObjectType* faceActionKind = OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT);
+    const ObjectType* lightKind = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    const ObjectType* decalKind = OBJECTTYPE_FindType("DecalObject");
+
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i) {
+        MapFace* face = MAP_GetFace(i);
+        in.U32(face->faceActionState);
+        int32_t index = -1;
+        if (in.U32(index))
+            face->faceActionObject = map_ObjectOfKind(index, faceActionKind);
+        map_ReadObjects(in, face->lights, lightKind);
+        in.U32(face->shaderEffects);
+        if (face->shaderEffects & 16) {
+            in.U32(face->effectValues[0]);
+            in.U32(face->effectValues[1]);
+        }
+        map_ReadObjects(in, face->decals, decalKind);
+        while (face->decals.size() > MAP_MAX_FACE_DECALS)
+            face->decals.erase(face->decals.begin());
+    }
+    for (uint32_t g = 0; g < MAP_GetNumFaceTagGroups(); ++g) {
+        FaceTagGroup* group = MAP_GetFaceTagGroup(g);
+        for (float& value : group->transform)
+            in.F32(value);
+        map_ReadBox(in, group->bounds);
+        in.U8(group->gradientFog);
+        if (group->gradientFog) {
+            in.U32(group->gradientFogColour);
+            for (int k = 2; k >= 0; --k)
+                in.U32(group->gradientFogRange[k]);
+        }
+        map_ReadObjects(in, group->lights, lightKind);
+        const uint32_t values = in.Count(4);
+        for (uint32_t k = 0; k < values; ++k) {
+            uint32_t value = 0;
+            in.U32(value);
+            group->values.push_back(value);
+        }
+        for (uint32_t faceIndex : group->faceIndices) {
+            MapFace* face = MAP_GetFace(faceIndex);
+            map_ReadBox(in, face->bounds);
+            in.U8(face->alpha);
+            in.U32(face->flags);
+            for (uint32_t vertexIndex : face->vertexIndices) {
+                MapVertex* vertex = MAP_GetVertex(vertexIndex);
+                in.U32(vertex->x);
+                in.U32(vertex->y);
+                in.U32(vertex->z);
+            }
+        }
+        for (uint32_t faceIndex : group->faceIndices) {
+            MapFace* face = MAP_GetFace(faceIndex);
+            const MapVertex* first = MAP_GetVertex(face->vertexIndices[0]);
+            PLANE_SetPoint(face->plane, FixedVector{first->x, first->y, first->z});
+            MAP_BuildFaceEdgePlanes(faceIndex);
+        }
+        OCTREE_RemoveFaceTagGroup(g);
+        OCTREE_InsertFaceTagGroup(OCTREE_GetOctree(OCTREE_COLLISION), g);
+        if (group->gradientFog) {
+            const uint32_t colour = group->gradientFogColour;
+            RENDERER_SetGradientFogColor(group->tag, int32_t(colour >> 16 & 0xFF), int32_t(colour >> 8 & 0xFF),
+                                         int32_t(colour & 0xFF), int32_t(colour >> 24));
+            RENDERER_SetGradientFogRange(group->tag, int32_t(group->gradientFogRange[0]),
+                                         int32_t(group->gradientFogRange[1]), int32_t(group->gradientFogRange[2]));
+        }
+    }
+    for (uint32_t z = 0; z < MAP_GetNumZones(); ++z) {
+        MapZone* zone = MAP_GetZone(z);
+        in.U8(zone->found);
+        in.U32(zone->type);
+    }
+    const uint32_t sections = in.Count(2);
+    for (uint32_t s = 0; s < sections; ++s) {
+        uint8_t complete = 0, checkpoint = 0;
+        in.U8(complete);
+        in.U8(checkpoint);
+        map_AppendSection(complete, checkpoint);
+    }
+    char storyboard[MAP_NAME_SIZE] = "";
+    if (in.Text(storyboard))
+        MAP_SetNextMapStoryboard(storyboard);
+    uint32_t time = MAP_GetMapTime();
+    if (in.U32(time))
+        MAP_SetMapTime(time);
+    char music[MAP_PATH_SIZE] = "";
+    uint8_t loop = MAP_GetMapMusicLoop();
+    if (in.Text(music)) {
+        in.U8(loop);
+        map_SetMapMusic(music, loop);
+    }
+    // A skill the skill table does not have becomes the nearest it has.
+    int32_t skill;
+    if (in.U32(skill)) {
+        const int32_t skills = SKILL_GetNumSkills();
+        if (skill < 0)
+            skill = 0;
+        else if (skills > 0 && skill >= skills)
+            skill = skills - 1;
+        gm_skill.SetValue(skill);
+    }
+    for (CBoolCVar* cheat : map_cheats) {
+        uint8_t value;
+        if (in.U8(value))
+            cheat->SetValue(value != 0);
+    }
+}
