@@ -36,7 +36,7 @@ static ConfigSection& configfile_AddSection(const char* name)
     return section;
 }
 
-static void configfile_UserName(char (&name)[260])
+void CONFIGFILE_GetUserName(char (&name)[260])
 {
     char login[260] = "";
     if (getlogin_r(login, sizeof(login)) != 0 || !login[0]) {
@@ -109,10 +109,17 @@ void CONFIGFILE_Construct()
     }
 
     char user[260];
-    configfile_UserName(user);
-    CONFIGFILE_FormatString(configfile_name, "%sQuarn-%s.ini", FILE_GetUserDirectory(), user);
-    printf("Config file name: %s\n", configfile_name);
+    CONFIGFILE_GetUserName(user);
+    char name[260];
+    CONFIGFILE_FormatString(name, "%sQuarn-%s.ini", FILE_GetUserDirectory(), user);
+    printf("Config file name: %s\n", name);
+    CONFIGFILE_Load(name);
+}
 
+void CONFIGFILE_Load(const char* fileName)
+{
+    TEXT_Copy(configfile_name, fileName);
+    CDiskFile file;
     std::vector<uint8_t> text;
     if (!file.Open(configfile_name, "rb") || !file.ReadAll(text) || text.empty())
         return; // a missing, empty or unreadable file leaves the model empty
@@ -180,6 +187,24 @@ void CONFIGFILE_RemoveKey(const char* section, const char* key)
         if (it != found->keys.end())
             found->keys.erase(it);
     }
+}
+
+void CONFIGFILE_AddValue(const char* section, const char* key, const char* value)
+{
+    ConfigSection* found = configfile_FindSection(section);
+    if (!found)
+        found = &configfile_AddSection(section);
+    ConfigKey& added = found->keys.emplace_back();
+    TEXT_Copy(added.key, key);
+    TEXT_Copy(added.value, value);
+}
+
+void CONFIGFILE_RemoveSection(const char* section)
+{
+    auto it = std::find_if(configfile_sections.begin(), configfile_sections.end(),
+                           [section](const ConfigSection& s) { return TEXT_EqualNoCase(s.name, section); });
+    if (it != configfile_sections.end())
+        configfile_sections.erase(it);
 }
 
 const std::vector<ConfigSection>& CONFIGFILE_GetSections()

@@ -31,6 +31,7 @@ static std::shared_mutex file_sourcesLock;
 static std::deque<FileEntry> file_sourceViews;
 static size_t file_walkSource;
 static size_t file_walkEntry;
+static char file_walkOnly[260]; // empty: the walk visits every source
 static char file_workingFolder[260];
 static char file_userFolder[260];
 
@@ -125,13 +126,12 @@ static void file_SetWorkingFolder()
     TEXT_Copy(file_workingFolder, working.c_str());
 }
 
-static bool file_SetUserFolder()
+static bool file_SetUserFolder(const char* program)
 {
-    if (!SERVICES_GetUserFolder(file_userFolder))
+    if (!SERVICES_GetProgramFolder(program, file_userFolder))
         return false;
     std::error_code error;
     fs::create_directories(file_userFolder, error);
-    REMOTESTORAGE_SetFolder((std::string(file_userFolder) + "remote").c_str());
     return true;
 }
 
@@ -171,6 +171,7 @@ static void file_AddMainFile(const char* dataFolder, const char* archive)
     CONSOLE_Printf(0, "Loading %s...", resolved);
     TEXT_Copy(source.path, resolved);
     TEXT_Copy(source.name, TEXT_FileNamePart(resolved));
+    source.isMain = 1;
     file_AppendSource(std::move(source), false);
 }
 
@@ -193,14 +194,21 @@ static void file_AddFilesByExtension(const char* extension, uint8_t isMod)
     }
 }
 
-void FILE_Construct()
+void FILE_ConstructFolders(const char* program)
 {
     file_SetWorkingFolder();
-    if (!file_SetUserFolder()) {
+    if (!file_SetUserFolder(program)) {
         ERROR_FatalError("%s: Environment variable \"appdata\" not set!", "FILE_Construct");
         return;
     }
     printf("Working directory: %s\n", file_workingFolder);
+    FILE_ResetDirectorySearch();
+}
+
+void FILE_Construct()
+{
+    FILE_ConstructFolders("Quarn");
+    REMOTESTORAGE_SetFolder((std::string(file_userFolder) + "remote").c_str());
     char dataFolder[260];
     TEXT_Format(dataFolder, sizeof(dataFolder), "%s/data", file_workingFolder);
     for (const char* archive : file_MAIN_ARCHIVES)
@@ -219,6 +227,55 @@ void FILE_Destruct()
     file_sources.clear();
     file_sourceViews.clear();
     file_walkSource = file_walkEntry = 0;
+    file_walkOnly[0] = 0;
+}
+
+bool FILE_AddFile(const char* path, bool main)
+{
+    char resolved[260];
+    FileSource source;
+    if (!FILE_FindPathNoCase(path, resolved) || !source.file.Open(resolved, "rb"))
+        return false;
+    TEXT_Copy(source.path, resolved);
+    TEXT_Copy(source.name, TEXT_FileNamePart(resolved));
+    source.isMain = main ? 1 : 0;
+    file_AppendSource(std::move(source), true);
+    return true;
+}
+
+int FILE_GetNumSources()
+{
+    std::shared_lock lock(file_sourcesLock);
+    return int(file_sources.size());
+}
+
+const char* FILE_GetSourceName(int index)
+{
+    std::shared_lock lock(file_sourcesLock);
+    return index >= 0 && size_t(index) < file_sources.size() ? file_sources[size_t(index)].path : nullptr;
+}
+
+bool FILE_IsMainSource(int index)
+{
+    std::shared_lock lock(file_sourcesLock);
+    return index >= 0 && size_t(index) < file_sources.size() && file_sources[size_t(index)].isMain;
+}
+
+bool FILE_RemoveSources(bool removeMain, bool removeAdditional)
+{
+    std::unique_lock lock(file_sourcesLock);
+    bool removed = false;
+    for (size_t i = file_sources.size(); i-- > 0;) {
+        const bool main = file_sources[i].isMain != 0;
+        if ((main && removeMain) || (!main && removeAdditional)) {
+            file_sources.erase(file_sources.begin() + ptrdiff_t(i));
+            file_sourceViews.erase(file_sourceViews.begin() + ptrdiff_t(i));
+            removed = true;
+        }
+    }
+    if (removed)
+        file_walkSource = file_walkEntry = 0;
+    return removed;
 }
 
 void FILE_AddWorkshopFile(const char* remoteName)
@@ -384,9 +441,10 @@ bool FILE_FileExists(const char* name, const char* folder)
     return file_Find(name, folder, source, entry);
 }
 
-void FILE_ResetDirectorySearch()
+void FILE_ResetDirectorySearch(const char* onlySource)
 {
     file_walkSource = file_walkEntry = 0;
+    TEXT_Copy(file_walkOnly, onlySource);
 }
 
 // The walk's folder test: the requested folder is a prefix that ends at the
@@ -409,6 +467,8 @@ static FileSearchResult file_Walk(const char* extension, const char* folder)
         const size_t folderLength = strlen(folder);
         for (; !result.found && file_walkSource < file_sources.size(); ++file_walkSource, file_walkEntry = 0) {
             source = &file_sources[file_walkSource];
+            if (file_walkOnly[0] && !TEXT_EqualNoCase(source->path, file_walkOnly))
+                continue;
             const char* sourceExtension = extension ? TEXT_Extension(source->name) : nullptr;
             if (sourceExtension && TEXT_EqualNoCase(sourceExtension, extension)) {
                 result.entry = &file_sourceViews[file_walkSource];
@@ -426,6 +486,8 @@ static FileSearchResult file_Walk(const char* extension, const char* folder)
                 break; // the cursor stays in this source, after the entry
         }
     }
+    if (result.found)
+        result.source = source->path;
     if (result.found)
         result.data = file_ReadWhole(*source, entry, entry ? "FILE_GetNextFileInDirectory" : "FILE_GetNextFileInDirectoryFromSources");
     return result;

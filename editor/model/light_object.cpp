@@ -1,5 +1,6 @@
 #include "editor/model/light_object.h"
 
+#include "core/angle.h"
 #include "core/text.h"
 #include "editor/model/map.h"
 #include "editor/model/map_stream.h"
@@ -8,31 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// ---------------------------------------------------------------------------
-// Sine table.
-
-static const float* light_SineTable()
-{
-    static float table[16384];
-    static bool built = false;
-    if (!built) {
-        for (int i = 0; i < 16384; ++i)
-            table[i] = float(std::sin(2.0 * M_PI * i / 16384.0));
-        built = true;
-    }
-    return table;
-}
-
-float ANGLE_Sin(uint32_t angle)
-{
-    return light_SineTable()[angle >> 18];
-}
-
-float ANGLE_Cos(uint32_t angle)
-{
-    return light_SineTable()[(angle + 0x40000000u) >> 18];
-}
 
 // ---------------------------------------------------------------------------
 // Lights.

@@ -104,10 +104,6 @@ public:
     uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB
 };
 
-// The editor's sine table: 16384 entries, a binary angle's top 14 bits.
-float ANGLE_Sin(uint32_t angle);
-float ANGLE_Cos(uint32_t angle);
-
 // Rebuilds every face's light list from the light things.
 void MAP_RelightFaces(bool staticOnly);
 // Appends the light to the face's list and keeps its first 64 entries in
