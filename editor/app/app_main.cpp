@@ -16,6 +16,7 @@
 #include "editor/app/pending_modules.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
+#include "editor/app/view_windows.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_camera.h"
@@ -208,8 +209,8 @@ static void winmain_InstallHooks()
     SettingsHooks settings{};
     settings.toggled = winmain_Toggled;
     settings.maxLightsChanged = [] {
-        if (QWidget* view = WININPUT_Get3DViewWindow())
-            view->update();
+        if (auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow()))
+            view->Redraw();
     };
     settings.recentMapsChanged = WINMAIN_UpdateRecentMapsMenu;
     settings.desktopSize = winmain_DesktopSize;
@@ -350,9 +351,9 @@ static void winmain_LoopTick()
             for (uint32_t i = 0; i < steps && !winmain_shutDown; ++i)
                 EDITOR_Step();
             winmain_inStep = false;
-            QWidget* view = WININPUT_Get3DViewWindow();
+            auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow());
             if (view && QApplication::focusWidget() == view && INPUT_IsKeyboardCreated())
-                view->repaint();
+                view->Redraw();
         }
     }
     const uint32_t now = TIMER_GetTime();

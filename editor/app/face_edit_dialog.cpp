@@ -352,7 +352,7 @@ public:
         if (m_initialising)
             return;
         editor::RENDERER_ResetFaces();
-        m_preview->update();
+        m_preview->Redraw();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "editor/app/pending_modules.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/texture_window.h"
+#include "editor/app/view_windows.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/texture_catalogue.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -25,12 +27,16 @@
 // ---------------------------------------------------------------------------
 // The grid window.
 
-CTextureGrid::CTextureGrid(QWidget* parent, QScrollBar* scrollBar) : QOpenGLWidget(parent), m_scrollBar(scrollBar)
+CTextureGrid::CTextureGrid(QWidget* parent, QScrollBar* scrollBar) : QWidget(parent), m_scrollBar(scrollBar)
 {
     setObjectName("D3DTextureSelectionWindow");
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(TEXTUREGRID_WIDTH, TEXTUREGRID_HEIGHT);
+    if (VIEWS_HasOpenGL()) {
+        m_surface = new CGLSurface(this, [this] { editor::RENDERER_RenderTextureSelection(this); });
+        m_surface->setGeometry(rect());
+    }
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int row) { ScrollTo(row); });
     UpdateRange();
 }
@@ -50,7 +56,15 @@ void CTextureGrid::ScrollTo(int row)
     m_scrollBar->setValue(row);
     m_scrollBar->blockSignals(blocked);
     TEXSEL_ScrollToRow(row);
-    update();
+    Redraw();
+}
+
+void CTextureGrid::Redraw()
+{
+    if (m_surface)
+        m_surface->update();
+    else
+        update();
 }
 
 void CTextureGrid::ZoomChanged(int oldZoom, int newZoom)
@@ -67,9 +81,10 @@ void CTextureGrid::ZoomChanged(int oldZoom, int newZoom)
     ScrollTo(position / TEXSEL_GetPerRow());
 }
 
-void CTextureGrid::paintGL()
+void CTextureGrid::paintEvent(QPaintEvent*)
 {
-    editor::RENDERER_RenderTextureSelection(this);
+    if (!m_surface)
+        QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void CTextureGrid::Input(int kind, int key, int x, int y)
@@ -79,7 +94,7 @@ void CTextureGrid::Input(int kind, int key, int x, int y)
             ScrollTo(TEXSEL_GetSelectedRow());
         if (onChange)
             onChange();
-        update();
+        Redraw();
     }
 }
 
@@ -92,7 +107,7 @@ void CTextureGrid::keyPressEvent(QKeyEvent* event)
     else if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         Input(1, event->key(), 0, 0);
     else
-        QOpenGLWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
 }
 
 void CTextureGrid::mouseMoveEvent(QMouseEvent* event)
@@ -218,7 +233,7 @@ void DIALOG_ChooseTexture(QWidget* parent, QLineEdit* field)
         TEXSEL_SetHideUnused(on);
         grid->UpdateRange();
         grid->ScrollTo(TEXSEL_GetSelectedRow());
-        grid->repaint();
+        grid->update();
     });
     QObject::connect(zoom, &QComboBox::currentIndexChanged, &dialog, [grid](int index) {
         if (index < 0 || index == TEXSEL_GetZoom())

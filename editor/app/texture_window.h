@@ -3,16 +3,17 @@
 // texture selection state; its scroll bar counts rows.
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QWidget>
 
 #include <functional>
 
 class QScrollBar;
+class CGLSurface;
 
 constexpr int TEXTUREGRID_WIDTH = 692;
 constexpr int TEXTUREGRID_HEIGHT = 487;
 
-class CTextureGrid : public QOpenGLWidget {
+class CTextureGrid : public QWidget {
 public:
     CTextureGrid(QWidget* parent, QScrollBar* scrollBar);
     // The scroll range after the shown textures or the zoom changed.
@@ -29,7 +30,7 @@ public:
     std::function<void(int)> onZoom;
 
 protected:
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -37,5 +38,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Redraw();
     QScrollBar* m_scrollBar;
+    CGLSurface* m_surface = nullptr;
 };

@@ -135,8 +135,8 @@ public:
         QCheckBox* back = DLG_Check(box, 1022, "View back", false);
         back->move(7, box->minimumHeight() - 30);
         editor::RENDERER_AddNewWindow(3, m_preview);
-        connect(back, &QCheckBox::stateChanged, this, [this] { m_preview->update(); });
-        connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { m_preview->update(); });
+        connect(back, &QCheckBox::stateChanged, this, [this] { m_preview->Redraw(); });
+        connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { m_preview->Redraw(); });
         if (CPropertySheet* sheet = DLG_SheetOf(this))
             WINGDI_CenterWindow(sheet);
     }

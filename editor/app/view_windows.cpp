@@ -16,6 +16,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 
 static void views_RedrawAll()
 {
@@ -135,33 +136,73 @@ void CGdiWindow::wheelEvent(QWheelEvent* event)
 }
 
 // ---------------------------------------------------------------------------
-// The 3D view. Without a renderer it shows an empty (black) picture.
+// OpenGL surfaces.
 
-CD3DWindow::CD3DWindow(QWidget* parent) : QOpenGLWidget(parent)
+bool VIEWS_HasOpenGL()
 {
-    setObjectName("D3DWindow");
-    setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
 }
 
-void CD3DWindow::Redraw()
+CGLSurface::CGLSurface(QWidget* pane, std::function<void()> draw) : QOpenGLWidget(pane), m_draw(std::move(draw))
 {
-    update();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(pane->rect());
 }
 
-void CD3DWindow::paintGL()
+void CGLSurface::paintGL()
 {
     if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
         QOpenGLFunctions* gl = context->functions();
         gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
     }
-    editor::RENDERER_RenderScene();
+    if (m_draw)
+        m_draw();
 }
 
-void CD3DWindow::resizeGL(int width, int height)
+void CGLSurface::resizeGL(int width, int height)
 {
-    editor::RENDERER_Resize(width, height);
+    if (parentWidget() && parentWidget()->objectName() == "D3DWindow")
+        editor::RENDERER_Resize(width, height);
+}
+
+// A surface that follows its pane's size.
+static CGLSurface* views_Surface(QWidget* pane, std::function<void()> draw)
+{
+    if (!VIEWS_HasOpenGL())
+        return nullptr;
+    auto* surface = new CGLSurface(pane, std::move(draw));
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+    return surface;
+}
+
+// ---------------------------------------------------------------------------
+// The 3D view. Without a renderer it shows an empty (black) picture.
+
+CD3DWindow::CD3DWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("D3DWindow");
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_surface = views_Surface(this, [] { editor::RENDERER_RenderScene(); });
+}
+
+void CD3DWindow::Redraw()
+{
+    if (m_surface)
+        m_surface->update();
+    else
+        update();
+}
+
+void CD3DWindow::paintEvent(QPaintEvent*)
+{
+    if (!m_surface)
+        QPainter(this).fillRect(rect(), Qt::black);
 }
 
 bool CD3DWindow::event(QEvent* event)
@@ -170,7 +211,7 @@ bool CD3DWindow::event(QEvent* event)
         keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
 }
 
 void CD3DWindow::keyPressEvent(QKeyEvent* event)
@@ -220,25 +261,32 @@ void CD3DWindow::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------
 // Previews.
 
-CPreviewWindow::CPreviewWindow(QWidget* parent, int kind) : QOpenGLWidget(parent), m_kind(kind)
+CPreviewWindow::CPreviewWindow(QWidget* parent, int kind) : QWidget(parent), m_kind(kind)
 {
     setObjectName(kind == 1 ? "D3DFacePreviewWindow" : "D3DThingPreviewWindow");
+    m_surface = views_Surface(this, [this] {
+        if (m_kind == 1) {
+            editor::RENDERER_RenderFacePreview(editor::RENDERER_GetWindow(1));
+            if (auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow()))
+                view->Redraw();
+        } else {
+            editor::RENDERER_RenderThingPreview(this);
+        }
+    });
 }
 
-void CPreviewWindow::paintGL()
+void CPreviewWindow::Redraw()
 {
-    if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
-        QOpenGLFunctions* gl = context->functions();
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-    }
-    if (m_kind == 1) {
-        editor::RENDERER_RenderFacePreview(editor::RENDERER_GetWindow(1));
-        if (QWidget* view = WININPUT_Get3DViewWindow())
-            view->update();
-    } else {
-        editor::RENDERER_RenderThingPreview(this);
-    }
+    if (m_surface)
+        m_surface->update();
+    else
+        update();
+}
+
+void CPreviewWindow::paintEvent(QPaintEvent*)
+{
+    if (!m_surface)
+        QPainter(this).fillRect(rect(), Qt::black);
 }
 
 // ---------------------------------------------------------------------------

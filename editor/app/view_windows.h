@@ -8,6 +8,27 @@
 #include <QOpenGLWidget>
 #include <QWidget>
 
+#include <functional>
+
+// The OpenGL surface of a pane that the renderer draws: the pane itself
+// receives the input, the surface only shows the picture. Where Qt's
+// platform has no OpenGL (the offscreen platform of the tests) a pane has no
+// surface and shows black.
+class CGLSurface : public QOpenGLWidget {
+public:
+    CGLSurface(QWidget* pane, std::function<void()> draw);
+
+protected:
+    void paintGL() override;
+    void resizeGL(int width, int height) override;
+
+private:
+    std::function<void()> m_draw;
+};
+
+// Whether Qt's platform can draw with OpenGL.
+bool VIEWS_HasOpenGL();
+
 class CGdiWindow : public QWidget {
 public:
     explicit CGdiWindow(QWidget* parent);
@@ -28,14 +49,13 @@ private:
     void Mouse(int kind, const QPoint& at);
 };
 
-class CD3DWindow : public QOpenGLWidget {
+class CD3DWindow : public QWidget {
 public:
     explicit CD3DWindow(QWidget* parent);
     void Redraw();
 
 protected:
-    void paintGL() override;
-    void resizeGL(int width, int height) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,18 +65,21 @@ protected:
 
 private:
     void Mouse(int kind, const QPoint& at);
+    CGLSurface* m_surface = nullptr;
 };
 
 // The face preview (kind 1) and thing preview (kind 3) of the sheets.
-class CPreviewWindow : public QOpenGLWidget {
+class CPreviewWindow : public QWidget {
 public:
     CPreviewWindow(QWidget* parent, int kind);
+    void Redraw();
 
 protected:
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_kind;
+    CGLSurface* m_surface = nullptr;
 };
 
 class CProgressWindow : public QWidget {
