@@ -115,8 +115,13 @@ void WINMAIN_ShowSplash()
 
 void WINMAIN_CloseSplash()
 {
+    if (!winmain_splash)
+        return;
     delete winmain_splash;
     winmain_splash = nullptr;
+    // The splash had the keyboard: give it back to the main window.
+    if (winmain_window && winmain_window->isVisible())
+        winmain_window->activateWindow();
 }
 
 QWidget* WINMAIN_GetSplash()

@@ -367,6 +367,10 @@ void CMainWindow::ShowViews(bool show)
     for (QWidget* view : m_views)
         if (view)
             view->setVisible(show);
+    // The first OpenGL pane shown makes Qt recreate the window for OpenGL,
+    // which takes the keyboard away from it: give it back.
+    if (show && isVisible())
+        activateWindow();
 }
 
 void CMainWindow::SetSplit(int x, int y)
