@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,9 @@ static char winmain_mapFileName[260];
 static bool winmain_shutDown = false;
 static bool winmain_constructed = false;
 static QTimer* winmain_loopTimer;
+// Set by SIGINT and SIGTERM: the loop ends the program as File > Exit would,
+// without asking.
+static volatile sig_atomic_t winmain_signalled;
 static uint32_t winmain_frame;
 static bool winmain_inStep;
 
@@ -343,27 +347,37 @@ void EDITOR_Step()
 // Waits for the next 16-ms tick without spinning: the timer fires at the
 // tick's boundary, runs every step that is due and then draws the 3D view
 // while the user flies its camera. No step runs while a modal dialog is
-// open; the steps missed meanwhile are run when it closes.
+// open; the steps missed meanwhile are run when it closes. A SIGINT or
+// SIGTERM ends the program at the next tick, through the shutdown.
+static void winmain_Signal(int)
+{
+    winmain_signalled = 1;
+}
+
 static void winmain_LoopTick()
 {
-    if (!winmain_inStep && !QApplication::activeModalWidget()) {
-        const uint32_t tick = TIMER_GetTime() >> 4;
-        if (tick != winmain_frame) {
-            const uint32_t steps = tick - winmain_frame;
-            winmain_frame = tick;
-            winmain_inStep = true;
-            winmain_startingUp = false;
-            for (uint32_t i = 0; i < steps && !winmain_shutDown; ++i)
-                EDITOR_Step();
-            winmain_inStep = false;
-            auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow());
-            if (view && QApplication::focusWidget() == view && INPUT_IsKeyboardCreated())
-                view->Redraw();
-        }
-    }
+    if (winmain_signalled)
+        exit(0);
+    // The next tick is due at the next 16-ms boundary; it is scheduled first
+    // so that it also comes while a step's dialog runs its own loop.
     const uint32_t now = TIMER_GetTime();
-    const uint32_t next = (winmain_frame + 1) << 4;
-    winmain_loopTimer->start(int(next > now ? std::min<uint32_t>(next - now, 16) : 1));
+    const uint32_t next = ((now >> 4) + 1) << 4;
+    winmain_loopTimer->start(int(std::min<uint32_t>(next - now, 16)));
+    if (winmain_inStep || QApplication::activeModalWidget())
+        return;
+    const uint32_t tick = now >> 4;
+    if (tick == winmain_frame)
+        return;
+    const uint32_t steps = tick - winmain_frame;
+    winmain_frame = tick;
+    winmain_inStep = true;
+    winmain_startingUp = false;
+    for (uint32_t i = 0; i < steps && !winmain_shutDown; ++i)
+        EDITOR_Step();
+    winmain_inStep = false;
+    auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow());
+    if (view && QApplication::focusWidget() == view && INPUT_IsKeyboardCreated())
+        view->Redraw();
 }
 
 // The program's pictures live in the library's resources.
@@ -404,6 +418,8 @@ void EDITOR_Start(int argc, char** argv, bool registerExit)
 
 int EDITOR_Run(int argc, char** argv)
 {
+    signal(SIGINT, winmain_Signal);
+    signal(SIGTERM, winmain_Signal);
     EDITOR_Start(argc, argv, true);
     const int code = qApp->exec();
     exit(code);

@@ -267,34 +267,64 @@ void wingdi_CollectVisibleFaces(Paint& paint)
     }
 }
 
+// A dotted line as the grid's pens draw one: every third pixel from the
+// line's start, written straight into the picture.
+void wingdi_DotLine(QImage& image, int at, bool vertical, QRgb colour)
+{
+    if (vertical) {
+        if (at < 0 || at >= image.width())
+            return;
+        for (int y = 0; y < image.height(); y += 3)
+            reinterpret_cast<QRgb*>(image.scanLine(y))[at] = colour;
+    } else {
+        if (at < 0 || at >= image.height())
+            return;
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(at));
+        for (int x = 0; x < image.width(); x += 3)
+            row[x] = colour;
+    }
+}
+
 void wingdi_DrawGrid(Paint& paint)
 {
     const ViewRecord& view = paint.view;
-    QPainter& painter = paint.painter;
     const int32_t grid = 1024 >> WINGDI_GetGridLevel();
-    auto pen = [grid](int32_t c) -> const QPen* {
+    const QRgb axis = gdi->dotAxis.color().rgb(), major = gdi->dotGrid64.color().rgb(), minor = gdi->dotGrid.color().rgb();
+    auto colour = [&](int32_t c) -> const QRgb* {
         if (c == 0)
-            return &gdi->dotAxis;
+            return &axis;
         if (c % grid != 0)
             return nullptr;
-        return c % 64 == 0 ? &gdi->dotGrid64 : &gdi->dotGrid;
+        return c % 64 == 0 ? &major : &minor;
     };
-    const int32_t left = WINGDI_ScreenToWorldH(view, 0), right = WINGDI_ScreenToWorldH(view, paint.width);
-    for (int32_t c = left; c < right; ++c) {
-        if (const QPen* p = pen(c)) {
-            painter.setPen(*p);
-            const int x = WINGDI_WorldToScreenH(view, c);
-            painter.drawLine(x, 0, x, paint.height);
+    // The lines are written into the picture directly: the painter lets go
+    // of it meanwhile.
+    QPaintDevice* device = paint.painter.device();
+    paint.painter.end();
+    QImage& image = *static_cast<QImage*>(device);
+    // Every coordinate of the visible range is tested; when the view is
+    // zoomed out several of them fall on one pixel, and since every grid
+    // line is dotted alike, the last of them is the one seen: only that one
+    // is drawn.
+    auto lines = [&](int32_t first, int32_t end, int32_t (*toScreen)(const ViewRecord&, int32_t), bool vertical) {
+        const QRgb* pending = nullptr;
+        int at = 0;
+        for (int32_t c = first; c < end; ++c) {
+            const QRgb* next = colour(c);
+            if (!next)
+                continue;
+            const int screen = toScreen(view, c);
+            if (pending && screen != at)
+                wingdi_DotLine(image, at, vertical, *pending);
+            pending = next;
+            at = screen;
         }
-    }
-    const int32_t bottom = WINGDI_ScreenToWorldV(view, paint.height), top = WINGDI_ScreenToWorldV(view, 0);
-    for (int32_t c = bottom; c < top; ++c) {
-        if (const QPen* p = pen(c)) {
-            painter.setPen(*p);
-            const int y = WINGDI_WorldToScreenV(view, c);
-            painter.drawLine(0, y, paint.width, y);
-        }
-    }
+        if (pending)
+            wingdi_DotLine(image, at, vertical, *pending);
+    };
+    lines(WINGDI_ScreenToWorldH(view, 0), WINGDI_ScreenToWorldH(view, paint.width), WINGDI_WorldToScreenH, true);
+    lines(WINGDI_ScreenToWorldV(view, paint.height), WINGDI_ScreenToWorldV(view, 0), WINGDI_WorldToScreenV, false);
+    paint.painter.begin(&image);
 }
 
 bool wingdi_InList(const std::vector<uint32_t>& faces, size_t slot)
