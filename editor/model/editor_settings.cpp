@@ -41,7 +41,11 @@ struct EditorSettings {
     uint8_t unnamedViewFlag;
 };
 
-static EditorSettings settings;
+static EditorSettings settings_Defaults();
+
+// The record holds its defaults from the start, so that the tools that use
+// the model without the settings file (the map builder) read them too.
+static EditorSettings settings = settings_Defaults();
 static SettingsHooks settings_hooks;
 
 enum SettingKind { KIND_BOOL, KIND_INT, KIND_U8, KIND_FLOAT, KIND_STRING, KIND_KEY, KIND_COLOR };
@@ -106,7 +110,12 @@ void SETTINGS_SetHooks(const SettingsHooks& hooks)
 
 void SETTINGS_SetDefaults()
 {
-    settings = EditorSettings{};
+    settings = settings_Defaults();
+}
+
+static EditorSettings settings_Defaults()
+{
+    EditorSettings settings{};
     settings.tipOfTheDay = 1;
     TEXT_Copy(settings.installationPath, "..");
     settings.defaultVertexColor = 0xFFFFFFFF;
@@ -135,6 +144,7 @@ void SETTINGS_SetDefaults()
     settings.directLighting = 1;
     settings.directLightingShadows = 1;
     settings.reflectedLightingShadows = 1;
+    return settings;
 }
 
 bool SETTINGS_ConstructConfigFile()
