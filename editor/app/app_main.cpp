@@ -263,6 +263,7 @@ void EDITOR_Construct()
     MAP_Construct();
     UNDOREDO_Clear();
     WORKSHOP_Construct();
+    LIGHT_RegisterPropertyPages();
     winmain_constructed = true;
 }
 

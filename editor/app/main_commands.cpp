@@ -18,9 +18,9 @@
 #include "editor/model/undo_redo.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -263,19 +263,26 @@ static void commands_SaveWithLightmap()
 }
 
 static bool commands_quitRequested = false;
+static void (*commands_quitHandler)(int) = exit;
 
 bool WINMAIN_QuitRequested()
 {
     return commands_quitRequested;
 }
 
+void WINMAIN_SetQuitHandler(void (*handler)(int code))
+{
+    commands_quitHandler = handler ? handler : exit;
+}
+
+// The end of the program, through its shutdown.
 static void commands_Quit()
 {
     if (!commands_SavePrompt())
         return;
     LIGHTMAP_FreeLightMap();
     commands_quitRequested = true;
-    QCoreApplication::exit(0);
+    commands_quitHandler(0);
 }
 
 static void commands_DeselectAll()

@@ -153,8 +153,10 @@ private:
 
 // Runs a command of the menu, toolbar or accelerators.
 void WINMAIN_Command(int command);
-// File > Exit or the close box asked the event loop to end.
+// File > Exit or the close box ended the program (through exit(), or the
+// handler set in its place).
 bool WINMAIN_QuitRequested();
+void WINMAIN_SetQuitHandler(void (*handler)(int code));
 // Opens a map file as the Open command does after its prompt.
 void WINMAIN_OpenMap(const char* path);
 // The focused window when it is one of the 2D views, else null (the

@@ -82,3 +82,4 @@ bool MAP_CreateScriptTemplate(const char* path)
 }
 
 void LIGHTMAP_BuildLightMap() {}
+void LIGHT_RegisterPropertyPages() {}

@@ -2,6 +2,7 @@
 // around the split, the status bar, the commands and their messages, focus
 // following the mouse, the program's start, Run map and Edit script.
 #include "core/input.h"
+#include "editor/app/dialog_support.h"
 #include "editor/app/pending_modules.h"
 #include "editor/app/run_map.h"
 #include "editor/app/view_windows.h"
@@ -12,9 +13,11 @@
 #include "editor/model/map_io.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
+#include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/editor_session.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -284,9 +287,13 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
 
 TEST_F(QuarnEdWindow, ExitWithoutChangesAsksNothing)
 {
+    static int code = -1;
+    WINMAIN_SetQuitHandler([](int value) { code = value; });
     WINMAIN_Command(CMD_NEW_MAP);
     WINMAIN_Command(CMD_EXIT);
+    WINMAIN_SetQuitHandler(nullptr);
     EXPECT_TRUE(WINMAIN_QuitRequested());
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(UI_GetAsked().empty());
 }
 
@@ -371,4 +378,31 @@ TEST(QuarnEdProgram, StartsAndNamesItsConfigurationFile)
     EXPECT_NE(out.find("Config file name: " + (folder.Path() / "QuarnEd").string() + "/QuarnEd-" + user + ".ini\n"),
               std::string::npos)
         << out;
+}
+
+TEST_F(QuarnEdWindow, AdditionalResourcesBelongToTheirMap)
+{
+    const fs::path map = TestMap("resources.map");
+    WINMAIN_OpenMap(map.c_str());
+    const fs::path extra = m_session->Temp().Write("more.zip", TEST_MakeZip({{"textures/extra_texture.png", "x"}}));
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {extra.string()}}});
+    EditorSession::OnModal([](QWidget* dialog) {
+            dialog->findChild<QAbstractButton*>("Add")->click();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    WINMAIN_Command(CMD_LOAD_RESOURCES);
+    EXPECT_NE(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    UI_ScriptAnswers({});
+    WINMAIN_Command(CMD_SAVE_MAP);
+    char section[260];
+    snprintf(section, sizeof(section), "Resources.%s", map.c_str());
+    EXPECT_STREQ(SETTINGS_FindValue(section, "File"), extra.c_str());
+    // Closing the map drops the archive; opening it brings it back.
+    WINMAIN_Command(CMD_CLOSE_MAP);
+    EXPECT_EQ(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    EXPECT_EQ(FILE_GetNumSources(), 5);
+    WINMAIN_OpenMap(map.c_str());
+    EXPECT_NE(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    WINMAIN_Command(CMD_CLOSE_MAP);
 }
