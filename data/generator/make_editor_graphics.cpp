@@ -276,7 +276,7 @@ Image Splash()
         const int y = 170 + i * i;
         image.Line(0, std::min(y, 299), 299, std::min(y, 299), 60, 90, 150);
     }
-    Text(image, 45, 60, "QUARNED", 6, 240, 220, 120);
+    Text(image, 27, 60, "QUARNED", 6, 240, 220, 120);
     Text(image, 78, 125, "LEVEL EDITOR", 2, 200, 210, 230);
     return image;
 }
