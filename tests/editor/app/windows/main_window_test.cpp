@@ -406,3 +406,29 @@ TEST_F(QuarnEdWindow, AdditionalResourcesBelongToTheirMap)
     EXPECT_NE(TEXTURE_FindTexture("extra_texture.png"), nullptr);
     WINMAIN_Command(CMD_CLOSE_MAP);
 }
+
+TEST_F(QuarnEdWindow, TheSplitMovesByDraggingAndTheProgressWindowComesAndGoes)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    Main()->SetSplit(400, 300);
+    Main()->ClientMousePress(QPoint(401, 200)); // within 2 pixels of the vertical split
+    Main()->ClientMouseRelease(QPoint(520, 250));
+    EXPECT_EQ(Main()->SplitX(), 520);
+    EXPECT_EQ(Main()->SplitY(), 300);
+    Main()->ClientMousePress(QPoint(100, 298));
+    Main()->ClientMouseRelease(QPoint(100, -50)); // held below the toolbar
+    EXPECT_EQ(Main()->SplitY(), Main()->ToolBar()->sizeHint().height());
+    Main()->ClientMousePress(QPoint(100, 100)); // nowhere near: nothing moves
+    Main()->ClientMouseRelease(QPoint(300, 300));
+    EXPECT_EQ(Main()->SplitX(), 520);
+    EXPECT_EQ(Main()->View(PANE_TOP)->x(), 522);
+    Main()->SetSplit(400, 300);
+
+    CProgressWindow* progress = Main()->ProgressWindow();
+    EXPECT_EQ(progress->objectName(), "StatusWindow");
+    WININPUT_SetProgressText("Loading textures...");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->size(), QSize(192, 64));
+    WININPUT_SetProgressText("");
+    EXPECT_FALSE(progress->isVisible());
+}
