@@ -235,3 +235,21 @@ TEST_F(Camera, TurningWrapsTheYawAndHoldsThePitch)
     MAP_ClearMap();
     EXPECT_FALSE(PLAYER_TurnEditorCamera(3, 0, 1, 0));
 }
+
+TEST_F(TextureCatalogue, UndoFindsAFacesTextureAgainAfterItsPackageWentAway)
+{
+    const std::string package = Add("one.zip", {{"textures/gone.png", Png(64, 64)}});
+    TEXTURE_LoadAll();
+    TEXTURE_AddTexture("-notexture-.png", 64, 64, 64, 64, TEXTURE_LIST_EDITOR);
+    const uint32_t face = AddFloor(0, 0);
+    strcpy(MAP_GetFace(face)->props.texture, "gone.png");
+    MAP_GetFace(face)->texture = TEXTURE_FindTexture("gone.png");
+    UNDOREDO_PreEditFace(face);
+    MAP_GetFace(face)->props.rotation = 90.0f;
+    UNDOREDO_PostEditFace(face);
+    TEXTURE_UnloadPackage(package.c_str());
+    MAP_PrecacheTextures();
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_GetFace(face)->props.rotation, 0.0f);
+    EXPECT_EQ(MAP_GetFace(face)->texture, nullptr); // not the entry that was freed
+}

@@ -432,3 +432,16 @@ TEST_F(QuarnEdWindow, TheSplitMovesByDraggingAndTheProgressWindowComesAndGoes)
     WININPUT_SetProgressText("");
     EXPECT_FALSE(progress->isVisible());
 }
+
+TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    WINMAIN_SetMapModified(true);
+    const fs::path nowhere = m_session->Folder() / "no such folder" / "map.map";
+    UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {nowhere.string()}}});
+    WINMAIN_Command(CMD_SAVE_MAP_AS);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    ASSERT_GE(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos);
+    ERROR_ClearErrors();
+}
