@@ -1,9 +1,9 @@
 #include "editor/model/texture_catalogue.h"
 
-#include "core/byte_order.h"
 #include "core/file.h"
 #include "core/text.h"
 #include "editor/model/editor_services.h"
+#include "platform/gfx/image_io.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,55 +24,15 @@ static uint32_t texture_PowerOfTwo(uint32_t value)
     return value ? power : 0;
 }
 
-static bool texture_ReadJpegSize(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height)
-{
-    size_t at = 2;
-    while (at + 9 <= size) {
-        if (bytes[at] != 0xFF)
-            return false;
-        const uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            height = uint32_t(bytes[at + 5]) << 8 | bytes[at + 6];
-            width = uint32_t(bytes[at + 7]) << 8 | bytes[at + 8];
-            return width && height;
-        }
-        if (length < 2)
-            return false;
-        at += 2 + length;
-    }
-    return false;
-}
-
 bool TEXTURE_ReadPictureSize(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height)
 {
     width = height = 0;
-    if (size >= 24 && memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0 && memcmp(bytes + 12, "IHDR", 4) == 0) {
-        width = uint32_t(bytes[16]) << 24 | uint32_t(bytes[17]) << 16 | uint32_t(bytes[18]) << 8 | bytes[19];
-        height = uint32_t(bytes[20]) << 24 | uint32_t(bytes[21]) << 16 | uint32_t(bytes[22]) << 8 | bytes[23];
-        return width && height;
-    }
-    if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8)
-        return texture_ReadJpegSize(bytes, size, width, height);
-    if (size >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
-        const int32_t w = int32_t(BYTEORDER_ReadU32(bytes + 18)), h = int32_t(BYTEORDER_ReadU32(bytes + 22));
-        width = uint32_t(w < 0 ? -int64_t(w) : w);
-        height = uint32_t(h < 0 ? -int64_t(h) : h);
-        return width && height;
-    }
-    // A TGA file has no signature: a colour-map byte of 0 or 1 and a known
-    // image type.
-    if (size >= 18 && bytes[1] <= 1 && (bytes[2] == 1 || bytes[2] == 2 || bytes[2] == 3 || bytes[2] == 9 ||
-                                        bytes[2] == 10 || bytes[2] == 11)) {
-        width = BYTEORDER_ReadU16(bytes + 12);
-        height = BYTEORDER_ReadU16(bytes + 14);
-        return width && height;
-    }
-    return false;
+    GfxImageInfo info;
+    if (size == 0 || size > UINT32_MAX || GFX_GetImageInfoFromFileInMemory(bytes, uint32_t(size), &info) != GFX_OK)
+        return false;
+    width = info.width;
+    height = info.height;
+    return width && height;
 }
 
 static bool texture_Less(const std::unique_ptr<TextureEntry>& a, const std::unique_ptr<TextureEntry>& b)

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A PNG header of the given size: the catalogue reads no further.
+// A PNG's signature and header chunk (8-bit RGB) of the given size: the
+// catalogue reads no further.
 std::string Png(uint32_t width, uint32_t height)
 {
     std::string bytes = "\x89PNG\r\n\x1a\n";
@@ -23,7 +24,7 @@ std::string Png(uint32_t width, uint32_t height)
     for (uint32_t value : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes += char(value >> shift);
-    return bytes + std::string(8, '\0');
+    return bytes + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
 }
 
 class TextureCatalogue : public ModelTest {
@@ -131,18 +132,21 @@ TEST(PictureSizes, HeadersOfEachFormat)
     const std::string png = Png(100, 50);
     EXPECT_TRUE(TEXTURE_ReadPictureSize(reinterpret_cast<const uint8_t*>(png.data()), png.size(), w, h));
     EXPECT_EQ(w * 1000 + h, 100050u);
-    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 20, 0, 30, 3, 0, 0, 0};
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 20, 0, 30, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
     EXPECT_TRUE(TEXTURE_ReadPictureSize(jpeg, sizeof(jpeg), w, h));
     EXPECT_EQ(w * 1000 + h, 30020u);
-    uint8_t bmp[26] = {'B', 'M'};
-    bmp[18] = 7;
-    bmp[22] = 0xFD; // -3: a top-down picture
-    bmp[23] = bmp[24] = bmp[25] = 0xFF;
+    uint8_t bmp[54] = {'B', 'M'};
+    bmp[14] = 40;   // the header's size
+    bmp[18] = 7;    // width
+    bmp[22] = 3;    // height
+    bmp[26] = 1;    // planes
+    bmp[28] = 24;   // bits per pixel
     EXPECT_TRUE(TEXTURE_ReadPictureSize(bmp, sizeof(bmp), w, h));
     EXPECT_EQ(w * 1000 + h, 7003u);
     uint8_t tga[18] = {0, 0, 2};
     tga[12] = 9;
     tga[14] = 5;
+    tga[16] = 24;
     EXPECT_TRUE(TEXTURE_ReadPictureSize(tga, sizeof(tga), w, h));
     EXPECT_EQ(w * 1000 + h, 9005u);
     EXPECT_FALSE(TEXTURE_ReadPictureSize(reinterpret_cast<const uint8_t*>("text file"), 9, w, h));
