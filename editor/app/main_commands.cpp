@@ -341,8 +341,9 @@ static void commands_SetMode(int mode)
 void WINMAIN_Command(int command)
 {
     WINMAIN_CloseSplash();
-    // While the user flies the 3D view's camera every command is ignored.
-    if (INPUT_IsKeyboardCreated())
+    // While the user flies the 3D view's camera every command is ignored
+    // (the window's close box is no command).
+    if (INPUT_IsKeyboardCreated() && command != -1)
         return;
     CMainWindow* main = WINMAIN_GetMainWindowObject();
     if (!main)
