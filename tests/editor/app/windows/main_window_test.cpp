@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolBar>
@@ -444,4 +445,21 @@ TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
     ASSERT_GE(ERROR_GetNumErrors(), 1u);
     EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos);
     ERROR_ClearErrors();
+}
+
+TEST_F(QuarnEdWindow, QueuedErrorsAreShownByOneDialogInTheNextStep)
+{
+    ERROR_NonFatalError("%s: one", "A");
+    ERROR_NonFatalError("%s: two", "B");
+    int dialogs = 0;
+    std::string text;
+    EditorSession::OnModal([&](QWidget* dialog) {
+        ++dialogs;
+        text = dialog->findChild<QPlainTextEdit*>("1123")->toPlainText().toStdString();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    EDITOR_Step();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(text, "A: one\nB: two\n");
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
 }
