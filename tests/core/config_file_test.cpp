@@ -178,3 +178,20 @@ TEST_F(ConfigFile, SubscribedModsFollowTheMenu)
     EXPECT_FALSE(CONFIGFILE_IsWorkshopModListed("a.qpk"));
     EXPECT_EQ(CONFIGFILE_GetValue("WorkshopMods", "a.qpk"), nullptr);
 }
+
+TEST(ConfigParse, RepeatedKeysAndRemovedSections)
+{
+    EXPECT_EQ(BuildFatal("[LastLoaded]\r\nFile=a\r\n[Other]\r\nk=v\r\n"), "");
+    CONFIGFILE_AddValue("lastloaded", "File", "b");
+    CONFIGFILE_AddValue("Resources.x", "File", "r");
+    const std::vector<ConfigSection>& sections = CONFIGFILE_GetSections();
+    ASSERT_EQ(sections.size(), 3u);
+    ASSERT_EQ(sections[0].keys.size(), 2u);
+    EXPECT_STREQ(sections[0].keys[1].value, "b");
+    EXPECT_STREQ(CONFIGFILE_GetValue("Resources.x", "file"), "r");
+    CONFIGFILE_RemoveSection("LASTLOADED");
+    CONFIGFILE_RemoveSection("none");
+    ASSERT_EQ(CONFIGFILE_GetSections().size(), 2u);
+    EXPECT_STREQ(CONFIGFILE_GetSections()[0].name, "Other");
+    CONFIGFILE_Clear();
+}
