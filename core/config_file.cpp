@@ -193,8 +193,7 @@ void CONFIGFILE_Construct()
     char user[260];
     CONFIGFILE_GetUserName(user);
     const std::string name = std::string(FILE_GetUserDirectory()) + "Quarn-" + user + ".ini";
-    printf("Config file name: %s
-", name.c_str());
+    printf("Config file name: %s\n", name.c_str());
     CONFIGFILE_Load(name.c_str());
 }
 

@@ -215,8 +215,7 @@ void FILE_ConstructFolders(const char* program)
         ERROR_FatalError("%s: Environment variable \"appdata\" not set!", "FILE_Construct");
         return;
     }
-    printf("Working directory: %s
-", file_workingPath.c_str());
+    printf("Working directory: %s\n", file_workingPath.c_str());
     FILE_ResetDirectorySearch();
 }
 

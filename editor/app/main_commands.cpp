@@ -198,7 +198,7 @@ static void commands_CloseMap()
     WINMAIN_SetMapModified(false);
     WINMAIN_SetLightMapOutOfDate(false);
     MAP_ClearMap();
-    LIGHTMAP_FreeLightMap();
+    editor::LIGHTMAP_FreeLightMap();
     if (main->HasViews()) {
         main->DestroyChildWindows();
         main->update();
@@ -280,7 +280,7 @@ static void commands_Quit()
 {
     if (!commands_SavePrompt())
         return;
-    LIGHTMAP_FreeLightMap();
+    editor::LIGHTMAP_FreeLightMap();
     commands_quitRequested = true;
     commands_quitHandler(0);
 }

@@ -181,7 +181,7 @@ TEST_F(ConfigFile, SubscribedModsFollowTheMenu)
 
 TEST(ConfigParse, RepeatedKeysAndRemovedSections)
 {
-    EXPECT_EQ(BuildFatal("[LastLoaded]\r\nFile=a\r\n[Other]\r\nk=v\r\n"), "");
+    EXPECT_EQ(Build("[LastLoaded]\r\nFile=a\r\n[Other]\r\nk=v\r\n"), "");
     CONFIGFILE_AddValue("lastloaded", "File", "b");
     CONFIGFILE_AddValue("Resources.x", "File", "r");
     const std::vector<ConfigSection>& sections = CONFIGFILE_GetSections();

@@ -123,11 +123,13 @@ TEST_F(EditorSettingsTest, AMissingInstallationAsksUntilFoundOrGivenUp)
 TEST_F(EditorSettingsTest, ValuesReadAndWriteInTheirFormats)
 {
     CONFIGFILE_Load(ConfigPath().c_str()); // names the file; there is none yet
+    char fault[PARSER_FAULT_SIZE];
     configfile_BuildConfigFile("[Settings]\r\nDefaultVertexColor=ff336699\r\nDefaultFaceLight=300\r\n"
                                "DefaultFaceTexture=a_texture_name_longer_than_thirty_one.png\r\n"
                                "[Settings.Controls]\r\nInvertMouse=TRUE\r\nForward=UP ARROW\r\nBackward=nokey\r\n"
                                "MouseSensitivity=1.5\r\n[Settings.Lightmap]\r\nReflectedLighting=1\r\n"
-                               "AmbientOcclusion=false\r\n");
+                               "AmbientOcclusion=false\r\n",
+                               fault);
     SETTINGS_Construct();
     EXPECT_EQ(SETTINGS_GetDefaultVertexColor(), 0xFF336699u);
     EXPECT_EQ(SETTINGS_GetDefaultFaceLight(), 44); // 300 as a byte
@@ -144,7 +146,7 @@ TEST_F(EditorSettingsTest, ValuesReadAndWriteInTheirFormats)
     // A value shorter than eight digits reads as white; a colour with a top
     // byte below 0x10 keeps its leading zero when written.
     CONFIGFILE_Clear();
-    configfile_BuildConfigFile("[Settings]\r\nDefaultVertexColor=fff\r\n");
+    configfile_BuildConfigFile("[Settings]\r\nDefaultVertexColor=fff\r\n", fault);
     SETTINGS_Load();
     EXPECT_EQ(SETTINGS_GetDefaultVertexColor(), 0xFFFFFFFFu);
     SETTINGS_SetDefaultVertexColor(0x0A0B0C0D);

@@ -10,21 +10,40 @@
 #include "tests/support/test_support.h"
 
 #include <cstdlib>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A PNG's signature and header chunk (8-bit RGB) of the given size: the
-// catalogue reads no further.
+// A black 8-bit RGB PNG of the given size.
 std::string Png(uint32_t width, uint32_t height)
 {
     std::string bytes = "\x89PNG\r\n\x1a\n";
-    bytes += std::string("\0\0\0\x0dIHDR", 8);
+    const auto chunk = [&bytes](const char* type, const std::string& data) {
+        const auto word = [&bytes](uint32_t value) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += char(value >> shift);
+        };
+        const std::string body = type + data;
+        word(uint32_t(data.size()));
+        bytes += body;
+        word(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
     for (uint32_t value : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
-            bytes += char(value >> shift);
-    return bytes + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+            header += char(value >> shift);
+    chunk("IHDR", header + std::string("\x08\x02\0\0\0", 5));
+    const std::string rows(size_t(width * 3 + 1) * height, '\0'); // filter 0, black
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", "");
+    return bytes;
 }
 
 class TextureCatalogue : public ModelTest {
@@ -132,9 +151,9 @@ TEST(PictureSizes, HeadersOfEachFormat)
     const std::string png = Png(100, 50);
     EXPECT_TRUE(TEXTURE_ReadPictureSize(reinterpret_cast<const uint8_t*>(png.data()), png.size(), w, h));
     EXPECT_EQ(w * 1000 + h, 100050u);
-    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 20, 0, 30, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
-    EXPECT_TRUE(TEXTURE_ReadPictureSize(jpeg, sizeof(jpeg), w, h));
-    EXPECT_EQ(w * 1000 + h, 30020u);
+    const std::string jpeg = TEST_ReadFile(TEST_SourceFolder() / "fuzz/corpus/image/small.jpg");
+    EXPECT_TRUE(TEXTURE_ReadPictureSize(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), w, h));
+    EXPECT_EQ(w * 1000 + h, 4003u);
     uint8_t bmp[54] = {'B', 'M'};
     bmp[14] = 40;   // the header's size
     bmp[18] = 7;    // width
