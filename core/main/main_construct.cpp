@@ -24,6 +24,7 @@
 #include "core/texture.h"
 #include "core/timer.h"
 #include "frontend/font.h"
+#include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
@@ -195,7 +196,7 @@ void MAIN_InstallHooks()
         if (REPLAY_GetPlaybackState() == 1)
             REPLAY_StopPlayback();
     };
-    loop.openErrorMenu = MENU_OpenErrorMenu;
+    loop.openErrorMenu = MENU_ShowErrorMenu;
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;
