@@ -197,6 +197,19 @@ TEST_F(MenuSystem, SkillRowStartsTheMapOnTheTickItsCountdownEnds)
     EXPECT_STREQ(MENU_GetSelectedMapName(), "E1L1.map");
 }
 
+TEST_F(MenuSystem, DownloadedReplayStartsOnceReady)
+{
+    MENU_CheckLeaderboardReplayReady();
+    EXPECT_EQ(MENU_GetPendingAction(), uint32_t(MENUACTION_NONE));
+    MENU_SetLeaderboardReplayReady(1);
+    MENU_CheckLeaderboardReplayReady();
+    EXPECT_EQ(MENU_GetLeaderboardReplayReady(), 0);
+    EXPECT_EQ(MENU_GetPendingAction(), uint32_t(MENUACTION_PLAY_DOWNLOADED_REPLAY));
+    EXPECT_EQ(MENU_GetCountdown(), 60);
+    Ticks(61);
+    EXPECT_EQ(MENU_GetPendingAction(), uint32_t(MENUACTION_NONE));
+}
+
 TEST_F(MenuSystem, QueuedMenusOpenOverTheFullyOpenMainMenu)
 {
     MENU_ShowErrorMenu(std::string(300, 'e').c_str());
