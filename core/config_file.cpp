@@ -310,25 +310,28 @@ bool CONFIGFILE_IsWorkshopModListed(const char* name)
                        [name](const std::string& mod) { return TEXT_EqualNoCase(mod.c_str(), name); });
 }
 
-void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items)
+bool CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items)
 {
+    bool changed = false;
     for (const auto& [mod, on] : items) {
         if (on && !CONFIGFILE_IsWorkshopModListed(mod.c_str())) {
-            if (CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1"))
+            if (CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1")) {
                 configfile_listedMods.push_back(mod);
-            else
+                changed = true;
+            } else
                 CONSOLE_Printf(2, "%s: The mod %s cannot be kept in the configuration file!",
                                "CONFIGFILE_UpdateSubscribedModsMenu", mod.c_str());
         }
     }
-    std::erase_if(configfile_listedMods, [&items](const std::string& mod) {
+    changed |= std::erase_if(configfile_listedMods, [&items](const std::string& mod) {
         const bool kept = std::any_of(items.begin(), items.end(), [&mod](const auto& item) {
             return item.second && TEXT_EqualNoCase(item.first.c_str(), mod.c_str());
         });
         if (!kept)
             CONFIGFILE_RemoveKey("WorkshopMods", mod.c_str());
         return !kept;
-    });
+    }) != 0;
+    return changed;
 }
 
 void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...)

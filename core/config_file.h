@@ -46,8 +46,8 @@ void CONFIGFILE_Load(const char* fileName);
 const std::vector<ConfigSection>& CONFIGFILE_GetSections();
 bool CONFIGFILE_IsWorkshopModListed(const char* name);
 // Brings "WorkshopMods" in line with the subscribed-mods menu's items (mod
-// name, switched on).
-void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
+// name, switched on); true when that changed the list.
+bool CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
 void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the model; false when the file cannot be written (the previous file
 // then stays as it was), and when a file that did not read could not be

@@ -24,6 +24,7 @@
 #include "core/texture.h"
 #include "core/timer.h"
 #include "frontend/font.h"
+#include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
 #include "platform/command_line_file.h"
@@ -281,7 +282,7 @@ void MAIN_InstallHooks()
         if (REPLAY_GetPlaybackState() == 1)
             REPLAY_StopPlayback();
     };
-    loop.openErrorMenu = MENU_OpenErrorMenu;
+    loop.openErrorMenu = MENU_ShowErrorMenu;
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;

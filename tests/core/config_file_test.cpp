@@ -170,11 +170,13 @@ TEST_F(ConfigFile, AFileThatDoesNotReadIsMovedAsideAndTheDefaultsStay)
 TEST_F(ConfigFile, SubscribedModsFollowTheMenu)
 {
     CONFIGFILE_Construct();
-    CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", true}, {"b.qpk", false}});
+    EXPECT_TRUE(CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", true}, {"b.qpk", false}}));
     EXPECT_TRUE(CONFIGFILE_IsWorkshopModListed("A.QPK"));
     EXPECT_STREQ(CONFIGFILE_GetValue("WorkshopMods", "a.qpk"), "1");
     EXPECT_EQ(CONFIGFILE_GetValue("WorkshopMods", "b.qpk"), nullptr);
-    CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", false}});
+    // The same choice again changes nothing, so no restart is offered.
+    EXPECT_FALSE(CONFIGFILE_UpdateSubscribedModsMenu({{"A.QPK", true}, {"b.qpk", false}}));
+    EXPECT_TRUE(CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", false}}));
     EXPECT_FALSE(CONFIGFILE_IsWorkshopModListed("a.qpk"));
     EXPECT_EQ(CONFIGFILE_GetValue("WorkshopMods", "a.qpk"), nullptr);
 }

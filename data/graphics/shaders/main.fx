@@ -422,3 +422,86 @@ technique Bloom_Combine {
     pass { FragmentShader = FS_Bloom_Combine; ZEnable = false; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = One; }
 }
 technique FullScreen { pass { FragmentShader = FS_FullScreen; ZEnable = false; AlphaBlendEnable = false; } }
+
+// ---------------------------------------------------------------- menus
+// Screen quads and texts of the menus, through the fixed-function stage's
+// varyings. g_fFloat1 to g_fFloat4 are the draw's own parameters.
+
+// Brightened by the strength in float 1 (highlight bars and badges).
+fragmentshader FS_Glow {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a);
+    }
+}
+
+// The selected row's text: a warm gradient that runs down the screen in
+// bands as high as a row.
+fragmentshader FS_MainMenu_TextGradient {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        float t = 0.5 + 0.5 * sin(gl_FragCoord.y * 0.13);
+        vec3 gradient = mix(vec3(1.0, 0.96, 0.62), vec3(1.0, 0.58, 0.12), t);
+        color = vec4(gradient, texture(baseMap, gfx_TexCoord0).a * gfx_Color.a);
+    }
+}
+
+// The circuit pattern lit by the gradient on stage 1, which travels along
+// the tracks with the game ticks.
+fragmentshader FS_MainMenu_Circuits {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 circuit = texture(baseMap, gfx_TexCoord0);
+        float travel = fract(gfx_TexCoord0.x * 0.5 + gfx_TexCoord0.y * 0.25 - g_v4dGameFrameBrightness.x / 480.0);
+        vec3 light = texture(stage1Map, vec2(travel, 0.5)).rgb;
+        color = vec4(circuit.rgb * (0.35 + 0.65 * light), circuit.a * gfx_Color.a);
+    }
+}
+
+// A highlight bar wiped on from the left: float 2 is the share shown, float
+// 3 turns the texture coordinate into a share of the picture, float 1 the
+// strength.
+fragmentshader FS_MainMenu_HighlightMask {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shown = step(gfx_TexCoord0.x * g_fFloat3, g_fFloat2);
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a * shown);
+    }
+}
+
+// The dialogs' highlight bar wiped on from the left by the share in float 2.
+fragmentshader FS_SubMenu_HighlightMask {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shown = step(gfx_TexCoord0.x, g_fFloat2);
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a * shown);
+    }
+}
+
+// The picture's shading in the tint of floats 1 to 3, by the strength in
+// float 4.
+fragmentshader FS_MainMenu_ColorOverlay {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shade = dot(c.rgb, vec3(0.3, 0.59, 0.11));
+        vec3 tinted = vec3(g_fFloat1, g_fFloat2, g_fFloat3) * (0.45 + 1.1 * shade);
+        color = vec4(mix(c.rgb, min(tinted, vec3(1.0)), clamp(g_fFloat4, 0.0, 1.0)), c.a);
+    }
+}
+
+technique Glow { pass { FragmentShader = FS_Glow; } }
+technique MainMenu_TextGradient { pass { FragmentShader = FS_MainMenu_TextGradient; } }
+technique MainMenu_Circuits { pass { FragmentShader = FS_MainMenu_Circuits; } }
+technique MainMenu_HighlightMask { pass { FragmentShader = FS_MainMenu_HighlightMask; } }
+technique SubMenu_HighlightMask { pass { FragmentShader = FS_SubMenu_HighlightMask; } }
+technique MainMenu_ColorOverlay { pass { FragmentShader = FS_MainMenu_ColorOverlay; } }
