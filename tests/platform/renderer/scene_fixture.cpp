@@ -104,11 +104,21 @@ void SceneFixture::Build(const std::vector<SceneQuad>& quads, uint8_t lightmapGr
         // bottom left.
         const float corners[4][2] = {{quad.x0, quad.y1}, {quad.x1, quad.y1}, {quad.x1, quad.y0}, {quad.x0, quad.y0}};
         const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        // From the turned camera's space into the map.
+        const float origin[3] = {0, 0, 0};
+        const float angles[3] = {float(double(quad.yaw) / 4294967296.0 * 360.0),
+                                 float(double(quad.pitch) / 4294967296.0 * 360.0), 0};
+        GfxMatrix turned, back;
+        renderer->SetViewMatrix(&turned, origin, angles);
+        GFX_MatrixInverse(&back, nullptr, &turned);
         for (int k = 0; k < 4; k++) {
             MapVertex& vertex = vertices[i * 4 + k];
-            vertex.x = vertex.loadX = int32_t(corners[k][0] * 65536.0f);
-            vertex.y = vertex.loadY = int32_t(corners[k][1] * 65536.0f);
-            vertex.z = vertex.loadZ = int32_t(quad.z * 65536.0f);
+            const GfxVector3 local{corners[k][0], corners[k][1], quad.z};
+            GfxVector3 world;
+            GFX_Vec3TransformCoord(&world, &local, &back);
+            vertex.x = vertex.loadX = int32_t(std::lround(world.x * 65536.0f));
+            vertex.y = vertex.loadY = int32_t(std::lround(world.y * 65536.0f));
+            vertex.z = vertex.loadZ = int32_t(std::lround(world.z * 65536.0f));
             memcpy(&vertex.colour[0], &uvs[k][0], 4);
             memcpy(&vertex.colour[1], &uvs[k][1], 4);
             memcpy(&vertex.colour[2], &middle, 4);

@@ -26,6 +26,8 @@ struct SceneQuad {
     uint16_t tag = 0;
     bool lit = false;            // on a light's list
     uint32_t bloomMap = 0;       // the texture's bloom map colour; 0 none
+    // Placed ahead of a camera turned by these binary angles instead.
+    uint32_t yaw = 0, pitch = 0;
 };
 
 class SceneFixture : public testing::Test {
