@@ -15,6 +15,7 @@
 #include "world/map.h"
 
 #include <cstring>
+#include <thread>
 
 // Every wait on a query in one frame polls at most this often.
 constexpr uint32_t renderer_MAX_QUERY_POLLS = 50000;
@@ -30,8 +31,8 @@ void CD3DRenderer::SetGameFrameBrightness()
         GFX_IssueQuery(m_endFrameQuery, GFX_ISSUE_END);
         uint32_t pixels;
         while (GFX_GetQueryData(m_endFrameQuery, &pixels, true) != GFX_OK &&
-               ++m_counters.queryPolls < renderer_MAX_QUERY_POLLS) {
-        }
+               ++m_counters.queryPolls < renderer_MAX_QUERY_POLLS)
+            std::this_thread::yield();
     }
     const uint32_t mapState = MAP_GetMapState();
     if (mapState == MAPSTATE_LOADED || mapState == MAPSTATE_RUNNING)

@@ -17,6 +17,8 @@
 #include "world/object_type.h"
 #include "world/octree.h"
 
+#include <thread>
+
 static FrameLists renderer_frameLists;
 static FrameView renderer_frameView;
 
@@ -264,6 +266,10 @@ void CD3DRenderer::ResolveNodeQuery(OctreeNode* node, const float eye[3], const 
             answered = GFX_GetQueryData(node->occlusionQuery, &pixels, true) == GFX_OK;
             if (!answered && ++m_counters.queryPolls > renderer_NODE_POLL_LIMIT)
                 break;
+            // A software rasteriser answers on threads of this process:
+            // give them the processor while waiting.
+            if (!answered)
+                std::this_thread::yield();
         }
         if (answered && pixels < renderer_VISIBLE_PIXELS) {
             node->occlusionState = 2;

@@ -7,13 +7,13 @@
 #include "core/renderer.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "world/map_records.h"
+#include "world/object.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-class CObject;
 struct OctreeNode;
 
 // A quad facing the camera (normal -z) at depth z, from (x0, y0) to (x1,
