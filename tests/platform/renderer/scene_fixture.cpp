@@ -93,6 +93,20 @@ static TextureRecord* scene_Texture(std::vector<std::unique_ptr<TestTexture>>& t
 
 void SceneFixture::Build(const std::vector<SceneQuad>& quads, uint8_t lightmapGrey)
 {
+    FillMap(quads);
+    renderer->LoadMapData();
+    const std::string image = LightmapImage(lightmapGrey);
+    renderer->SetLightMapTexture(image.data(), uint32_t(image.size()));
+}
+
+std::string SceneFixture::LightmapImage(uint8_t grey)
+{
+    const uint32_t colour = 0xFF000000u | uint32_t(grey) * 0x010101u;
+    return TEST_ImageFile(GFX_IFF_PNG, 4, 4, std::vector<uint32_t>(16, colour));
+}
+
+void SceneFixture::FillMap(const std::vector<SceneQuad>& quads)
+{
     Unload();
     light = std::make_unique<CObject>();
     MapVertex* vertices = MAP_AllocateVertices(uint32_t(quads.size() * 4));
@@ -139,10 +153,6 @@ void SceneFixture::Build(const std::vector<SceneQuad>& quads, uint8_t lightmapGr
     MAP_CalculateFaceProperties();
     MAP_BuildFaceTagGroups();
     OCTREE_Construct(OCTREE_RENDER);
-    renderer->LoadMapData();
-    const uint32_t grey = 0xFF000000u | uint32_t(lightmapGrey) * 0x010101u;
-    const std::string image = TEST_ImageFile(GFX_IFF_PNG, 4, 4, std::vector<uint32_t>(16, grey));
-    renderer->SetLightMapTexture(image.data(), uint32_t(image.size()));
     built = true;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct OctreeNode;
@@ -43,6 +44,11 @@ protected:
 
     // Loads the quads as the map (lightmap grey of lightmapGrey everywhere).
     void Build(const std::vector<SceneQuad>& quads, uint8_t lightmapGrey = 0x80);
+    // The map records, textures and render octree of the quads, without
+    // the renderer's data.
+    void FillMap(const std::vector<SceneQuad>& quads);
+    // A 4 x 4 PNG lightmap of one grey.
+    static std::string LightmapImage(uint8_t grey);
     // Unloads it (also done at the end of the test).
     void Unload();
     // One frame into a target of the display's size; its pixels.
