@@ -17,6 +17,7 @@
 #include "world/octree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 static float renderer_Degrees(uint32_t angle)
@@ -137,7 +138,10 @@ void CD3DRenderer::RenderFrame()
     RenderSkyBox();
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
 
+    const auto start = std::chrono::steady_clock::now();
     BuildVisibleSet(frame.eye);
+    m_counters.visibleSetMicroseconds = uint32_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(true);

@@ -48,6 +48,7 @@ struct RendererCounters {
     uint32_t triangles;      // of the map faces drawn this frame
     uint32_t lateNodes;      // octree nodes seen again by their query this frame
     uint32_t lateObjects;    // objects and shadows seen again by their query this frame
+    uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
 };
 
 // The gradient fog technique of a direction, null for a value not among
