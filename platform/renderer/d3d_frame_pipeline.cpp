@@ -205,9 +205,8 @@ void CD3DRenderer::RenderFrame()
     for (uint32_t face : lists.markedFaces)
         if (MapFace* mapFace = MAP_GetFace(face))
             mapFace->gathered = 0;
-    for (CMapObject* object : lists.gatheredObjects)
-        if (object)
-            object->gathered = 0;
+    for (CMapObjectBase* object : lists.gatheredObjects)
+        object->gathered = 0;
     lists.markedFaces.clear();
     lists.gatheredObjects.clear();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CMapObject;
+class CMapObjectBase;
 class CMeshMapObject;
 struct GfxIndexBuffer;
 struct GfxTexture;
@@ -104,7 +105,8 @@ struct FrameLists {
     std::vector<uint32_t> lightmapTagGroups, litTagGroups, gradientFogTagGroups, glowTagGroups;
     std::vector<uint32_t> blobShadowFaces, blobShadowTagGroups;
     std::vector<CMeshMapObject*> meshObjects, glowMeshObjects, pendingMeshQueries, pendingShadowQueries, shadowCasters;
-    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers, weaponParticles, gatheredObjects;
+    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers, weaponParticles;
+    std::vector<CMapObjectBase*> gatheredObjects;
 };
 FrameLists& renderer_GetFrameLists();
 

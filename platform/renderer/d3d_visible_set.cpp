@@ -214,8 +214,8 @@ void CD3DRenderer::GatherNodeObjects(OctreeNode* node, bool forceVisible)
         if (base->gathered)
             continue;
         base->gathered = 1;
+        lists.gatheredObjects.push_back(base);
         CMapObject* object = MAPOBJECT_GetMapObject(base);
-        lists.gatheredObjects.push_back(object);
         if (!object)
             continue;
         if (CLightObject* light = dynamic_cast<CLightObject*>(object)) {
