@@ -7,6 +7,7 @@
 #include "core/texture.h"
 #include "game/camera_texture_object.h"
 #include "game/map_object.h"
+#include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
 #include "platform/renderer/d3d_map_data.h"
@@ -17,8 +18,10 @@
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/octree.h"
+#include "world/octree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -364,6 +367,62 @@ TEST_F(FrameEffects, TheLightmapIsWrittenOnlyWhileAMapRuns)
     const std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(path), w, h);
     ASSERT_EQ(w, 4u);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x404040u);
+}
+
+} // namespace
+
+namespace {
+
+// A mesh object that counts its draws.
+class CCountedMesh : public CMeshMapObject {
+public:
+    void Render() override { draws++; }
+    int draws = 0;
+};
+
+TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainInTheBloom)
+{
+    // Walls ahead and behind, so that the map's box holds every place.
+    Build({{-100, -100, 100, 100, 300, 0xFF404040}, {-100, -100, 100, 100, -150, 0xFF404040}}, 0xFF);
+    struct Case {
+        const char* what;
+        int32_t z;
+        uint32_t flags;
+        int draws;
+    } cases[] = {{"ahead", 100, 0, 1},
+                 {"ahead, glowing", 100, MESHRENDER_GLOW, 2},
+                 {"hidden", 100, MESHRENDER_HIDDEN, 0},
+                 {"behind the camera", -100, 0, 0}};
+    vid_bloom.SetValue(true);
+    for (const Case& c : cases) {
+        CCountedMesh mesh;
+        mesh.type = OBJECTTYPE_FindType("MeshMapObject");
+        mesh.position = FixedVector{0, 0, c.z * 65536};
+        mesh.radius = 10 * 65536;
+        mesh.height = 20 * 65536;
+        mesh.renderFlags = c.flags;
+        mesh.CalcBoundingBox();
+        OCTREE_InsertObject(OCTREE_GetOctree(OCTREE_RENDER), &mesh);
+        Render();
+        EXPECT_EQ(mesh.draws, c.draws) << c.what;
+        EXPECT_EQ(mesh.gathered, 0) << c.what;
+        OCTREE_RemoveObject(&mesh);
+    }
+}
+
+TEST_F(FrameEffects, TheFieldOfViewFollowsThePlayersTransition)
+{
+    GfxMatrix plain, halfway;
+    renderer->SetProjectionMatrix(&plain, false);
+    view.fovTransition = true;
+    view.fovTarget = 110.0f;
+    view.fovElapsed = 5;
+    view.fovDuration = 10;
+    renderer->SetProjectionMatrix(&halfway, false);
+    // 1 / tan of half the vertical angle: 2 atan(0.75) x f / 90.
+    auto scale = [](float fov) { return 1.0f / std::tan(std::atan(0.75f) * fov / 90.0f); };
+    EXPECT_NEAR(plain.m[1][1], scale(90.0f), 1e-4f);
+    EXPECT_NEAR(halfway.m[1][1], scale(100.0f), 1e-4f);
 }
 
 } // namespace
