@@ -27,6 +27,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
+#include "game/render_view.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
@@ -336,6 +337,7 @@ void MAIN_InstallHooks()
         INTERMISSION_SetState(intermission);
         GAMEOVER_SetState(gameOver);
     };
+    renderer.getView = GAME_FillRenderView;
     RENDERER_SetHooks(renderer);
 
     // What the scripts ask of the front end. The freeze-action word and the

@@ -579,7 +579,7 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
     EXPECT_EQ(lines[1], "================");
     EXPECT_EQ(lines[2], "  Loading map music...");
     EXPECT_EQ(lines.back(), "  Precaching meshes...");
-    for (const char* line : {"  Num faces: 43", "  Thing type: PlayerStart", "  Thing type: LightObject",
+    for (const char* line : {"  Num faces: 67", "  Thing type: PlayerStart", "  Thing type: LightObject",
                              "  Thing type: SampleCrate", "  Parsing script data...", "  Spawning player...",
                              "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
                              "  Running \"open\" scripts..."})
