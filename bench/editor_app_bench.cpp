@@ -9,6 +9,7 @@
 #include "editor/app/wingdi_views.h"
 #include "editor/model/map.h"
 #include "tests/editor/app/editor_session.h"
+#include "editor/app/renderer/renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,7 @@ BENCHMARK(BM_PaintTopView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

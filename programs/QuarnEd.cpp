@@ -1,5 +1,6 @@
 // QuarnEd, the level editor.
 #include "editor/app/app_main.h"
+#include "editor/app/renderer/renderer.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         fprintf(stderr, "QuarnEd: no display; running without windows\n");
     }
+    editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     return EDITOR_Run(argc, argv);
 }

@@ -14,6 +14,8 @@
 #include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pending_modules.h"
+#include "editor/app/renderer/gl_host.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
@@ -22,6 +24,7 @@
 #include "editor/model/editor_camera.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/mesh_list.h"
 #include "editor/model/object.h"
 #include "editor/model/object_type.h"
 #include "editor/model/texture_catalogue.h"
@@ -212,6 +215,16 @@ static void winmain_InstallHooks()
     hooks.updateTitle = WINMAIN_UpdateTitle;
     hooks.resetFaces = editor::RENDERER_ResetFaces;
     hooks.rebuildRenderLists = editor::RENDERER_RebuildRenderLists;
+    hooks.findMesh = [](const char* name) -> const EditorMesh* { return MESH_FindMesh(name); };
+    hooks.setupMeshScale = editor::RENDERER_SetupMeshScale;
+    hooks.createTexture = [](TextureEntry* entry, const uint8_t* bytes, size_t size) {
+        return size <= UINT32_MAX && editor::RENDERER_LoadTexture(entry, bytes, uint32_t(size));
+    };
+    hooks.releaseTexture = editor::RENDERER_ReleaseTexture;
+    hooks.loadMesh = [](EditorMesh* mesh, const uint8_t* bytes, size_t size) {
+        return size <= UINT32_MAX && editor::RENDERER_LoadMesh(mesh, bytes, uint32_t(size));
+    };
+    hooks.releaseMesh = editor::RENDERER_ReleaseMesh;
     hooks.isKeyHeld = EDITORINPUT_IsHeld;
     EDITOR_SetHooks(hooks);
 
@@ -282,7 +295,11 @@ void EDITOR_Shutdown()
         OBJECTTYPE_FreeTypes();
         TIMER_Destruct();
         MESH_FreeAllMeshes();
-        SHADER_Destruct();
+        {
+            // The effects' OpenGL objects go with the renderer's context.
+            editor::CGLHostCurrent current;
+            SHADER_Destruct();
+        }
         TEXTURE_FreeAll();
         editor::RENDERER_Shutdown();
         MAP_ClearMap();

@@ -18,6 +18,11 @@ void WINGDI_CreateFaceEditDialog(QWidget* parent);
 void WINGDI_CreateVertexEditDialog(QWidget* parent);
 void WINGDI_CreateZoneEditDialog(QWidget* parent);
 void WINGDI_CreateThingEditDialog(QWidget* parent);
+// What the thing sheet's preview (the window given) shows: the type chosen
+// in its Type page's tree (by display name; null when none is), and whether
+// its "View back" box is checked.
+struct EditorObjectType;
+const EditorObjectType* THINGEDIT_GetPreviewType(const QWidget* preview, bool& viewBack);
 
 // Scale (any window), Rotate and Generate prism (over a 2D view, which
 // becomes the active view whose plane they work in).

@@ -6,6 +6,7 @@
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pending_modules.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
@@ -14,6 +15,7 @@
 #include "editor/model/light_object.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
+#include "editor/model/prefab.h"
 #include "editor/model/map_io.h"
 #include "editor/model/undo_redo.h"
 
@@ -321,7 +323,7 @@ static void commands_LoadPrefab()
     std::vector<std::string> files;
     if (!EDITOR_OpenFileDialog(WINMAIN_GetMainWindow(), commands_PREFAB_FILTER, ".pfb", false, files))
         return;
-    PREFAB_Load(files[0].c_str());
+    PREFAB_LoadPrefab(files[0].c_str());
     commands_ResetFaces();
     WINGDI_CenterViews(0, 0, 0);
 }
@@ -330,7 +332,7 @@ static void commands_SavePrefab()
 {
     std::string path;
     if (EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_PREFAB_FILTER, ".pfb", path))
-        PREFAB_SaveSelection(path.c_str());
+        PREFAB_SavePrefab(path.c_str());
 }
 
 static void commands_SetMode(int mode)

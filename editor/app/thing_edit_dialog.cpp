@@ -8,6 +8,7 @@
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pending_modules.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/thing_pages.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"
@@ -173,6 +174,24 @@ private:
     QTreeWidget* m_tree = nullptr;
     CPreviewWindow* m_preview = nullptr;
 };
+
+} // namespace
+
+const EditorObjectType* THINGEDIT_GetPreviewType(const QWidget* preview, bool& viewBack)
+{
+    viewBack = false;
+    const QWidget* box = preview ? preview->parentWidget() : nullptr;
+    const QWidget* page = box ? box->parentWidget() : nullptr;
+    if (!page)
+        return nullptr;
+    if (const auto* back = DLG_Find<QCheckBox>(box, 1022))
+        viewBack = back->isChecked();
+    const auto* tree = page->findChild<QTreeWidget*>("1097");
+    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    return item ? OBJECTTYPE_FindTypeByDisplayName(item->text(0).left(32).toUtf8().constData()) : nullptr;
+}
+
+namespace {
 
 // The placement flags: bit, box, label, and whether the box shows the bit
 // inverted (checked = present on that skill or in that game mode).

@@ -5,6 +5,7 @@
 #include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
 #include "editor/app/pending_modules.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
@@ -153,19 +154,7 @@ CGLSurface::CGLSurface(QWidget* pane, std::function<void()> draw) : QOpenGLWidge
 
 void CGLSurface::paintGL()
 {
-    if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
-        QOpenGLFunctions* gl = context->functions();
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-    }
-    if (m_draw)
-        m_draw();
-}
-
-void CGLSurface::resizeGL(int width, int height)
-{
-    if (parentWidget() && parentWidget()->objectName() == "D3DWindow")
-        editor::RENDERER_Resize(width, height);
+    editor::RENDERER_PaintSurface(this, m_draw);
 }
 
 // A surface that follows its pane's size.

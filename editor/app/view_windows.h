@@ -20,7 +20,6 @@ public:
 
 protected:
     void paintGL() override;
-    void resizeGL(int width, int height) override;
 
 private:
     std::function<void()> m_draw;

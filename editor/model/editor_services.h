@@ -77,12 +77,7 @@ constexpr int EDITOR_MESSAGE_STATUS = 2;
 constexpr int EDITOR_STATUS_ALL = 0x1FF;
 constexpr int EDITOR_STATUS_MODE = 128;
 
-// A mesh of the editor's mesh list as the model reads it: the texture names
-// of its two lists.
-struct EditorMesh {
-    std::vector<std::string> textureNames[2];
-};
-
+struct EditorMesh; // mesh_list.h
 struct TextureEntry;
 
 struct EditorHooks {
@@ -100,6 +95,10 @@ struct EditorHooks {
     // yet. releaseTexture frees what createTexture made.
     bool (*createTexture)(TextureEntry* entry, const uint8_t* bytes, size_t size);
     void (*releaseTexture)(TextureEntry* entry);
+    // Renderer: builds the record's mesh from the mesh file's bytes; false
+    // when there is no renderer yet. releaseMesh frees what loadMesh made.
+    bool (*loadMesh)(EditorMesh* mesh, const uint8_t* bytes, size_t size);
+    void (*releaseMesh)(EditorMesh* mesh);
     // Whether a key (by its DirectInput code) is held right now.
     bool (*isKeyHeld)(uint16_t code);
 };

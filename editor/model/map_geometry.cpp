@@ -134,6 +134,17 @@ static void geometry_UpdateBoundingPlanes(EditorFace* face)
     }
 }
 
+bool MAP_PointInFace(const int32_t point[3], const EditorFace* face)
+{
+    for (const FacePlane& plane : face->boundingPlanes) {
+        const int64_t dot = int64_t(plane.normal[0]) * point[0] + int64_t(plane.normal[1]) * point[1] +
+                            int64_t(plane.normal[2]) * point[2];
+        if (dot / 65536 + plane.d > 0)
+            return false;
+    }
+    return true;
+}
+
 void MAP_UpdateFaceGeometry(EditorFace* face)
 {
     int16_t minimum[3] = {32767, 32767, 32767}, maximum[3] = {-32768, -32768, -32768};

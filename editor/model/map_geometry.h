@@ -48,3 +48,6 @@ float MAP_SkewLinesMeasure(const MapPoint& a, const MapPoint& b, const MapPoint&
 float MAP_LineIntersectParam(const MapPoint& d, const MapPoint& e, const MapPoint& p, const MapPoint& q);
 
 MapPoint MAP_VertexPoint(const EditorVertex& vertex);
+// Whether a point (16.16) lies on the inner side of, or on, every bounding
+// plane of the face (its box planes and edge planes).
+bool MAP_PointInFace(const int32_t point[3], const EditorFace* face);

@@ -272,6 +272,11 @@ void MAP_PrecacheMeshes()
         CMeshMapObject* thing = dynamic_cast<CMeshMapObject*>(object);
         if (!thing)
             continue;
+        // A type that names no mesh is drawn as the editor's cube.
+        if (!thing->mesh[0]) {
+            thing->meshRecord = nullptr;
+            continue;
+        }
         const EditorMesh* mesh = hooks.findMesh(thing->mesh);
         if (!mesh) {
             ERROR_FatalError("%s: Couldn't find mesh \"%s\"!", "MAP_PrecacheMeshes", thing->mesh);
@@ -280,9 +285,13 @@ void MAP_PrecacheMeshes()
         thing->meshRecord = mesh;
         thing->replaceeTextures.clear();
         thing->replacementTextures.clear();
-        for (const std::string& name : mesh->textureNames[0])
+        if (hooks.setupMeshScale)
+            hooks.setupMeshScale(mesh, thing->radius, thing->radius, thing->height, thing->fittedScale);
+        if (!thing->type)
+            continue;
+        for (const std::string& name : thing->type->overrideSources)
             thing->replaceeTextures.push_back(TEXTURE_FindTexture(name.c_str()));
-        for (const std::string& name : mesh->textureNames[1])
+        for (const std::string& name : thing->type->overrideReplacements)
             thing->replacementTextures.push_back(TEXTURE_FindTexture(name.c_str()));
     }
 }

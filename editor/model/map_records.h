@@ -70,8 +70,8 @@ constexpr uint32_t ZONE_BIG_SECRET = 2;
 
 struct EditorVertex {
     int16_t x, y, z; // map units, Y up
-    // Texture u and v on the vertex's face, then two values that are only
-    // carried through the file; all four are 1.0 after MAP_InitVertex.
+    // Texture u and v on the vertex's face, then its lightmap u and v; all
+    // four are 1.0 after MAP_InitVertex.
     float values[4];
     uint8_t selected;
     uint8_t moved;    // moved since its last undo post
@@ -136,6 +136,9 @@ struct EditorFace {
     uint32_t unsavedWord;        // copied by undo, not stored in the file
 
     std::vector<FaceLight> lights; // lights that reach this face
+    // The face's rectangle in the lightmap image (left, top, right, bottom
+    // texels), which its vertices' lightmap coordinates span.
+    int32_t lightmapRect[4];
 
     uint8_t selected;
     uint8_t dragCreated;

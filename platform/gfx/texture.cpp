@@ -53,6 +53,10 @@ GfxTexture* GFX_CreateCubeTexture(u32 edge, u32 levels, u32 usage, GfxFormat for
 
 GfxTextureType GFX_GetTextureType(const GfxTexture* texture) { return texture->type; }
 
+u32 GFX_GetTextureGLName(const GfxTexture* texture) {
+    return texture && GFX_HasDevice() && texture->generation == gfx_DeviceGeneration() ? texture->gl : 0;
+}
+
 u32 GFX_GetLevelCount(const GfxTexture* texture) { return texture ? texture->levels : 0; }
 
 bool GFX_GetLevelDesc(const GfxTexture* texture, u32 level, GfxSurfaceDesc* desc) {

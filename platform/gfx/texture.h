@@ -50,6 +50,10 @@ struct GfxLockedRect {
 GfxTexture* GFX_CreateTexture(u32 width, u32 height, u32 levels, u32 usage, GfxFormat format, GfxPool pool);
 GfxTexture* GFX_CreateCubeTexture(u32 edge, u32 levels, u32 usage, GfxFormat format, GfxPool pool);
 GfxTextureType GFX_GetTextureType(const GfxTexture* texture);
+// The texture's OpenGL name on the device, 0 until the device has made it
+// (by a use or a draw into it), for a host that shows it from another
+// context of the device context's share group.
+u32 GFX_GetTextureGLName(const GfxTexture* texture);
 u32 GFX_GetLevelCount(const GfxTexture* texture);
 bool GFX_GetLevelDesc(const GfxTexture* texture, u32 level, GfxSurfaceDesc* desc);
 // Locks a level of a managed or system-memory texture (face 0 of a cube;

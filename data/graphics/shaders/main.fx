@@ -4,6 +4,7 @@
 // that read the fixed-function stage's varyings (gfx_Color, gfx_TexCoord0).
 
 #include "common.fxh"
+#include "editor.fxh"
 
 // ---------------------------------------------------------------- vertex shaders
 

@@ -197,6 +197,7 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
 
 int main(int argc, char** argv)
 {
+    editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     EndToEnd test;
     const int result = QTest::qExec(&test, argc, argv);
@@ -205,3 +206,4 @@ int main(int argc, char** argv)
 }
 
 #include "quarned_end_to_end.moc"
+#include "editor/app/renderer/renderer.h"

@@ -1,4 +1,6 @@
 // The editor's logic tests run on Qt's offscreen platform: no display.
+#include "editor/app/renderer/renderer.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
+    editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/pending_modules.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"

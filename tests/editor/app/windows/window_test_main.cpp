@@ -1,6 +1,7 @@
 // The editor's window tests: the whole program's windows on an X server
 // (xvfb-run), with OpenGL panes.
 #include "editor/app/app_main.h"
+#include "editor/app/renderer/renderer.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
     EDITOR_Shutdown();
