@@ -66,7 +66,7 @@ template <class Stream, class Props> static void prefab_FaceFields(Stream& strea
 // ---------------------------------------------------------------------------
 // Saving.
 
-bool PREFAB_SavePrefab(const char* path)
+bool PREFAB_EncodeSelection(std::vector<uint8_t>& bytes)
 {
     std::vector<size_t> faces;
     uint32_t vertexTotal = 0;
@@ -116,7 +116,16 @@ bool PREFAB_SavePrefab(const char* path)
             out.U32(number++);
         prefab_FaceFields(writer, face->props);
     }
-    if (!DISKFILE_WriteReplacing(path, out.Data().data(), out.Size())) {
+    bytes = std::move(out.Data());
+    return true;
+}
+
+bool PREFAB_SavePrefab(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!PREFAB_EncodeSelection(bytes))
+        return false;
+    if (!DISKFILE_WriteReplacing(path, bytes.data(), bytes.size())) {
         ERROR_NonFatalError("%s: Couldn't write prefab %s: %s", "PREFAB_SavePrefab", path, strerror(errno));
         return false;
     }
@@ -185,17 +194,24 @@ static bool prefab_Read(MapReader& in, std::vector<PrefabVertex>& vertices, std:
     return !in.Failed();
 }
 
+static const char* const prefab_LOAD = "PREFAB_LoadPrefab";
+
 bool PREFAB_LoadPrefab(const char* path)
 {
-    static const char* const function = "PREFAB_LoadPrefab";
     CDiskFile file;
     std::vector<uint8_t> bytes;
     if (!file.Open(path, "rb") || !file.ReadAll(bytes)) {
-        ERROR_NonFatalError("%s: Couldn't open prefab %s!", function, path);
+        ERROR_NonFatalError("%s: Couldn't open prefab %s!", prefab_LOAD, path);
         return false;
     }
     file.Close();
-    MapReader in(bytes.data(), bytes.size());
+    return PREFAB_ReadPrefab(bytes.data(), bytes.size(), path);
+}
+
+bool PREFAB_ReadPrefab(const uint8_t* data, size_t size, const char* path)
+{
+    const char* const function = prefab_LOAD;
+    MapReader in(data, size);
     uint32_t magic = 0, version = 0;
     in.U32(magic);
     in.U32(version);

@@ -131,11 +131,28 @@ static void texture_Release(TextureEntry& entry)
     entry.rendererTexture = nullptr;
 }
 
+// The picture file's bytes again, for a renderer made later (after Close
+// map, the next New or Open makes a new one).
+static void texture_KeepBytes(int list, TextureEntry& entry)
+{
+    if (!entry.rendererTexture || !entry.fileData.empty())
+        return;
+    const char* folder = FILE_FileExists(entry.name, texture_FOLDERS[list]) ? texture_FOLDERS[list] : nullptr;
+    if (!folder && !FILE_FileExists(entry.name, nullptr))
+        return;
+    CMemoryFile file = FILE_GetFileData(entry.name, folder);
+    entry.fileData.assign(file.GetData(), file.GetData() + std::max(file.GetSize(), 0));
+    file.Close();
+}
+
 void TEXTURE_ReleaseTextures()
 {
-    for (TextureList& list : texture_lists)
-        for (std::unique_ptr<TextureEntry>& entry : list)
+    for (int list = 0; list < TEXTURE_NUM_LISTS; ++list) {
+        for (std::unique_ptr<TextureEntry>& entry : texture_lists[list]) {
+            texture_KeepBytes(list, *entry);
             texture_Release(*entry);
+        }
+    }
 }
 
 void TEXTURE_UnloadPackage(const char* package)

@@ -34,7 +34,8 @@ void TEXTURE_LoadAll();
 void TEXTURE_LoadAdditional(const char* package);
 // Makes the renderer textures that are still missing.
 void TEXTURE_CreatePendingTextures();
-// Releases every renderer texture (renderer reset and shutdown).
+// Releases every renderer texture (renderer shutdown); each entry gets its
+// file's bytes back, so that the next renderer makes its texture again.
 void TEXTURE_ReleaseTextures();
 // Drops every entry that came from the package.
 void TEXTURE_UnloadPackage(const char* package);

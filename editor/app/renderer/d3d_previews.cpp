@@ -23,14 +23,15 @@ namespace editor {
 
 static const uint32_t renderer_PREVIEW_CLEAR = 0xFF000000;
 
-// The common frame of the previews: the kind's swap chain as target, world,
-// view and an orthographic projection set; false without a swap chain.
+// The transforms of the previews: no world, the eye looking along +z, an
+// orthographic projection.
 static bool renderer_PreviewTransforms(const float eye[3], float width, float height, float depth)
 {
+    // Looking along +z the view is a translation alone; built as one, it
+    // keeps eyes far out (the face preview's) exact.
     GfxMatrix identity, view, projection;
     GFX_MatrixIdentity(&identity);
-    const float angles[2] = {0.0f, 0.0f};
-    CD3DRenderer::BuildViewMatrix(&view, eye, angles);
+    GFX_MatrixTranslation(&view, -eye[0], -eye[1], -eye[2]);
     GFX_MatrixOrthoLH(&projection, width, height, 1.0f, depth);
     GFX_SetTransform(GFX_TS_WORLD, &identity);
     GFX_SetTransform(GFX_TS_VIEW, &view);

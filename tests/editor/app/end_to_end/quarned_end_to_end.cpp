@@ -8,6 +8,7 @@
 #include "editor/app/dialog_support.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
+#include "editor/app/renderer/renderer.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
 #include "editor/model/editor_services.h"
@@ -206,4 +207,3 @@ int main(int argc, char** argv)
 }
 
 #include "quarned_end_to_end.moc"
-#include "editor/app/renderer/renderer.h"

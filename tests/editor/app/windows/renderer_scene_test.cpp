@@ -1,12 +1,14 @@
-// The editor's renderer in the running editor: E1L1 drawn lit, with its
-// picture written for a person to look at.
+// The sample map E1L1 in the editor's 3D view: a face picked under its
+// pixel, and the picture lit with a selected face, written for a person to
+// look at (build/tests/quarned-E1L1-3d.png).
 #include "core/file.h"
 #include "editor/app/main_window.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/mesh_list.h"
-#include "tests/editor/app/editor_session.h"
+#include "tests/editor/app/windows/renderer_support.h"
 
 #include <QImage>
 
@@ -23,41 +25,55 @@ fs::path SampleMap(const char* name)
     return FILE_FindPathNoCase(path.c_str(), found) ? fs::path(found) : fs::path();
 }
 
-QImage Picture(int kind)
-{
-    std::vector<uint32_t> pixels;
-    uint32_t width = 0, height = 0;
-    editor::CD3DRenderer* renderer = editor::RENDERER_GetD3D();
-    if (!renderer || !renderer->ReadPicture(kind, pixels, width, height))
-        return QImage();
-    QImage image(int(width), int(height), QImage::Format_ARGB32);
-    for (uint32_t y = 0; y < height; ++y)
-        memcpy(image.scanLine(int(y)), &pixels[size_t(y) * width], width * 4);
-    return image;
-}
+class EditorRendererSample : public RendererTest {
+protected:
+    QImage Image() const
+    {
+        QImage image(int(m_width), int(m_height), QImage::Format_RGB32);
+        for (uint32_t y = 0; y < m_height; ++y)
+            memcpy(image.scanLine(int(y)), &m_pixels[size_t(y) * m_width], m_width * 4);
+        return image;
+    }
+};
 
 } // namespace
 
-TEST(EditorRendererScene, E1L1DrawsLitWithItsPicture)
+TEST_F(EditorRendererSample, E1L1PicksTheFaceUnderAPixelAndDrawsLit)
 {
     const fs::path sample = SampleMap("E1L1.map");
     if (sample.empty())
         GTEST_SKIP() << "the sample map E1L1.map is not in this build";
     EditorSession& session = EditorSession::Get();
-    CMainWindow* main = session.Main();
-    main->resize(1280, 800);
-    main->show();
+    session.Main()->resize(1280, 860);
     const fs::path map = session.Folder() / "E1L1.map";
     fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
     WINMAIN_OpenMap(map.c_str());
     ASSERT_TRUE(editor::RENDERER_Exists());
+    m_renderer = editor::RENDERER_GetD3D();
+    session.Main()->SetSplit(962, 560);
+    ASSERT_NE(MESH_FindMesh("cube.x"), nullptr);
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    Draw();
+
+    // The hall's floor ahead of the camera and right of it, under its pixel.
+    const QPoint pixel = Project(100, 0, 60);
+    const int32_t picked = editor::RENDERER_PickFace(pixel.x(), pixel.y());
+    ASSERT_GE(picked, 0);
+    const EditorFace* floor = MAP_GetFace(size_t(picked));
+    EXPECT_GT(floor->normal[1], 0.99f);
+    const int32_t point[3] = {100 * 65536, 0, 60 * 65536};
+    EXPECT_TRUE(MAP_PointInFace(point, floor));
+
+    // Lit, with a face of the east wall selected: red under its texture.
+    const QPoint onWall = Project(255, 120, 100);
+    const int32_t wall = editor::RENDERER_PickFace(onWall.x(), onWall.y());
+    ASSERT_GE(wall, 0);
+    EXPECT_LT(MAP_GetFace(size_t(wall))->normal[0], -0.99f);
+    MAP_GetFace(size_t(wall))->selected = 1;
     SETTINGS_SetEnableLighting(true);
-    fprintf(stderr, "cube %p mesh %p things %zu\n", (void*)MESH_FindMesh("cube.x"), MESH_FindMesh("cube.x") ? (void*)MESH_FindMesh("cube.x")->rendererMesh : nullptr, editor::RENDERER_GetD3D()->GetThingList().size());
-    editor::RENDERER_RenderScene();
-    const QImage picture = Picture(0);
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QString(QUARN_BUILD_DIR) + "/tests/quarned-E1L1-3d.png"));
-    SETTINGS_SetEnableLighting(false);
-    editor::RENDERER_RenderScene();
-    EXPECT_TRUE(Picture(0).save(QString(QUARN_BUILD_DIR) + "/tests/quarned-E1L1-3d-flat.png"));
+    Draw();
+    const Rgb selected = At(onWall.x(), onWall.y());
+    EXPECT_GT(selected.r, 2 * selected.g);
+    EXPECT_TRUE(Image().save(QString(QUARN_BUILD_DIR) + "/tests/quarned-E1L1-3d.png"));
+    MAP_GetFace(size_t(wall))->selected = 0;
 }

@@ -1,0 +1,160 @@
+// QuarnEd's renderer on the sample map E1L2 (a hall of 2880 pillar faces
+// and five shadowed lights), under an X server (xvfb-run), its 3D view 1280
+// x 720 at the map's camera: the renderer's start, File > Open to the first
+// presented 3D frame, the unlit and lit frames, picking, and the face buffer
+// and render lists rebuilt.
+#include "core/file.h"
+#include "editor/app/app_main.h"
+#include "editor/app/main_window.h"
+#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/app/renderer/renderer.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "tests/editor/app/editor_session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <chrono>
+#include <cstdio>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SampleMap()
+{
+    char found[260];
+    const std::string path = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L2.map";
+    return FILE_FindPathNoCase(path.c_str(), found) ? fs::path(found) : fs::path();
+}
+
+// The editor with a 1280 x 720 3D view and E1L2 open; false without the map.
+bool Ready(benchmark::State& state)
+{
+    static fs::path map;
+    if (map.empty()) {
+        const fs::path sample = SampleMap();
+        if (sample.empty()) {
+            state.SkipWithError("the sample map E1L2.map is not in this build");
+            return false;
+        }
+        EditorSession& session = EditorSession::Get();
+        CMainWindow* main = session.Main();
+        main->resize(1800, 1100);
+        main->show();
+        map = session.Folder() / "E1L2.map";
+        fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
+        WINMAIN_OpenMap(map.c_str());
+        main->SetSplit(1282, 722 + main->View(PANE_3D)->y());
+    }
+    if (!MAP_IsMapLoaded())
+        WINMAIN_OpenMap(map.c_str());
+    return editor::RENDERER_Exists();
+}
+
+const fs::path& OpenedMap()
+{
+    static const fs::path map = EditorSession::Get().Folder() / "E1L2.map";
+    return map;
+}
+
+// Waits until the frame drawn is finished.
+void Finish()
+{
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        context->functions()->glFinish();
+}
+
+void BM_RendererStart(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor::RENDERER_Shutdown();
+        state.ResumeTiming();
+        editor::RENDERER_Construct();
+    }
+    editor::RENDERER_ResetFaces();
+    editor::RENDERER_RebuildRenderLists();
+}
+BENCHMARK(BM_RendererStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenToFirstFrame(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state) {
+        WINMAIN_OpenMap(OpenedMap().c_str());
+        editor::RENDERER_RenderScene();
+        Finish();
+    }
+    state.counters["faces"] = double(MAP_CountFaces());
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Frame(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const bool lit = state.range(0) != 0;
+    SETTINGS_SetEnableLighting(lit);
+    const editor::SwapChain* chain = editor::RENDERER_GetD3D()->GetSwapChain(0);
+    for (auto _ : state) {
+        editor::RENDERER_RenderScene();
+        Finish();
+    }
+    SETTINGS_SetEnableLighting(false);
+    state.SetLabel(std::to_string(chain->width) + " x " + std::to_string(chain->height) + (lit ? ", lit" : ", unlit"));
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Pick(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    editor::RENDERER_RenderScene();
+    const QWidget* view = WININPUT_Get3DViewWindow();
+    const int x = view->width() / 2, y = view->height() / 2;
+    const bool thing = state.range(0) != 0;
+    for (auto _ : state) {
+        if (thing)
+            benchmark::DoNotOptimize(editor::RENDERER_PickThing(x, y));
+        else
+            benchmark::DoNotOptimize(editor::RENDERER_PickFace(x, y));
+    }
+    state.SetLabel(thing ? "PickThing" : "PickFace");
+}
+BENCHMARK(BM_Pick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildFaces(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const bool lists = state.range(0) != 0;
+    for (auto _ : state) {
+        if (lists)
+            editor::RENDERER_RebuildRenderLists();
+        else
+            editor::RENDERER_ResetFaces();
+    }
+    state.SetLabel(lists ? "ClearFaceLists" : "ResetFaces");
+}
+BENCHMARK(BM_RebuildFaces)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    editor::RENDERER_PrepareApplication();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EDITOR_Shutdown();
+    return 0;
+}
