@@ -241,7 +241,8 @@ const char* const TECHNIQUES[] = {
 TEST_F(RendererDevice, TheSampleEffectCompilesWithEveryTechnique)
 {
     MountedGame game({}, {{"shaders/main.fx", TEST_SourceFile("data/graphics/shaders/main.fx")},
-                       {"shaders/common.fxh", TEST_SourceFile("data/graphics/shaders/common.fxh")}});
+                       {"shaders/common.fxh", TEST_SourceFile("data/graphics/shaders/common.fxh")},
+                       {"shaders/editor.fxh", TEST_SourceFile("data/graphics/shaders/editor.fxh")}});
     FatalErrorCatcher catcher;
     ShaderRecord shader = LoadEffect("Main", "main.fx");
     ASSERT_NE(shader.effect, nullptr);

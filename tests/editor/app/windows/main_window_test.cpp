@@ -17,6 +17,7 @@
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/editor/app/windows/renderer_support.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -386,7 +387,7 @@ TEST_F(QuarnEdWindow, AdditionalResourcesBelongToTheirMap)
 {
     const fs::path map = TestMap("resources.map");
     WINMAIN_OpenMap(map.c_str());
-    const fs::path extra = m_session->Temp().Write("more.zip", TEST_MakeZip({{"textures/extra_texture.png", "x"}}));
+    const fs::path extra = m_session->Temp().Write("more.zip", TEST_MakeZip({{"textures/extra_texture.png", RENDERTEST_Png(8, 8, 0xFF808080)}}));
     UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {extra.string()}}});
     EditorSession::OnModal([](QWidget* dialog) {
             dialog->findChild<QAbstractButton*>("Add")->click();

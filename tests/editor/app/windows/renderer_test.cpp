@@ -11,6 +11,7 @@
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
 #include "editor/model/light_object.h"
+#include "editor/model/lightmap_image.h"
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/object.h"
@@ -825,4 +826,108 @@ TEST(EditorRendererProgram, NoOpenGLContextIsFatal)
     EXPECT_EQ(child.exitCode(), 1) << errors;
     EXPECT_NE(errors.find("CD3DRenderer::Initialize: Failed to create Direct3D interface! "), std::string::npos)
         << errors;
+}
+
+TEST_F(EditorRenderer, WithoutTheCubeThingsAreNeitherDrawnNorPickedNorPreviewed)
+{
+    EditorMesh* cube = MESH_FindMesh("cube.x");
+    ASSERT_NE(cube, nullptr);
+    const std::string archive = cube->source;
+    auto* start = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+    start->SetPosition(0, 0, 200);
+    Refresh();
+    Draw();
+    const QPoint at = Project(0, 16, 200);
+    EXPECT_EQ(editor::RENDERER_PickThing(at.x(), at.y()), start);
+    EXPECT_FALSE(RENDERTEST_Near(At(at.x(), at.y()), BACKGROUND));
+
+    MESH_UnloadMesh(archive.c_str());
+    ASSERT_EQ(MESH_FindMesh("cube.x"), nullptr);
+    Draw();
+    EXPECT_TRUE(RENDERTEST_Near(At(at.x(), at.y()), BACKGROUND));
+    EXPECT_EQ(editor::RENDERER_PickThing(at.x(), at.y()), nullptr);
+    QWidget page;
+    auto* tree = new QTreeWidget(&page);
+    tree->setObjectName("1097");
+    auto* box = new QWidget(&page);
+    auto* preview = new QWidget(box);
+    preview->resize(100, 100);
+    tree->setCurrentItem(new QTreeWidgetItem(tree, {QString::fromUtf8(OBJECTTYPE_FindType("PlayerStart")->displayName)}));
+    editor::RENDERER_AddNewWindow(3, preview);
+    editor::RENDERER_RenderThingPreview(preview);
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(m_renderer->ReadPicture(3, pixels, width, height));
+    EXPECT_EQ(pixels[size_t(height / 2) * width + width / 2] & 0xFFFFFF, 0u);
+    editor::RENDERER_RemoveWindow(3);
+
+    // The archive's meshes back, built at once by the running renderer.
+    MESH_LoadArchive(archive.c_str());
+    ASSERT_NE(MESH_FindMesh("cube.x"), nullptr);
+    EXPECT_NE(MESH_FindMesh("cube.x")->rendererMesh, nullptr);
+}
+
+TEST_F(EditorRenderer, TheLightmapIsSavedAsAPictureOrItsFailureReported)
+{
+    const TempFolder folder;
+    editor::LIGHTMAP_FreeLightMap();
+    editor::RENDERER_SaveLightMap((folder.Path() / "none.png").c_str());
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "CD3DRenderer::SaveLightMap: Failed to create the lightmap texture!");
+    ERROR_ClearErrors();
+    const std::string png = RENDERTEST_Png(16, 8, 0xFF336699);
+    editor::LIGHTMAP_SetLightMap(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    const std::filesystem::path written = folder.Path() / "lightmap.png";
+    editor::RENDERER_SaveLightMap(written.c_str());
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+    QImage image(QString::fromStdString(written.string()));
+    EXPECT_EQ(image.width(), 16);
+    EXPECT_EQ(image.pixel(3, 3) & 0xFFFFFF, 0x336699u);
+    const std::string missing = (folder.Path() / "no/folder/lightmap.png").string();
+    editor::RENDERER_SaveLightMap(missing.c_str());
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_EQ(std::string(ERROR_GetError(0)), "CD3DRenderer::SaveLightMap: Failed to save the lightmap to " + missing + "!");
+    ERROR_ClearErrors();
+    editor::LIGHTMAP_FreeLightMap();
+}
+
+TEST_F(EditorRenderer, LightmapCoordinatesFollowTheLightmapImage)
+{
+    Texture("test_white.png", WHITE);
+    const uint32_t slot = Wall(0, 0, 32, 200, "test_white.png");
+    EditorFace* face = MAP_GetFace(slot);
+    const int32_t rect[4] = {0, 0, 16, 16};
+    memcpy(face->lightmapRect, rect, sizeof(rect));
+    const std::string png = RENDERTEST_Png(32, 32, WHITE);
+    editor::LIGHTMAP_SetLightMap(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    editor::RENDERER_SetLightMapTextureCoordinates();
+    // The wall faces z: x to u, y to v; its top-left corner (-32, 32).
+    const EditorVertex* corner = MAP_GetVertex(face->vertices[0]);
+    EXPECT_FLOAT_EQ(corner->values[2], 1.0f / 32);
+    EXPECT_FLOAT_EQ(corner->values[3], 33.0f / 32);
+    editor::LIGHTMAP_FreeLightMap();
+}
+
+TEST_F(EditorRenderer, ThePrefabCommandsSaveTheSelectionAndLoadItAroundTheOrigin)
+{
+    Texture("test_white.png", WHITE);
+    const uint32_t slot = Wall(500, 100, 20, 300, "test_white.png");
+    MAP_GetFace(slot)->selected = 1;
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "wall.pfb").string();
+    UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {path}}, {UiQuestion::OpenFile, IDOK, {path}}});
+    WINMAIN_Command(CMD_SAVE_PREFAB);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    MAP_GetFace(slot)->selected = 0;
+    WINMAIN_Command(CMD_LOAD_PREFAB);
+    EXPECT_EQ(UI_AnswersLeft(), 0u);
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    const EditorFace* loaded = MAP_GetFace(1);
+    EXPECT_TRUE(loaded->selected);
+    EXPECT_EQ(MAP_GetVertex(loaded->vertices[0])->x, -20);
+    EXPECT_EQ(MAP_GetVertex(loaded->vertices[0])->z, 0);
+    // The renderer's buffer and lists hold the new face.
+    EXPECT_EQ(m_renderer->GetFaceInfo(1)->count, 4u);
+    EXPECT_EQ(m_renderer->GetOpaqueFaceList().size(), 2u);
+    UI_StopScripting();
 }
