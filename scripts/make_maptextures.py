@@ -146,11 +146,7 @@ def wall_normal(x, y):
 
 
 def glass(x, y):
-    # A blue-green pane with a darker, less clear frame and a few light
-    # streaks across it.
-    frame = x < 4 or y < 4 or x >= 60 or y >= 60
-    if frame:
-        return 60, 90, 96, 220
+    # A clear blue-green pane with light streaks across it.
     streak = abs(((x + y) % 48) - 24) < 2
     return (200, 240, 245, 120) if streak else (120, 190, 200, 80)
 

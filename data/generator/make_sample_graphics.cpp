@@ -118,7 +118,7 @@ Image CoronaGlow()
             const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32.0f;
             const float core = std::max(0.0f, 1.0f - d);
             const float ring = std::max(0.0f, 1.0f - std::fabs(d - 0.75f) * 12.0f) * 0.25f;
-            const float alpha = std::min(1.0f, core * core * 1.4f + ring);
+            const float alpha = std::min(1.0f, core * 1.6f + ring);
             image.Set(x, y, 255, 255, int(235 + 20 * core), int(255.0f * alpha));
         }
     return image;
