@@ -66,6 +66,9 @@ TEST_F(FrameCoronas, ACoronaTwiceAsFarIsHalfAsWide)
     // Viewport height over distance: 768 / 50 pixels.
     EXPECT_NEAR(widths[0], double(height) / 50.0, 1.5);
     EXPECT_NEAR(widths[0], 2 * widths[1], 2.0) << widths[0] << " " << widths[1];
+    // Near the eye the size stops at the point-size maximum, 64 pixels.
+    PlacedCorona near(0, 0, 5, 0xFFFFFFFFu);
+    EXPECT_NEAR(WhiteWidth(Render(), width, height), 64, 2);
 }
 
 TEST_F(FrameCoronas, AHiddenCoronaIsStillDrawnUntilItsTicksFadeItOut)
