@@ -2,17 +2,21 @@
 // Mesa's software OpenGL with two rasteriser threads unless LP_NUM_THREADS
 // says otherwise): the 2D side with 10,000 text glyphs (100 lines of 100
 // characters) and 1,000 quads (half textured, half flat) between the
-// frame's start and its present; and the 3D frame of the sample map E1L2
-// from its player start at the display's 1024 x 768, with its draw calls,
-// triangles, queries, late nodes and the visible-set build's time.
+// frame's start and its present; the 3D frame of the sample map E1L2 from
+// its player start at the display's 1024 x 768, with its draw calls,
+// triangles, queries, late nodes and the visible-set build's time, with its
+// dynamic lights on and off; and E1L1 seen from just before its fog volume,
+// which fills the view, with the fog on and off.
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
+#include "game/map_object.h"
 #include "platform/main_window.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
+#include "world/object.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,20 +121,11 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// E1L2 from its player start: the frame's start, the 3D frame into the
-// composite, the end of the frame with its present. Real time gives the
-// frames a second; CPU time is the main thread's.
-void BM_E1L2Frame(benchmark::State& state)
+// A 3D frame: the frame's start, the 3D frame into the composite, the end
+// of the frame with its present. Real time gives the frames a second; CPU
+// time is the main thread's.
+void RunFrames(benchmark::State& state)
 {
-    if (!TheScene().renderer) {
-        state.SkipWithError("no OpenGL here");
-        return;
-    }
-    SampleGame game;
-    if (!game.LoadMap("E1L2")) {
-        state.SkipWithError("E1L2 did not load (no sample data?)");
-        return;
-    }
     CD3DRenderer* renderer = TheScene().renderer;
     // A few frames first: shaders build and the occlusion answers settle.
     for (int i = 0; i < 5; i++) {
@@ -159,7 +154,56 @@ void BM_E1L2Frame(benchmark::State& state)
     state.counters["late_nodes"] = lateNodes / frames;
     state.counters["visible_set_ms"] = visibleSet / frames / 1000.0;
 }
-BENCHMARK(BM_E1L2Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// E1L2 from its player start, its dynamic lights drawn or not.
+void BM_E1L2Frame(benchmark::State& state)
+{
+    if (!TheScene().renderer) {
+        state.SkipWithError("no OpenGL here");
+        return;
+    }
+    SampleGame game;
+    if (!game.LoadMap("E1L2")) {
+        state.SkipWithError("E1L2 did not load (no sample data?)");
+        return;
+    }
+    vid_dynamiclights.SetValue(state.range(0) != 0);
+    RunFrames(state);
+    vid_dynamiclights.SetValue(true);
+}
+BENCHMARK(BM_E1L2Frame)->ArgName("dynamiclights")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MinTime(3.0);
+
+// E1L1 from 20 units before its fog volume (tag 3), which fills the view:
+// the fog's distance cubes and faces, or the volume's plain see-through
+// faces.
+void BM_E1L1FogFrame(benchmark::State& state)
+{
+    if (!TheScene().renderer) {
+        state.SkipWithError("no OpenGL here");
+        return;
+    }
+    SampleGame game;
+    if (!game.LoadMap("E1L1")) {
+        state.SkipWithError("E1L1 did not load (no sample data?)");
+        return;
+    }
+    CObjectIterator players("Player");
+    CMapObject* player = MAPOBJECT_GetMapObject(players.Next());
+    if (!player) {
+        state.SkipWithError("E1L1 has no player");
+        return;
+    }
+    player->position = FixedVector{70 * 65536, 0, 90 * 65536};
+    if (state.range(0)) {
+        RENDERER_SetVolumetricFogColor(3, 200, 210, 230, 255);
+        RENDERER_SetVolumetricFogRange(3, 0, 240);
+    } else {
+        RENDERER_DisableVolumetricFog(3);
+    }
+    RunFrames(state);
+}
+BENCHMARK(BM_E1L1FogFrame)->ArgName("fog")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

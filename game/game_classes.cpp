@@ -1,6 +1,8 @@
 #include "game/game_classes.h"
 
 #include "game/camera_texture_object.h"
+#include "game/corona_object.h"
+#include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
@@ -15,4 +17,6 @@ void GAME_LendObjectClasses()
     LIGHT_LendClasses();
     MESHMAPOBJECT_LendClass();
     CAMERATEXTURE_LendClass();
+    CORONA_LendClass();
+    LASER_LendClass();
 }

@@ -4,5 +4,5 @@
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
 // that has no class of its own), CPlayerStart, the four light classes,
-// CMeshMapObject and CCameraTextureObject.
+// CMeshMapObject, CCameraTextureObject, CCoronaObject and CLaserObject.
 void GAME_LendObjectClasses();

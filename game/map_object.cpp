@@ -123,7 +123,9 @@ void MAPOBJECT_ReadMapData(ObjectType* type, CMemoryFile& stream)
     finish();
     const bool playerStart = object->IsKindOf(OBJECTTYPE_FindType("PlayerStart"));
     if (!playerStart) {
-        if (!MAPOBJECT_PassesSpawnFilter(object))
+        // Coronas stay at every skill and mode.
+        const bool filtered = !object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_CORONAOBJECT));
+        if (filtered && !MAPOBJECT_PassesSpawnFilter(object))
             OBJECT_RemoveObject(object);
         if (object->thingFlags & SPAWN_NO_SHADOW)
             object->flags2 |= MAPOBJECT2_NODYNAMICSHADOW;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/map_object.h"
+#include "platform/gfx/matrix.h"
 
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     uint32_t shadowOcclusionState = 1;
     GfxQuery* occlusionQuery = nullptr;
     GfxQuery* shadowQuery = nullptr;
+
+    // The directional shadow the object casts, set up with its lighting:
+    // the light's place (x, y, z, 1), the direction toward the light, the
+    // light's view, and the faces and face tag groups that receive it.
+    float shadowLight[4] = {0, 0, 0, 1};
+    float shadowDirection[3] = {};
+    GfxMatrix shadowView = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    std::vector<uint32_t> shadowFaces;
+    std::vector<uint32_t> shadowTagGroups;
 };
 
 // Render flag bits of mesh map objects.

@@ -3,12 +3,13 @@
 banner of the sample maps, a switch's off and on pictures, water, a lamp
 with its bloom map, a glowing strip, the wall's normal and bump maps, and
 the six images of the "Dusk" sky box, each marked with its side's letter so
-that its orientation shows.
+that its orientation shows, and the see-through ones (with alpha): a glass
+pane, an energy field drawn additively and the faint face of a fog volume.
 
 Usage: make_maptextures.py [DATA_MAPTEXTURES_FOLDER]   (default: data/maptextures)
 
-Writes 8-bit RGB PNG files into textures/ with the standard library only. The
-same script always writes the same files.
+Writes 8-bit RGB PNG files (RGBA for the see-through ones) into textures/ with
+the standard library only. The same script always writes the same files.
 """
 import math
 import os
@@ -18,20 +19,21 @@ import zlib
 
 
 def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b), each 0..255."""
+    """pixel(x, y) -> (r, g, b) or (r, g, b, a), each 0..255; the first pixel
+    decides whether the file has alpha."""
+    channels = len(pixel(0, 0))
     rows = bytearray()
     for y in range(height):
         rows.append(0)  # no filter
         for x in range(width):
-            r, g, b = pixel(x, y)
-            rows += bytes((max(0, min(255, int(r))), max(0, min(255, int(g))), max(0, min(255, int(b)))))
+            rows += bytes(max(0, min(255, int(c))) for c in pixel(x, y))
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if channels == 4 else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as out:
@@ -143,6 +145,26 @@ def wall_normal(x, y):
     return tuple(127.5 + 127.5 * c / length for c in (nx, ny, nz))
 
 
+def glass(x, y):
+    # A clear blue-green pane with light streaks across it.
+    streak = abs(((x + y) % 48) - 24) < 2
+    return (200, 240, 245, 120) if streak else (120, 190, 200, 80)
+
+
+def energy(x, y):
+    # An energy field: bright bands that fade toward the edges, added onto
+    # what lies behind it.
+    band = 0.5 + 0.5 * math.sin(y * 0.35)
+    edge = min(x, 63 - x, y, 63 - y) / 32.0
+    strength = band * min(1.0, edge * 2.0)
+    return 60 + 120 * strength, 160 + 90 * strength, 255, 60 + 180 * strength
+
+
+def fogface(x, y):
+    # The faces of a fog volume: a faint pale grey.
+    return 200, 205, 210, 40
+
+
 # 5 x 7 letters that mark the sky's sides.
 LETTERS = {
     "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
@@ -202,6 +224,9 @@ TEXTURES = {
     "glowstrip.png": (64, 64, glowstrip),
     "wall_normal.png": (128, 128, wall_normal),
     "wall_bump.png": (128, 128, wall_bump),
+    "glass.png": (64, 64, glass),
+    "energy.png": (64, 64, energy),
+    "fog.png": (16, 16, fogface),
 }
 for side in ("top", "bottom", "north", "south", "east", "west"):
     TEXTURES["sky_dusk_%s.png" % side] = (128, 128, sky(side))

@@ -33,6 +33,8 @@ constexpr uint32_t FACE_BOUNCE = 0x8;
 constexpr uint32_t FACE_NOT_RENDERED = 0x10;
 constexpr uint32_t FACE_SKYBOX_VIEW = 0x20;
 constexpr uint32_t FACE_NO_USE = 0x1000;
+constexpr uint32_t FACE_ADDITIVE = 0x4000;
+constexpr uint32_t FACE_NO_DYNAMIC_LIGHT = 0x8000;
 
 // Activation kinds and activated-by flags of a face action.
 constexpr uint32_t FACE_ACTIVATION_NONE = 0;

@@ -108,6 +108,22 @@ Image ShadingRamp()
     return image;
 }
 
+// A corona's glow: white at the centre, fading out in its alpha toward the
+// edge, with a faint ring.
+Image CoronaGlow()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32.0f;
+            const float core = std::max(0.0f, 1.0f - d);
+            const float ring = std::max(0.0f, 1.0f - std::fabs(d - 0.75f) * 12.0f) * 0.25f;
+            const float alpha = std::min(1.0f, core * 1.6f + ring);
+            image.Set(x, y, 255, 255, int(235 + 20 * core), int(255.0f * alpha));
+        }
+    return image;
+}
+
 // Four decals in a 2 x 2 sheet: a scorch mark, a bullet hole, a splat and a
 // crack star, each soft-edged in its alpha.
 Image DecalSheet()
@@ -263,6 +279,7 @@ int main(int argc, char** argv)
 
     bool ok = WritePng(precache / "console_background.png", ConsoleBackground()) &&
               WritePng(precache / "decals.png", DecalSheet()) &&
+              WritePng(precache / "corona.png", CoronaGlow()) &&
               WritePng(graphics / "notexture.png", Solid(8, 255, 255, 255, 255)) &&
               WritePng(graphics / "-notexture-.png", Checker(64, 16, 200, 120, 40, 60, 60, 60)) &&
               WritePng(graphics / "nulltexture.png", Solid(8, 128, 128, 128, 255)) &&

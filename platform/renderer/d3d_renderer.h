@@ -19,7 +19,9 @@
 struct Box;
 struct GfxEffect;
 struct GfxQuery;
+class CLightObject;
 class CMeshMapObject;
+struct FaceTagRenderRecord;
 struct RenderView;
 struct GfxRenderToSurface;
 struct GfxVertexBuffer;
@@ -116,6 +118,11 @@ public:
     bool IsObjectOnScreen(CMapObject* object) override;
     void ClearFaceDecals(uint32_t face) override;
     void ResetFaceDecals(uint32_t face) override;
+    bool CreateCoronaQuery(CMapObject* corona) override;
+    void RenderCoronaObject(CMapObject* corona) override;
+    // A laser's beam: a quad along it, turned toward the eye.
+    void RenderLaserBeam(CMapObject* laser);
+    void RenderParticle(CMapObject* particle);
     // Face drawing and the passes of the opaque scene.
     void RenderFace(uint32_t face, bool drawDecals);
     void RenderBloomMappedFace(uint32_t face);
@@ -173,11 +180,15 @@ private:
     void RenderRegularPass();
     void RenderGradientFogPass();
     void RenderFogPass();
+    void SetLightParameters(const CLightObject* light, bool spot);
+    void RenderLightPass(const char* technique, const std::vector<CMapObject*>& lights, bool spot);
     void RenderPointLightPass();
     void RenderSpotLightPass();
     void RenderShadowBlurbPass();
     void RenderDirectionalShadowPass(const Box& viewBox);
     void RenderTranslucentPass(const float eye[3]);
+    void DrawTagGroupAlpha(uint32_t group, const float eye[3]);
+    void RenderFogDistances(const FaceTagRenderRecord& record, const float eye[3]);
     void RenderCoronaQueries();
     void RenderCoronas();
     void RenderSkyPortals();

@@ -9,6 +9,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/main_window.h"
+#include "game/corona_object.h"
 #include "game/mesh_map_object.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -81,6 +82,10 @@ void CD3DRenderer::PreResetPooledResources()
             GFX_SafeRelease(mesh->occlusionQuery);
             GFX_SafeRelease(mesh->shadowQuery);
         }
+    CObjectIterator coronas("CoronaObject");
+    for (CObject* object = coronas.Next(); object; object = coronas.Next())
+        if (CCoronaObject* corona = dynamic_cast<CCoronaObject*>(object))
+            GFX_SafeRelease(corona->query);
     OCTREE_ReleaseQueries(OCTREE_GetOctree(OCTREE_RENDER));
     GFX_SafeRelease(m_skyBox);
     GFX_SafeRelease(m_endFrameQuery);
@@ -96,6 +101,9 @@ void CD3DRenderer::PostResetPooledResources()
     CObjectIterator meshes("MeshMapObject");
     for (CObject* object = meshes.Next(); object; object = meshes.Next())
         CreateMeshObjectQueries(MAPOBJECT_GetMapObject(object));
+    CObjectIterator coronas("CoronaObject");
+    for (CObject* object = coronas.Next(); object; object = coronas.Next())
+        CreateCoronaQuery(MAPOBJECT_GetMapObject(object));
     m_endFrameQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
 }
 

@@ -2,8 +2,6 @@
 // faces, the lightmap of the lit ones and the sky portals (before the
 // occlusion queries, so that they test against the scene's depth); then
 // what late nodes added, every technique pass and the opaque mesh objects.
-// The light, shadow, translucent and corona passes are called at their
-// steps and draw nothing yet.
 #include "platform/renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
@@ -71,13 +69,3 @@ void CD3DRenderer::RenderFaceLean(bool lean)
     SetWorldViewProjection(nullptr);
     BindMapGeometry();
 }
-
-// Later work: the dynamic lights, the player's blob shadow, directional
-// shadows, the translucent items and the coronas.
-void CD3DRenderer::RenderPointLightPass() {}
-void CD3DRenderer::RenderSpotLightPass() {}
-void CD3DRenderer::RenderShadowBlurbPass() {}
-void CD3DRenderer::RenderDirectionalShadowPass(const Box&) {}
-void CD3DRenderer::RenderTranslucentPass(const float[3]) {}
-void CD3DRenderer::RenderCoronaQueries() {}
-void CD3DRenderer::RenderCoronas() {}

@@ -48,6 +48,10 @@ static bool mapbuild_StyleKey(const std::string& key, FaceStyle& style)
         style.props.light = uint8_t(mapbuild_Integer("a light level", 0, 255));
         return true;
     }
+    if (key == "color") {
+        style.props.ambientColor = mapbuild_Word("a face colour");
+        return true;
+    }
     return false;
 }
 

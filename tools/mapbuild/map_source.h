@@ -12,8 +12,11 @@
 //               scale s  light l }                 faces look into the room
 //   box NAME { min x y z  max x y z  texture "t"  tag n  flags n
 //              action "face action"  activation n  activatedby n
-//              effects n  scale s  light l  nobottom }   faces look out
-//   pillars NAME { min x y z  count nx nz  size w h  spacing s  texture "t" }
+//              effects n  scale s  light l  color 0xAARRGGBB  nobottom }
+//                                                  faces look out; the colour's
+//                                                  alpha below 0xFF sees through
+//   pillars NAME { min x y z  count nx nz  size w h  spacing s  texture "t"
+//                  color 0xAARRGGBB }
 //   zone NAME { type normal|secret|bigsecret  tag n  faces NAME ... }
 //   group NAME { faces NAME ... }
 //   thing TYPE { position x y z  yaw deg  pitch deg  tag n  flags n

@@ -153,38 +153,55 @@ fragmentshader FS_Face_BloomMap {
     void main() { color = vec4(texture(stage2Map, vUv).rgb, 1.0); }
 }
 
+// See-through faces over the scene: texture x lightmap x vertex colour,
+// the alpha of the texel times the face's.
 fragmentshader FS_Face_Alpha {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec2 vLightmapUv; in vec4 vColor;
     out vec4 color;
     void main() {
         vec4 base = texture(baseMap, vUv);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * vColor.rgb, base.a * g_fFaceAlpha);
     }
 }
 
 fragmentshader FS_Face_Alpha_Scroll {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec2 vLightmapUv; in vec4 vColor;
     out vec4 color;
     void main() {
         vec4 base = texture(baseMap, vUv + g_v2dTextureScroll);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * vColor.rgb, base.a * g_fFaceAlpha);
     }
 }
 
 fragmentshader FS_Face_Alpha_Water {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec2 vLightmapUv; in vec4 vColor;
     out vec4 color;
     void main() {
         vec4 base = WaterSample(vUv);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * g_fFaceAlpha);
+        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * vColor.rgb, base.a * g_fFaceAlpha);
     }
+}
+
+// Fog volumes. The distances from the eye (g_v4dLightPositionIntensity) to
+// the volume's back faces and to its front faces are rendered into two cube
+// maps; a face of the volume then fogs by the thickness between the two
+// along its line of sight (the front distance is 0 from inside).
+samplerCube fogBackDistances = 2;
+samplerCube fogFrontDistances = 3;
+
+fragmentshader FS_VolumetricFog_Distance {
+    in vec3 vWorld;
+    out vec4 color;
+    void main() { color = vec4(length(vWorld - g_v4dLightPositionIntensity.xyz), 0.0, 0.0, 1.0); }
 }
 
 fragmentshader FS_VolumetricFog {
     in vec3 vWorld;
     out vec4 color;
     void main() {
-        float amount = clamp((length(vWorld) - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0),
+        vec3 ray = vWorld - g_v4dLightPositionIntensity.xyz;
+        float thickness = max(texture(fogBackDistances, ray).r - texture(fogFrontDistances, ray).r, 0.0);
+        float amount = clamp((thickness - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0),
                              0.0, 1.0);
         color = vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
     }
@@ -192,41 +209,101 @@ fragmentshader FS_VolumetricFog {
 
 // ---------------------------------------------------------------- lights and shadows
 
-fragmentshader FS_PointLight {
-    in vec2 vUv; in vec3 vWorld; in vec3 vNormal;
-    out vec4 color;
-    void main() { color = vec4(texture(baseMap, vUv).rgb * PointLight(vWorld, vNormal), 1.0); }
-}
+glsl {
+    // What one dynamic light adds at a point of a face: its colour x
+    // max(N.L, 0) x the falloff over its radius (the attenuation vector holds
+    // the intensity in the constant, linear or quadratic place), nothing
+    // beyond the radius, and a small highlight toward the eye.
+    vec3 FaceLight(vec3 world, vec3 normal) {
+        vec3 toLight = g_v4dLightPositionIntensity.xyz - world;
+        float distance = length(toLight);
+        float radius = g_v4dLightColorRadius.w;
+        if (!(distance < radius))
+            return vec3(0.0);
+        float t = 1.0 - distance / radius;
+        float falloff = g_v4dLightAttenuation.x + g_v4dLightAttenuation.y * t + g_v4dLightAttenuation.z * t * t;
+        vec3 n = normalize(normal);
+        vec3 l = toLight / max(distance, 0.0001);
+        float facing = max(dot(n, l), 0.0);
+        vec3 toEye = normalize(g_v4dCameraPosition.xyz - world);
+        float highlight = facing > 0.0 ? 0.25 * pow(max(dot(reflect(-l, n), toEye), 0.0), 24.0) : 0.0;
+        return g_v4dLightColorRadius.rgb * falloff * (facing + highlight);
+    }
 
-fragmentshader FS_SpotLight {
-    in vec2 vUv; in vec3 vWorld; in vec3 vNormal;
-    out vec4 color;
-    void main() {
-        vec3 toFragment = normalize(vWorld - g_v4dLightPositionIntensity.xyz);
-        float cone = dot(toFragment, normalize(g_v4dLightDirectionFadeOutType.xyz));
-        float spot = smoothstep(cos(g_v4dLightTypePhiTheta.y), cos(g_v4dLightTypePhiTheta.z), cone);
-        color = vec4(texture(baseMap, vUv).rgb * PointLight(vWorld, vNormal) * spot, 1.0);
+    // A spot's cone: full inside the inner cone, none outside the outer, a
+    // fade between their cosines (-y and -z of g_v4dLightTypePhiTheta). An
+    // inner cone that is not inside the outer one gives a hard edge.
+    float SpotCone(vec3 world) {
+        vec3 fromLight = normalize(world - g_v4dLightPositionIntensity.xyz);
+        float c = dot(fromLight, normalize(g_v4dLightDirectionFadeOutType.xyz));
+        float inner = -g_v4dLightTypePhiTheta.y, outer = -g_v4dLightTypePhiTheta.z;
+        if (!(inner > outer))
+            return c > outer ? 1.0 : 0.0;
+        return clamp((c - outer) / (inner - outer), 0.0, 1.0);
+    }
+
+    // Light-space depth (z / w of a perspective with near 0.01 and far
+    // 65536) back to the distance along the light's view.
+    float ShadowDistance(float depth) {
+        return 0.01 * 65536.0 / max(65536.0 - depth * (65536.0 - 0.01), 1e-6);
     }
 }
 
+// A face in view space, for the shadow map's receivers.
+vertexshader VS_FaceView {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    out vec4 vView;
+    void main() {
+        vView = matWorldView * vec4(inPosition, 1.0);
+        gl_Position = matProjection * vView;
+    }
+}
+
+fragmentshader FS_PointLight {
+    in vec3 vWorld; in vec3 vNormal;
+    out vec4 color;
+    void main() { color = vec4(FaceLight(vWorld, vNormal), 1.0); }
+}
+
+fragmentshader FS_SpotLight {
+    in vec3 vWorld; in vec3 vNormal;
+    out vec4 color;
+    void main() { color = vec4(FaceLight(vWorld, vNormal) * SpotCone(vWorld), 1.0); }
+}
+
+// The player's blob shadow: a soft dark disc round (x, z) with the radius in
+// the third component; none for a radius of 0 or less.
 fragmentshader FS_ShadowBlurb {
     in vec3 vWorld;
     out vec4 color;
     void main() {
-        float d = length(vWorld.xz - g_v4dShadowBlurbPosRadius.xz) / max(g_v4dShadowBlurbPosRadius.w, 1.0);
-        color = vec4(0.0, 0.0, 0.0, (1.0 - clamp(d, 0.0, 1.0)) * g_fDirectionalShadowIntensity);
+        float radius = g_v4dShadowBlurbPosRadius.z;
+        float d = length(vWorld.xz - g_v4dShadowBlurbPosRadius.xy);
+        if (!(radius > 0.0) || d >= radius)
+            discard;
+        color = vec4(0.0, 0.0, 0.0, 0.6 * (1.0 - smoothstep(0.4, 1.0, d / radius)));
     }
 }
 
+// A receiver of a directional shadow: dark where the shadow map (stage 1)
+// holds something nearer the light. Outside the map and behind the light
+// stays lit.
 fragmentshader FS_Face_ShadowMap {
-    in vec3 vWorld;
+    in vec4 vView;
     out vec4 color;
     void main() {
-        vec4 light = matViewToLightProjection * vec4(vWorld, 1.0);
-        vec2 uv = light.xy / max(light.w, 0.0001) * vec2(0.5, -0.5) + 0.5;
-        float stored = texture(stage2Map, uv).r;
-        float lit = light.z / max(light.w, 0.0001) <= stored + 0.002 ? 1.0 : 0.0;
-        color = vec4(0.0, 0.0, 0.0, (1.0 - lit) * g_fDirectionalShadowIntensity);
+        vec4 light = matViewToLightProjection * vView;
+        if (!(light.w > 0.0))
+            discard;
+        vec3 ndc = light.xyz / light.w;
+        vec2 uv = vec2(0.5 + 0.5 * ndc.x, 0.5 - 0.5 * ndc.y);
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThanEqual(uv, vec2(1.0))) || ndc.z > 1.0)
+            discard;
+        float stored = texelFetch(stage1Map, ivec2(uv * vec2(textureSize(stage1Map, 0))), 0).r;
+        float receiver = ShadowDistance(ndc.z), caster = ShadowDistance(stored);
+        if (receiver <= caster * 1.01 + 0.5)
+            discard;
+        color = vec4(0.0, 0.0, 0.0, g_fDirectionalShadowIntensity);
     }
 }
 
@@ -416,24 +493,42 @@ technique Face_BloomMap { pass { VertexShader = VS_Face; FragmentShader = FS_Fac
 technique Main_Face_Alpha { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha; ZWriteEnable = false; } }
 technique Main_Face_Alpha_Scroll { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Scroll; ZWriteEnable = false; } }
 technique Main_Face_Alpha_Water { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Water; ZWriteEnable = false; } }
-technique VolumetricFog { pass { VertexShader = VS_Face; FragmentShader = FS_VolumetricFog; ZWriteEnable = false; } }
+technique VolumetricFog_Distance {
+    pass { VertexShader = VS_Face; FragmentShader = FS_VolumetricFog_Distance; AlphaBlendEnable = false; ZWriteEnable = false; }
+}
+technique VolumetricFog {
+    pass {
+        VertexShader = VS_Face; FragmentShader = FS_VolumetricFog;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;
+    }
+}
 
 // ---------------------------------------------------------------- techniques: lights and shadows
 
 technique PointLight_NoShadow {
     pass {
-        VertexShader = VS_Thing; FragmentShader = FS_PointLight;
+        VertexShader = VS_Face; FragmentShader = FS_PointLight;
         AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; ZWriteEnable = false; ZFunc = LessEqual;
     }
 }
 technique SpotLight_NoShadow {
     pass {
-        VertexShader = VS_Thing; FragmentShader = FS_SpotLight;
+        VertexShader = VS_Face; FragmentShader = FS_SpotLight;
         AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; ZWriteEnable = false; ZFunc = LessEqual;
     }
 }
-technique ShadowBlurb { pass { VertexShader = VS_Face; FragmentShader = FS_ShadowBlurb; ZWriteEnable = false; } }
-technique Face_ShadowMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_ShadowMap; ZWriteEnable = false; } }
+technique ShadowBlurb {
+    pass {
+        VertexShader = VS_Face; FragmentShader = FS_ShadowBlurb;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; ZFunc = LessEqual;
+    }
+}
+technique Face_ShadowMap {
+    pass {
+        VertexShader = VS_FaceView; FragmentShader = FS_Face_ShadowMap;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; ZFunc = LessEqual;
+    }
+}
 
 // ---------------------------------------------------------------- techniques: things and the weapon
 

@@ -111,6 +111,16 @@ TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
         secretZone = secretZone || (MAP_GetZone(z) && MAP_GetZone(z)->type == ZONE_SECRET);
     EXPECT_TRUE(taggedGroup);
     EXPECT_TRUE(secretZone);
+    // A fog volume: tagged faces whose colour sees through, and additive
+    // faces.
+    size_t seeThroughTagged = 0, additive = 0;
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
+        const FaceProperties& props = MAP_GetFace(f)->props;
+        seeThroughTagged += props.tag != 0 && (props.ambientColor >> 24) < 0xFF;
+        additive += (props.flags & 0x4000) != 0;
+    }
+    EXPECT_EQ(seeThroughTagged, 6u);
+    EXPECT_EQ(additive, 6u);
     // A map script with an "open" function.
     const std::string script(MAP_GetScript().begin(), MAP_GetScript().end());
     EXPECT_NE(script.find("void open(void)"), std::string::npos);

@@ -10,6 +10,29 @@
 #include <fstream>
 #include <sstream>
 
+static ShadowCasterDraw test_shadowCasterDraw;
+
+void TEST_SetShadowCasterDraw(ShadowCasterDraw draw)
+{
+    test_shadowCasterDraw = draw;
+}
+
+namespace {
+
+// The renderer, with a shadow-map caster of the test's own when it sets one.
+class CTestRenderer : public CD3DRenderer {
+public:
+    void SetShadowMapTechnique(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection) override
+    {
+        if (test_shadowCasterDraw)
+            test_shadowCasterDraw(object, view, projection);
+        else
+            CD3DRenderer::SetShadowMapTechnique(object, view, projection);
+    }
+};
+
+} // namespace
+
 CD3DRenderer* TEST_Renderer()
 {
     static CD3DRenderer* renderer = [] {
@@ -26,7 +49,7 @@ CD3DRenderer* TEST_Renderer()
             return static_cast<CD3DRenderer*>(nullptr);
         WIN32_CreateMainWindow(false);
         FatalErrorCatcher catcher;
-        CD3DRenderer* made = new CD3DRenderer();
+        CD3DRenderer* made = new CTestRenderer();
         try {
             RENDERER_Install(made);
         } catch (const FatalErrorThrown&) {

@@ -14,6 +14,11 @@
 // The renderer, or null when no OpenGL is to be had here (tests skip).
 CD3DRenderer* TEST_Renderer();
 
+// What the test renderer draws into the shadow map for a caster, in place
+// of the caster's mesh; null (the default) draws what the renderer draws.
+using ShadowCasterDraw = void (*)(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection);
+void TEST_SetShadowCasterDraw(ShadowCasterDraw draw);
+
 // A colour target with a depth-stencil surface, set as the render target
 // and cleared to black; restores the back buffer at the end.
 struct RenderTarget {

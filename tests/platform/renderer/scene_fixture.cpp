@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 RenderView SceneFixture::view;
 
@@ -116,8 +117,12 @@ void SceneFixture::FillMap(const std::vector<SceneQuad>& quads)
         const SceneQuad& quad = quads[i];
         // Clockwise as the camera sees it: top left, top right, bottom right,
         // bottom left.
-        const float corners[4][2] = {{quad.x0, quad.y1}, {quad.x1, quad.y1}, {quad.x1, quad.y0}, {quad.x0, quad.y0}};
-        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        float corners[4][2] = {{quad.x0, quad.y1}, {quad.x1, quad.y1}, {quad.x1, quad.y0}, {quad.x0, quad.y0}};
+        float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        if (quad.away) {
+            std::swap(corners[1], corners[3]);
+            std::swap(uvs[1], uvs[3]);
+        }
         // From the turned camera's space into the map.
         const float origin[3] = {0, 0, 0};
         const float angles[3] = {float(double(quad.yaw) / 4294967296.0 * 360.0),
@@ -140,7 +145,7 @@ void SceneFixture::FillMap(const std::vector<SceneQuad>& quads)
             faces[i].vertexIndices.push_back(uint32_t(i * 4 + k));
         }
         MapFace& face = faces[i];
-        face.alpha = 255;
+        face.alpha = quad.alpha;
         face.flags = quad.flags;
         face.shaderEffects = quad.effects;
         face.tag = quad.tag;

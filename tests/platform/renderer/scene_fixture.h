@@ -29,6 +29,8 @@ struct SceneQuad {
     uint32_t bloomMap = 0;       // the texture's bloom map colour; 0 none
     // Placed ahead of a camera turned by these binary angles instead.
     uint32_t yaw = 0, pitch = 0;
+    uint8_t alpha = 255;
+    bool away = false; // turned away from the camera (wound the other way)
 };
 
 class SceneFixture : public testing::Test {

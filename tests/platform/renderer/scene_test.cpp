@@ -1,7 +1,11 @@
 // The first sample map through the game's own map loading, drawn from its
 // player start at 1024 x 768 and written as tests/E1L1.png in the build
 // folder: lightmapped walls and floor, the corridor and its door, the sky
-// through the ceiling panel, the pool, the lamp and the glowing strip.
+// through the ceiling panel, the pool, the lamp and the glowing strip, the
+// ceiling light's pool and the spot light's cone, the glass pane, the
+// energy field and its corona; and with the fog volume at the back of the
+// hall switched on, as tests/E1L1-fog.png.
+#include "core/cvars.h"
 #include "core/skybox.h"
 #include "core/texture.h"
 #include "tests/platform/renderer/renderer_test_support.h"
@@ -57,6 +61,43 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     EXPECT_EQ(at(magentaSky, sx, sy) & 0xFFFFFF, 0xFF00FFu);
     EXPECT_NE(at(pixels, sx, sy) & 0xFFFFFF, 0xFF00FFu);
     EXPECT_EQ(at(magentaSky, cx, cy), at(pixels, cx, cy));
+
+    auto brightness = [](uint32_t pixel) {
+        return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
+    };
+    auto pixelAt = [&](const std::vector<uint32_t>& p, float x, float y, float z) {
+        float px, py;
+        game.Project(x, y, z, px, py);
+        return p[size_t(py) * width + size_t(px)];
+    };
+    // The ceiling light's pool below it and the spot light's cone on the
+    // floor, where the lightmap alone is darker.
+    vid_dynamiclights.SetValue(false);
+    const std::vector<uint32_t> unlit = game.Frames(1);
+    vid_dynamiclights.SetValue(true);
+    for (const float* floor : {(const float[3]){-20, 0, -40}, (const float[3]){20, 0, 61}})
+        EXPECT_GT(brightness(pixelAt(pixels, floor[0], floor[1], floor[2])),
+                  brightness(pixelAt(unlit, floor[0], floor[1], floor[2])) + 60)
+            << floor[0] << " " << floor[2];
+    // The glass pane and the energy field over what lies behind them.
+    vid_alphatest.SetValue(false);
+    const std::vector<uint32_t> bare = game.Frames(1);
+    vid_alphatest.SetValue(true);
+    EXPECT_NE(pixelAt(pixels, -70, 60, -40), pixelAt(bare, -70, 60, -40));
+    EXPECT_GT(brightness(pixelAt(pixels, 75, 60, -40)), brightness(pixelAt(bare, 75, 60, -40)) + 60);
+    // The corona's glow, over the dark ceiling behind it.
+    EXPECT_GT(brightness(pixelAt(pixels, 10, 75, -120)), 600);
+
+    // The fog volume, once switched on as the map's script does: the box
+    // fills with fog, thickest where the eye looks through most of it.
+    RENDERER_SetVolumetricFogColor(3, 200, 210, 230, 255);
+    RENDERER_SetVolumetricFogRange(3, 0, 240);
+    const std::vector<uint32_t> fog = game.Frames(1);
+    const std::string fogShot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1-fog.png";
+    game.Save(fogShot.c_str());
+    EXPECT_GT(brightness(pixelAt(fog, 30, 48, 170)), brightness(pixelAt(pixels, 30, 48, 170)) + 90);
+    EXPECT_EQ(pixelAt(fog, -70, 150, 250), pixelAt(pixels, -70, 150, 250));
+    RENDERER_DisableVolumetricFog(3);
 }
 
 } // namespace
