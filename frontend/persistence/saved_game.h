@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CMemoryFile;
+
 constexpr int32_t SAVEDGAME_QUICKSAVE_SLOT = -1;
 constexpr int32_t SAVEDGAME_NUM_AUTOSAVES = 4;
 constexpr const char* SAVEDGAME_QUICKSAVE_FILE = "savedgames\\quicksave.qqs";
@@ -32,6 +34,8 @@ bool SAVEDGAME_GetFileName(int32_t slot, char (&name)[260]);
 
 // Writers; false, with a console line, when the file could not be written.
 bool SAVEDGAME_Quicksave();
+// The quicksave's bytes, header and sections, into the stream.
+void SAVEDGAME_BuildQuicksave(CMemoryFile& stream);
 // The autosave of the slot save_autosavenum names; the slot advances only
 // when it was written.
 bool SAVEDGAME_Autosave(const char* nextMap);

@@ -77,10 +77,9 @@ static bool savedgame_Store(CMemoryFile& stream, const char* fileName, const cha
     return written;
 }
 
-bool SAVEDGAME_Quicksave()
+void SAVEDGAME_BuildQuicksave(CMemoryFile& stream)
 {
     const MapListEntry* entry = MAP_GetMapInfo();
-    CMemoryFile stream;
     savedgame_WriteHeader(stream, SAVEDGAME_QUICKSAVE_MAGIC, entry ? entry->fileName : "");
     savedgame_WriteInt(stream, PLAYER_GetScore());
     OBJECT_SaveObjectList(stream);
@@ -91,6 +90,12 @@ bool SAVEDGAME_Quicksave()
     GAMESCRIPT_SaveState(stream);
     HUD_SaveToQuicksave(stream);
     SOUND_SaveSounds(stream);
+}
+
+bool SAVEDGAME_Quicksave()
+{
+    CMemoryFile stream;
+    SAVEDGAME_BuildQuicksave(stream);
     return savedgame_Store(stream, SAVEDGAME_QUICKSAVE_FILE, "SAVEDGAME_Quicksave");
 }
 
