@@ -285,9 +285,10 @@ void MAIN_InstallHooks()
         MENU_PrecacheTextures();
         MAIN_ResyncTicks();
         MENU_OpenMainMenu();
-        if (REPLAY_GetRecordingState() == 1)
+        // A finished replay goes too: its skill would outlast it.
+        if (REPLAY_GetRecordingState() != 0)
             REPLAY_DiscardRecording();
-        if (REPLAY_GetPlaybackState() == 1)
+        if (REPLAY_GetPlaybackState() != 0)
             REPLAY_StopPlayback();
     };
     loop.openErrorMenu = MENU_ShowErrorMenu;

@@ -160,3 +160,11 @@ TEST(ProfileMaps, TheEpisodeTableIgnoresCase)
     for (const Case& c : cases)
         EXPECT_EQ(PROFILE_GetMapIndex(c.name), c.index) << (c.name ? c.name : "null");
 }
+
+TEST_F(Profile, AWriteThatFailsIsSaid)
+{
+    PROFILE_Load();
+    std::filesystem::create_directories(m_root.Path() / "remote" / PROFILE_FILE_NAME / "inside");
+    EXPECT_FALSE(PROFILE_Save());
+    EXPECT_EQ(TEST_ConsoleLine(), "PROFILE_Save: Couldn't write QuarnProfile.ppd!");
+}
