@@ -52,14 +52,17 @@ static bool replay_Append(const void* data, uint32_t size)
     if (replay_stream.recordingState != REPLAYRECORDING_RECORDING || !replay_stream.buffer)
         return false;
     if (replay_stream.used + size >= replay_stream.capacity) {
+        // Grown in place where the allocator can (a large block is remapped,
+        // not copied); the new half is cleared, as the whole buffer is
+        // shared with a leaderboard entry.
         const uint32_t capacity = replay_stream.capacity * 2;
-        uint8_t* grown = capacity <= REPLAY_MAX_SIZE ? static_cast<uint8_t*>(calloc(capacity, 1)) : nullptr;
+        uint8_t* grown =
+            capacity <= REPLAY_MAX_SIZE ? static_cast<uint8_t*>(realloc(replay_stream.buffer, capacity)) : nullptr;
         if (!grown) {
             replay_EndAtLimit();
             return false;
         }
-        memcpy(grown, replay_stream.buffer, replay_stream.used);
-        free(replay_stream.buffer);
+        memset(grown + replay_stream.capacity, 0, capacity - replay_stream.capacity);
         replay_stream.buffer = grown;
         replay_stream.capacity = capacity;
     }
