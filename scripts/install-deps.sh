@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3
-  zlib1g-dev
+  zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   libsdl2-dev libepoxy-dev libstb-dev libpng-dev libjpeg62-turbo-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
   libx11-dev

@@ -3,6 +3,7 @@
 // its decals.
 #include "world/map_internal.h"
 
+#include "core/random.h"
 #include "core/renderer.h"
 #include "core/surface.h"
 #include "world/collision.h"
@@ -57,7 +58,7 @@ bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVect
 void MAP_SpawnDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector& point)
 {
     // One random value for every piece, so all of them vary alike.
-    const int32_t random = rand();
+    const int32_t random = RANDOM_Rand();
     if (!MAP_AddFaceDecal(faceIndex, decalType, point, random))
         return;
     const MapFace* face = MAP_GetFace(faceIndex);

@@ -18,14 +18,21 @@
 #include "world/stream.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
 // Writing.
 
+// The object list's indices while the state is written: faces and groups
+// name thousands of objects, and a search of the list for each would make
+// a quicksave's cost grow with the square of the objects.
+static std::unordered_map<const CObject*, int32_t> map_saveIndices;
+
 static void map_WriteObject(CMemoryFile& stream, const CObject* object)
 {
-    STREAM_WriteU32(stream, uint32_t(OBJECT_GetObjectIndex(object)));
+    const auto found = map_saveIndices.find(object);
+    STREAM_WriteU32(stream, uint32_t(found == map_saveIndices.end() ? -1 : found->second));
 }
 
 static void map_WriteObjects(CMemoryFile& stream, const std::vector<CObject*>& objects)
@@ -54,6 +61,11 @@ static CBoolCVar* const map_cheats[] = {&cht_invulnerable, &cht_ghost,     &cht_
 
 void MAP_SaveMapState(CMemoryFile& stream)
 {
+    // The first entry of an object wins, as a search of the list finds it.
+    map_saveIndices.clear();
+    map_saveIndices.reserve(size_t(OBJECT_GetNumObjects()));
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        map_saveIndices.emplace(OBJECT_GetObject(i), i);
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i) {
         const MapFace* face = MAP_GetFace(i);
         STREAM_WriteU32(stream, face->faceActionState);
@@ -113,6 +125,7 @@ void MAP_SaveMapState(CMemoryFile& stream)
     STREAM_WriteU32(stream, uint32_t(gm_skill.GetValue()));
     for (const CBoolCVar* cheat : map_cheats)
         STREAM_WriteU8(stream, cheat->GetValue() ? 1 : 0);
+    map_saveIndices.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/main/pending_modules.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
+#include "core/random.h"
 #include "core/renderer.h"
 #include "core/shader.h"
 #include "core/skill.h"
@@ -25,8 +26,17 @@
 #include "core/timer.h"
 #include "frontend/font.h"
 #include "frontend/menus/menus.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
+#include "frontend/steam/achievements.h"
+#include "frontend/steam/leaderboards.h"
+#include "frontend/steam/workshop.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/player_start.h"
 #include "game/render_view.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
@@ -37,15 +47,12 @@
 #include "script/compiler/face_action_script_commands.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_parse.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
-#include "game/game_classes.h"
-#include "game/light_object.h"
-#include "game/player_start.h"
-#include "script/compiler/script_parse.h"
 #include "world/lightmap.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
@@ -245,7 +252,7 @@ void MAIN_InstallHooks()
 
     GameHooks game;
     game.isPaused = main_IsGamePaused;
-    game.playbackSkill = [] { return REPLAY_GetPlaybackState() == 1 ? REPLAY_GetSkill() : -1; };
+    game.playbackSkill = [] { return REPLAY_GetPlaybackState() != 0 ? REPLAY_GetSkill() : -1; };
     game.numSkills = SKILL_GetNumSkills;
     game.skillChanged = [](int32_t effectiveSkill, int32_t newSkill) {
         INTERMISSION_CapMedal(SKILL_GetHighestMedal(effectiveSkill));
@@ -278,9 +285,10 @@ void MAIN_InstallHooks()
         MENU_PrecacheTextures();
         MAIN_ResyncTicks();
         MENU_OpenMainMenu();
-        if (REPLAY_GetRecordingState() == 1)
+        // A finished replay goes too: its skill would outlast it.
+        if (REPLAY_GetRecordingState() != 0)
             REPLAY_DiscardRecording();
-        if (REPLAY_GetPlaybackState() == 1)
+        if (REPLAY_GetPlaybackState() != 0)
             REPLAY_StopPlayback();
     };
     loop.openErrorMenu = MENU_ShowErrorMenu;
@@ -361,7 +369,7 @@ void MAIN_InstallHooks()
 void MAIN_Construct()
 {
     using namespace std::chrono;
-    srand(unsigned(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()));
+    RANDOM_Seed(uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()));
     MAIN_InstallHooks();
     try {
         for (const StartupStep& step : main_STARTUP_STEPS) {

@@ -14,8 +14,11 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "frontend/menus/menus.h"
+#include "frontend/persistence/replay.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
+#include "frontend/steam/achievements.h"
+#include "platform/services/service_calls.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/switch.h"
@@ -89,6 +92,8 @@ void MAIN_Tick()
     SOUND_Update();
     PROFILER_StopSection(MAIN_GetProfilerSection(MAINPROFILER_SOUND));
     ACHIEVEMENTS_Tick();
+    // The services' results arrive here, once a step, on the main thread.
+    SERVICES_RunCallbacks();
 }
 
 void MAIN_Render()

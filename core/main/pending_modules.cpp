@@ -16,10 +16,41 @@ void COLORCODE_Construct() {}
 void COLORCODE_Destruct() {}
 uint32_t COLORCODE_GetColor(char) { return 0; }
 void PLAYER_Construct() {}
-void PLAYER_ClearInput() {}
+static PlayerInput pending_input;
+void PLAYER_ClearInput()
+{
+    pending_input = PlayerInput{};
+}
+PlayerInput* PLAYER_GetInputRecord()
+{
+    return &pending_input;
+}
+int32_t PLAYER_GetScore()
+{
+    return 0;
+}
+void WEAPONOBJECT_Reload() {}
+static CarriedPlayerState pending_carried;
+CarriedPlayerState& PLAYER_GetCarriedState()
+{
+    return pending_carried;
+}
+void PLAYER_StoreCarriedState()
+{
+    pending_carried.valid = 1;
+}
+void PLAYER_SetCarriedState(const CarriedPlayerState& state)
+{
+    pending_carried = state;
+    pending_carried.valid = 1;
+}
 void PLAYER_ReadInput() {}
 bool PLAYER_HandleAnalogInput(const InputEvent&) { return false; }
-void PLAYER_ClearCarriedState() {}
+void PLAYER_ClearCarriedState()
+{
+    pending_carried.valid = 0;
+    pending_carried.inventory.clear();
+}
 void PLAYER_ApplyCarriedState() {}
 void PLAYER_ClearEpisodeRun() {}
 void PLAYER_LowerLowestSkill(int32_t) {}
@@ -102,6 +133,7 @@ void GAMESCRIPT_SendEvent(const char*) {}
 void GAMESCRIPT_SetFreezeAction(uint32_t) {}
 uint32_t GAMESCRIPT_GetFreezeAction() { return 0; }
 void GAMESCRIPT_LoadState(CMemoryFile&) {}
+void GAMESCRIPT_SaveState(CMemoryFile&) {}
 void MAPSCRIPT_Tick() {}
 // The compiled script is kept until the runtime that runs it lands; compile
 // errors end the program as they will then.
@@ -119,83 +151,7 @@ void MAPSCRIPT_UnloadMapScript()
 }
 void MAPSCRIPT_ExecuteOpenFunctions() {}
 void MAPSCRIPT_LoadState(CMemoryFile&) {}
-void PROFILE_Load() {}
-void PROFILE_SaveIfLoaded() {}
-uint32_t PROFILE_GetMapIndex(const char*)
-{
-    return 30;
-}
-uint32_t PROFILE_GetBestMedal(uint32_t)
-{
-    return 0;
-}
-uint32_t PROFILE_GetGalleryMedal(uint32_t)
-{
-    return 0;
-}
-void PROFILE_SetGalleryMedal(uint32_t, uint32_t) {}
-int32_t PROFILE_GetHighScore(uint32_t)
-{
-    return 0;
-}
-uint32_t PROFILE_GetTimeAttackBest(uint32_t)
-{
-    return 108000;
-}
-uint32_t PROFILE_GetScoreAttackBest(uint32_t)
-{
-    return 0;
-}
-uint8_t PROFILE_GetUnlockFlag()
-{
-    return 0;
-}
-void SAVEDGAME_Quicksave() {}
-bool SAVEDGAME_LoadQuicksave(bool)
-{
-    return false;
-}
-bool SAVEDGAME_LoadAutosave(int32_t, bool)
-{
-    return false;
-}
-bool SAVEDGAME_GetMapName(int32_t, char*, size_t)
-{
-    return false;
-}
-bool SAVEDGAME_GetDateText(int32_t, char*, size_t)
-{
-    return false;
-}
-bool SAVEDGAME_GetSkill(int32_t, int32_t*)
-{
-    return false;
-}
-bool SAVEDGAME_GetScore(int32_t, int32_t*)
-{
-    return false;
-}
-void REPLAY_Construct() {}
-void REPLAY_Tick() {}
-void REPLAY_RecordEndOfTick() {}
-uint32_t REPLAY_GetRecordingState() { return 0; }
-uint32_t REPLAY_GetPlaybackState() { return 0; }
-int32_t REPLAY_GetSkill()
-{
-    return -1;
-}
-void REPLAY_DiscardRecording() {}
-void REPLAY_StopPlayback() {}
-void REPLAY_StartRecording(const char*) {}
-void REPLAY_RestartRecording(const char*) {}
-void REPLAY_PlayLeaderboardReplay(const char*, uint32_t) {}
-bool REPLAY_LeaderboardReplayExists(const char*, uint32_t)
-{
-    return false;
-}
-void REPLAY_PlayReplayInMemory() {}
-bool REPLAY_WriteRecordingToFile(const char*) { return false; }
-void REPLAY_Destruct() {}
+void MAPSCRIPT_SaveState(CMemoryFile&) {}
 void CUTSCENE_Construct() {}
 void CUTSCENE_Stop() {}
 uint32_t CUTSCENE_GetState() { return 0; }
@@ -212,12 +168,6 @@ bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
 void STORYBOARD_Tick() {}
 void STORYBOARD_Draw() {}
 void STORYBOARD_Destruct() {}
-void WORKSHOP_Construct() {}
-void WORKSHOP_Destruct() {}
-void WORKSHOP_Refresh()
-{
-    MENU_SetSubscribedMenusReady();
-}
 void HUD_Construct() {}
 bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
@@ -227,6 +177,7 @@ void HUD_CashInKillChain() {}
 void HUD_ShowControlHint(int32_t) {}
 void HUD_Reset() {}
 void HUD_LoadFromQuicksave(CMemoryFile&) {}
+void HUD_SaveToQuicksave(CMemoryFile&) {}
 void LOADING_Construct() {}
 void LOADING_LoadImages() {}
 void LOADING_PickTipAndImage() {}
@@ -245,6 +196,11 @@ uint32_t INTERMISSION_GetSecretTotal() { return 0; }
 void INTERMISSION_ResetMonsters() {}
 void INTERMISSION_ResetTreasureTotal() {}
 void INTERMISSION_LoadStats(CMemoryFile&) {}
+void INTERMISSION_SaveStats(CMemoryFile&) {}
+uint32_t INTERMISSION_GetMedalCap()
+{
+    return 4;
+}
 void INTERMISSION_Start(const char*) {}
 bool INTERMISSION_HandleInput(const InputEvent&) { return false; }
 void INTERMISSION_Tick() {}
@@ -313,21 +269,3 @@ void TITLE_Tick() {}
 void TITLE_Draw() {}
 void TITLE_UpdateLayout() {}
 void TITLE_OnDeviceReset() {}
-void LEADERBOARDS_Construct() {}
-void LEADERBOARDS_Destruct() {}
-bool LEADERBOARDS_IsBusy()
-{
-    return false;
-}
-void LEADERBOARDS_FindAndDownload(const char*, int32_t, int32_t, int32_t) {}
-void LEADERBOARDS_DownloadEntries(int32_t, int32_t, int32_t) {}
-void LEADERBOARDS_DownloadReplay(uint64_t) {}
-bool LEADERBOARDS_LastDownloadSucceeded()
-{
-    return false;
-}
-void ACHIEVEMENTS_Construct() {}
-void ACHIEVEMENTS_Tick() {}
-void ACHIEVEMENTS_Destruct() {}
-void ACHIEVEMENTS_UnlockAchievement(int32_t) {}
-void SAVEDGAME_DeleteQuicksave() {}

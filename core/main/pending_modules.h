@@ -16,10 +16,13 @@
 #pragma once
 
 #include "core/input.h"
+#include "core/player_input.h"
 #include "core/texture.h"
+#include "world/object_type.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CMemoryFile;
 class CObject;
@@ -68,6 +71,31 @@ class CPlayer;
 CPlayer* PLAYER_GetPlayer();
 // The number with thousands separators ("%d,%03d", ...).
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
+// The player's per-tick input record, which replay playback writes; until
+// the player exists a record of its own stands in (cleared each input step).
+PlayerInput* PLAYER_GetInputRecord();
+// The player's score; 0 without a player.
+int32_t PLAYER_GetScore();
+// Reloads the current weapon (replay playback repeats a recorded reload).
+void WEAPONOBJECT_Reload();
+// The state carried from map to map; until the player exists it is a plain
+// record that nothing fills.
+struct CarriedPlayerState {
+    uint8_t valid;
+    // Lives, score, extra-life threshold, health and three further counters.
+    int32_t values[7];
+    char weapon[32];
+    // Kills, treasure found, secrets found, total kills, total treasure,
+    // total secrets, play ticks, longest kill chain, continues used, skill.
+    int32_t totals[10];
+    uint8_t runFlag;
+    std::vector<NamedValue> inventory;
+};
+CarriedPlayerState& PLAYER_GetCarriedState();
+// Copies the live player's state into the carried record (valid).
+void PLAYER_StoreCarriedState();
+// Installs a record read from an autosave (valid).
+void PLAYER_SetCarriedState(const CarriedPlayerState& state);
 int32_t EPISODE_GetNumEpisodes();
 const char* EPISODE_GetName(int32_t index);
 const char* EPISODE_GetDescription(int32_t index);
@@ -97,6 +125,7 @@ void GAMESCRIPT_SendEvent(const char* name);
 void GAMESCRIPT_SetFreezeAction(uint32_t flags);
 uint32_t GAMESCRIPT_GetFreezeAction();
 void GAMESCRIPT_LoadState(CMemoryFile& stream);
+void GAMESCRIPT_SaveState(CMemoryFile& stream);
 void MAPSCRIPT_Tick();
 // The map's script: compiled from the map file's text (which it takes) at
 // load, freed at unload; its "open" functions; its saved running functions.
@@ -104,45 +133,9 @@ void MAPSCRIPT_LoadMapScript(char* text, const char* mapName);
 void MAPSCRIPT_UnloadMapScript();
 void MAPSCRIPT_ExecuteOpenFunctions();
 void MAPSCRIPT_LoadState(CMemoryFile& stream);
+void MAPSCRIPT_SaveState(CMemoryFile& stream);
 
-// Front end and persistence.
-void PROFILE_Load();
-void PROFILE_SaveIfLoaded();
-// The profile's map index of a map file (0-29); 30 for other maps.
-uint32_t PROFILE_GetMapIndex(const char* fileName);
-uint32_t PROFILE_GetBestMedal(uint32_t map);
-uint32_t PROFILE_GetGalleryMedal(uint32_t map);
-void PROFILE_SetGalleryMedal(uint32_t map, uint32_t medal);
-int32_t PROFILE_GetHighScore(uint32_t map);
-// In ticks; 108000 (30 minutes) for a map never finished.
-uint32_t PROFILE_GetTimeAttackBest(uint32_t map);
-uint32_t PROFILE_GetScoreAttackBest(uint32_t map);
-uint8_t PROFILE_GetUnlockFlag();
-// Saved games: slot -1 the quicksave, 0-3 the autosaves. The header
-// queries answer false (output untouched) without a readable save.
-void SAVEDGAME_Quicksave();
-bool SAVEDGAME_LoadQuicksave(bool checkOnly);
-bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly);
-bool SAVEDGAME_GetMapName(int32_t slot, char* out, size_t size);
-bool SAVEDGAME_GetDateText(int32_t slot, char* out, size_t size);
-bool SAVEDGAME_GetSkill(int32_t slot, int32_t* skill);
-bool SAVEDGAME_GetScore(int32_t slot, int32_t* score);
-void REPLAY_Construct();
-void REPLAY_Tick();
-void REPLAY_RecordEndOfTick();
-uint32_t REPLAY_GetRecordingState();
-uint32_t REPLAY_GetPlaybackState();
-int32_t REPLAY_GetSkill();
-void REPLAY_DiscardRecording();
-void REPLAY_StopPlayback();
-void REPLAY_StartRecording(const char* mapName);
-void REPLAY_RestartRecording(const char* mapName);
-// Mode 2 score attack, any other time attack.
-void REPLAY_PlayLeaderboardReplay(const char* mapName, uint32_t mode);
-bool REPLAY_LeaderboardReplayExists(const char* mapName, uint32_t mode);
-void REPLAY_PlayReplayInMemory();
-bool REPLAY_WriteRecordingToFile(const char* path);
-void REPLAY_Destruct();
+// Front end.
 void CUTSCENE_Construct();
 void CUTSCENE_Stop();
 uint32_t CUTSCENE_GetState();
@@ -161,11 +154,6 @@ bool STORYBOARD_HandleInput(const InputEvent& event);
 void STORYBOARD_Tick();
 void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
-void WORKSHOP_Construct();
-void WORKSHOP_Destruct();
-// Lists the subscribed items again; without the Workshop service the list is
-// empty and complete at once.
-void WORKSHOP_Refresh();
 void HUD_Construct();
 bool HUD_HandleTweakInput(const InputEvent& event);
 void HUD_Tick();
@@ -175,6 +163,7 @@ void HUD_CashInKillChain();
 void HUD_ShowControlHint(int32_t control);
 void HUD_Reset();
 void HUD_LoadFromQuicksave(CMemoryFile& stream);
+void HUD_SaveToQuicksave(CMemoryFile& stream);
 void LOADING_Construct();
 void LOADING_LoadImages();
 void LOADING_PickTipAndImage();
@@ -194,6 +183,9 @@ uint32_t INTERMISSION_GetSecretTotal();
 void INTERMISSION_ResetMonsters();
 void INTERMISSION_ResetTreasureTotal();
 void INTERMISSION_LoadStats(CMemoryFile& stream);
+void INTERMISSION_SaveStats(CMemoryFile& stream);
+// The best medal the running map can still earn (0: none).
+uint32_t INTERMISSION_GetMedalCap();
 void INTERMISSION_Start(const char* nextMap);
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Tick();
@@ -239,16 +231,3 @@ void TITLE_Tick();
 void TITLE_Draw();
 void TITLE_UpdateLayout();
 void TITLE_OnDeviceReset();
-void LEADERBOARDS_Construct();
-void LEADERBOARDS_Destruct();
-bool LEADERBOARDS_IsBusy();
-void LEADERBOARDS_FindAndDownload(const char* boardName, int32_t request, int32_t rangeStart, int32_t rangeEnd);
-void LEADERBOARDS_DownloadEntries(int32_t request, int32_t rangeStart, int32_t rangeEnd);
-void LEADERBOARDS_DownloadReplay(uint64_t contentHandle);
-// Whether the last replay download ended in a playable replay.
-bool LEADERBOARDS_LastDownloadSucceeded();
-void ACHIEVEMENTS_Construct();
-void ACHIEVEMENTS_Tick();
-void ACHIEVEMENTS_Destruct();
-void ACHIEVEMENTS_UnlockAchievement(int32_t index);
-void SAVEDGAME_DeleteQuicksave();

@@ -11,11 +11,14 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/main/pending_modules.h"
+#include "core/random.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
 #include "frontend/ease.h"
 #include "frontend/font.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/steam/leaderboards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +276,7 @@ void CQuitMenu::Open()
     if (REPLAY_GetRecordingState() == 1 || REPLAY_GetPlaybackState() == 1)
         m_farewell = menu_FAREWELLS[0];
     else
-        m_farewell = menu_FAREWELLS[rand() % 16];
+        m_farewell = menu_FAREWELLS[RANDOM_Rand() % 16];
 }
 
 void CQuitMenu::GetInfoText(char*, char*, char* centre, size_t size, float*)

@@ -10,6 +10,7 @@
 
 #include "core/main/pending_modules.h"
 #include "core/text.h"
+#include "frontend/persistence/profile.h"
 
 // Always unlocked.
 static constexpr uint32_t menu_ANY_MAP = 30;

@@ -12,6 +12,7 @@
 #include "core/main/pending_modules.h"
 #include "core/skill.h"
 #include "core/text.h"
+#include "frontend/persistence/profile.h"
 #include "world/map.h"
 
 #include <algorithm>

@@ -18,6 +18,10 @@
 #include "frontend/menus/menu_internal.h"
 #include "frontend/menus/menu_items.h"
 #include "frontend/menus/menus.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
+#include "frontend/steam/leaderboards.h"
 #include "world/map.h"
 
 #include <cstring>

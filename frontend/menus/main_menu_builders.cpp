@@ -11,6 +11,8 @@
 #include "core/skill.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/steam/workshop.h"
 #include "world/map.h"
 
 #include <algorithm>

@@ -9,6 +9,8 @@
 #include "frontend/menus/list_menus.h"
 #include "frontend/menus/menu_internal.h"
 #include "frontend/menus/menus.h"
+#include "frontend/steam/achievements.h"
+#include "frontend/steam/workshop.h"
 
 #include <cstdio>
 

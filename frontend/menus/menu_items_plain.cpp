@@ -11,6 +11,8 @@
 #include "frontend/menus/menu_classes.h"
 #include "frontend/menus/menu_internal.h"
 #include "frontend/menus/menus.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/saved_game.h"
 #include "world/map.h"
 
 // ---------------------------------------------------------------- navigation and plain rows
@@ -69,8 +71,15 @@ void CQuitToTitleMenuItem::Activate(bool)
 
 void CConfirmQuicksaveMenuItem::Activate(bool)
 {
-    SAVEDGAME_Quicksave();
-    menu_Fade(MENUACTION_QUIT_TO_TITLE);
+    if (SAVEDGAME_Quicksave()) {
+        menu_Fade(MENUACTION_QUIT_TO_TITLE);
+        return;
+    }
+    // The save failed (its line says so): the game stays, rather than end
+    // without it.
+    if (CMenu* top = MENU_GetTopMenu())
+        top->Close();
+    MENU_PopTopMenu();
 }
 
 void CRestartMenuItem::Activate(bool)

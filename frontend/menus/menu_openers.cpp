@@ -16,7 +16,9 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/persistence/replay.h"
 #include "frontend/screen_flash.h"
+#include "frontend/steam/achievements.h"
 
 static bool menu_subscribedListComplete;
 

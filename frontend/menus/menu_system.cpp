@@ -13,6 +13,8 @@
 #include "frontend/menus/menu_classes.h"
 #include "frontend/menus/menu_internal.h"
 #include "frontend/menus/menu_items.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
 #include "frontend/screen_flash.h"
 #include "world/map.h"
 

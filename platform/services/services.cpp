@@ -1,13 +1,25 @@
 #include "platform/services/services.h"
 
+#include "platform/services/leaderboard_store.h"
 #include "platform/services/remote_storage.h"
+#include "platform/services/service_calls.h"
+#include "platform/services/services_internal.h"
+#include "platform/services/user_stats.h"
+#include "platform/services/workshop_store.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <pwd.h>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+
+static std::atomic<bool> services_loggedOn;
+static uint64_t services_userId;
+static char services_persona[260];
 
 bool SERVICES_GetUserFolder(char (&folder)[260])
 {
@@ -37,14 +49,73 @@ bool SERVICES_GetProgramFolder(const char* program, char (&folder)[260])
     return true;
 }
 
+// The login name, as the configuration file's name takes it.
+static void services_FindPersona()
+{
+    char login[260] = "";
+    if (getlogin_r(login, sizeof(login)) != 0 || !login[0]) {
+        login[0] = 0;
+        if (const passwd* entry = getpwuid(getuid()))
+            snprintf(login, sizeof(login), "%s", entry->pw_name);
+        else if (const char* user = getenv("USER"))
+            snprintf(login, sizeof(login), "%s", user);
+    }
+    snprintf(services_persona, sizeof(services_persona), "%s", login[0] ? login : "player");
+    static const char prefix[] = "local user ";
+    uint64_t id = services_Hash(prefix, sizeof(prefix) - 1);
+    id = services_Hash(services_persona, strlen(services_persona), id);
+    services_userId = id ? id : 1;
+}
+
 bool SERVICES_Init()
 {
     char folder[260];
     if (!SERVICES_GetUserFolder(folder))
         return false;
-    return REMOTESTORAGE_SetFolder((std::string(folder) + "remote").c_str());
+    const std::string user(folder);
+    std::error_code error;
+    fs::create_directories(user + "content", error);
+    if (!REMOTESTORAGE_SetFolder((user + "remote").c_str()))
+        return false;
+    remotestorage_SetContentFolder((user + "content").c_str());
+    services_FindPersona();
+    userstats_SetFile((user + "stats.txt").c_str());
+    leaderboardstore_SetFile((user + "leaderboards.db").c_str());
+    workshopstore_SetFolder((user + "workshop_items").c_str());
+    SERVICES_StartWorker();
+    services_loggedOn = true;
+    return true;
 }
 
 void SERVICES_Shutdown()
+{
+    if (!services_loggedOn.exchange(false))
+        return;
+    leaderboardstore_Close();
+    SERVICES_StopWorker();
+    userstats_Reset();
+}
+
+bool SERVICES_IsLoggedOn()
+{
+    return services_loggedOn;
+}
+
+uint64_t SERVICES_GetUserId()
+{
+    return services_userId;
+}
+
+const char* SERVICES_GetPersonaName()
+{
+    return services_persona;
+}
+
+uint32_t SERVICES_GetAppId()
+{
+    return SERVICES_APP_ID;
+}
+
+void SERVICES_ActivateOverlay(const char*)
 {
 }

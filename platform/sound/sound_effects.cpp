@@ -11,9 +11,21 @@
 #include "core/file.h"
 #include "core/text.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+
+// A random start draws from a generator of the sound engine's own: the
+// game's generator is drawn in the same order on every replay of a game,
+// and sounds must not disturb that order.
+static int32_t sound_RandomStart()
+{
+    thread_local std::minstd_rand generator(
+        uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return int32_t(generator() % 32768);
+}
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -269,7 +281,7 @@ void CWin32Sound::PlaySoundEffect(const char* name, CObject* emitter, float volu
     const uint32_t total = effect->totalSamples;
     uint32_t begin = 0;
     if (total && (flags & SOUNDFLAG_RANDOMSTART))
-        begin = uint32_t(std::lround(double(rand() % 32768) / 32767.0 * total)) % total;
+        begin = uint32_t(std::lround(double(sound_RandomStart()) / 32767.0 * total)) % total;
     else if (total)
         begin = start % total;
 

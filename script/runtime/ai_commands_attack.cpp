@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
+#include "core/random.h"
 #include "core/sound.h"
 #include "core/text.h"
 #include "script/runtime/ai_commands.h"
@@ -92,10 +93,10 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
     SCRIPT_OBJECT(SetSpawnPoint)(object, point);
 }
 
-// rand() / 32767 - 0.5, from -0.5 to 0.5.
+// The game generator's 0 to 32767 / 32767 - 0.5, from -0.5 to 0.5.
 static double aicommand_Random()
 {
-    return rand() / 32767.0 - 0.5;
+    return RANDOM_Rand() / 32767.0 - 0.5;
 }
 
 // Sets up a new projectile at the point with its yaw and pitch (before the
@@ -518,7 +519,7 @@ static ObjectType* aicommand_ItemType(const char* name, const char* function)
 
 static void aiscriptcommand_SpawnRandomGiveItem(CObject* object, MapScriptThread*)
 {
-    const int32_t roll = rand() & 0xFF;
+    const int32_t roll = RANDOM_Rand() & 0xFF;
     const std::vector<NamedValue> items = object->type->giveItems;
     int64_t sum = 0;
     for (const NamedValue& item : items) {
@@ -692,7 +693,7 @@ static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
         return;
     SCRIPT_OBJECT(SetPosition)(gib, SCRIPT_OBJECT(GetSpawnPoint)(object).position);
     SCRIPT_OBJECT(AttachTo)(gib, object);
-    SCRIPT_OBJECT(SetAngle)(gib, 0, aicommand_ToAngle(rand() / 32767.0 * 4294967296.0));
+    SCRIPT_OBJECT(SetAngle)(gib, 0, aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0));
     SCRIPT_OBJECT(SetAngle)(gib, 1, 0);
     SCRIPT_OBJECT(SetDisplacement)(gib, move);
     if (copyScale && aicommand_IsKind(gib, BUILTIN_MESHMAPOBJECT) && aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))

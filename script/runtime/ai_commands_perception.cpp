@@ -3,6 +3,7 @@
 // and flags, send events, and end or restore the object.
 #include "core/error.h"
 #include "core/game.h"
+#include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "script/runtime/ai_commands.h"
@@ -181,7 +182,7 @@ static void aiscriptcommand_Rand(CObject*, MapScriptThread*)
         ERROR_ThrowError("%s: Minimum value cannot be greater than the maximum value!", __func__);
     low = low > 32767 ? 32767 : low;
     high = high > 32767 ? 32767 : high;
-    aicommand_SetInt(low == high ? low : rand() % (high - low + 1) + low);
+    aicommand_SetInt(low == high ? low : RANDOM_Rand() % (high - low + 1) + low);
 }
 
 static void aiscriptcommand_GetArgument(CObject* object, MapScriptThread*)

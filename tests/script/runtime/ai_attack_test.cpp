@@ -1,5 +1,6 @@
 // AI commands of attacks, projectiles and spawning.
 #include "core/cvars.h"
+#include "core/random.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -302,9 +303,9 @@ TEST_F(AIAttackTest, SpawningItems)
     // Shells (weight 4) is no map object; only the rolls below 4 reach it.
     int rolls = 0;
     for (unsigned seed = 1; rolls == 0 && seed < 1000; ++seed) {
-        srand(seed);
-        if ((rand() & 0xFF) < 4) {
-            srand(seed);
+        RANDOM_Seed(seed);
+        if ((RANDOM_Rand() & 0xFF) < 4) {
+            RANDOM_Seed(seed);
             EXPECT_EQ(Error([&] { Command(imp, "spawnrandomgiveitem"); }),
                       "aiscriptcommand_SpawnRandomGiveItem: Give item \"Shells\" is not a map object!");
             ++rolls;
@@ -315,11 +316,11 @@ TEST_F(AIAttackTest, SpawningItems)
     const int32_t objects = OBJECT_GetNumObjects();
     unsigned seed = 1;
     for (;; ++seed) {
-        srand(seed);
-        if ((rand() & 0xFF) >= 4)
+        RANDOM_Seed(seed);
+        if ((RANDOM_Rand() & 0xFF) >= 4)
             break;
     }
-    srand(seed);
+    RANDOM_Seed(seed);
     Command(imp, "spawnrandomgiveitem");
     EXPECT_EQ(OBJECT_GetNumObjects(), objects);
 }

@@ -1,6 +1,7 @@
 // The interpreter runs common runs of headers as one step; scripts must
 // behave, count headers and fail exactly as they do header by header.
 #include "core/memory_file.h"
+#include "core/random.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_interpreter.h"
 #include "tests/script/runtime/script_world.h"
@@ -98,12 +99,12 @@ TEST_F(FusedStepsTest, EveryFusedStepMatchesItsHeaders)
         for (uint32_t i = 0; i < state->variables.Size(); ++i)
             SCRIPTVALUE_SetWord(state->variables[i], 0);
     for (int tick = 0; tick < 6; ++tick) {
-        // rand draws alike for both.
+        // The game's generator draws alike for both.
         const unsigned seed = unsigned(100 + tick);
-        srand(seed);
+        RANDOM_Seed(seed);
         const std::string errorA = Error([&] { AISCRIPT_TickScript(a->script, a->state, a); });
         const uint32_t headersA = SCRIPTINTERPRETER_GetLastRunHeaders();
-        srand(seed);
+        RANDOM_Seed(seed);
         const std::string errorB = Error([&] { AISCRIPT_TickScript(b->script, b->state, b); });
         EXPECT_EQ(errorA, errorB);
         EXPECT_EQ(headersA, SCRIPTINTERPRETER_GetLastRunHeaders());

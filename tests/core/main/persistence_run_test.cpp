@@ -1,0 +1,136 @@
+// The whole game on the built sample data, headless, through its own main
+// loop steps: "record E1L1" with a few hundred ticks of play, the recording
+// saved as the end of the map saves it and played back with "replay" to the
+// same map time; then a quicksave, play on, and "save_quickload" bringing
+// the map's saved state back. The player and the intermission are not built
+// yet, so the input the player would record is recorded here, and the
+// recording is saved as leaving the intermission will save it.
+#include "core/args.h"
+#include "core/command.h"
+#include "core/console.h"
+#include "core/game.h"
+#include "core/main/main.h"
+#include "core/main/pending_modules.h"
+#include "core/player_input.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
+#include "platform/main_window.h"
+#include "platform/services/remote_storage.h"
+#include "platform/services/services.h"
+#include "tests/support/test_support.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One pass of the main loop; a frame is drawn only to end a map's loading
+// screen (software GL is slow).
+void Pass()
+{
+    MAIN_ProcessInput();
+    MAIN_Tick();
+    if (MAP_GetMapState() == MAPSTATE_LOADED)
+        MAIN_Render();
+}
+
+bool PassUntil(uint32_t mapState)
+{
+    for (int i = 0; i < 20000 && MAP_GetMapState() != mapState; ++i)
+        Pass();
+    return MAP_GetMapState() == mapState;
+}
+
+void RunCommands(const char* commands)
+{
+    COMMAND_QueueCommands(commands);
+    Pass();
+}
+
+} // namespace
+
+TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
+{
+    TempFolder home;
+    setenv("APPDATA", home.Path().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0"};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(4, argv);
+    ASSERT_TRUE(WIN32_RegisterWindowClass());
+    ASSERT_TRUE(SERVICES_Init());
+    WIN32_CreateMainWindow(false);
+    MAIN_Construct();
+    ARGS_QueueCommands();
+    if (TITLE_CheckCommandLine())
+        TITLE_StartIntro();
+    testing::internal::GetCapturedStdout();
+
+    // Record a few hundred ticks of E1L1.
+    RunCommands("record E1L1");
+    ASSERT_EQ(REPLAY_GetRecordingState(), uint32_t(REPLAYRECORDING_RECORDING));
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    const uint32_t recordStart = MAP_GetMapTime();
+    std::vector<uint32_t> buttons;
+    for (int tick = 0; tick < 300; ++tick) {
+        PlayerInput input{};
+        input.buttons = tick % 3 ? uint32_t(PLAYERBUTTON_FORWARD) : uint32_t(PLAYERBUTTON_STRAFELEFT);
+        input.yawDelta = tick;
+        REPLAY_RecordInput(input);
+        buttons.push_back(input.buttons);
+        Pass();
+    }
+    const uint32_t recordedTime = MAP_GetMapTime() - recordStart;
+    REPLAY_StopRecording();
+    ASSERT_TRUE(GAME_SaveReplay());
+    EXPECT_TRUE(fs::exists(home.Path() / "Quarn/replays/replay0000.qrp"));
+
+    RunCommands("replay replay0000");
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    const uint32_t playStart = MAP_GetMapTime();
+    uint32_t playedTime = 0;
+    std::vector<uint32_t> played;
+    for (int tick = 0; tick < 400 && REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING; ++tick) {
+        Pass();
+        if (REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING) {
+            played.push_back(PLAYER_GetInputRecord()->buttons);
+            playedTime = MAP_GetMapTime() - playStart;
+        }
+    }
+    EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_FINISHED));
+    EXPECT_EQ(played, buttons);
+    EXPECT_EQ(playedTime, recordedTime);
+    EXPECT_EQ(GAME_GetSkill(), REPLAY_GetSkill()) << "a replay plays at its own skill";
+
+    // Quicksave on a map started normally, play on, quickload.
+    RunCommands("map E1L1");
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    EXPECT_EQ(REPLAY_GetPlaybackState(), 0u);
+    MAP_GetZone(0)->found = 1;
+    RunCommands("save_quicksave");
+    ASSERT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+    char mapName[259];
+    ASSERT_TRUE(SAVEDGAME_GetMapName(-1, mapName, sizeof(mapName)));
+    EXPECT_EQ(strcasecmp(mapName, "E1L1.map"), 0) << mapName;
+    for (int tick = 0; tick < 60; ++tick)
+        Pass();
+    MAP_GetZone(0)->found = 0;
+    RunCommands("save_quickload");
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_THREAD_RUNNING));
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    EXPECT_EQ(MAP_GetZone(0)->found, 1);
+
+    // The profile is written at shutdown.
+    MAIN_Destruct();
+    EXPECT_EQ(fs::file_size(home.Path() / "Quarn/remote" / PROFILE_FILE_NAME), 605u);
+}

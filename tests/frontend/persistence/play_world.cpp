@@ -1,0 +1,171 @@
+#include "tests/frontend/persistence/play_world.h"
+
+#include "core/angle.h"
+#include "core/args.h"
+#include "core/command.h"
+#include "core/console.h"
+#include "core/file.h"
+#include "core/game.h"
+#include "core/renderer.h"
+#include "core/skill.h"
+#include "core/skybox.h"
+#include "core/surface.h"
+#include "core/texture.h"
+#include "core/timer.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/player_start.h"
+#include "platform/services/service_calls.h"
+#include "platform/services/services.h"
+#include "tests/game/map_fixture.h"
+#include "tests/support/fake_renderer.h"
+#include "world/map.h"
+#include "world/map_hooks.h"
+#include "world/object.h"
+#include "world/object_type.h"
+#include "world/switch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> PlayWorld::gameScriptEvents;
+
+static const char kSkills[] = "{ name = \"Skill0\" description = \"First.\" }\n"
+                              "{ name = \"Skill1\" description = \"Second.\" }\n"
+                              "{ name = \"Skill2\" description = \"Third.\" }\n"
+                              "{ name = \"Skill3\" description = \"Fourth.\" }\n"
+                              "{ name = \"Skill4\" description = \"Fifth.\" + erasequicksaves }\n";
+
+PlayWorld::PlayWorld(const std::vector<Map>& maps)
+{
+    setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
+    std::vector<ZipMember> members{{"about.txt", "maps"}};
+    for (const Map& map : maps)
+        members.push_back({"maps/" + map.name, map.bytes, true});
+    m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
+    m_root.Write("game/data/data_scriptdefs.zip",
+                 TEST_MakeZip({{"about.txt", "scriptdefs"}, {"skilldef/skills.txt", kSkills}}));
+    m_root.Write("game/data/data_graphics.zip",
+                 TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+    TEST_StartFileSystem(m_root);
+    Start();
+}
+
+PlayWorld::PlayWorld(SampleData)
+{
+    setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
+    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    const char* argv[] = {program.c_str()};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(1, argv);
+    FILE_Construct();
+    testing::internal::GetCapturedStdout();
+    Start();
+}
+
+bool PlayWorld::SampleDataBuilt()
+{
+    return fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip");
+}
+
+std::string PlayWorld::RoomMap()
+{
+    FixtureMap map = FIXTURE_Room(256, 128);
+    map.zones.push_back({1, {0}});
+    map.things = {
+        {"PlayerStart", FIXTURE_ThingRecord(10, 0, -100, 0x40000000)},
+        {"LightObject", FIXTURE_ThingRecord(0, 100, 0, 0, 0, 0, 0, FIXTURE_Words({1, 0.5f, 0.25f, 1, 300}, {1}))},
+        {"MapObject", FIXTURE_ThingRecord(-50, 0, 50, 0, 0, 0, 3)},
+    };
+    return FIXTURE_Encode(map);
+}
+
+void PlayWorld::Start()
+{
+    gameScriptEvents.clear();
+    TEST_InstallFakeRenderer();
+    CONSOLE_Clear();
+    TIMER_Construct();
+    ANGLE_Construct();
+    GAME_Construct();
+    GAME_LendObjectClasses();
+    OBJECTTYPE_Construct();
+    SKILL_Construct();
+    SURFACE_Construct();
+    SKYBOX_Construct();
+    SWITCH_Construct();
+    TEXTURE_PrecacheTextures();
+    PROFILE_Reset();
+    REPLAY_Construct();
+    ASSERT_TRUE(SERVICES_Init());
+    MapHooks hooks;
+    hooks.spawnPlayer = PLAYER_SpawnPlayer;
+    hooks.assignLights = LIGHT_AssignLights;
+    hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
+    hooks.replayRecordingState = REPLAY_GetRecordingState;
+    hooks.replayDiscardRecording = REPLAY_DiscardRecording;
+    hooks.replayPlaybackState = REPLAY_GetPlaybackState;
+    hooks.replayStopPlayback = REPLAY_StopPlayback;
+    hooks.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
+    MAP_SetHooks(hooks);
+    MAP_Construct();
+}
+
+PlayWorld::~PlayWorld()
+{
+    MAP_Destruct();
+    MAP_SetHooks(MapHooks{});
+    REPLAY_Destruct();
+    SERVICES_Shutdown();
+    SWITCH_Destruct();
+    SKYBOX_Destruct();
+    SURFACE_Destruct();
+    SKILL_Destruct();
+    OBJECT_DeleteAllObjects();
+    OBJECTTYPE_Destruct();
+    TEXTURE_FreeAllTextures();
+    RENDERER_Destruct();
+    TIMER_Destruct();
+    FILE_Destruct();
+    ARGS_Destruct();
+    GAME_SetGameMode(GAMEMODE_NORMAL);
+    COMMAND_ClearQueue();
+}
+
+void PlayWorld::Step()
+{
+    COMMAND_Tick();
+    if (MAP_GetMapState() == MAPSTATE_LOADED)
+        MAP_SetFrameRendered();
+    MAP_Tick();
+    if (MAP_GetMapState() == MAPSTATE_RUNNING && !GAME_IsPaused()) {
+        REPLAY_Tick();
+        SWITCH_Tick();
+        OBJECT_TickObjects();
+        REPLAY_RecordEndOfTick();
+    }
+    GAME_Tick();
+    SERVICES_RunCallbacks();
+}
+
+bool PlayWorld::StepUntil(uint32_t state, int maxSteps)
+{
+    for (int step = 0; step < maxSteps; ++step) {
+        if (MAP_GetMapState() == state)
+            return true;
+        Step();
+    }
+    return MAP_GetMapState() == state;
+}
+
+void PlayWorld::Run(const char* commands)
+{
+    COMMAND_QueueCommands(commands);
+    COMMAND_Tick();
+}

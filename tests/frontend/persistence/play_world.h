@@ -1,0 +1,49 @@
+// A game to play maps in: the maps given (rooms written with the map file
+// codec) or the build's sample data, skills, the services layer, and the
+// map module with the hooks the persistence modules use. Step runs one game
+// step as the main loop does.
+#pragma once
+
+#include "tests/support/test_support.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CFakeRenderer;
+
+class PlayWorld {
+public:
+    struct Map {
+        std::string name; // in the maps archive's "maps" folder
+        std::string bytes;
+    };
+    explicit PlayWorld(const std::vector<Map>& maps);
+    // The build's own data archives.
+    struct SampleData {};
+    explicit PlayWorld(SampleData);
+    ~PlayWorld();
+    PlayWorld(const PlayWorld&) = delete;
+    PlayWorld& operator=(const PlayWorld&) = delete;
+
+    static bool SampleDataBuilt();
+    // A room of the map fixture with a player start, a light and a tagged
+    // map object.
+    static std::string RoomMap();
+
+    // One game step: the queued commands, the map, and while it runs the
+    // replay tick and the end-of-tick record; then the services' results.
+    static void Step();
+    // Steps until the load state is the one asked for; false after too many.
+    static bool StepUntil(uint32_t state, int maxSteps = 20000);
+    static void Run(const char* commands);
+
+    static std::vector<std::string> gameScriptEvents;
+    std::filesystem::path UserFolder() const { return m_root.Path() / "appdata/Quarn"; }
+    const TempFolder& Root() const { return m_root; }
+
+private:
+    void Start();
+    TempFolder m_root;
+    FatalErrorCatcher m_catcher;
+};

@@ -1,0 +1,170 @@
+// The player profile: its versions read and written back as version 3, a
+// newer one left untouched, short files, the accessors' range and the map
+// table.
+#include "frontend/persistence/profile.h"
+
+#include "core/byte_order.h"
+#include "platform/services/remote_storage.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Profile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(REMOTESTORAGE_SetFolder((m_root.Path() / "remote").c_str()));
+        PROFILE_Reset();
+    }
+    void TearDown() override
+    {
+        PROFILE_Reset();
+        REMOTESTORAGE_SetFolder("");
+    }
+    void Store(const std::string& bytes)
+    {
+        ASSERT_TRUE(REMOTESTORAGE_FileWrite(PROFILE_FILE_NAME, bytes.data(), int32_t(bytes.size())));
+    }
+    std::string Stored() { return TEST_ReadFile(m_root.Path() / "remote" / PROFILE_FILE_NAME); }
+    TempFolder m_root;
+};
+
+void Put(std::string& bytes, int32_t value)
+{
+    uint8_t word[4];
+    BYTEORDER_WriteU32(word, uint32_t(value));
+    bytes.append(reinterpret_cast<const char*>(word), 4);
+}
+
+// A file of the version whose map i holds values 100 i + 1 to 100 i + 5
+// (4 of them for version 1) and, for version 3, the flag 1.
+std::string File(int32_t version)
+{
+    std::string bytes;
+    Put(bytes, version);
+    for (int32_t i = 0; i < 30; ++i)
+        for (int32_t field = 1; field <= 5; ++field)
+            if (version != 1 || field != 3)
+                Put(bytes, 100 * i + field);
+    if (version == 3)
+        bytes += '\1';
+    return bytes;
+}
+
+int32_t Word(const std::string& bytes, size_t offset)
+{
+    return int32_t(BYTEORDER_ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset));
+}
+
+} // namespace
+
+TEST_F(Profile, EveryReadableVersionIsSavedBackAs605BytesOfVersion3)
+{
+    struct Case {
+        int32_t version;
+        size_t size;
+        uint8_t flag;
+    } cases[] = {{1, 484, 0}, {2, 604, 0}, {0, 604, 0}, {3, 605, 1}};
+    for (const Case& c : cases) {
+        const std::string file = File(c.version);
+        ASSERT_EQ(file.size(), c.size) << c.version;
+        Store(file);
+        PROFILE_Load();
+        EXPECT_EQ(PROFILE_GetHighScore(7), 701) << c.version;
+        EXPECT_EQ(PROFILE_GetBestMedal(7), 702u) << c.version;
+        // Version 1 has no gallery medal: it is the best medal.
+        EXPECT_EQ(PROFILE_GetGalleryMedal(7), c.version == 1 ? 702u : 703u) << c.version;
+        EXPECT_EQ(PROFILE_GetTimeAttackBest(29), 2904u) << c.version;
+        EXPECT_EQ(PROFILE_GetScoreAttackBest(29), 2905u) << c.version;
+        EXPECT_EQ(PROFILE_GetUnlockFlag(), c.flag) << c.version;
+
+        PROFILE_SaveIfLoaded();
+        const std::string saved = Stored();
+        ASSERT_EQ(saved.size(), 605u) << c.version;
+        EXPECT_EQ(Word(saved, 0), 3);
+        EXPECT_EQ(Word(saved, 4 + 20 * 7), 701);
+        EXPECT_EQ(Word(saved, 12 + 20 * 7), c.version == 1 ? 702 : 703);
+        EXPECT_EQ(Word(saved, 20 + 20 * 29), 2905);
+        EXPECT_EQ(uint8_t(saved[604]), c.flag);
+    }
+}
+
+TEST_F(Profile, ANewerVersionIsLeftUntouchedAndSaidSo)
+{
+    std::string newer = File(3);
+    newer[0] = 4;
+    Store(newer);
+    PROFILE_Load();
+    EXPECT_EQ(PROFILE_GetHighScore(7), 0) << "not read";
+    EXPECT_EQ(TEST_ConsoleLine(), "PROFILE_Load: QuarnProfile.ppd is of version 4, newer than this game's; it will not "
+                                  "be written over!");
+    PROFILE_SetHighScore(7, 5);
+    PROFILE_SaveIfLoaded();
+    EXPECT_EQ(Stored(), newer);
+    EXPECT_EQ(TEST_ConsoleLine(), "PROFILE_Save: QuarnProfile.ppd is of a newer version and was left as it is!");
+}
+
+TEST_F(Profile, MissingShortAndNeverLoadedProfiles)
+{
+    // Never loaded: never written.
+    PROFILE_SaveIfLoaded();
+    EXPECT_FALSE(REMOTESTORAGE_FileExists(PROFILE_FILE_NAME));
+
+    PROFILE_Load();
+    for (uint32_t map = 0; map < 30; ++map)
+        EXPECT_EQ(PROFILE_GetTimeAttackBest(map), 108000u);
+
+    // A file cut in map 1's record keeps the rest at their defaults.
+    Store(File(3).substr(0, 4 + 20 + 8));
+    PROFILE_Load();
+    EXPECT_EQ(PROFILE_GetScoreAttackBest(0), 5u);
+    EXPECT_EQ(PROFILE_GetBestMedal(1), 102u);
+    EXPECT_EQ(PROFILE_GetGalleryMedal(1), 0u);
+    EXPECT_EQ(PROFILE_GetTimeAttackBest(1), 108000u);
+    EXPECT_EQ(PROFILE_GetUnlockFlag(), 0);
+}
+
+TEST_F(Profile, MapIndicesOutsideTheTableReadDefaultsAndWriteNothing)
+{
+    PROFILE_Load();
+    for (uint32_t map : {30u, 31u, 0xFFFFFFFFu}) {
+        PROFILE_SetHighScore(map, 9);
+        PROFILE_SetBestMedal(map, 9);
+        PROFILE_SetGalleryMedal(map, 9);
+        PROFILE_SetTimeAttackBest(map, 9);
+        PROFILE_SetScoreAttackBest(map, 9);
+        EXPECT_EQ(PROFILE_GetHighScore(map), 0);
+        EXPECT_EQ(PROFILE_GetBestMedal(map), 0u);
+        EXPECT_EQ(PROFILE_GetGalleryMedal(map), 0u);
+        EXPECT_EQ(PROFILE_GetTimeAttackBest(map), 108000u);
+        EXPECT_EQ(PROFILE_GetScoreAttackBest(map), 0u);
+    }
+    PROFILE_Save();
+    const std::string saved = Stored();
+    ASSERT_EQ(saved.size(), 605u);
+    EXPECT_EQ(uint8_t(saved[604]), 0) << "index 30 is not the flag";
+}
+
+TEST(ProfileMaps, TheEpisodeTableIgnoresCase)
+{
+    struct Case {
+        const char* name;
+        uint32_t index;
+    } cases[] = {{"E1L1.map", 0}, {"e1l6'.map", 6}, {"E2FINALE.MAP", 17}, {"E3FINALE4.map", 29},
+                 {"E1L1", 30},    {"Level1.map", 30}, {"", 30},           {nullptr, 30}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PROFILE_GetMapIndex(c.name), c.index) << (c.name ? c.name : "null");
+}
+
+TEST_F(Profile, AWriteThatFailsIsSaid)
+{
+    PROFILE_Load();
+    std::filesystem::create_directories(m_root.Path() / "remote" / PROFILE_FILE_NAME / "inside");
+    EXPECT_FALSE(PROFILE_Save());
+    EXPECT_EQ(TEST_ConsoleLine(), "PROFILE_Save: Couldn't write QuarnProfile.ppd!");
+}

@@ -1,0 +1,301 @@
+// Saved games on a running map: the quicksave's bytes and its restore, the
+// autosave rotation and checkpoint, the header queries, the mods check,
+// damaged saves and failed writes.
+#include "tests/frontend/persistence/play_world.h"
+
+#include "core/byte_order.h"
+#include "core/console.h"
+#include "core/cvars.h"
+#include "core/game.h"
+#include "core/main/pending_modules.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/persistence/saved_game.h"
+#include "platform/services/remote_storage.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SavedGames : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        save_autosavenum.SetValue(0);
+        gm_skill.SetValue(1);
+    }
+    void TearDown() override
+    {
+        save_autosavenum.SetValue(0);
+        gm_skill.SetValue(1);
+        PLAYER_ClearCarriedState();
+    }
+    static void StartRoom()
+    {
+        ASSERT_TRUE(MAP_ChangeMap("room"));
+        ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    }
+    static std::string File(const char* name)
+    {
+        const int32_t size = REMOTESTORAGE_GetFileSize(name);
+        std::string bytes(size_t(std::max(size, 0)), '\0');
+        if (size > 0)
+            REMOTESTORAGE_FileRead(name, bytes.data(), size);
+        return bytes;
+    }
+    static void Store(const char* name, const std::string& bytes)
+    {
+        ASSERT_TRUE(REMOTESTORAGE_FileWrite(name, bytes.data(), int32_t(bytes.size())));
+    }
+    PlayWorld world{{{"room.map", PlayWorld::RoomMap()}}};
+};
+
+void Put(std::string& bytes, int32_t value)
+{
+    uint8_t word[4];
+    BYTEORDER_WriteU32(word, uint32_t(value));
+    bytes.append(reinterpret_cast<const char*>(word), 4);
+}
+
+void PutString(std::string& bytes, const std::string& text)
+{
+    Put(bytes, int32_t(text.size()));
+    bytes += text;
+}
+
+// A header of the kind, with the mods given.
+std::string Header(const char* magic, const std::vector<std::string>& mods = {}, const std::string& map = "room.map",
+                   int32_t skill = 1)
+{
+    std::string bytes(magic, 4);
+    Put(bytes, 1);
+    Put(bytes, int32_t(mods.size()));
+    for (const std::string& mod : mods)
+        PutString(bytes, mod);
+    PutString(bytes, "Thu Jan  1 00:00:00 1970\n");
+    PutString(bytes, map);
+    Put(bytes, skill);
+    return bytes;
+}
+
+// An autosave checkpoint: weapon, the seven values (score last), ten
+// totals, the flag and the items.
+std::string Checkpoint(const std::string& weapon, int32_t score, std::vector<std::pair<std::string, int32_t>> items)
+{
+    std::string bytes;
+    PutString(bytes, weapon);
+    for (int32_t value : {6, 3, 4, 7, 5, 1})
+        Put(bytes, value);
+    Put(bytes, score);
+    for (int32_t total = 10; total < 20; ++total)
+        Put(bytes, total);
+    bytes += '\1';
+    Put(bytes, int32_t(items.size()));
+    for (const auto& [name, value] : items) {
+        PutString(bytes, name);
+        Put(bytes, value);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SavedGames, AQuicksaveHoldsItsHeaderAndRestoresTheMapsSections)
+{
+    StartRoom();
+    gm_skill.SetValue(2);
+    MAP_GetZone(1)->found = 1;
+    MAP_SetNumSections(2);
+    MAP_CompleteSection();
+    ASSERT_TRUE(SAVEDGAME_Quicksave());
+    const std::string bytes = File(SAVEDGAME_QUICKSAVE_FILE);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes.substr(0, 4), "QQSV");
+    EXPECT_EQ(BYTEORDER_ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), 1u);
+    EXPECT_EQ(BYTEORDER_ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8), 0u) << "no mods";
+    EXPECT_EQ(BYTEORDER_ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 12), 25u) << "the asctime text";
+    EXPECT_EQ(bytes[16 + 24], '\n');
+
+    char text[259];
+    ASSERT_TRUE(SAVEDGAME_GetMapName(-1, text, sizeof(text)));
+    EXPECT_STREQ(text, "room.map");
+    ASSERT_TRUE(SAVEDGAME_GetDateText(-1, text, sizeof(text)));
+    EXPECT_EQ(strlen(text), 25u);
+    int32_t skill = 0, score = -1;
+    ASSERT_TRUE(SAVEDGAME_GetSkill(-1, &skill));
+    EXPECT_EQ(skill, 2);
+    ASSERT_TRUE(SAVEDGAME_GetScore(-1, &score));
+    EXPECT_EQ(score, 0) << "no player yet";
+
+    // Play on, then load: the saved sections come back.
+    MAP_GetZone(1)->found = 0;
+    MAP_ClearSections();
+    GAME_SetGameMode(GAMEMODE_TIMEATTACK_COMMAND);
+    PlayWorld::gameScriptEvents.clear();
+    ASSERT_TRUE(SAVEDGAME_LoadQuicksave(false));
+    EXPECT_EQ(GAME_GetGameMode(), uint32_t(GAMEMODE_NORMAL));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    EXPECT_EQ(MAP_GetZone(1)->found, 1);
+    EXPECT_TRUE(MAP_IsSectionComplete(0));
+    EXPECT_FALSE(MAP_IsSectionComplete(1));
+    EXPECT_EQ(PlayWorld::gameScriptEvents, (std::vector<std::string>{"quicksave restored"}));
+    EXPECT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE)) << "kept at this skill";
+}
+
+TEST_F(SavedGames, AtASkillThatErasesQuicksavesTheRestoredOneIsDeletedAndQuickloadRefusesIt)
+{
+    StartRoom();
+    gm_skill.SetValue(4);
+    ASSERT_TRUE(SAVEDGAME_Quicksave());
+    PlayWorld::Run("save_quickload");
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING)) << "refused";
+    ASSERT_TRUE(SAVEDGAME_LoadQuicksave(false));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    EXPECT_FALSE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+}
+
+TEST_F(SavedGames, AutosavesRotateAndCarryThePlayersCheckpoint)
+{
+    CarriedPlayerState carried{};
+    carried.values[0] = 3;   // lives
+    carried.values[1] = 777; // score
+    carried.values[3] = 90;  // health
+    strcpy(carried.weapon, "WeaponObject");
+    carried.totals[6] = 12345;
+    carried.runFlag = 1;
+    carried.inventory = {{"WeaponObject", 1}, {"AmmoObject", 50}, {"ArtifactObject", 3}, {"MapObject", 9}};
+    PLAYER_SetCarriedState(carried);
+    std::vector<int32_t> slots;
+    for (int i = 0; i < 5; ++i) {
+        slots.push_back(save_autosavenum.GetValue());
+        ASSERT_TRUE(SAVEDGAME_Autosave("room"));
+    }
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(save_autosavenum.GetValue(), 1);
+    for (int slot = 0; slot < 4; ++slot) {
+        int32_t score = 0;
+        ASSERT_TRUE(SAVEDGAME_GetScore(slot, &score)) << slot;
+        EXPECT_EQ(score, 777) << slot;
+    }
+    EXPECT_EQ(File("savedgames\\autosave02.qsg").substr(0, 4), "QSVG");
+
+    PLAYER_ClearCarriedState();
+    ASSERT_TRUE(SAVEDGAME_LoadAutosave(2, false));
+    const CarriedPlayerState& loaded = PLAYER_GetCarriedState();
+    EXPECT_EQ(loaded.valid, 1);
+    EXPECT_EQ(memcmp(loaded.values, carried.values, sizeof(carried.values)), 0);
+    EXPECT_STREQ(loaded.weapon, "WeaponObject");
+    EXPECT_EQ(loaded.totals[6], 12345);
+    EXPECT_EQ(loaded.runFlag, 1);
+    // Weapons and artifacts as 1, ammunition with its amount, nothing else.
+    ASSERT_EQ(loaded.inventory.size(), 3u);
+    EXPECT_STREQ(loaded.inventory[1].name, "AmmoObject");
+    EXPECT_EQ(loaded.inventory[1].value, 50);
+    EXPECT_EQ(loaded.inventory[2].value, 1);
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    EXPECT_STREQ(MAP_GetMapName(), "room.map");
+}
+
+TEST_F(SavedGames, ASaveMadeWithOtherModsNamesThemAndDoesNotLoad)
+{
+    Store("savedgames\\autosave01.qsg", Header("QSVG", {"Mod.qpk"}) + Checkpoint("", 1, {}));
+    EXPECT_FALSE(SAVEDGAME_LoadAutosave(1, true));
+    EXPECT_EQ(TEST_ConsoleLine(1), "This saved game must be loaded with the following mods:");
+    EXPECT_EQ(TEST_ConsoleLine(), "Mod.qpk");
+    int32_t score = 0;
+    EXPECT_TRUE(SAVEDGAME_GetScore(1, &score)) << "the menu still shows it";
+    EXPECT_EQ(score, 1);
+}
+
+TEST_F(SavedGames, DamagedSavesAreRefusedWithALineAndQueriesStaySilent)
+{
+    std::string longMod;
+    Put(longMod, 1);
+    std::string bigCount;
+    Put(bigCount, 1 << 30);
+    const std::string header = Header("QSVG");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool line; // said on the console
+    } cases[] = {
+        {"a mod name of 260", std::string("QSVG\1\0\0\0\1\0\0\0", 12) + std::string("\4\1\0\0", 4) + std::string(260, 'm'), true},
+        {"a mod count past the data", std::string("QSVG\1\0\0\0", 8) + bigCount, true},
+        {"a negative map length", std::string("QSVG\1\0\0\0\0\0\0\0\0\0\0\0", 16) + std::string("\xff\xff\xff\xff", 4), true},
+        {"a map name of 259", Header("QSVG", {}, std::string(259, 'm')) + Checkpoint("", 1, {}), true},
+        {"a skill past the table", Header("QSVG", {}, "room.map", 5) + Checkpoint("", 1, {}), true},
+        {"a weapon name of 32", header + Checkpoint(std::string(32, 'w'), 1, {}), true},
+        {"an item count past the data", header + Checkpoint("", 1, {}).substr(0, 4 + 68 + 1) + bigCount, true},
+        {"an item name of 32", header + Checkpoint("", 1, {{std::string(32, 'i'), 1}}), true},
+        {"cut in the checkpoint", header + Checkpoint("", 1, {}).substr(0, 40), true},
+        {"another magic", Header("QQSV") + Checkpoint("", 1, {}), false},
+        {"another version", std::string("QSVG\2\0\0\0", 8) + Header("QSVG").substr(8), false},
+        {"too short for a version", "QSVG", false},
+    };
+    for (const Case& c : cases) {
+        Store("savedgames\\autosave03.qsg", c.bytes);
+        CONSOLE_Clear();
+        EXPECT_FALSE(SAVEDGAME_LoadAutosave(3, false)) << c.what;
+        EXPECT_EQ(TEST_ConsoleLine(), c.line ? "SAVEDGAME_LoadAutosave: Saved game \"savedgames\\autosave03.qsg\" is damaged!"
+                                             : "")
+            << c.what;
+        EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_NONE)) << c.what;
+    }
+    // The queries answer nothing and leave their outputs.
+    Store("savedgames\\autosave03.qsg", std::string("QSVG\1\0\0\0", 8) + bigCount);
+    CONSOLE_Clear();
+    char text[259] = "kept";
+    int32_t value = 42;
+    EXPECT_FALSE(SAVEDGAME_GetMapName(3, text, sizeof(text)));
+    EXPECT_FALSE(SAVEDGAME_GetDateText(3, text, sizeof(text)));
+    EXPECT_FALSE(SAVEDGAME_GetSkill(3, &value));
+    EXPECT_FALSE(SAVEDGAME_GetScore(3, &value));
+    EXPECT_STREQ(text, "kept");
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(TEST_ConsoleLine(), "");
+    // A quicksave query checks the magic too.
+    Store(SAVEDGAME_QUICKSAVE_FILE, Header("QSVG") + std::string(4, '\0'));
+    EXPECT_FALSE(SAVEDGAME_GetMapName(-1, text, sizeof(text)));
+    EXPECT_FALSE(SAVEDGAME_LoadQuicksave(true));
+}
+
+TEST_F(SavedGames, AFailedWriteIsSaidAndTheSlotStays)
+{
+    StartRoom();
+    fs::create_directories(world.UserFolder() / "remote/savedgames/autosave00.qsg/inside");
+    fs::create_directories(world.UserFolder() / "remote/savedgames/quicksave.qqs/inside");
+    EXPECT_FALSE(SAVEDGAME_Autosave("room"));
+    EXPECT_EQ(TEST_ConsoleLine(), "SAVEDGAME_Autosave: Couldn't write savedgames\\autosave00.qsg!");
+    EXPECT_EQ(save_autosavenum.GetValue(), 0);
+    EXPECT_FALSE(SAVEDGAME_Quicksave());
+    EXPECT_EQ(TEST_ConsoleLine(), "SAVEDGAME_Quicksave: Couldn't write savedgames\\quicksave.qqs!");
+}
+
+TEST_F(SavedGames, TheCommandsActOnlyWhereTheyMay)
+{
+    // Nothing runs: no quicksave.
+    PlayWorld::Run("save_quicksave");
+    EXPECT_FALSE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+    StartRoom();
+    GAME_SetGameMode(GAMEMODE_TIMEATTACK);
+    PlayWorld::Run("save_quicksave");
+    EXPECT_FALSE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE)) << "not in a time attack";
+    GAME_SetGameMode(GAMEMODE_NORMAL);
+    PlayWorld::Run("save_quicksave");
+    EXPECT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+
+    // "loadgame" needs its slot.
+    Store("savedgames\\autosave00.qsg", Header("QSVG") + Checkpoint("", 1, {}));
+    PlayWorld::Run("loadgame");
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
+    PlayWorld::Run("loadgame 0");
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_THREAD_RUNNING));
+    // Nothing while a map loads.
+    PlayWorld::Run("save_quickload");
+    EXPECT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+}

@@ -1,0 +1,99 @@
+// The title demos: their scripts, and the demos the build wrote playing on
+// the sample map to their end.
+#include "tests/frontend/persistence/play_world.h"
+
+#include "core/game.h"
+#include "core/main/pending_modules.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/steam/achievements.h"
+#include "tools/demobuild/demo_script.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TEST(DemoScripts, TicksRepeatTheirInputAndBadLinesAreNamed)
+{
+    DemoScript script;
+    std::string error;
+    ASSERT_TRUE(DEMOBUILD_ParseScript("// a demo\nmap E1L1\nmode 3\nskill 2\n"
+                                      "2 forward fire yaw=65536 strafe=-32768 weapon=pistol reload\n"
+                                      "1\n",
+                                      script, error))
+        << error;
+    EXPECT_EQ(script.map, "E1L1");
+    EXPECT_EQ(script.mode, 3u);
+    EXPECT_EQ(script.skill, 2);
+    ASSERT_EQ(script.ticks.size(), 3u);
+    EXPECT_EQ(script.ticks[0].input.buttons, uint32_t(PLAYERBUTTON_FORWARD | PLAYERBUTTON_FIRE));
+    EXPECT_EQ(script.ticks[1].input.yawDelta, 65536);
+    EXPECT_EQ(script.ticks[1].input.strafe, -32768);
+    // The weapon and the reload belong to the line's first tick.
+    EXPECT_STREQ(script.ticks[0].input.weaponName, "pistol");
+    EXPECT_TRUE(script.ticks[0].reload);
+    EXPECT_STREQ(script.ticks[1].input.weaponName, "");
+    EXPECT_FALSE(script.ticks[1].reload);
+    EXPECT_EQ(script.ticks[2].input.buttons, 0u);
+
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 forward\n", "line 1: the map comes first"},
+        {"map E1L1\nmode 5\n", "line 2: \"5\" is no mode"},
+        {"map E1L1\n0 forward\n", "line 2: \"0\" is no tick count"},
+        {"map E1L1\n1 sideways\n", "line 2: \"sideways\" is no input"},
+        {"map E1L1\n1 yaw=fast\n", "line 2: \"yaw=fast\" is no input"},
+        {"map E1L1\n1 weapon=" "0123456789012345678901234567890123\n", "line 2: \"weapon=0123456789012345678901234567890123\" is no input"},
+        {"map\n", "line 1: \"map\" needs a value"},
+        {"", "no map"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(DEMOBUILD_ParseScript(c.text, script, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(TitleDemos, EachBuiltDemoPlaysItsScriptOnE1L1ToTheEnd)
+{
+    if (!PlayWorld::SampleDataBuilt())
+        GTEST_SKIP() << "the build made no sample data";
+    PlayWorld world{PlayWorld::SampleData{}};
+    ACHIEVEMENTS_Construct();
+    for (int demo = 1; demo <= 3; ++demo) {
+        const std::string name = "titledemo" + std::to_string(demo);
+        std::ifstream in(TEST_SourceFolder() / "data/titledemos" / (name + ".txt"));
+        std::ostringstream text;
+        text << in.rdbuf();
+        DemoScript script;
+        std::string error;
+        ASSERT_TRUE(DEMOBUILD_ParseScript(text.str(), script, error)) << error;
+
+        ASSERT_TRUE(REPLAY_LoadReplayFile((name + ".qrp").c_str())) << TEST_ConsoleLine();
+        EXPECT_EQ(GAME_GetGameMode(), script.mode);
+        EXPECT_EQ(REPLAY_GetSkill(), script.skill);
+        ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+        EXPECT_STREQ(MAP_GetMapName(), "E1L1.map");
+        // The step that started the map played its first tick.
+        EXPECT_EQ(PLAYER_GetInputRecord()->buttons, script.ticks[0].input.buttons) << name;
+        size_t ticks = 1;
+        while (REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING && ticks < script.ticks.size() + 10) {
+            PlayWorld::Step();
+            if (REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING) {
+                EXPECT_EQ(PLAYER_GetInputRecord()->buttons, script.ticks[ticks].input.buttons) << name << " " << ticks;
+                ++ticks;
+            }
+            // Nothing is awarded while a replay plays.
+            ACHIEVEMENTS_UnlockAchievement(6);
+        }
+        EXPECT_EQ(ticks, script.ticks.size()) << name;
+        EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_FINISHED)) << name;
+        EXPECT_EQ(ACHIEVEMENTS_GetAchievement(6)->achieved, 0);
+        REPLAY_StopPlayback();
+    }
+    ACHIEVEMENTS_Destruct();
+}
