@@ -55,13 +55,14 @@ TEST_F(EditorRendererSample, E1L1PicksTheFaceUnderAPixelAndDrawsLit)
     WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     Draw();
 
-    // The hall's floor ahead of the camera and right of it, under its pixel.
-    const QPoint pixel = Project(100, 0, 60);
+    // The hall's floor ahead of the camera and right of it, in front of the
+    // energy field so that nothing stands between it and the eye.
+    const QPoint pixel = Project(100, 0, -80);
     const int32_t picked = editor::RENDERER_PickFace(pixel.x(), pixel.y());
     ASSERT_GE(picked, 0);
     const EditorFace* floor = MAP_GetFace(size_t(picked));
     EXPECT_GT(floor->normal[1], 0.99f);
-    const int32_t point[3] = {100 * 65536, 0, 60 * 65536};
+    const int32_t point[3] = {100 * 65536, 0, -80 * 65536};
     EXPECT_TRUE(MAP_PointInFace(point, floor));
 
     // Lit, with a face of the east wall selected: red under its texture.
