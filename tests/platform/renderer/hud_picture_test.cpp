@@ -67,9 +67,12 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
     uint32_t width, height;
     const std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), width, height);
     ASSERT_EQ(width, RENDERER_GetDisplayWidth());
-    // The health picture's red at the bottom left, over the clear colour.
-    const uint32_t health = pixels[size_t(height - 16 - 24) * width + 16 + 48];
-    EXPECT_GT(health & 0xFF, (health >> 16) & 0xFF) << std::hex << health;
+    // The health picture's red at the bottom left (pixels are 0xAARRGGBB),
+    // the score picture's purple at the top right.
+    const uint32_t health = pixels[size_t(height - 16 - 24) * width + 16 + 6];
+    EXPECT_GT((health >> 16) & 0xFF, (health & 0xFF) + 40) << std::hex << health;
+    const uint32_t score = pixels[size_t(16 + 24) * width + width - 16 - 6];
+    EXPECT_GT(score & 0xFF, ((score >> 8) & 0xFF) + 40) << std::hex << score;
 
     MAP_SetMapState(MAPSTATE_NONE);
     player = PlayerFrontEndState{};
