@@ -93,7 +93,7 @@ struct MapHooks {
     void (*hudReset)() = [] {};
     void (*hudShowMessage)(const char* text, TextureRecord* texture, int32_t slot, int32_t value) =
         [](const char*, TextureRecord*, int32_t, int32_t) {};
-    void (*hudLoadFromQuicksave)(CMemoryFile& stream) = [](CMemoryFile&) {};
+    bool (*hudLoadFromQuicksave)(CMemoryFile& stream) = [](CMemoryFile&) { return true; };
     uint32_t (*replayRecordingState)() = [] { return 0u; };
     void (*replayDiscardRecording)() = [] {};
     uint32_t (*replayPlaybackState)() = [] { return 0u; };

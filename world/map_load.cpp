@@ -395,7 +395,9 @@ static void map_LoadMap(CMemoryFile* savedGame)
         hooks.loadMapScriptState(*savedGame);
         SWITCH_LoadSwitches(*savedGame);
         hooks.gameScriptLoadState(*savedGame);
-        hooks.hudLoadFromQuicksave(*savedGame);
+        if (!hooks.hudLoadFromQuicksave(*savedGame))
+            ERROR_ThrowError("%s: The HUD section of the saved game of map %s does not read!", function,
+                             MAP_GetMapName());
         SOUND_LoadSounds(*savedGame);
         MAP_RelinkMapObjects();
         hooks.linkLightsToObjects();

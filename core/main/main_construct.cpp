@@ -12,6 +12,9 @@
 #include "core/input.h"
 #include "core/main/console_draw.h"
 #include "core/main/pending_modules.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
 #include "core/random.h"
@@ -213,7 +216,7 @@ static void main_InstallMapHooks()
     map.intermissionInitMedalCap = INTERMISSION_InitMedalCap;
     map.intermissionCapMedal = INTERMISSION_CapMedal;
     map.intermissionAddSecretTotal = INTERMISSION_AddSecretTotal;
-    map.intermissionGetSecretTotal = INTERMISSION_GetSecretTotal;
+    map.intermissionGetSecretTotal = [] { return uint32_t(INTERMISSION_GetSecretTotal()); };
     map.intermissionResetMonsters = INTERMISSION_ResetMonsters;
     map.intermissionResetTreasureTotal = INTERMISSION_ResetTreasureTotal;
     map.intermissionLoadStats = INTERMISSION_LoadStats;

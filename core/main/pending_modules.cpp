@@ -127,6 +127,44 @@ const KillChainRank* KILLCHAIN_FindRank(uint32_t)
 {
     return nullptr;
 }
+int32_t KILLCHAIN_GetReward(uint32_t) { return 0; }
+TextureRecord* KILLCHAIN_GetGraphic(int32_t count)
+{
+    return count == -1 ? TEXTURE_FindTexture("killchain.png", TEXTURE_GENERAL) : nullptr;
+}
+int32_t KILLCOMBO_GetReward(uint32_t) { return 0; }
+int32_t KILLCOMBO_GetFinisherReward(uint32_t, uint32_t) { return 0; }
+TextureRecord* KILLCOMBO_GetGraphic(int32_t count)
+{
+    return count == -1 ? TEXTURE_FindTexture("killcombo.png", TEXTURE_GENERAL) : nullptr;
+}
+const ChainFinisher* CHAINFINISHER_FindChainFinisher(uint32_t) { return nullptr; }
+void CROSSHAIR_SetCrosshair(const char*) {}
+static PlayerFrontEndState pending_player;
+PlayerFrontEndState* PLAYER_GetFrontEndState()
+{
+    return pending_player.exists ? &pending_player : nullptr;
+}
+PlayerFrontEndState& PLAYER_GetStandInState()
+{
+    return pending_player;
+}
+void PLAYER_AddPoints(int32_t points)
+{
+    if (!pending_player.exists)
+        return;
+    pending_player.pointsAdded.push_back(points);
+    pending_player.score += uint32_t(points);
+    pending_player.mapScore += uint32_t(points);
+}
+void PLAYER_ContinuePlayer()
+{
+    pending_player.continues++;
+}
+bool MAPOBJECT_GetVitals(const CObject*, MapObjectVitals&)
+{
+    return false;
+}
 void GAMESCRIPT_Tick() {}
 void GAMESCRIPT_Draw() {}
 void GAMESCRIPT_SendEvent(const char*) {}
@@ -155,6 +193,7 @@ void MAPSCRIPT_SaveState(CMemoryFile&) {}
 void CUTSCENE_Construct() {}
 void CUTSCENE_Stop() {}
 uint32_t CUTSCENE_GetState() { return 0; }
+uint32_t CUTSCENE_GetFrame() { return 0; }
 void CUTSCENE_SetNewMapCutscene(const char*) {}
 bool CUTSCENE_HandleInput(const InputEvent&) { return false; }
 void CUTSCENE_Tick() {}
@@ -168,16 +207,6 @@ bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
 void STORYBOARD_Tick() {}
 void STORYBOARD_Draw() {}
 void STORYBOARD_Destruct() {}
-void HUD_Construct() {}
-bool HUD_HandleTweakInput(const InputEvent&) { return false; }
-void HUD_Tick() {}
-void HUD_Draw() {}
-void HUD_ShowMessage(const char*, TextureRecord*, int32_t, int32_t) {}
-void HUD_CashInKillChain() {}
-void HUD_ShowControlHint(int32_t) {}
-void HUD_Reset() {}
-void HUD_LoadFromQuicksave(CMemoryFile&) {}
-void HUD_SaveToQuicksave(CMemoryFile&) {}
 void LOADING_Construct() {}
 void LOADING_LoadImages() {}
 void LOADING_PickTipAndImage() {}
@@ -188,58 +217,6 @@ void LOADING_Tick() {}
 void LOADING_Draw() {}
 void LOADING_Destruct() {}
 void LOADING_OnDeviceReset() {}
-void INTERMISSION_Reset() {}
-void INTERMISSION_CapMedal(uint32_t) {}
-void INTERMISSION_InitMedalCap() {}
-void INTERMISSION_AddSecretTotal() {}
-uint32_t INTERMISSION_GetSecretTotal() { return 0; }
-void INTERMISSION_ResetMonsters() {}
-void INTERMISSION_ResetTreasureTotal() {}
-void INTERMISSION_LoadStats(CMemoryFile&) {}
-void INTERMISSION_SaveStats(CMemoryFile&) {}
-uint32_t INTERMISSION_GetMedalCap()
-{
-    return 4;
-}
-void INTERMISSION_Start(const char*) {}
-bool INTERMISSION_HandleInput(const InputEvent&) { return false; }
-void INTERMISSION_Tick() {}
-void INTERMISSION_Draw() {}
-uint32_t INTERMISSION_GetState() { return 0; }
-void INTERMISSION_SetState(uint32_t) {}
-void INTERMISSION_OnDeviceReset() {}
-void INTERMISSION_AddKill() {}
-void INTERMISSION_RemoveKill() {}
-void INTERMISSION_AddTreasure() {}
-void INTERMISSION_RemoveTreasure() {}
-uint32_t INTERMISSION_GetKills()
-{
-    return 0;
-}
-uint32_t INTERMISSION_GetNumMonsters()
-{
-    return 0;
-}
-uint32_t INTERMISSION_GetTreasure()
-{
-    return 0;
-}
-uint32_t INTERMISSION_GetTreasureTotal()
-{
-    return 0;
-}
-uint32_t INTERMISSION_GetSecrets()
-{
-    return 0;
-}
-void GAMEOVER_Construct() {}
-void GAMEOVER_Stop() {}
-uint32_t GAMEOVER_GetState() { return 0; }
-bool GAMEOVER_HandleInput(const InputEvent&) { return false; }
-void GAMEOVER_Tick() {}
-void GAMEOVER_Draw() {}
-void GAMEOVER_SetState(uint32_t) {}
-void GAMEOVER_OnDeviceReset() {}
 void CREDITS_Construct() {}
 void CREDITS_Start(uint32_t) {}
 void CREDITS_Stop() {}

@@ -115,6 +115,75 @@ struct KillChainRank {
 };
 // The rank whose range holds the count, or null.
 const KillChainRank* KILLCHAIN_FindRank(uint32_t count);
+// Kill chain and kill combo points and pictures (count -1: the default
+// picture), and the chain finisher of a level (null: none).
+int32_t KILLCHAIN_GetReward(uint32_t count);
+TextureRecord* KILLCHAIN_GetGraphic(int32_t count);
+int32_t KILLCOMBO_GetReward(uint32_t count);
+int32_t KILLCOMBO_GetFinisherReward(uint32_t count, uint32_t level);
+TextureRecord* KILLCOMBO_GetGraphic(int32_t count);
+struct ChainFinisher {
+    TextureRecord* chainGraphic;
+    TextureRecord* comboGraphic;
+    int32_t reward;
+};
+const ChainFinisher* CHAINFINISHER_FindChainFinisher(uint32_t level);
+// Makes the named crosshair current; null or an unknown name: none.
+void CROSSHAIR_SetCrosshair(const char* name);
+
+// What the front end reads and changes of the player. Until the player
+// object carries these fields, a stand-in record holds them: play never
+// fills it (PLAYER_GetFrontEndState answers null while it says no player
+// exists); tests fill it through PLAYER_GetStandInState.
+struct PlayerAmmo {
+    int32_t amount, maxAmount, clip, maxClip;
+    uint8_t noClip;
+};
+struct PlayerFrontEndState {
+    bool exists;
+    int32_t health, maxHealth, maxHealthBonus;
+    int32_t armor, maxArmor, maxArmorBonus;
+    uint32_t lives, score, mapScore;
+    // The held weapon: whether it has an ammunition type, the inventory
+    // entries of that type, whether it is a mesh weapon and its offsets.
+    bool weaponHasAmmo;
+    std::vector<PlayerAmmo> ammo;
+    bool meshWeapon;
+    float weaponOffset[3];
+    int32_t position[3]; // 16.16
+    uint32_t yaw, pitch, roll;
+    int32_t history[60][3];
+    uint32_t historyCount;
+    uint32_t killChain;
+    uint32_t tickKills[3]; // this tick's kills and two further per-tick counts
+    uint32_t chainLeft, chainTotal, chain2Left, chain2Total;
+    uint32_t finisherTime; // ticks
+    uint32_t sequenceElapsed, sequenceTotal;
+    // Running totals: kills, treasure, secrets, monsters, treasure total,
+    // secrets total, map ticks.
+    uint32_t totals[7];
+    uint8_t hyperbladeOnly;
+    uint8_t episodeRun;
+    std::vector<int32_t> pointsAdded; // every PLAYER_AddPoints of the stand-in
+    uint32_t continues;               // PLAYER_ContinuePlayer calls
+};
+PlayerFrontEndState* PLAYER_GetFrontEndState();
+PlayerFrontEndState& PLAYER_GetStandInState();
+// Adds to the score and the map score (the player's extra-life rule).
+void PLAYER_AddPoints(int32_t points);
+// The revive after a game over: the map reset and the respawn.
+void PLAYER_ContinuePlayer();
+
+// What the front end reads of a map object beyond its flags: health, full
+// health (its type's default), gib health, the objectdef flags "ismonster",
+// "isminiboss", "isboss" and "displayname". False while the map objects do
+// not carry them.
+struct MapObjectVitals {
+    int32_t health, fullHealth, gibHealth;
+    uint8_t monster, miniboss, boss;
+    char displayName[32];
+};
+bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out);
 
 
 // Script runtimes.
@@ -139,6 +208,8 @@ void MAPSCRIPT_SaveState(CMemoryFile& stream);
 void CUTSCENE_Construct();
 void CUTSCENE_Stop();
 uint32_t CUTSCENE_GetState();
+// The running cutscene's frame counter (the HUD fades with it).
+uint32_t CUTSCENE_GetFrame();
 void CUTSCENE_SetNewMapCutscene(const char* name);
 bool CUTSCENE_HandleInput(const InputEvent& event);
 void CUTSCENE_Tick();
@@ -154,16 +225,6 @@ bool STORYBOARD_HandleInput(const InputEvent& event);
 void STORYBOARD_Tick();
 void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
-void HUD_Construct();
-bool HUD_HandleTweakInput(const InputEvent& event);
-void HUD_Tick();
-void HUD_Draw();
-void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int32_t value);
-void HUD_CashInKillChain();
-void HUD_ShowControlHint(int32_t control);
-void HUD_Reset();
-void HUD_LoadFromQuicksave(CMemoryFile& stream);
-void HUD_SaveToQuicksave(CMemoryFile& stream);
 void LOADING_Construct();
 void LOADING_LoadImages();
 void LOADING_PickTipAndImage();
@@ -175,42 +236,6 @@ void LOADING_Draw();
 void LOADING_Destruct();
 void LOADING_OnDeviceReset();
 void LOADING_PickTipAndImage();
-void INTERMISSION_Reset();
-void INTERMISSION_CapMedal(uint32_t tier);
-void INTERMISSION_InitMedalCap();
-void INTERMISSION_AddSecretTotal();
-uint32_t INTERMISSION_GetSecretTotal();
-void INTERMISSION_ResetMonsters();
-void INTERMISSION_ResetTreasureTotal();
-void INTERMISSION_LoadStats(CMemoryFile& stream);
-void INTERMISSION_SaveStats(CMemoryFile& stream);
-// The best medal the running map can still earn (0: none).
-uint32_t INTERMISSION_GetMedalCap();
-void INTERMISSION_Start(const char* nextMap);
-bool INTERMISSION_HandleInput(const InputEvent& event);
-void INTERMISSION_Tick();
-void INTERMISSION_Draw();
-uint32_t INTERMISSION_GetState();
-void INTERMISSION_SetState(uint32_t state);
-void INTERMISSION_OnDeviceReset();
-void INTERMISSION_AddKill();
-void INTERMISSION_RemoveKill();
-void INTERMISSION_AddTreasure();
-void INTERMISSION_RemoveTreasure();
-uint32_t INTERMISSION_GetKills();
-uint32_t INTERMISSION_GetNumMonsters();
-uint32_t INTERMISSION_GetTreasure();
-uint32_t INTERMISSION_GetTreasureTotal();
-uint32_t INTERMISSION_GetSecrets();
-void GAMEOVER_Construct();
-void GAMEOVER_Stop();
-uint32_t GAMEOVER_GetState();
-bool GAMEOVER_HandleInput(const InputEvent& event);
-void GAMEOVER_Tick();
-void GAMEOVER_Draw();
-void GAMEOVER_SetState(uint32_t state);
-void GAMEOVER_OnDeviceReset();
-void GAMEOVER_Stop();
 void CREDITS_Construct();
 void CREDITS_Start(uint32_t flag);
 void CREDITS_Stop();

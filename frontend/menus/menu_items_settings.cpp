@@ -9,6 +9,7 @@
 #include "core/cvars.h"
 #include "core/input.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/intermission.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "frontend/menus/menu_classes.h"

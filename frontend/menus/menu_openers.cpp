@@ -12,6 +12,8 @@
 #include "core/config_file.h"
 #include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
 #include "core/main_loop.h"
 #include "core/skill.h"
 #include "core/sound.h"

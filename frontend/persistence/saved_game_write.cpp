@@ -7,6 +7,8 @@
 #include "core/cvars.h"
 #include "core/file.h"
 #include "core/main/pending_modules.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
 #include "core/memory_file.h"
 #include "core/sound.h"
 #include "core/text.h"

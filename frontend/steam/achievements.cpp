@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/file.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/intermission.h"
 #include "core/memory_file.h"
 #include "core/text.h"
 #include "frontend/persistence/replay.h"

@@ -12,9 +12,11 @@
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
+#include "frontend/hud/hud.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/saved_game.h"
+#include "frontend/screens/intermission.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
@@ -113,6 +115,9 @@ void PlayWorld::Start()
     hooks.replayPlaybackState = REPLAY_GetPlaybackState;
     hooks.replayStopPlayback = REPLAY_StopPlayback;
     hooks.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
+    // The quicksave holds the statistics and HUD sections: read them back.
+    hooks.intermissionLoadStats = INTERMISSION_LoadStats;
+    hooks.hudLoadFromQuicksave = HUD_LoadFromQuicksave;
     MAP_SetHooks(hooks);
     MAP_Construct();
 }

@@ -1,0 +1,21 @@
+// The game-over screen: the last frame through the "GameOver" pass, a ten
+// step continue countdown, the continue, or the game-over picture and the
+// way back to the title.
+#pragma once
+
+#include "core/input.h"
+
+#include <cstdint>
+
+void GAMEOVER_Construct();
+void GAMEOVER_Start();
+void GAMEOVER_Stop();
+uint32_t GAMEOVER_GetState();
+void GAMEOVER_SetState(uint32_t state);
+void GAMEOVER_Tick();
+bool GAMEOVER_HandleInput(const InputEvent& event);
+void GAMEOVER_Draw();
+void GAMEOVER_OnDeviceReset();
+// The countdown shown and the ticks left in the step, for the tests.
+uint32_t GAMEOVER_GetCountdown();
+uint32_t GAMEOVER_GetStepTimer();

@@ -1,0 +1,312 @@
+// The HUD: reading huddef definitions, message slots, the kill chain and
+// kill combo displays with their payouts, the quicksave section (also
+// hostile ones), the tweak keys and what the panel writes.
+#include "tests/frontend/hud_screens/hud_fixture.h"
+
+#include "core/cvars.h"
+#include "core/game.h"
+#include "world/map.h"
+#include "core/memory_file.h"
+#include "core/parser.h"
+#include "frontend/font.h"
+#include "frontend/hud/hud.h"
+#include "world/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Parses the text as one huddef file; answers the fatal message or "".
+std::string Parse(const std::string& text, const char* name = "a.txt")
+{
+    CMemoryFile stream;
+    stream.Write(text.data(), int32_t(text.size()));
+    stream.Seek(0, 0);
+    FatalErrorCatcher catcher;
+    try {
+        PARSER_OpenFile(name, stream);
+        hud_ParseHUD(name);
+    } catch (const FatalErrorThrown& error) {
+        PARSER_CloseFile();
+        return error.what();
+    }
+    PARSER_CloseFile();
+    return "";
+}
+
+bool Drawn(const CFakeRenderer* renderer, const std::string& text)
+{
+    return std::any_of(renderer->draws.begin(), renderer->draws.end(),
+                       [&](const RecordedDraw& draw) { return draw.text && draw.string == text; });
+}
+
+class Hud : public HudTest {};
+
+} // namespace
+
+TEST_F(Hud, DefinitionsReadEveryKeyAndTheLastOneIsDrawn)
+{
+    const int32_t field = int32_t(FONT_GetStringWidth(FONT_GetDefaultFont(), "000 / 000", 0));
+    ASSERT_GT(field, 0);
+    EXPECT_EQ(Parse("first { HEALTHWIDTH = 12 }"), "");
+    EXPECT_EQ(Parse("{ healthgraphic = \"h.png\" healthtextoffsetx = 10 armortextoffsetx = -3 ammotextoffsetx = 10\n"
+                    "  ammowidth = wide livesheight = \" -42x\" bosshealthbaroffsety = 99999999999 }",
+                    "b.txt"),
+              "");
+    ASSERT_EQ(HUD_GetDefinitions().size(), 2u);
+    EXPECT_EQ(HUD_GetDefinitions()[0].healthWidth, 12);
+    const HudDefinition* current = HUD_GetCurrentDefinition();
+    ASSERT_EQ(current, &HUD_GetDefinitions()[1]);
+    EXPECT_STREQ(current->healthGraphic, "h.png");
+    EXPECT_EQ(current->healthTextOffsetX, 10 + field);
+    EXPECT_EQ(current->armorTextOffsetX, -3 + field);
+    EXPECT_EQ(current->ammoTextOffsetX, 10);
+    EXPECT_EQ(current->ammoWidth, 0);
+    EXPECT_EQ(current->livesHeight, -42);
+    EXPECT_EQ(current->bossHealthBarOffsetY, INT32_MAX);
+    // "clearhuds" drops what earlier files defined; braces alone append.
+    EXPECT_EQ(Parse("clearhuds { }"), "");
+    ASSERT_EQ(HUD_GetDefinitions().size(), 1u);
+    EXPECT_EQ(HUD_GetCurrentDefinition()->healthGraphic[0], 0);
+}
+
+TEST_F(Hud, MalformedDefinitionsAreFatal)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{ healthwidth 12 }",
+         "hud_ParseHUD: Missing \"=\" in HUD definition for property \"healthwidth\" in file \"a.txt\"!\n"},
+        {"{ healthcolour = 1 }", "hud_ParseHUD: Unknown property \"healthcolour\" in HUD definition in file \"a.txt\"!\n"},
+        {"{ averyveryveryverylongkeywordthatgoesonandon = 1 }",
+         "hud_ParseHUD: Unknown property \"averyveryveryverylongkeywordtha\" in HUD definition in file \"a.txt\"!\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.text), c.message) << c.text;
+}
+
+TEST_F(Hud, AChainIsPaidThirtyEightTicksAfterItEndsAndOnceWithAFinisher)
+{
+    Player().killChain = 2;
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().chain.state, 0u) << "two kills make no chain";
+    Player().killChain = 3;
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().chain.state, 1u);
+    EXPECT_EQ(HUD_GetState().chain.count, 3u);
+    Player().killChain = 5;
+    Tick(10);
+    EXPECT_EQ(HUD_GetState().chain.state, 2u);
+    EXPECT_EQ(HUD_GetState().chain.count, 5u);
+    Player().killChain = 0;
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().chain.state, 3u);
+    Tick(37);
+    EXPECT_TRUE(Player().pointsAdded.empty());
+    Tick(1);
+    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(HUD_GetState().chain.state, 5u);
+    EXPECT_EQ(HUD_GetState().pulses[HUDCOUNTER_SCORE], 7u) << "pulsed, then one tick down";
+    Tick(8 + 90);
+    EXPECT_EQ(HUD_GetState().chain.state, 7u);
+    Tick(8);
+    EXPECT_EQ(HUD_GetState().chain.state, 0u);
+
+    // A finisher attack while the ended chain waits pays it at once, once.
+    Player().pointsAdded.clear();
+    Player().finisherTime = 150;
+    Player().killChain = 4;
+    Tick(1);
+    Player().killChain = 0;
+    Tick(5);
+    ASSERT_EQ(HUD_GetState().chain.state, 3u);
+    HUD_CashInKillChain();
+    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(HUD_GetState().chain.state, 5u);
+    EXPECT_EQ(HUD_GetState().finisherLevel, 2u);
+    Tick(300);
+    EXPECT_EQ(Player().pointsAdded.size(), 1u) << "the finished chain is not paid again";
+    EXPECT_EQ(HUD_GetState().chain.state, 0u);
+
+    // A new chain while the last one is unpaid pays that one first.
+    Player().pointsAdded.clear();
+    Player().killChain = 3;
+    Tick(1);
+    Player().killChain = 0;
+    Tick(2);
+    Player().killChain = 3;
+    Tick(1);
+    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(HUD_GetState().chain.state, 1u);
+}
+
+TEST_F(Hud, TwoKillsInATickStartACombo)
+{
+    Player().tickKills[0] = 1;
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().combo.state, 0u);
+    Player().tickKills[0] = 2;
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().combo.state, 1u);
+    EXPECT_EQ(HUD_GetState().combo.count, 2u);
+    EXPECT_EQ(Player().tickKills[0], 0u) << "the tick clears the per-tick counts";
+    Tick(7);
+    EXPECT_EQ(HUD_GetState().combo.state, 3u);
+    Tick(90 + 7);
+    EXPECT_TRUE(Player().pointsAdded.empty());
+    Tick(1);
+    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+}
+
+TEST_F(Hud, MessageSlotsFadeInShowAndFadeOut)
+{
+    HUD_ShowMessage("Checkpoint reached.", nullptr, 0, 0);
+    EXPECT_EQ(HUD_GetState().slots[0].state, 1u);
+    Tick(8);
+    EXPECT_EQ(HUD_GetState().slots[0].state, 2u);
+    Tick(60);
+    HUD_ShowMessage("Game saved.", nullptr, 0, 0);
+    EXPECT_EQ(HUD_GetState().slots[0].timer, 0u) << "a new text restarts the shown period";
+    HUD_ShowMessage(nullptr, nullptr, 0, 0);
+    EXPECT_EQ(HUD_GetState().slots[0].state, 1u);
+    EXPECT_STREQ(HUD_GetState().slots[0].text, "Game saved.");
+    Tick(8 + 120 + 7);
+    EXPECT_EQ(HUD_GetState().slots[0].state, 3u);
+    Tick(1);
+    EXPECT_EQ(HUD_GetState().slots[0].state, 0u);
+    // Outside the slots nothing happens; a long text is cut.
+    HUD_ShowMessage("x", nullptr, 5, 0);
+    HUD_ShowMessage("x", nullptr, -1, 0);
+    const std::string longText(400, 'a');
+    HUD_ShowMessage(longText.c_str(), nullptr, 1, 0);
+    EXPECT_EQ(strlen(HUD_GetState().slots[1].text), 255u);
+    // Nothing moves while the map does not run.
+    MAP_SetMapState(MAPSTATE_NONE);
+    Tick(20);
+    EXPECT_EQ(HUD_GetState().slots[1].timer, 0u);
+}
+
+TEST_F(Hud, QuicksaveSectionRoundTripsAndHostileOnesFail)
+{
+    HUD_ShowMessage("SECTION 1 OF 2", nullptr, 2, 0);
+    HUD_ShowMessage("Checkpoint time: 00:12.50", nullptr, 0, 2);
+    HUD_FlashCounter(HUDCOUNTER_AMMO);
+    Player().killChain = 3;
+    Tick(3);
+    CMemoryFile stream;
+    HUD_SaveToQuicksave(stream);
+    const HudState saved = HUD_GetState();
+    HUD_Reset();
+    stream.Seek(0, 0);
+    ASSERT_TRUE(HUD_LoadFromQuicksave(stream));
+    const HudState loaded = HUD_GetState();
+    EXPECT_STREQ(loaded.slots[2].text, "SECTION 1 OF 2");
+    EXPECT_EQ(loaded.slots[0].style, 2u);
+    EXPECT_EQ(loaded.slots[2].timer, saved.slots[2].timer);
+    EXPECT_EQ(loaded.chain.state, saved.chain.state);
+    EXPECT_EQ(loaded.chain.count, 3u);
+    EXPECT_EQ(loaded.pulses[HUDCOUNTER_AMMO], saved.pulses[HUDCOUNTER_AMMO]);
+
+    // A text length past 255, a stream cut short, a state the HUD does not
+    // have: the section fails and the HUD stays as it was.
+    const std::string whole(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    auto fails = [&](std::string bytes) {
+        HUD_Reset();
+        HUD_ShowMessage("kept", nullptr, 0, 0);
+        CMemoryFile hostile;
+        hostile.Write(bytes.data(), int32_t(bytes.size()));
+        hostile.Seek(0, 0);
+        const bool read = HUD_LoadFromQuicksave(hostile);
+        return !read && strcmp(HUD_GetState().slots[0].text, "kept") == 0;
+    };
+    std::string longText = whole;
+    const uint32_t huge = 256;
+    memcpy(&longText[24 + 8], &huge, 4); // slot 0's length
+    EXPECT_TRUE(fails(longText));
+    EXPECT_TRUE(fails(whole.substr(0, whole.size() - 1)));
+    EXPECT_TRUE(fails(whole.substr(0, 10)));
+    std::string badState = whole;
+    badState[4] = 9; // chain state
+    EXPECT_TRUE(fails(badState));
+}
+
+TEST_F(Hud, TweakKeysMoveTheWeaponOffsetsOnlyWhileTheModeIsOn)
+{
+    InputEvent up{INPUTEVENT_PRESSED, 0x48, 0, 0};
+    EXPECT_FALSE(HUD_HandleTweakInput(up)) << "the keys go on to the player";
+    hud_tweakweaponoffset.SetValue(true);
+    hud_OnTweakWeaponOffsetChanged(&hud_tweakweaponoffset);
+    EXPECT_FALSE(hud_tweakweaponoffset.GetValue()) << "no mesh weapon held";
+    Player().meshWeapon = true;
+    Player().weaponOffset[1] = 2.0f;
+    hud_tweakweaponoffset.SetValue(true);
+    hud_OnTweakWeaponOffsetChanged(&hud_tweakweaponoffset);
+    ASSERT_TRUE(hud_tweakweaponoffset.GetValue());
+    EXPECT_FLOAT_EQ(hud_weaponoffsety.GetValue(), 2.0f);
+    EXPECT_TRUE(HUD_HandleTweakInput(up));
+    EXPECT_FLOAT_EQ(hud_weaponoffsety.GetValue(), 2.1f);
+    EXPECT_FALSE(HUD_HandleTweakInput(InputEvent{INPUTEVENT_PRESSED, 0x10, 0, 0}));
+    EXPECT_FALSE(HUD_HandleTweakInput(InputEvent{INPUTEVENT_RELEASED, 0x48, 0, 0}));
+    hud_tweakweaponoffset.SetValue(false);
+    hud_weaponoffsety.SetValue(0.0f);
+}
+
+TEST_F(Hud, PanelClampsItsNumbersAndTheClockShowsWithoutTheHud)
+{
+    Parse("{ healthgraphic = \"none.png\" healthtextoffsetx = 10 armortextoffsetx = 200 }");
+    Player().health = 1500;
+    Player().maxHealth = 1000;
+    Player().maxHealthBonus = 200;
+    Player().lives = 120;
+    Player().score = 123456789;
+    Player().weaponHasAmmo = true;
+    Player().ammo = {{40, 200, 0, 0, 1}, {30, 90, 6, 12, 0}};
+    renderer->draws.clear();
+    HUD_Draw();
+    EXPECT_TRUE(Drawn(renderer, "999"));
+    EXPECT_TRUE(Drawn(renderer, "99"));
+    EXPECT_TRUE(Drawn(renderer, "99,999,999"));
+    EXPECT_TRUE(Drawn(renderer, "40"));
+    EXPECT_TRUE(Drawn(renderer, " 200"));
+    EXPECT_TRUE(Drawn(renderer, "6"));
+    EXPECT_TRUE(Drawn(renderer, " 30"));
+
+    hud_display.SetValue(false);
+    GAME_SetGameMode(1);
+    MAP_SetMapTime(3725);
+    renderer->draws.clear();
+    HUD_Draw();
+    hud_display.SetValue(true);
+    GAME_SetGameMode(0);
+    EXPECT_TRUE(Drawn(renderer, "01:02.08"));
+    EXPECT_FALSE(Drawn(renderer, "999"));
+}
+
+TEST(HudConcurrent, ConcurrentQuicksaveRestoreAndMessagesStayConsistent)
+{
+    HUD_Reset();
+    HUD_ShowMessage("Checkpoint reached.", nullptr, 0, 0);
+    CMemoryFile section;
+    HUD_SaveToQuicksave(section);
+    const std::string bytes(reinterpret_cast<const char*>(section.GetData()), size_t(section.GetSize()));
+    std::thread loader([&] {
+        for (int i = 0; i < 200; i++) {
+            CMemoryFile stream;
+            stream.Write(bytes.data(), int32_t(bytes.size()));
+            stream.Seek(0, 0);
+            HUD_LoadFromQuicksave(stream);
+        }
+    });
+    for (int i = 0; i < 200; i++) {
+        HUD_ShowMessage(i % 2 ? "Extra life!" : "Game saved.", nullptr, 0, 0);
+        HUD_FlashCounter(HUDCOUNTER_LIVES);
+    }
+    loader.join();
+    const std::string text = HUD_GetState().slots[0].text;
+    EXPECT_TRUE(text == "Checkpoint reached." || text == "Extra life!" || text == "Game saved.") << text;
+    HUD_Reset();
+}

@@ -1,0 +1,230 @@
+// The statistics counters and their section, the medal rule, the
+// intermission's steps and skipping, and the game-over countdown.
+#include "tests/frontend/hud_screens/hud_fixture.h"
+
+#include "core/cvars.h"
+#include "core/game.h"
+#include "core/memory_file.h"
+#include "frontend/menus/menus.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
+#include "world/map.h"
+
+#include <string>
+#include <thread>
+
+namespace {
+
+class Screens : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        // The configured skill allows every medal.
+        Stop();
+        Start("{ name = \"Skill0\" description = \"A.\" }\n{ name = \"Skill1\" description = \"B.\" highestmedal = ruvovazi }\n");
+        MAP_SetMapState(MAPSTATE_RUNNING);
+    }
+    static void IntermissionTicks(int count)
+    {
+        for (int i = 0; i < count; i++)
+            INTERMISSION_Tick();
+    }
+    static void GameOverTicks(int count)
+    {
+        for (int i = 0; i < count; i++)
+            GAMEOVER_Tick();
+    }
+    static bool Space() { return INTERMISSION_HandleInput(InputEvent{INPUTEVENT_PRESSED, 57, 0, 0}); }
+    // Counters: monsters, kills, treasure total, found, secret total, found.
+    static void SetCounters(int monsters, int kills, int treasure, int found, int secrets, int secretsFound)
+    {
+        INTERMISSION_Reset();
+        for (int i = 0; i < monsters; i++)
+            INTERMISSION_AddMonster();
+        for (int i = 0; i < kills; i++)
+            INTERMISSION_AddKill();
+        for (int i = 0; i < treasure; i++)
+            INTERMISSION_AddTreasureTotal();
+        for (int i = 0; i < found; i++)
+            INTERMISSION_AddTreasure();
+        for (int i = 0; i < secrets; i++)
+            INTERMISSION_AddSecretTotal();
+        for (int i = 0; i < secretsFound; i++)
+            INTERMISSION_AddSecret();
+    }
+};
+
+} // namespace
+
+TEST_F(Screens, CountersGoNegativeTheCapOnlyFallsAndTheSectionRoundTrips)
+{
+    INTERMISSION_RemoveKill();
+    EXPECT_EQ(INTERMISSION_GetKills(), -1);
+    INTERMISSION_InitMedalCap();
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), 4u) << "a skill that allows every medal";
+    INTERMISSION_CapMedal(3);
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), 3u);
+    INTERMISSION_CapMedal(1);
+    INTERMISSION_CapMedal(3);
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), 1u);
+    cht_fly.SetValue(true);
+    INTERMISSION_InitMedalCap();
+    cht_fly.SetValue(false);
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), 0u);
+
+    SetCounters(7, 5, 4, 3, 2, 1);
+    CMemoryFile stream;
+    INTERMISSION_SaveStats(stream);
+    ASSERT_EQ(stream.GetSize(), INTERMISSION_STATS_SIZE);
+    INTERMISSION_Reset();
+    INTERMISSION_InitMedalCap();
+    stream.Seek(0, 0);
+    INTERMISSION_LoadStats(stream);
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), 0u) << "a capped run stays capped";
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), 7);
+    EXPECT_EQ(INTERMISSION_GetKills(), 5);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), 4);
+    EXPECT_EQ(INTERMISSION_GetTreasure(), 3);
+    EXPECT_EQ(INTERMISSION_GetSecretTotal(), 2);
+    EXPECT_EQ(INTERMISSION_GetSecrets(), 1);
+    // A short stream leaves the fields it does not reach.
+    CMemoryFile shortStream;
+    shortStream.Write(stream.GetData(), 10);
+    shortStream.Seek(0, 0);
+    INTERMISSION_Reset();
+    INTERMISSION_AddSecret();
+    INTERMISSION_LoadStats(shortStream);
+    EXPECT_EQ(INTERMISSION_GetKills(), 5);
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), 0);
+    EXPECT_EQ(INTERMISSION_GetSecrets(), 1);
+}
+
+TEST_F(Screens, MedalTermsFollowTheThresholds)
+{
+    const struct {
+        MedalInputs in;
+        int32_t medal;
+        const char* what;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0, 100, -1, 0, 0}, MEDAL_PLATINUM, "empty map: three complete terms, no par time"},
+        {{10, 10, 5, 5, 3, 3, 50, 60, 1000, 1000}, MEDAL_RUVOVAZI, "everything complete"},
+        {{8, 10, 5, 5, 3, 3, 50, 60, 1000, 1000}, MEDAL_PLATINUM, "kills 8 of 10: both thresholds are 8"},
+        {{10, 10, 5, 10, 3, 3, 50, 60, 1000, 1000}, MEDAL_PLATINUM, "treasure 5 of 10: 5/6"},
+        {{10, 10, 5, 5, 3, 3, 64, 60, 1000, 1000}, MEDAL_PLATINUM, "time within 1.0625 par"},
+        {{10, 10, 5, 5, 3, 3, 50, 0, 1000, 1000}, MEDAL_PLATINUM, "no par time: a quarter"},
+        {{0, 10, 0, 10, 0, 3, 500, 60, 0, 1000}, MEDAL_BRONZE, "nothing done"},
+        {{-1, 0, -5, 0, 0, 0, 50, 60, -10, 0}, MEDAL_SILVER, "negative counters never divide by zero"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(INTERMISSION_ComputeMedal(c.in), c.medal) << c.what;
+    EXPECT_EQ(INTERMISSION_GetMedalBonus(4), 25000);
+    EXPECT_EQ(INTERMISSION_GetMedalBonus(9), 1000);
+}
+
+TEST_F(Screens, SpaceRunsEachRemainingStepOnceAndTheMedalIsCapped)
+{
+    SetCounters(10, 10, 0, 0, 0, 0);
+    INTERMISSION_InitMedalCap();
+    INTERMISSION_CapMedal(MEDAL_PLATINUM); // the player died
+    MAP_SetMapTime(30 * 60);
+    Player().mapScore = 5000;
+    INTERMISSION_Start("E1L2");
+    EXPECT_EQ(INTERMISSION_GetState(), 1u);
+    IntermissionTicks(1);
+    EXPECT_EQ(INTERMISSION_GetState(), 2u);
+    IntermissionTicks(21 * 7);
+    ASSERT_EQ(INTERMISSION_GetState(), 9u) << "states 2 to 8 of 21 ticks each, then the kills step";
+    const size_t afterKills = Player().pointsAdded.size();
+    EXPECT_EQ(afterKills, 2u) << "10 kills x 50 and the all-killed bonus";
+    EXPECT_TRUE(Space());
+    EXPECT_EQ(INTERMISSION_GetState(), 20u);
+    const IntermissionState& s = INTERMISSION_GetSequence();
+    EXPECT_EQ(s.killsTallied, 10);
+    EXPECT_EQ(s.parTime, -1) << "no map info: no par time";
+    // kills 500 + 500, treasure and secrets bonuses, score bonus (par 0).
+    EXPECT_EQ(s.points, 5000 + 1000 + 500 + 500 + 500);
+    EXPECT_EQ(s.medal, MEDAL_PLATINUM);
+    EXPECT_EQ(Player().pointsAdded.back(), 10000) << "the platinum bonus";
+    EXPECT_TRUE(Space());
+    EXPECT_EQ(INTERMISSION_GetState(), 21u);
+    // Other keys and releases are not taken.
+    EXPECT_FALSE(INTERMISSION_HandleInput(InputEvent{INPUTEVENT_PRESSED, 28, 0, 0}));
+}
+
+TEST_F(Screens, TheSpecialIntermissionFadesOutAndRecordsNothing)
+{
+    INTERMISSION_StartSpecial("E1L6");
+    EXPECT_EQ(INTERMISSION_GetState(), 23u);
+    EXPECT_FALSE(Space());
+    IntermissionTicks(30);
+    EXPECT_FALSE(MENU_IsMenuOpen(false));
+    IntermissionTicks(1);
+    EXPECT_TRUE(Player().pointsAdded.empty());
+    // A map outside the map list leads back to the main menu.
+    EXPECT_TRUE(MENU_IsMenuOpen(false));
+}
+
+TEST_F(Screens, TheContinueCountdownLastsNineHundredNinetyTicks)
+{
+    GAMEOVER_Start();
+    EXPECT_EQ(GAMEOVER_GetState(), 1u);
+    GameOverTicks(1);
+    EXPECT_EQ(GAMEOVER_GetState(), 2u);
+    GameOverTicks(60);
+    ASSERT_EQ(GAMEOVER_GetState(), 3u);
+    EXPECT_EQ(GAMEOVER_GetCountdown(), 10u);
+    GameOverTicks(989);
+    EXPECT_EQ(GAMEOVER_GetState(), 3u);
+    EXPECT_EQ(GAMEOVER_GetCountdown(), 0u);
+    GameOverTicks(1);
+    EXPECT_EQ(GAMEOVER_GetState(), 5u);
+    GameOverTicks(5 + 180 + 60);
+    EXPECT_EQ(GAMEOVER_GetState(), 0u);
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE) << "the map is unloaded";
+}
+
+TEST_F(Screens, KeysHurryTheCountdownAndConfirmContinues)
+{
+    GAMEOVER_Start();
+    GameOverTicks(61);
+    ASSERT_EQ(GAMEOVER_GetState(), 3u);
+    EXPECT_TRUE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_RELEASED, 30, 0, 0}));
+    for (int i = 0; i < 10; i++)
+        EXPECT_TRUE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 30, 0, 0}));
+    EXPECT_EQ(GAMEOVER_GetCountdown(), 0u);
+    EXPECT_EQ(GAMEOVER_GetState(), 3u);
+    EXPECT_TRUE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 30, 0, 0}));
+    EXPECT_EQ(GAMEOVER_GetState(), 5u);
+
+    GAMEOVER_Start();
+    GameOverTicks(61);
+    EXPECT_TRUE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 28, 0, 0}));
+    EXPECT_EQ(GAMEOVER_GetState(), 4u);
+    EXPECT_TRUE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 28, 0, 0}));
+    GameOverTicks(14);
+    EXPECT_EQ(Player().continues, 0u);
+    GameOverTicks(1);
+    EXPECT_EQ(GAMEOVER_GetState(), 0u);
+    EXPECT_EQ(Player().continues, 1u);
+    EXPECT_FALSE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 28, 0, 0}));
+}
+
+TEST(ScreensConcurrent, ConcurrentStatsRestoreWhileTheMainThreadCounts)
+{
+    INTERMISSION_Reset();
+    CMemoryFile section;
+    INTERMISSION_SaveStats(section);
+    std::thread loader([&] {
+        for (int i = 0; i < 500; i++) {
+            section.Seek(0, 0);
+            INTERMISSION_LoadStats(section);
+        }
+    });
+    for (int i = 0; i < 500; i++) {
+        INTERMISSION_AddKill();
+        (void)INTERMISSION_GetKills();
+    }
+    loader.join();
+    INTERMISSION_Reset();
+}

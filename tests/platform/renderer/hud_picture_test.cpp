@@ -1,0 +1,87 @@
+// The HUD on the built sample data: the sample huddef's panel with health,
+// armour, ammunition, lives and score, a banner and the kill chain drawn by
+// the real renderer at 1024 x 768 and written as tests/hud.png in the build
+// folder.
+#include "core/args.h"
+#include "core/file.h"
+#include "core/main/pending_modules.h"
+#include "core/shader.h"
+#include "frontend/font.h"
+#include "frontend/hud/hud.h"
+#include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/support/test_support.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
+{
+    CD3DRenderer* renderer = TEST_Renderer();
+    if (!renderer)
+        GTEST_SKIP() << "no OpenGL here";
+    const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
+    const char* argv[] = {program.c_str()};
+    ARGS_Construct(1, argv);
+    FILE_Construct();
+    TEXTURE_PrecacheTextures();
+    SHADER_Construct();
+    FONT_Construct();
+    HUD_Construct();
+    ASSERT_NE(HUD_GetCurrentDefinition(), nullptr);
+    ASSERT_NE(TEXTURE_FindTexture(HUD_GetCurrentDefinition()->healthGraphic, TEXTURE_GENERAL), nullptr);
+
+    PlayerFrontEndState& player = PLAYER_GetStandInState();
+    player = PlayerFrontEndState{};
+    player.exists = true;
+    player.health = 85;
+    player.maxHealth = 100;
+    player.armor = 40;
+    player.maxArmor = 100;
+    player.lives = 3;
+    player.score = 12450;
+    player.weaponHasAmmo = true;
+    player.ammo = {{48, 96, 8, 12, 0}};
+    player.killChain = 4;
+    player.chainLeft = 40;
+    player.chainTotal = 90;
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    HUD_ShowMessage("Checkpoint reached.", nullptr, 0, 0);
+    for (int i = 0; i < 20; i++)
+        HUD_Tick();
+
+    RENDERER_SetGameFrameBrightness();
+    HUD_Draw();
+    const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/hud.png";
+    std::filesystem::remove(shot);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(QUARN_TEST_BUILD_DIR) + "/tests");
+    renderer->ScreenShot("hud.png");
+    RENDERER_EndRendering();
+    std::filesystem::current_path(before);
+
+    uint32_t width, height;
+    const std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), width, height);
+    ASSERT_EQ(width, RENDERER_GetDisplayWidth());
+    // The health picture's red at the bottom left (pixels are 0xAARRGGBB),
+    // the score picture's purple at the top right.
+    const uint32_t health = pixels[size_t(height - 16 - 24) * width + 16 + 6];
+    EXPECT_GT((health >> 16) & 0xFF, (health & 0xFF) + 40) << std::hex << health;
+    const uint32_t score = pixels[size_t(16 + 24) * width + width - 16 - 6];
+    EXPECT_GT(score & 0xFF, ((score >> 8) & 0xFF) + 40) << std::hex << score;
+
+    MAP_SetMapState(MAPSTATE_NONE);
+    player = PlayerFrontEndState{};
+    HUD_Destruct();
+    FONT_Destruct();
+    SHADER_Destruct();
+    TEXTURE_FreeAllTextures();
+    FILE_Destruct();
+    ARGS_Destruct();
+}
+
+} // namespace
