@@ -1,12 +1,16 @@
 // Fuzz target: arbitrary text as the definition file of a mod, read by each
 // small definition reader (shaderdef, skilldef, skyboxdef, speakerdef,
-// surfacedef) and by the font reader, through the package file system.
+// surfacedef, loadingscreendef, storyboarddef, cutscenedef) and by the font
+// reader, through the package file system.
 #include "core/shader.h"
 #include "core/skill.h"
 #include "core/skybox.h"
 #include "core/speaker.h"
 #include "core/surface.h"
 #include "frontend/font.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/storyboard.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/test_game.h"
 
@@ -30,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_InstallFatalHandler();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<ZipMember> members;
-    for (const char* folder : {"shaderdef", "skilldef", "skyboxdef", "speakerdef", "surfacedef", "fontdef"})
+    for (const char* folder : {"shaderdef", "skilldef", "skyboxdef", "speakerdef", "surfacedef", "fontdef", "loadingscreendef",
+                               "storyboarddef", "cutscenedef"})
         members.push_back({std::string(folder) + "/fuzz.txt", text});
     MountedGame game(members);
     Read(SHADER_Construct);
@@ -39,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Read(SPEAKER_Construct);
     Read(SURFACE_Construct);
     Read(FONT_Construct);
+    Read(LOADING_Construct);
+    Read(STORYBOARD_Construct);
+    Read(CUTSCENE_Construct);
     // What was read is used as the game would: lookups and measures.
     for (int32_t i = 0; i < SKILL_GetNumSkills(); i++)
         SKILL_GetFlags(i);
@@ -50,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<FontLine> lines;
         FONT_WrapText(font, "a few words to wrap into lines", 40.0f, 1.0f, lines, 2);
     }
+    for (int i = 0; i < 3; i++)
+        LOADING_PickTipAndImage();
+    CUTSCENE_Destruct();
+    STORYBOARD_Destruct();
+    LOADING_Destruct();
     FONT_Destruct();
     SURFACE_Destruct();
     SPEAKER_Destruct();

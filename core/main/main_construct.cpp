@@ -12,6 +12,11 @@
 #include "core/input.h"
 #include "core/main/console_draw.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/storyboard.h"
+#include "frontend/story/title.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
 #include "core/random.h"
@@ -222,7 +227,7 @@ static void main_InstallMapHooks()
     map.intermissionGetState = INTERMISSION_GetState;
     map.titleStart = TITLE_Start;
     map.titleStop = TITLE_Stop;
-    map.creditsStart = CREDITS_Start;
+    map.creditsStart = [](uint32_t flag) { CREDITS_Start(flag != 0); };
     map.creditsStop = CREDITS_Stop;
     map.gameOverStop = GAMEOVER_Stop;
     map.cutsceneStop = CUTSCENE_Stop;

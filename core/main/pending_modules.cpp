@@ -1,8 +1,6 @@
 // Placeholders for the modules not built yet; see pending_modules.h.
 #include "core/main/pending_modules.h"
 
-#include "core/args.h"
-#include "frontend/menus/menus.h"
 #include "platform/main_window.h"
 #include "script/compiler/script_parse.h"
 #include "script/compiler/script_record.h"
@@ -152,22 +150,6 @@ void MAPSCRIPT_UnloadMapScript()
 void MAPSCRIPT_ExecuteOpenFunctions() {}
 void MAPSCRIPT_LoadState(CMemoryFile&) {}
 void MAPSCRIPT_SaveState(CMemoryFile&) {}
-void CUTSCENE_Construct() {}
-void CUTSCENE_Stop() {}
-uint32_t CUTSCENE_GetState() { return 0; }
-void CUTSCENE_SetNewMapCutscene(const char*) {}
-bool CUTSCENE_HandleInput(const InputEvent&) { return false; }
-void CUTSCENE_Tick() {}
-void CUTSCENE_Draw() {}
-void CUTSCENE_Destruct() {}
-bool CUTSCENE_AreCutscenesAllowed() { return false; }
-void STORYBOARD_Construct() {}
-void STORYBOARD_Start(const char*, const char*) {}
-void STORYBOARD_Stop() {}
-bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
-void STORYBOARD_Tick() {}
-void STORYBOARD_Draw() {}
-void STORYBOARD_Destruct() {}
 void HUD_Construct() {}
 bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
@@ -178,16 +160,6 @@ void HUD_ShowControlHint(int32_t) {}
 void HUD_Reset() {}
 void HUD_LoadFromQuicksave(CMemoryFile&) {}
 void HUD_SaveToQuicksave(CMemoryFile&) {}
-void LOADING_Construct() {}
-void LOADING_LoadImages() {}
-void LOADING_PickTipAndImage() {}
-void LOADING_Finish() {}
-bool LOADING_IsFadingOut() { return false; }
-void LOADING_FreeImages() {}
-void LOADING_Tick() {}
-void LOADING_Draw() {}
-void LOADING_Destruct() {}
-void LOADING_OnDeviceReset() {}
 void INTERMISSION_Reset() {}
 void INTERMISSION_CapMedal(uint32_t) {}
 void INTERMISSION_InitMedalCap() {}
@@ -240,32 +212,3 @@ void GAMEOVER_Tick() {}
 void GAMEOVER_Draw() {}
 void GAMEOVER_SetState(uint32_t) {}
 void GAMEOVER_OnDeviceReset() {}
-void CREDITS_Construct() {}
-void CREDITS_Start(uint32_t) {}
-void CREDITS_Stop() {}
-bool CREDITS_HandleInput(const InputEvent&) { return false; }
-void CREDITS_Tick() {}
-void CREDITS_Draw() {}
-void CREDITS_Destruct() {}
-void TITLE_Construct() {}
-void TITLE_Stop() {}
-bool TITLE_CheckCommandLine()
-{
-    std::vector<std::string> map;
-    return !ARGS_GetSwitchArgs("+map", map);
-}
-uint32_t TITLE_GetState() { return 0; }
-void TITLE_StartIntro()
-{
-    TITLE_Start();
-}
-void TITLE_Start()
-{
-    MENU_PrecacheTextures();
-    MENU_OpenMainMenu();
-}
-bool TITLE_HandleInput(const InputEvent&) { return false; }
-void TITLE_Tick() {}
-void TITLE_Draw() {}
-void TITLE_UpdateLayout() {}
-void TITLE_OnDeviceReset() {}

@@ -6,6 +6,8 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/title.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"

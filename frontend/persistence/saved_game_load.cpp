@@ -9,6 +9,8 @@
 #include "core/file.h"
 #include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/cutscene.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
 #include "core/sound.h"
