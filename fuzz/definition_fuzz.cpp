@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary text as the definition file of a mod, read by each
 // small definition reader (shaderdef, skilldef, skyboxdef, speakerdef,
-// surfacedef), by the font reader and by the HUD reader (huddef), through
-// the package file system.
+// surfacedef, loadingscreendef, storyboarddef, cutscenedef), by the font
+// reader and by the HUD reader (huddef), through the package file system.
 #include "core/shader.h"
 #include "core/skill.h"
 #include "core/skybox.h"
@@ -9,6 +9,9 @@
 #include "core/surface.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/storyboard.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/test_game.h"
 
@@ -35,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_InstallFatalHandler();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<ZipMember> members;
-    for (const char* folder : {"shaderdef", "skilldef", "skyboxdef", "speakerdef", "surfacedef", "fontdef", "huddef"})
+    for (const char* folder : {"shaderdef", "skilldef", "skyboxdef", "speakerdef", "surfacedef", "fontdef", "huddef",
+                               "loadingscreendef", "storyboarddef", "cutscenedef"})
         members.push_back({std::string(folder) + "/fuzz.txt", text});
     MountedGame game(members);
     Read(SHADER_Construct);
@@ -45,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Read(SURFACE_Construct);
     Read(FONT_Construct);
     Read(HUD_Construct);
+    Read(LOADING_Construct);
+    Read(STORYBOARD_Construct);
+    Read(CUTSCENE_Construct);
     // What was read is used as the game would: lookups and measures.
     for (int32_t i = 0; i < SKILL_GetNumSkills(); i++)
         SKILL_GetFlags(i);
@@ -58,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (const HudDefinition* hud = HUD_GetCurrentDefinition())
         TEXT_Copy(probe, hud->healthGraphic);
+    for (int i = 0; i < 3; i++)
+        LOADING_PickTipAndImage();
+    CUTSCENE_Destruct();
+    STORYBOARD_Destruct();
+    LOADING_Destruct();
     HUD_Destruct();
     FONT_Destruct();
     SURFACE_Destruct();

@@ -180,13 +180,15 @@ MUSIC = {
     "hall.ogg": ([("G", "m"), ("Eb", ""), ("Bb", ""), ("F", "")], 104, {"lead": 0.06, "seed": 4}),
     "pillars.ogg": ([("B", "m"), ("G", ""), ("D", ""), ("A", ""), ("B", "m"), ("E", "m")], 88,
                     {"lead": 0.05, "seed": 5}),
+    # The sample storyboard between the two maps.
+    "storyboard.ogg": ([("E", "m"), ("C", ""), ("A", "m"), ("B", "")], 76, {"arpeggio": False, "lead": 0.05, "seed": 6}),
 }
 
 # Each file's stream serial number: its place in this list, which only ever
 # grows at its end, so that adding a piece leaves the other files as they are.
 MUSIC_ORDER = ["continue.ogg", "credits.ogg", "gameover.ogg", "loading_body.ogg", "loading_intro.ogg",
                "precache/mainmenu_body.ogg", "precache/mainmenu_intro.ogg", "summary.ogg", "title.ogg",
-               "hall.ogg", "pillars.ogg"]
+               "hall.ogg", "pillars.ogg", "storyboard.ogg"]
 
 
 def main():

@@ -117,7 +117,8 @@ bool MAP_ChangeMapOrCredits(const char* name)
     const MapHooks& hooks = MAP_GetHooks();
     map_LeaveCurrentScreen();
     if (storyboard[0]) {
-        hooks.storyboardStart(storyboard, resolved);
+        // A storyboard before the credits leads on to them, not to a map.
+        hooks.storyboardStart(storyboard, credits ? "!credits" : resolved);
         return true;
     }
     if (credits) {

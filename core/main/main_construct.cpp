@@ -15,6 +15,11 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/storyboard.h"
+#include "frontend/story/title.h"
 #include "core/main_loop.h"
 #include "core/parser.h"
 #include "core/random.h"
@@ -225,7 +230,7 @@ static void main_InstallMapHooks()
     map.intermissionGetState = INTERMISSION_GetState;
     map.titleStart = TITLE_Start;
     map.titleStop = TITLE_Stop;
-    map.creditsStart = CREDITS_Start;
+    map.creditsStart = [](uint32_t flag) { CREDITS_Start(flag != 0); };
     map.creditsStop = CREDITS_Stop;
     map.gameOverStop = GAMEOVER_Stop;
     map.cutsceneStop = CUTSCENE_Stop;

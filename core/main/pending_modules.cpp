@@ -1,8 +1,6 @@
 // Placeholders for the modules not built yet; see pending_modules.h.
 #include "core/main/pending_modules.h"
 
-#include "core/args.h"
-#include "frontend/menus/menus.h"
 #include "platform/main_window.h"
 #include "script/compiler/script_parse.h"
 #include "script/compiler/script_record.h"
@@ -190,59 +188,3 @@ void MAPSCRIPT_UnloadMapScript()
 void MAPSCRIPT_ExecuteOpenFunctions() {}
 void MAPSCRIPT_LoadState(CMemoryFile&) {}
 void MAPSCRIPT_SaveState(CMemoryFile&) {}
-void CUTSCENE_Construct() {}
-void CUTSCENE_Stop() {}
-uint32_t CUTSCENE_GetState() { return 0; }
-uint32_t CUTSCENE_GetFrame() { return 0; }
-void CUTSCENE_SetNewMapCutscene(const char*) {}
-bool CUTSCENE_HandleInput(const InputEvent&) { return false; }
-void CUTSCENE_Tick() {}
-void CUTSCENE_Draw() {}
-void CUTSCENE_Destruct() {}
-bool CUTSCENE_AreCutscenesAllowed() { return false; }
-void STORYBOARD_Construct() {}
-void STORYBOARD_Start(const char*, const char*) {}
-void STORYBOARD_Stop() {}
-bool STORYBOARD_HandleInput(const InputEvent&) { return false; }
-void STORYBOARD_Tick() {}
-void STORYBOARD_Draw() {}
-void STORYBOARD_Destruct() {}
-void LOADING_Construct() {}
-void LOADING_LoadImages() {}
-void LOADING_PickTipAndImage() {}
-void LOADING_Finish() {}
-bool LOADING_IsFadingOut() { return false; }
-void LOADING_FreeImages() {}
-void LOADING_Tick() {}
-void LOADING_Draw() {}
-void LOADING_Destruct() {}
-void LOADING_OnDeviceReset() {}
-void CREDITS_Construct() {}
-void CREDITS_Start(uint32_t) {}
-void CREDITS_Stop() {}
-bool CREDITS_HandleInput(const InputEvent&) { return false; }
-void CREDITS_Tick() {}
-void CREDITS_Draw() {}
-void CREDITS_Destruct() {}
-void TITLE_Construct() {}
-void TITLE_Stop() {}
-bool TITLE_CheckCommandLine()
-{
-    std::vector<std::string> map;
-    return !ARGS_GetSwitchArgs("+map", map);
-}
-uint32_t TITLE_GetState() { return 0; }
-void TITLE_StartIntro()
-{
-    TITLE_Start();
-}
-void TITLE_Start()
-{
-    MENU_PrecacheTextures();
-    MENU_OpenMainMenu();
-}
-bool TITLE_HandleInput(const InputEvent&) { return false; }
-void TITLE_Tick() {}
-void TITLE_Draw() {}
-void TITLE_UpdateLayout() {}
-void TITLE_OnDeviceReset() {}

@@ -3,6 +3,7 @@
 #include "core/args.h"
 #include "core/error.h"
 #include "core/main/pending_modules.h"
+#include "frontend/story/title.h"
 #include "core/main_loop.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"

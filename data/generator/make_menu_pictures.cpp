@@ -675,6 +675,10 @@ struct ListReader {
         if (kind == "character")
             return Write("mainmenu_sidegraphic_" + w.at(1) + ".png",
                          CharacterPicture(Int(w.at(2)), Int(w.at(3)), ColorAt(w, 4), Hash(w[1])));
+        if (kind == "backdrop")
+            return Write(w.at(1), BackgroundPicture(Int(w.at(2)), Int(w.at(3)), ColorAt(w, 4), Hash(w[1])));
+        if (kind == "figure")
+            return Write(w.at(1), CharacterPicture(Int(w.at(2)), Int(w.at(3)), ColorAt(w, 4), Hash(w[1])));
         if (kind == "sidetext")
             return Write("mainmenu_sidetext_" + w.at(1) + ".png", SideTextPicture(fonts, w.at(3), Int(w.at(2))));
         if (kind == "circuit")
@@ -698,6 +702,17 @@ struct ListReader {
                            Rgb(20, 16, 30, color.a));
             FillRoundedBox(image, 2, 2, float(image.width - 2), float(image.height - 2), float(image.height) * 0.25f,
                            color);
+            return Write(w.at(1), image);
+        }
+        if (kind == "border") {
+            // A see-through picture with an opaque band round its edge.
+            Image image(Int(w.at(2)), Int(w.at(3)));
+            const int band = Int(w.at(4));
+            const Color color = ColorAt(w, 5);
+            for (int y = 0; y < image.height; y++)
+                for (int x = 0; x < image.width; x++)
+                    if (x < band || y < band || x >= image.width - band || y >= image.height - band)
+                        image.Blend(x, y, color, 1.0f);
             return Write(w.at(1), image);
         }
         if (kind == "arrow")

@@ -10,6 +10,8 @@
 #include "core/texture.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud_internal.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/title.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
@@ -332,7 +334,7 @@ float hud_ComputeAlpha(const PlayerFrontEndState* player)
 {
     if (player && player->sequenceElapsed != 0 && player->sequenceTotal != 0)
         return std::clamp(1.0f - float(player->sequenceElapsed) / float(player->sequenceTotal), 0.0f, 1.0f);
-    const float frame = float(CUTSCENE_GetFrame());
+    const float frame = float(CUTSCENE_GetFadeTicks());
     switch (CUTSCENE_GetState()) {
     case 0:
         return 1.0f;

@@ -8,6 +8,8 @@
 #include "core/main/pending_modules.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/title.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"

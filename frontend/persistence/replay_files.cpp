@@ -8,6 +8,7 @@
 #include "core/file.h"
 #include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
 #include "core/memory_file.h"
 #include "core/text.h"
 #include "world/map.h"

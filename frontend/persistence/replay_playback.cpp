@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
 #include "core/player_input.h"
 #include "core/random.h"
 #include "core/skill.h"

@@ -12,6 +12,8 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/cutscene.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
 #include "core/sound.h"

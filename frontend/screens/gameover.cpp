@@ -6,6 +6,7 @@
 #include "core/texture.h"
 #include "frontend/font.h"
 #include "frontend/screens/gameover.h"
+#include "frontend/story/title.h"
 #include "world/map.h"
 
 #include <algorithm>

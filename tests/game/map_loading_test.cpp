@@ -15,6 +15,7 @@
 #include "tests/game/map_fixture.h"
 #include "world/lightmap.h"
 #include "world/map.h"
+#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
@@ -298,7 +299,21 @@ TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
     EXPECT_GT(lit, (image.size() - 54) / 10);
     EXPECT_GT(brightest, 200);
 
+    // E1L2 is shown after its storyboard, which here leads on at once; its
+    // next map is the credits.
+    static std::string storyboard;
+    static bool creditsStarted;
+    storyboard.clear();
+    creditsStarted = false;
+    MapHooks hooks = MAP_GetHooks();
+    hooks.storyboardStart = [](const char* name, const char* target) {
+        storyboard = name;
+        MAP_ChangeMap(target);
+    };
+    hooks.creditsStart = [](uint32_t) { creditsStarted = true; };
+    MAP_SetHooks(hooks);
     RunCommands("map_next");
+    EXPECT_EQ(storyboard, "TowerIntro");
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
     EXPECT_STREQ(MAP_GetMapName(), "E1L2.map");
     ASSERT_NE(SKYBOX_GetSkyBox(), nullptr);
@@ -306,7 +321,8 @@ TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
     EXPECT_NE(SKYBOX_GetSkyBox()->textures[0], nullptr);
     EXPECT_GT(MAP_GetNumFaces(), 2880u);
     RunCommands("map_next");
-    EXPECT_EQ(TEST_ConsoleLine(), "Next map information not found for this map!");
+    EXPECT_TRUE(creditsStarted);
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
 }
 
 TEST(MapLoading, AWorkshopMapIsReadFromRemoteStorageWhole)

@@ -592,7 +592,9 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
 TEST(QuarnProgram, QuittingDuringALoadWaitsForTheLoadingThread)
 {
     Game game;
-    const GameRun run = game.Start({"-nosound", "+map", "E1L2", "+quit"});
+    // A time attack loads E1L2 at once (the "map" command shows its
+    // storyboard first).
+    const GameRun run = game.Start({"-nosound", "+timeattack", "E1L2", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("  Num faces: "), std::string::npos);
     EXPECT_NE(run.out.find("  Precaching meshes...\n"), std::string::npos);

@@ -10,7 +10,8 @@ const RecordedOption* RecordedDraw::Find(int kind) const
 
 void CFakeRenderer::SetMode(uint32_t width, uint32_t height)
 {
-    m_displayModes.assign(1, DisplayMode{width, height, 0, height});
+    const uint32_t widescreen = height * 16 == width * 9 || height * 16 == width * 10;
+    m_displayModes.assign(1, DisplayMode{width, height, widescreen, height});
     m_currentMode = 0;
     m_screenRect = ScreenRect{0, 0, int32_t(width), int32_t(height)};
 }

@@ -7,6 +7,8 @@
 #include "core/input.h"
 #include "core/main/main.h"
 #include "core/main/pending_modules.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/title.h"
 #include "frontend/menus/menu_classes.h"
 #include "frontend/menus/menu_items.h"
 #include "frontend/menus/menus.h"
@@ -76,12 +78,15 @@ std::vector<uint32_t> Screenshot(const fs::path& home, const char* name, uint32_
 
 } // namespace
 
-// The whole start-up on the built sample data comes up on the main menu.
-// After its slide-in the screenshot shows the circuits, the nine panels, the
+// The whole start-up on the built sample data comes up on the title
+// sequence: black, the studio logo, then the title screen (its screenshot
+// busy with layers); Enter fades it for 60 ticks into the main menu. After
+// the menu's slide-in the screenshot shows the circuits, the nine panels, the
 // picture rows, the highlight and the side art. Then keys walk the menus:
 // Settings, Sound Settings (Left lowers the effect volume), Control Settings
 // (a key bound there reaches the configuration's "Bindings" section), and
-// ESC back until the return-to-title question opens.
+// ESC back until the return-to-title question opens. Last, "begincredits"
+// rolls the credits and ESC fades them back to the main menu.
 TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
 {
     TempFolder home;
@@ -100,17 +105,16 @@ TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
         TITLE_StartIntro();
     testing::internal::GetCapturedStdout();
 
-    ASSERT_EQ(TopMenu(), "Main menu");
-    Passes(70);
-    const CMenu* main = MENU_GetTopMenu();
-    ASSERT_EQ(main->GetState(), uint32_t(MENUSTATE_OPEN));
-    ASSERT_EQ(main->GetHighlightState(), uint32_t(HIGHLIGHT_STEADY));
-
+    ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_BLACK));
+    EXPECT_EQ(TopMenu(), "");
+    Passes(31);
+    EXPECT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_LOGO_IN));
+    Passes(31 + 91 + 31);
+    ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_TITLE));
+    Passes(150);
     uint32_t width, height;
-    std::vector<uint32_t> pixels = Screenshot(home.Path(), "main_menu.png", width, height);
+    std::vector<uint32_t> pixels = Screenshot(home.Path(), "title.png", width, height);
     ASSERT_FALSE(pixels.empty());
-    // The picture is busy: the circuits on the left, panels of many colours
-    // on the right.
     auto distinct = [&](uint32_t x0, uint32_t x1) {
         std::vector<uint32_t> seen;
         for (uint32_t y = 0; y < height; y += 7)
@@ -121,6 +125,23 @@ TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
             }
         return seen.size();
     };
+    EXPECT_GT(distinct(0, width), 20u);
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_START_FADE));
+    Passes(58);
+    EXPECT_EQ(TopMenu(), "");
+    Passes(3);
+    EXPECT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_OFF));
+    ASSERT_EQ(TopMenu(), "Main menu");
+    Passes(70);
+    const CMenu* main = MENU_GetTopMenu();
+    ASSERT_EQ(main->GetState(), uint32_t(MENUSTATE_OPEN));
+    ASSERT_EQ(main->GetHighlightState(), uint32_t(HIGHLIGHT_STEADY));
+
+    pixels = Screenshot(home.Path(), "main_menu.png", width, height);
+    ASSERT_FALSE(pixels.empty());
+    // The picture is busy: the circuits on the left, panels of many colours
+    // on the right.
     EXPECT_GT(distinct(0, width / 3), 8u);
     EXPECT_GT(distinct(width / 2, width), 40u);
 
@@ -181,4 +202,15 @@ TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
     EXPECT_EQ(TopMenu(), "Return to title menu");
     pixels = Screenshot(home.Path(), "return_to_title_menu.png", width, height);
     EXPECT_FALSE(pixels.empty());
+
+    COMMAND_QueueCommands("begincredits");
+    Passes(2);
+    ASSERT_TRUE(CREDITS_IsActive());
+    EXPECT_EQ(TopMenu(), "");
+    Passes(200);
+    EXPECT_EQ(CREDITS_GetPageIndex(), 1u);
+    Press(SDL_SCANCODE_ESCAPE);
+    Passes(30);
+    EXPECT_FALSE(CREDITS_IsActive());
+    EXPECT_EQ(TopMenu(), "Main menu");
 }

@@ -11,6 +11,7 @@
 #include "core/game.h"
 #include "core/main/main.h"
 #include "core/main/pending_modules.h"
+#include "frontend/story/title.h"
 #include "core/player_input.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/replay.h"

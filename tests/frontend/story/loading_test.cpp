@@ -1,0 +1,162 @@
+#include "tests/frontend/story/story_fixture.h"
+
+#include "core/game.h"
+#include "core/random.h"
+#include "core/texture.h"
+#include "frontend/screens/loading.h"
+#include "world/map.h"
+
+#include <cstring>
+
+class LoadingTest : public StoryTest {
+protected:
+    void SetUp() override { Start(STORYTEST_Definitions()); }
+};
+
+TEST_F(LoadingTest, DefinitionsListPicturesAndBadOnesAreFatal)
+{
+    Stop();
+    Start({{"loadingscreendef/a.txt", "\"first\" { screen = \"one.png\" }\n"},
+           {"loadingscreendef/b.txt", "clearloadingscreens \"second\" { screen = \"two.png\" screen = \"three.png\" }"}});
+    ASSERT_EQ(LOADING_GetNumImages(), 2u);
+    EXPECT_STREQ(LOADING_GetImage(0), "two.png");
+    EXPECT_STREQ(LOADING_GetImage(1), "three.png");
+
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{ screen \"a.png\" }", "loading_ParseLoadingScreen: Missing \"=\" in loading screen definition for property "
+                                 "\"screen\" in file \"bad.txt\"!\n"},
+        {"{ picture = \"a.png\" }", "loading_ParseLoadingScreen: Unknown property \"picture\" in loading screen "
+                                    "definition in file \"bad.txt\"!\n"},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        try {
+            Start({{"loadingscreendef/bad.txt", c.text}});
+            ADD_FAILURE() << c.text;
+        } catch (const FatalErrorThrown& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(LoadingTest, PicksNeverRepeatAndTheWideTipStaysOffSquareDisplays)
+{
+    RANDOM_Seed(7);
+    uint32_t tip = LOADING_GetTipIndex(), image = LOADING_GetImageIndex();
+    EXPECT_EQ(tip, LOADING_NO_TIP);
+    EXPECT_EQ(image, LOADING_NO_IMAGE);
+    for (int i = 0; i < 500; i++) {
+        LOADING_PickTipAndImage();
+        EXPECT_NE(LOADING_GetTipIndex(), tip);
+        EXPECT_NE(LOADING_GetImageIndex(), image);
+        EXPECT_NE(LOADING_GetTipIndex(), 54u);
+        tip = LOADING_GetTipIndex();
+        image = LOADING_GetImageIndex();
+    }
+    for (uint32_t i = 0; i < LOADING_NUM_TIPS; i++) {
+        EXPECT_EQ(strncmp(LOADING_GetTip(i).text, "PROTIP: ", 8), 0) << i;
+        EXPECT_EQ(LOADING_GetTip(i).widescreenOnly, i == 54 ? 1u : 0u) << i;
+    }
+    // On a wide display the wide tip comes up too.
+    Stop();
+    Start(STORYTEST_Definitions(), 1280, 720);
+    bool wide = false;
+    for (int i = 0; i < 2000 && !wide; i++) {
+        LOADING_PickTipAndImage();
+        wide = LOADING_GetTipIndex() == 54;
+    }
+    EXPECT_TRUE(wide);
+}
+
+// One picture is always the one; none leaves the screen without a picture.
+TEST_F(LoadingTest, OneOrNoPictureStillPicks)
+{
+    Stop();
+    Start({{"loadingscreendef/one.txt", "{ screen = \"load_a.png\" }"}});
+    for (int i = 0; i < 3; i++) {
+        LOADING_PickTipAndImage();
+        EXPECT_EQ(LOADING_GetImageIndex(), 0u);
+    }
+    Stop();
+    Start({});
+    LOADING_PickTipAndImage();
+    EXPECT_EQ(LOADING_GetImageIndex(), LOADING_NO_IMAGE);
+    LOADING_LoadImages();
+    MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+    renderer->draws.clear();
+    LOADING_Draw();
+    for (const RecordedDraw& draw : renderer->draws) {
+        if (!draw.text) {
+            EXPECT_STREQ(draw.texture ? draw.texture->name : "", "loading_frame.png");
+        }
+    }
+}
+
+// The same long tip: wrapped onto left-aligned lines on 4:3, one centred
+// line on 16:9.
+TEST_F(LoadingTest, ALongTipWrapsOnASquareDisplay)
+{
+    const uint32_t longTip = 2;
+    for (const bool wide : {false, true}) {
+        Stop();
+        Start(STORYTEST_Definitions(), wide ? 1366 : 1024, 768);
+        loading_SetTip(longTip);
+        MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+        LOADING_Draw();
+        std::vector<RecordedDraw> texts = TakeTexts();
+        std::vector<RecordedDraw> tip;
+        for (const RecordedDraw& draw : texts)
+            if (draw.string.rfind("LOADING", 0) != 0)
+                tip.push_back(draw);
+        if (!wide) {
+            ASSERT_GE(tip.size(), 2u);
+            std::string joined;
+            for (size_t i = 0; i < tip.size(); i++) {
+                EXPECT_FLOAT_EQ(tip[i].x, 8.0f);
+                if (i > 0) {
+                    EXPECT_GT(tip[i].y, tip[i - 1].y);
+                }
+                joined += (i ? " " : "") + tip[i].string;
+            }
+            EXPECT_EQ(joined, LOADING_GetTip(longTip).text);
+        } else {
+            ASSERT_EQ(tip.size(), 1u);
+            EXPECT_EQ(tip[0].string, LOADING_GetTip(longTip).text);
+        }
+    }
+}
+
+TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
+{
+    LOADING_PickTipAndImage();
+    LOADING_LoadImages();
+    MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+    std::vector<std::string> captions;
+    for (int tick = 0; tick < 120; tick += 30) {
+        while (GAME_GetTicks() % 120 != uint32_t(tick + 15))
+            GAME_Tick();
+        LOADING_Draw();
+        captions.push_back(TakeTexts().front().string);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"LOADING.", "LOADING..", "LOADING...", "LOADING...."}));
+
+    EXPECT_FALSE(LOADING_IsFadingOut());
+    MAP_SetMapState(MAPSTATE_LOADED);
+    LOADING_Finish();
+    EXPECT_EQ(LOADING_GetCountdown(), 60);
+    Ticks(59);
+    EXPECT_TRUE(LOADING_IsFadingOut());
+    renderer->draws.clear();
+    LOADING_Draw();
+    ASSERT_FALSE(renderer->draws.empty());
+    const RecordedOption* alpha = renderer->draws.back().Find(RENDER_ALPHA);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_NEAR(alpha->values[0], 60.0 / 60.0, 1e-6);
+    Ticks(1);
+    EXPECT_FALSE(LOADING_IsFadingOut());
+    Ticks(1);
+    EXPECT_EQ(LOADING_GetCountdown(), -1);
+}

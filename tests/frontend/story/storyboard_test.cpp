@@ -1,0 +1,142 @@
+#include "tests/frontend/story/story_fixture.h"
+
+#include "core/console.h"
+#include "core/main/pending_modules.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/storyboard.h"
+
+#include <cmath>
+#include <cstring>
+
+class StoryboardTest : public StoryTest {
+protected:
+    void SetUp() override { Start(STORYTEST_Definitions()); }
+};
+
+TEST_F(StoryboardTest, DefinitionsKeepLinesCommandsAndTheFirstOfTwoNames)
+{
+    ASSERT_EQ(STORYBOARD_GetNumStoryboards(), 4);
+    const Storyboard* intro = STORYBOARD_GetStoryboard(0);
+    EXPECT_STREQ(intro->name, "Intro");
+    EXPECT_STREQ(intro->music, "Storyboard");
+    ASSERT_EQ(intro->lines.size(), 7u);
+    const uint32_t commands[] = {5, 0, 3, 0, 1, 4, 0};
+    for (size_t i = 0; i < 7; i++)
+        EXPECT_EQ(intro->lines[i].command, commands[i]) << i;
+    EXPECT_STREQ(intro->lines[2].image, "20");
+    EXPECT_STREQ(intro->lines[3].text, "Same panel.");
+
+    STORYBOARD_Start("INTRO", "!credits");
+    EXPECT_EQ(STORYBOARD_GetCurrent(), intro);
+
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{ name \"a\" }", "storyboard_ParseStoryboard: Missing \"=\" in storyboard definition for property \"name\" "
+                           "in file \"bad.txt\"!\n"},
+        {"{ line = x }", "storyboard_ParseStoryboard: Expected '{' in \"line\" definition."},
+        {"{ line = { a b } }", "storyboard_ParseStoryboard: Expected ',' in \"line\" definition."},
+        {"{ line = { a, b, c d }", "storyboard_ParseStoryboard: Expected '}' in \"line\" definition."},
+        {"{ panel = a }", "storyboard_ParseStoryboard: Unknown property \"panel\" in storyboard definition in file "
+                          "\"bad.txt\"!\n"},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        try {
+            Start({{"storyboarddef/bad.txt", c.text}});
+            ADD_FAILURE() << c.text;
+        } catch (const FatalErrorThrown& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(StoryboardTest, PlaysThroughPanelsAndEndsInTheCredits)
+{
+    STORYBOARD_Start("Intro", "!credits");
+    const StoryboardPlayback& play = STORYBOARD_GetPlayback();
+    EXPECT_EQ(play.state, 1u);
+    EXPECT_EQ(play.line, 1u);
+    EXPECT_EQ(play.shake, 1u);
+    EXPECT_FALSE(Press(57)); // no Next while it starts
+    Ticks(31);
+    ASSERT_EQ(play.state, 4u);
+    Ticks(3);
+    EXPECT_EQ(play.charactersShown, 3u);
+    EXPECT_TRUE(Press(57));
+    EXPECT_EQ(play.state, 5u);
+    EXPECT_EQ(play.charactersShown, strlen("Hello there."));
+    EXPECT_TRUE(Press(57));
+    EXPECT_EQ(play.state, 6u);
+    EXPECT_FALSE(Press(57)); // not during the change
+    Ticks(15);
+    ASSERT_EQ(play.state, 4u);
+    EXPECT_EQ(play.line, 3u);
+    EXPECT_EQ(play.pan, 1u);
+    EXPECT_EQ(play.panLength, 20u);
+    EXPECT_TRUE(Press(57));
+    // The last line is behind a fade to black: the flag is set by Next.
+    EXPECT_TRUE(Press(57));
+    EXPECT_EQ(play.fadeToBlack, 1u);
+    Ticks(31);
+    ASSERT_EQ(play.state, 4u);
+    EXPECT_EQ(play.line, 6u);
+    EXPECT_EQ(play.pan, 0u); // another picture
+    EXPECT_EQ(play.redLight, 1u);
+    EXPECT_EQ(play.shake, 1u);
+    renderer->draws.clear();
+    STORYBOARD_Draw();
+    bool forthcoming = false;
+    for (const RecordedDraw& draw : renderer->draws)
+        forthcoming |= draw.text && draw.string == "ARTWORK FORTHCOMING";
+    EXPECT_TRUE(forthcoming);
+
+    // Next on the last line acts as Skip: fade, black, then the credits.
+    EXPECT_TRUE(Press(57));
+    Press(57);
+    EXPECT_EQ(play.state, 3u);
+    Ticks(30);
+    EXPECT_EQ(play.state, 7u);
+    Ticks(29);
+    EXPECT_FALSE(CREDITS_IsActive());
+    Ticks(1);
+    EXPECT_EQ(play.state, 0u);
+    EXPECT_TRUE(CREDITS_IsActive());
+}
+
+// The map was already left when the storyboard was asked for: an unknown
+// one leads straight on to the target.
+TEST_F(StoryboardTest, AnUnknownStoryboardLeadsOnToItsTarget)
+{
+    PLAYER_GetCarriedState().valid = 1;
+    STORYBOARD_Start("Nowhere", "!credits");
+    EXPECT_EQ(STORYBOARD_GetPlayback().state, 0u);
+    EXPECT_TRUE(CREDITS_IsActive());
+    EXPECT_EQ(PLAYER_GetCarriedState().valid, 0);
+    CREDITS_Stop();
+
+    STORYBOARD_Start("Nowhere", "E9L9");
+    EXPECT_NE(LOADING_GetTipIndex(), LOADING_NO_TIP);
+    EXPECT_EQ(TEST_ConsoleLine(), "Couldn't find map: \"E9L9\"!\n");
+}
+
+// A pan of a word would divide by zero: no pan.
+TEST_F(StoryboardTest, APanOfAWordDoesNotPan)
+{
+    STORYBOARD_Start("BadPan", "!credits");
+    EXPECT_EQ(STORYBOARD_GetPlayback().pan, 0u);
+    Ticks(40);
+    renderer->draws.clear();
+    STORYBOARD_Draw();
+    ASSERT_FALSE(renderer->draws.empty());
+    for (const RecordedDraw& draw : renderer->draws)
+        EXPECT_FALSE(std::isnan(draw.y));
+    // A storyboard of commands only ends as on Skip.
+    STORYBOARD_Start("Commands", "!credits");
+    Ticks(32);
+    EXPECT_EQ(STORYBOARD_GetPlayback().state, 5u);
+    EXPECT_TRUE(Press(57));
+    EXPECT_EQ(STORYBOARD_GetPlayback().state, 3u);
+}
