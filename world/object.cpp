@@ -16,6 +16,25 @@
 static std::vector<CObject*> object_list;
 // Objects queued for deletion, in the order they were queued.
 static std::vector<CObject*> object_deletionQueue;
+// Modules that keep object pointers outside the objects themselves.
+static std::vector<ObjectDeletionListener>& object_Listeners()
+{
+    static std::vector<ObjectDeletionListener> listeners;
+    return listeners;
+}
+
+static void object_TellListeners(CObject* deleted)
+{
+    for (ObjectDeletionListener listener : object_Listeners())
+        listener(deleted);
+}
+
+void OBJECT_AddDeletionListener(ObjectDeletionListener listener)
+{
+    std::vector<ObjectDeletionListener>& listeners = object_Listeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
 
 CObject::CObject()
 {
@@ -86,6 +105,7 @@ static void object_DeleteQueuedObject(CObject* removed)
         if (object && object->type && object->type->ObjectRemoved)
             object->type->ObjectRemoved(object, removed, nullptr);
     }
+    object_TellListeners(removed);
     if (removed->type && removed->type->Delete)
         removed->type->Delete(removed);
 }
@@ -129,6 +149,7 @@ void OBJECT_DeleteAllObjects()
         // OnRemove may have created objects: the newest goes first.
         object = object_list.back();
         const size_t count = object_list.size();
+        object_TellListeners(object);
         if (object && object->type && object->type->Delete)
             object->type->Delete(object);
         // An entry that its Delete did not take out (or that has no type to

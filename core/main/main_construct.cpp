@@ -353,6 +353,7 @@ void MAIN_InstallHooks()
     scripts.AddScreenFlash = SCREENFLASH_AddFlash;
     scripts.SendGameScriptEvent = GAMESCRIPT_SendEvent;
     SCRIPTACCESS_SetServiceAccess(&scripts);
+    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }
 
 void MAIN_Construct()

@@ -1,9 +1,9 @@
 // What the script runtimes need of the modules above them or not built yet:
 // the map objects and their kinds, the player, cameras, lights, particles
 // and decals (lent by the gameplay classes as they land), the front end's
-// services and the game and map script runtimes (lent by the game
-// program's start-up), and the world's queries that world/ does not offer
-// yet. Each table is lent whole at start-up, as world/object.h's
+// services (lent by the game program's start-up), and the world's queries
+// (SCRIPTACCESS_GetWorldQueries answers them from world/; tests lend their
+// own). Each table is lent whole at start-up, as world/object.h's
 // MapObjectAccess is; an entry that nobody lent stops the script that needs
 // it with the recoverable "%s: %s is not available!" (the command's own
 // name and the entry's). Runtimes call an entry through SCRIPT_OBJECT,
@@ -253,6 +253,9 @@ void SCRIPTACCESS_SetWorldAccess(const ScriptWorldAccess* access);
 const ScriptObjectAccess& SCRIPTACCESS_Objects();
 const ScriptServiceAccess& SCRIPTACCESS_Services();
 const ScriptWorldAccess& SCRIPTACCESS_World();
+// The world table answered by the loaded map's collision queries, quadtree
+// and decals; the game program lends it.
+const ScriptWorldAccess& SCRIPTACCESS_GetWorldQueries();
 
 [[noreturn]] void SCRIPTACCESS_NotAvailable(const char* caller, const char* entry);
 template <class F> inline F SCRIPTACCESS_Need(F entry, const char* caller, const char* name)
