@@ -16,24 +16,27 @@
 static std::vector<CObject*> object_list;
 // Objects queued for deletion, in the order they were queued.
 static std::vector<CObject*> object_deletionQueue;
-// Modules that keep object pointers outside the objects themselves.
-static std::vector<ObjectDeletionListener>& object_Listeners()
-{
-    static std::vector<ObjectDeletionListener> listeners;
-    return listeners;
-}
+// Modules that keep object pointers outside the objects themselves. A
+// plain array: shutdown may delete objects after the program's static
+// objects are gone.
+constexpr int OBJECT_MAX_LISTENERS = 8;
+static ObjectDeletionListener object_listeners[OBJECT_MAX_LISTENERS];
+static int object_numListeners;
 
 static void object_TellListeners(CObject* deleted)
 {
-    for (ObjectDeletionListener listener : object_Listeners())
-        listener(deleted);
+    for (int i = 0; i < object_numListeners; ++i)
+        object_listeners[i](deleted);
 }
 
 void OBJECT_AddDeletionListener(ObjectDeletionListener listener)
 {
-    std::vector<ObjectDeletionListener>& listeners = object_Listeners();
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
+    for (int i = 0; i < object_numListeners; ++i)
+        if (object_listeners[i] == listener)
+            return;
+    if (object_numListeners == OBJECT_MAX_LISTENERS)
+        ERROR_FatalError("%s: Too many deletion listeners!", "OBJECT_AddDeletionListener");
+    object_listeners[object_numListeners++] = listener;
 }
 
 CObject::CObject()

@@ -9,6 +9,8 @@
 #include "core/input.h"
 #include "core/main/console_draw.h"
 #include "core/main/pending_modules.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
 #include "core/renderer.h"

@@ -3,8 +3,6 @@
 
 #include "core/args.h"
 #include "platform/main_window.h"
-#include "script/compiler/script_parse.h"
-#include "script/compiler/script_record.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,29 +41,6 @@ bool DECAL_BuildDecalGeometry(CObject*, uint32_t, const FixedVector&, int32_t) {
 void DECAL_SetFaceIndex(CObject*, int32_t) {}
 int32_t DECAL_GetRadius(const CObject*) { return 0; }
 void DECAL_OffsetVertices(CObject*, const float[3]) {}
-void GAMESCRIPT_Tick() {}
-void GAMESCRIPT_Draw() {}
-void GAMESCRIPT_SendEvent(const char*) {}
-void GAMESCRIPT_SetFreezeAction(uint32_t) {}
-uint32_t GAMESCRIPT_GetFreezeAction() { return 0; }
-void GAMESCRIPT_LoadState(CMemoryFile&) {}
-void MAPSCRIPT_Tick() {}
-// The compiled script is kept until the runtime that runs it lands; compile
-// errors end the program as they will then.
-static ScriptRecord pending_mapScript;
-void MAPSCRIPT_LoadMapScript(char* text, const char* mapName)
-{
-    pending_mapScript = ScriptRecord{};
-    snprintf(pending_mapScript.name, sizeof(pending_mapScript.name), "%s", mapName);
-    snprintf(pending_mapScript.folder, sizeof(pending_mapScript.folder), "%s", "mapscriptincludes");
-    MAPSCRIPTPARSE_ParseScript(pending_mapScript, text);
-}
-void MAPSCRIPT_UnloadMapScript()
-{
-    pending_mapScript = ScriptRecord{};
-}
-void MAPSCRIPT_ExecuteOpenFunctions() {}
-void MAPSCRIPT_LoadState(CMemoryFile&) {}
 void PROFILE_Load() {}
 void PROFILE_SaveIfLoaded() {}
 void REPLAY_Construct() {}
@@ -90,6 +65,8 @@ void CUTSCENE_Tick() {}
 void CUTSCENE_Draw() {}
 void CUTSCENE_Destruct() {}
 bool CUTSCENE_AreCutscenesAllowed() { return false; }
+void CUTSCENE_Start(const char*) {}
+void CUTSCENE_StartNewMapCutscene() {}
 void STORYBOARD_Construct() {}
 void STORYBOARD_Start(const char*, const char*) {}
 void STORYBOARD_Stop() {}
@@ -144,6 +121,9 @@ void INTERMISSION_ResetMonsters() {}
 void INTERMISSION_ResetTreasureTotal() {}
 void INTERMISSION_LoadStats(CMemoryFile&) {}
 void INTERMISSION_Start(const char*) {}
+void INTERMISSION_StartSpecial(const char*) {}
+void INTERMISSION_ResetKills() {}
+void INTERMISSION_ResetTreasure() {}
 bool INTERMISSION_HandleInput(const InputEvent&) { return false; }
 void INTERMISSION_Tick() {}
 void INTERMISSION_Draw() {}
@@ -155,6 +135,7 @@ void INTERMISSION_RemoveKill() {}
 void INTERMISSION_AddTreasure() {}
 void INTERMISSION_RemoveTreasure() {}
 void GAMEOVER_Construct() {}
+void GAMEOVER_Start() {}
 void GAMEOVER_Stop() {}
 uint32_t GAMEOVER_GetState() { return 0; }
 bool GAMEOVER_HandleInput(const InputEvent&) { return false; }

@@ -63,22 +63,6 @@ void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
 int32_t DECAL_GetRadius(const CObject* decal);
 void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
 
-// Script runtimes.
-void GAMESCRIPT_Tick();
-void GAMESCRIPT_Draw();
-// Sends a named event ("music finished") to the running game script.
-void GAMESCRIPT_SendEvent(const char* name);
-void GAMESCRIPT_SetFreezeAction(uint32_t flags);
-uint32_t GAMESCRIPT_GetFreezeAction();
-void GAMESCRIPT_LoadState(CMemoryFile& stream);
-void MAPSCRIPT_Tick();
-// The map's script: compiled from the map file's text (which it takes) at
-// load, freed at unload; its "open" functions; its saved running functions.
-void MAPSCRIPT_LoadMapScript(char* text, const char* mapName);
-void MAPSCRIPT_UnloadMapScript();
-void MAPSCRIPT_ExecuteOpenFunctions();
-void MAPSCRIPT_LoadState(CMemoryFile& stream);
-
 // Front end and persistence.
 void PROFILE_Load();
 void PROFILE_SaveIfLoaded();
@@ -103,6 +87,9 @@ void CUTSCENE_Destruct();
 // Whether cutscenes may start (no attack mode, no replay); the cutscene
 // state word (0 when none runs).
 bool CUTSCENE_AreCutscenesAllowed();
+// Starts a cutscene by name; starts the remembered new-map cutscene.
+void CUTSCENE_Start(const char* name);
+void CUTSCENE_StartNewMapCutscene();
 void STORYBOARD_Construct();
 void STORYBOARD_Start(const char* storyboard, const char* mapName);
 void STORYBOARD_Stop();
@@ -157,6 +144,9 @@ void INTERMISSION_ResetMonsters();
 void INTERMISSION_ResetTreasureTotal();
 void INTERMISSION_LoadStats(CMemoryFile& stream);
 void INTERMISSION_Start(const char* nextMap);
+void INTERMISSION_StartSpecial(const char* nextMap);
+void INTERMISSION_ResetKills();
+void INTERMISSION_ResetTreasure();
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Tick();
 void INTERMISSION_Draw();
@@ -168,6 +158,7 @@ void INTERMISSION_RemoveKill();
 void INTERMISSION_AddTreasure();
 void INTERMISSION_RemoveTreasure();
 void GAMEOVER_Construct();
+void GAMEOVER_Start();
 void GAMEOVER_Stop();
 uint32_t GAMEOVER_GetState();
 bool GAMEOVER_HandleInput(const InputEvent& event);
