@@ -18,6 +18,7 @@
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/weapon_commands.h"
+#include "script/compiler/script_parse.h"
 #include "script/compiler/script_sets.h"
 #include "world/collision.h"
 #include "world/octree.h"
@@ -639,6 +640,9 @@ void ScriptWorld::SetUp()
     OBJECTTYPE_SetBuiltinClass("AmmoObject", &worldAmmoClass);
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
+    MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
+        return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
+    });
     static const ScriptObjectAccess objects = MakeObjectAccess();
     static const ScriptServiceAccess services = MakeServiceAccess();
     static const ScriptWorldAccess world = MakeWorldAccess();
@@ -691,6 +695,7 @@ void ScriptWorld::TearDown()
     OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
     MAP_SetFaceActionClass(nullptr);
+    MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetServiceAccess(nullptr);
     SCRIPTACCESS_SetWorldAccess(nullptr);
