@@ -626,12 +626,18 @@ void ScriptWorld::SetUp()
     (void)sines;
 
     std::vector<ZipMember> members{{"objectdef/world.txt", std::string(worldTypes) + ExtraTypes()}};
+    // The sample scripts, where a test's own file of the same name does not
+    // stand in for one.
+    const std::vector<DefFile> extra = ExtraScripts();
     for (const char* folder : {"aiscripts", "faceactionscripts", "gamescripts", "weaponscripts", "mapscriptincludes"}) {
         const std::filesystem::path scripts = TEST_SourceFolder() / "data/scriptdefs" / folder;
-        for (const auto& entry : std::filesystem::directory_iterator(scripts))
-            members.push_back({std::string(folder) + "/" + entry.path().filename().string(), ReadSource(entry.path())});
+        for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            if (std::none_of(extra.begin(), extra.end(), [&](const DefFile& file) { return file.name == name; }))
+                members.push_back({name, ReadSource(entry.path())});
+        }
     }
-    for (const DefFile& file : ExtraScripts())
+    for (const DefFile& file : extra)
         members.push_back({file.name, file.text});
     m_game = std::make_unique<MountedGame>(members);
 
