@@ -318,7 +318,10 @@ bool CFaceActionObject::MoveFaces(const FixedVector& offset)
             const FixedVector before = object->position;
             const bool onNothing = object->standingFace < 0 && !SCRIPT_OBJECT(GetStandingObject)(object);
             SCRIPT_OBJECT(MoveOutOfPlane)(object, face->plane, onNothing);
-            if (COLLISION_SegmentBlocked(object, object->box)) {
+            COLLISION_IgnoreObject(object);
+            const bool stuck = COLLISION_SegmentBlocked(object, object->box);
+            COLLISION_ClearIgnoreList();
+            if (stuck) {
                 if (std::find(blocked.begin(), blocked.end(), object) == blocked.end())
                     blocked.push_back(object);
                 SCRIPT_OBJECT(SetPosition)(object, before);
@@ -630,8 +633,8 @@ static void faceaction_Load(CObject* object, CMemoryFile& stream)
     for (uint32_t& face : faces)
         if (!read.U32(face) || face >= MAP_GetNumFaces())
             faceaction_Corrupt(function);
-    if (action->script)
-        SCRIPTSTATE_Load(action->state, stream, function);
+    // An action without a script saved its state reset, and reads it back so.
+    SCRIPTSTATE_Load(action->state, stream, function);
     std::vector<int32_t> blocked, attached;
     uint32_t activator;
     if (!read.Indices(blocked) || !read.Indices(attached) || !read.U32(activator) || int32_t(activator) < -1)

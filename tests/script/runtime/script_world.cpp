@@ -629,7 +629,8 @@ void ScriptWorld::SetUp()
     // The sample scripts, where a test's own file of the same name does not
     // stand in for one.
     const std::vector<DefFile> extra = ExtraScripts();
-    for (const char* folder : {"aiscripts", "faceactionscripts", "gamescripts", "weaponscripts", "mapscriptincludes"}) {
+    for (const char* folder :
+         {"aiscripts", "faceactionscripts", "gamescripts", "weaponscripts", "mapscriptincludes", "skilldef"}) {
         const std::filesystem::path scripts = TEST_SourceFolder() / "data/scriptdefs" / folder;
         for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
             const std::string name = std::string(folder) + "/" + entry.path().filename().string();
