@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 
 namespace {
@@ -58,7 +60,8 @@ protected:
     std::string ExtraTypes() override
     {
         return "Holder : FaceActionObject { script = \"hold.txt\" }\n"
-               "Loose : FaceActionObject { + notagarg }\n";
+               "Loose : FaceActionObject { + notagarg }\n"
+               "SampleDoor : FaceActionObject { script = \"door.txt\" speed = 64 }\n";
     }
     std::vector<DefFile> ExtraScripts() override
     {
@@ -465,4 +468,37 @@ TEST_F(MapScriptTest, LoadingRefusesARunningListThatDoesNotFitTheScript)
     // Without a script, no record fits.
     MAPSCRIPT_InstallMapScript(nullptr);
     EXPECT_EQ(Error([&] { Load(good); }), "MAPSCRIPT_LoadState: Corrupt map script state!");
+}
+
+TEST_F(MapScriptTest, TheFirstSampleMapRunsItsFunctionsThroughTheirWaits)
+{
+    std::ifstream in(TEST_SourceFolder() / "data/maps-src/E1L1.mapscript");
+    std::ostringstream text;
+    text << in.rdbuf();
+    MakeFaces({1, 1, 2});
+    Install(text.str());
+    MAPSCRIPT_ExecuteOpenFunctions();
+    EXPECT_EQ(MAP_GetNumSections(), 2u);
+    EXPECT_EQ(MAP_GetFace(2)->shaderEffects, 16u);
+    for (int tick = 0; tick < 90; ++tick)
+        MAPSCRIPT_Tick();
+    EXPECT_TRUE(MAP_IsSectionComplete(0));
+    EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 0u);
+
+    // The door function waits, opens the door and holds until the door has
+    // closed and gone.
+    Run("opendoor");
+    int ticks = 0;
+    for (; ticks < 1000 && MAPSCRIPT_GetNumRunningFunctions(); ++ticks) {
+        OBJECT_TickObjects();
+        MAPSCRIPT_Tick();
+        if (ticks == 100) {
+            ASSERT_NE(MAP_GetFace(0)->faceActionObject, nullptr);
+            EXPECT_GT(MAP_GetVertex(MAP_GetFace(0)->vertexIndices[0])->y, W(60));
+        }
+    }
+    EXPECT_TRUE(MAP_IsSectionComplete(1));
+    EXPECT_EQ(MAP_GetFace(0)->faceActionObject, nullptr);
+    EXPECT_EQ(MAP_GetVertex(MAP_GetFace(0)->vertexIndices[0])->y, 0);
+    EXPECT_GT(ticks, 400); // the wait, rising, three seconds open, closing
 }

@@ -252,7 +252,10 @@ void AddOtherLanguages(ScriptObjectAccess& a)
         snprintf(line, sizeof(line), "RampAnimationSpeed %g %g %g", speed, target, seconds);
         Log(line);
     };
-    a.ChangeToVictoryMesh = [](CObject* o) { return O(o)->victoryMesh; };
+    a.ChangeToVictoryMesh = [](CObject* o) {
+        Log("ChangeToVictoryMesh");
+        return O(o)->victoryMesh;
+    };
     a.SetWeaponEffectType = [](CObject* o, int32_t which, ObjectType* type) { O(o)->effectTypes[which] = type; };
     a.HitscanAttack = [](CObject*, int32_t damage, float h, float v, int32_t range, int32_t flags) {
         char line[96];
