@@ -502,3 +502,35 @@ TEST_F(MapScriptTest, TheFirstSampleMapRunsItsFunctionsThroughTheirWaits)
     EXPECT_EQ(MAP_GetVertex(MAP_GetFace(0)->vertexIndices[0])->y, 0);
     EXPECT_GT(ticks, 400); // the wait, rising, three seconds open, closing
 }
+
+TEST_F(MapScriptTest, FusedRunsOfHeadersCountAndComputeAsTheHeadersDo)
+{
+    // A loop of locals and constants, the kind of code that runs as fused
+    // steps, against the same sums here.
+    Install("void f(int acc, int i, int x)\n{\n    i = 0;\n    acc = 0;\n    while (i < 60)\n    {\n"
+            "        x = ((i + 7) * 3 - 5) / 2 % 11;\n        if (x < 4 || x > 8 || x == 6)\n"
+            "            acc += x * 2 - i;\n        else\n            acc -= 1;\n        i++;\n    }\n}");
+    Run("f");
+    int32_t acc = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        const int32_t x = ((i + 7) * 3 - 5) / 2 % 11;
+        acc += (x < 4 || x > 8 || x == 6) ? x * 2 - i : -1;
+    }
+    EXPECT_EQ(SCRIPTVALUE_GetWord(MAP_GetMapScriptState()->functionLocals[0][0]), acc);
+
+    // Pairs of "push 1, add" run fused two headers at a time; the limit
+    // falls at the same header either way.
+    const struct {
+        int pairs, pops;
+        bool looping;
+    } cases[] = {{2046, 2, false}, {2046, 3, true}, {2047, 0, false}, {2047, 1, true}};
+    for (const auto& c : cases) {
+        Code code;
+        code.h(MAPSCRIPT_OP_PUSH_INT).i32(0);
+        for (int i = 0; i < c.pairs; ++i)
+            code.h(MAPSCRIPT_OP_PUSH_INT).i32(1).h(MAPSCRIPT_OP_LOGICAL_OR + 11);
+        code.repeat(MAPSCRIPT_OP_POP, c.pops).h(MAPSCRIPT_OP_RETURN);
+        InstallCode(code);
+        EXPECT_EQ(Error([] { Run("f"); }).empty(), !c.looping) << c.pairs << " " << c.pops;
+    }
+}
