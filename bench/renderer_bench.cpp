@@ -1,13 +1,18 @@
-// The renderer's 2D side per frame: 10,000 text glyphs (100 lines of 100
+// The renderer per frame on the headless device (SDL's offscreen driver,
+// Mesa's software OpenGL with two rasteriser threads unless LP_NUM_THREADS
+// says otherwise): the 2D side with 10,000 text glyphs (100 lines of 100
 // characters) and 1,000 quads (half textured, half flat) between the
-// frame's start and its present, on the headless device (SDL's offscreen
-// driver, Mesa's software OpenGL). Reports the time of one frame.
+// frame's start and its present; and the 3D frame of the sample map E1L2
+// from its player start at the display's 1024 x 768, with its draw calls,
+// triangles, queries, late nodes and the visible-set build's time.
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
 #include "platform/main_window.h"
 #include "platform/renderer/d3d_renderer.h"
+#include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/platform/renderer/scene_test_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,15 +31,11 @@ struct Scene {
 
     Scene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        vid_fullscreen.SetValue(false);
-        vid_vsync.SetValue(false);
+        setenv("LP_NUM_THREADS", "2", 0);
         vid_endframequerytest.SetValue(false);
-        if (!WIN32_RegisterWindowClass())
+        renderer = TEST_Renderer();
+        if (!renderer)
             return;
-        WIN32_CreateMainWindow(false);
-        renderer = new CD3DRenderer();
-        RENDERER_Install(renderer);
         // A glyph sheet of 16 x 6 cells of 16 x 16 pixels, each a rounded
         // blob, for the characters 32-127.
         sheet.texture = GFX_CreateTexture(256, 128, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED);
@@ -115,6 +116,50 @@ void BM_EmptyFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// E1L2 from its player start: the frame's start, the 3D frame into the
+// composite, the end of the frame with its present. Real time gives the
+// frames a second; CPU time is the main thread's.
+void BM_E1L2Frame(benchmark::State& state)
+{
+    if (!TheScene().renderer) {
+        state.SkipWithError("no OpenGL here");
+        return;
+    }
+    SampleGame game;
+    if (!game.LoadMap("E1L2")) {
+        state.SkipWithError("E1L2 did not load (no sample data?)");
+        return;
+    }
+    CD3DRenderer* renderer = TheScene().renderer;
+    // A few frames first: shaders build and the occlusion answers settle.
+    for (int i = 0; i < 5; i++) {
+        RENDERER_SetGameFrameBrightness();
+        RENDERER_RenderFrame();
+        RENDERER_EndRendering();
+    }
+    double drawCalls = 0, triangles = 0, queries = 0, lateNodes = 0, visibleSet = 0;
+    for (auto _ : state) {
+        GFX_ResetStats();
+        RENDERER_SetGameFrameBrightness();
+        RENDERER_RenderFrame();
+        RENDERER_EndRendering();
+        const RendererCounters& counters = renderer->GetCounters();
+        drawCalls += GFX_GetStats().drawCalls;
+        triangles += counters.triangles + counters.primitives;
+        queries += counters.queriesIssued;
+        lateNodes += counters.lateNodes;
+        visibleSet += counters.visibleSetMicroseconds;
+    }
+    const double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = drawCalls / frames;
+    state.counters["triangles"] = triangles / frames;
+    state.counters["queries"] = queries / frames;
+    state.counters["late_nodes"] = lateNodes / frames;
+    state.counters["visible_set_ms"] = visibleSet / frames / 1000.0;
+}
+BENCHMARK(BM_E1L2Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

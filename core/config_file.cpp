@@ -42,7 +42,7 @@ static ConfigSection& configfile_AddSection(const char* name)
     return section;
 }
 
-static void configfile_UserName(char (&name)[260])
+void CONFIGFILE_GetUserName(char (&name)[260])
 {
     char login[260] = "";
     if (getlogin_r(login, sizeof(login)) != 0 || !login[0]) {
@@ -191,17 +191,22 @@ void CONFIGFILE_Construct()
     }
 
     char user[260];
-    configfile_UserName(user);
+    CONFIGFILE_GetUserName(user);
     const std::string name = std::string(FILE_GetUserDirectory()) + "Quarn-" + user + ".ini";
     printf("Config file name: %s\n", name.c_str());
-    if (name.size() >= sizeof(configfile_name)) {
+    CONFIGFILE_Load(name.c_str());
+}
+
+void CONFIGFILE_Load(const char* fileName)
+{
+    if (strlen(fileName) >= sizeof(configfile_name)) {
         // A cut name would be another file: no configuration file this run.
         configfile_name[0] = 0;
         printf("The configuration file's path is too long; settings are not kept.\n");
         return;
     }
-    TEXT_Copy(configfile_name, name.c_str());
-
+    TEXT_Copy(configfile_name, fileName);
+    CDiskFile file;
     std::vector<uint8_t> text;
     if (!file.Open(configfile_name, "rb") || !file.ReadAll(text) || text.empty())
         return; // a missing, empty or unreadable file leaves the model empty
@@ -276,6 +281,24 @@ void CONFIGFILE_RemoveKey(const char* section, const char* key)
     }
 }
 
+void CONFIGFILE_AddValue(const char* section, const char* key, const char* value)
+{
+    ConfigSection* found = configfile_FindSection(section);
+    if (!found)
+        found = &configfile_AddSection(section);
+    ConfigKey& added = found->keys.emplace_back();
+    TEXT_Copy(added.key, key);
+    TEXT_Copy(added.value, value);
+}
+
+void CONFIGFILE_RemoveSection(const char* section)
+{
+    auto it = std::find_if(configfile_sections.begin(), configfile_sections.end(),
+                           [section](const ConfigSection& s) { return TEXT_EqualNoCase(s.name, section); });
+    if (it != configfile_sections.end())
+        configfile_sections.erase(it);
+}
+
 const std::vector<ConfigSection>& CONFIGFILE_GetSections()
 {
     return configfile_sections;
@@ -287,25 +310,28 @@ bool CONFIGFILE_IsWorkshopModListed(const char* name)
                        [name](const std::string& mod) { return TEXT_EqualNoCase(mod.c_str(), name); });
 }
 
-void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items)
+bool CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items)
 {
+    bool changed = false;
     for (const auto& [mod, on] : items) {
         if (on && !CONFIGFILE_IsWorkshopModListed(mod.c_str())) {
-            if (CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1"))
+            if (CONFIGFILE_SetValue("WorkshopMods", mod.c_str(), "1")) {
                 configfile_listedMods.push_back(mod);
-            else
+                changed = true;
+            } else
                 CONSOLE_Printf(2, "%s: The mod %s cannot be kept in the configuration file!",
                                "CONFIGFILE_UpdateSubscribedModsMenu", mod.c_str());
         }
     }
-    std::erase_if(configfile_listedMods, [&items](const std::string& mod) {
+    changed |= std::erase_if(configfile_listedMods, [&items](const std::string& mod) {
         const bool kept = std::any_of(items.begin(), items.end(), [&mod](const auto& item) {
             return item.second && TEXT_EqualNoCase(item.first.c_str(), mod.c_str());
         });
         if (!kept)
             CONFIGFILE_RemoveKey("WorkshopMods", mod.c_str());
         return !kept;
-    });
+    }) != 0;
+    return changed;
 }
 
 void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...)

@@ -33,11 +33,21 @@ bool CONFIGFILE_CanHold(const char* key, const char* value);
 // not read back.
 bool CONFIGFILE_SetValue(const char* section, const char* key, const char* value);
 void CONFIGFILE_RemoveKey(const char* section, const char* key);
+// Adds a further key of that name, after the section's other keys (lists
+// such as the editor's recent maps repeat one key); a missing section is
+// created.
+void CONFIGFILE_AddValue(const char* section, const char* key, const char* value);
+// Removes the first section of that name with its keys.
+void CONFIGFILE_RemoveSection(const char* section);
+// Names the file that CONFIGFILE_Write writes and reads it into the model; a
+// missing, empty or unreadable file leaves the model empty (the editor names
+// its own file; the game's construct uses it too).
+void CONFIGFILE_Load(const char* fileName);
 const std::vector<ConfigSection>& CONFIGFILE_GetSections();
 bool CONFIGFILE_IsWorkshopModListed(const char* name);
 // Brings "WorkshopMods" in line with the subscribed-mods menu's items (mod
-// name, switched on).
-void CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
+// name, switched on); true when that changed the list.
+bool CONFIGFILE_UpdateSubscribedModsMenu(const std::vector<std::pair<std::string, bool>>& items);
 void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the model; false when the file cannot be written (the previous file
 // then stays as it was), and when a file that did not read could not be
@@ -45,6 +55,9 @@ void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __att
 bool CONFIGFILE_Write();
 void CONFIGFILE_Shutdown();
 const char* CONFIGFILE_GetFileName();
+// The login name that the configuration file is named after ("player" when
+// none can be found).
+void CONFIGFILE_GetUserName(char (&name)[260]);
 
 // Builds the model from configuration text (exposed for tests and fuzzing).
 // A text that does not read (an unclosed comment or quote, a section header

@@ -31,7 +31,10 @@ static std::shared_mutex file_sourcesLock;
 static std::deque<FileEntry> file_sourceViews;
 static size_t file_walkSource;
 static size_t file_walkEntry;
+static char file_walkOnly[260]; // empty: the walk visits every source
 static char file_workingFolder[260];
+// The working folder uncut, for the paths built on it.
+static std::string file_workingPath;
 static char file_userFolder[260];
 
 static const char* const file_MAIN_ARCHIVES[] = {
@@ -127,13 +130,12 @@ static std::string file_SetWorkingFolder()
     return working;
 }
 
-static bool file_SetUserFolder()
+static bool file_SetUserFolder(const char* program)
 {
-    if (!SERVICES_GetUserFolder(file_userFolder))
+    if (!SERVICES_GetProgramFolder(program, file_userFolder))
         return false;
     std::error_code error;
     fs::create_directories(file_userFolder, error);
-    REMOTESTORAGE_SetFolder((std::string(file_userFolder) + "remote").c_str());
     return true;
 }
 
@@ -173,6 +175,7 @@ static void file_AddMainFile(const std::string& dataFolder, const char* archive)
     CONSOLE_Printf(0, "Loading %s...", resolved);
     TEXT_Copy(source.path, resolved);
     TEXT_Copy(source.name, TEXT_FileNamePart(resolved));
+    source.isMain = 1;
     file_AppendSource(std::move(source), false);
 }
 
@@ -205,15 +208,22 @@ static void file_AddFilesByExtension(const char* extension, uint8_t isMod)
     }
 }
 
-void FILE_Construct()
+void FILE_ConstructFolders(const char* program)
 {
-    const std::string working = file_SetWorkingFolder();
-    if (!file_SetUserFolder()) {
+    file_workingPath = file_SetWorkingFolder();
+    if (!file_SetUserFolder(program)) {
         ERROR_FatalError("%s: Environment variable \"appdata\" not set!", "FILE_Construct");
         return;
     }
-    printf("Working directory: %s\n", working.c_str());
-    const std::string dataFolder = working + "/data";
+    printf("Working directory: %s\n", file_workingPath.c_str());
+    FILE_ResetDirectorySearch();
+}
+
+void FILE_Construct()
+{
+    FILE_ConstructFolders("Quarn");
+    REMOTESTORAGE_SetFolder((std::string(file_userFolder) + "remote").c_str());
+    const std::string dataFolder = file_workingPath + "/data";
     for (const char* archive : file_MAIN_ARCHIVES)
         file_AddMainFile(dataFolder, archive);
     file_AddFilesByExtension(".map", 1);
@@ -230,6 +240,55 @@ void FILE_Destruct()
     file_sources.clear();
     file_sourceViews.clear();
     file_walkSource = file_walkEntry = 0;
+    file_walkOnly[0] = 0;
+}
+
+bool FILE_AddFile(const char* path, bool main)
+{
+    char resolved[260];
+    FileSource source;
+    if (!FILE_FindPathNoCase(path, resolved) || !source.file.Open(resolved, "rb"))
+        return false;
+    TEXT_Copy(source.path, resolved);
+    TEXT_Copy(source.name, TEXT_FileNamePart(resolved));
+    source.isMain = main ? 1 : 0;
+    file_AppendSource(std::move(source), true);
+    return true;
+}
+
+int FILE_GetNumSources()
+{
+    std::shared_lock lock(file_sourcesLock);
+    return int(file_sources.size());
+}
+
+const char* FILE_GetSourceName(int index)
+{
+    std::shared_lock lock(file_sourcesLock);
+    return index >= 0 && size_t(index) < file_sources.size() ? file_sources[size_t(index)].path : nullptr;
+}
+
+bool FILE_IsMainSource(int index)
+{
+    std::shared_lock lock(file_sourcesLock);
+    return index >= 0 && size_t(index) < file_sources.size() && file_sources[size_t(index)].isMain;
+}
+
+bool FILE_RemoveSources(bool removeMain, bool removeAdditional)
+{
+    std::unique_lock lock(file_sourcesLock);
+    bool removed = false;
+    for (size_t i = file_sources.size(); i-- > 0;) {
+        const bool main = file_sources[i].isMain != 0;
+        if ((main && removeMain) || (!main && removeAdditional)) {
+            file_sources.erase(file_sources.begin() + ptrdiff_t(i));
+            file_sourceViews.erase(file_sourceViews.begin() + ptrdiff_t(i));
+            removed = true;
+        }
+    }
+    if (removed)
+        file_walkSource = file_walkEntry = 0;
+    return removed;
 }
 
 void FILE_AddWorkshopFile(const char* remoteName)
@@ -397,9 +456,10 @@ bool FILE_FileExists(const char* name, const char* folder)
     return file_Find(name, folder, source, entry);
 }
 
-void FILE_ResetDirectorySearch()
+void FILE_ResetDirectorySearch(const char* onlySource)
 {
     file_walkSource = file_walkEntry = 0;
+    TEXT_Copy(file_walkOnly, onlySource);
 }
 
 // The walk's folder test: the requested folder is a prefix that ends at the
@@ -422,6 +482,8 @@ static FileSearchResult file_Walk(const char* extension, const char* folder)
         const size_t folderLength = strlen(folder);
         for (; !result.found && file_walkSource < file_sources.size(); ++file_walkSource, file_walkEntry = 0) {
             source = &file_sources[file_walkSource];
+            if (file_walkOnly[0] && !TEXT_EqualNoCase(source->path, file_walkOnly))
+                continue;
             const char* sourceExtension = extension ? TEXT_Extension(source->name) : nullptr;
             if (sourceExtension && TEXT_EqualNoCase(sourceExtension, extension)) {
                 result.entry = &file_sourceViews[file_walkSource];
@@ -439,6 +501,8 @@ static FileSearchResult file_Walk(const char* extension, const char* folder)
                 break; // the cursor stays in this source, after the entry
         }
     }
+    if (result.found)
+        result.source = source->path;
     if (result.found)
         result.data = file_ReadWhole(*source, entry, entry ? "FILE_GetNextFileInDirectory" : "FILE_GetNextFileInDirectoryFromSources");
     return result;

@@ -31,17 +31,34 @@ struct FileSource {
     char name[260] = "";            // the part of the path after the last separator
     char path[260] = "";
     uint8_t isMod = 0;
+    uint8_t isMain = 0; // one of the installation's data archives
     CDiskFile file; // kept open from the time the source is added
 };
 
 struct FileSearchResult {
     bool found = false;
     const FileEntry* entry = nullptr;
-    CMemoryFile data; // the whole file; the caller frees it
+    const char* source = nullptr; // path of the source it came from
+    CMemoryFile data;             // the whole file; the caller frees it
 };
 
 void FILE_Construct();
 void FILE_Destruct();
+
+// The editor's start: the working folder and the user folder named program
+// under the user data folder (fatal when there is none), and no source.
+void FILE_ConstructFolders(const char* program);
+// Adds one archive (or loose file) as a source; main marks the
+// installation's data archives. False when it cannot be opened.
+bool FILE_AddFile(const char* path, bool main);
+int FILE_GetNumSources();
+// The source's path, or null past the end.
+const char* FILE_GetSourceName(int index);
+bool FILE_IsMainSource(int index);
+// Closes and removes every source whose main flag matches a true argument;
+// true when any was removed. Results of walks and lookups made before point
+// at nothing afterwards.
+bool FILE_RemoveSources(bool removeMain, bool removeAdditional);
 
 // Copies a Workshop item out of remote storage into the user folder's
 // "workshop" folder and mounts it. Nothing happens when the item is missing
@@ -53,7 +70,9 @@ void FILE_SortFiles();
 CMemoryFile FILE_GetFileData(const char* name, const char* folder);
 bool FILE_FileExists(const char* name, const char* folder);
 
-void FILE_ResetDirectorySearch();
+// Starts a walk over every source, or, given a source's path, over that
+// source alone.
+void FILE_ResetDirectorySearch(const char* onlySource = nullptr);
 FileSearchResult FILE_GetNextFileInDirectory(const char* folder);
 // As the walk, but a source whose own name has the extension is returned
 // whole as one file (the map list).

@@ -217,6 +217,40 @@ bool INPUT_IsKeyDown(uint16_t code)
     return input_input && input_input->IsKeyDown(code);
 }
 
+void INPUT_CreateKeyboard()
+{
+    if (input_input)
+        input_input->CreateKeyboard();
+}
+
+bool INPUT_IsKeyboardCreated()
+{
+    return input_input && input_input->IsKeyboardCreated();
+}
+
+void INPUT_ReleaseKeyboard()
+{
+    if (input_input)
+        input_input->ReleaseKeyboard();
+}
+
+void INPUT_CreateMouse()
+{
+    if (input_input)
+        input_input->CreateMouse();
+}
+
+void INPUT_ReleaseMouse()
+{
+    if (input_input)
+        input_input->ReleaseMouse();
+}
+
+CInput* INPUT_GetInput()
+{
+    return input_input;
+}
+
 uint16_t INPUT_GetKeyCode(const char* name)
 {
     const char* const* table = input_NameTable();

@@ -58,6 +58,12 @@ public:
     virtual bool IsKeyDown(uint16_t) { return false; }
     virtual void AcquireMouse() {}
     virtual void ReleaseMouse() {}
+    // The editor reads the keyboard and the mouse only while the user flies
+    // the 3D view's camera: these make and drop those two devices.
+    virtual void CreateKeyboard() {}
+    virtual bool IsKeyboardCreated() { return false; }
+    virtual void ReleaseKeyboard() {}
+    virtual void CreateMouse() {}
 };
 
 // What the input side asks of the modules above the engine core. The game
@@ -94,6 +100,14 @@ void INPUT_SetInput(CInput* input);
 void INPUT_Update();
 void INPUT_UpdateMouseAcquisition();
 bool INPUT_IsKeyDown(uint16_t code);
+// The input object's device operations; nothing (false) without one.
+void INPUT_CreateKeyboard();
+bool INPUT_IsKeyboardCreated();
+void INPUT_ReleaseKeyboard();
+void INPUT_CreateMouse();
+void INPUT_ReleaseMouse();
+// The input object, or null.
+CInput* INPUT_GetInput();
 
 // The first code whose name equals the name, ignoring case; INPUTCODE_NONE
 // when none.

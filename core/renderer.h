@@ -181,6 +181,38 @@ protected:
     ScreenRect m_screenRect{};
 };
 
+// What the 3D frame reads of the camera and the player (PLAYER_GetCamera,
+// PLAYER_GetPlayer), filled by the gameplay code through the getView hook.
+// Positions are 16.16, angles 32-bit binary angles.
+struct RenderView {
+    bool hasCamera = false;
+    int32_t cameraPosition[3] = {};
+    uint32_t cameraAngles[3] = {}; // yaw, pitch, roll
+    bool cameraOnPlayer = false;   // the camera's target is the player
+    bool hasPlayer = false;
+    int32_t playerPosition[3] = {};
+    int32_t playerRadius = 0;
+    int32_t playerViewHeight = 0;
+    int32_t gravityState = 1; // 2: walking on ceilings
+    int32_t health = 100;
+    GfxMatrix viewOffset = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    bool projectionChanged = false;
+    // The field-of-view transition: from vid_fov to the target.
+    bool fovTransition = false;
+    float fovTarget = 90.0f;
+    uint32_t fovElapsed = 0, fovDuration = 0;
+    // The screen effect's tick count, phase and strength.
+    uint32_t effectTicks = 0;
+    float effectPhase = 0.0f;
+    bool effectStrong = false;
+    int32_t damageFlash = 0;
+    uint32_t blastGuard = 0;
+    bool infraredVision = false;
+    bool blurActive = false;
+    const char* postProcessTechnique = nullptr; // of the showing power-up, or null
+    bool hasWeapon = false;
+};
+
 // What the renderer asks of the modules above the engine core (the front
 // end's screens and the gameplay's colour codes). The game program's
 // start-up installs them; each may be null.
@@ -198,6 +230,13 @@ struct RendererHooks {
     // renders the running map's frame again.
     uint32_t (*getScreenStates)(uint32_t* gameOver) = nullptr;
     void (*setScreenStates)(uint32_t intermission, uint32_t gameOver) = nullptr;
+    // The camera and the player for the 3D frame; without it the frame has
+    // neither.
+    void (*getView)(RenderView& view) = nullptr;
+    // Clears the player's projection-changed flag.
+    void (*clearProjectionChanged)() = nullptr;
+    // Draws the player's current weapon (its render operation).
+    void (*renderWeapon)() = nullptr;
 };
 void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();

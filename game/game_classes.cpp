@@ -1,5 +1,6 @@
 #include "game/game_classes.h"
 
+#include "game/camera_texture_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
@@ -13,4 +14,5 @@ void GAME_LendObjectClasses()
     PLAYERSTART_LendClass();
     LIGHT_LendClasses();
     MESHMAPOBJECT_LendClass();
+    CAMERATEXTURE_LendClass();
 }

@@ -3,11 +3,23 @@
 #include "core/error.h"
 #include "core/renderer.h"
 #include "core/texture.h"
+#include "platform/gfx/types.h"
 #include "world/mesh.h"
 #include "world/object_type.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+CMeshMapObject::~CMeshMapObject()
+{
+    GFX_SafeRelease(occlusionQuery);
+    GFX_SafeRelease(shadowQuery);
+}
+
+void CMeshMapObject::Render()
+{
+    RENDERER_RenderMeshMapObject(this);
+}
 
 void CMeshMapObject::PrecacheMesh()
 {
@@ -58,6 +70,7 @@ static CObject* meshmapobject_Create(ObjectType* type)
     CMeshMapObject* object = new CMeshMapObject;
     object->type = type;
     object->Initialize();
+    RENDERER_CreateMeshObjectQueries(object);
     return object;
 }
 

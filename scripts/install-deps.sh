@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libstb-dev libpng-dev libjpeg62-turbo-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
   libx11-dev
   libopenal-dev libvorbis-dev libogg-dev vorbis-tools
+  qt6-base-dev libqt6opengl6-dev fonts-liberation2
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the sample data's map textures: the floor, ceiling, wall, door and
-banner of the sample maps, a switch's off and on pictures, and the six
-images of the "Dusk" sky box.
+banner of the sample maps, a switch's off and on pictures, water, a lamp
+with its bloom map, a glowing strip, the wall's normal and bump maps, and
+the six images of the "Dusk" sky box, each marked with its side's letter so
+that its orientation shows.
 
 Usage: make_maptextures.py [DATA_MAPTEXTURES_FOLDER]   (default: data/maptextures)
 
@@ -96,6 +98,69 @@ def switch(on):
     return pixel
 
 
+def water(x, y):
+    # Blue-green water with light ripples.
+    ripple = math.sin(x * 0.2 + math.sin(y * 0.15) * 2.0) * 0.5 + 0.5
+    return 20 + 40 * ripple, 90 + 50 * ripple, 130 + 60 * ripple
+
+
+def lamp(glow):
+    # A lamp panel: a bright pane in a dark frame. Its bloom map keeps only
+    # the pane, so that only the pane glows.
+    def pixel(x, y):
+        pane = 8 <= x < 56 and 8 <= y < 56
+        if pane:
+            return 255, 236, 180
+        return (0, 0, 0) if glow else (60, 58, 64)
+    return pixel
+
+
+def glowstrip(x, y):
+    # A bright cyan strip of light.
+    edge = y < 4 or y >= 60
+    return (20, 90, 100) if edge else (120, 240, 255)
+
+
+def brick_height(x, y):
+    # The wall's relief: bricks 1, mortar 0.
+    shift = 16 if (y // 16) % 2 else 0
+    mortar = (x + shift) % 32 in (0, 31) or y % 16 in (0, 15)
+    return 0.0 if mortar else 1.0
+
+
+def wall_bump(x, y):
+    v = 255 * brick_height(x, y)
+    return v, v, v
+
+
+def wall_normal(x, y):
+    # The normal of the relief in tangent space (x right, y down the
+    # picture, z out of the wall), from the height's slope.
+    dx = brick_height((x + 1) % 128, y) - brick_height((x - 1) % 128, y)
+    dy = brick_height(x, (y + 1) % 128) - brick_height(x, (y - 1) % 128)
+    nx, ny, nz = -dx * 0.5, -dy * 0.5, 1.0
+    length = math.sqrt(nx * nx + ny * ny + nz * nz)
+    return tuple(127.5 + 127.5 * c / length for c in (nx, ny, nz))
+
+
+# 5 x 7 letters that mark the sky's sides.
+LETTERS = {
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+}
+
+
+def sky_mark(side, x, y):
+    # The side's letter, four texels a dot, near the top middle.
+    letter = LETTERS[side[0].upper()]
+    gx, gy = (x - 54) // 4, (y - 8) // 4
+    return 0 <= gx < 5 and 0 <= gy < 7 and x >= 54 and y >= 8 and letter[gy][gx] == "1"
+
+
 def sky(side):
     # A dusk gradient: deep blue above, orange at the horizon, dark below.
     def pixel(x, y):
@@ -117,6 +182,8 @@ def sky(side):
             d = math.hypot(x - 64, y - 70)
             if d < 10:
                 r, g, b = 255, 200, 120  # the setting sun
+        if sky_mark(side, x, y):
+            r, g, b = 250, 250, 120
         return r, g, b
     return pixel
 
@@ -129,6 +196,12 @@ TEXTURES = {
     "banner.png": (128, 128, banner),
     "switch_off.png": (64, 64, switch(False)),
     "switch_on.png": (64, 64, switch(True)),
+    "water.png": (128, 128, water),
+    "lamp.png": (64, 64, lamp(False)),
+    "lamp_bloom.png": (64, 64, lamp(True)),
+    "glowstrip.png": (64, 64, glowstrip),
+    "wall_normal.png": (128, 128, wall_normal),
+    "wall_bump.png": (128, 128, wall_bump),
 }
 for side in ("top", "bottom", "north", "south", "east", "west"):
     TEXTURES["sky_dusk_%s.png" % side] = (128, 128, sky(side))

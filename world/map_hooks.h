@@ -10,6 +10,7 @@
 
 class CMemoryFile;
 class CObject;
+struct DecalPiece;
 struct FixedVector;
 struct TextureRecord;
 
@@ -56,6 +57,10 @@ struct MapHooks {
     void (*setDecalFace)(CObject* decal, int32_t faceIndex) = [](CObject*, int32_t) {};
     int32_t (*decalRadius)(const CObject* decal) = [](const CObject*) { return 0; };
     void (*offsetDecal)(CObject* decal, const float offset[3]) = [](CObject*, const float[3]) {};
+    // The decal's geometry on its face; null when it has none.
+    const DecalPiece* (*decalPiece)(const CObject* decal) = [](const CObject*) -> const DecalPiece* {
+        return nullptr;
+    };
 
     // Front end and persistence.
     void (*loadingLoadImages)() = [] {};

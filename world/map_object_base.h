@@ -100,6 +100,7 @@ public:
     CObject* struckObject = nullptr; // the last object it struck
     CObject* collector = nullptr;    // the mover that collected this item
     uint8_t collisionMark = 0;       // clear between queries
+    uint8_t gathered = 0;            // set while the renderer has it in a frame list
 };
 
 // The object as a map object, or null for an object of another class.

@@ -87,6 +87,26 @@ struct MapFace {
     std::vector<CObject*> decals;
     uint8_t alpha = 0;
     uint8_t collisionMark = 0;
+    // Set while the renderer has the face in one of its frame lists.
+    uint8_t gathered = 0;
+};
+
+// A vertex of the renderer's map geometry (44 bytes): position, normal,
+// diffuse colour (ARGB), texture and lightmap coordinates.
+struct MapRenderVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+    float lightU, lightV;
+};
+static_assert(sizeof(MapRenderVertex) == 44, "the map vertex is 44 bytes");
+
+// One decal's geometry on a face, in triangle-strip order: the decal sheet's
+// coordinates and the decal's colour. Owned by the decal object; the face's
+// decal list reaches it through the map hooks (decalPiece).
+struct DecalPiece {
+    std::vector<MapRenderVertex> vertices;
 };
 
 constexpr uint32_t ZONE_NORMAL = 0;

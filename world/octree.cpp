@@ -421,6 +421,7 @@ void OCTREE_FreeNode(OctreeNode* node)
             tagGroup->octreeLeaves.clear();
     GFX_SafeRelease(node->occlusionQuery);
     GFX_SafeRelease(node->boxVertexBuffer);
+    node->occlusionState = 0;
     std::vector<OctreeNode>().swap(node->children);
     std::vector<uint32_t>().swap(node->faces);
     std::vector<uint32_t>().swap(node->tagGroups);

@@ -24,8 +24,10 @@
 #include "core/texture.h"
 #include "core/timer.h"
 #include "frontend/font.h"
+#include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
+#include "game/render_view.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
@@ -346,7 +348,7 @@ void MAIN_InstallHooks()
         if (REPLAY_GetPlaybackState() == 1)
             REPLAY_StopPlayback();
     };
-    loop.openErrorMenu = MENU_OpenErrorMenu;
+    loop.openErrorMenu = MENU_ShowErrorMenu;
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;
@@ -400,6 +402,7 @@ void MAIN_InstallHooks()
         INTERMISSION_SetState(intermission);
         GAMEOVER_SetState(gameOver);
     };
+    renderer.getView = GAME_FillRenderView;
     RENDERER_SetHooks(renderer);
 
     // What the scripts ask of the front end and of the game and map script

@@ -22,6 +22,7 @@
 #include "core/sound.h"
 #include "core/timer.h"
 #include "frontend/font.h"
+#include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "platform/display_connection.h"
 #include "platform/main_window.h"

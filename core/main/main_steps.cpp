@@ -15,6 +15,7 @@
 #include "core/profiler.h"
 #include "core/renderer.h"
 #include "core/sound.h"
+#include "frontend/menus/menus.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
 #include "world/map.h"

@@ -2,6 +2,7 @@
 #include "core/main/pending_modules.h"
 
 #include "core/args.h"
+#include "frontend/menus/menus.h"
 #include "platform/main_window.h"
 
 #include <cstdio>
@@ -41,8 +42,114 @@ bool DECAL_BuildDecalGeometry(CObject*, uint32_t, const FixedVector&, int32_t) {
 void DECAL_SetFaceIndex(CObject*, int32_t) {}
 int32_t DECAL_GetRadius(const CObject*) { return 0; }
 void DECAL_OffsetVertices(CObject*, const float[3]) {}
+CPlayer* PLAYER_GetPlayer()
+{
+    return nullptr;
+}
+void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer)
+{
+    if (number < 1000)
+        snprintf(buffer, size, "%d", int(number));
+    else if (number < 1000000)
+        snprintf(buffer, size, "%d,%03d", int(number / 1000), int(number % 1000));
+    else if (number < 1000000000)
+        snprintf(buffer, size, "%d,%03d,%03d", int(number / 1000000), int(number / 1000 % 1000), int(number % 1000));
+    else
+        snprintf(buffer, size, "%d,%03d,%03d,%03d", int(number / 1000000000), int(number / 1000000 % 1000),
+                 int(number / 1000 % 1000), int(number % 1000));
+}
+int32_t EPISODE_GetNumEpisodes()
+{
+    return 0;
+}
+const char* EPISODE_GetName(int32_t)
+{
+    return "";
+}
+const char* EPISODE_GetDescription(int32_t)
+{
+    return "";
+}
+const char* EPISODE_GetStartMap(int32_t)
+{
+    return "";
+}
+Crosshair* CROSSHAIR_GetCrosshair()
+{
+    return nullptr;
+}
+int32_t CROSSHAIR_GetNumCrosshairs()
+{
+    return 0;
+}
+Crosshair* CROSSHAIR_GetCrosshairByIndex(int32_t)
+{
+    return nullptr;
+}
+int32_t CROSSHAIR_FindCrosshairIndex(const char*)
+{
+    return -1;
+}
+const KillChainRank* KILLCHAIN_FindRank(uint32_t)
+{
+    return nullptr;
+}
 void PROFILE_Load() {}
 void PROFILE_SaveIfLoaded() {}
+uint32_t PROFILE_GetMapIndex(const char*)
+{
+    return 30;
+}
+uint32_t PROFILE_GetBestMedal(uint32_t)
+{
+    return 0;
+}
+uint32_t PROFILE_GetGalleryMedal(uint32_t)
+{
+    return 0;
+}
+void PROFILE_SetGalleryMedal(uint32_t, uint32_t) {}
+int32_t PROFILE_GetHighScore(uint32_t)
+{
+    return 0;
+}
+uint32_t PROFILE_GetTimeAttackBest(uint32_t)
+{
+    return 108000;
+}
+uint32_t PROFILE_GetScoreAttackBest(uint32_t)
+{
+    return 0;
+}
+uint8_t PROFILE_GetUnlockFlag()
+{
+    return 0;
+}
+void SAVEDGAME_Quicksave() {}
+bool SAVEDGAME_LoadQuicksave(bool)
+{
+    return false;
+}
+bool SAVEDGAME_LoadAutosave(int32_t, bool)
+{
+    return false;
+}
+bool SAVEDGAME_GetMapName(int32_t, char*, size_t)
+{
+    return false;
+}
+bool SAVEDGAME_GetDateText(int32_t, char*, size_t)
+{
+    return false;
+}
+bool SAVEDGAME_GetSkill(int32_t, int32_t*)
+{
+    return false;
+}
+bool SAVEDGAME_GetScore(int32_t, int32_t*)
+{
+    return false;
+}
 void REPLAY_Construct() {}
 void REPLAY_Tick() {}
 void REPLAY_RecordEndOfTick() {}
@@ -54,6 +161,14 @@ int32_t REPLAY_GetSkill()
 }
 void REPLAY_DiscardRecording() {}
 void REPLAY_StopPlayback() {}
+void REPLAY_StartRecording(const char*) {}
+void REPLAY_RestartRecording(const char*) {}
+void REPLAY_PlayLeaderboardReplay(const char*, uint32_t) {}
+bool REPLAY_LeaderboardReplayExists(const char*, uint32_t)
+{
+    return false;
+}
+void REPLAY_PlayReplayInMemory() {}
 bool REPLAY_WriteRecordingToFile(const char*) { return false; }
 void REPLAY_Destruct() {}
 void CUTSCENE_Construct() {}
@@ -76,23 +191,10 @@ void STORYBOARD_Draw() {}
 void STORYBOARD_Destruct() {}
 void WORKSHOP_Construct() {}
 void WORKSHOP_Destruct() {}
-void MENU_Construct() {}
-void MENU_CreateMainMenus() {}
-void MENU_CreateSubMenus() {}
-void MENU_CreateConfirmationMenus() {}
-void MENU_ResizeMenus() {}
-void MENU_OnDeviceReset() {}
-bool MENU_IsMenuOpen(bool) { return false; }
-bool MENU_IsEnterBindingMenuOpen() { return false; }
-bool MENU_HandleInput(const InputEvent&) { return false; }
-void MENU_CheckLeaderboardReplayReady() {}
-void MENU_Tick() {}
-void MENU_Draw() {}
-void MENU_PrecacheTextures() {}
-void MENU_OpenMainMenu() {}
-void MENU_OpenErrorMenu(const char*) {}
-void MENU_Destruct() {}
-void MENU_CloseAllMenus() {}
+void WORKSHOP_Refresh()
+{
+    MENU_SetSubscribedMenusReady();
+}
 void HUD_Construct() {}
 bool HUD_HandleTweakInput(const InputEvent&) { return false; }
 void HUD_Tick() {}
@@ -134,6 +236,26 @@ void INTERMISSION_AddKill() {}
 void INTERMISSION_RemoveKill() {}
 void INTERMISSION_AddTreasure() {}
 void INTERMISSION_RemoveTreasure() {}
+uint32_t INTERMISSION_GetKills()
+{
+    return 0;
+}
+uint32_t INTERMISSION_GetNumMonsters()
+{
+    return 0;
+}
+uint32_t INTERMISSION_GetTreasure()
+{
+    return 0;
+}
+uint32_t INTERMISSION_GetTreasureTotal()
+{
+    return 0;
+}
+uint32_t INTERMISSION_GetSecrets()
+{
+    return 0;
+}
 void GAMEOVER_Construct() {}
 void GAMEOVER_Start() {}
 void GAMEOVER_Stop() {}
@@ -151,7 +273,6 @@ void CREDITS_Tick() {}
 void CREDITS_Draw() {}
 void CREDITS_Destruct() {}
 void TITLE_Construct() {}
-void TITLE_Start() {}
 void TITLE_Stop() {}
 bool TITLE_CheckCommandLine()
 {
@@ -159,7 +280,15 @@ bool TITLE_CheckCommandLine()
     return !ARGS_GetSwitchArgs("+map", map);
 }
 uint32_t TITLE_GetState() { return 0; }
-void TITLE_StartIntro() {}
+void TITLE_StartIntro()
+{
+    TITLE_Start();
+}
+void TITLE_Start()
+{
+    MENU_PrecacheTextures();
+    MENU_OpenMainMenu();
+}
 bool TITLE_HandleInput(const InputEvent&) { return false; }
 void TITLE_Tick() {}
 void TITLE_Draw() {}
@@ -167,6 +296,17 @@ void TITLE_UpdateLayout() {}
 void TITLE_OnDeviceReset() {}
 void LEADERBOARDS_Construct() {}
 void LEADERBOARDS_Destruct() {}
+bool LEADERBOARDS_IsBusy()
+{
+    return false;
+}
+void LEADERBOARDS_FindAndDownload(const char*, int32_t, int32_t, int32_t) {}
+void LEADERBOARDS_DownloadEntries(int32_t, int32_t, int32_t) {}
+void LEADERBOARDS_DownloadReplay(uint64_t) {}
+bool LEADERBOARDS_LastDownloadSucceeded()
+{
+    return false;
+}
 void ACHIEVEMENTS_Construct() {}
 void ACHIEVEMENTS_Tick() {}
 void ACHIEVEMENTS_Destruct() {}

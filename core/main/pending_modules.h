@@ -18,6 +18,7 @@
 #include "core/input.h"
 #include "core/texture.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CMemoryFile;
@@ -62,10 +63,54 @@ bool DECAL_BuildDecalGeometry(CObject* decal, uint32_t faceIndex, const FixedVec
 void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
 int32_t DECAL_GetRadius(const CObject* decal);
 void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
+// The player object (null: none) and its score text.
+class CPlayer;
+CPlayer* PLAYER_GetPlayer();
+// The number with thousands separators ("%d,%03d", ...).
+void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
+int32_t EPISODE_GetNumEpisodes();
+const char* EPISODE_GetName(int32_t index);
+const char* EPISODE_GetDescription(int32_t index);
+const char* EPISODE_GetStartMap(int32_t index);
+struct Crosshair {
+    char name[128];
+    TextureRecord* graphic;
+};
+// The current crosshair, or null.
+Crosshair* CROSSHAIR_GetCrosshair();
+int32_t CROSSHAIR_GetNumCrosshairs();
+Crosshair* CROSSHAIR_GetCrosshairByIndex(int32_t index);
+// -1 when no crosshair has the name.
+int32_t CROSSHAIR_FindCrosshairIndex(const char* name);
+struct KillChainRank {
+    char name[16];
+};
+// The rank whose range holds the count, or null.
+const KillChainRank* KILLCHAIN_FindRank(uint32_t count);
+
 
 // Front end and persistence.
 void PROFILE_Load();
 void PROFILE_SaveIfLoaded();
+// The profile's map index of a map file (0-29); 30 for other maps.
+uint32_t PROFILE_GetMapIndex(const char* fileName);
+uint32_t PROFILE_GetBestMedal(uint32_t map);
+uint32_t PROFILE_GetGalleryMedal(uint32_t map);
+void PROFILE_SetGalleryMedal(uint32_t map, uint32_t medal);
+int32_t PROFILE_GetHighScore(uint32_t map);
+// In ticks; 108000 (30 minutes) for a map never finished.
+uint32_t PROFILE_GetTimeAttackBest(uint32_t map);
+uint32_t PROFILE_GetScoreAttackBest(uint32_t map);
+uint8_t PROFILE_GetUnlockFlag();
+// Saved games: slot -1 the quicksave, 0-3 the autosaves. The header
+// queries answer false (output untouched) without a readable save.
+void SAVEDGAME_Quicksave();
+bool SAVEDGAME_LoadQuicksave(bool checkOnly);
+bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly);
+bool SAVEDGAME_GetMapName(int32_t slot, char* out, size_t size);
+bool SAVEDGAME_GetDateText(int32_t slot, char* out, size_t size);
+bool SAVEDGAME_GetSkill(int32_t slot, int32_t* skill);
+bool SAVEDGAME_GetScore(int32_t slot, int32_t* score);
 void REPLAY_Construct();
 void REPLAY_Tick();
 void REPLAY_RecordEndOfTick();
@@ -74,6 +119,12 @@ uint32_t REPLAY_GetPlaybackState();
 int32_t REPLAY_GetSkill();
 void REPLAY_DiscardRecording();
 void REPLAY_StopPlayback();
+void REPLAY_StartRecording(const char* mapName);
+void REPLAY_RestartRecording(const char* mapName);
+// Mode 2 score attack, any other time attack.
+void REPLAY_PlayLeaderboardReplay(const char* mapName, uint32_t mode);
+bool REPLAY_LeaderboardReplayExists(const char* mapName, uint32_t mode);
+void REPLAY_PlayReplayInMemory();
 bool REPLAY_WriteRecordingToFile(const char* path);
 void REPLAY_Destruct();
 void CUTSCENE_Construct();
@@ -99,23 +150,9 @@ void STORYBOARD_Draw();
 void STORYBOARD_Destruct();
 void WORKSHOP_Construct();
 void WORKSHOP_Destruct();
-void MENU_Construct();
-void MENU_CreateMainMenus();
-void MENU_CreateSubMenus();
-void MENU_CreateConfirmationMenus();
-void MENU_ResizeMenus();
-void MENU_OnDeviceReset();
-bool MENU_IsMenuOpen(bool alsoPending);
-bool MENU_IsEnterBindingMenuOpen();
-bool MENU_HandleInput(const InputEvent& event);
-void MENU_CheckLeaderboardReplayReady();
-void MENU_Tick();
-void MENU_Draw();
-void MENU_PrecacheTextures();
-void MENU_OpenMainMenu();
-void MENU_OpenErrorMenu(const char* text);
-void MENU_Destruct();
-void MENU_CloseAllMenus();
+// Lists the subscribed items again; without the Workshop service the list is
+// empty and complete at once.
+void WORKSHOP_Refresh();
 void HUD_Construct();
 bool HUD_HandleTweakInput(const InputEvent& event);
 void HUD_Tick();
@@ -157,6 +194,11 @@ void INTERMISSION_AddKill();
 void INTERMISSION_RemoveKill();
 void INTERMISSION_AddTreasure();
 void INTERMISSION_RemoveTreasure();
+uint32_t INTERMISSION_GetKills();
+uint32_t INTERMISSION_GetNumMonsters();
+uint32_t INTERMISSION_GetTreasure();
+uint32_t INTERMISSION_GetTreasureTotal();
+uint32_t INTERMISSION_GetSecrets();
 void GAMEOVER_Construct();
 void GAMEOVER_Start();
 void GAMEOVER_Stop();
@@ -174,11 +216,12 @@ void CREDITS_Tick();
 void CREDITS_Draw();
 void CREDITS_Destruct();
 void TITLE_Construct();
-void TITLE_Start();
 void TITLE_Stop();
 bool TITLE_CheckCommandLine();
 uint32_t TITLE_GetState();
+// Until the title sequence exists, both open the main menu.
 void TITLE_StartIntro();
+void TITLE_Start();
 bool TITLE_HandleInput(const InputEvent& event);
 void TITLE_Tick();
 void TITLE_Draw();
@@ -186,6 +229,12 @@ void TITLE_UpdateLayout();
 void TITLE_OnDeviceReset();
 void LEADERBOARDS_Construct();
 void LEADERBOARDS_Destruct();
+bool LEADERBOARDS_IsBusy();
+void LEADERBOARDS_FindAndDownload(const char* boardName, int32_t request, int32_t rangeStart, int32_t rangeEnd);
+void LEADERBOARDS_DownloadEntries(int32_t request, int32_t rangeStart, int32_t rangeEnd);
+void LEADERBOARDS_DownloadReplay(uint64_t contentHandle);
+// Whether the last replay download ended in a playable replay.
+bool LEADERBOARDS_LastDownloadSucceeded();
 void ACHIEVEMENTS_Construct();
 void ACHIEVEMENTS_Tick();
 void ACHIEVEMENTS_Destruct();

@@ -263,7 +263,7 @@ int main(int argc, char** argv)
 
     bool ok = WritePng(precache / "console_background.png", ConsoleBackground()) &&
               WritePng(precache / "decals.png", DecalSheet()) &&
-              WritePng(graphics / "notexture.png", Checker(64, 8, 255, 0, 255, 24, 24, 24)) &&
+              WritePng(graphics / "notexture.png", Solid(8, 255, 255, 255, 255)) &&
               WritePng(graphics / "-notexture-.png", Checker(64, 16, 200, 120, 40, 60, 60, 60)) &&
               WritePng(graphics / "nulltexture.png", Solid(8, 128, 128, 128, 255)) &&
               WritePng(graphics / "shading.png", ShadingRamp());

@@ -1,10 +1,12 @@
-// What the map model needs of the editor application, held here so that the
-// model runs (and is tested) without windows: the editor's non-fatal error
-// list, the settings the model reads, the title-bar flags, the edit mode,
-// and a table of hooks through which the application's windows, renderer and
-// mesh list are told of changes. Every hook may be null; the model then only
-// updates its own state.
+// What the map model shares with the editor application, kept free of any
+// window system so that the model runs (and is tested) without one: the
+// editor's error list, the title-bar flags, the edit mode with its switch,
+// the settings (editor_settings.h), and a table of hooks through which the
+// application's windows, renderer and mesh list are told of changes. Every
+// hook may be null; the model then only updates its own state.
 #pragma once
+
+#include "editor/model/editor_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,30 +14,24 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// Non-fatal errors: messages of at most 1023 characters, collected for the
-// Errors dialog.
+// The error list: non-fatal messages of at most 1023 characters, shown by the
+// Errors dialog once per main-loop step and then cleared. A fatal error is
+// the engine's ERROR_FatalError (core/error.h), which the editor shows in its
+// own message box.
 
 constexpr size_t ERROR_NONFATAL_SIZE = 1024;
 
 void ERROR_NonFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-size_t ERROR_GetNumNonFatalErrors();
-const char* ERROR_GetNonFatalError(size_t index);
-void ERROR_ClearNonFatalErrors();
+// Appends the text to the list, or, with fatal set, shows it as a fatal error.
+void ERROR_ReportError(const char* text, bool fatal);
+size_t ERROR_GetNumErrors();
+// The entry's text, or null past the end.
+const char* ERROR_GetError(size_t index);
+void ERROR_ClearErrors();
 
 // ---------------------------------------------------------------------------
-// Settings read by the model (the settings file sets them at start-up).
-
-float SETTINGS_GetDefaultFaceScale(); // 0.25
-uint8_t SETTINGS_GetDefaultFaceLight(); // 255
-bool SETTINGS_GetConnectVertices();   // false
-bool SETTINGS_GetTextureLock();       // false
-void SETTINGS_SetDefaultFaceScale(float scale);
-void SETTINGS_SetDefaultFaceLight(uint8_t light);
-void SETTINGS_SetConnectVertices(bool on);
-void SETTINGS_SetTextureLock(bool on);
-
-// ---------------------------------------------------------------------------
-// Title-bar flags.
+// Title-bar flags: each setter does nothing when the value is unchanged, else
+// stores it and has the title rebuilt.
 
 void WINMAIN_SetMapModified(bool modified);
 bool WINMAIN_IsMapModified();
@@ -56,19 +52,30 @@ enum EditMode : int {
     EDITMODE_GROUPS = 6,
     EDITMODE_THINGS = 7,
 };
+constexpr int EDITMODE_COUNT = 8;
+
+// The menu command (and toolbar button) of each mode.
+extern const int EDITMODE_COMMANDS[EDITMODE_COUNT];
 
 int WINGDI_GetEditMode();
-// Switches the mode: clears the selections and highlights of every kind and,
-// without keepPoints, the creation point lists; then tells the application.
-void WINGDI_SetEditMode(int mode, bool keepPoints);
+// Switches the mode: commits pending vertex moves, drops every selection and
+// highlight of vertices, faces, zones and groups, clears the shown flag of
+// every face's vertices and (without keepPoints) the creation point lists,
+// then carries the faces of the selected faces, zones and groups over into
+// the Vertices, Lines and Faces (edit) modes. Things keep their selection.
+// The window is handed on to the status-bar request.
+void WINGDI_SetEditMode(int mode, void* window, bool keepPoints);
 
 // ---------------------------------------------------------------------------
 // Hooks into the application.
 
-// Main-window messages: redraw every view, and refresh the status-bar
-// counts selected by a mask (1 vertices, 2 faces, 4 zones, 8 groups).
+// Main-window messages: redraw every view; refresh the status-bar parts of a
+// mask (1 vertices, 2 faces, 4 zones, 8 groups, 16 things, 32 grid, 64 zoom,
+// 128 mode, 256 highlighted thing) for a view window (null: none).
 constexpr int EDITOR_MESSAGE_REDRAW = 1;
-constexpr int EDITOR_MESSAGE_COUNTS = 2;
+constexpr int EDITOR_MESSAGE_STATUS = 2;
+constexpr int EDITOR_STATUS_ALL = 0x1FF;
+constexpr int EDITOR_STATUS_MODE = 128;
 
 // A mesh of the editor's mesh list as the model reads it: the texture names
 // of its two lists.
@@ -76,19 +83,31 @@ struct EditorMesh {
     std::vector<std::string> textureNames[2];
 };
 
+struct TextureEntry;
+
 struct EditorHooks {
-    void (*showStatus)(const char* text);          // status window text
-    void (*mainWindowMessage)(int message, int mask);
-    void (*editModeChanged)(int mode);
-    void (*resetFaces)();                            // renderer: rebuild the face buffer
-    void (*rebuildRenderLists)();                    // renderer: rebuild face and thing lists
+    void (*showStatus)(const char* text); // progress window text; null or empty hides it
+    void (*mainWindowMessage)(int message, void* window, int mask);
+    void (*editModeChanged)(int mode); // presses the mode's toolbar button
+    void (*updateTitle)();
+    void (*resetFaces)();         // renderer: rebuild the face buffer
+    void (*rebuildRenderLists)(); // renderer: rebuild face and thing lists
     const EditorMesh* (*findMesh)(const char* name); // mesh list; null hook: no meshes loaded
     // Renderer: the scale that fits a mesh into a box of the given sizes.
     void (*setupMeshScale)(const EditorMesh* mesh, float x, float y, float z, float out[3]);
+    // Renderer: makes the entry's texture from the picture file's bytes and
+    // sets its texture size and alpha flag; false when there is no renderer
+    // yet. releaseTexture frees what createTexture made.
+    bool (*createTexture)(TextureEntry* entry, const uint8_t* bytes, size_t size);
+    void (*releaseTexture)(TextureEntry* entry);
+    // Whether a key (by its DirectInput code) is held right now.
+    bool (*isKeyHeld)(uint16_t code);
 };
 
 void EDITOR_SetHooks(const EditorHooks& hooks);
 const EditorHooks& EDITOR_GetHooks();
+// Sends a main-window message through the hook.
+void EDITOR_MainWindowMessage(int message, void* window, int mask);
 
 // Resets the error list, settings, flags, edit mode and hooks to their
 // start-up values.

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CMapObject;
+class CObject;
 
 // ---------------------------------------------------------------------------
 // Slot arrays. Counts are slots, used and free; a free slot gives null.
@@ -121,7 +122,68 @@ EditorGroup* MAP_GetHighlightedGroup();
 void MAP_SetHighlightedGroup(EditorGroup* group);
 CMapObject* MAP_GetHighlightedThing();
 void MAP_SetHighlightedThing(CMapObject* thing);
+bool MAP_IsHighlightedThing(const CObject* object);
+bool OBJECT_IsSelected(const CObject* object);
+
+// The highlighted line: the edge of a face that starts at a vertex (edges run
+// from each vertex to the next in winding order, the last back to the
+// first); -1 for none. The 3D view sets the face alone.
+struct HighlightedLine {
+    int32_t face;
+    int32_t vertex;
+};
+HighlightedLine* MAP_GetHighlightedLine();
+
+void MAP_ClearHighlightedVertex();
+void MAP_ClearHighlightedFace();
+void MAP_ClearHighlightedLine();
+void MAP_ClearHighlightedZone();
+void MAP_ClearHighlightedGroup();
+// Clears every highlight, the thing's too.
 void MAP_ClearHighlights();
+
+// The rubber band being dragged in a view: its window (null: none) and two
+// corners in the view's pixels.
+struct SelectionBox {
+    void* window;
+    int32_t x1, y1, x2, y2;
+};
+SelectionBox* MAP_GetSelectionBox();
+void MAP_ClearSelectionBox();
+// Where the current drag started, in view pixels; -1, -1 for none.
+int32_t* MAP_GetDragAnchor();
+
+// The one element selected: walks the slots upwards, counting the selected
+// elements and (for vertices and things always, for the others when asked)
+// the highlighted one; answers its slot, -1 when none counted, -2 when
+// several did.
+int32_t MAP_GetSelectedVertex();
+int32_t MAP_GetSelectedFace(bool includeHighlighted);
+int32_t MAP_GetSelectedZone(bool includeHighlighted);
+int32_t MAP_GetSelectedGroup(bool includeHighlighted);
+int32_t MAP_GetSelectedThing();
+
+// Drawing tests of the views, by edit mode: in the Zones and Groups modes a
+// face counts as selected (highlighted) when a selected (the highlighted)
+// zone or group lists it; in the Lines mode a face is highlighted when the
+// highlighted line is one of its edges.
+bool MAP_IsFaceSelected(size_t face);
+bool MAP_IsFaceHighlighted(size_t face);
+// True when the face's plane has no component along the view's depth axis
+// (view kinds 0 Top: Y, 1 Front: Z, 2 Side: X), so that it is seen as a line.
+bool MAP_IsFaceEdgeOn(int viewKind, const EditorFace* face);
+
+// Hiding faces: a hidden face is neither drawn nor picked and loses its
+// selection, its highlight and its vertices' shown flags.
+void MAP_HideSelectedFaces();
+void MAP_HideUnselectedFaces();
+void MAP_HideNonRenderedFaces();
+void MAP_UnhideAllFaces();
+
+// The smallest tag above after that no face (zone) uses; 0 when none is
+// left or after lies outside -1..65534.
+uint16_t MAP_GetNextFreeFaceTag(int32_t after);
+uint16_t MAP_GetNextFreeZoneTag(int32_t after);
 
 // ---------------------------------------------------------------------------
 // Creation tools and drags. The redraw code 257 (0x101) asks for the views to
@@ -140,3 +202,13 @@ void MAP_ClearAllCreationPoints();
 
 bool MAP_BuildDragVertexList();
 std::vector<uint32_t>& MAP_GetDragVertexList();
+
+// Ends a mouse drag of the views (the button released outside the view, or
+// another view took the focus): posts the moved vertices to undo, or the
+// copies a copy-drag made; answers MAP_REDRAW, or 0 after a copy-drag.
+int MAP_EndDrag();
+// On leaving an edit mode: posts the pending vertex moves of the old mode.
+void MAP_CommitMovedVertices(int oldMode, int newMode);
+// In Faces (edit) mode, a create-face undo record for each face a copy-drag
+// made.
+void MAP_PostDragCreatedFaces(int mode);

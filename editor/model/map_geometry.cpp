@@ -43,6 +43,17 @@ void MAP_NormalizeFixedVector(int32_t& x, int32_t& y, int32_t& z)
     z = out[2];
 }
 
+int16_t MAP_SaturateInt16(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 32767.0)
+        return 32767;
+    if (value <= -32768.0)
+        return -32768;
+    return int16_t(value);
+}
+
 int64_t MAP_FixedToInt(int64_t value)
 {
     return value >= 0 ? (value + 0x8000) >> 16 : (value + 0x7FFF) >> 16;

@@ -30,6 +30,9 @@ void MAP_NormalizeFixedVector(int32_t& x, int32_t& y, int32_t& z);
 void MAP_NormalizeFixedVector64(int64_t x, int64_t y, int64_t z, int32_t out[3]);
 // The nearest integer of a 16.16 value, halves away from zero.
 int64_t MAP_FixedToInt(int64_t value);
+// A coordinate computed in floating point stored into 16 bits: truncated
+// toward zero and held at -32768 and 32767; NaN gives 0.
+int16_t MAP_SaturateInt16(double value);
 
 // (v x u) . w with u = A - B, v = A - C, w = A - D: zero when the four points
 // are coplanar.

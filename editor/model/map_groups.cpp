@@ -7,11 +7,8 @@
 
 static void map_TellMainWindow(int mask)
 {
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    if (hooks.mainWindowMessage) {
-        hooks.mainWindowMessage(EDITOR_MESSAGE_REDRAW, 0);
-        hooks.mainWindowMessage(EDITOR_MESSAGE_COUNTS, mask);
-    }
+    EDITOR_MainWindowMessage(EDITOR_MESSAGE_REDRAW, nullptr, 0);
+    EDITOR_MainWindowMessage(EDITOR_MESSAGE_STATUS, nullptr, mask);
 }
 
 static std::vector<uint32_t> map_SelectedFaces()
@@ -40,7 +37,7 @@ void MAP_GroupFaces()
         return;
     }
     UNDOREDO_AddCreateGroup(slot);
-    WINGDI_SetEditMode(EDITMODE_GROUPS, false);
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
     group->selected = 1;
     map_Modified(true);
     map_TellMainWindow(8);
@@ -60,7 +57,7 @@ void MAP_ZoneFaces()
         return;
     }
     UNDOREDO_AddCreateZone(slot);
-    WINGDI_SetEditMode(EDITMODE_ZONES, false);
+    WINGDI_SetEditMode(EDITMODE_ZONES, nullptr, false);
     zone->selected = 1;
     map_Modified(false);
     map_TellMainWindow(4);
@@ -82,7 +79,7 @@ static void map_Dissolve(SlotArray<T>& array, void (*postUndo)(uint32_t), void (
     }
     if (!dissolved)
         return;
-    WINGDI_SetEditMode(EDITMODE_FACES, false);
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     for (uint32_t slot : faces)
         if (EditorFace* face = MAP_GetFace(slot))
             face->selected = 1;

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/map.h"
 #include "editor/model/map_stream.h"
 #include "editor/model/texture_catalogue.h"
 
@@ -314,11 +315,20 @@ uint32_t CMapObject::ChangeType(CMapObject* object, EditorObjectType* newType)
     memcpy(properties, object->properties, sizeof(properties));
     const uint8_t activation = object->activation;
     const uint16_t tag = object->tag;
+    // The new thing takes the old one's place in the selection and the
+    // highlight, which must not be left on a deleted object.
+    const uint16_t selected = object->selected;
+    const bool highlighted = MAP_GetHighlightedThing() == object;
+    if (highlighted)
+        MAP_SetHighlightedThing(nullptr);
 
     OBJECT_Destroy(object);
     CMapObject* changed = dynamic_cast<CMapObject*>(OBJECT_CreateObject(newType));
     if (!changed)
         return UINT32_MAX;
+    changed->selected = selected;
+    if (highlighted)
+        MAP_SetHighlightedThing(changed);
     changed->SetPosition(position[0], position[1], position[2]);
     changed->SetYaw(yaw);
     changed->SetPitch(pitch);

@@ -70,6 +70,8 @@ static void map_ResetState()
     map_dragCopies = false;
     map_pasteFlag = false;
     MAP_ClearHighlights();
+    MAP_ClearSelectionBox();
+    MAP_GetDragAnchor()[0] = MAP_GetDragAnchor()[1] = -1;
     MAP_ClearAllCreationPoints();
     map_dragVertices.clear();
 }

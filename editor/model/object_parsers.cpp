@@ -266,14 +266,21 @@ bool objectparse_ExtraLife(EditorObjectType* type, const char* key, const char* 
 
 bool objectparse_FaceAction(EditorObjectType* type, const char* key, const char* value, bool topLevel)
 {
-    // The editor lists face actions by category, so the category is kept.
+    // The editor lists face actions by category and captions their
+    // arguments in the face and thing sheets, so both are kept.
     if (TEXT_EqualNoCase(key, "editorcategory")) {
         TEXT_Copy(type->category, value);
         return true;
     }
-    static const KeyRule keys[] = {{"script", KEY_VALUE},    {"speed", KEY_VALUE},     {"arg0label", KEY_VALUE},
-                                   {"arg1label", KEY_VALUE}, {"arg2label", KEY_VALUE}, {"arg3label", KEY_VALUE},
-                                   {"arg4label", KEY_VALUE}};
+    for (int i = 0; i < 5; ++i) {
+        char label[16];
+        TEXT_Format(label, sizeof(label), "arg%dlabel", i);
+        if (TEXT_EqualNoCase(key, label)) {
+            TEXT_Copy(type->argLabels[i], value);
+            return true;
+        }
+    }
+    static const KeyRule keys[] = {{"script", KEY_VALUE}, {"speed", KEY_VALUE}};
     static const char* const flags[] = {"notagarg"};
     return objectparse_Apply(OBJECTPARSE_RULES("CFaceActionObject::ParseEntry", keys, flags, false), type, key, value,
                              topLevel);

@@ -69,6 +69,7 @@ struct EditorObjectType {
     uint32_t brushColor; // 0x00RRGGBB of the 2D views' brush
     uint8_t hasBrush;
     char category[32];
+    char argLabels[5][32]; // face actions: the captions of their five arguments
 };
 
 struct EditorCategory {

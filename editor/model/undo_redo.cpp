@@ -3,6 +3,7 @@
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
+#include "editor/model/texture_catalogue.h"
 
 #include <algorithm>
 #include <vector>
@@ -225,7 +226,9 @@ static void undoredo_RestoreSnapshot(uint32_t slot, const FaceSnapshot& snapshot
     if (!face)
         return;
     face->props = snapshot.props;
-    face->texture = snapshot.texture;
+    // The catalogue may have dropped the entry since (additional resources
+    // unloaded): find the texture again by its name.
+    face->texture = TEXTURE_FindTexture(face->props.texture);
     face->unsavedWord = snapshot.unsavedWord;
     face->selected = face->dragCreated = face->hidden = face->deleting = 0;
     face->vertices = snapshot.vertexSlots;

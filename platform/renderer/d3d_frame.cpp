@@ -4,14 +4,18 @@
 // into a texture, and the sky box's vertex data.
 #include "platform/renderer/d3d_renderer.h"
 
+#include "core/angle.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/texture.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/renderer/d3d_map_data.h"
+#include "world/map.h"
 
 #include <cstring>
+#include <thread>
 
 // Every wait on a query in one frame polls at most this often.
 constexpr uint32_t renderer_MAX_QUERY_POLLS = 50000;
@@ -20,21 +24,36 @@ void CD3DRenderer::SetGameFrameBrightness()
 {
     if (!m_initialized)
         return;
+    ApplyPendingMapLoad();
     m_counters.queryPolls = 0;
     if (vid_endframequerytest.GetValue() && m_endFrameQuery && (!vid_fullscreen.GetValue() || !m_deviceLost)) {
         GFX_IssueQuery(m_endFrameQuery, GFX_ISSUE_BEGIN);
         GFX_IssueQuery(m_endFrameQuery, GFX_ISSUE_END);
         uint32_t pixels;
         while (GFX_GetQueryData(m_endFrameQuery, &pixels, true) != GFX_OK &&
-               ++m_counters.queryPolls < renderer_MAX_QUERY_POLLS) {
-        }
+               ++m_counters.queryPolls < renderer_MAX_QUERY_POLLS)
+            std::this_thread::yield();
     }
+    const uint32_t mapState = MAP_GetMapState();
+    if (mapState == MAPSTATE_LOADED || mapState == MAPSTATE_RUNNING)
+        RenderCameraTextures();
     if (vid_fullscreen.GetValue() && Height() != ScreenHeight())
         GFX_Clear(2, m_letterbox, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     if (m_composite.renderToSurface && m_composite.surface) {
         GFX_RenderToSurfaceBegin(m_composite.renderToSurface, m_composite.surface, nullptr);
         m_compositeOpen = true;
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, GFX_ColorArgb(255, 20, 0, 0), 1.0f, 0);
+    }
+    RenderView view;
+    renderer_ReadView(view);
+    if (m_effect && view.hasPlayer) {
+        // The screen effect's pulse: its strength grows with the ticks it
+        // has run and swings with its phase.
+        const uint32_t phase = uint32_t(int64_t(double(view.effectPhase) * 4294967296.0 / 60.0));
+        float pulse = float(view.effectTicks / 60) * 0.0625f * (1.0f + ANGLE_Sin(phase));
+        if (!view.effectStrong)
+            pulse *= 0.25f;
+        GFX_EffectSetFloat(m_effect, "g_fFloat1", pulse);
     }
     if (m_effect) {
         const GfxVector4 brightness{float(GAME_GetTicks()), vid_brightness.GetValue(), 0.0f, 0.0f};
@@ -92,7 +111,6 @@ void CD3DRenderer::EndRendering()
     WritePendingScreenShots();
     m_deviceLost = false;
     GFX_Present();
-    m_counters.frame++;
 }
 
 TextureRecord CD3DRenderer::RenderCallbackToTexture(const RenderCallback* callback)

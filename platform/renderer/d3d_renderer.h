@@ -1,8 +1,8 @@
 // The game's renderer over the graphics layer (platform/gfx): the device and
 // its lasting resources, effects, textures, the reset path, display modes
-// and view geometry, screen quads and text, screenshots. The 3D passes
-// (map faces, meshes, lights, bloom, sky, the frame pipeline) belong to the
-// operations that still do nothing here.
+// and view geometry, screen quads and text, screenshots, and the 3D frame
+// (map geometry, face passes, decals, sky, culling, bloom, the frame
+// pipeline; d3d_map_data.h holds its records).
 //
 // Main thread only, except LoadTexture, LoadMesh, LoadMapData and
 // SetupMeshScale, which the map loading thread calls (the graphics layer
@@ -14,8 +14,13 @@
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/texture.h"
 
+#include <initializer_list>
+
+struct Box;
 struct GfxEffect;
 struct GfxQuery;
+class CMeshMapObject;
+struct RenderView;
 struct GfxRenderToSurface;
 struct GfxVertexBuffer;
 struct GfxVertexDeclaration;
@@ -40,7 +45,17 @@ struct RendererCounters {
     uint32_t primitives;     // drawn this frame
     uint32_t queriesIssued;  // this frame
     uint32_t queryPolls;     // waits on queries this frame (at most 50000)
+    uint32_t triangles;      // of the map faces drawn this frame
+    uint32_t lateNodes;      // octree nodes seen again by their query this frame
+    uint32_t lateObjects;    // objects and shadows seen again by their query this frame
+    uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
 };
+
+// The gradient fog technique of a direction, null for a value not among
+// the six.
+const char* RENDERER_GradientFogTechnique(int32_t direction);
+// The strength of the damage tint of the final pass.
+float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks);
 
 class CD3DRenderer : public CRenderer {
 public:
@@ -81,6 +96,36 @@ public:
     void OnLostDeviceShaders() override;
     void OnResetDeviceShaders() override;
 
+    // The 3D frame.
+    void LoadMapData() override;
+    void UnloadMapData() override;
+    bool CreateMeshObjectQueries(CMapObject* object) override;
+    bool CreateOctreeNodeQuery(OctreeNode* node) override;
+    bool CreateOctreeNodeVertexBuffer(uint32_t length, OctreeNode* node) override;
+    void RenderFrame() override;
+    void SetLightMapTexture(const void* data, uint32_t length) override;
+    void SetLightMapTextureCoordinates() override;
+    void SetVolumetricFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha) override;
+    void SetVolumetricFogRange(int32_t tag, int32_t start, int32_t end) override;
+    void DisableVolumetricFog(int32_t tag) override;
+    void SetGradientFogColor(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha) override;
+    void SetGradientFogRange(int32_t tag, int32_t start, int32_t end, int32_t direction) override;
+    void DisableGradientFog(int32_t tag) override;
+    TextureRecord RenderFrameToTexture(const char* first, const char* second) override;
+    void UpdateFaceTexture(uint32_t face) override;
+    bool IsObjectOnScreen(CMapObject* object) override;
+    void ClearFaceDecals(uint32_t face) override;
+    void ResetFaceDecals(uint32_t face) override;
+    // Face drawing and the passes of the opaque scene.
+    void RenderFace(uint32_t face, bool drawDecals);
+    void RenderBloomMappedFace(uint32_t face);
+    void SetFaceFogParameters(uint32_t face);
+    bool SetMapFogParameters();
+    void RenderFaceLean(bool lean);
+    void RenderSceneBloom();
+    void RenderSkyBox();
+    GfxTexture* GetSceneTexture(uint32_t index) const { return m_sceneTextures[index & 3]; }
+
     // Also used by the reset path and by tests.
     void SelectDisplayMode();
     void SetupSkyBox();
@@ -103,6 +148,58 @@ public:
     const GfxPresentParams& GetPresentParams() const { return m_presentParams; }
 
 private:
+    // The 3D frame's parts (d3d_map_data.cpp and the files beside it).
+    void ApplyMapLoad();
+    void ApplyPendingMapLoad();
+    void CreateCameraTextures();
+    void ReleaseCameraTextures();
+    void RenderCameraTextures();
+    void DrawFace(uint32_t face, const char* function);
+    void DrawFaceDecals(uint32_t face);
+    void BindExtraTextures(const TextureRecord* texture);
+    void BindMapGeometry();
+    bool BeginTechnique(const char* technique, uint32_t* passes);
+    void EndTechnique();
+    void SetWorldViewProjection(const GfxMatrix* world);
+    GfxMatrix TagGroupTransform(uint32_t group) const;
+    template <typename StaticFace, typename GroupFace, typename Draw>
+    void RunFacePass(const char* technique, const std::vector<uint32_t>& staticFaces,
+                     std::initializer_list<const std::vector<uint32_t>*> groupLists, StaticFace staticFace,
+                     GroupFace groupFace, Draw draw);
+    void RenderLightMapPass(const char* technique);
+    void RenderWaterPass();
+    void RenderScrollPass();
+    void RenderBlurPass();
+    void RenderRegularPass();
+    void RenderGradientFogPass();
+    void RenderFogPass();
+    void RenderPointLightPass();
+    void RenderSpotLightPass();
+    void RenderShadowBlurbPass();
+    void RenderDirectionalShadowPass(const Box& viewBox);
+    void RenderTranslucentPass(const float eye[3]);
+    void RenderCoronaQueries();
+    void RenderCoronas();
+    void RenderSkyPortals();
+    void SetupFrameView();
+    void BuildVisibleSet(const float eye[3]);
+    void WalkNode(OctreeNode* node, const float eye[3], bool forceVisible);
+    void WalkLeaf(OctreeNode* node, const float eye[3], bool forceVisible);
+    void GatherNodeObjects(OctreeNode* node, bool forceVisible);
+    void RunQueries();
+    void IssueNodeQuery(OctreeNode* node);
+    void IssueBodyQuery(CMeshMapObject* object);
+    void IssueShadowQuery(CMeshMapObject* object);
+    void DrawQueryBox(const Box& box, float x, float z);
+    void ResolveNodeQuery(OctreeNode* node, const float eye[3], const Box& viewBox);
+    void ResolveObjectQueries(const Box& viewBox);
+    void SetBlurConstants(bool half);
+    void BloomCombine(const GfxRect& area);
+    void DrawTargetQuad(GfxTexture* texture);
+    bool RunFullScreenTechnique(const char* technique, GfxTexture* texture);
+    void RenderFinalPass(const RenderView& view);
+    void CaptureInto(RenderTargetTexture& target, GfxTexture* source, const char* technique);
+
     void SetDefaultRenderStates();
     void FillPresentParams();
     // The multisample count of the scene, bloom and depth targets, from

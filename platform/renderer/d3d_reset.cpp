@@ -9,7 +9,10 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/main_window.h"
+#include "game/mesh_map_object.h"
 #include "world/map.h"
+#include "world/object.h"
+#include "world/octree.h"
 
 #include <SDL.h>
 
@@ -60,16 +63,25 @@ void CD3DRenderer::SelectMultiSample()
 
 void CD3DRenderer::PreResetTextures()
 {
+    ReleaseCameraTextures();
     ReleaseRenderTargets();
 }
 
 void CD3DRenderer::PostResetTextures()
 {
+    CreateCameraTextures();
     CreateRenderTargets("CD3DRenderer::PostResetTextures", false);
 }
 
 void CD3DRenderer::PreResetPooledResources()
 {
+    CObjectIterator meshes("MeshMapObject");
+    for (CObject* object = meshes.Next(); object; object = meshes.Next())
+        if (CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object)) {
+            GFX_SafeRelease(mesh->occlusionQuery);
+            GFX_SafeRelease(mesh->shadowQuery);
+        }
+    OCTREE_ReleaseQueries(OCTREE_GetOctree(OCTREE_RENDER));
     GFX_SafeRelease(m_skyBox);
     GFX_SafeRelease(m_endFrameQuery);
 }
@@ -80,6 +92,10 @@ void CD3DRenderer::PostResetPooledResources()
     if (!m_skyBox)
         ERROR_FatalError("%s: Failed to create skybox vertex buffer!", "CD3DRenderer::PostResetPooledResources");
     SetupSkyBox();
+    OCTREE_RestoreQueries(OCTREE_GetOctree(OCTREE_RENDER));
+    CObjectIterator meshes("MeshMapObject");
+    for (CObject* object = meshes.Next(); object; object = meshes.Next())
+        CreateMeshObjectQueries(MAPOBJECT_GetMapObject(object));
     m_endFrameQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
 }
 

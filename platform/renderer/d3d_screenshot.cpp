@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "platform/gfx/image_io.h"
 #include "platform/main_window.h"
+#include "platform/renderer/d3d_map_data.h"
 #include "world/map.h"
 
 #include <SDL.h>
@@ -89,8 +90,7 @@ void CD3DRenderer::WritePendingScreenShots()
 
 void CD3DRenderer::SaveLightMap(const char* fileName)
 {
-    // The lightmap texture comes with the map's render data.
-    GfxTexture* lightMap = nullptr;
+    GfxTexture* lightMap = renderer_GetMapData().lightMap;
     if (MAP_GetMapState() != MAPSTATE_RUNNING || !lightMap)
         return;
     const GfxImageFileFormat type = renderer_ScreenshotType();

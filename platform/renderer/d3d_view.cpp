@@ -9,6 +9,7 @@
 #include "platform/gfx/display_modes.h"
 #include "platform/gfx/effect.h"
 #include "platform/main_window.h"
+#include "platform/renderer/d3d_map_data.h"
 
 #include <SDL.h>
 
@@ -131,9 +132,13 @@ static const float renderer_DEGREES = 3.14159265358979f / 180.0f;
 
 void CD3DRenderer::SetProjectionMatrix(GfxMatrix* out, bool orthographic)
 {
-    // The player's field-of-view transition joins here once the player
-    // exists; until then the setting alone.
-    const float fov = float(vid_fov.GetValue());
+    float fov = float(vid_fov.GetValue());
+    RenderView view;
+    renderer_ReadView(view);
+    if (view.hasPlayer && view.fovTransition && view.fovDuration) {
+        const float t = float(view.fovElapsed) / float(view.fovDuration);
+        fov = (1.0f - t) * fov + t * view.fovTarget;
+    }
     if (orthographic) {
         GFX_MatrixOrthoLH(out, 640.0f, 480.0f, 1.0f, 65536.0f);
         return;

@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 
 bool SERVICES_GetUserFolder(char (&folder)[260])
 {
+    return SERVICES_GetProgramFolder("Quarn", folder);
+}
+
+bool SERVICES_GetProgramFolder(const char* program, char (&folder)[260])
+{
     std::string base;
     if (const char* appdata = getenv("APPDATA"); appdata && appdata[0])
         base = appdata;
@@ -25,7 +30,7 @@ bool SERVICES_GetUserFolder(char (&folder)[260])
         base = (fs::current_path(error) / base).lexically_normal().string();
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    const std::string user = base + "/Quarn/";
+    const std::string user = base + "/" + program + "/";
     if (user.size() >= sizeof(folder))
         return false;
     memcpy(folder, user.c_str(), user.size() + 1);

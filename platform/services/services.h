@@ -11,3 +11,6 @@ void SERVICES_Shutdown();
 // $XDG_DATA_HOME, else under ~/.local/share; absolute and ending with '/'.
 // False when none of them is set.
 bool SERVICES_GetUserFolder(char (&folder)[260]);
+// The same with a program's own folder name in place of "Quarn" (the
+// editor keeps its files in "QuarnEd").
+bool SERVICES_GetProgramFolder(const char* program, char (&folder)[260]);

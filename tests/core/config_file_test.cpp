@@ -170,11 +170,30 @@ TEST_F(ConfigFile, AFileThatDoesNotReadIsMovedAsideAndTheDefaultsStay)
 TEST_F(ConfigFile, SubscribedModsFollowTheMenu)
 {
     CONFIGFILE_Construct();
-    CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", true}, {"b.qpk", false}});
+    EXPECT_TRUE(CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", true}, {"b.qpk", false}}));
     EXPECT_TRUE(CONFIGFILE_IsWorkshopModListed("A.QPK"));
     EXPECT_STREQ(CONFIGFILE_GetValue("WorkshopMods", "a.qpk"), "1");
     EXPECT_EQ(CONFIGFILE_GetValue("WorkshopMods", "b.qpk"), nullptr);
-    CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", false}});
+    // The same choice again changes nothing, so no restart is offered.
+    EXPECT_FALSE(CONFIGFILE_UpdateSubscribedModsMenu({{"A.QPK", true}, {"b.qpk", false}}));
+    EXPECT_TRUE(CONFIGFILE_UpdateSubscribedModsMenu({{"a.qpk", false}}));
     EXPECT_FALSE(CONFIGFILE_IsWorkshopModListed("a.qpk"));
     EXPECT_EQ(CONFIGFILE_GetValue("WorkshopMods", "a.qpk"), nullptr);
+}
+
+TEST(ConfigParse, RepeatedKeysAndRemovedSections)
+{
+    EXPECT_EQ(Build("[LastLoaded]\r\nFile=a\r\n[Other]\r\nk=v\r\n"), "");
+    CONFIGFILE_AddValue("lastloaded", "File", "b");
+    CONFIGFILE_AddValue("Resources.x", "File", "r");
+    const std::vector<ConfigSection>& sections = CONFIGFILE_GetSections();
+    ASSERT_EQ(sections.size(), 3u);
+    ASSERT_EQ(sections[0].keys.size(), 2u);
+    EXPECT_STREQ(sections[0].keys[1].value, "b");
+    EXPECT_STREQ(CONFIGFILE_GetValue("Resources.x", "file"), "r");
+    CONFIGFILE_RemoveSection("LASTLOADED");
+    CONFIGFILE_RemoveSection("none");
+    ASSERT_EQ(CONFIGFILE_GetSections().size(), 2u);
+    EXPECT_STREQ(CONFIGFILE_GetSections()[0].name, "Other");
+    CONFIGFILE_Clear();
 }

@@ -257,3 +257,47 @@ TEST_F(FileSystem, ConcurrentReadsAreSafe)
         thread.join();
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(FileSystem, EditorFormAddsSourcesByHandAndRemovesThemByKind)
+{
+    std::vector<const char*> argv{"game/QuarnEd"};
+    const fs::path before = fs::current_path();
+    fs::current_path(m_root.Path());
+    testing::internal::CaptureStdout();
+    ARGS_Construct(1, argv.data());
+    FILE_ConstructFolders("QuarnEd");
+    testing::internal::GetCapturedStdout();
+    fs::current_path(before);
+    EXPECT_EQ(FILE_GetUserDirectory(), (m_root.Path() / "appdata/QuarnEd/").string());
+    EXPECT_EQ(FILE_GetNumSources(), 0);
+
+    WriteArchive("data_graphics.zip", {{"graphics/editor/a.png", "main"}});
+    const fs::path extra = m_root.Write("extra.zip", TEST_MakeZip({{"graphics/editor/b.png", "extra"}, {"textures/c.png", "c"}}));
+    EXPECT_TRUE(FILE_AddFile((m_root.Path() / "game/data/DATA_GRAPHICS.zip").c_str(), true));
+    EXPECT_TRUE(FILE_AddFile(extra.c_str(), false));
+    EXPECT_FALSE(FILE_AddFile((m_root.Path() / "missing.zip").c_str(), false));
+    ASSERT_EQ(FILE_GetNumSources(), 2);
+    EXPECT_EQ(FILE_GetSourceName(0), (m_root.Path() / "game/data/data_graphics.zip").string());
+    EXPECT_TRUE(FILE_IsMainSource(0));
+    EXPECT_FALSE(FILE_IsMainSource(1));
+    EXPECT_EQ(FILE_GetSourceName(2), nullptr);
+
+    // A walk limited to one archive names that archive in each result.
+    std::vector<std::string> found;
+    FILE_ResetDirectorySearch(extra.c_str());
+    for (FileSearchResult r = FILE_GetNextFileInDirectory("graphics/editor"); r.found;
+         r = FILE_GetNextFileInDirectory("graphics/editor")) {
+        found.push_back(std::string(r.entry->name) + "@" + r.source);
+        r.data.Close();
+    }
+    EXPECT_EQ(found, std::vector<std::string>{"b.png@" + extra.string()});
+    EXPECT_EQ(Walk("graphics/editor").size(), 2u);
+
+    EXPECT_FALSE(FILE_RemoveSources(false, false));
+    EXPECT_TRUE(FILE_RemoveSources(false, true));
+    EXPECT_EQ(FILE_GetNumSources(), 1);
+    EXPECT_FALSE(FILE_FileExists("c.png", nullptr));
+    EXPECT_TRUE(FILE_FileExists("a.png", nullptr));
+    EXPECT_TRUE(FILE_RemoveSources(true, true));
+    EXPECT_EQ(FILE_GetNumSources(), 0);
+}

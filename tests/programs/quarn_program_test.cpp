@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -437,8 +438,9 @@ TEST(QuarnProgram, ScreenshotFromTheCommandLineShowsTheFrameRateReadout)
         for (uint32_t x = 0; x < 200; x++)
             bright += (pixels[size_t(y) * width + x] & 0xFF) > 200;
     EXPECT_GT(bright, 50);
-    // The rest is the frame's clear colour.
-    EXPECT_EQ(pixels[size_t(height / 2) * width + 300] & 0xFFFFFFu, 0x140000u);
+    // The rest is dark: the main menu opens under a fade in from black.
+    const uint32_t middle = pixels[size_t(height / 2) * width + 300];
+    EXPECT_LT(std::max({(middle >> 16) & 0xFF, (middle >> 8) & 0xFF, middle & 0xFF}), 0x20u) << std::hex << middle;
 }
 
 // An X server of its own (Xvfb on a free display number) for the tests
@@ -577,7 +579,7 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
     EXPECT_EQ(lines[1], "================");
     EXPECT_EQ(lines[2], "  Loading map music...");
     EXPECT_EQ(lines.back(), "  Precaching meshes...");
-    for (const char* line : {"  Num faces: 43", "  Thing type: PlayerStart", "  Thing type: LightObject",
+    for (const char* line : {"  Num faces: 67", "  Thing type: PlayerStart", "  Thing type: LightObject",
                              "  Thing type: SampleCrate", "  Parsing script data...", "  Spawning player...",
                              "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
                              "  Running \"open\" scripts..."})

@@ -72,17 +72,23 @@ static void fake_ReadOptions(va_list list, RecordedDraw& draw)
 
 void CFakeRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_list options)
 {
-    RecordedDraw draw{false, "", texture, x, y, {}};
+    RecordedDraw draw{false, "", texture, x, y, {}, {}};
     va_list copy;
     va_copy(copy, options);
     fake_ReadOptions(copy, draw);
     va_end(copy);
+    const RecordedOption* mask = draw.Find(RENDER_MASK);
+    const RecordedOption* count = draw.Find(RENDER_MASKCOUNT);
+    if (mask && count && mask->pointer && count->word > 0) {
+        const ScreenVertex* vertices = static_cast<const ScreenVertex*>(mask->pointer);
+        draw.mask.assign(vertices, vertices + count->word);
+    }
     draws.push_back(draw);
 }
 
 void CFakeRenderer::DrawTextA(const char* text, float x, float y, va_list options)
 {
-    RecordedDraw draw{true, text, nullptr, x, y, {}};
+    RecordedDraw draw{true, text, nullptr, x, y, {}, {}};
     va_list copy;
     va_copy(copy, options);
     fake_ReadOptions(copy, draw);

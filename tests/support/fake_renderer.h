@@ -21,6 +21,9 @@ struct RecordedDraw {
     const TextureRecord* texture;
     float x, y;
     std::vector<RecordedOption> options;
+    // A copy of the stencil mask's vertices (the caller's array is gone
+    // after the draw).
+    std::vector<ScreenVertex> mask;
     // The first option of the kind, or null.
     const RecordedOption* Find(int kind) const;
 };

@@ -23,10 +23,10 @@ static int mapbuild_Usage()
 // Prints the messages the model collected; true when there were any.
 static bool mapbuild_ReportErrors()
 {
-    for (size_t i = 0; i < ERROR_GetNumNonFatalErrors(); ++i)
-        fprintf(stderr, "%s\n", ERROR_GetNonFatalError(i));
-    const bool any = ERROR_GetNumNonFatalErrors() > 0;
-    ERROR_ClearNonFatalErrors();
+    for (size_t i = 0; i < ERROR_GetNumErrors(); ++i)
+        fprintf(stderr, "%s\n", ERROR_GetError(i));
+    const bool any = ERROR_GetNumErrors() > 0;
+    ERROR_ClearErrors();
     return any;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/mapbuild/map_source.h"
 
+#include "core/angle.h"
 #include "core/disk_file.h"
 #include "core/memory_file.h"
 #include "core/parser.h"
@@ -356,8 +357,8 @@ static void mapbuild_Script(const BuildState& state)
 {
     const std::string name = mapbuild_Next("a script file");
     const std::string path = (fs::path(state.folder) / name).string();
-    const size_t errors = ERROR_GetNumNonFatalErrors();
-    if (!MAP_LoadScript(path.c_str()) || ERROR_GetNumNonFatalErrors() != errors)
+    const size_t errors = ERROR_GetNumErrors();
+    if (!MAP_LoadScript(path.c_str()) || ERROR_GetNumErrors() != errors)
         mapbuild_Fail("the script \"%s\" cannot be read", path.c_str());
 }
 
@@ -366,6 +367,7 @@ static void mapbuild_Script(const BuildState& state)
 void MAPBUILD_Construct(const MapBuildOptions& options)
 {
     mapbuild_options = options;
+    ANGLE_Construct(); // spot lights aim by the sine table
     OBJECTTYPE_Construct(&mapbuild_options.definitionFiles);
     MAP_Construct();
     mapbuild_AddTexture("-notexture-.png");

@@ -4,6 +4,10 @@ sampler2D baseMap = 0;
 sampler2D stage1Map = 1;
 sampler2D stage2Map = 2;
 sampler2D stage3Map = 3;
+sampler2D stage4Map = 4;
+sampler2D stage5Map = 5;
+sampler2D stage6Map = 6;
+sampler2D stage7Map = 7;
 
 glsl {
     uniform mat4 matWorldViewProjection;
@@ -44,6 +48,7 @@ glsl {
     uniform vec2 g_v2dEffectRange;
     uniform vec4 g_v4dFogColor;
     uniform vec4 g_v4dBloomFactor;
+    uniform vec4 g_v4dCameraPosition; // the eye, w 1
 
     // The base texture with a ripple that moves with the game ticks.
     vec4 WaterSample(vec2 uv) {
@@ -51,10 +56,57 @@ glsl {
         return texture(baseMap, uv + 0.01 * vec2(sin(uv.y * 12.0 + t), cos(uv.x * 12.0 + t)));
     }
 
-    // Fog that thickens along one world axis over the effect range.
-    vec4 GradientFog(float along) {
+    // Fog over the effect range: none before its start, full at its end.
+    vec4 RangeFog(float along) {
         float amount = clamp((along - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0), 0.0, 1.0);
         return vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
+    }
+
+    // The tangent frame of a face from the screen-space derivatives of its
+    // position and texture coordinates: tangent, bitangent, normal. Fragment
+    // shaders only (FACE_FRAME takes the derivatives).
+    mat3 FaceTangentFrame(vec3 dpx, vec3 dpy, vec2 duvx, vec2 duvy, vec3 normal) {
+        vec3 n = normalize(normal);
+        vec3 px = cross(dpy, n), py = cross(n, dpx);
+        vec3 t = px * duvx.x + py * duvy.x;
+        vec3 b = px * duvx.y + py * duvy.y;
+        float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-12));
+        return mat3(t * scale, b * scale, n);
+    }
+#define FACE_FRAME(world, uv, normal) FaceTangentFrame(dFdx(world), dFdy(world), dFdx(uv), dFdy(uv), normal)
+
+    // The texture coordinates moved toward the eye by the bump map's height
+    // (stage 4); a height of 0, or no bump map, moves nothing.
+    vec2 ParallaxUv(vec2 uv, vec3 world, mat3 frame) {
+        float height = texture(stage4Map, uv).r;
+        vec3 toEye = normalize(g_v4dCameraPosition.xyz - world);
+        vec3 tangentEye = vec3(dot(toEye, frame[0]), dot(toEye, frame[1]), dot(toEye, frame[2]));
+        return uv + tangentEye.xy / max(tangentEye.z, 0.25) * height * 0.04;
+    }
+
+    // The relief the normal map (stage 3) gives the face, as a factor of 1
+    // where it is flat: the light of the eye's side on the mapped normal
+    // over the same on the face's own. An all-zero texel is flat.
+    float Relief(vec2 uv, vec3 world, mat3 frame) {
+        vec3 texel = texture(stage3Map, uv).rgb;
+        if (dot(texel, texel) == 0.0)
+            return 1.0;
+        vec3 mapped = normalize(frame * (texel * 2.0 - 1.0));
+        vec3 key = normalize(normalize(g_v4dCameraPosition.xyz - world) + vec3(0.0, 0.6, 0.0));
+        float plain = 0.55 + 0.45 * max(dot(frame[2], key), 0.0);
+        return (0.55 + 0.45 * max(dot(mapped, key), 0.0)) / plain;
+    }
+
+    // The extra textures of stages 5 to 7: each multiplies as 2 x texel, so
+    // the grey null texture leaves the colour as it is.
+    vec3 Extras(vec2 uv) {
+        return 8.0 * texture(stage5Map, uv).rgb * texture(stage6Map, uv).rgb * texture(stage7Map, uv).rgb;
+    }
+
+    // A face's surface under the light already in the target: texture,
+    // vertex colour, relief and extras.
+    vec4 FaceSurface(vec4 base, vec2 uv, vec3 world, mat3 frame, vec4 vertexColor) {
+        return vec4(base.rgb * vertexColor.rgb * Relief(uv, world, frame) * Extras(uv), base.a * vertexColor.a);
     }
 
     // A light's colour at a point: inverse-square fade over its radius.

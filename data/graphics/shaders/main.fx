@@ -24,7 +24,7 @@ vertexshader VS_Face {
         vLightmapUv = inLightmapUv;
         vColor = inColor;
         vWorld = (matWorld * vec4(inPosition, 1.0)).xyz;
-        vNormal = inNormal;
+        vNormal = (matWorld * vec4(inNormal, 0.0)).xyz;
     }
 }
 
@@ -77,77 +77,79 @@ vertexshader VS_ThingSkinned {
 }
 
 // ---------------------------------------------------------------- map faces
+//
+// The opaque faces build their colour in the target: the lightmap passes
+// write the light (stage 1), the light passes add to it, and the texture
+// passes multiply it by the surface (blending DestColor, Zero), so a lit
+// face without dynamic light looks as a lightmap-only face drawn with
+// texture x lightmap.
 
 fragmentshader FS_Face_LightMap {
-    in vec2 vUv; in vec2 vLightmapUv; in vec4 vColor;
+    in vec2 vLightmapUv;
     out vec4 color;
-    void main() {
-        vec4 base = texture(baseMap, vUv);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a * vColor.a);
-    }
-}
-
-fragmentshader FS_Face_NoLight {
-    in vec2 vUv; in vec4 vColor;
-    out vec4 color;
-    void main() { color = texture(baseMap, vUv) * vec4(1.0, 1.0, 1.0, vColor.a); }
+    void main() { color = vec4(texture(stage1Map, vLightmapUv).rgb, 1.0); }
 }
 
 fragmentshader FS_Face_Water {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
-    void main() { color = WaterSample(vUv) * vec4(texture(stage1Map, vLightmapUv).rgb * 2.0, 1.0); }
+    void main() {
+        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        color = FaceSurface(WaterSample(vUv), vUv, vWorld, frame, vColor);
+    }
 }
 
 fragmentshader FS_Face_Scroll {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
     void main() {
-        vec4 base = texture(baseMap, vUv + g_v2dTextureScroll);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+        vec2 uv = vUv + g_v2dTextureScroll;
+        mat3 frame = FACE_FRAME(vWorld, uv, vNormal);
+        color = FaceSurface(texture(baseMap, uv), uv, vWorld, frame, vColor);
     }
 }
 
 fragmentshader FS_Face_Blur {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
     void main() {
         vec2 d = vec2(0.004, 0.004);
         vec4 base = (texture(baseMap, vUv) * 2.0 + texture(baseMap, vUv + d) + texture(baseMap, vUv - d) +
                      texture(baseMap, vUv + vec2(d.x, -d.y)) + texture(baseMap, vUv + vec2(-d.x, d.y))) / 6.0;
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        color = FaceSurface(base, vUv, vWorld, frame, vColor);
     }
 }
 
 fragmentshader FS_Face_Regular {
-    in vec2 vUv; in vec2 vLightmapUv;
+    in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
     void main() {
-        vec4 base = texture(baseMap, vUv);
-        color = vec4(base.rgb * texture(stage1Map, vLightmapUv).rgb * 2.0, base.a);
+        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        vec2 uv = ParallaxUv(vUv, vWorld, frame);
+        color = FaceSurface(texture(baseMap, uv), uv, vWorld, frame, vColor);
     }
 }
 
-fragmentshader FS_GradientFog_PosX { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.x); } }
-fragmentshader FS_GradientFog_NegX { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.x); } }
-fragmentshader FS_GradientFog_PosY { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.y); } }
-fragmentshader FS_GradientFog_NegY { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.y); } }
-fragmentshader FS_GradientFog_PosZ { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(vWorld.z); } }
-fragmentshader FS_GradientFog_NegZ { in vec3 vWorld; out vec4 color; void main() { color = GradientFog(-vWorld.z); } }
+fragmentshader FS_GradientFog_PosX { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(vWorld.x); } }
+fragmentshader FS_GradientFog_NegX { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(-vWorld.x); } }
+fragmentshader FS_GradientFog_PosY { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(vWorld.y); } }
+fragmentshader FS_GradientFog_NegY { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(-vWorld.y); } }
+fragmentshader FS_GradientFog_PosZ { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(vWorld.z); } }
+fragmentshader FS_GradientFog_NegZ { in vec3 vWorld; out vec4 color; void main() { color = RangeFog(-vWorld.z); } }
 
+// Fog by the distance from the eye.
 fragmentshader FS_Face_Fog {
+    in vec3 vWorld;
     out vec4 color;
-    void main() {
-        float depth = gl_FragCoord.z / max(gl_FragCoord.w, 0.0001);
-        float amount = clamp((depth - g_v2dEffectRange.x) / max(g_v2dEffectRange.y - g_v2dEffectRange.x, 1.0), 0.0, 1.0);
-        color = vec4(g_v4dFogColor.rgb, g_v4dFogColor.a * amount);
-    }
+    void main() { color = RangeFog(length(vWorld - g_v4dCameraPosition.xyz)); }
 }
 
+// What glows of a face: its bloom map (stage 2).
 fragmentshader FS_Face_BloomMap {
     in vec2 vUv;
     out vec4 color;
-    void main() { color = texture(baseMap, vUv); }
+    void main() { color = vec4(texture(stage2Map, vUv).rgb, 1.0); }
 }
 
 fragmentshader FS_Face_Alpha {
@@ -348,6 +350,17 @@ fragmentshader FS_Bloom_Combine {
     }
 }
 
+// The game-over background: the frame drained of colour toward a dark red.
+fragmentshader FS_GameOver {
+    in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec3 c = texture(baseMap, gfx_TexCoord0).rgb;
+        float grey = dot(c, vec3(0.3, 0.59, 0.11));
+        color = vec4(mix(vec3(grey), vec3(grey * 0.9, grey * 0.2, grey * 0.15), 0.6) * 0.8, 1.0);
+    }
+}
+
 fragmentshader FS_FullScreen {
     in vec2 gfx_TexCoord0;
     out vec4 color;
@@ -357,19 +370,48 @@ fragmentshader FS_FullScreen {
 // ---------------------------------------------------------------- techniques: map faces
 
 technique Face_LightMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_LightMap; } }
-technique Face_LightMap_NoLight { pass { VertexShader = VS_Face; FragmentShader = FS_Face_NoLight; } }
-technique Face_WaterTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Water; } }
-technique Face_ScrollTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Scroll; } }
-technique Face_BlurTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Blur; } }
-technique Face_RegularTexturing { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; } }
-technique Face_GradientFog_PosX { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosX; ZWriteEnable = false; } }
-technique Face_GradientFog_NegX { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegX; ZWriteEnable = false; } }
-technique Face_GradientFog_PosY { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosY; ZWriteEnable = false; } }
-technique Face_GradientFog_NegY { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegY; ZWriteEnable = false; } }
-technique Face_GradientFog_PosZ { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosZ; ZWriteEnable = false; } }
-technique Face_GradientFog_NegZ { pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegZ; ZWriteEnable = false; } }
-technique Face_Fog { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Fog; ZWriteEnable = false; } }
-technique Face_BloomMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_BloomMap; } }
+technique Face_LightMap_NoLight { pass { VertexShader = VS_Face; FragmentShader = FS_Face_LightMap; } }
+technique Face_WaterTexturing {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Water; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+}
+technique Face_ScrollTexturing {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Scroll; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+}
+technique Face_BlurTexturing {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Blur; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+}
+technique Face_RegularTexturing {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+}
+// Gradient fog: the surface over the light, then the fog along the axis.
+technique Face_GradientFog_PosX {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosX; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_GradientFog_NegX {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegX; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_GradientFog_PosY {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosY; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_GradientFog_NegY {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegY; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_GradientFog_PosZ {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_PosZ; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_GradientFog_NegZ {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Regular; AlphaBlendEnable = true; SrcBlend = DestColor; DestBlend = Zero; }
+    pass { VertexShader = VS_Face; FragmentShader = FS_GradientFog_NegZ; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_Fog {
+    pass { VertexShader = VS_Face; FragmentShader = FS_Face_Fog; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; }
+}
+technique Face_BloomMap { pass { VertexShader = VS_Face; FragmentShader = FS_Face_BloomMap; AlphaBlendEnable = false; } }
 technique Main_Face_Alpha { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha; ZWriteEnable = false; } }
 technique Main_Face_Alpha_Scroll { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Scroll; ZWriteEnable = false; } }
 technique Main_Face_Alpha_Water { pass { VertexShader = VS_Face; FragmentShader = FS_Face_Alpha_Water; ZWriteEnable = false; } }
@@ -421,4 +463,88 @@ technique FullScreen_BlastGuard { pass { FragmentShader = FS_BlastGuard; ZEnable
 technique Bloom_Combine {
     pass { FragmentShader = FS_Bloom_Combine; ZEnable = false; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = One; }
 }
+technique GameOver { pass { FragmentShader = FS_GameOver; ZEnable = false; AlphaBlendEnable = false; } }
 technique FullScreen { pass { FragmentShader = FS_FullScreen; ZEnable = false; AlphaBlendEnable = false; } }
+
+// ---------------------------------------------------------------- menus
+// Screen quads and texts of the menus, through the fixed-function stage's
+// varyings. g_fFloat1 to g_fFloat4 are the draw's own parameters.
+
+// Brightened by the strength in float 1 (highlight bars and badges).
+fragmentshader FS_Glow {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a);
+    }
+}
+
+// The selected row's text: a warm gradient that runs down the screen in
+// bands as high as a row.
+fragmentshader FS_MainMenu_TextGradient {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        float t = 0.5 + 0.5 * sin(gl_FragCoord.y * 0.13);
+        vec3 gradient = mix(vec3(1.0, 0.96, 0.62), vec3(1.0, 0.58, 0.12), t);
+        color = vec4(gradient, texture(baseMap, gfx_TexCoord0).a * gfx_Color.a);
+    }
+}
+
+// The circuit pattern lit by the gradient on stage 1, which travels along
+// the tracks with the game ticks.
+fragmentshader FS_MainMenu_Circuits {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 circuit = texture(baseMap, gfx_TexCoord0);
+        float travel = fract(gfx_TexCoord0.x * 0.5 + gfx_TexCoord0.y * 0.25 - g_v4dGameFrameBrightness.x / 480.0);
+        vec3 light = texture(stage1Map, vec2(travel, 0.5)).rgb;
+        color = vec4(circuit.rgb * (0.35 + 0.65 * light), circuit.a * gfx_Color.a);
+    }
+}
+
+// A highlight bar wiped on from the left: float 2 is the share shown, float
+// 3 turns the texture coordinate into a share of the picture, float 1 the
+// strength.
+fragmentshader FS_MainMenu_HighlightMask {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shown = step(gfx_TexCoord0.x * g_fFloat3, g_fFloat2);
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a * shown);
+    }
+}
+
+// The dialogs' highlight bar wiped on from the left by the share in float 2.
+fragmentshader FS_SubMenu_HighlightMask {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shown = step(gfx_TexCoord0.x, g_fFloat2);
+        color = vec4(min(c.rgb * g_fFloat1, vec3(1.0)), c.a * shown);
+    }
+}
+
+// The picture's shading in the tint of floats 1 to 3, by the strength in
+// float 4.
+fragmentshader FS_MainMenu_ColorOverlay {
+    in vec4 gfx_Color; in vec2 gfx_TexCoord0;
+    out vec4 color;
+    void main() {
+        vec4 c = texture(baseMap, gfx_TexCoord0) * gfx_Color;
+        float shade = dot(c.rgb, vec3(0.3, 0.59, 0.11));
+        vec3 tinted = vec3(g_fFloat1, g_fFloat2, g_fFloat3) * (0.45 + 1.1 * shade);
+        color = vec4(mix(c.rgb, min(tinted, vec3(1.0)), clamp(g_fFloat4, 0.0, 1.0)), c.a);
+    }
+}
+
+technique Glow { pass { FragmentShader = FS_Glow; } }
+technique MainMenu_TextGradient { pass { FragmentShader = FS_MainMenu_TextGradient; } }
+technique MainMenu_Circuits { pass { FragmentShader = FS_MainMenu_Circuits; } }
+technique MainMenu_HighlightMask { pass { FragmentShader = FS_MainMenu_HighlightMask; } }
+technique SubMenu_HighlightMask { pass { FragmentShader = FS_SubMenu_HighlightMask; } }
+technique MainMenu_ColorOverlay { pass { FragmentShader = FS_MainMenu_ColorOverlay; } }

@@ -136,11 +136,11 @@ protected:
     std::string Load(const std::string& bytes)
     {
         const fs::path path = m_folder.Write("load.map", bytes);
-        ERROR_ClearNonFatalErrors();
+        ERROR_ClearErrors();
         MAP_LoadMap(path.c_str());
         std::string errors;
-        for (size_t i = 0; i < ERROR_GetNumNonFatalErrors(); ++i)
-            errors += ERROR_GetNonFatalError(i);
+        for (size_t i = 0; i < ERROR_GetNumErrors(); ++i)
+            errors += ERROR_GetError(i);
         return errors;
     }
 
@@ -352,11 +352,11 @@ TEST_F(MapFile, ATooLongScriptIsRefusedOnSaveAndTheOldFileKept)
     const std::string before = Save();
     MAP_GetScript().assign(0x40000, 'x');
     testing::internal::CaptureStdout();
-    ERROR_ClearNonFatalErrors();
+    ERROR_ClearErrors();
     EXPECT_FALSE(MAP_SaveMap((m_folder.Path() / "small.map").c_str(), false));
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(ERROR_GetNumNonFatalErrors(), 1u);
-    EXPECT_STREQ(ERROR_GetNonFatalError(0), "MAP_SaveMap: The map was not saved: the map script is 262144 bytes long, "
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "MAP_SaveMap: The map was not saved: the map script is 262144 bytes long, "
                                             "a map holds at most 262143!");
     EXPECT_EQ(TEST_ReadFile(m_folder.Path() / "small.map"), before);
 
@@ -373,8 +373,8 @@ TEST_F(MapFile, AFailedSaveIsReportedAndLeavesNoFileBehind)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(MAP_SaveMap(path.c_str(), false));
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(ERROR_GetNumNonFatalErrors(), 1u);
-    EXPECT_NE(strstr(ERROR_GetNonFatalError(0), "MAP_SaveMap: Couldn't save map "), nullptr);
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(strstr(ERROR_GetError(0), "MAP_SaveMap: Couldn't save map "), nullptr);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
 }

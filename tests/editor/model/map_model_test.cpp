@@ -46,8 +46,8 @@ TEST_F(MapModel, GroupsHoldAtMost128Faces)
     for (int i = 0; i < 129; ++i)
         MAP_GetFace(AddFloor(i * 64, 0))->selected = 1;
     MAP_GroupFaces();
-    ASSERT_EQ(ERROR_GetNumNonFatalErrors(), 1u);
-    EXPECT_STREQ(ERROR_GetNonFatalError(0), "MAP_GroupFaces: Groups must contain 128 faces or less.");
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "MAP_GroupFaces: Groups must contain 128 faces or less.");
     EXPECT_EQ(MAP_GetNumGroups(), 0u);
 
     MAP_GetFace(128)->selected = 0;
@@ -185,7 +185,7 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     ASSERT_TRUE(MAP_SaveMap(path.c_str(), false));
     ASSERT_TRUE(MAP_LoadMap(path.c_str()));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ERROR_GetNumNonFatalErrors(), 0u);
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
 
     // The loaded model holds the same elements, now without free slots, and
     // writes the same bytes again.

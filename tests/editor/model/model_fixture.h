@@ -2,6 +2,7 @@
 // types, an empty map, and the one texture every face falls back to.
 #pragma once
 
+#include "core/angle.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
@@ -21,6 +22,9 @@ protected:
     void SetUp() override
     {
         EDITOR_ResetServices();
+        testing::internal::CaptureStdout();
+        ANGLE_Construct();
+        testing::internal::GetCapturedStdout();
         const std::vector<std::string> noDefinitions;
         OBJECTTYPE_Construct(&noDefinitions);
         MAP_Construct();

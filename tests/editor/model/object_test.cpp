@@ -92,7 +92,7 @@ TEST_F(Objects, DefinitionsKeepWhatTheEditorUses)
         }
         Shiny : Crate { }
         Rocket : WeaponObject { killchaindelay = { 1, 2, 3 } editorcolor = 1 2 3 +noautoswitch }
-        Open : FaceActionObject { editorcategory = "Doors" +notagarg arg0label = "speed" }
+        Open : FaceActionObject { editorcategory = "Doors" +notagarg arg0label = "speed" arg4label = "Delay:" }
         Spark : ParticleObject { color = 255 128 0 -additive }
     )"),
               "");
@@ -110,6 +110,11 @@ TEST_F(Objects, DefinitionsKeepWhatTheEditorUses)
     EXPECT_EQ(crate->defaults.typeFlags, MAPOBJECT_TYPE_NOAUTOSCALE);
     EXPECT_EQ(OBJECTTYPE_FindType("Shiny")->parent, crate);
     EXPECT_EQ(OBJECTTYPE_FindTypeByDisplayName("A very long display name of for"), crate);
+    // A face action keeps the captions of its arguments for the sheets.
+    const EditorObjectType* open = OBJECTTYPE_FindType("Open");
+    EXPECT_STREQ(open->argLabels[0], "speed");
+    EXPECT_STREQ(open->argLabels[1], "");
+    EXPECT_STREQ(open->argLabels[4], "Delay:");
 
     // Categories: map objects and face actions, sorted by name.
     ASSERT_EQ(OBJECTTYPE_GetNumCategories(), 4u);
@@ -240,6 +245,8 @@ TEST_F(Objects, ChangingATypeKeepsThePlacement)
 {
     auto* light = dynamic_cast<CMapObject*>(Create("LightObject"));
     light->SetPosition(4, 5, 6);
+    light->selected = 1;
+    MAP_SetHighlightedThing(light);
     light->SetYaw(123);
     light->tag = 42;
     strcpy(light->action, "act");
@@ -251,6 +258,10 @@ TEST_F(Objects, ChangingATypeKeepsThePlacement)
     EXPECT_EQ(spot->tag, 42);
     EXPECT_STREQ(spot->action, "act");
     EXPECT_EQ(OBJECT_GetNumObjects(), 1u);
+    // The new thing stays selected, and the highlight moves to it rather
+    // than staying on the deleted one.
+    EXPECT_EQ(spot->selected, 1);
+    EXPECT_EQ(MAP_GetHighlightedThing(), spot);
 }
 
 // The editor model reads the engine's one sine table, ready without any
@@ -275,8 +286,8 @@ TEST_F(Objects, ASecondEditorCameraIsNotCreated)
     CObject* again = Create("EditorCamera");
     EXPECT_EQ(again, PLAYER_GetEditorCamera());
     EXPECT_EQ(OBJECT_GetNumObjects(), 1u);
-    ASSERT_EQ(ERROR_GetNumNonFatalErrors(), 1u);
-    EXPECT_STREQ(ERROR_GetNonFatalError(0), "WARNING! Camera object already exists! This camera will not be created.");
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "WARNING! Camera object already exists! This camera will not be created.");
     OBJECT_DeleteAllObjects();
     EXPECT_EQ(PLAYER_GetEditorCamera(), nullptr);
 }

@@ -61,7 +61,7 @@ TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
     ASSERT_TRUE(MAP_LoadMap(path.c_str()));
     const std::vector<uint8_t> loaded = Encode();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ERROR_GetNumNonFatalErrors(), 0u);
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
     EXPECT_EQ(MAP_CountVertices(), vertices);
     EXPECT_EQ(MAP_CountFaces(), faces);
     EXPECT_EQ(OBJECT_GetNumObjects(), things);

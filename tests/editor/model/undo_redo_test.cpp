@@ -152,8 +152,8 @@ TEST_F(UndoRedo, AMoveWithoutItsPreRecordIsReported)
 {
     AddVertex(0, 0, 0);
     UNDOREDO_PostMoveVertex(0);
-    ASSERT_EQ(ERROR_GetNumNonFatalErrors(), 1u);
-    EXPECT_STREQ(ERROR_GetNonFatalError(0), "UNDOREDO_PostMoveVertex: Didn't find vertex 0!");
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "UNDOREDO_PostMoveVertex: Didn't find vertex 0!");
 }
 
 } // namespace

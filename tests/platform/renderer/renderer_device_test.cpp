@@ -235,7 +235,8 @@ const char* const TECHNIQUES[] = {
     "Face_GradientFog_PosX", "Face_GradientFog_NegX", "Face_GradientFog_PosY", "Face_GradientFog_NegY",
     "Face_GradientFog_PosZ", "Face_GradientFog_NegZ", "Face_Fog", "PointLight_NoShadow", "SpotLight_NoShadow",
     "ShadowBlurb", "Face_ShadowMap", "Main_Face_Alpha", "Main_Face_Alpha_Scroll", "Main_Face_Alpha_Water",
-    "VolumetricFog", "FullScreen_FXAA", "FullScreen_Damage", "FullScreen_BlastGuard", "Bloom_Combine", "FullScreen"};
+    "VolumetricFog", "FullScreen_FXAA", "FullScreen_Damage", "FullScreen_BlastGuard", "Bloom_Combine", "FullScreen",
+    "GameOver"};
 
 TEST_F(RendererDevice, TheSampleEffectCompilesWithEveryTechnique)
 {

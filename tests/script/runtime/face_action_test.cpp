@@ -554,7 +554,7 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     testing::internal::CaptureStdout();
     SKILL_Construct();
     testing::internal::GetCapturedStdout();
-    gm_skill.SetValue(2);
+    gm_skill.SetValue(3); // "Hardcore"
     ASSERT_TRUE(SKILL_GetFlags(GAME_GetSkill()) & 0x200);
     start->position = {};
     calls.clear();

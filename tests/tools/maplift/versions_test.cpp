@@ -178,7 +178,7 @@ TEST_P(EveryVersion, ConvertsToAFileTheEditorReads)
     ExpectMap(data, OLDMAP_Expected(map));
 
     // The editor's reader, with the things through their types' records.
-    ASSERT_TRUE(MAP_LoadMap(output.c_str())) << (ERROR_GetNumNonFatalErrors() ? ERROR_GetNonFatalError(0) : "");
+    ASSERT_TRUE(MAP_LoadMap(output.c_str())) << (ERROR_GetNumErrors() ? ERROR_GetError(0) : "");
     EXPECT_EQ(MAP_CountVertices(), map.vertices.size());
     EXPECT_EQ(MAP_CountFaces(), map.faces.size());
     EXPECT_EQ(editor::LIGHTMAP_GetSize(), version >= 13 ? map.lightmap.size() : 0u);
@@ -205,8 +205,8 @@ TEST_P(EveryVersion, ConvertsToAFileTheEditorReads)
     EXPECT_STREQ(dynamic->script.text, "flicker");
     // The two types the editor does not know are reported and left out.
     std::string errors;
-    for (size_t i = 0; i < ERROR_GetNumNonFatalErrors(); ++i)
-        errors += std::string(ERROR_GetNonFatalError(i)) + "\n";
+    for (size_t i = 0; i < ERROR_GetNumErrors(); ++i)
+        errors += std::string(ERROR_GetError(i)) + "\n";
     EXPECT_NE(errors.find("\"sentry\""), std::string::npos) << errors;
     EXPECT_NE(errors.find("\"SPIN_FAST\""), std::string::npos) << errors;
 }

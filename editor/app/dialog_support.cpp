@@ -1,0 +1,245 @@
+#include "editor/app/dialog_support.h"
+
+#include "core/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdarg>
+
+QLineEdit* DLG_Edit(QWidget* parent, int id, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QCheckBox* DLG_Check(QWidget* parent, int id, const char* label, bool triState)
+{
+    auto* box = new QCheckBox(label, parent);
+    box->setObjectName(QString::number(id));
+    box->setTristate(triState);
+    return box;
+}
+
+QComboBox* DLG_Combo(QWidget* parent, int id, std::initializer_list<const char*> items)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::number(id));
+    for (const char* item : items)
+        combo->addItem(item);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QLabel* DLG_Label(QWidget* parent, int id, const char* text)
+{
+    auto* label = new QLabel(text, parent);
+    if (id)
+        label->setObjectName(QString::number(id));
+    return label;
+}
+
+QPushButton* DLG_Button(QWidget* parent, int id, const char* text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget* DLG_OkCancel(QDialog* dialog)
+{
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QString::number(DLG_IDOK));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(DLG_IDCANCEL));
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+std::string DLG_GetText(const QLineEdit* edit, int count)
+{
+    if (!edit)
+        return std::string();
+    return edit->text().left(count).toStdString();
+}
+
+void DLG_SetText(QLineEdit* edit, const char* text)
+{
+    if (edit)
+        edit->setText(QString::fromUtf8(text));
+}
+
+void DLG_SetTextF(QLineEdit* edit, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    TEXT_FormatV(text, sizeof(text), format, args);
+    va_end(args);
+    DLG_SetText(edit, text);
+}
+
+int DLG_GetCheck(const QCheckBox* box)
+{
+    if (!box)
+        return -1;
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::Unchecked:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void DLG_SetCheck(QCheckBox* box, int state)
+{
+    if (box)
+        box->setCheckState(state > 0 ? Qt::Checked : state == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+}
+
+void DLG_SetCheckFromBit(QCheckBox* box, const Gathered<bool>& bit)
+{
+    DLG_SetCheck(box, bit.state == GATHER_COMMON ? int(bit.value) : -1);
+}
+
+void GatheredText::Add(const char* next)
+{
+    if (state == GATHER_UNSET) {
+        state = GATHER_COMMON;
+        value = next;
+    } else if (state == GATHER_COMMON && !TEXT_EqualNoCase(value.c_str(), next)) {
+        state = GATHER_MIXED;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Up-down buttons.
+
+CUpDown::CUpDown(QWidget* parent, int id, QLineEdit* buddy, int minimum, int maximum, bool writesBuddy)
+    : QWidget(parent), m_buddy(buddy), m_minimum(minimum), m_maximum(maximum), m_position(minimum),
+      m_writesBuddy(writesBuddy)
+{
+    setObjectName(QString::number(id));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_up = new QToolButton(this);
+    m_up->setArrowType(Qt::UpArrow);
+    m_up->setAutoRepeat(true);
+    m_up->setFixedSize(16, 11);
+    m_down = new QToolButton(this);
+    m_down->setArrowType(Qt::DownArrow);
+    m_down->setAutoRepeat(true);
+    m_down->setFixedSize(16, 11);
+    layout->addWidget(m_up);
+    layout->addWidget(m_down);
+    connect(m_up, &QToolButton::clicked, this, [this] { SetPosition(m_position + 1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { SetPosition(m_position - 1); });
+}
+
+void CUpDown::SetPosition(int position)
+{
+    m_position = std::clamp(position, m_minimum, m_maximum);
+    if (m_writesBuddy && m_buddy)
+        m_buddy->setText(QString::number(m_position));
+    if (onChange)
+        onChange(m_position);
+}
+
+// ---------------------------------------------------------------------------
+// Property sheets.
+
+CPropertySheet::CPropertySheet(QWidget* parent, const char* caption) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(caption));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(DLG_IDOK));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(DLG_IDCANCEL));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Ok(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    layout->addWidget(buttons);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { Build(index); });
+}
+
+CPropertySheet::~CPropertySheet() = default;
+
+void CPropertySheet::AddPage(const char* title, std::function<CSheetPage*()> factory)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_factories.push_back(std::move(factory));
+    m_pages.push_back(nullptr);
+    m_holders.push_back(holder);
+    const bool blocked = m_tabs->blockSignals(true);
+    m_tabs->addTab(holder, QString::fromUtf8(title));
+    m_tabs->blockSignals(blocked);
+}
+
+void CPropertySheet::Build(int index)
+{
+    if (index < 0 || size_t(index) >= m_pages.size() || m_pages[size_t(index)])
+        return;
+    CSheetPage* page = m_factories[size_t(index)]();
+    m_pages[size_t(index)] = page;
+    m_holders[size_t(index)]->layout()->addWidget(page);
+    page->Init();
+}
+
+void CPropertySheet::ShowPage(int index)
+{
+    m_tabs->setCurrentIndex(index);
+    Build(index);
+}
+
+CSheetPage* CPropertySheet::Page(int index) const
+{
+    return index >= 0 && size_t(index) < m_pages.size() ? m_pages[size_t(index)] : nullptr;
+}
+
+bool CPropertySheet::Run()
+{
+    ShowPage(0);
+    return exec() == QDialog::Accepted;
+}
+
+void CPropertySheet::Ok()
+{
+    for (CSheetPage* page : m_pages)
+        if (page)
+            page->Apply();
+    accept();
+}
+
+void CPropertySheet::reject()
+{
+    for (CSheetPage* page : m_pages)
+        if (page)
+            page->Reset();
+    QDialog::reject();
+}
+
+CPropertySheet* DLG_SheetOf(QWidget* page)
+{
+    for (QWidget* widget = page; widget; widget = widget->parentWidget())
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(widget))
+            return sheet;
+    return nullptr;
+}

@@ -1,0 +1,144 @@
+// What the editor's dialogs share: controls made with their identifiers as
+// object names, edits read the way the dialogs read them (a number of
+// characters at most), up-down buttons beside an edit, the gathered value of
+// a field over several edited elements (unset, common or mixed), and the
+// property sheet whose pages are built when first shown, applied in order on
+// OK and reset on Cancel.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The dialogs' OK and Cancel buttons are named as their identifiers.
+constexpr int DLG_IDOK = 1;
+constexpr int DLG_IDCANCEL = 2;
+
+QLineEdit* DLG_Edit(QWidget* parent, int id, int maxLength = 0);
+QCheckBox* DLG_Check(QWidget* parent, int id, const char* label, bool triState = true);
+QComboBox* DLG_Combo(QWidget* parent, int id, std::initializer_list<const char*> items);
+QLabel* DLG_Label(QWidget* parent, int id, const char* text);
+QPushButton* DLG_Button(QWidget* parent, int id, const char* text);
+// OK and Cancel (named 1 and 2) wired to accept and reject.
+QWidget* DLG_OkCancel(QDialog* dialog);
+
+// The control of a dialog by identifier, or null.
+template <class T> T* DLG_Find(const QWidget* root, int id)
+{
+    return root ? root->findChild<T*>(QString::number(id)) : nullptr;
+}
+
+// An edit's text cut to at most count characters (the reading of a buffer
+// of count + 1), and written.
+std::string DLG_GetText(const QLineEdit* edit, int count);
+void DLG_SetText(QLineEdit* edit, const char* text);
+void DLG_SetTextF(QLineEdit* edit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A three-state box: 1 checked, 0 unchecked, -1 indeterminate.
+int DLG_GetCheck(const QCheckBox* box);
+void DLG_SetCheck(QCheckBox* box, int state);
+
+// Up-down buttons beside an edit: a position in a range. An integer spin
+// writes its position into the edit itself; the others call onChange.
+class CUpDown : public QWidget {
+public:
+    CUpDown(QWidget* parent, int id, QLineEdit* buddy, int minimum, int maximum, bool writesBuddy);
+    void SetPosition(int position);
+    int Position() const { return m_position; }
+    int Minimum() const { return m_minimum; }
+    int Maximum() const { return m_maximum; }
+    std::function<void(int)> onChange;
+
+private:
+    QLineEdit* m_buddy;
+    QToolButton* m_up;
+    QToolButton* m_down;
+    int m_minimum, m_maximum, m_position;
+    bool m_writesBuddy;
+};
+
+// A field gathered over the edited elements.
+enum GatherState { GATHER_UNSET, GATHER_COMMON, GATHER_MIXED };
+
+template <class T> struct Gathered {
+    GatherState state = GATHER_UNSET;
+    T value{};
+    void Add(const T& next)
+    {
+        if (state == GATHER_UNSET) {
+            state = GATHER_COMMON;
+            value = next;
+        } else if (state == GATHER_COMMON && !(value == next)) {
+            state = GATHER_MIXED;
+        }
+    }
+    bool Common() const { return state == GATHER_COMMON; }
+};
+
+// Texts compare without regard to case.
+struct GatheredText {
+    GatherState state = GATHER_UNSET;
+    std::string value;
+    void Add(const char* next);
+    bool Common() const { return state == GATHER_COMMON; }
+};
+
+// A check box of a bit gathered over the elements.
+void DLG_SetCheckFromBit(QCheckBox* box, const Gathered<bool>& bit);
+
+// ---------------------------------------------------------------------------
+// Property sheets.
+
+class CSheetPage : public QWidget {
+public:
+    CSheetPage() = default;
+    // Fills the controls (the page is shown for the first time).
+    virtual void Init() = 0;
+    // OK: writes the controls back.
+    virtual void Apply() {}
+    // Cancel.
+    virtual void Reset() {}
+};
+
+class CPropertySheet : public QDialog {
+public:
+    CPropertySheet(QWidget* parent, const char* caption);
+    ~CPropertySheet() override;
+    // A page made by the factory when its tab is first shown.
+    void AddPage(const char* title, std::function<CSheetPage*()> factory);
+    // Shows the first page and runs the sheet; true on OK.
+    bool Run();
+    // The page of that tab once built, or null.
+    CSheetPage* Page(int index) const;
+    QTabWidget* Tabs() const { return m_tabs; }
+    void ShowPage(int index);
+    // Cancel, the close box and Escape: the opened pages reset.
+    void reject() override;
+
+private:
+    void Build(int index);
+    void Ok();
+
+    QTabWidget* m_tabs;
+    std::vector<std::function<CSheetPage*()>> m_factories;
+    std::vector<CSheetPage*> m_pages;
+    std::vector<QWidget*> m_holders;
+};
+
+// The sheet that holds a page (its parent chain), or null.
+CPropertySheet* DLG_SheetOf(QWidget* page);

@@ -1,0 +1,97 @@
+#include "editor/app/run_map.h"
+
+#include "core/file.h"
+#include "core/text.h"
+#include "editor/app/app_main.h"
+#include "editor/app/pending_modules.h"
+#include "editor/app/ui_seam.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_io.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdlib>
+
+static const char* const runmap_MAP_NAME = "tempmap.map";
+constexpr size_t runmap_MAX_COMMAND = 4160;
+
+std::vector<std::string> RUNMAP_BuildArguments(const std::string& mapPath, const std::vector<std::string>& archives,
+                                               bool& tooLong)
+{
+    tooLong = false;
+    std::vector<std::string> arguments{mapPath};
+    // The command is measured as the game's command line would hold it:
+    // each path quoted and after a blank.
+    size_t length = mapPath.size() + 2;
+    for (const std::string& archive : archives) {
+        const size_t piece = archive.size() + 3;
+        if (length + 4 > runmap_MAX_COMMAND || length + piece > runmap_MAX_COMMAND) {
+            tooLong = true;
+            break;
+        }
+        arguments.push_back(archive);
+        length += piece;
+    }
+    for (const char* argument : {"+map", runmap_MAP_NAME, "+gm_developer", "true", "-nomapautoplay"})
+        arguments.emplace_back(argument);
+    return arguments;
+}
+
+std::string RUNMAP_GameProgram()
+{
+    const std::string installation = SETTINGS_FindValue("Settings", "InstallationPath")
+                                         ? SETTINGS_FindValue("Settings", "InstallationPath")
+                                         : SETTINGS_GetInstallationPath();
+    const std::string folder = !installation.empty() && installation[0] == '/'
+                                   ? installation
+                                   : std::string(FILE_GetWorkingDirectory()) + "/" + (installation.empty() ? ".." : installation);
+    return folder + "/Quarn";
+}
+
+void RUNMAP_RunMap()
+{
+    QWidget* main = WINMAIN_GetMainWindow();
+    if (!MAP_IsMapLoaded()) {
+        EDITOR_MessageBox(main, "You must have a map loaded to run it!", "QuarnEd", MB_ICONWARNING);
+        return;
+    }
+    if (MAP_CheckMap(false) &&
+        EDITOR_MessageBox(main, "Some problems were found with the map. Do you want to look at them now?", "QuarnEd",
+                          MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        MAP_CheckForProblems(false);
+        return;
+    }
+    const std::string path = std::string(FILE_GetUserDirectory()) + runmap_MAP_NAME;
+    if (!MAP_SaveMap(path.c_str(), false))
+        return; // the error list tells why; there is no map to run
+    std::vector<std::string> archives;
+    for (int i = 0; i < FILE_GetNumSources(); ++i)
+        if (!FILE_IsMainSource(i))
+            archives.emplace_back(FILE_GetSourceName(i));
+    bool tooLong = false;
+    const std::vector<std::string> arguments = RUNMAP_BuildArguments(path, archives, tooLong);
+    if (tooLong)
+        EDITOR_MessageBox(main,
+                          "The number of additional resources results in the command string being too long. Some "
+                          "resources will not loaded when you test the map.",
+                          "QuarnEd", MB_ICONINFORMATION);
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    if (!QProcess::startDetached(QString::fromStdString(RUNMAP_GameProgram()), list,
+                                 QString::fromUtf8(FILE_GetWorkingDirectory())))
+        ERROR_NonFatalError("%s: Couldn't start \"%s\"!", "RUNMAP_RunMap", RUNMAP_GameProgram().c_str());
+}
+
+void RUNMAP_EditFile(const char* path)
+{
+    const char* editor = getenv("VISUAL");
+    if (!editor || !editor[0])
+        editor = getenv("EDITOR");
+    if (editor && editor[0])
+        QProcess::execute("x-terminal-emulator", {"-e", QString::fromUtf8(editor), QString::fromUtf8(path)});
+    else
+        QProcess::execute("xdg-open", {QString::fromUtf8(path)});
+}

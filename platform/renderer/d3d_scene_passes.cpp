@@ -1,0 +1,83 @@
+// The opaque scene pass, called twice a frame: first the lightmap-only
+// faces, the lightmap of the lit ones and the sky portals (before the
+// occlusion queries, so that they test against the scene's depth); then
+// what late nodes added, every technique pass and the opaque mesh objects.
+// The light, shadow, translucent and corona passes are called at their
+// steps and draw nothing yet.
+#include "platform/renderer/d3d_map_data.h"
+
+#include "core/cvars.h"
+#include "game/mesh_map_object.h"
+#include "platform/gfx/buffers.h"
+#include "platform/gfx/effect.h"
+#include "platform/renderer/d3d_renderer.h"
+#include "world/map.h"
+
+void CD3DRenderer::BindMapGeometry()
+{
+    const RenderMapData& map = renderer_GetMapData();
+    GFX_SetStreamSource(0, map.vertexBuffer, 0, sizeof(MapRenderVertex));
+    GFX_SetIndices(map.indexBuffer);
+    GFX_SetFVF(0x252);
+    GFX_SetVertexDeclaration(m_mapDeclaration);
+}
+
+void CD3DRenderer::RenderFaceLean(bool lean)
+{
+    const RenderMapData& map = renderer_GetMapData();
+    const FrameLists& lists = renderer_GetFrameLists();
+    GFX_SetTexture(1, map.lightMap);
+    BindMapGeometry();
+    GFX_SetTransform(GFX_TS_WORLD, &m_world);
+    for (uint32_t face : lists.lightmapFaces)
+        RenderFace(face, true);
+    for (uint32_t group : lists.lightmapTagGroups) {
+        if (group >= map.tagGroups.size())
+            continue;
+        const GfxMatrix transform = TagGroupTransform(group);
+        GFX_SetTransform(GFX_TS_WORLD, &transform);
+        for (uint32_t face : map.tagGroups[group].faces)
+            if (!(MAP_GetFace(face)->flags & FACE_NOT_RENDERED))
+                RenderFace(face, true);
+    }
+    GFX_SetTransform(GFX_TS_WORLD, &m_world);
+
+    if (lean) {
+        RenderLightMapPass("Face_LightMap_NoLight");
+        GFX_SetTransform(GFX_TS_WORLD, &m_world);
+        for (uint32_t face : lists.skyPortalFaces)
+            DrawFace(face, "CD3DRenderer::RenderFaceLean");
+        return;
+    }
+    RenderLightMapPass("Face_LightMap");
+    if (vid_dynamiclights.GetValue()) {
+        RenderPointLightPass();
+        RenderSpotLightPass();
+    }
+    RenderWaterPass();
+    RenderScrollPass();
+    RenderBlurPass();
+    RenderRegularPass();
+    RenderGradientFogPass();
+    RenderShadowBlurbPass();
+    RenderFogPass();
+
+    GFX_SetTexture(1, m_shadingTexture);
+    GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    for (CMeshMapObject* object : lists.meshObjects)
+        object->Render();
+    GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    GFX_SetTransform(GFX_TS_WORLD, &m_world);
+    SetWorldViewProjection(nullptr);
+    BindMapGeometry();
+}
+
+// Later work: the dynamic lights, the player's blob shadow, directional
+// shadows, the translucent items and the coronas.
+void CD3DRenderer::RenderPointLightPass() {}
+void CD3DRenderer::RenderSpotLightPass() {}
+void CD3DRenderer::RenderShadowBlurbPass() {}
+void CD3DRenderer::RenderDirectionalShadowPass(const Box&) {}
+void CD3DRenderer::RenderTranslucentPass(const float[3]) {}
+void CD3DRenderer::RenderCoronaQueries() {}
+void CD3DRenderer::RenderCoronas() {}

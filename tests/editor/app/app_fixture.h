@@ -1,0 +1,81 @@
+// The editor application's tests without the whole program: a fresh model
+// (ModelTest), three 2D views and a 3D view as plain widgets of known sizes,
+// the drawing objects, and helpers that act on a modal dialog once it is up.
+#pragma once
+
+#include "editor/app/dialog_support.h"
+#include "editor/app/ui_seam.h"
+#include "editor/app/wingdi_paint.h"
+#include "editor/app/wingdi_views.h"
+#include "tests/editor/model/model_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class EditorAppTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        WINGDI_ResetViewState();
+        WINGDI_CreateGDIObjects();
+        const int kinds[4] = {VIEW_TOP, VIEW_FRONT, VIEW_SIDE, VIEW_3D};
+        for (int i = 0; i < 4; ++i) {
+            m_views[i] = std::make_unique<QWidget>();
+            m_views[i]->resize(400, 300);
+            WINGDI_AddView(m_views[i].get(), kinds[i]);
+        }
+        UI_ClearAsked();
+    }
+    void TearDown() override
+    {
+        UI_StopScripting();
+        WINGDI_ResetViewState();
+        for (auto& view : m_views)
+            view.reset();
+        ModelTest::TearDown();
+    }
+
+    QWidget* View(int kind) const { return m_views[kind].get(); }
+    ViewRecord& Record(int kind) const { return *WINGDI_FindWindow(m_views[kind].get()); }
+
+    // Once a modal dialog other than `outer` is up, acts on it (and, through
+    // act, presses its buttons).
+    static void OnModal(std::function<void(QWidget*)> act, QWidget* outer = nullptr)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, act, outer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == outer)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        });
+        timer->start();
+    }
+
+    template <class T> static T* Find(QWidget* dialog, int id)
+    {
+        T* control = DLG_Find<T>(dialog, id);
+        EXPECT_NE(control, nullptr) << "no control " << id;
+        return control;
+    }
+
+    static void Press(QWidget* dialog, int id)
+    {
+        if (auto* button = DLG_Find<QAbstractButton>(dialog, id))
+            button->click();
+        else
+            ADD_FAILURE() << "no button " << id;
+    }
+
+    std::unique_ptr<QWidget> m_views[4];
+};

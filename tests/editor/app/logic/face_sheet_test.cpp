@@ -1,0 +1,197 @@
+// The face edit sheet over one face or several: shown values, mixed fields,
+// the lightmap rule of the flags, the captions of the action's arguments,
+// undo records, and Cancel.
+#include "editor/app/editor_dialogs.h"
+#include "editor/app/face_edit.h"
+#include "tests/editor/app/app_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+class QuarnEdFaceSheet : public EditorAppTest {
+protected:
+    void SetUp() override
+    {
+        EditorAppTest::SetUp();
+        m_a = AddFloor(0, 0);
+        m_b = AddFloor(128, 0);
+        WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    }
+
+    // Opens the sheet, lets act fill it, and presses OK (or Cancel).
+    void Sheet(const std::function<void(CPropertySheet*)>& act, bool ok = true)
+    {
+        OnModal([&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_NE(sheet, nullptr);
+            m_caption = sheet->windowTitle().toStdString();
+            act(sheet);
+            if (ok)
+                Press(sheet, DLG_IDOK);
+            else
+                Press(sheet, DLG_IDCANCEL);
+        });
+        WINGDI_CreateFaceEditDialog(View(VIEW_TOP));
+    }
+
+    static QWidget* Page(CPropertySheet* sheet, int index)
+    {
+        sheet->ShowPage(index);
+        return sheet->Page(index);
+    }
+
+    uint32_t m_a = 0, m_b = 0;
+    std::string m_caption;
+    TempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(QuarnEdFaceSheet, OneFaceShowsItsValuesAndOkKeepsThem)
+{
+    MAP_GetFace(m_b)->props.rotation = 45.0f;
+    MAP_SetHighlightedFace(MAP_GetFace(m_b));
+    FaceProperties before = MAP_GetFace(m_b)->props;
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* page = sheet->Page(0);
+        EXPECT_EQ(Find<QLineEdit>(page, 1016)->text(), "45.0000");
+        EXPECT_EQ(Find<QLineEdit>(page, 1017)->text(), "0.2500");
+        EXPECT_EQ(Find<QLineEdit>(page, 1062)->text(), "255");
+        EXPECT_EQ(Find<QCheckBox>(page, 1070)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(Find<QComboBox>(page, 1125)->currentIndex(), 0);
+        AppearanceValues values;
+        ASSERT_TRUE(FACEEDIT_GetAppearance(values));
+        EXPECT_TRUE(values.rotation.set);
+        EXPECT_EQ(values.rotation.value, 45.0f);
+        EXPECT_EQ(FACEEDIT_GetEditList(), std::vector<uint32_t>{1});
+    });
+    EXPECT_EQ(m_caption, "Edit Face 1");
+    EXPECT_EQ(MAP_GetFace(m_b)->props.rotation, 45.0f);
+    EXPECT_EQ(MAP_GetFace(m_b)->props.scaleX, before.scaleX);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    EXPECT_TRUE(FACEEDIT_GetEditList().empty());
+    AppearanceValues values;
+    EXPECT_FALSE(FACEEDIT_GetAppearance(values));
+}
+
+TEST_F(QuarnEdFaceSheet, MixedFieldsStayAsEachFaceHasThem)
+{
+    MAP_GetFace(m_a)->selected = MAP_GetFace(m_b)->selected = 1;
+    MAP_GetFace(m_a)->props.offsetY = 3.0f;
+    MAP_GetFace(m_b)->props.offsetY = 7.0f;
+    strcpy(MAP_GetFace(m_a)->props.action, "Door");
+    strcpy(MAP_GetFace(m_b)->props.action, "Lift");
+    MAP_GetFace(m_a)->props.ambientColor = 0xFF102030;
+    MAP_GetFace(m_b)->props.ambientColor = 0xFF402030;
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* appearance = sheet->Page(0);
+        EXPECT_EQ(Find<QLineEdit>(appearance, 1018)->text(), ""); // Y offset differs
+        EXPECT_EQ(Find<QLineEdit>(appearance, 1001)->text(), "");  // red differs
+        EXPECT_EQ(Find<QLineEdit>(appearance, 1002)->text(), "32");
+        Find<QLineEdit>(appearance, 1017)->setText("0.5");
+        Find<QLineEdit>(appearance, 1004)->setText("300"); // blue, kept as its low byte
+        QWidget* properties = Page(sheet, 1);
+        EXPECT_EQ(Find<QLineEdit>(properties, 1129)->text(), "<various>");
+        EXPECT_EQ(Find<QLabel>(properties, 1135)->text(), "Argument 0:");
+        Find<QLineEdit>(properties, 1129)->setText("<VARIOUS>");
+    });
+    EXPECT_EQ(m_caption, "Edit Multiple Faces");
+    EXPECT_EQ(MAP_GetFace(m_a)->props.offsetY, 3.0f);
+    EXPECT_EQ(MAP_GetFace(m_b)->props.offsetY, 7.0f);
+    EXPECT_EQ(MAP_GetFace(m_a)->props.scaleX, 0.5f);
+    EXPECT_STREQ(MAP_GetFace(m_a)->props.action, "Door");
+    EXPECT_STREQ(MAP_GetFace(m_b)->props.action, "Lift");
+    EXPECT_EQ(MAP_GetFace(m_a)->props.ambientColor, 0xFF10202Cu); // 300 & 0xFF = 44
+    EXPECT_EQ(MAP_GetFace(m_b)->props.ambientColor, 0xFF40202Cu);
+    EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
+}
+
+TEST_F(QuarnEdFaceSheet, OnlySomeFlagsPutTheLightmapOutOfDate)
+{
+    struct Case {
+        int box;
+        uint32_t bit;
+        bool outOfDate;
+    };
+    for (const Case& c : {Case{1187, FACE_TEXTURE_LOCKED, false}, Case{1144, FACE_DONT_RENDER, true},
+                          Case{1219, FACE_LIGHT_CROSS, true}, Case{1222, FACE_DONT_LIGHTMAP, true},
+                          Case{1124, FACE_BOUNCE, false}}) {
+        WINMAIN_SetLightMapOutOfDate(false);
+        MAP_SetHighlightedFace(MAP_GetFace(m_a));
+        const int box = c.box;
+        Sheet([box](CPropertySheet* sheet) { Find<QCheckBox>(Page(sheet, 1), box)->setCheckState(Qt::Checked); });
+        EXPECT_TRUE(MAP_GetFace(m_a)->props.flags & c.bit) << c.box;
+        EXPECT_EQ(WINMAIN_IsLightMapOutOfDate(), c.outOfDate) << c.box;
+    }
+}
+
+TEST_F(QuarnEdFaceSheet, AnActionOfAKnownTypeCaptionsItsArguments)
+{
+    const std::vector<std::string> files = {
+        m_folder.Write("faceactions.txt", "Door : FaceActionObject { arg0label = \"Speed:\" arg1label = \"Wait:\" }").string()};
+    OBJECTTYPE_FreeTypes();
+    OBJECTTYPE_Construct(&files);
+    strcpy(MAP_GetFace(m_a)->props.action, "door");
+    MAP_SetHighlightedFace(MAP_GetFace(m_a));
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* properties = Page(sheet, 1);
+        EXPECT_EQ(Find<QLabel>(properties, 1135)->text(), "Speed:");
+        EXPECT_EQ(Find<QLabel>(properties, 1136)->text(), "Wait:");
+        Find<QLineEdit>(properties, 1129)->setText(""); // clearing the action stores it empty
+        Find<QLineEdit>(properties, 1139)->setText("5");
+        Find<QPushButton>(properties, 1274)->click(); // next free tag after 5
+        EXPECT_EQ(Find<QLineEdit>(properties, 1139)->text(), "6");
+        QWidget* shader = Page(sheet, 2);
+        Find<QCheckBox>(shader, 1022)->setCheckState(Qt::Checked);
+        Find<QLineEdit>(shader, 1177)->setText("255");
+    });
+    EXPECT_STREQ(MAP_GetFace(m_a)->props.action, "");
+    EXPECT_EQ(MAP_GetFace(m_a)->props.tag, 6);
+    EXPECT_EQ(MAP_GetFace(m_a)->props.shaderEffects, FACEEFFECT_FOG);
+    EXPECT_EQ(MAP_GetFace(m_a)->props.fogColor >> 16, 0xFFFFu); // alpha always 255
+}
+
+TEST_F(QuarnEdFaceSheet, GroupsEditEveryFaceOfTheirGroupsWithOneUndo)
+{
+    const uint32_t g1 = MAP_CreateGroup(), g2 = MAP_CreateGroup();
+    MAP_GetGroup(g1)->faces = {m_a, m_b};
+    MAP_GetGroup(g2)->faces = {m_b};
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
+    MAP_GetGroup(g1)->selected = MAP_GetGroup(g2)->selected = 1;
+    UNDOREDO_NextAction();
+    Sheet([](CPropertySheet*) { EXPECT_EQ(FACEEDIT_GetEditList(), (std::vector<uint32_t>{0, 1, 1})); });
+    // A face of two groups is written twice, each with its own record; one
+    // Undo takes the whole edit back.
+    Sheet([](CPropertySheet* sheet) { Find<QLineEdit>(sheet->Page(0), 1062)->setText("100"); });
+    EXPECT_EQ(MAP_GetFace(m_b)->props.light, 100);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_EDIT_FACE));
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_GetFace(m_b)->props.light, 255);
+}
+
+TEST_F(QuarnEdFaceSheet, CancelChangesNothing)
+{
+    MAP_SetHighlightedFace(MAP_GetFace(m_a));
+    Sheet([](CPropertySheet* sheet) { Find<QLineEdit>(sheet->Page(0), 1016)->setText("90"); }, false);
+    EXPECT_EQ(MAP_GetFace(m_a)->props.rotation, 0.0f);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE));
+    EXPECT_FALSE(WINMAIN_IsMapModified());
+}
+
+TEST_F(QuarnEdFaceSheet, WithoutAFaceTheSheetIsFatal)
+{
+    FatalErrorCatcher catcher;
+    try {
+        WINGDI_CreateFaceEditDialog(View(VIEW_TOP));
+        FAIL();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(), "WINGDI_CreateFaceEditDialog: Tried to create face edit dialog without a highlighted face!");
+    }
+}

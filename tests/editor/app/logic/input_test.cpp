@@ -1,0 +1,115 @@
+// The editor's input object: held keys become pressed and released events
+// while navigating, movement comes before buttons, and Qt's keys map onto
+// DirectInput codes and virtual-key codes.
+#include "core/input.h"
+#include "editor/app/editor_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <vector>
+
+namespace {
+
+std::vector<InputEvent> Drain()
+{
+    std::vector<InputEvent> events;
+    InputEvent event;
+    while (INPUT_GetNextEvent(event))
+        events.push_back(event);
+    return events;
+}
+
+class QuarnEdInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EDITORINPUT_ClearHeld();
+        INPUT_ClearEvents();
+        m_input = new CWin32Input;
+        INPUT_SetInput(m_input);
+    }
+    void TearDown() override
+    {
+        INPUT_SetInput(nullptr);
+        EDITORINPUT_ClearHeld();
+        INPUT_ClearEvents();
+    }
+    CWin32Input* m_input = nullptr;
+};
+
+} // namespace
+
+TEST_F(QuarnEdInput, AHeldKeyGivesOnePressAndOneRelease)
+{
+    EDITORINPUT_SetHeld(17, true);
+    INPUT_Update();
+    EXPECT_TRUE(Drain().empty()); // no keyboard device: nothing is read
+    EXPECT_FALSE(INPUT_IsKeyDown(17));
+    INPUT_CreateKeyboard();
+    EXPECT_TRUE(INPUT_IsKeyboardCreated());
+    EXPECT_TRUE(INPUT_IsKeyDown(17)); // held when the device was made: no press
+    EDITORINPUT_SetHeld(17, false);
+    EDITORINPUT_SetHeld(30, true);
+    INPUT_Update();
+    INPUT_Update();
+    const std::vector<InputEvent> events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, EDITORINPUT_RELEASED);
+    EXPECT_EQ(events[0].code, 17);
+    EXPECT_EQ(events[1].type, EDITORINPUT_PRESSED);
+    EXPECT_EQ(events[1].code, 30);
+    EXPECT_TRUE(INPUT_IsKeyDown(30));
+    INPUT_ReleaseKeyboard();
+    EXPECT_FALSE(INPUT_IsKeyboardCreated());
+    EXPECT_FALSE(INPUT_IsKeyDown(30));
+}
+
+TEST_F(QuarnEdInput, MovementComesBeforeTheButtonsOfTheSameRead)
+{
+    INPUT_CreateMouse();
+    EDITORINPUT_SetHeld(256, true);
+    EDITORINPUT_AddMouseMotion(5, -3);
+    INPUT_Update();
+    const std::vector<InputEvent> events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, EDITORINPUT_MOVED);
+    EXPECT_EQ(events[0].value1, 5);
+    EXPECT_EQ(events[0].value2, -3);
+    EXPECT_EQ(events[1].type, EDITORINPUT_PRESSED);
+    EXPECT_EQ(events[1].code, 256);
+    // Holding left Ctrl frees the mouse: nothing is read until it is let go.
+    EDITORINPUT_SetHeld(DIK_LCONTROL, true);
+    INPUT_UpdateMouseAcquisition();
+    EDITORINPUT_AddMouseMotion(1, 1);
+    INPUT_Update();
+    EXPECT_TRUE(Drain().empty());
+    EDITORINPUT_SetHeld(DIK_LCONTROL, false);
+    INPUT_UpdateMouseAcquisition();
+    EDITORINPUT_AddMouseMotion(2, 2);
+    INPUT_Update();
+    EXPECT_EQ(Drain().size(), 1u);
+}
+
+TEST(QuarnEdKeys, QtKeysMapOntoDirectInputAndVirtualKeyCodes)
+{
+    struct Case {
+        int qt;
+        uint32_t scan;
+        uint16_t directInput;
+        int virtualKey;
+    };
+    const Case cases[] = {
+        {Qt::Key_W, 0, 17, 'W'},          {Qt::Key_Escape, 0, 1, 27},    {Qt::Key_Space, 0, 57, 32},
+        {Qt::Key_Shift, 0, 42, 16},       {Qt::Key_Shift, 62, 54, 16},   {Qt::Key_Control, 0, 29, 17},
+        {Qt::Key_Control, 105, 157, 17},  {Qt::Key_Tab, 0, 15, 9},       {Qt::Key_Left, 0, 203, 37},
+        {Qt::Key_Home, 0, 199, 36},       {Qt::Key_Delete, 0, 211, 46},  {Qt::Key_BracketLeft, 0, 26, 219},
+        {Qt::Key_Return, 0, 28, 13},      {Qt::Key_Backspace, 0, 14, 8}, {Qt::Key_F5, 0, 63, 116},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EDITORINPUT_DirectInputCode(c.qt, c.scan), c.directInput) << c.qt;
+        EXPECT_EQ(EDITORINPUT_VirtualKey(c.qt), c.virtualKey) << c.qt;
+    }
+    EXPECT_EQ(EDITORINPUT_DirectInputCode(Qt::Key_unknown, 0), 0);
+}

@@ -1,0 +1,288 @@
+// The thing sheet (type change, properties, extended pages) and the Scale,
+// Rotate and Generate prism dialogs.
+#include "core/angle.h"
+#include "editor/app/editor_dialogs.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "tests/editor/app/app_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+class QuarnEdThings : public EditorAppTest {
+protected:
+    CMapObject* Thing(const char* type, float x, float y, float z)
+    {
+        auto* thing = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
+        thing->SetPosition(x, y, z);
+        return thing;
+    }
+    void Sheet(const std::function<void(CPropertySheet*)>& act, bool ok = true)
+    {
+        OnModal([&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_NE(sheet, nullptr);
+            m_caption = sheet->windowTitle().toStdString();
+            act(sheet);
+            Press(sheet, ok ? DLG_IDOK : DLG_IDCANCEL);
+        });
+        WINGDI_CreateThingEditDialog(nullptr);
+    }
+    static QWidget* Page(CPropertySheet* sheet, int index)
+    {
+        sheet->ShowPage(index);
+        return sheet->Page(index);
+    }
+    std::string m_caption;
+};
+
+} // namespace
+
+TEST_F(QuarnEdThings, AnglesShowAsDegreesAndWrapWhenTyped)
+{
+    CMapObject* thing = Thing("PlayerStart", 1, 2, 3);
+    thing->SetYaw(90 * ANGLE_UNITS_PER_DEGREE);
+    thing->SetPitch(uint32_t(-45 * int32_t(ANGLE_UNITS_PER_DEGREE)));
+    MAP_SetHighlightedThing(thing);
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* page = Page(sheet, 1);
+        EXPECT_EQ(Find<QLineEdit>(page, 1101)->text(), "90");
+        EXPECT_EQ(Find<QLineEdit>(page, 1102)->text(), "-45");
+        EXPECT_EQ(Find<QLineEdit>(page, 1030)->text(), "2.00");
+        EXPECT_EQ(Find<QCheckBox>(page, 1103)->checkState(), Qt::Checked); // present on Easy
+        Find<QLineEdit>(page, 1101)->setText("-90");
+        Find<QCheckBox>(page, 1103)->setCheckState(Qt::Unchecked);
+        Find<QLineEdit>(page, 1029)->setText("64");
+    });
+    EXPECT_EQ(m_caption, "Edit Thing 0");
+    EXPECT_EQ(thing->yaw, uint32_t(-90 * int32_t(ANGLE_UNITS_PER_DEGREE)));
+    EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 270u);
+    EXPECT_EQ(thing->placementFlags, THING_NOT_EASY);
+    EXPECT_EQ(thing->position[0], 64.0f);
+    EXPECT_EQ(thing->position[1], 2.0f);
+    EXPECT_EQ(thing->box[0], int32_t((64.0f - thing->radius) * 65536.0f));
+}
+
+TEST_F(QuarnEdThings, IndeterminateBoxesLeaveEachThingsBit)
+{
+    CMapObject* a = Thing("PlayerStart", 0, 0, 0);
+    CMapObject* b = Thing("PlayerStart", 0, 0, 0);
+    a->placementFlags = THING_DORMANT;
+    a->selected = b->selected = 1;
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* page = Page(sheet, 1);
+        EXPECT_EQ(Find<QCheckBox>(page, 1263)->checkState(), Qt::PartiallyChecked);
+        Find<QCheckBox>(page, 1246)->setCheckState(Qt::Unchecked); // absent in Score attack
+    });
+    EXPECT_EQ(m_caption, "Edit Multiple Things");
+    EXPECT_EQ(a->placementFlags, THING_DORMANT | THING_NOT_SCORE_ATTACK);
+    EXPECT_EQ(b->placementFlags, THING_NOT_SCORE_ATTACK);
+}
+
+TEST_F(QuarnEdThings, TheTypePageReplacesTheThings)
+{
+    TempFolder folder;
+    const std::vector<std::string> files = {
+        folder.Write("lights.txt", "Lamp : SpotLight { displayname = \"Desk lamp\" editorcategory = \"Lights\" }\n"
+                                   "Crate : MapObject { displayname = \"Crate\" editorcategory = \"Props\" }")
+            .string()};
+    OBJECTTYPE_FreeTypes();
+    OBJECTTYPE_Construct(&files);
+    CMapObject* thing = Thing("LightObject", 8, 16, 24);
+    thing->tag = 7;
+    thing->selected = 1;
+    Sheet([](CPropertySheet* sheet) {
+        auto* tree = Find<QTreeWidget>(Page(sheet, 0), 1097);
+        EXPECT_EQ(tree->findItems("Props", Qt::MatchExactly).size(), 1);
+        const QList<QTreeWidgetItem*> items = tree->findItems("Desk lamp", Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tree->setCurrentItem(items[0]);
+    });
+    auto* changed = dynamic_cast<CMapObject*>(OBJECT_GetObject(0));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_STREQ(changed->typeName, "Lamp");
+    EXPECT_EQ(changed->tag, 7);
+    EXPECT_EQ(changed->selected, 1);
+    EXPECT_EQ(changed->position[2], 24.0f);
+    EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    // Opened again, the tree shows the things' type selected.
+    Sheet([](CPropertySheet* sheet) {
+        auto* tree = Find<QTreeWidget>(Page(sheet, 0), 1097);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), "Desk lamp");
+    }, false);
+}
+
+TEST_F(QuarnEdThings, ExtendedPagesByType)
+{
+    CMapObject* spawner = Thing("SpawnerObject", 0, 0, 0);
+    MAP_SetHighlightedThing(spawner);
+    struct Case {
+        const char* typed;
+        uint16_t stored;
+    };
+    dynamic_cast<CSpawnerObject*>(spawner)->spawnTag = 9;
+    for (const Case& c : {Case{"70000", 65535}, Case{"-5", 0}, Case{"", 0}}) {
+        const char* typed = c.typed;
+        Sheet([typed](CPropertySheet* sheet) {
+            QWidget* page = Page(sheet, 2);
+            EXPECT_EQ(Find<QGroupBox>(page, 1202)->title(), "SpawnerObject");
+            EXPECT_EQ(Find<QLabel>(page, 1203)->text(), "Spawn tag:");
+            EXPECT_FALSE(Find<QCheckBox>(page, 1022)->isEnabled());
+            Find<QLineEdit>(page, 1189)->setText(typed);
+        });
+        EXPECT_EQ(dynamic_cast<CSpawnerObject*>(spawner)->spawnTag, c.stored) << c.typed;
+    }
+
+    // A new sentry has cosine z on; the page shows and edits its fields.
+    MAP_SetHighlightedThing(nullptr);
+    auto* sentry = dynamic_cast<CSentryObject*>(Thing("SentryObject", 0, 0, 0));
+    sentry->selected = 1;
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* page = Page(sheet, 2);
+        EXPECT_EQ(Find<QCheckBox>(page, 1024)->checkState(), Qt::Checked);
+        EXPECT_EQ(Find<QCheckBox>(page, 1022)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(Find<QLabel>(page, 1208)->text(), "X Frequency:");
+        EXPECT_EQ(Find<QLineEdit>(page, 1197)->text(), "0.00");
+        Find<QLineEdit>(page, 1190)->setText("12");
+        Find<QComboBox>(page, 1125)->setCurrentIndex(2);
+    });
+    EXPECT_EQ(sentry->amplitude[1], 12);
+    EXPECT_EQ(sentry->angleAdjustment, 2u);
+
+    // Things of two types: the common page runs, under its own caption.
+    sentry->selected = 0;
+    Thing("PlayerStart", 0, 0, 0)->selected = 1;
+    Thing("SpawnerObject", 0, 0, 0)->selected = 1;
+    Sheet([](CPropertySheet* sheet) {
+        QWidget* page = Page(sheet, 2);
+        EXPECT_EQ(Find<QGroupBox>(page, 1202)->title(), "Multiple types selected");
+        EXPECT_TRUE(Find<QLineEdit>(page, 1189)->isReadOnly());
+    });
+}
+
+namespace {
+
+class QuarnEdTransforms : public EditorAppTest {
+protected:
+    void Amount(const std::function<void(QWidget*)>& open, const char* amount, QWidget* parent = nullptr)
+    {
+        const std::string text = amount;
+        OnModal([&text](QWidget* dialog) {
+            QLineEdit* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(text));
+            Press(dialog, DLG_IDOK);
+        });
+        open(parent);
+    }
+};
+
+} // namespace
+
+TEST_F(QuarnEdTransforms, ScaleAboutTheCentreAndSharedVerticesOnce)
+{
+    const uint32_t a = AddVertex(0, 0, 0), b = AddVertex(10, 0, 0);
+    MAP_GetVertex(a)->selected = MAP_GetVertex(b)->selected = 1;
+    Amount(DIALOG_Scale, "2");
+    EXPECT_EQ(MAP_GetVertex(a)->x, -5);
+    EXPECT_EQ(MAP_GetVertex(b)->x, 15);
+    EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
+
+    // Two selected faces sharing an edge: the centre counts the shared
+    // vertices twice, and each vertex moves once.
+    const uint32_t f1 = AddFace({{0, 0, 0}, {0, 0, 64}, {64, 0, 64}});
+    EditorFace* face1 = MAP_GetFace(f1);
+    const uint32_t shared[2] = {face1->vertices[1], face1->vertices[2]};
+    const uint32_t extra = AddVertex(0, 0, 128);
+    const uint32_t f2 = MAP_CreateFace();
+    MAP_InitFace(MAP_GetFace(f2));
+    MAP_GetFace(f2)->vertices = {shared[0], extra, shared[1]};
+    MAP_UpdateFaceGeometry(MAP_GetFace(f2));
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(f1)->selected = MAP_GetFace(f2)->selected = 1;
+    // Centre x: (0 + 0 + 64 + 0 + 0 + 64) / 6 = 21.33; z: (0 + 64 + 64 + 64 + 128 + 64) / 6 = 64.
+    Amount(DIALOG_Scale, "2");
+    EXPECT_EQ(MAP_GetVertex(shared[1])->x, int16_t((64.0f - 128.0f / 6.0f) * 2.0f + 128.0f / 6.0f));
+    EXPECT_EQ(MAP_GetVertex(shared[1])->z, 64);
+    EXPECT_EQ(MAP_GetVertex(extra)->z, 192);
+}
+
+TEST_F(QuarnEdTransforms, NothingSelectedIsReportedAndHugeResultsSaturate)
+{
+    Amount(DIALOG_Scale, "2");
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_STREQ(ERROR_GetError(0), "wingdi_ScaleProc: Tried to scale without an object being selected!");
+    const uint32_t a = AddVertex(-30000, 0, 0), b = AddVertex(30000, 0, 5);
+    MAP_GetVertex(a)->selected = MAP_GetVertex(b)->selected = 1;
+    Amount(DIALOG_Scale, "10");
+    EXPECT_EQ(MAP_GetVertex(a)->x, -32768);
+    EXPECT_EQ(MAP_GetVertex(b)->x, 32767);
+    Amount(DIALOG_Scale, "nan");
+    EXPECT_EQ(MAP_GetVertex(a)->x, 0);
+}
+
+TEST_F(QuarnEdTransforms, RotateTurnsInTheViewsPlane)
+{
+    const uint32_t a = AddVertex(10, 5, 0), b = AddVertex(-10, 5, 0);
+    MAP_GetVertex(a)->selected = MAP_GetVertex(b)->selected = 1;
+    Amount(DIALOG_Rotate, "90", View(VIEW_TOP)); // about (0, 0) in X and Z
+    EXPECT_EQ(MAP_GetVertex(a)->x, 0);
+    EXPECT_EQ(MAP_GetVertex(a)->z, 10);
+    EXPECT_EQ(MAP_GetVertex(b)->z, -10);
+    EXPECT_EQ(MAP_GetVertex(a)->y, 5);
+}
+
+TEST_F(QuarnEdTransforms, PrismRingsStepWholeDegrees)
+{
+    auto prism = [this](const char* sides, bool inwards, const char* radius = "100", const char* height = "32.6") {
+        std::vector<std::string> messages;
+        MAP_ClearAllCreationPoints();
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDOK, {}}});
+        OnModal([&](QWidget* dialog) {
+            DLG_Find<QLineEdit>(dialog, 1225)->setText(sides);
+            DLG_Find<QLineEdit>(dialog, 1228)->setText(radius);
+            DLG_Find<QLineEdit>(dialog, 1229)->setText(height);
+            if (!inwards)
+                DLG_Find<QAbstractButton>(dialog, 1227)->click();
+            Press(dialog, DLG_IDOK);
+            if (QApplication::activeModalWidget() == dialog) // refused: still open
+                Press(dialog, DLG_IDCANCEL);
+        });
+        UI_ClearAsked();
+        DIALOG_GeneratePrism(View(VIEW_TOP));
+        for (const UiAsked& asked : UI_GetAsked())
+            messages.push_back(asked.text);
+        UI_StopScripting();
+        return messages;
+    };
+    EXPECT_EQ(prism("2", true), std::vector<std::string>{"The prism must have at least 3 sides."});
+    EXPECT_TRUE(MAP_GetPrismPoints(0).empty());
+    // 127 sides and their two caps would make a group of 129 faces.
+    EXPECT_EQ(prism("127", true), std::vector<std::string>{"The prism must have at most 126 sides."});
+    EXPECT_TRUE(prism("3", true).empty());
+    const std::vector<EditorVertex>& base = MAP_GetPrismPoints(0);
+    ASSERT_EQ(base.size(), 3u);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_CREATE_PRISMS);
+    // The Top view's middle is the centre; the second point lies +120 degrees on.
+    const int cx = (WINGDI_ScreenToWorldX(View(VIEW_TOP), 0) + WINGDI_ScreenToWorldX(View(VIEW_TOP), 400)) / 2;
+    EXPECT_EQ(base[0].x, int16_t(float(cx) + 100.0f * ANGLE_Cos(0)));
+    EXPECT_EQ(base[1].x, int16_t(float(cx) + 100.0f * ANGLE_Cos(120 * ANGLE_UNITS_PER_DEGREE)));
+    const std::vector<EditorVertex>& top = MAP_GetPrismPoints(1);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].y - base[0].y, 33); // 32.6 rounded, on the Top view's depth axis
+    prism("3", false);
+    EXPECT_EQ(MAP_GetPrismPoints(0)[1].z - MAP_GetPrismPoints(0)[0].z < 0, true); // -120 degrees
+    prism("7", true);
+    EXPECT_EQ(MAP_GetPrismPoints(0).size(), 7u); // 51-degree steps
+    prism("5", true, "nan", "1e9");
+    EXPECT_EQ(MAP_GetPrismPoints(1)[0].y, 32767);
+}

@@ -1,0 +1,465 @@
+// The editor's main window: menus and their states, the title, the panes
+// around the split, the status bar, the commands and their messages, focus
+// following the mouse, the program's start, Run map and Edit script.
+#include "core/input.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/pending_modules.h"
+#include "editor/app/run_map.h"
+#include "editor/app/view_windows.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_geometry.h"
+#include "editor/model/map_io.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/texture_catalogue.h"
+#include "editor/model/undo_redo.h"
+#include "tests/editor/app/editor_session.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuarnEdWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_session = &EditorSession::Get();
+        UI_ScriptAnswers({});
+        UI_ClearAsked();
+        ERROR_ClearErrors();
+    }
+    void TearDown() override
+    {
+        WINMAIN_SetMapModified(false);
+        UI_StopScripting();
+    }
+
+    CMainWindow* Main() const { return m_session->Main(); }
+    QAction* Action(int command) const { return Main()->Action(command); }
+
+    // A floor of four corners at height y, its geometry current.
+    static uint32_t Floor(int x0, int z0, int x1, int z1, int y, const char* texture)
+    {
+        const int corners[4][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}};
+        std::vector<uint32_t> vertices;
+        for (const auto& corner : corners) {
+            const uint32_t slot = MAP_CreateVertex();
+            MAP_InitVertex(MAP_GetVertex(slot));
+            MAP_GetVertex(slot)->x = int16_t(corner[0]);
+            MAP_GetVertex(slot)->y = int16_t(y);
+            MAP_GetVertex(slot)->z = int16_t(corner[1]);
+            vertices.push_back(slot);
+        }
+        const uint32_t face = MAP_CreateFace();
+        MAP_InitFace(MAP_GetFace(face));
+        MAP_GetFace(face)->vertices = vertices;
+        strcpy(MAP_GetFace(face)->props.texture, texture);
+        MAP_RefreshFace(MAP_GetFace(face), false);
+        return face;
+    }
+
+    // A new map with two floors and a player start, saved under the name.
+    fs::path TestMap(const char* name)
+    {
+        WINMAIN_Command(CMD_NEW_MAP);
+        Floor(-256, -256, 256, 256, 0, "floor.png");
+        Floor(-64, 256, 64, 512, 16, "wall.png");
+        auto* start = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+        start->SetPosition(0, 0, 0);
+        MAP_PrecacheTextures();
+        const fs::path path = m_session->Folder() / name;
+        EXPECT_TRUE(MAP_SaveMap(path.c_str(), false));
+        return path;
+    }
+
+    EditorSession* m_session = nullptr;
+};
+
+} // namespace
+
+TEST_F(QuarnEdWindow, TheMenusCarryTheirLabelsAndTheRecentMaps)
+{
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_EQ(Main()->objectName(), "QuarnEd");
+    EXPECT_EQ(Action(CMD_OPEN_MAP)->text(), "&Open map...\tCrtl+O");
+    EXPECT_EQ(Action(CMD_GRID_BIGGER)->text(), "Increase grid size\t[");
+    EXPECT_EQ(Action(CMD_NEXT_MODE)->text(), "Next mode\tTab");
+    EXPECT_EQ(Main()->NumMenus(), 11);
+    EXPECT_EQ(Main()->Menu(9)->title(), "Steam &Workshop");
+    // Before any map was loaded: one grey message and three grey "...".
+    EXPECT_EQ(Action(CMD_RECENT_MAP)->text(), "No previously loaded maps!");
+    EXPECT_FALSE(Action(CMD_RECENT_MAP)->isEnabled());
+    EXPECT_EQ(Action(CMD_RECENT_MAP + 3)->text(), "...");
+    const QList<QAction*> file = Main()->Menu(0)->actions();
+    EXPECT_EQ(file.last()->text(), "E&xit");
+    EXPECT_TRUE(file[file.size() - 2]->isSeparator());
+    EXPECT_EQ(file[file.size() - 6], Action(CMD_RECENT_MAP));
+    // The toolbar's buttons follow the mode and the toggles.
+    EXPECT_EQ(Main()->ToolBar()->actions().size(), 32);
+}
+
+TEST_F(QuarnEdWindow, MenuStatesFollowTheMapAndTheSelection)
+{
+    WINMAIN_Command(CMD_CLOSE_MAP);
+    Main()->UpdateMenuStates();
+    for (int command : {CMD_CLOSE_MAP, CMD_SAVE_MAP, CMD_RUN_MAP, CMD_EDIT_SCRIPT, CMD_FIND, CMD_ZOOM_ALL, CMD_LOAD_RESOURCES})
+        EXPECT_FALSE(Action(command)->isEnabled()) << command;
+    EXPECT_TRUE(Action(CMD_PUBLISH_MOD)->isEnabled());
+    WINMAIN_Command(CMD_NEW_MAP);
+    const uint32_t face = Floor(0, 0, 64, 64, 0, "floor.png");
+    WINMAIN_Command(CMD_MODE_FACES);
+    Main()->UpdateMenuStates();
+    EXPECT_TRUE(Action(CMD_FIND)->isEnabled());
+    EXPECT_FALSE(Action(CMD_COPY)->isEnabled());
+    MAP_GetFace(face)->selected = 1;
+    Main()->UpdateMenuStates();
+    EXPECT_TRUE(Action(CMD_COPY)->isEnabled());
+    EXPECT_TRUE(Action(CMD_GROUP_FACES)->isEnabled());
+    EXPECT_FALSE(Action(CMD_UNGROUP_FACES)->isEnabled());
+    UNDOREDO_PreEditFace(face);
+    UNDOREDO_PostEditFace(face);
+    Main()->UpdateMenuStates();
+    EXPECT_EQ(Action(CMD_UNDO)->text(), "Undo edit face\tCtrl+Z");
+    UNDOREDO_NextAction();
+    WINMAIN_Command(CMD_UNDO);
+    Main()->UpdateMenuStates();
+    EXPECT_EQ(Action(CMD_REDO)->text(), "Redo edit face\tCtrl+Y");
+    EXPECT_EQ(Action(CMD_UNDO)->text(), "Undo\tCtrl+Z");
+}
+
+TEST_F(QuarnEdWindow, NewMapLaysFourPanesAroundTheSplit)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    EXPECT_EQ(Main()->windowTitle(), "QuarnEd - Untitled");
+    ASSERT_TRUE(Main()->HasViews());
+    Main()->resize(1000, 700);
+    QTest::qWait(20);
+    Main()->SetSplit(400, 300);
+    const int toolbar = Main()->ToolBar()->sizeHint().height();
+    const int width = Main()->Client()->width();
+    EXPECT_EQ(Main()->View(PANE_3D)->geometry(), QRect(0, toolbar, 398, 300 - toolbar - 2));
+    EXPECT_EQ(Main()->View(PANE_TOP)->geometry(), QRect(402, toolbar, width - 402, 300 - toolbar - 2));
+    EXPECT_EQ(Main()->View(PANE_SIDE)->geometry().topLeft(), QPoint(0, 302));
+    EXPECT_EQ(Main()->View(PANE_FRONT)->geometry().topLeft(), QPoint(402, 302));
+    EXPECT_EQ(Main()->View(PANE_TOP)->objectName(), "GDIWindow");
+    EXPECT_EQ(Main()->View(PANE_3D)->objectName(), "D3DWindow");
+    EXPECT_TRUE(MAP_IsMapLoaded());
+    EXPECT_NE(PLAYER_GetEditorCamera(), nullptr);
+    // The status bar's parts.
+    WINMAIN_Command(CMD_MODE_THINGS);
+    Main()->UpdateStatus(Main()->View(PANE_TOP), EDITOR_STATUS_ALL);
+    EXPECT_EQ(Main()->StatusPart(4)->text(), "1 things");
+    EXPECT_EQ(Main()->StatusPart(5)->text(), "Grid: 64");
+    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom: 100.00%");
+    EXPECT_EQ(Main()->StatusPart(7)->text(), "Mode: Things (create, edit)");
+    Main()->UpdateStatus(Main()->View(PANE_3D), 64);
+    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom:");
+    Main()->UpdateCursorStatus(Main()->View(PANE_SIDE), 10, 20);
+    EXPECT_TRUE(Main()->StatusPart(9)->text().startsWith("@: (0, "));
+}
+
+TEST_F(QuarnEdWindow, ModeGridAndUndoCommands)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    WINMAIN_Command(CMD_MODE_THINGS);
+    WINMAIN_Command(CMD_NEXT_MODE);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_VERTICES);
+    WINGDI_SetGridLevel(0);
+    WINMAIN_Command(CMD_GRID_BIGGER);
+    EXPECT_EQ(WINGDI_GetGridLevel(), 0);
+    WINGDI_SetGridLevel(10);
+    WINMAIN_Command(CMD_GRID_SMALLER);
+    EXPECT_EQ(WINGDI_GetGridLevel(), 10);
+    WINGDI_SetGridLevel(4);
+    // Undo while a face is being drawn takes back its last point only.
+    WINMAIN_Command(CMD_MODE_CREATE_FACES);
+    const uint32_t face = Floor(0, 0, 64, 64, 0, "floor.png");
+    UNDOREDO_PreEditFace(face);
+    UNDOREDO_PostEditFace(face);
+    EditorVertex point;
+    MAP_InitVertex(&point);
+    for (int i = 0; i < 3; ++i)
+        MAP_GetNewFacePoints().push_back(point);
+    WINMAIN_Command(CMD_UNDO);
+    EXPECT_EQ(MAP_GetNewFacePoints().size(), 2u);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_EDIT_FACE));
+    // The toolbar's mode buttons follow the mode.
+    WINMAIN_Command(CMD_MODE_GROUPS);
+    for (QAction* action : Main()->ToolBar()->actions()) {
+        const QString id = action->objectName();
+        if (id == "40048" || id == "40024" || id == "40018") {
+            EXPECT_EQ(action->isChecked(), id == "40048") << id.toStdString();
+        }
+    }
+}
+
+TEST_F(QuarnEdWindow, CommandsOfA2DViewNeedOneFocused)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    Main()->View(PANE_3D)->setFocus();
+    QTest::qWait(10);
+    WINMAIN_Command(CMD_PASTE);
+    ASSERT_EQ(UI_GetAsked().size(), 1u);
+    EXPECT_EQ(UI_GetAsked()[0].text, "Please use this command's hotkey with the cursor in one of the 2D windows.");
+    EXPECT_EQ(UI_GetAsked()[0].flags, unsigned(MB_ICONINFORMATION));
+}
+
+TEST_F(QuarnEdWindow, FocusFollowsTheMouseAndCancelsADrawnFace)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    Main()->show();
+    Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main()));
+    WINMAIN_Command(CMD_MODE_CREATE_FACES);
+    QTest::mouseMove(Main()->View(PANE_TOP), QPoint(30, 30));
+    EXPECT_TRUE(EditorSession::WaitFor([this] { return Main()->View(PANE_TOP)->hasFocus(); }));
+    EditorVertex point;
+    MAP_InitVertex(&point);
+    MAP_GetNewFacePoints().assign(2, point);
+    QTest::mouseMove(Main()->View(PANE_SIDE), QPoint(30, 30));
+    EXPECT_TRUE(EditorSession::WaitFor([this] { return Main()->View(PANE_SIDE)->hasFocus(); }));
+    EXPECT_TRUE(MAP_GetNewFacePoints().empty());
+    // Tab reaches the views: the next mode, not the next widget.
+    QTest::keyClick(Main()->View(PANE_SIDE), Qt::Key_Tab);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_ZONES);
+    EXPECT_TRUE(Main()->View(PANE_SIDE)->hasFocus());
+}
+
+TEST_F(QuarnEdWindow, WhileNavigatingCommandsAndTabAreIgnored)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    WINMAIN_Command(CMD_MODE_THINGS);
+    INPUT_CreateKeyboard();
+    WINMAIN_Command(CMD_NEXT_MODE);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
+    QTest::keyClick(Main()->View(PANE_3D), Qt::Key_Tab);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
+    // Escape, read by the input step, ends the navigation.
+    INPUT_AddEvent({1, 1, 0, 0}, false);
+    EDITOR_InputStep();
+    EXPECT_FALSE(INPUT_IsKeyboardCreated());
+    WINMAIN_Command(CMD_NEXT_MODE);
+    EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_VERTICES);
+}
+
+TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
+{
+    const fs::path map = TestMap("open.map");
+    WINMAIN_SetMapModified(true);
+    // The prompt of a modified, unnamed map: Cancel stops the command.
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDCANCEL, {}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    ASSERT_EQ(UI_GetAsked().size(), 1u);
+    EXPECT_EQ(UI_GetAsked()[0].text, "Do you want to save changes to \"untitled\"?");
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {map.string()}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    EXPECT_EQ(UI_AnswersLeft(), 0u);
+    // A map stored without a lightmap has its lightmap out of date.
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - +" + map.string());
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+    EXPECT_EQ(Action(CMD_RECENT_MAP)->text().toStdString(), map.string());
+    EXPECT_TRUE(Action(CMD_RECENT_MAP)->isEnabled());
+    EXPECT_EQ(SETTINGS_GetLastLoaded(0), map.string());
+    // Edited and saved under another name; the title follows.
+    MAP_GetMapInfo()->parTime = 77;
+    WINMAIN_SetMapModified(true);
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *+" + map.string());
+    const fs::path copy = m_session->Folder() / "copy.map";
+    UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {copy.string()}}});
+    WINMAIN_Command(CMD_SAVE_MAP_AS);
+    EXPECT_FALSE(WINMAIN_IsMapModified());
+    EXPECT_TRUE(fs::exists(copy));
+    WINMAIN_OpenMap(copy.c_str());
+    EXPECT_EQ(MAP_GetMapInfo()->parTime, 77);
+    EXPECT_EQ(SETTINGS_GetLastLoaded(1), map.string());
+}
+
+TEST_F(QuarnEdWindow, ExitWithoutChangesAsksNothing)
+{
+    static int code = -1;
+    WINMAIN_SetQuitHandler([](int value) { code = value; });
+    WINMAIN_Command(CMD_NEW_MAP);
+    WINMAIN_Command(CMD_EXIT);
+    WINMAIN_SetQuitHandler(nullptr);
+    EXPECT_TRUE(WINMAIN_QuitRequested());
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(UI_GetAsked().empty());
+}
+
+TEST_F(QuarnEdWindow, RunMapStartsTheGameOnTheSavedMap)
+{
+    TestMap("run.map");
+    const fs::path game = m_session->StubGame();
+    CONFIGFILE_SetValue("Settings", "InstallationPath", game.c_str());
+    const fs::path extra = m_session->Temp().Write("extra.zip", TEST_MakeZip({{"textures/x.png", "x"}}));
+    FILE_AddFile(extra.c_str(), false);
+    WINMAIN_Command(CMD_RUN_MAP);
+    const fs::path arguments = game / "arguments.txt";
+    ASSERT_TRUE(EditorSession::WaitFor([&] { return fs::exists(arguments) && fs::file_size(arguments) > 0; }));
+    const std::string tempMap = std::string(FILE_GetUserDirectory()) + "tempmap.map";
+    EXPECT_EQ(TEST_ReadFile(arguments), tempMap + "\n" + extra.string() +
+                                            "\n+map\ntempmap.map\n+gm_developer\ntrue\n-nomapautoplay\n");
+    EXPECT_TRUE(fs::exists(tempMap));
+    FILE_RemoveSources(false, true);
+    CONFIGFILE_SetValue("Settings", "InstallationPath", QUARN_BUILD_DIR);
+    // Without a map there is nothing to run.
+    WINMAIN_Command(CMD_CLOSE_MAP);
+    WINMAIN_Command(CMD_RUN_MAP);
+    ASSERT_FALSE(UI_GetAsked().empty());
+    EXPECT_EQ(UI_GetAsked().back().text, "You must have a map loaded to run it!");
+}
+
+TEST_F(QuarnEdWindow, EditScriptWaitsForTheEditorThenAsks)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    const std::string before = "void open() {}\n";
+    MAP_GetScript().assign(before.begin(), before.end());
+    // A desktop opener that appends a line, found first on the path.
+    const fs::path bin = m_session->Folder() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho '// edited' >> \"$1\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::string(bin) + ":" + getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDYES, {}}});
+    WINMAIN_Command(CMD_EDIT_SCRIPT);
+    const std::vector<uint8_t>& script = MAP_GetScript();
+    EXPECT_EQ(std::string(script.begin(), script.end()), before + "// edited\n");
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    EXPECT_EQ(UI_GetAsked().back().text, "Do you want to save the changes to your script?");
+}
+
+TEST(QuarnEdRunMap, ArchivesThatDoNotFitAreLeftOut)
+{
+    bool tooLong = true;
+    EXPECT_EQ(RUNMAP_BuildArguments("/u/tempmap.map", {"/a.zip"}, tooLong),
+              (std::vector<std::string>{"/u/tempmap.map", "/a.zip", "+map", "tempmap.map", "+gm_developer", "true",
+                                        "-nomapautoplay"}));
+    EXPECT_FALSE(tooLong);
+    const std::vector<std::string> archives(30, std::string(200, 'x'));
+    const std::vector<std::string> arguments = RUNMAP_BuildArguments("/u/tempmap.map", archives, tooLong);
+    EXPECT_TRUE(tooLong);
+    EXPECT_EQ(arguments.size(), 1 + 20 + 5u); // 16 + 20 x 203 = 4076 fits, the next would not
+}
+
+TEST(QuarnEdProgram, StartsAndNamesItsConfigurationFile)
+{
+    TempFolder folder;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPDATA", QString::fromStdString(folder.Path().string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QString(QUARN_BUILD_DIR) + "/editor/QuarnEd", {});
+    ASSERT_TRUE(process.waitForStarted());
+    std::string out;
+    for (int i = 0; i < 100 && out.find("Config file name:") == std::string::npos; ++i) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput().toStdString();
+    }
+    process.kill();
+    process.waitForFinished();
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    EXPECT_NE(out.find("Working directory: " + std::string(QUARN_BUILD_DIR) + "/editor\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Config file name: " + (folder.Path() / "QuarnEd").string() + "/QuarnEd-" + user + ".ini\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(QuarnEdWindow, AdditionalResourcesBelongToTheirMap)
+{
+    const fs::path map = TestMap("resources.map");
+    WINMAIN_OpenMap(map.c_str());
+    const fs::path extra = m_session->Temp().Write("more.zip", TEST_MakeZip({{"textures/extra_texture.png", "x"}}));
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {extra.string()}}});
+    EditorSession::OnModal([](QWidget* dialog) {
+            dialog->findChild<QAbstractButton*>("Add")->click();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    WINMAIN_Command(CMD_LOAD_RESOURCES);
+    EXPECT_NE(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    UI_ScriptAnswers({});
+    WINMAIN_Command(CMD_SAVE_MAP);
+    char section[260];
+    snprintf(section, sizeof(section), "Resources.%s", map.c_str());
+    EXPECT_STREQ(SETTINGS_FindValue(section, "File"), extra.c_str());
+    // Closing the map drops the archive; opening it brings it back.
+    WINMAIN_Command(CMD_CLOSE_MAP);
+    EXPECT_EQ(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    EXPECT_EQ(FILE_GetNumSources(), 5);
+    WINMAIN_OpenMap(map.c_str());
+    EXPECT_NE(TEXTURE_FindTexture("extra_texture.png"), nullptr);
+    WINMAIN_Command(CMD_CLOSE_MAP);
+}
+
+TEST_F(QuarnEdWindow, TheSplitMovesByDraggingAndTheProgressWindowComesAndGoes)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    Main()->SetSplit(400, 300);
+    Main()->ClientMousePress(QPoint(401, 200)); // within 2 pixels of the vertical split
+    Main()->ClientMouseRelease(QPoint(520, 250));
+    EXPECT_EQ(Main()->SplitX(), 520);
+    EXPECT_EQ(Main()->SplitY(), 300);
+    Main()->ClientMousePress(QPoint(100, 298));
+    Main()->ClientMouseRelease(QPoint(100, -50)); // held below the toolbar
+    EXPECT_EQ(Main()->SplitY(), Main()->ToolBar()->sizeHint().height());
+    Main()->ClientMousePress(QPoint(100, 100)); // nowhere near: nothing moves
+    Main()->ClientMouseRelease(QPoint(300, 300));
+    EXPECT_EQ(Main()->SplitX(), 520);
+    EXPECT_EQ(Main()->View(PANE_TOP)->x(), 522);
+    Main()->SetSplit(400, 300);
+
+    CProgressWindow* progress = Main()->ProgressWindow();
+    EXPECT_EQ(progress->objectName(), "StatusWindow");
+    WININPUT_SetProgressText("Loading textures...");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->size(), QSize(192, 64));
+    WININPUT_SetProgressText("");
+    EXPECT_FALSE(progress->isVisible());
+}
+
+TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    WINMAIN_SetMapModified(true);
+    const fs::path nowhere = m_session->Folder() / "no such folder" / "map.map";
+    UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {nowhere.string()}}});
+    WINMAIN_Command(CMD_SAVE_MAP_AS);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    ASSERT_GE(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos);
+    ERROR_ClearErrors();
+}
+
+TEST_F(QuarnEdWindow, QueuedErrorsAreShownByOneDialogInTheNextStep)
+{
+    ERROR_NonFatalError("%s: one", "A");
+    ERROR_NonFatalError("%s: two", "B");
+    int dialogs = 0;
+    std::string text;
+    EditorSession::OnModal([&](QWidget* dialog) {
+        ++dialogs;
+        text = dialog->findChild<QPlainTextEdit*>("1123")->toPlainText().toStdString();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    EDITOR_Step();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(text, "A: one\nB: two\n");
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+}

@@ -1,0 +1,16 @@
+// The editor's window tests: the whole program's windows on an X server
+// (xvfb-run), with OpenGL panes.
+#include "editor/app/app_main.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    EDITOR_Shutdown();
+    return result;
+}

@@ -1,0 +1,142 @@
+// What the menus draw through the recording renderer: the backdrop's
+// clipped panels and side art, the main menu's text fallback, a list
+// menu's rows, and every kind of menu without its pictures.
+#include "tests/frontend/menus/menu_fixture.h"
+
+#include "core/cvars.h"
+#include "core/texture.h"
+#include "frontend/menus/menu_items.h"
+#include "frontend/menus/menus.h"
+
+#include <string>
+
+namespace {
+
+using MenuDrawing = MenuTest;
+
+const RecordedDraw* FindDraw(const std::vector<RecordedDraw>& draws, const char* picture)
+{
+    for (const RecordedDraw& draw : draws)
+        if (draw.texture && std::string(draw.texture->name) == picture)
+            return &draw;
+    return nullptr;
+}
+
+int Count(const std::vector<RecordedDraw>& draws, const char* technique)
+{
+    int count = 0;
+    for (const RecordedDraw& draw : draws)
+        if (const RecordedOption* option = draw.Find(RENDER_TECHNIQUE))
+            count += std::string(static_cast<const char*>(option->pointer)) == technique;
+    return count;
+}
+
+TEST_F(MenuDrawing, BackdropClipsNinePanelsAndFollowsTheMainMenu)
+{
+    MENU_OpenMainMenu();
+    // While sliding in for the first time no side art shows.
+    Ticks(10);
+    renderer->draws.clear();
+    MENU_Draw();
+    EXPECT_EQ(Count(renderer->draws, "MainMenu_ColorOverlay"), 9);
+    EXPECT_EQ(FindDraw(renderer->draws, "mainmenu_sidetext_newgame.png"), nullptr);
+    const RecordedDraw* background = FindDraw(renderer->draws, "mainmenu_background_settings.png");
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(background->mask.size(), 5u);
+    // The 4:3 screen: the band is 576 pixels high from y 96, scale 0.75.
+    EXPECT_FLOAT_EQ(background->mask[0].x, 914 * 0.75f);
+    EXPECT_FLOAT_EQ(background->mask[0].y, 96 + 672 * 0.75f);
+
+    // Settled: the selected entry's side art at full strength, its caption
+    // where the emphasis puts it.
+    Settle();
+    renderer->draws.clear();
+    MENU_Draw();
+    const RecordedDraw* caption = FindDraw(renderer->draws, "mainmenu_sidetext_newgame.png");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FLOAT_EQ(caption->x, (656 + 20) * 0.75f);
+    EXPECT_DOUBLE_EQ(caption->Find(RENDER_ALPHA)->values[0], 1.0);
+    // Another main-style menu over it keeps following "Main menu".
+    Open("Episode menu");
+    Ticks(100);
+    ASSERT_EQ(TopName(), "Episode menu");
+    renderer->draws.clear();
+    MENU_Draw();
+    EXPECT_NE(FindDraw(renderer->draws, "mainmenu_sidetext_newgame.png"), nullptr);
+    // The circuits tile the band with the gradient on stage 1.
+    const RecordedDraw* circuit = FindDraw(renderer->draws, "mainmenu_circuit.png");
+    ASSERT_NE(circuit, nullptr);
+    ASSERT_NE(circuit->Find(RENDER_TEXTURE1), nullptr);
+    EXPECT_STREQ(static_cast<const TextureRecord*>(circuit->Find(RENDER_TEXTURE1)->pointer)->name,
+                 "mainmenu_circuit_gradient.png");
+}
+
+TEST_F(MenuDrawing, MainMenuRowsFallBackToTheirLabels)
+{
+    // The episode row has no picture: its label is drawn as text, with its
+    // badge after the text.
+    CMenu* main = Menu("Main menu");
+    main->GetItem(0)->SetLabel("no_picture");
+    main->GetItem(0)->SetFlags(ITEMFLAG_NEW);
+    MENU_OpenMainMenu();
+    Settle();
+    renderer->draws.clear();
+    MENU_Draw();
+    bool text = false;
+    for (const RecordedDraw& draw : renderer->draws)
+        text |= draw.text && draw.string == "no_picture";
+    EXPECT_TRUE(text);
+    EXPECT_NE(FindDraw(renderer->draws, "menu_new.png"), nullptr);
+    EXPECT_NE(FindDraw(renderer->draws, "menuitem_loadgame.png"), nullptr);
+}
+
+TEST_F(MenuDrawing, ListMenuRowsWithValuesAndArrows)
+{
+    MENU_OpenMainMenu();
+    Settle();
+    Open("Settings menu");
+    Settle();
+    Open("Sounds menu");
+    Settle();
+    snd_sfxvolume.SetValue(1.0f);
+    renderer->draws.clear();
+    MENU_Draw();
+    std::vector<std::string> texts;
+    for (const RecordedDraw& draw : renderer->draws)
+        if (draw.text)
+            texts.push_back(draw.string);
+    for (const char* expected : {"Effect Volume", "1.00", "Optimize For", "Speakers",
+                                 "OVERALL VOLUME LEVEL OF SOUND EFFECTS.", "LEFT/RIGHT ARROW: Change    ESC: Back"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    // Arrows around the selected row's value, the highlight bar glowing.
+    EXPECT_NE(FindDraw(renderer->draws, "submenu_cursor_left.png"), nullptr);
+    EXPECT_NE(FindDraw(renderer->draws, "submenu_cursor_right.png"), nullptr);
+    const RecordedDraw* bar = FindDraw(renderer->draws, "submenu_highlight_wide.png");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(bar->Find(RENDER_TECHNIQUE)->pointer), "Glow");
+}
+
+// Without their pictures the menus draw what they can and nothing placed
+// from a missing picture.
+TEST_F(MenuDrawing, MenusWithoutPicturesDrawNoPictures)
+{
+    TEXTURE_FreeAllTextures();
+    MENU_OpenMainMenu();
+    for (const char* name : {"", "Settings menu", "Quit menu"}) {
+        if (name[0])
+            Open(name);
+        for (int tick = 0; tick < 60; tick++) {
+            Ticks(1);
+            renderer->draws.clear();
+            MENU_Draw();
+            for (const RecordedDraw& draw : renderer->draws)
+                EXPECT_EQ(draw.texture, nullptr) << name;
+        }
+    }
+    Menu("Main menu")->UpdateItemRects();
+    Menu("Quit menu")->UpdateItemRects();
+    for (const CMenuItem* row : Menu("Quit menu")->GetItems())
+        EXPECT_EQ(row->GetRectValues()[2], 0) << row->GetLabel();
+}
+
+} // namespace

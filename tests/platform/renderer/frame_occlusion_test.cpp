@@ -1,0 +1,118 @@
+// Occlusion across frames: a leaf hidden behind a wall is found hidden by
+// its query and skipped by the next frames, and drawn again in the frame
+// whose query sees it; 32 pixels count as seen, 31 do not.
+#include "core/cvars.h"
+#include "platform/gfx/buffers.h"
+#include "platform/renderer/d3d_map_data.h"
+#include "tests/platform/renderer/scene_fixture.h"
+#include "world/map.h"
+#include "world/octree.h"
+
+#include <algorithm>
+
+namespace {
+
+using FrameOcclusion = SceneFixture;
+
+Box UnitBox(int x0, int y0, int z0, int x1, int y1, int z1)
+{
+    return Box{x0 * 65536, y0 * 65536, z0 * 65536, x1 * 65536, y1 * 65536, z1 * 65536};
+}
+
+bool Drawn(const std::vector<FaceDrawRecord>& log, uint32_t face)
+{
+    return std::any_of(log.begin(), log.end(), [face](const FaceDrawRecord& r) { return r.face == face; });
+}
+
+TEST_F(FrameOcclusion, ALeafBehindAWallIsSkippedUntilItsQuerySeesIt)
+{
+    vid_occlusiontest.SetValue(true);
+    Build({{-100, -100, 100, 100, 100, 0xFF808080}, {-20, -20, 20, 20, 300, 0xFF00FF00}}, 0xFF);
+    const std::vector<OctreeNode*> leaves =
+        SplitOctree({UnitBox(-110, -110, 90, 110, 110, 110), UnitBox(-30, -30, 290, 30, 30, 310)});
+    OctreeNode* hidden = leaves[1];
+    std::vector<FaceDrawRecord> log;
+    renderer_SetFaceDrawLog(&log);
+
+    // Drawn, then found hidden (the first frames may pass the wait's limit
+    // while the software rasteriser builds its shaders: then the leaf
+    // counts as seen).
+    for (int frame = 0; frame < 10 && hidden->occlusionState != 2; frame++) {
+        Render();
+        EXPECT_TRUE(Drawn(log, 1));
+    }
+    ASSERT_EQ(hidden->occlusionState, 2u);
+    log.clear();
+    Render(); // skipped, asked again
+    EXPECT_FALSE(Drawn(log, 1));
+    EXPECT_EQ(renderer->GetCounters().queriesIssued, 2u);
+    EXPECT_EQ(hidden->occlusionState, 2u);
+
+    MAP_GetFace(0)->flags |= FACE_NOT_RENDERED; // the wall goes
+    log.clear();
+    const std::vector<uint32_t> pixels = Render();
+    EXPECT_TRUE(Drawn(log, 1));
+    EXPECT_EQ(renderer->GetCounters().lateNodes, 1u);
+    EXPECT_EQ(hidden->occlusionState, 1u);
+    EXPECT_EQ(PixelAt(pixels, 0, 0, 300), 0xFF00FF00u);
+}
+
+TEST_F(FrameOcclusion, ThirtyTwoPixelsAreSeenAndThirtyOneAreNot)
+{
+    vid_occlusiontest.SetValue(true);
+    struct Case {
+        uint32_t pixels;
+        bool hidden;
+    } cases[] = {{31, true}, {32, false}};
+    for (const Case& c : cases) {
+        Build({{-20, -20, 20, 20, 300, 0xFF00FF00}}, 0xFF);
+        OctreeNode* leaf = SplitOctree({UnitBox(-30, -30, 290, 30, 30, 310)})[0];
+        // The leaf's proxy: a row of exactly that many pixels at depth 200,
+        // in front of everything; its other sides have no area.
+        const float z = 200.0f, f = 1.0f / 0.75f, aspect = float(width) / float(height);
+        auto worldX = [&](float sx) { return (2.0f * sx / float(width) - 1.0f) * z * aspect / f; };
+        auto worldY = [&](float sy) { return (1.0f - 2.0f * sy / float(height)) * z / f; };
+        const float x0 = worldX(100.0f), x1 = worldX(100.0f + float(c.pixels));
+        const float top = worldY(50.0f), bottom = worldY(51.0f);
+        MapRenderVertex* box = static_cast<MapRenderVertex*>(GFX_LockVertexBuffer(leaf->boxVertexBuffer, 0, 0, 0));
+        const float corners[4][2] = {{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}};
+        for (int v = 0; v < 24; v++) {
+            const int k = v < 4 ? v : 0;
+            box[v] = MapRenderVertex{corners[k][0], corners[k][1], z, 0, 0, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+        }
+        GFX_UnlockVertexBuffer(leaf->boxVertexBuffer);
+        // A frame whose wait passes its limit counts the leaf as seen: the
+        // answer settles within a few frames.
+        for (int frame = 0; frame < 10 && leaf->occlusionState != 2; frame++)
+            Render();
+        EXPECT_EQ(leaf->occlusionState == 2, c.hidden) << c.pixels;
+    }
+}
+
+TEST_F(FrameOcclusion, WithoutOcclusionTestsNothingIsAsked)
+{
+    Build({{-100, -100, 100, 100, 100, 0xFF808080}, {-20, -20, 20, 20, 300, 0xFF00FF00}}, 0xFF);
+    SplitOctree({UnitBox(-110, -110, 90, 110, 110, 110), UnitBox(-30, -30, 290, 30, 30, 310)});
+    std::vector<FaceDrawRecord> log;
+    renderer_SetFaceDrawLog(&log);
+    for (int frame = 0; frame < 2; frame++) {
+        log.clear();
+        Render();
+        EXPECT_TRUE(Drawn(log, 1));
+        EXPECT_EQ(renderer->GetCounters().queriesIssued, 0u);
+    }
+}
+
+TEST_F(FrameOcclusion, ALeafTouchingTheBoxRoundTheCameraIsNeverHidden)
+{
+    vid_occlusiontest.SetValue(true);
+    // A leaf just ahead of the camera, within 32 units, behind a wall.
+    Build({{-5, -5, 5, 5, 2, 0xFF808080}, {-2, -2, 2, 2, 20, 0xFF00FF00}}, 0xFF);
+    const std::vector<OctreeNode*> leaves =
+        SplitOctree({UnitBox(-6, -6, 1, 6, 6, 3), UnitBox(-3, -3, 19, 3, 3, 21)});
+    for (int frame = 0; frame < 2; frame++)
+        Render();
+    EXPECT_NE(leaves[1]->occlusionState, 2u);
+}
+
+} // namespace

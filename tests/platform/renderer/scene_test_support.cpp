@@ -1,0 +1,150 @@
+#include "tests/platform/renderer/scene_test_support.h"
+
+#include "core/angle.h"
+#include "core/args.h"
+#include "core/cvars.h"
+#include "core/file.h"
+#include "core/shader.h"
+#include "core/skybox.h"
+#include "core/surface.h"
+#include "core/text.h"
+#include "core/texture.h"
+#include "core/timer.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/map_object.h"
+#include "game/player_start.h"
+#include "game/render_view.h"
+#include "platform/gfx/image_io.h"
+#include "script/runtime/face_action_object.h"
+#include "tests/platform/renderer/renderer_test_support.h"
+#include "world/map.h"
+#include "world/map_hooks.h"
+#include "world/object.h"
+#include "world/object_type.h"
+#include "world/switch.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+RenderView SampleGame::view;
+
+struct SampleGame::Target {
+    RenderTarget target;
+    Target(uint32_t width, uint32_t height) : target(width, height) {}
+};
+
+// The extra textures of the sample data's extratexturedef file, until the
+// game reads that table itself.
+static bool samplegame_ExtraTextures(const char* name, const char* (&extras)[TEXTURE_NUM_EXTRAS])
+{
+    if (TEXT_EqualNoCase(name, "lamp.png")) {
+        extras[0] = "lamp_bloom.png";
+        return true;
+    }
+    if (TEXT_EqualNoCase(name, "wall.png")) {
+        extras[1] = "wall_normal.png";
+        extras[2] = "wall_bump.png";
+        return true;
+    }
+    return false;
+}
+
+SampleGame::SampleGame()
+{
+    TEST_Renderer();
+    const std::string program = std::string(QUARN_BUILD_DIR) + "/Quarn";
+    const char* argv[] = {program.c_str()};
+    ARGS_Construct(1, argv);
+    FILE_Construct();
+    TIMER_Construct();
+    ANGLE_Construct();
+    GAME_LendObjectClasses();
+    FACEACTION_LendClass();
+    OBJECTTYPE_Construct();
+    SURFACE_Construct();
+    SKYBOX_Construct();
+    SWITCH_Construct();
+    TEXTURE_SetExtraTextureLookup(samplegame_ExtraTextures);
+    TEXTURE_PrecacheTextures();
+    SHADER_Construct();
+    MapHooks hooks;
+    hooks.spawnPlayer = PLAYER_SpawnPlayer;
+    hooks.assignLights = LIGHT_AssignLights;
+    MAP_SetHooks(hooks);
+    MAP_Construct();
+    RendererHooks renderer;
+    renderer.getView = [](RenderView& out) {
+        GAME_FillRenderView(out);
+        out.cameraPosition[1] = int32_t(int64_t(out.playerPosition[1]) + EYE_HEIGHT * 65536);
+        out.playerViewHeight = EYE_HEIGHT * 65536;
+        view = out;
+    };
+    RENDERER_SetHooks(renderer);
+}
+
+SampleGame::~SampleGame()
+{
+    delete m_target;
+    RENDERER_SetHooks(RendererHooks{});
+    MAP_Destruct();
+    MAP_SetHooks(MapHooks{});
+    SHADER_Destruct();
+    SWITCH_Destruct();
+    SKYBOX_Destruct();
+    SURFACE_Destruct();
+    OBJECT_DeleteAllObjects();
+    OBJECTTYPE_Destruct();
+    TEXTURE_FreeAllTextures();
+    TEXTURE_SetExtraTextureLookup(nullptr);
+    TIMER_Destruct();
+    FILE_Destruct();
+    ARGS_Destruct();
+}
+
+bool SampleGame::LoadMap(const char* name)
+{
+    if (!MAP_ChangeMap(name))
+        return false;
+    for (int tick = 0; tick < 20000 && MAP_GetMapState() != MAPSTATE_RUNNING; tick++) {
+        if (MAP_GetMapState() == MAPSTATE_LOADED)
+            MAP_SetFrameRendered();
+        MAP_Tick();
+        if (MAP_GetMapState() == MAPSTATE_NONE)
+            return false;
+    }
+    return MAP_GetMapState() == MAPSTATE_RUNNING;
+}
+
+void SampleGame::Frame()
+{
+    if (!m_target)
+        m_target = new Target(RENDERER_GetDisplayWidth(), RENDERER_GetDisplayHeight());
+    GFX_SetRenderTarget(0, m_target->target.surface);
+    RENDERER_RenderFrame();
+}
+
+std::vector<uint32_t> SampleGame::Frames(int count)
+{
+    for (int i = 0; i < count; i++)
+        Frame();
+    return m_target->target.Pixels();
+}
+
+bool SampleGame::Save(const char* path)
+{
+    return m_target && GFX_SaveTextureToFile(path, GFX_IFF_PNG, m_target->target.texture);
+}
+
+void SampleGame::Project(float x, float y, float z, float& sx, float& sy) const
+{
+    // The camera looks along +z (the sample maps' player starts face
+    // north), with the game's projection.
+    const float width = float(RENDERER_GetDisplayWidth()), height = float(RENDERER_GetDisplayHeight());
+    const float f = 1.0f / 0.75f, aspect = width / height;
+    const float ex = float(view.cameraPosition[0]) / 65536.0f, ey = float(view.cameraPosition[1]) / 65536.0f;
+    const float depth = z - float(view.cameraPosition[2]) / 65536.0f;
+    sx = (1.0f + (x - ex) * f / aspect / depth) * 0.5f * width;
+    sy = (1.0f - (y - ey) * f / depth) * 0.5f * height;
+}
