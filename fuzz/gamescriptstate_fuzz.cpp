@@ -33,17 +33,17 @@ state dying
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static TempFolder* root = [] {
+    static TempFolder folder;
+    static const bool ready = [] {
         FUZZ_InstallFatalHandler();
-        TempFolder* folder = new TempFolder;
-        folder->Write("game/data/data_scriptdefs.zip", TEST_MakeZip({{"gamescripts/main.txt", fuzz_gameScript}}));
-        TEST_StartFileSystem(*folder);
+        folder.Write("game/data/data_scriptdefs.zip", TEST_MakeZip({{"gamescripts/main.txt", fuzz_gameScript}}));
+        TEST_StartFileSystem(folder);
         FUZZ_SetUpPoppingTable<SCRIPT_LANGUAGE_GAME>(GAMESCRIPTCOMMAND_Construct, GAMESCRIPTCOMMAND_GetNumCommands,
                                                      GAMESCRIPTCOMMAND_GetCommand);
         GAMESCRIPT_Construct();
-        return folder;
+        return true;
     }();
-    (void)root;
+    (void)ready;
     GAMESCRIPT_Start();
     uint8_t* bytes = static_cast<uint8_t*>(malloc(size + 1));
     memcpy(bytes, data, size);

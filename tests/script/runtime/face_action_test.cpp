@@ -263,6 +263,7 @@ TEST_F(FaceActions, TheSavedRecordComesBackByteForByte)
     expected.u32(0x5).u32(1).u32(uint32_t(-2)).u32(3);
     expected.u32(5).u32(1).u32(2).u32(3).u32(4).u32(5);
     expected.bytes.insert(expected.bytes.end(), state.GetData(), state.GetData() + state.GetSize());
+    state.Close();
     expected.u32(0).u32(1).u32(uint32_t(OBJECT_GetObjectIndex(carried))).u32(uint32_t(OBJECT_GetObjectIndex(activator)));
     EXPECT_EQ(Bytes(saved), expected.bytes);
 
@@ -277,6 +278,8 @@ TEST_F(FaceActions, TheSavedRecordComesBackByteForByte)
     CMemoryFile again;
     copy->type->Save(copy, again);
     EXPECT_EQ(Bytes(again), Bytes(saved));
+    again.Close();
+    saved.Close();
 }
 
 TEST_F(FaceActions, LoadingRefusesARecordThatDoesNotFit)
@@ -286,6 +289,7 @@ TEST_F(FaceActions, LoadingRefusesARecordThatDoesNotFit)
     CMemoryFile saved;
     action->type->Save(action, saved);
     const std::vector<uint8_t> good = Bytes(saved);
+    saved.Close();
     // Offsets: 0 sounds, 4 speed, 8 argument 0's length ("1"), 13.. the other
     // four, 29 flags, 33 step, 45 face count, 49.. faces.
     auto with = [&](size_t at, uint32_t value) {

@@ -214,6 +214,7 @@ TEST_F(GameScriptEvents, TheQuicksaveBlockIsTheWordThenTheState)
     ASSERT_EQ(saved.GetSize(), 4 + state.GetSize());
     EXPECT_EQ(BYTEORDER_ReadU32(saved.GetData()), 0x12u);
     EXPECT_EQ(memcmp(saved.GetData() + 4, state.GetData(), size_t(state.GetSize())), 0);
+    state.Close();
 
     // The map load clears the word; the restore brings back the saved one.
     GAMESCRIPT_SetFreezeAction(0);
@@ -225,6 +226,7 @@ TEST_F(GameScriptEvents, TheQuicksaveBlockIsTheWordThenTheState)
 
     // A damaged block changes nothing.
     std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+    saved.Close();
     bytes.resize(bytes.size() - 3);
     BYTEORDER_WriteU32(bytes.data(), 0x3F);
     CMemoryFile broken;

@@ -140,7 +140,9 @@ protected:
     {
         CMemoryFile stream;
         MAPSCRIPT_SaveState(stream);
-        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+        std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + stream.GetSize());
+        stream.Close();
+        return bytes;
     }
     static void Load(std::vector<uint8_t> bytes)
     {
