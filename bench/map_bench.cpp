@@ -15,6 +15,7 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/player_start.h"
+#include "script/runtime/face_action_object.h"
 #include "tests/support/test_support.h"
 #include "world/collision.h"
 #include "world/lightmap.h"
@@ -57,6 +58,7 @@ bool MountSampleData()
         TIMER_Construct();
         ANGLE_Construct();
         GAME_LendObjectClasses();
+        FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         SURFACE_Construct();
         SKYBOX_Construct();

@@ -7,16 +7,31 @@
 // The summary line gives our best time over Lua's; the VM's line gives its
 // time per header.
 //
+// MapVM/LuaMap: the same loop as a map script function (its parameters are
+// its variables) called from outside, against a Lua function whose command
+// asks the game mode as the map command does.
+//
+// MapPass256: one pass of the map script's running list, 256 functions each
+// waiting on the face actions of its own tag on a map of 10,000 faces; the
+// aim is 0.1 ms.
+//
 // Typical/10000: one game tick of 10,000 objects on a script of about 60
 // headers with two queries (bench handlers) and a delay(1); the aim is 2 ms
 // on one core. Heavy/500: 500 objects whose tick runs close to the 4096
 // headers a call may run. Save/Load: 10,000 states of the typical script.
+#include "core/game.h"
 #include "core/memory_file.h"
 #include "script/compiler/ai_script_commands.h"
+#include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_compiler.h"
+#include "script/compiler/script_parse.h"
 #include "script/runtime/ai_script.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/map_commands.h"
+#include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/script_interpreter.h"
+#include "world/map.h"
 #include "world/object.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +75,40 @@ function tick()
         x = ((i + 7) * 3 - 5) // 2 % 11
         if x < 4 or x > 8 or x == 6 then
             acc = acc + rand(0, 7)
+        end
+        i = i + 1
+    end
+end
+)";
+
+static const char* const bench_mapScript = R"(
+void tick(int acc, int i, int x)
+{
+    i = 0;
+    while (i < 120)
+    {
+        x = ((i + 7) * 3 - 5) / 2 % 11;
+        if (x < 4 || x > 8 || x == 6)
+            acc += getgamemode();
+        i++;
+    }
+}
+void waiting(int tag)
+{
+    delaytag(tag);
+}
+)";
+
+static const char* const bench_luaMapScript = R"(
+local acc = 0
+local gamemode = gamemode
+function tick()
+    local i = 0
+    local x
+    while i < 120 do
+        x = ((i + 7) * 3 - 5) // 2 % 11
+        if x < 4 or x > 8 or x == 6 then
+            acc = acc + gamemode()
         end
         i = i + 1
     end
@@ -177,7 +226,96 @@ int bench_LuaRand(lua_State* L)
     return 1;
 }
 
+int bench_LuaGameMode(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(GAME_GetGameMode()));
+    return 1;
+}
+
+// The map script of the map benchmarks, with the map commands' handlers.
+void bench_InstallMapScript()
+{
+    static const bool commands = [] {
+        MAPSCRIPTCOMMAND_Construct();
+        MAPSCRIPTCOMMAND_InstallHandlers();
+        return true;
+    }();
+    (void)commands;
+    auto script = std::make_unique<ScriptRecord>();
+    strcpy(script->name, "bench.map");
+    char* source = static_cast<char*>(malloc(strlen(bench_mapScript) + 1));
+    strcpy(source, bench_mapScript);
+    MAPSCRIPTPARSE_ParseScript(*script, source);
+    MAPSCRIPT_InstallMapScript(std::move(script));
+}
+
+// count faces in tag groups of 1 to groups, each group held by a face action.
+std::vector<std::unique_ptr<CFaceActionObject>> bench_TaggedMap(uint32_t count, uint16_t groups)
+{
+    MapVertex* vertices = MAP_AllocateVertices(3);
+    vertices[1].x = vertices[1].loadX = 65536;
+    vertices[2].z = vertices[2].loadZ = 65536;
+    MapFace* faces = MAP_AllocateFaces(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        faces[i].vertexIndices = {0, 1, 2};
+        faces[i].tag = uint16_t(1 + i % groups);
+    }
+    MAP_CalculateFaceProperties();
+    MAP_BuildFaceTagGroups();
+    std::vector<std::unique_ptr<CFaceActionObject>> actions;
+    for (uint16_t tag = 1; tag <= groups; ++tag) {
+        actions.push_back(std::make_unique<CFaceActionObject>());
+        actions.back()->AddTaggedFaces(tag);
+    }
+    return actions;
+}
+
 } // namespace
+
+static void MapVM(benchmark::State& run)
+{
+    bench_InstallMapScript();
+    for (auto _ : run)
+        MAPSCRIPT_ExecuteFunction("tick", "0", "0", "0", "", nullptr);
+    MAPSCRIPT_UnloadMapScript();
+}
+BENCHMARK(MapVM)->Repetitions(5);
+
+static void LuaMap(benchmark::State& run)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "gamemode", bench_LuaGameMode);
+    if (luaL_dostring(L, bench_luaMapScript) != LUA_OK) {
+        run.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    for (auto _ : run) {
+        lua_getglobal(L, "tick");
+        lua_call(L, 0, 0);
+    }
+    lua_close(L);
+}
+BENCHMARK(LuaMap)->Repetitions(5);
+
+static void MapPass256(benchmark::State& run)
+{
+    bench_InstallMapScript();
+    std::vector<std::unique_ptr<CFaceActionObject>> actions = bench_TaggedMap(10000, 256);
+    for (int tag = 1; tag <= 256; ++tag) {
+        const std::string text = std::to_string(tag);
+        MAPSCRIPT_ExecuteFunction("waiting", text.c_str(), "", "", "", nullptr);
+    }
+    uint32_t waiting = 0;
+    for (auto _ : run)
+        waiting = MAPSCRIPT_Tick();
+    run.counters["waiting"] = waiting;
+    MAPSCRIPT_UnloadMapScript();
+    actions.clear();
+    MAP_FreeMapRecords();
+}
+BENCHMARK(MapPass256)->Unit(benchmark::kMicrosecond);
 
 static void VM(benchmark::State& run)
 {
@@ -285,10 +423,15 @@ public:
     }
     void Summary() const
     {
-        const auto vm = m_times.find("VM"), lua = m_times.find("Lua");
+        Ratio("VM", "Lua", "script VM / Lua 5.4");
+        Ratio("MapVM", "LuaMap", "map script VM / Lua 5.4");
+    }
+    void Ratio(const char* ours, const char* theirs, const char* what) const
+    {
+        const auto vm = m_times.find(ours), lua = m_times.find(theirs);
         if (vm != m_times.end() && lua != m_times.end() && lua->second > 0)
-            printf("script VM / Lua 5.4, best of each: %.2f (%.0f ns against %.0f ns a tick)\n",
-                   vm->second / lua->second, vm->second, lua->second);
+            printf("%s, best of each: %.2f (%.0f ns against %.0f ns a tick)\n", what, vm->second / lua->second,
+                   vm->second, lua->second);
     }
 
 private:

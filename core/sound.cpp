@@ -329,6 +329,13 @@ int32_t SOUND_GetSoundLength(const char* name)
     return sound_sound ? sound_sound->GetSoundEffectDuration(name) : -1;
 }
 
+void SOUND_GetEmitterSounds(CObject* emitter, std::vector<EmitterSound>& sounds)
+{
+    sounds.clear();
+    if (sound_sound && emitter)
+        sound_sound->GetEmitterSounds(emitter, sounds);
+}
+
 void SOUND_SaveSounds(CMemoryFile& stream)
 {
     if (sound_sound)

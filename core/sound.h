@@ -8,9 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CObject;
 class CMemoryFile;
+
+// One sound an emitting object plays, as its saved game keeps it.
+struct EmitterSound {
+    char name[260];
+    float volume;           // the caller's
+    uint32_t flags;         // the play flag word
+    uint32_t group;         // the priority group
+    uint32_t samplesPlayed; // the voice's position since the sound started
+};
 
 // The engine's sound interface; the base bodies do nothing.
 class CSound {
@@ -56,6 +66,8 @@ public:
     virtual int32_t GetSoundEffectDuration(const char*) { return -1; }
     virtual void SaveSounds(CMemoryFile&) {}
     virtual void LoadSounds(CMemoryFile&) {}
+    // Appends the sounds the emitter plays, oldest first.
+    virtual void GetEmitterSounds(CObject*, std::vector<EmitterSound>&) {}
 };
 
 // Play flags of SOUND_PlaySoundEffect.
@@ -178,6 +190,9 @@ void SOUND_UpdateReverb();
 void SOUND_UpdateEcho();
 // In 60 Hz ticks; -1 when unknown or without sound.
 int32_t SOUND_GetSoundLength(const char* name);
+// The sounds the emitting object plays (none without sound), for its saved
+// record; the list is emptied first.
+void SOUND_GetEmitterSounds(CObject* emitter, std::vector<EmitterSound>& sounds);
 void SOUND_SaveSounds(CMemoryFile& stream);
 void SOUND_LoadSounds(CMemoryFile& stream);
 

@@ -22,6 +22,8 @@ static std::vector<MapVertex> map_vertices;
 static std::vector<MapFace> map_faces;
 static std::vector<MapZone> map_zones;
 static std::vector<FaceTagGroup> map_faceTagGroups;
+// The group of each tag (-1 none), filled with the groups.
+static std::vector<int32_t> map_groupOfTag;
 
 // A deque, so that the current entry stays put when entries are appended.
 static std::deque<MapListEntry> map_list;
@@ -164,29 +166,32 @@ void MAP_FreeMapRecords()
     std::vector<MapFace>().swap(map_faces);
     std::vector<MapZone>().swap(map_zones);
     std::vector<FaceTagGroup>().swap(map_faceTagGroups);
+    std::vector<int32_t>().swap(map_groupOfTag);
+}
+
+int32_t MAP_FindFaceTagGroup(uint32_t tag)
+{
+    return tag && tag < map_groupOfTag.size() ? map_groupOfTag[tag] : -1;
 }
 
 void MAP_BuildFaceTagGroups()
 {
     map_faceTagGroups.clear();
+    map_groupOfTag.assign(0x10000, -1);
     for (uint32_t i = 0; i < map_faces.size(); ++i) {
         const MapFace& face = map_faces[i];
         if (!face.tag)
             continue;
-        FaceTagGroup* group = nullptr;
-        for (FaceTagGroup& candidate : map_faceTagGroups)
-            if (candidate.tag == face.tag) {
-                group = &candidate;
-                break;
-            }
-        if (!group) {
-            group = &map_faceTagGroups.emplace_back();
-            group->tag = face.tag;
+        int32_t& index = map_groupOfTag[face.tag];
+        if (index < 0) {
+            index = int32_t(map_faceTagGroups.size());
+            FaceTagGroup& group = map_faceTagGroups.emplace_back();
+            group.tag = face.tag;
             for (int k = 0; k < 4; ++k)
-                group->transform[k * 5] = 1.0f;
-            group->bounds = face.bounds;
+                group.transform[k * 5] = 1.0f;
+            group.bounds = face.bounds;
         } else {
-            Box& b = group->bounds;
+            Box& b = map_faceTagGroups[size_t(index)].bounds;
             b.minX = std::min(b.minX, face.bounds.minX);
             b.minY = std::min(b.minY, face.bounds.minY);
             b.minZ = std::min(b.minZ, face.bounds.minZ);
@@ -194,7 +199,7 @@ void MAP_BuildFaceTagGroups()
             b.maxY = std::max(b.maxY, face.bounds.maxY);
             b.maxZ = std::max(b.maxZ, face.bounds.maxZ);
         }
-        group->faceIndices.push_back(i);
+        map_faceTagGroups[size_t(index)].faceIndices.push_back(i);
     }
 }
 

@@ -74,6 +74,9 @@ void MAP_BuildFaceEdgePlanes(uint32_t faceIndex);
 void MAP_TranslateFace(uint32_t faceIndex, const FixedVector& offset);
 // One group per distinct non-zero face tag, in order of first appearance.
 void MAP_BuildFaceTagGroups();
+// The index of the face tag group of the tag as the last build found it;
+// -1 for tag 0, a tag above 65535 or one that no face had.
+int32_t MAP_FindFaceTagGroup(uint32_t tag);
 
 // The first secret zone not yet found that holds the point: the point lies
 // on the front side of, or on, the plane of every face of the zone. Null

@@ -16,6 +16,28 @@
 static std::vector<CObject*> object_list;
 // Objects queued for deletion, in the order they were queued.
 static std::vector<CObject*> object_deletionQueue;
+// Modules that keep object pointers outside the objects themselves. A
+// plain array: shutdown may delete objects after the program's static
+// objects are gone.
+constexpr int OBJECT_MAX_LISTENERS = 8;
+static ObjectDeletionListener object_listeners[OBJECT_MAX_LISTENERS];
+static int object_numListeners;
+
+static void object_TellListeners(CObject* deleted)
+{
+    for (int i = 0; i < object_numListeners; ++i)
+        object_listeners[i](deleted);
+}
+
+void OBJECT_AddDeletionListener(ObjectDeletionListener listener)
+{
+    for (int i = 0; i < object_numListeners; ++i)
+        if (object_listeners[i] == listener)
+            return;
+    if (object_numListeners == OBJECT_MAX_LISTENERS)
+        ERROR_FatalError("%s: Too many deletion listeners!", "OBJECT_AddDeletionListener");
+    object_listeners[object_numListeners++] = listener;
+}
 
 CObject::CObject()
 {
@@ -86,6 +108,7 @@ static void object_DeleteQueuedObject(CObject* removed)
         if (object && object->type && object->type->ObjectRemoved)
             object->type->ObjectRemoved(object, removed, nullptr);
     }
+    object_TellListeners(removed);
     if (removed->type && removed->type->Delete)
         removed->type->Delete(removed);
 }
@@ -129,6 +152,7 @@ void OBJECT_DeleteAllObjects()
         // OnRemove may have created objects: the newest goes first.
         object = object_list.back();
         const size_t count = object_list.size();
+        object_TellListeners(object);
         if (object && object->type && object->type->Delete)
             object->type->Delete(object);
         // An entry that its Delete did not take out (or that has no type to

@@ -61,8 +61,15 @@ void OBJECT_RemoveObject(CObject* object);
 // the calling thread once every worker has finished.
 void OBJECT_TickObjects();
 
-// Deletes every object at once, last created first, without notifications.
+// Deletes every object at once, last created first, without notifications
+// to the other objects.
 void OBJECT_DeleteAllObjects();
+
+// A module that holds object pointers outside the objects hears of every
+// deletion (queued or all at once) just before the object is deleted. A
+// listener is added once however often it is given.
+using ObjectDeletionListener = void (*)(CObject* deleted);
+void OBJECT_AddDeletionListener(ObjectDeletionListener listener);
 // Shutdown: deletes every object and stops the worker threads.
 void OBJECT_Destruct();
 

@@ -59,11 +59,24 @@
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_script.h"
+#include "script/runtime/face_action_commands.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/game_commands.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_commands.h"
+#include "script/runtime/map_script.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
+#include "script/runtime/weapon_commands.h"
+#include "game/game_classes.h"
+#include "game/light_object.h"
+#include "game/player_start.h"
+#include "script/compiler/script_parse.h"
 #include "world/lightmap.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
+#include "world/map_object_base.h"
+#include "world/collision.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/switch.h"
@@ -102,13 +115,33 @@ static const StartupStep main_STARTUP_STEPS[] = {
          AISCRIPTCOMMAND_InstallHandlers();
      }},
     {"Initializing AI scripts...\n", AISCRIPT_Construct},
-    {"Initializing weapon script commands...\n", WEAPONSCRIPTCOMMAND_Construct},
+    {"Initializing weapon script commands...\n",
+     [] {
+         WEAPONSCRIPTCOMMAND_Construct();
+         WEAPONSCRIPTCOMMAND_InstallHandlers();
+     }},
     {"Initializing weapon scripts...\n", WEAPONSCRIPT_Construct},
-    {"Initializing game script comands...\n", GAMESCRIPTCOMMAND_Construct},
-    {"Initializing game scripts...\n", GAMESCRIPT_Construct},
-    {"Initializing face action script commands...\n", FACEACTIONSCRIPTCOMMAND_Construct},
+    {"Initializing game script comands...\n",
+     [] {
+         GAMESCRIPTCOMMAND_Construct();
+         GAMESCRIPTCOMMAND_InstallHandlers();
+     }},
+    {"Initializing game scripts...\n",
+     [] {
+         GAMESCRIPT_Construct();
+         GAMESCRIPT_Start();
+     }},
+    {"Initializing face action script commands...\n",
+     [] {
+         FACEACTIONSCRIPTCOMMAND_Construct();
+         FACEACTIONSCRIPTCOMMAND_InstallHandlers();
+     }},
     {"Initializing face action scripts...\n", FACEACTIONSCRIPT_Construct},
-    {"Initializing map script commands...\n", MAPSCRIPTCOMMAND_Construct},
+    {"Initializing map script commands...\n",
+     [] {
+         MAPSCRIPTCOMMAND_Construct();
+         MAPSCRIPTCOMMAND_InstallHandlers();
+     }},
     {"Initializing screen effects...\n", main_Nothing},
     {"Initializing object types...\n", OBJECTTYPE_Construct},
     {"Initializing player system...\n", PLAYER_Construct},
@@ -250,9 +283,32 @@ static void main_InstallMapHooks()
     MAP_SetHooks(map);
 }
 
+// Where an emitting object sounds from: a map object from half its height
+// above its position, a face action from the centre of its faces' group.
+static void main_EmitterPlace(CObject* object, SoundEmitterPlace& place)
+{
+    place = {};
+    if (const CMapObjectBase* mapObject = MAPOBJECT_Get(object)) {
+        place.origin = {mapObject->position.x, mapObject->position.y, mapObject->position.z};
+        place.position = place.origin;
+        place.position.y = int32_t(uint32_t(place.position.y) + uint32_t(mapObject->GetHeight() / 2));
+        return;
+    }
+    const CFaceActionObject* action = FACEACTION_Get(object);
+    const MapFace* face = action && !action->faces.empty() ? MAP_GetFace(action->faces.front()) : nullptr;
+    const int32_t group = face ? FACEACTION_FindTagGroup(face->tag) : -1;
+    if (group < 0)
+        return;
+    const Box& box = MAP_GetFaceTagGroup(uint32_t(group))->bounds;
+    place.origin = {int32_t((int64_t(box.minX) + box.maxX) / 2), int32_t((int64_t(box.minY) + box.maxY) / 2),
+                    int32_t((int64_t(box.minZ) + box.maxZ) / 2)};
+    place.position = place.origin;
+}
+
 void MAIN_InstallHooks()
 {
     GAME_LendObjectClasses();
+    FACEACTION_LendClass();
     MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
@@ -275,6 +331,19 @@ void MAIN_InstallHooks()
     sound.createSound = CWin32Sound::Create;
     sound.mapState = MAP_GetMapState;
     sound.sendGameScriptEvent = GAMESCRIPT_SendEvent;
+    sound.emitterKind = [](CObject* object) {
+        if (object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
+            return SOUNDEMITTER_MAPOBJECT;
+        if (object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT)))
+            return SOUNDEMITTER_FACEACTION;
+        return SOUNDEMITTER_OTHER;
+    };
+    sound.emitterPlace = main_EmitterPlace;
+    sound.lineOfSight = [](const SoundVector& from, const SoundVector& to) {
+        CollisionSegment segment;
+        COLLISION_SetupSegment(segment, {from.x, from.y, from.z}, {to.x, to.y, to.z});
+        return COLLISION_LineOfSight(segment, PASS_SOUND);
+    };
     sound.menuOpen = [] { return MENU_IsMenuOpen(true); };
     sound.consoleState = CONSOLE_GetState;
     sound.quitScreenUp = QUIT_IsQuitScreenUp;
@@ -356,9 +425,8 @@ void MAIN_InstallHooks()
     renderer.getView = GAME_FillRenderView;
     RENDERER_SetHooks(renderer);
 
-    // What the scripts ask of the front end. The freeze-action word and the
-    // map script functions join when the game and map script runtimes land;
-    // the map objects' table is lent by the gameplay classes.
+    // What the scripts ask of the front end and of the game and map script
+    // runtimes; the map objects' table is lent by the gameplay classes.
     static ScriptServiceAccess scripts = {};
     scripts.CashInKillChain = HUD_CashInKillChain;
     scripts.ShowControlHint = HUD_ShowControlHint;
@@ -371,7 +439,24 @@ void MAIN_InstallHooks()
     scripts.GetCutsceneState = CUTSCENE_GetState;
     scripts.AddScreenFlash = SCREENFLASH_AddFlash;
     scripts.SendGameScriptEvent = GAMESCRIPT_SendEvent;
+    scripts.SetFreezeAction = GAMESCRIPT_SetFreezeAction;
+    scripts.ExecuteMapScript = MAPSCRIPT_ExecuteFunction;
+    scripts.ShowHudMessage = HUD_ShowMessage;
+    scripts.ResetHud = HUD_Reset;
+    scripts.StartIntermission = INTERMISSION_Start;
+    scripts.StartSpecialIntermission = INTERMISSION_StartSpecial;
+    scripts.ResetKills = INTERMISSION_ResetKills;
+    scripts.ResetTreasure = INTERMISSION_ResetTreasure;
+    scripts.StartGameOver = GAMEOVER_Start;
+    scripts.GetReplayRecordingState = REPLAY_GetRecordingState;
+    scripts.PrecacheMenuTextures = MENU_PrecacheTextures;
+    scripts.ResyncTicks = MAIN_ResyncTicks;
+    scripts.OpenMainMenu = MENU_OpenMainMenu;
+    scripts.StartCutscene = CUTSCENE_Start;
+    scripts.SetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
+    scripts.StartNewMapCutscene = CUTSCENE_StartNewMapCutscene;
     SCRIPTACCESS_SetServiceAccess(&scripts);
+    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }
 
 void MAIN_Construct()

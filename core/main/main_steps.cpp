@@ -17,6 +17,8 @@
 #include "frontend/story/cutscene.h"
 #include "frontend/story/storyboard.h"
 #include "frontend/story/title.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "core/main_loop.h"
 #include "core/profiler.h"
 #include "core/renderer.h"

@@ -2,8 +2,6 @@
 #include "core/main/pending_modules.h"
 
 #include "platform/main_window.h"
-#include "script/compiler/script_parse.h"
-#include "script/compiler/script_record.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,28 +161,3 @@ bool MAPOBJECT_GetVitals(const CObject*, MapObjectVitals&)
 {
     return false;
 }
-void GAMESCRIPT_Tick() {}
-void GAMESCRIPT_Draw() {}
-void GAMESCRIPT_SendEvent(const char*) {}
-void GAMESCRIPT_SetFreezeAction(uint32_t) {}
-uint32_t GAMESCRIPT_GetFreezeAction() { return 0; }
-void GAMESCRIPT_LoadState(CMemoryFile&) {}
-void GAMESCRIPT_SaveState(CMemoryFile&) {}
-void MAPSCRIPT_Tick() {}
-// The compiled script is kept until the runtime that runs it lands; compile
-// errors end the program as they will then.
-static ScriptRecord pending_mapScript;
-void MAPSCRIPT_LoadMapScript(char* text, const char* mapName)
-{
-    pending_mapScript = ScriptRecord{};
-    snprintf(pending_mapScript.name, sizeof(pending_mapScript.name), "%s", mapName);
-    snprintf(pending_mapScript.folder, sizeof(pending_mapScript.folder), "%s", "mapscriptincludes");
-    MAPSCRIPTPARSE_ParseScript(pending_mapScript, text);
-}
-void MAPSCRIPT_UnloadMapScript()
-{
-    pending_mapScript = ScriptRecord{};
-}
-void MAPSCRIPT_ExecuteOpenFunctions() {}
-void MAPSCRIPT_LoadState(CMemoryFile&) {}
-void MAPSCRIPT_SaveState(CMemoryFile&) {}

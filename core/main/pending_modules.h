@@ -186,22 +186,4 @@ struct MapObjectVitals {
 bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out);
 
 
-// Script runtimes.
-void GAMESCRIPT_Tick();
-void GAMESCRIPT_Draw();
-// Sends a named event ("music finished") to the running game script.
-void GAMESCRIPT_SendEvent(const char* name);
-void GAMESCRIPT_SetFreezeAction(uint32_t flags);
-uint32_t GAMESCRIPT_GetFreezeAction();
-void GAMESCRIPT_LoadState(CMemoryFile& stream);
-void GAMESCRIPT_SaveState(CMemoryFile& stream);
-void MAPSCRIPT_Tick();
-// The map's script: compiled from the map file's text (which it takes) at
-// load, freed at unload; its "open" functions; its saved running functions.
-void MAPSCRIPT_LoadMapScript(char* text, const char* mapName);
-void MAPSCRIPT_UnloadMapScript();
-void MAPSCRIPT_ExecuteOpenFunctions();
-void MAPSCRIPT_LoadState(CMemoryFile& stream);
-void MAPSCRIPT_SaveState(CMemoryFile& stream);
-
 // Front end.

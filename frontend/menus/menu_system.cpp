@@ -20,6 +20,7 @@
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/saved_game.h"
 #include "frontend/screen_flash.h"
+#include "script/runtime/game_script.h"
 #include "world/map.h"
 
 static std::vector<CMenu*> menu_menus;

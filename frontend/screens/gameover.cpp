@@ -7,6 +7,8 @@
 #include "frontend/font.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/story/title.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "world/map.h"
 
 #include <algorithm>

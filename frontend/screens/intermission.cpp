@@ -1,9 +1,9 @@
 // The intermission's state machine: the capture, the tally steps, the medal,
 // the player's confirmation and the leaving steps with their records.
-#include "core/game.h"
 #include "core/file.h"
-#include "core/main_loop.h"
+#include "core/game.h"
 #include "core/main/pending_modules.h"
+#include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
@@ -15,6 +15,8 @@
 #include "frontend/screens/intermission_internal.h"
 #include "frontend/steam/achievements.h"
 #include "frontend/steam/leaderboards.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object.h"

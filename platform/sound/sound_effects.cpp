@@ -226,11 +226,13 @@ static SoundEmitterKind sound_EmitterKind(CObject* object)
 void CWin32Sound::PlaySoundEffect(const char* name, CObject* emitter, float volume, uint32_t flags, uint32_t channel,
                                   uint32_t group, uint32_t start)
 {
-    if (channel >= SOUND_NUM_CHANNELS)
-        return;
     const SoundHooks& hooks = SOUND_GetHooks();
     const SoundEmitterKind kind = sound_EmitterKind(emitter);
     if (emitter && kind == SOUNDEMITTER_OTHER)
+        return;
+    // An emitter keeps its sounds in its own list; the channel names the
+    // list of sounds without one (object sounds give channel 8).
+    if (kind == SOUNDEMITTER_OTHER && channel >= SOUND_NUM_CHANNELS)
         return;
     std::vector<SoundingObject>* list = kind == SOUNDEMITTER_MAPOBJECT    ? &m_soundingMapObjects
                                         : kind == SOUNDEMITTER_FACEACTION ? &m_soundingFaceActions
@@ -429,6 +431,26 @@ static uint32_t sound_SamplesPlayed(const PlayingSound& sound)
     if (sound.flags & SOUNDFLAG_LOOP)
         return (position + sound.totalSamples - sound.start) % sound.totalSamples;
     return position >= sound.start ? position - sound.start : 0;
+}
+
+void CWin32Sound::GetEmitterSounds(CObject* emitter, std::vector<EmitterSound>& sounds)
+{
+    const SoundEmitterKind kind = sound_EmitterKind(emitter);
+    if (kind == SOUNDEMITTER_OTHER)
+        return;
+    SoundingObject* owner = FindEmitter(kind == SOUNDEMITTER_MAPOBJECT ? m_soundingMapObjects : m_soundingFaceActions,
+                                        emitter);
+    if (!owner)
+        return;
+    for (const PlayingSound& sound : owner->sounds) {
+        EmitterSound record{};
+        TEXT_Copy(record.name, sound.name);
+        record.volume = sound.volume;
+        record.flags = sound.flags;
+        record.group = sound.group;
+        record.samplesPlayed = sound_SamplesPlayed(sound);
+        sounds.push_back(record);
+    }
 }
 
 void CWin32Sound::SaveSounds(CMemoryFile& stream)

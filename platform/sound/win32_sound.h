@@ -109,6 +109,7 @@ public:
     int32_t GetSoundEffectDuration(const char* name) override;
     void SaveSounds(CMemoryFile& stream) override;
     void LoadSounds(CMemoryFile& stream) override;
+    void GetEmitterSounds(CObject* emitter, std::vector<EmitterSound>& sounds) override;
 
     // Inspection (tests).
     ALCdevice* GetDevice() const { return m_device; }

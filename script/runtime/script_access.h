@@ -1,9 +1,9 @@
 // What the script runtimes need of the modules above them or not built yet:
 // the map objects and their kinds, the player, cameras, lights, particles
 // and decals (lent by the gameplay classes as they land), the front end's
-// services and the game and map script runtimes (lent by the game
-// program's start-up), and the world's queries that world/ does not offer
-// yet. Each table is lent whole at start-up, as world/object.h's
+// services (lent by the game program's start-up), and the world's queries
+// (SCRIPTACCESS_GetWorldQueries answers them from world/; tests lend their
+// own). Each table is lent whole at start-up, as world/object.h's
 // MapObjectAccess is; an entry that nobody lent stops the script that needs
 // it with the recoverable "%s: %s is not available!" (the command's own
 // name and the entry's). Runtimes call an entry through SCRIPT_OBJECT,
@@ -18,6 +18,7 @@
 
 class CObject;
 class CMapObject;
+struct TextureRecord;
 struct ObjectType;
 struct ScriptRecord;
 struct ScriptState;
@@ -56,6 +57,17 @@ struct CameraShake {
     float amplitude, startAmplitude;     // world units
     uint32_t angular, startAngular;      // binary angles
     int32_t fade, startFade;
+};
+
+// The ammunition a weapon uses, as its owner carries it.
+struct ScriptAmmo {
+    bool usesAmmo;    // false: the weapon needs none
+    bool carried;     // the owner carries an ammunition item of the weapon's type
+    bool hasClip;
+    int32_t amount;   // the reserve
+    int32_t clip;     // rounds in the clip
+    int32_t clipSize;
+    int32_t lowLevel; // at or below it the low-ammunition warning shows
 };
 
 struct ScriptObjectAccess {
@@ -205,6 +217,92 @@ struct ScriptObjectAccess {
     // launched along yaw and pitch, kept in front of the plane when given.
     void (*SpawnParticles)(ObjectType* type, const FixedVector& origin, uint32_t yaw, uint32_t pitch,
                            const Plane* plane, int32_t count, bool weapon);
+
+    // Face actions and what they carry and push.
+    // CMapObject::MoveOutOfPlane: out of the front of the plane; told
+    // whether the object stands on nothing.
+    void (*MoveOutOfPlane)(CObject* object, const Plane& plane, bool standsOnNothing);
+    // The face action a map object is attached to (null for none).
+    CObject* (*GetFaceAction)(const CObject* object);
+    void (*SetFaceAction)(CObject* object, CObject* action);
+    // LIGHT_RelinkFaceTagGroup: the lights take the moved group again.
+    void (*RelinkFaceTagGroup)(uint32_t group);
+    // Takes the group out of the light's lit groups.
+    void (*UnlinkLightFromGroup)(CObject* light, uint32_t group);
+    // Spawners and patrols of the map commands.
+    void (*AddSpawnType)(CObject* spawner, ObjectType* type);
+    void (*AddPatrolPoint)(CObject* object, CObject* point); // null: an empty entry
+    int32_t (*GetDefaultHealth)(const ObjectType* type);
+
+    // The camera (PLAYER_GetCamera; null when there is none); placing it on
+    // its target again (CCamera::FollowTarget).
+    CObject* (*GetCamera)();
+    void (*FollowTarget)(CObject* camera);
+    void (*SwitchCamera)(CObject* object); // PLAYER_SwitchCamera
+    void (*RevertCamera)();                // PLAYER_RevertCamera
+
+    // The player, for the face-action, map and game commands.
+    void (*SetViewTarget)(CObject* player, CObject* target, int32_t turnTicks, int32_t releaseTick);
+    // The view zoom: zooming in to the angle (degrees) over the ticks, or
+    // out over the zoom's own duration.
+    void (*StartViewZoom)(CObject* player, bool in, float angle, int32_t ticks);
+    // After a teleport: the landing dip and the view bob to 0.
+    void (*ClearViewOffsets)(CObject* player);
+    int32_t (*GetLives)(const CObject* player);
+    void (*RevivePlayer)(); // PLAYER_RevivePlayer
+    int32_t (*GetScore)(const CObject* player);
+    // A checkpoint: the score and points total and every ammunition item's
+    // amounts become the checkpoint values.
+    void (*StoreCheckpoint)(CObject* player);
+    void (*ClearDecalMark)(CObject* decal);
+
+    // Weapons (CWeaponObject, CMeshWeaponObject) and their owner.
+    CObject* (*GetCurrentWeapon)(const CObject* player);
+    CObject* (*GetWeaponOwner)(const CObject* weapon);
+    const ScriptRecord* (*GetWeaponScript)(const CObject* weapon);
+    ScriptState* (*GetWeaponScriptState)(CObject* weapon);
+    uint32_t (*GetInputButtons)(const CObject* player);   // the input record's button bits
+    bool (*HasPendingWeapon)(const CObject* player);      // a weapon name waits to be applied
+    bool (*IsPlayerIdle)(const CObject* player);
+    bool (*IsPlayerMoving)(const CObject* player);
+    int32_t (*GetEyeHeight)(const CObject* player);       // 16.16
+    uint32_t (*GetFinisherLevel)(const CObject* player);  // ticks
+    void (*SetChainFinisherProgress)(CObject* player, int32_t hold, int32_t progress);
+    bool (*ChangeToBestWeapon)(CObject* player);
+    void (*AllowWeaponSwitching)(CObject* player, bool allow);
+    void (*SetRumble)(CObject* player, int32_t a, int32_t b, int32_t c, int32_t d);
+    // Mesh weapons; the animation calls answer false when the mesh has no
+    // animation of that name.
+    bool (*SetWeaponAnimation)(CObject* weapon, const char* name, int32_t a, int32_t b);
+    bool (*SetWeaponSecondaryAnimation)(CObject* weapon, const char* name);
+    // The bone's rotation per tick (binary angle) and whether the finisher
+    // scales it; nothing when the mesh has no such bone.
+    void (*SetBoneRotation)(CObject* weapon, const char* bone, uint32_t perTick, bool byFinisher);
+    // The keyed track speed of the mesh layer: the current track's speed
+    // now, and a keyed change to another over the seconds.
+    void (*RampAnimationSpeed)(CObject* weapon, float speed, float target, float seconds);
+    bool (*ChangeToVictoryMesh)(CObject* weapon); // false: no victory mesh
+    // The object types spawned where hitscan shots hit (which 0) and along
+    // their trail (which 1); null clears.
+    void (*SetWeaponEffectType)(CObject* weapon, int32_t which, ObjectType* type);
+    void (*HitscanAttack)(CObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
+                          int32_t range, int32_t flags);
+    void (*ProjectileAttack)(CObject* weapon, ObjectType* type, float horizontalSpread, float verticalSpread,
+                             int32_t flags);
+    // Bit 0: an object was hit; bit 1: a face.
+    int32_t (*SlashAttack)(CObject* weapon, int32_t rays, uint32_t angle, int32_t damage, int32_t range, bool flags);
+    // Particles at the weapon, or at its muzzle; the offsets are 16.16.
+    void (*SpawnWeaponParticles)(CObject* weapon, ObjectType* type, int32_t count, bool flag, int32_t offsetA,
+                                 int32_t offsetB, bool atMuzzle);
+    bool (*GetWeaponAmmo)(CObject* weapon, ScriptAmmo& ammo); // false without a weapon type's ammunition item
+    void (*SetWeaponAmmo)(CObject* weapon, int32_t amount, int32_t clip);
+    // The weapon's own dynamic light (null for none) and its values.
+    CObject* (*GetWeaponLight)(const CObject* weapon);
+    void (*SetWeaponLight)(CObject* weapon, CObject* light);
+    void (*SetLightRadius)(CObject* light, float radius);
+    void (*SetLightIntensity)(CObject* light, float intensity);
+    void (*SetLightDuration)(CObject* light, int32_t ticks);
+    void (*SetLightColor)(CObject* light, const float color[3]);
 };
 
 struct ScriptServiceAccess {
@@ -224,6 +322,21 @@ struct ScriptServiceAccess {
     // the object as its activator.
     void (*ExecuteMapScript)(const char* function, const char* a1, const char* a2, const char* a3, const char* a4,
                              CObject* activator);
+    // HUD_ShowMessage: text (or null), texture (or null), slot, value.
+    void (*ShowHudMessage)(const char* text, TextureRecord* texture, int32_t slot, int32_t value);
+    void (*ResetHud)();                                    // HUD_Reset
+    void (*StartIntermission)(const char* nextMap);        // INTERMISSION_Start
+    void (*StartSpecialIntermission)(const char* nextMap); // INTERMISSION_StartSpecial
+    void (*ResetKills)();                                  // INTERMISSION_ResetKills
+    void (*ResetTreasure)();                               // INTERMISSION_ResetTreasure
+    void (*StartGameOver)();                               // GAMEOVER_Start
+    uint32_t (*GetReplayRecordingState)();                 // REPLAY_GetRecordingState
+    void (*PrecacheMenuTextures)();                        // MENU_PrecacheTextures
+    void (*ResyncTicks)();                                 // MAIN_ResyncTicks
+    void (*OpenMainMenu)();                                // MENU_OpenMainMenu
+    void (*StartCutscene)(const char* name);               // CUTSCENE_Start
+    void (*SetNewMapCutscene)(const char* name);           // CUTSCENE_SetNewMapCutscene
+    void (*StartNewMapCutscene)();                         // CUTSCENE_StartNewMapCutscene
 };
 
 struct ScriptWorldAccess {
@@ -253,6 +366,9 @@ void SCRIPTACCESS_SetWorldAccess(const ScriptWorldAccess* access);
 const ScriptObjectAccess& SCRIPTACCESS_Objects();
 const ScriptServiceAccess& SCRIPTACCESS_Services();
 const ScriptWorldAccess& SCRIPTACCESS_World();
+// The world table answered by the loaded map's collision queries, quadtree
+// and decals; the game program lends it.
+const ScriptWorldAccess& SCRIPTACCESS_GetWorldQueries();
 
 [[noreturn]] void SCRIPTACCESS_NotAvailable(const char* caller, const char* entry);
 template <class F> inline F SCRIPTACCESS_Need(F entry, const char* caller, const char* name)

@@ -90,3 +90,15 @@ void ScriptValueList::Grow()
     m_data = data;
     m_capacity = capacity;
 }
+
+int32_t SCRIPTVALUE_TextToInt(const char* text)
+{
+    if (!text)
+        return 0;
+    const long long value = strtoll(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(value);
+}

@@ -61,6 +61,10 @@ inline void SCRIPTVALUE_Copy(ScriptValue& to, const ScriptValue& from)
 void SCRIPTVALUE_GetString(const ScriptValue& value, char (&text)[SCRIPTVALUE_STRING_MAX + 1]);
 // A string value of the text, cut to 127 characters.
 void SCRIPTVALUE_SetString(ScriptValue& value, const char* text);
+// The decimal integer at the start of a text: white space and a sign
+// allowed, reading stops at the first other character, 0 without a digit,
+// values beyond 32 bits the nearest limit.
+int32_t SCRIPTVALUE_TextToInt(const char* text);
 
 class ScriptValueList {
 public:

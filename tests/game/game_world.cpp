@@ -11,6 +11,7 @@
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
+#include "script/runtime/face_action_object.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
@@ -75,6 +76,7 @@ void GameWorld::Start(const std::vector<std::string>&)
     TIMER_Construct();
     ANGLE_Construct();
     GAME_LendObjectClasses();
+    FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SURFACE_Construct();
     SKYBOX_Construct();

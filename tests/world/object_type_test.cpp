@@ -277,6 +277,10 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     std::vector<DefFile> files;
     const std::filesystem::path folder = TEST_SourceFolder() / "data/scriptdefs/objectdef";
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        // Face-action types take the keys of the script runtime's face-action
+        // class, which the world alone does not have.
+        if (item.path().filename() == "faceactions.txt")
+            continue;
         std::ifstream in(item.path(), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();

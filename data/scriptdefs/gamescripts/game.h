@@ -1,6 +1,7 @@
 // Shared by the game scripts.
-#define FREEZE_NOTHING 0
-#define FREEZE_ALL     63
+// freezeaction names what keeps running: everything, or nothing at all.
+#define RUN_ALL        63
+#define RUN_NOTHING    0
 #define FADE_TICKS     30
 #define PLAYER_FLAG_GOD 1
 

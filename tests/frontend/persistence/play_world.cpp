@@ -21,6 +21,9 @@
 #include "game/light_object.h"
 #include "game/player_start.h"
 #include "platform/services/service_calls.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "platform/services/services.h"
 #include "tests/game/map_fixture.h"
 #include "tests/support/fake_renderer.h"
@@ -97,6 +100,7 @@ void PlayWorld::Start()
     ANGLE_Construct();
     GAME_Construct();
     GAME_LendObjectClasses();
+    FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SKILL_Construct();
     SURFACE_Construct();
@@ -115,8 +119,11 @@ void PlayWorld::Start()
     hooks.replayPlaybackState = REPLAY_GetPlaybackState;
     hooks.replayStopPlayback = REPLAY_StopPlayback;
     hooks.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
-    // The quicksave holds the statistics and HUD sections: read them back.
+    // The quicksave holds the statistics, script and HUD sections: read them
+    // back.
     hooks.intermissionLoadStats = INTERMISSION_LoadStats;
+    hooks.loadMapScriptState = MAPSCRIPT_LoadState;
+    hooks.gameScriptLoadState = GAMESCRIPT_LoadState;
     hooks.hudLoadFromQuicksave = HUD_LoadFromQuicksave;
     MAP_SetHooks(hooks);
     MAP_Construct();

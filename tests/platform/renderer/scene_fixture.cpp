@@ -11,6 +11,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "script/runtime/face_action_object.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -35,6 +36,7 @@ void SceneFixture::SetUpTestSuite()
     TEXTURE_PrecacheTextures();
     SHADER_Construct();
     GAME_LendObjectClasses();
+    FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SKYBOX_Construct();
     testing::internal::GetCapturedStdout();

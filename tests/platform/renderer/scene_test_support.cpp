@@ -16,6 +16,7 @@
 #include "game/player_start.h"
 #include "game/render_view.h"
 #include "platform/gfx/image_io.h"
+#include "script/runtime/face_action_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
@@ -60,6 +61,7 @@ SampleGame::SampleGame()
     TIMER_Construct();
     ANGLE_Construct();
     GAME_LendObjectClasses();
+    FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SURFACE_Construct();
     SKYBOX_Construct();

@@ -339,3 +339,35 @@ TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)
 }
 
 } // namespace
+
+TEST_F(SoundEffects, AnEmittersSoundsAreToldWithTheirPositionsForItsSavedRecord)
+{
+    Start();
+    RunMap();
+    g_world.objects[1].kind = SOUNDEMITTER_FACEACTION;
+    std::vector<EmitterSound> sounds = {EmitterSound{}};
+    SOUND_GetEmitterSounds(TEST_Object(1), sounds);
+    EXPECT_TRUE(sounds.empty());
+    // Object sounds name channel group 8, past the eight channels: they keep
+    // to their emitter's own list.
+    SOUND_PlaySoundEffect("loop40k.wav", TEST_Object(1), 0.5f, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS, 8, 3, 1000);
+    SOUND_PlaySoundEffect("tone.wav", TEST_Object(1), 1.0f, SOUNDFLAG_NOSENDS, 8, 1, 0);
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, 0, 8, 0, 0);
+    for (uint32_t channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+        EXPECT_TRUE(Sound().GetChannel(channel).empty());
+    for (int i = 0; i < 10; ++i)
+        Render(1000);
+    SOUND_GetEmitterSounds(TEST_Object(1), sounds);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_STREQ(sounds[0].name, "loop40k.wav");
+    EXPECT_FLOAT_EQ(sounds[0].volume, 0.5f);
+    EXPECT_EQ(sounds[0].flags, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS);
+    EXPECT_EQ(sounds[0].group, 3u);
+    // Counted from where it started, as the saved sounds of the channels are.
+    EXPECT_NEAR(double(sounds[0].samplesPlayed), 10000.0, 2000.0);
+    EXPECT_STREQ(sounds[1].name, "tone.wav");
+    // Not an emitter of sounds: nothing.
+    g_world.objects[2].kind = SOUNDEMITTER_OTHER;
+    SOUND_GetEmitterSounds(TEST_Object(2), sounds);
+    EXPECT_TRUE(sounds.empty());
+}

@@ -42,21 +42,36 @@ TEST_F(DispatchTest, TheTestWorldLendsEveryEntry)
     EXPECT_TRUE(all(SCRIPTACCESS_World()));
 }
 
-TEST_F(DispatchTest, LanguagesWithoutTheirRuntimeSayTheCommandIsNotAvailable)
+TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
 {
+    const struct {
+        int32_t (*count)();
+        ScriptCommand& (*row)(int32_t);
+        int32_t rows;
+    } tables[] = {{FACEACTIONSCRIPTCOMMAND_GetNumCommands, FACEACTIONSCRIPTCOMMAND_GetCommand, 30},
+                  {GAMESCRIPTCOMMAND_GetNumCommands, GAMESCRIPTCOMMAND_GetCommand, 18},
+                  {MAPSCRIPTCOMMAND_GetNumCommands, MAPSCRIPTCOMMAND_GetCommand, 44},
+                  {WEAPONSCRIPTCOMMAND_GetNumCommands, WEAPONSCRIPTCOMMAND_GetCommand, 44}};
+    for (const auto& table : tables) {
+        ASSERT_EQ(table.count(), table.rows);
+        for (int32_t i = 0; i < table.rows; ++i)
+            EXPECT_NE(table.row(i).handler, nullptr) << table.row(i).name;
+    }
+
     WorldObject* object = Spawn("Imp");
     ScriptRecord script;
     ScriptState state;
     SCRIPTSTATE_Reset(state);
     state.stack.PushInt(0);
-    EXPECT_EQ(Error([&] { FACEACTIONSCRIPTCOMMAND_RunCommand(0, object, script, state); }),
-              "FACEACTIONSCRIPTCOMMAND_RunCommand: changestate is not available!");
+    // A row whose handler was never installed stops the script.
+    ScriptCommand& delay = WEAPONSCRIPTCOMMAND_GetCommand(6);
+    const ScriptCommandHandler installed = delay.handler;
+    delay.handler = nullptr;
     EXPECT_EQ(Error([&] { WEAPONSCRIPTCOMMAND_RunCommand(6, object, script, state); }),
               "WEAPONSCRIPTCOMMAND_RunCommand: delay is not available!");
-    EXPECT_EQ(Error([&] { GAMESCRIPTCOMMAND_RunCommand(1, script, state); }),
-              "GAMESCRIPTCOMMAND_RunCommand: delay is not available!");
-    EXPECT_EQ(Error([&] { MAPSCRIPTCOMMAND_RunCommand(0, nullptr, state); }),
-              "MAPSCRIPTCOMMAND_RunCommand: delay is not available!");
+    delay.handler = installed;
+    EXPECT_EQ(Error([&] { FACEACTIONSCRIPTCOMMAND_RunCommand(30, object, script, state); }),
+              "FACEACTIONSCRIPTCOMMAND_RunCommand: Unknown command, 30 in script \"imp.txt\"!");
     EXPECT_EQ(Error([&] { MAPSCRIPTCOMMAND_RunCommand(44, nullptr, state); }),
               "MAPSCRIPTCOMMAND_RunCommand: Unknown command, 44 in script \"oh bloody hell\"!");
     EXPECT_EQ(Error([&] { GAMESCRIPTCOMMAND_RunCommand(-1, script, state); }),

@@ -1,5 +1,5 @@
-// The sample data's AI scripts: every one starts at "spawn", every script an
-// object type names exists, and the imp lives its life.
+// The sample data's scripts: each starts where its object binds it, every
+// script an object type names exists, and the imp lives its life.
 #include "script/runtime/ai_script.h"
 #include "tests/script/runtime/script_world.h"
 
@@ -13,17 +13,32 @@
 
 class SampleScriptsTest : public ScriptWorld {};
 
-TEST_F(SampleScriptsTest, EveryScriptStartsAtSpawnAndEveryNamedScriptExists)
+TEST_F(SampleScriptsTest, EveryScriptStartsWhereItsObjectBindsItAndEveryNamedScriptExists)
 {
     const std::filesystem::path data = TEST_SourceFolder() / "data/scriptdefs";
+    // AI scripts start at "spawn", face-action and weapon scripts at
+    // "start", the game script at "main".
+    const struct {
+        const char* folder;
+        ScriptLanguageId language;
+        const char* first;
+    } folders[] = {{"aiscripts", SCRIPT_LANGUAGE_AI, "spawn"},
+                   {"faceactionscripts", SCRIPT_LANGUAGE_FACEACTION, "start"},
+                   {"weaponscripts", SCRIPT_LANGUAGE_WEAPON, "start"},
+                   {"gamescripts", SCRIPT_LANGUAGE_GAME, "main"}};
     std::set<std::string> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(data / "aiscripts")) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".h")
-            continue;
-        scripts.insert(name);
-        const ScriptRecord& script = SampleScript(name.c_str());
-        EXPECT_GE(SCRIPTSTATE_FindState(script, "spawn"), 0) << name;
+    for (const auto& folder : folders) {
+        for (const auto& entry : std::filesystem::directory_iterator(data / folder.folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".h")
+                continue;
+            scripts.insert(name);
+            std::ifstream in(entry.path());
+            std::ostringstream text;
+            text << in.rdbuf();
+            const ScriptRecord& script = CompileAs(folder.language, text.str(), name.c_str());
+            EXPECT_GE(SCRIPTSTATE_FindState(script, folder.first), 0) << name;
+        }
     }
     const std::regex named("script\\s*=\\s*\"([^\"]+)\"");
     int named_count = 0;

@@ -10,8 +10,22 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_compiler.h"
 #include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/face_action_commands.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/game_commands.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_commands.h"
+#include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"
+#include "script/runtime/weapon_commands.h"
+#include "script/compiler/script_parse.h"
+#include "script/compiler/script_sets.h"
+#include "world/collision.h"
+#include "world/octree.h"
+#include "world/quadtree.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,11 +35,11 @@
 std::vector<std::string> ScriptWorld::calls;
 bool ScriptWorld::lineOfSight, ScriptWorld::segmentBlocked, ScriptWorld::transparent, ScriptWorld::cutscenesAllowed,
     ScriptWorld::giveTaken;
-uint32_t ScriptWorld::cutsceneState;
+uint32_t ScriptWorld::cutsceneState, ScriptWorld::replayRecording;
 float ScriptWorld::chainMultiplier;
 std::vector<CObject*> ScriptWorld::inRadius, ScriptWorld::hitObjects;
 TraceResult ScriptWorld::trace;
-CObject* ScriptWorld::player;
+CObject *ScriptWorld::player, *ScriptWorld::camera;
 
 namespace {
 
@@ -145,17 +159,154 @@ void SetAmmoCallbacks(ObjectType& type)
 const ObjectTypeClass worldAmmoClass = {SetAmmoCallbacks, nullptr};
 
 // The built-in kinds the world gives its map-object class.
-const char* const worldKinds[] = {"MapObject", "Player", "Camera", "DynamicLight", "DynamicSpotLight",
+const char* const worldKinds[] = {"MapObject", "Player", "Camera", "DynamicLight", "DynamicSpotLight", "WeaponObject",
+                                  "MeshWeaponObject",
                                   "SpawnerObject", "MeshMapObject", "SentryObject", "WaveMissileObject",
                                   "LaserObject", "SoundObject"};
+
+// Out of the front of the plane: moved along its normal until no corner of
+// the box lies behind it.
+void MoveOutOfPlane(CObject* o, const Plane& plane)
+{
+    WorldObject* w = O(o);
+    const Box& b = w->box;
+    double deepest = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) ? b.maxX : b.minX, y = (corner & 2) ? b.maxY : b.minY,
+                     z = (corner & 4) ? b.maxZ : b.minZ;
+        const double distance = (plane.a * x + plane.b * y + plane.c * z) / 65536.0 + plane.d;
+        deepest = std::min(deepest, distance);
+    }
+    const FixedVector p = {w->position.x + int32_t(std::lround(-deepest * plane.a / 65536.0)),
+                           w->position.y + int32_t(std::lround(-deepest * plane.b / 65536.0)),
+                           w->position.z + int32_t(std::lround(-deepest * plane.c / 65536.0))};
+    SCRIPTACCESS_Objects().SetPosition(o, p);
+}
+
+void AddOtherLanguages(ScriptObjectAccess& a)
+{
+    a.MoveOutOfPlane = [](CObject* o, const Plane& plane, bool onNothing) {
+        Log("MoveOutOfPlane " + std::string(Name(o)) + (onNothing ? " on nothing" : ""));
+        MoveOutOfPlane(o, plane);
+    };
+    a.GetFaceAction = [](const CObject* o) { return O(o)->faceAction; };
+    a.SetFaceAction = [](CObject* o, CObject* action) { O(o)->faceAction = action; };
+    a.RelinkFaceTagGroup = [](uint32_t group) { Log("RelinkFaceTagGroup " + std::to_string(group)); };
+    a.UnlinkLightFromGroup = [](CObject* light, uint32_t group) {
+        Log("UnlinkLightFromGroup " + std::string(Name(light)) + " " + std::to_string(group));
+    };
+    a.AddSpawnType = [](CObject* o, ObjectType* type) { O(o)->spawnTypes.push_back(type); };
+    a.AddPatrolPoint = [](CObject* o, CObject* point) { O(o)->patrol.push_back(point); };
+    a.GetDefaultHealth = [](const ObjectType* t) { return Defaults(t).health; };
+    a.GetCamera = [] { return ScriptWorld::camera; };
+    a.FollowTarget = [](CObject* o) { Log("FollowTarget " + std::string(Name(O(o)->target))); };
+    a.SwitchCamera = [](CObject* o) { Log("SwitchCamera " + std::string(Name(o))); };
+    a.RevertCamera = [] { Log("RevertCamera"); };
+    a.SetViewTarget = [](CObject* o, CObject* target, int32_t turn, int32_t release) {
+        Log("SetViewTarget " + std::string(Name(o)) + " " + Name(target) + " " + std::to_string(turn) + " " +
+            std::to_string(release));
+    };
+    a.StartViewZoom = [](CObject*, bool in, float angle, int32_t ticks) {
+        Log(std::string("StartViewZoom ") + (in ? "in " : "out ") + std::to_string(angle).substr(0, 5) + " " +
+            std::to_string(ticks));
+    };
+    a.ClearViewOffsets = [](CObject* o) { Log("ClearViewOffsets " + std::string(Name(o))); };
+    a.GetLives = [](const CObject* o) { return O(o)->lives; };
+    a.RevivePlayer = [] { Log("RevivePlayer"); };
+    a.GetScore = [](const CObject* o) { return O(o)->score; };
+    a.StoreCheckpoint = [](CObject* o) { Log("StoreCheckpoint " + std::string(Name(o))); };
+    a.ClearDecalMark = [](CObject* o) { Log("ClearDecalMark " + std::string(Name(o))); };
+    a.GetCurrentWeapon = [](const CObject* o) { return O(o)->weapon; };
+    a.GetWeaponOwner = [](const CObject* o) { return O(o)->owner; };
+    a.GetWeaponScript = [](const CObject* o) { return O(o)->script; };
+    a.GetWeaponScriptState = [](CObject* o) { return &O(o)->state; };
+    a.GetInputButtons = [](const CObject* o) { return O(o)->buttons; };
+    a.HasPendingWeapon = [](const CObject* o) { return O(o)->pendingWeapon; };
+    a.IsPlayerIdle = [](const CObject* o) { return O(o)->idle; };
+    a.IsPlayerMoving = [](const CObject* o) { return O(o)->moving; };
+    a.GetEyeHeight = [](const CObject* o) { return O(o)->eyeHeight; };
+    a.GetFinisherLevel = [](const CObject* o) { return O(o)->finisherLevel; };
+    a.SetChainFinisherProgress = [](CObject*, int32_t hold, int32_t progress) {
+        Log("SetChainFinisherProgress " + std::to_string(hold) + " " + std::to_string(progress));
+    };
+    a.ChangeToBestWeapon = [](CObject*) {
+        Log("ChangeToBestWeapon");
+        return false;
+    };
+    a.AllowWeaponSwitching = [](CObject* o, bool allow) { O(o)->switching = allow; };
+    a.SetRumble = [](CObject*, int32_t x, int32_t y, int32_t z, int32_t w) {
+        Log("SetRumble " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+            std::to_string(w));
+    };
+    a.SetWeaponAnimation = [](CObject* o, const char* name, int32_t x, int32_t y) {
+        return SCRIPTACCESS_Objects().SetAnimation(o, name, x, y);
+    };
+    a.SetWeaponSecondaryAnimation = [](CObject* o, const char* name) {
+        return SCRIPTACCESS_Objects().SetSecondaryAnimation(o, name);
+    };
+    a.SetBoneRotation = [](CObject*, const char* bone, uint32_t perTick, bool byFinisher) {
+        Log("SetBoneRotation " + std::string(bone) + " " + std::to_string(perTick) + (byFinisher ? " finisher" : ""));
+    };
+    a.RampAnimationSpeed = [](CObject*, float speed, float target, float seconds) {
+        char line[96];
+        snprintf(line, sizeof(line), "RampAnimationSpeed %g %g %g", speed, target, seconds);
+        Log(line);
+    };
+    a.ChangeToVictoryMesh = [](CObject* o) {
+        Log("ChangeToVictoryMesh");
+        return O(o)->victoryMesh;
+    };
+    a.SetWeaponEffectType = [](CObject* o, int32_t which, ObjectType* type) { O(o)->effectTypes[which] = type; };
+    a.HitscanAttack = [](CObject*, int32_t damage, float h, float v, int32_t range, int32_t flags) {
+        char line[96];
+        snprintf(line, sizeof(line), "HitscanAttack %d %g %g %d %d", damage, h, v, range, flags);
+        Log(line);
+    };
+    a.ProjectileAttack = [](CObject*, ObjectType* type, float h, float v, int32_t flags) {
+        char line[96];
+        snprintf(line, sizeof(line), "ProjectileAttack %s %g %g %d", type->name, h, v, flags);
+        Log(line);
+    };
+    a.SlashAttack = [](CObject*, int32_t rays, uint32_t angle, int32_t damage, int32_t range, bool flags) {
+        Log("SlashAttack " + std::to_string(rays) + " " + std::to_string(angle) + " " + std::to_string(damage) + " " +
+            std::to_string(range) + (flags ? " flags" : ""));
+        return 3;
+    };
+    a.SpawnWeaponParticles = [](CObject*, ObjectType* type, int32_t count, bool flag, int32_t x, int32_t y,
+                                bool muzzle) {
+        Log("SpawnWeaponParticles " + std::string(type->name) + " " + std::to_string(count) + (flag ? " flag " : " ") +
+            std::to_string(x) + " " + std::to_string(y) + (muzzle ? " muzzle" : ""));
+    };
+    a.GetWeaponAmmo = [](CObject* o, ScriptAmmo& ammo) {
+        ammo = O(o)->ammo;
+        return O(o)->hasAmmo;
+    };
+    a.SetWeaponAmmo = [](CObject* o, int32_t amount, int32_t clip) {
+        O(o)->ammo.amount = amount;
+        O(o)->ammo.clip = clip;
+    };
+    a.GetWeaponLight = [](const CObject* o) { return O(o)->light; };
+    a.SetWeaponLight = [](CObject* o, CObject* light) { O(o)->light = light; };
+    a.SetLightRadius = [](CObject* o, float radius) { O(o)->lightValues[0] = radius; };
+    a.SetLightIntensity = [](CObject* o, float intensity) { O(o)->lightValues[1] = intensity; };
+    a.SetLightDuration = [](CObject* o, int32_t ticks) { O(o)->lightValues[2] = float(ticks); };
+    a.SetLightColor = [](CObject* o, const float color[3]) { memcpy(O(o)->lightColor, color, sizeof(float) * 3); };
+}
 
 ScriptObjectAccess MakeObjectAccess()
 {
     ScriptObjectAccess a = {};
     a.GetPosition = [](const CObject* o) { return O(o)->position; };
     a.SetPosition = [](CObject* o, const FixedVector& p) {
-        O(o)->position = p;
-        ++O(o)->boxUpdates;
+        // The box follows, and the quadtree when the object is listed.
+        WorldObject* w = O(o);
+        w->position = p;
+        w->box = {p.x - w->radius, p.y, p.z - w->radius, p.x + w->radius, p.y + w->height, p.z + w->radius};
+        if (!w->quadtreeLeaves.empty()) {
+            QUADTREE_RemoveObject(w);
+            QUADTREE_InsertObject(QUADTREE_GetQuadtree(), w);
+        }
+        ++w->boxUpdates;
     };
     a.GetOrigin = [](const CObject* o) { return O(o)->origin; };
     a.SetOrigin = [](CObject* o, const FixedVector& p) { O(o)->origin = p; };
@@ -339,6 +490,7 @@ ScriptObjectAccess MakeObjectAccess()
         Log("SpawnParticles " + std::string(type->name) + " " + std::to_string(count) + " at " + Units(origin) + " " +
             std::to_string(yaw) + " " + std::to_string(pitch) + (plane ? " plane" : "") + (weapon ? " weapon" : ""));
     };
+    AddOtherLanguages(a);
     return a;
 }
 
@@ -366,6 +518,23 @@ ScriptServiceAccess MakeServiceAccess()
         Log("ExecuteMapScript " + std::string(function) + " " + a1 + " " + a2 + " " + a3 + " " + a4 + " " +
             Name(activator));
     };
+    s.ShowHudMessage = [](const char* text, TextureRecord* texture, int32_t slot, int32_t value) {
+        Log("ShowHudMessage " + std::string(text ? text : "(none)") + (texture ? " texture" : "") + " " +
+            std::to_string(slot) + " " + std::to_string(value));
+    };
+    s.ResetHud = [] { Log("ResetHud"); };
+    s.StartIntermission = [](const char* next) { Log("StartIntermission " + std::string(next)); };
+    s.StartSpecialIntermission = [](const char* next) { Log("StartSpecialIntermission " + std::string(next)); };
+    s.ResetKills = [] { Log("ResetKills"); };
+    s.ResetTreasure = [] { Log("ResetTreasure"); };
+    s.StartGameOver = [] { Log("StartGameOver"); };
+    s.GetReplayRecordingState = [] { return ScriptWorld::replayRecording; };
+    s.PrecacheMenuTextures = [] { Log("PrecacheMenuTextures"); };
+    s.ResyncTicks = [] { Log("ResyncTicks"); };
+    s.OpenMainMenu = [] { Log("OpenMainMenu"); };
+    s.StartCutscene = [](const char* name) { Log("StartCutscene " + std::string(name)); };
+    s.SetNewMapCutscene = [](const char* name) { Log("SetNewMapCutscene " + std::string(name)); };
+    s.StartNewMapCutscene = [] { Log("StartNewMapCutscene"); };
     return s;
 }
 
@@ -448,7 +617,8 @@ void ScriptWorld::SetUp()
     trace = {};
     trace.face = -1;
     trace.distance = COLLISION_NO_DISTANCE;
-    player = nullptr;
+    player = camera = nullptr;
+    replayRecording = 0;
     gm_developer.SetValue(false);
     static const bool sines = [] {
         testing::internal::CaptureStdout();
@@ -459,15 +629,30 @@ void ScriptWorld::SetUp()
     (void)sines;
 
     std::vector<ZipMember> members{{"objectdef/world.txt", std::string(worldTypes) + ExtraTypes()}};
-    const std::filesystem::path scripts = TEST_SourceFolder() / "data/scriptdefs/aiscripts";
-    for (const auto& entry : std::filesystem::directory_iterator(scripts))
-        members.push_back({"aiscripts/" + entry.path().filename().string(), ReadSource(entry.path())});
+    // The sample scripts, where a test's own file of the same name does not
+    // stand in for one.
+    const std::vector<DefFile> extra = ExtraScripts();
+    for (const char* folder :
+         {"aiscripts", "faceactionscripts", "gamescripts", "weaponscripts", "mapscriptincludes", "skilldef"}) {
+        const std::filesystem::path scripts = TEST_SourceFolder() / "data/scriptdefs" / folder;
+        for (const auto& entry : std::filesystem::directory_iterator(scripts)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            if (std::none_of(extra.begin(), extra.end(), [&](const DefFile& file) { return file.name == name; }))
+                members.push_back({name, ReadSource(entry.path())});
+        }
+    }
+    for (const DefFile& file : extra)
+        members.push_back({file.name, file.text});
     m_game = std::make_unique<MountedGame>(members);
 
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, &worldMapObjectClass);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", &worldAmmoClass);
+    FACEACTION_LendClass();
     OBJECTTYPE_Construct();
+    MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
+        return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
+    });
     static const ScriptObjectAccess objects = MakeObjectAccess();
     static const ScriptServiceAccess services = MakeServiceAccess();
     static const ScriptWorldAccess world = MakeWorldAccess();
@@ -480,16 +665,47 @@ void ScriptWorld::SetUp()
     MAPSCRIPTCOMMAND_Construct();
     WEAPONSCRIPTCOMMAND_Construct();
     AISCRIPTCOMMAND_InstallHandlers();
+    FACEACTIONSCRIPTCOMMAND_InstallHandlers();
+    GAMESCRIPTCOMMAND_InstallHandlers();
+    MAPSCRIPTCOMMAND_InstallHandlers();
+    WEAPONSCRIPTCOMMAND_InstallHandlers();
+    GAMESCRIPT_SetFreezeAction(0);
+}
+
+void ScriptWorld::BuildScriptSets()
+{
+    testing::internal::CaptureStdout();
+    try {
+        FACEACTIONSCRIPT_Construct();
+        WEAPONSCRIPT_Construct();
+        GAMESCRIPT_Construct();
+        GAMESCRIPT_Start();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        throw;
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 void ScriptWorld::TearDown()
 {
+    MAPSCRIPT_UnloadMapScript();
     OBJECT_DeleteAllObjects();
+    FACEACTIONSCRIPT_Destruct();
+    WEAPONSCRIPT_Destruct();
+    GAMESCRIPT_Destruct();
+    OCTREE_Free();
+    QUADTREE_Clear();
+    COLLISION_ClearIgnoreList();
+    COLLISION_ClearTouchedFaces();
     MAP_FreeMapRecords();
     OBJECTTYPE_Destruct();
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, nullptr);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
+    OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
+    MAP_SetFaceActionClass(nullptr);
+    MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetServiceAccess(nullptr);
     SCRIPTACCESS_SetWorldAccess(nullptr);
@@ -515,6 +731,21 @@ const ScriptRecord& ScriptWorld::Compile(const std::string& text, const char* na
     memcpy(source, text.c_str(), text.size() + 1);
     FatalErrorCatcher catcher;
     SCRIPTCOMPILER_CompileText(SCRIPTCOMPILER_GetLanguage(SCRIPT_LANGUAGE_AI), *record, source);
+    m_scripts.push_back(std::move(record));
+    return *m_scripts.back();
+}
+
+const ScriptRecord& ScriptWorld::CompileAs(ScriptLanguageId language, const std::string& text, const char* name)
+{
+    static const char* const folders[] = {"aiscripts", "faceactionscripts", "gamescripts", "mapscriptincludes",
+                                          "weaponscripts"};
+    auto record = std::make_unique<ScriptRecord>();
+    TEXT_Copy(record->name, name);
+    TEXT_Copy(record->folder, folders[language]);
+    char* source = static_cast<char*>(malloc(text.size() + 1));
+    memcpy(source, text.c_str(), text.size() + 1);
+    FatalErrorCatcher catcher;
+    SCRIPTCOMPILER_CompileText(SCRIPTCOMPILER_GetLanguage(language), *record, source);
     m_scripts.push_back(std::move(record));
     return *m_scripts.back();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "script/compiler/script_compiler.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/support/test_game.h"
@@ -85,6 +86,18 @@ public:
     int32_t finisherResets = 0;
     // Restores done (keeping variables or not).
     std::vector<bool> restores;
+    // Face actions, the camera and the player of the other languages.
+    CObject* faceAction = nullptr;
+    int32_t lives = 0, score = 0;
+    // Weapons: the owner, the input and view, the mesh and the ammunition.
+    CObject *owner = nullptr, *weapon = nullptr, *light = nullptr;
+    uint32_t buttons = 0, finisherLevel = 0;
+    bool pendingWeapon = false, idle = false, moving = false, switching = true, victoryMesh = true;
+    int32_t eyeHeight = 0;
+    ScriptAmmo ammo = {};
+    bool hasAmmo = false;
+    ObjectType* effectTypes[2] = {};
+    float lightValues[3] = {}; // radius, intensity, duration
 };
 
 // One argument of a command run by ScriptWorld::Command.
@@ -100,20 +113,31 @@ public:
     static std::vector<std::string> calls;
     // The answers of the world queries and services.
     static bool lineOfSight, segmentBlocked, transparent, cutscenesAllowed, giveTaken;
-    static uint32_t cutsceneState;
+    static uint32_t cutsceneState, replayRecording;
     static float chainMultiplier;
     static std::vector<CObject*> inRadius, hitObjects;
     static TraceResult trace;
-    static CObject* player;
+    static CObject *player, *camera;
 
-    // Extra objectdef text beside the world's own types.
+    // Extra objectdef text beside the world's own types, and extra files of
+    // the scriptdefs archive (name with its folder, text).
     virtual std::string ExtraTypes() { return ""; }
+    struct DefFile {
+        std::string name;
+        std::string text;
+    };
+    virtual std::vector<DefFile> ExtraScripts() { return {}; }
+    // Compiles the sample data's face-action, weapon and game scripts and
+    // starts the game script.
+    void BuildScriptSets();
 
     WorldObject* Spawn(const char* type, FixedVector position = {});
     // Compiles an AI script (kept for the test's life); includes come from
     // the sample data's "aiscripts".
     const ScriptRecord& Compile(const std::string& text, const char* name = "test.txt");
     const ScriptRecord& SampleScript(const char* name);
+    // Compiles a script of another language (kept for the test's life).
+    const ScriptRecord& CompileAs(ScriptLanguageId language, const std::string& text, const char* name = "test.txt");
     void Bind(WorldObject* object, const ScriptRecord& script, const char* state = "spawn");
     // Runs one AI command on the object with the arguments; the value it
     // pushed, or a value of type 0 for a void command. The object needs a

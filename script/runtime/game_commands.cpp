@@ -1,0 +1,273 @@
+// The 18 commands of the game script: its state and waits, reviving or
+// ending the game, the weapon's start and victory animations, music and
+// fades, the freeze-action word, the boss's life, intermissions, the
+// player's flags, cutscenes and restarting the map in place.
+#include "script/runtime/game_commands.h"
+
+#include "core/error.h"
+#include "core/renderer.h"
+#include "core/sound.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/face_action_script.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
+#include "script/runtime/script_commands.h"
+#include "script/runtime/weapon_script.h"
+#include "world/map.h"
+#include "world/map_object_base.h"
+#include "world/object_type.h"
+
+using GameCall = ScriptCall<SCRIPT_LANGUAGE_GAME>;
+
+static void gamescriptcommand_ChangeState(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(1);
+    const int32_t index = args.Int(0);
+    args.Pop();
+    SCRIPTCOMMAND_ChangeState(__func__, GameCall::State(), GameCall::Script(), index);
+}
+
+static void gamescriptcommand_Delay(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(1);
+    GameCall::State().delay = uint32_t(args.Int(0));
+    args.Pop();
+}
+
+static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
+{
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    if (player && SCRIPT_OBJECT(GetLives)(player) != 0) {
+        SCRIPT_OBJECT(RevivePlayer)();
+    } else if (SCRIPT_SERVICE(GetReplayRecordingState)() == 0) {
+        SCRIPT_SERVICE(StartGameOver)();
+    } else {
+        SCRIPT_SERVICE(PrecacheMenuTextures)();
+        SCRIPT_SERVICE(ResyncTicks)();
+        GAMESCRIPT_SendEvent("returned to menu");
+        SCRIPT_SERVICE(OpenMainMenu)();
+    }
+}
+
+// The player's current weapon with a script, or null.
+static CObject* gamecommand_Weapon()
+{
+    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    CObject* weapon = player ? SCRIPT_OBJECT(GetCurrentWeapon)(player) : nullptr;
+    return weapon && SCRIPT_OBJECT(GetWeaponScript)(weapon) ? weapon : nullptr;
+}
+
+static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread*)
+{
+    CObject* weapon = gamecommand_Weapon();
+    const ScriptRecord* script = weapon ? SCRIPT_OBJECT(GetWeaponScript)(weapon) : nullptr;
+    const int32_t index = script ? SCRIPTSTATE_FindState(*script, "start") : -1;
+    if (index < 0) {
+        GameCall::SetBool(false);
+        return;
+    }
+    const ScriptStateDef& start = script->states[size_t(index)];
+    const uint32_t entry = start.onenter != SCRIPT_CODE_ABSENT ? start.onenter : start.mainloop;
+    if (entry == SCRIPT_CODE_ABSENT)
+        ERROR_ThrowError("%s: No main loop found in script \"%s\"!", __func__, script->name);
+    SOUND_StopSounds(nullptr, true, 1);
+    ScriptState& state = *SCRIPT_OBJECT(GetWeaponScriptState)(weapon);
+    state.currentState = uint32_t(index);
+    state.programCounter = entry;
+    state.delay = 0;
+    GameCall::SetBool(true);
+}
+
+static void gamescriptcommand_PlayWeaponVictoryAnimation(CObject*, MapScriptThread*)
+{
+    if (CObject* weapon = gamecommand_Weapon())
+        WEAPONSCRIPT_SendEvent(SCRIPT_OBJECT(GetWeaponScript)(weapon), *SCRIPT_OBJECT(GetWeaponScriptState)(weapon),
+                               "victory");
+}
+
+static void gamescriptcommand_ChangeMusic(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(3);
+    char name[128];
+    args.String(0, name);
+    const bool loop = args.Bool(1);
+    const int32_t group = args.Int(2);
+    args.Pop();
+    SOUND_PlayMusic(name, loop ? 1 : 0, uint32_t(group));
+}
+
+// The current map's own music again, or silence when it names none.
+static void gamecommand_RestartMusic()
+{
+    const MapListEntry* entry = MAP_GetMapInfo();
+    if (entry && entry->info.music[0])
+        SOUND_PlayMusic(entry->info.music, 1, 3);
+    else
+        SOUND_StopMusic();
+}
+
+static void gamescriptcommand_RestartMusic(CObject*, MapScriptThread*)
+{
+    gamecommand_RestartMusic();
+}
+
+static void gamescriptcommand_StopMusic(CObject*, MapScriptThread*)
+{
+    SOUND_StopMusic();
+}
+
+static void gamescriptcommand_FreezeAction(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(1);
+    const int32_t allowed = args.Int(0);
+    args.Pop();
+    GAMESCRIPT_SetFreezeAction(SCRIPTCOMMAND_FreezeWord(allowed));
+}
+
+static void gamescriptcommand_SetBossLifePercentage(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(1);
+    const int32_t percent = args.Int(0);
+    args.Pop();
+    CObjectIterator meshes("MeshMapObject");
+    for (CObject* object = meshes.Next(); object; object = meshes.Next()) {
+        const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+        if ((object->flags & OBJECT_FLAG_REMOVED) || !mapObject || !(mapObject->GetFlags() & 0x10000))
+            continue;
+        const double health = double(SCRIPT_OBJECT(GetDefaultHealth)(object->type)) * (percent / 100.0);
+        SCRIPT_OBJECT(SetHealth)(object, health >= 2147483647.0    ? INT32_MAX
+                                         : health <= -2147483648.0 ? INT32_MIN
+                                                                   : int32_t(health));
+        return;
+    }
+}
+
+static void gamescriptcommand_FadeOutMusic(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = GameCall::Args(1);
+    const int32_t ticks = args.Int(0);
+    args.Pop();
+    SOUND_StartFade(0, 1, 0, uint32_t(ticks));
+}
+
+static void gamescriptcommand_StartIntermission(CObject*, MapScriptThread*)
+{
+    SCRIPT_SERVICE(StartIntermission)(SCRIPTCOMMAND_NextMap(""));
+}
+
+static void gamecommand_Fade(uint32_t fadeOut)
+{
+    ScriptArguments args = GameCall::Args(4);
+    const uint32_t color = 0xFF000000u | uint32_t(args.Int(0) & 0xFF) << 16 | uint32_t(args.Int(1) & 0xFF) << 8 |
+                           uint32_t(args.Int(2) & 0xFF);
+    const int32_t ticks = args.Int(3);
+    args.Pop();
+    SCRIPT_SERVICE(AddScreenFlash)(fadeOut, color, uint32_t(ticks));
+}
+
+static void gamescriptcommand_FadeToColor(CObject*, MapScriptThread*)
+{
+    gamecommand_Fade(0);
+}
+
+static void gamescriptcommand_FadeFromColor(CObject*, MapScriptThread*)
+{
+    gamecommand_Fade(1);
+}
+
+void GAMECOMMAND_RestartMap()
+{
+    CObjectIterator faceActions("FaceActionObject");
+    for (CObject* object = faceActions.Next(); object; object = faceActions.Next()) {
+        CFaceActionObject* action = FACEACTION_Get(object);
+        if (action && action->script && !(action->flags & OBJECT_FLAG_REMOVED))
+            FACEACTIONSCRIPT_SendEvent(action->script, action->state, action, "player continued");
+    }
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1 || face->faceActionState == 2)
+            face->faceActionState = 0;
+    CObjectIterator decals("DecalObject");
+    for (CObject* decal = decals.Next(); decal; decal = decals.Next())
+        if (!(decal->flags & OBJECT_FLAG_REMOVED))
+            OBJECT_RemoveObject(decal);
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        RENDERER_ResetFaceDecals(i);
+    for (uint32_t i = 0; i < MAP_GetNumZones(); ++i)
+        MAP_GetZone(i)->found = 0;
+    MAPSCRIPT_ClearRunningFunctions();
+    MAP_ReloadObjects();
+    MAP_SetMapTime(0);
+    SCRIPT_SERVICE(ResetHud)();
+    if (CObject* player = SCRIPT_OBJECT(GetPlayer)()) {
+        const std::vector<NamedValue> items = player->type->giveItems;
+        for (const NamedValue& item : items) {
+            ObjectType* type = OBJECTTYPE_FindType(item.name);
+            if (type && type->GiveItem)
+                type->GiveItem(player, type, item.value, player);
+        }
+    }
+    SCRIPT_SERVICE(ResetKills)();
+    SCRIPT_SERVICE(ResetTreasure)();
+    gamecommand_RestartMusic();
+    GAMESCRIPT_SendEvent("new level");
+}
+
+static void gamescriptcommand_RestartMap(CObject*, MapScriptThread*)
+{
+    GAMECOMMAND_RestartMap();
+}
+
+static void gamecommand_ChangePlayerFlag(bool on)
+{
+    ScriptArguments args = GameCall::Args(1);
+    const int32_t number = args.Int(0);
+    args.Pop();
+    if (number < 0 || number > 12)
+        return;
+    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
+        SCRIPTCOMMAND_ChangeObjectFlag(player, number, on, true);
+}
+
+static void gamescriptcommand_AddPlayerFlag(CObject*, MapScriptThread*)
+{
+    gamecommand_ChangePlayerFlag(true);
+}
+
+static void gamescriptcommand_ClearPlayerFlag(CObject*, MapScriptThread*)
+{
+    gamecommand_ChangePlayerFlag(false);
+}
+
+static void gamescriptcommand_StartNewMapCutscene(CObject*, MapScriptThread*)
+{
+    SCRIPT_SERVICE(StartNewMapCutscene)();
+}
+
+static const ScriptHandlerRow gamecommand_handlers[] = {
+    {"changestate", gamescriptcommand_ChangeState},
+    {"delay", gamescriptcommand_Delay},
+    {"doreviveaction", gamescriptcommand_DoReviveAction},
+    {"playweaponstartanimation", gamescriptcommand_PlayWeaponStartAnimation},
+    {"playweaponvictoryanimation", gamescriptcommand_PlayWeaponVictoryAnimation},
+    {"changemusic", gamescriptcommand_ChangeMusic},
+    {"restartmusic", gamescriptcommand_RestartMusic},
+    {"stopmusic", gamescriptcommand_StopMusic},
+    {"freezeaction", gamescriptcommand_FreezeAction},
+    {"setbosslifepercentage", gamescriptcommand_SetBossLifePercentage},
+    {"fadeoutmusic", gamescriptcommand_FadeOutMusic},
+    {"startintermission", gamescriptcommand_StartIntermission},
+    {"fadetocolor", gamescriptcommand_FadeToColor},
+    {"fadefromcolor", gamescriptcommand_FadeFromColor},
+    {"restartmap", gamescriptcommand_RestartMap},
+    {"addplayerflag", gamescriptcommand_AddPlayerFlag},
+    {"clearplayerflag", gamescriptcommand_ClearPlayerFlag},
+    {"startnewmapcutscene", gamescriptcommand_StartNewMapCutscene},
+};
+
+void GAMESCRIPTCOMMAND_InstallHandlers()
+{
+    SCRIPTCOMMAND_Install("GAMESCRIPTCOMMAND_InstallHandlers", GAMESCRIPTCOMMAND_GetCommandIndex,
+                          GAMESCRIPTCOMMAND_GetCommand, gamecommand_handlers,
+                          sizeof(gamecommand_handlers) / sizeof(gamecommand_handlers[0]));
+}

@@ -1,0 +1,609 @@
+// The 44 commands of map scripts: waiting, the map objects of a tag
+// (events, spawners, patrols, flags, spawning and removal), fog, face
+// actions, the camera and the view, the freeze-action word, music,
+// cutscenes and the map's sections.
+#include "script/runtime/map_commands.h"
+
+#include "core/game.h"
+#include "core/renderer.h"
+#include "core/skill.h"
+#include "core/sound.h"
+#include "core/error.h"
+#include "core/text.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/runtime/ai_script.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/face_action_script.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
+#include "script/runtime/script_commands.h"
+#include "world/map.h"
+#include "world/map_object_base.h"
+#include "world/object_type.h"
+
+#include <algorithm>
+#include <cstring>
+
+using MapCall = ScriptCall<SCRIPT_LANGUAGE_MAP>;
+
+// Map objects with the flag "ismonster".
+constexpr uint32_t MAPCOMMAND_MONSTER = 0x80;
+
+// Face and group tags are 16-bit.
+static bool mapcommand_IsTag(int32_t tag)
+{
+    return tag >= 0 && tag <= 0xFFFF;
+}
+
+// The live map objects of the kind with the tag, in list order; none for a
+// tag that no object can carry.
+static std::vector<CObject*> mapcommand_Tagged(int32_t tag, const char* kind = "MapObject")
+{
+    std::vector<CObject*> objects;
+    if (!mapcommand_IsTag(tag))
+        return objects;
+    CObjectIterator iterator(kind, uint32_t(tag));
+    for (CObject* object = iterator.Next(); object; object = iterator.Next())
+        objects.push_back(object);
+    return objects;
+}
+
+static CObject* mapcommand_FirstTagged(int32_t tag)
+{
+    return mapcommand_IsTag(tag) ? SCRIPT_OBJECT(FindObjectByTag)(tag) : nullptr;
+}
+
+static uint32_t mapcommand_Flags(const CObject* object)
+{
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    return mapObject ? mapObject->GetFlags() : 0;
+}
+
+static void mapscriptcommand_Delay(CObject*, MapScriptThread* thread)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t ticks = args.Int(0);
+    args.Pop();
+    if (thread)
+        thread->delay = thread->allowSkip && thread->skipped ? 0 : uint32_t(ticks);
+}
+
+static void mapscriptcommand_DelayTag(CObject*, MapScriptThread* thread)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (thread)
+        thread->waitTag = uint32_t(tag);
+}
+
+static void mapscriptcommand_LoadSpawnerObject(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    char name[128];
+    args.String(0, name);
+    const int32_t tag = args.Int(1);
+    args.Pop();
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type)
+        ERROR_ThrowError("%s: Unknown object type, \"%s\"!", __func__, name);
+    for (CObject* spawner : mapcommand_Tagged(tag, "SpawnerObject"))
+        SCRIPT_OBJECT(AddSpawnType)(spawner, type);
+}
+
+static void mapscriptcommand_IsSpawnerFinished(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    bool finished = true;
+    for (CObject* spawner : mapcommand_Tagged(tag, "SpawnerObject")) {
+        if (int64_t(SCRIPT_OBJECT(GetSpawnIndex)(spawner)) < SCRIPT_OBJECT(GetNumSpawnTypes)(spawner))
+            finished = false;
+        const int32_t children = SCRIPT_OBJECT(GetNumChildren)(spawner);
+        for (int32_t i = 0; i < children && finished; ++i) {
+            CObject* child = SCRIPT_OBJECT(GetChild)(spawner, i);
+            if (MAPOBJECT_Get(child) && (mapcommand_Flags(child) & MAPCOMMAND_MONSTER) &&
+                SCRIPT_OBJECT(GetHealth)(child) > 0)
+                finished = false;
+        }
+    }
+    MapCall::SetBool(finished);
+}
+
+static void mapcommand_SendEvent(const char* event)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    for (CObject* object : mapcommand_Tagged(tag))
+        AISCRIPT_SendEvent(object, nullptr, event);
+}
+
+static void mapscriptcommand_ActivateObject(CObject*, MapScriptThread*)
+{
+    mapcommand_SendEvent("activated");
+}
+
+static void mapscriptcommand_DeactivateObject(CObject*, MapScriptThread*)
+{
+    mapcommand_SendEvent("deactivated");
+}
+
+static void mapscriptcommand_SetPatrolPoint(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t tag = args.Int(0), pointTag = args.Int(1);
+    args.Pop();
+    CObject* object = mapcommand_FirstTagged(tag);
+    CObject* point = pointTag == -1 ? nullptr : mapcommand_FirstTagged(pointTag);
+    if (!object || (pointTag != -1 && !point))
+        return;
+    SCRIPT_OBJECT(AddPatrolPoint)(object, point);
+    if (SCRIPT_OBJECT(GetPatrolIndex)(object) == -1)
+        SCRIPT_OBJECT(SetPatrolIndex)(object, SCRIPT_OBJECT(GetNumPatrolPoints)(object) - 1);
+}
+
+static void mapscriptcommand_MoveThing(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t tag = args.Int(0), spotTag = args.Int(1);
+    args.Pop();
+    CObject* object = mapcommand_FirstTagged(tag);
+    CObject* spot = mapcommand_FirstTagged(spotTag);
+    if (!object || !spot)
+        return;
+    SCRIPT_OBJECT(SetPosition)(object, SCRIPT_OBJECT(GetPosition)(spot));
+    SCRIPT_OBJECT(SetAngle)(object, 0, SCRIPT_OBJECT(GetAngle)(spot, 0));
+    SCRIPT_OBJECT(SetAngle)(object, 1, SCRIPT_OBJECT(GetAngle)(spot, 1));
+    SCRIPT_OBJECT(ClearStandingFace)(object);
+}
+
+static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    int32_t count = 0;
+    for (CObject* object : mapcommand_Tagged(tag))
+        if (SCRIPT_OBJECT(GetHealth)(object) > 0)
+            ++count;
+    MapCall::SetInt(count);
+}
+
+static void mapscriptcommand_SetVolumetricFogColor(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(5);
+    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2), c = args.Int(3), d = args.Int(4);
+    args.Pop();
+    if (mapcommand_IsTag(tag))
+        RENDERER_SetVolumetricFogColor(tag, a, b, c, d);
+}
+
+static void mapscriptcommand_SetVolumetricFogRange(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(3);
+    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2);
+    args.Pop();
+    if (mapcommand_IsTag(tag))
+        RENDERER_SetVolumetricFogRange(tag, a, b);
+}
+
+static void mapscriptcommand_DisableVolumetricFog(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (mapcommand_IsTag(tag))
+        RENDERER_DisableVolumetricFog(tag);
+}
+
+// The face tag groups of the tag.
+static std::vector<FaceTagGroup*> mapcommand_Groups(int32_t tag)
+{
+    std::vector<FaceTagGroup*> groups;
+    if (!mapcommand_IsTag(tag))
+        return groups;
+    for (uint32_t i = 0; i < MAP_GetNumFaceTagGroups(); ++i)
+        if (FaceTagGroup* group = MAP_GetFaceTagGroup(i); group->tag == tag)
+            groups.push_back(group);
+    return groups;
+}
+
+static void mapscriptcommand_SetGradientFogColor(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(5);
+    const int32_t tag = args.Int(0), r = args.Int(1), g = args.Int(2), b = args.Int(3), a = args.Int(4);
+    args.Pop();
+    if (!mapcommand_IsTag(tag))
+        return;
+    for (FaceTagGroup* group : mapcommand_Groups(tag)) {
+        group->gradientFog = 1;
+        group->gradientFogColour = uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 |
+                                   uint32_t(b & 0xFF);
+    }
+    RENDERER_SetGradientFogColor(tag, r, g, b, a);
+}
+
+static void mapscriptcommand_SetGradientFogRange(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(4);
+    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2), c = args.Int(3);
+    args.Pop();
+    if (!mapcommand_IsTag(tag))
+        return;
+    for (FaceTagGroup* group : mapcommand_Groups(tag)) {
+        group->gradientFog = 1;
+        group->gradientFogRange[0] = uint32_t(a);
+        group->gradientFogRange[1] = uint32_t(b);
+        group->gradientFogRange[2] = uint32_t(c);
+    }
+    RENDERER_SetGradientFogRange(tag, a, b, c);
+}
+
+static void mapscriptcommand_DisableGradientFog(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (mapcommand_IsTag(tag))
+        RENDERER_DisableGradientFog(tag);
+}
+
+// The face action of the tag, when it has a script.
+static CFaceActionObject* mapcommand_ScriptedAction(int32_t tag)
+{
+    CFaceActionObject* action = FACEACTION_FindByTag(tag);
+    return action && action->script ? action : nullptr;
+}
+
+static void mapscriptcommand_RevertFaceAction(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (CFaceActionObject* action = mapcommand_ScriptedAction(tag))
+        FACEACTIONSCRIPT_SendEvent(action->script, action->state, action, "revert");
+}
+
+static void mapscriptcommand_DestroyFaceAction(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (CFaceActionObject* action = mapcommand_ScriptedAction(tag)) {
+        action->MoveFaces({0, 0, 0});
+        OBJECT_RemoveObject(action);
+    }
+}
+
+static void mapscriptcommand_AttachMapObjectToFaceAction(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t objectTag = args.Int(0), faceTag = args.Int(1);
+    args.Pop();
+    CFaceActionObject* action = mapcommand_IsTag(objectTag) ? FACEACTION_FindByTag(faceTag) : nullptr;
+    if (!action)
+        return;
+    for (CObject* object : mapcommand_Tagged(objectTag)) {
+        if (CFaceActionObject* old = FACEACTION_Get(SCRIPT_OBJECT(GetFaceAction)(object)))
+            std::erase(old->attached, object);
+        action->attached.push_back(object);
+        SCRIPT_OBJECT(SetFaceAction)(object, action);
+    }
+}
+
+static void mapscriptcommand_GetDifficulty(CObject*, MapScriptThread*)
+{
+    MapCall::SetInt(int32_t(SKILL_GetDifficulty(GAME_GetSkill())));
+}
+
+static void mapscriptcommand_GetGameMode(CObject*, MapScriptThread*)
+{
+    MapCall::SetInt(int32_t(GAME_GetGameMode()));
+}
+
+static void mapcommand_ChangeFlag(bool on)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t tag = args.Int(0), number = args.Int(1);
+    args.Pop();
+    if (number < 0 || number > 11)
+        return;
+    for (CObject* object : mapcommand_Tagged(tag))
+        SCRIPTCOMMAND_ChangeObjectFlag(object, number, on, false);
+}
+
+static void mapscriptcommand_AddFlag(CObject*, MapScriptThread*)
+{
+    mapcommand_ChangeFlag(true);
+}
+
+static void mapscriptcommand_ClearFlag(CObject*, MapScriptThread*)
+{
+    mapcommand_ChangeFlag(false);
+}
+
+// The shader effect of faces with scrolling textures; their two effect values
+// hold the scroll per tick as floats.
+constexpr uint32_t MAPCOMMAND_TEXTURE_SCROLL = 16;
+
+static void mapscriptcommand_SetFaceScrolling(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(3);
+    const int32_t tag = args.Int(0), u = args.Int(1), v = args.Int(2);
+    args.Pop();
+    if (!mapcommand_IsTag(tag))
+        return;
+    const float speeds[2] = {float(u / 65536.0 / 60.0), float(v / 65536.0 / 60.0)};
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i) {
+        MapFace* face = MAP_GetFace(i);
+        if (face->tag != tag)
+            continue;
+        face->shaderEffects |= MAPCOMMAND_TEXTURE_SCROLL;
+        memcpy(face->effectValues, speeds, sizeof(speeds));
+    }
+}
+
+static void mapscriptcommand_SpawnObjectAtMapSpot(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(3);
+    char name[128];
+    args.String(0, name);
+    const int32_t spotTag = args.Int(1), tag = args.Int(2);
+    args.Pop();
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type)
+        ERROR_ThrowError("%s: Unknown type, \"%s\"!", __func__, name);
+    // The spots are found first: a new object may carry their tag.
+    for (CObject* spot : mapcommand_Tagged(spotTag)) {
+        CObject* object = OBJECT_CreateObject(type);
+        if (!object)
+            continue;
+        ScriptSpawnPoint point;
+        point.position = SCRIPT_OBJECT(GetPosition)(spot);
+        point.yaw = SCRIPT_OBJECT(GetAngle)(spot, 0);
+        point.pitch = SCRIPT_OBJECT(GetAngle)(spot, 1);
+        SCRIPT_OBJECT(SetPosition)(object, point.position);
+        SCRIPT_OBJECT(SetSpawnPoint)(object, point);
+        SCRIPT_OBJECT(SetAngle)(object, 0, point.yaw);
+        SCRIPT_OBJECT(SetAngle)(object, 1, point.pitch);
+        if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
+            mapObject->tag = uint16_t(tag);
+    }
+}
+
+static void mapscriptcommand_DestroyObject(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    for (CObject* object : mapcommand_Tagged(tag)) {
+        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+            SCRIPT_SERVICE(RemoveKill)();
+        OBJECT_RemoveObject(object);
+    }
+}
+
+static void mapscriptcommand_RemoveCorpse(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    for (CObject* object : mapcommand_Tagged(tag))
+        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+            SCRIPT_OBJECT(SetFlagBits)(object, 1, 0x1, true);
+}
+
+static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(3);
+    const int32_t tag = args.Int(0), turnTicks = args.Int(1), releaseTick = args.Int(2);
+    args.Pop();
+    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
+        SCRIPT_OBJECT(SetViewTarget)(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
+}
+
+static void mapscriptcommand_SwitchCamera(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t tag = args.Int(0);
+    args.Pop();
+    if (CObject* object = mapcommand_FirstTagged(tag))
+        SCRIPT_OBJECT(SwitchCamera)(object);
+}
+
+static void mapscriptcommand_RevertCamera(CObject*, MapScriptThread*)
+{
+    SCRIPT_OBJECT(RevertCamera)();
+}
+
+static void mapscriptcommand_FreezeAction(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t allowed = args.Int(0);
+    args.Pop();
+    GAMESCRIPT_SetFreezeAction(SCRIPTCOMMAND_FreezeWord(allowed));
+}
+
+static void mapscriptcommand_AllowSkip(CObject*, MapScriptThread* thread)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const bool allow = args.Bool(0);
+    args.Pop();
+    if (thread)
+        thread->allowSkip = allow;
+}
+
+static void mapscriptcommand_IgnoreLight(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t tag = args.Int(0), lightTag = args.Int(1);
+    args.Pop();
+    if (!mapcommand_IsTag(tag) || !mapcommand_IsTag(lightTag))
+        return;
+    for (uint32_t i = 0; i < MAP_GetNumFaceTagGroups(); ++i) {
+        FaceTagGroup* group = MAP_GetFaceTagGroup(i);
+        if (group->tag != tag)
+            continue;
+        group->values.push_back(uint32_t(lightTag));
+        for (CObject* light : std::vector<CObject*>(group->lights)) {
+            const CMapObjectBase* mapObject = MAPOBJECT_Get(light);
+            if (!mapObject || mapObject->tag != lightTag)
+                continue;
+            std::erase(group->lights, light);
+            SCRIPT_OBJECT(UnlinkLightFromGroup)(light, i);
+        }
+    }
+}
+
+static void mapscriptcommand_SendMapObjectEvent(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t tag = args.Int(0);
+    char event[128];
+    args.String(1, event);
+    args.Pop();
+    for (CObject* object : mapcommand_Tagged(tag))
+        AISCRIPT_SendEvent(object, nullptr, event);
+}
+
+static void mapscriptcommand_PrecacheMusic(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    char name[128];
+    args.String(0, name);
+    args.Pop();
+    MAP_PrecacheMusic(name);
+}
+
+static void mapscriptcommand_ChangeMusic(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    char name[128];
+    args.String(0, name);
+    const bool loop = args.Bool(1);
+    args.Pop();
+    MAP_ChangeMusic(name, loop ? 1 : 0);
+}
+
+static void mapcommand_NameCommand(void (*service)(const char*))
+{
+    ScriptArguments args = MapCall::Args(1);
+    char name[128];
+    args.String(0, name);
+    args.Pop();
+    service(name);
+}
+
+static void mapscriptcommand_StartCutscene(CObject*, MapScriptThread*)
+{
+    mapcommand_NameCommand(SCRIPT_SERVICE(StartCutscene));
+}
+
+static void mapscriptcommand_IsCutsceneActive(CObject*, MapScriptThread*)
+{
+    MapCall::SetBool(SCRIPT_SERVICE(GetCutsceneState)() != 0);
+}
+
+static void mapscriptcommand_SetNewMapCutscene(CObject*, MapScriptThread*)
+{
+    mapcommand_NameCommand(SCRIPT_SERVICE(SetNewMapCutscene));
+}
+
+static void mapscriptcommand_SetNextMapStoryboard(CObject*, MapScriptThread*)
+{
+    mapcommand_NameCommand(MAP_SetNextMapStoryboard);
+}
+
+static void mapscriptcommand_FadeOutMusic(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t ticks = args.Int(0);
+    args.Pop();
+    SOUND_StartFade(0, 1, 0, uint32_t(ticks));
+    // A fade gives nothing back to wait for.
+    MapCall::SetBool(false);
+}
+
+static void mapscriptcommand_SetNumSections(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(1);
+    const int32_t count = args.Int(0);
+    args.Pop();
+    MAP_SetNumSections(uint32_t(count));
+}
+
+static void mapscriptcommand_CompleteSection(CObject*, MapScriptThread*)
+{
+    MAP_CompleteSection();
+}
+
+static void mapscriptcommand_ZoomViewIn(CObject*, MapScriptThread*)
+{
+    ScriptArguments args = MapCall::Args(2);
+    const int32_t angle = args.Int(0), ticks = args.Int(1);
+    args.Pop();
+    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
+        SCRIPT_OBJECT(StartViewZoom)(player, true, float(angle * 360.0 / 65536.0), ticks);
+}
+
+static void mapscriptcommand_ZoomViewOut(CObject*, MapScriptThread*)
+{
+    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
+        SCRIPT_OBJECT(StartViewZoom)(player, false, 0.0f, 0);
+}
+
+static const ScriptHandlerRow mapcommand_handlers[] = {
+    {"delay", mapscriptcommand_Delay},
+    {"delaytag", mapscriptcommand_DelayTag},
+    {"loadspawnerobject", mapscriptcommand_LoadSpawnerObject},
+    {"isspawnerfinished", mapscriptcommand_IsSpawnerFinished},
+    {"activateobject", mapscriptcommand_ActivateObject},
+    {"deactivateobject", mapscriptcommand_DeactivateObject},
+    {"setpatrolpoint", mapscriptcommand_SetPatrolPoint},
+    {"movething", mapscriptcommand_MoveThing},
+    {"countmonsterbytag", mapscriptcommand_CountMonsterByTag},
+    {"setvolumetricfogcolor", mapscriptcommand_SetVolumetricFogColor},
+    {"setvolumetricfogrange", mapscriptcommand_SetVolumetricFogRange},
+    {"disablevolumetricfog", mapscriptcommand_DisableVolumetricFog},
+    {"setgradientfogcolor", mapscriptcommand_SetGradientFogColor},
+    {"setgradientfogrange", mapscriptcommand_SetGradientFogRange},
+    {"disablegradientfog", mapscriptcommand_DisableGradientFog},
+    {"revertfaceaction", mapscriptcommand_RevertFaceAction},
+    {"destroyfaceaction", mapscriptcommand_DestroyFaceAction},
+    {"attachmapobjecttofaceaction", mapscriptcommand_AttachMapObjectToFaceAction},
+    {"getdifficulty", mapscriptcommand_GetDifficulty},
+    {"getgamemode", mapscriptcommand_GetGameMode},
+    {"addflag", mapscriptcommand_AddFlag},
+    {"clearflag", mapscriptcommand_ClearFlag},
+    {"setfacescrolling", mapscriptcommand_SetFaceScrolling},
+    {"spawnobjectatmapspot", mapscriptcommand_SpawnObjectAtMapSpot},
+    {"destroyobject", mapscriptcommand_DestroyObject},
+    {"removecorpse", mapscriptcommand_RemoveCorpse},
+    {"setplayerviewtarget", mapscriptcommand_SetPlayerViewTarget},
+    {"switchcamera", mapscriptcommand_SwitchCamera},
+    {"revertcamera", mapscriptcommand_RevertCamera},
+    {"freezeaction", mapscriptcommand_FreezeAction},
+    {"allowskip", mapscriptcommand_AllowSkip},
+    {"ignorelight", mapscriptcommand_IgnoreLight},
+    {"sendmapobjectevent", mapscriptcommand_SendMapObjectEvent},
+    {"precachemusic", mapscriptcommand_PrecacheMusic},
+    {"changemusic", mapscriptcommand_ChangeMusic},
+    {"startcutscene", mapscriptcommand_StartCutscene},
+    {"iscutsceneactive", mapscriptcommand_IsCutsceneActive},
+    {"setnewmapcutscene", mapscriptcommand_SetNewMapCutscene},
+    {"setnextmapstoryboard", mapscriptcommand_SetNextMapStoryboard},
+    {"fadeoutmusic", mapscriptcommand_FadeOutMusic},
+    {"setnumsections", mapscriptcommand_SetNumSections},
+    {"completesection", mapscriptcommand_CompleteSection},
+    {"zoomviewin", mapscriptcommand_ZoomViewIn},
+    {"zoomviewout", mapscriptcommand_ZoomViewOut},
+};
+
+void MAPSCRIPTCOMMAND_InstallHandlers()
+{
+    SCRIPTCOMMAND_Install("MAPSCRIPTCOMMAND_InstallHandlers", MAPSCRIPTCOMMAND_GetCommandIndex,
+                          MAPSCRIPTCOMMAND_GetCommand, mapcommand_handlers,
+                          sizeof(mapcommand_handlers) / sizeof(mapcommand_handlers[0]));
+}

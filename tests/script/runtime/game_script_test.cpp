@@ -1,0 +1,267 @@
+// The game script runtime and its commands: the sample main.txt through a
+// game's events, events sent while it waits, the freeze-action word with
+// cutscenes, the quicksave block, restarting the map, and events arriving
+// from two threads at once.
+#include "core/byte_order.h"
+#include "core/file.h"
+#include "core/memory_file.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/game_commands.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
+#include "script/runtime/script_dispatch.h"
+#include "tests/game/map_fixture.h"
+#include "tests/script/runtime/script_world.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+int32_t Variable(uint32_t index)
+{
+    return SCRIPTVALUE_GetWord(GAMESCRIPT_GetScriptState().variables[index]);
+}
+
+uint32_t StateIndex(const char* name)
+{
+    return uint32_t(SCRIPTSTATE_FindState(*GAMESCRIPT_GetCurrentScript(), name));
+}
+
+} // namespace
+
+class SampleGameScript : public ScriptWorld {
+protected:
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        BuildScriptSets();
+    }
+};
+
+TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
+{
+    // Bound in "main" at start-up.
+    const ScriptState& state = GAMESCRIPT_GetScriptState();
+    EXPECT_EQ(state.currentState, StateIndex("main"));
+    WorldObject* hero = Spawn("Player");
+    player = hero;
+    hero->lives = 1;
+    GAMESCRIPT_SetFreezeAction(5);
+
+    // "new level" runs at once: everything runs, the new map's cutscene
+    // starts, and main is entered again.
+    GAMESCRIPT_SendEvent("new level");
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0u);
+    EXPECT_TRUE(Called("StartNewMapCutscene"));
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("main"));
+
+    // A death waits for the next tick, fades, and revives the player.
+    GAMESCRIPT_SendEvent("player died");
+    EXPECT_EQ(Variable(0), 0); // deaths
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(Variable(0), 1);
+    EXPECT_EQ(state.currentState, StateIndex("dying"));
+    for (int tick = 0; tick < 200 && !Called("RevivePlayer"); ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_TRUE(Called("AddScreenFlash 0 ff000000 30"));
+    EXPECT_TRUE(Called("RevivePlayer"));
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("main"));
+
+    // Without lives the game is over.
+    hero->lives = 0;
+    GAMESCRIPT_SendEvent("player died");
+    for (int tick = 0; tick < 200 && !Called("StartGameOver"); ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_TRUE(Called("StartGameOver"));
+
+    // "music finished" runs in the state it interrupts and returns to it.
+    GAMESCRIPT_Tick();
+    const uint32_t before = state.currentState;
+    GAMESCRIPT_SendEvent("music finished");
+    EXPECT_EQ(state.frames.size(), 1u);
+    GAMESCRIPT_Tick();
+    EXPECT_TRUE(state.frames.empty());
+    EXPECT_EQ(state.currentState, before);
+    EXPECT_TRUE(state.stack.Empty());
+}
+
+TEST_F(SampleGameScript, TheWordReportsTheCutsceneAndTheCommandsComplementTheirArgument)
+{
+    GAMESCRIPT_SetFreezeAction(16);
+    cutsceneState = 3;
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 31u);
+    cutsceneState = 0;
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 16u);
+
+    ScriptState state;
+    SCRIPTSTATE_Reset(state);
+    const int32_t freeze = GAMESCRIPTCOMMAND_GetCommandIndex("freezeaction");
+    const struct {
+        int32_t argument;
+        uint32_t word;
+    } cases[] = {{0, 63}, {63, 0}, {64, 63}, {0x21, 0x1E}};
+    for (const auto& c : cases) {
+        state.stack.PushInt(c.argument);
+        GAMESCRIPTCOMMAND_RunCommand(freeze, *GAMESCRIPT_GetCurrentScript(), state);
+        EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), c.word) << c.argument;
+    }
+    state.stack.PushInt(63);
+    GAMESCRIPTCOMMAND_RunCommand(freeze, *GAMESCRIPT_GetCurrentScript(), state);
+    cutsceneState = 1;
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 15u);
+}
+
+TEST_F(SampleGameScript, PlayerFlagsOutsideTheTableChangeNothing)
+{
+    WorldObject* hero = Spawn("Player");
+    player = hero;
+    ScriptState state;
+    SCRIPTSTATE_Reset(state);
+    const int32_t add = GAMESCRIPTCOMMAND_GetCommandIndex("addplayerflag");
+    const struct {
+        int32_t number;
+        uint32_t flags, flags2;
+    } cases[] = {{12, 0x2000, 0}, {7, 0, 1}, {13, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        hero->mapFlags = hero->flags2 = 0;
+        state.stack.PushInt(c.number);
+        GAMESCRIPTCOMMAND_RunCommand(add, *GAMESCRIPT_GetCurrentScript(), state);
+        EXPECT_EQ(hero->mapFlags, c.flags) << c.number;
+        EXPECT_EQ(hero->flags2, c.flags2) << c.number;
+    }
+    // Without a weapon no start animation plays.
+    state.stack.Clear();
+    GAMESCRIPTCOMMAND_RunCommand(GAMESCRIPTCOMMAND_GetCommandIndex("playweaponstartanimation"),
+                                 *GAMESCRIPT_GetCurrentScript(), state);
+    ASSERT_EQ(state.stack.Size(), 1u);
+    EXPECT_EQ(state.stack[0].type, SCRIPT_TYPE_BOOL);
+    EXPECT_EQ(SCRIPTVALUE_GetWord(state.stack[0]), 0);
+}
+
+TEST_F(SampleGameScript, RestartingTheMapGoesThroughItsStepsInOrder)
+{
+    // The map file the things are placed from again: a map without faces,
+    // as the test has loaded none.
+    std::ofstream(std::string(FILE_GetUserDirectory()) + "featured map.map", std::ios::binary)
+        << FIXTURE_Encode(FixtureMap{});
+    CFaceActionObject* action = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("FaceActionObject")));
+    ASSERT_NE(action, nullptr);
+    OBJECT_CreateObject(OBJECTTYPE_FindType("Scorch"));
+    calls.clear();
+    GAMECOMMAND_RestartMap();
+    // Every object went with the reload; the HUD, the tallies and the game
+    // script hear of it in this order.
+    EXPECT_EQ(OBJECT_GetNumObjects(), 0);
+    const std::vector<std::string> expected = {"ResetHud", "ResetKills", "ResetTreasure", "StartNewMapCutscene"};
+    EXPECT_EQ(calls, expected);
+}
+
+class GameScriptEvents : public ScriptWorld {
+protected:
+    std::vector<DefFile> ExtraScripts() override
+    {
+        return {{"gamescripts/main.txt",
+                 "int count;\nint waited;\n"
+                 "event(\"bump\") { count += 1; }\n"
+                 "event_instant(\"now\") { count += 100; }\n"
+                 "state main { mainloop { delay(10); waited += 1; } }\n"}};
+    }
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        BuildScriptSets();
+    }
+};
+
+TEST_F(GameScriptEvents, AQueuedEventSentTwiceRunsTwiceAndTheWaitGoesOn)
+{
+    // Variables start at -1.
+    GAMESCRIPT_Tick(); // into the wait of 10 ticks
+    GAMESCRIPT_SendEvent("bump");
+    GAMESCRIPT_SendEvent("bump");
+    EXPECT_EQ(Variable(0), -1);
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(Variable(0), 1);
+    // An instant event runs at once and leaves the wait as it was: the
+    // tenth tick after the wait began goes on.
+    GAMESCRIPT_SendEvent("now");
+    EXPECT_EQ(Variable(0), 101);
+    for (int tick = 0; tick < 8; ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(Variable(1), -1);
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(Variable(1), 0);
+    GAMESCRIPT_SendEvent("unheard of"); // ignored
+    EXPECT_TRUE(GAMESCRIPT_GetScriptState().frames.empty());
+}
+
+TEST_F(GameScriptEvents, TheQuicksaveBlockIsTheWordThenTheState)
+{
+    GAMESCRIPT_SetFreezeAction(0x12);
+    GAMESCRIPT_Tick();
+    CMemoryFile saved;
+    GAMESCRIPT_SaveState(saved);
+    CMemoryFile state;
+    SCRIPTSTATE_Save(GAMESCRIPT_GetScriptState(), state);
+    ASSERT_EQ(saved.GetSize(), 4 + state.GetSize());
+    EXPECT_EQ(BYTEORDER_ReadU32(saved.GetData()), 0x12u);
+    EXPECT_EQ(memcmp(saved.GetData() + 4, state.GetData(), size_t(state.GetSize())), 0);
+    state.Close();
+
+    // The map load clears the word; the restore brings back the saved one.
+    GAMESCRIPT_SetFreezeAction(0);
+    GAMESCRIPT_SendEvent("bump");
+    saved.Seek(0, 0);
+    GAMESCRIPT_LoadState(saved);
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0x12u);
+    EXPECT_TRUE(GAMESCRIPT_GetScriptState().frames.empty());
+
+    // A damaged block changes nothing.
+    std::vector<uint8_t> bytes(saved.GetData(), saved.GetData() + saved.GetSize());
+    saved.Close();
+    bytes.resize(bytes.size() - 3);
+    BYTEORDER_WriteU32(bytes.data(), 0x3F);
+    CMemoryFile broken;
+    broken.AttachBuffer(bytes.data(), int32_t(bytes.size()));
+    EXPECT_EQ(Error([&] { GAMESCRIPT_LoadState(broken); }), "GAMESCRIPT_LoadState: Corrupt script state!");
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0x12u);
+}
+
+TEST_F(GameScriptEvents, AValueLeftOnTheStackEndsTheProgram)
+{
+    GAMESCRIPT_GetScriptState().stack.PushInt(1);
+    EXPECT_EQ(Fatal([] { GAMESCRIPT_Tick(); }), "GAMESCRIPT_Tick: Stack not properly freed!");
+    GAMESCRIPT_GetScriptState().stack.Clear();
+}
+
+// The map loading thread sends its events while the main thread delivers
+// others: the game script is run by one thread at a time.
+TEST_F(GameScriptEvents, ConcurrentEventsFromTheLoadingThreadAndTheMainThread)
+{
+    std::atomic<bool> go{false};
+    auto sender = [&](const char* event) {
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < 500; ++i) {
+            GAMESCRIPT_SendEvent(event);
+            if (i % 50 == 0)
+                GAMESCRIPT_Tick();
+        }
+    };
+    std::thread loading(sender, "now");
+    std::thread main(sender, "bump");
+    go = true;
+    loading.join();
+    main.join();
+    while (!GAMESCRIPT_GetScriptState().frames.empty())
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(Variable(0), -1 + 500 * 100 + 500);
+}
