@@ -5,9 +5,10 @@
 //   bounding.x            the box that object queries scale (x and z from
 //                         -1 to 1, y from 0 to 2)
 //   weaponless_victory.x  two empty hands raised in a "victory" animation
-//   crate.x               a crate and its lid: two frames, two materials
-//   monster.x             text; a creature skinned to 20 bones, with the
-//                         animation sets "idle" and "walk"
+//   crate.x               a crate and its lid: two frames, two materials,
+//                         16 units each way as objects stand in the map
+//   monster.x             text; a creature 16 units tall skinned to 20
+//                         bones, with the animation sets "idle" and "walk"
 //   weapon.x              binary; a gun under a pivot frame, its muzzle bone
 //                         carrying a flash textured "muzzleflash.png"
 //
@@ -130,7 +131,7 @@ Image MuzzleFlash()
             const float angle = std::atan2(dy, dx);
             const float reach = 0.55f + 0.45f * std::pow(std::fabs(std::cos(angle * 3.0f)), 4.0f);
             const float a = std::clamp(1.0f - d / reach, 0.0f, 1.0f);
-            image.Set(x, y, 255, 200 + 55 * a, 80 + 175 * a * a, 255 * a);
+            image.Set(x, y, 255, 150 + 90 * a, 30 + 110 * a * a, 255 * a);
         }
     return image;
 }
@@ -324,6 +325,34 @@ bool Write(const fs::path& path, XFileDocument document, XFileFormat format)
     return bool(out);
 }
 
+// Everything of the document s times larger: positions, frame and bone
+// offsets, animated translations (rotations and normals stay).
+void ScaleFrame(XFileFrame& frame, float s)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        frame.transform.m[3][axis] *= s;
+    for (XFileMesh& mesh : frame.meshes) {
+        for (GfxVector3& p : mesh.positions)
+            p = p * s;
+        for (XFileSkinWeights& bone : mesh.skinWeights)
+            for (int axis = 0; axis < 3; ++axis)
+                bone.offset.m[3][axis] *= s;
+    }
+    for (XFileFrame& child : frame.children)
+        ScaleFrame(child, s);
+}
+
+XFileDocument Scaled(XFileDocument document, float s)
+{
+    for (XFileFrame& frame : document.frames)
+        ScaleFrame(frame, s);
+    for (XFileAnimationSet& set : document.animationSets)
+        for (XFileAnimation& animation : set.animations)
+            for (XFileVectorKey& key : animation.positionKeys)
+                key.value = key.value * s;
+    return document;
+}
+
 XFileDocument BoundingBox()
 {
     MeshBuilder builder;
@@ -342,17 +371,17 @@ XFileDocument Crate()
 {
     MeshBuilder body;
     body.mesh.name = "CrateBody";
-    body.Box({-1, 0, -1}, {1, 1.7f, 1}, 0);
+    body.Box({-8, 0, -8}, {8, 13.6f, 8}, 0);
     body.mesh.hasNormals = true;
     body.mesh.materials.push_back(Material("Wood", "crate.png"));
     MeshBuilder lid;
     lid.mesh.name = "CrateLid";
-    lid.Box({-1.1f, 0, -1.1f}, {1.1f, 0.3f, 1.1f}, 0);
+    lid.Box({-8, 0, -8}, {8, 2.4f, 8}, 0);
     lid.mesh.hasNormals = true;
     lid.mesh.materials.push_back(Material("Steel", "crate_band.png"));
     XFileFrame root = Frame("Crate");
     root.meshes.push_back(std::move(body.mesh));
-    XFileFrame top = Frame("Lid", {0, 1.7f, 0});
+    XFileFrame top = Frame("Lid", {0, 13.6f, 0});
     top.meshes.push_back(std::move(lid.mesh));
     root.children.push_back(std::move(top));
     XFileDocument document;
@@ -525,7 +554,7 @@ XFileDocument Weapon()
             for (const auto& [a, d] : {std::pair{-1.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, 1.0f},
                                        std::pair{-1.0f, 1.0f}}) {
                 const float b = blade.from + (blade.to - blade.from) * d;
-                quad.push_back(flash.Vertex(blade.across * a + blade.along * b + Z * 0.05f, blade.normal * facing,
+                quad.push_back(flash.Vertex((blade.across * a + blade.along * b) * 1.6f + Z * 0.05f, blade.normal * facing,
                                             {0.5f + 0.5f * a, d}));
             }
             flash.Face(quad, blade.normal * facing, 0);
@@ -605,7 +634,8 @@ int main(int argc, char** argv)
     const fs::path meshes = argv[1], textures = argv[2];
     bool ok = Write(meshes / "bounding.x", BoundingBox(), XFILE_TEXT) &&
               Write(meshes / "weaponless_victory.x", VictoryHands(), XFILE_TEXT) &&
-              Write(meshes / "crate.x", Crate(), XFILE_TEXT) && Write(meshes / "monster.x", Monster(), XFILE_TEXT) &&
+              Write(meshes / "crate.x", Crate(), XFILE_TEXT) &&
+              Write(meshes / "monster.x", Scaled(Monster(), 9.0f), XFILE_TEXT) &&
               Write(meshes / "weapon.x", Weapon(), XFILE_BINARY);
     ok = ok && WritePng(textures / "crate.png", Wood()) &&
          WritePng(textures / "crate_band.png", Metal(150, 156, 170)) && WritePng(textures / "monster.png", Hide()) &&

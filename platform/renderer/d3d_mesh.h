@@ -32,8 +32,8 @@ public:
 // Writes at the offset of TEXCOORD1 of every vertex the normalised sum of
 // the normals (at normalOffset) of every vertex at the same position that
 // is reached from it across shared edges, going round the position face by
-// face. Vertices split for hard edges thus share one outline normal, and
-// the outline stays closed there.
+// face both ways. Vertices split for hard edges thus share one outline
+// normal, and the outline stays closed there.
 void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uint32_t outlineOffset);
 
 // The slot of the owner's movement history that lies ticksBack ticks before

@@ -236,9 +236,11 @@ void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uin
                     vertexStamp[vertex] = stamp;
                     sum = sum + normal(vertex);
                 }
-                const u32 across = adjacency[corner];
-                if (across != GFX_NO_NEIGHBOUR && across < faces)
-                    faceStack.push_back(across);
+                // Round the position both ways: across the edge leaving the
+                // corner and the edge arriving at it.
+                for (const u32 across : {adjacency[corner], adjacency[face * 3 + (corner + 2) % 3]})
+                    if (across != GFX_NO_NEIGHBOUR && across < faces)
+                        faceStack.push_back(across);
             }
         }
         GFX_Vec3Normalize(&sum, &sum);

@@ -175,7 +175,11 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         GFX_SetTexture(0, m_weaponEdge);
         GFX_SetTexture(1, nullptr);
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+        // The edge texture has one level: no mip filtering of it.
+        const u32 mipFilter = GFX_GetSamplerState(0, GFX_SAMP_MIPFILTER);
+        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_NONE);
         GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, mipFilter);
     }
     GFX_Clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
 

@@ -67,13 +67,16 @@ vertexshader VS_ThingSkinned {
 }
 
 // The outline: the mesh pushed out along its outline normals (which
-// vertices at one place share, so the hull stays closed at hard edges),
-// drawn with its front faces culled so that only the rim shows.
+// vertices at one place share, so the hull stays closed at hard edges) by
+// the thickness in world units, drawn with its front faces culled so that
+// only the rim shows.
 vertexshader VS_ThingOutline {
     layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
     layout(location = GFX_ATTR_TEXCOORD1) in vec3 inOutlineNormal;
     void main() {
-        gl_Position = matWorldViewProjection * vec4(inPosition + inOutlineNormal * g_fOutlineThickness, 1.0);
+        vec3 world = (matWorld * vec4(inPosition, 1.0)).xyz;
+        vec3 outward = normalize((matWorldRotation * vec4(inOutlineNormal, 0.0)).xyz);
+        gl_Position = matViewProjection * vec4(world + outward * g_fOutlineThickness, 1.0);
     }
 }
 
@@ -301,17 +304,19 @@ fragmentshader FS_Weapon_Outline {
 
 // ---------------------------------------------------------------- full-screen passes
 
+// The mask is the weapon in white on opaque black: the edge is a band two
+// pixels wide just outside the white.
 fragmentshader FS_Weapon_EdgeDetection {
     in vec2 gfx_TexCoord0;
     out vec4 color;
     void main() {
-        vec2 d = g_v4dInverseViewportSize.xy * max(g_fOutlineThickness, 1.0);
-        // The mask is the weapon in white on opaque black: its edge is where
-        // white meets black.
         float center = texture(baseMap, gfx_TexCoord0).r;
-        float around = texture(baseMap, gfx_TexCoord0 + vec2(d.x, 0.0)).r + texture(baseMap, gfx_TexCoord0 - vec2(d.x, 0.0)).r +
-                       texture(baseMap, gfx_TexCoord0 + vec2(0.0, d.y)).r + texture(baseMap, gfx_TexCoord0 - vec2(0.0, d.y)).r;
-        color = vec4(0.0, 0.0, 0.0, clamp(around - 4.0 * center, 0.0, 1.0));
+        float around = 0.0;
+        for (int i = -2; i <= 2; i++)
+            for (int j = -2; j <= 2; j++)
+                if (i * i + j * j <= 5)
+                    around = max(around, texture(baseMap, gfx_TexCoord0 + vec2(i, j) * g_v4dInverseViewportSize.xy).r);
+        color = vec4(0.0, 0.0, 0.0, clamp(around - center, 0.0, 1.0));
     }
 }
 
@@ -462,7 +467,12 @@ technique Weapon_CelShaded_Skinned {
 
 // ---------------------------------------------------------------- techniques: full-screen passes
 
-technique Weapon_EdgeDetection { pass { FragmentShader = FS_Weapon_EdgeDetection; ZEnable = false; } }
+technique Weapon_EdgeDetection {
+    pass {
+        FragmentShader = FS_Weapon_EdgeDetection; ZEnable = false; AlphaBlendEnable = false;
+        AddressU[0] = Clamp; AddressV[0] = Clamp; MinFilter[0] = Point; MagFilter[0] = Point; MipFilter[0] = None;
+    }
+}
 technique Blur_Horizontal { pass { FragmentShader = FS_Blur_Horizontal; ZEnable = false; AlphaBlendEnable = false; } }
 technique Blur_Vertical { pass { FragmentShader = FS_Blur_Vertical; ZEnable = false; AlphaBlendEnable = false; } }
 technique FullScreen_FXAA { pass { FragmentShader = FS_FXAA; ZEnable = false; AlphaBlendEnable = false; } }
