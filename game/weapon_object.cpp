@@ -240,10 +240,13 @@ void CMeshWeaponObject::ApplyAnimationSets()
         animationController->UnkeyAllTrackEvents(0);
         animationController->UnkeyAllTrackEvents(1);
         animationPeriod = set->GetPeriod();
+        // The controller starts again at time 0 with the track at its
+        // start: the next update advances both to the animation time, so the
+        // pose is that of the animation time and not of twice it.
         animationController->ResetTime();
         currentTrack = 0;
         animationController->SetTrackAnimationSet(0, set);
-        animationController->SetTrackPosition(0, animationTime);
+        animationController->SetTrackPosition(0, 0.0);
         animationController->SetTrackEnable(0, true);
         animationController->SetTrackEnable(1, false);
         animationController->SetTrackWeight(0, 1.0f);

@@ -4,6 +4,7 @@
 // cell. The pictures are written to tests/ in the build folder.
 #include "core/args.h"
 #include "core/file.h"
+#include "core/game.h"
 #include "core/shader.h"
 #include "core/text.h"
 #include "game/mesh_map_object.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/skin_info.h"
+#include "platform/renderer/d3d_mesh.h"
 #include "tests/platform/renderer/mesh_test_records.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
@@ -396,6 +398,155 @@ TEST_F(MeshDrawing, AParticleShowsItsFramesCellOfTheSpriteSheet)
     const uint32_t centre = target.Pixels()[H / 2 * W + W / 2];
     EXPECT_EQ((centre >> 16) & 0xFF, 5u * 0x1F) << std::hex << centre;
     GFX_SetTexture(0, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+GfxVector4 EffectVector(GfxEffect* effect, const char* name)
+{
+    GfxVector4 value{};
+    GFX_EffectGetFloatArray(effect, name, &value.x, 4);
+    return value;
+}
+
+TEST_F(MeshDrawing, AThingsTintLightAndTechniqueFollowItsState)
+{
+    RenderTarget target(64, 64);
+    Camera({0, 8, -40}, {0, 8, 0}, 64, 64);
+    GAME_Construct();
+    CMeshMapObject* crate = Thing("crate.x", 0);
+    CMeshMapObject* monster = Thing("monster.x", 0);
+    GfxEffect* effect = m_renderer->GetMainEffect();
+
+    const struct {
+        int32_t health, critical, countdownA, countdownB;
+        GfxVector4 tint;
+    } tints[] = {
+        {0, 10, 5, 5, {1, 1, 1, 1}},     // the dead are never tinted
+        {50, 10, 3, 0, {1, 0.5f, 0, 1}}, // the damage blink
+        {5, 10, 0, 2, {1, 0, 0, 1}},     // below critical health, ticks 0-5 of the second
+        {50, 10, 0, 2, {0.6f, 1, 0, 1}},
+        {50, 10, 0, 0, {1, 1, 1, 1}},
+    };
+    for (const auto& t : tints) {
+        crate->health = t.health, crate->criticalHealth = t.critical;
+        crate->countdownA = t.countdownA, crate->countdownB = t.countdownB;
+        crate->Render();
+        const GfxVector4 tint = EffectVector(effect, "g_v4dThingColorBlend");
+        EXPECT_EQ(memcmp(&tint, &t.tint, sizeof(tint)), 0) << t.health << " " << t.countdownA << " " << t.countdownB;
+    }
+
+    // The light sits beside and above the thing; its strength stays what
+    // the face passes left.
+    const GfxVector4 strength{0, 0, 0, 0.7f};
+    GFX_EffectSetVector(effect, "g_v4dLightPositionIntensity", &strength);
+    crate->position = {10 << 16, 2 << 16, -(3 << 16)};
+    crate->Render();
+    const GfxVector4 light = EffectVector(effect, "g_v4dLightPositionIntensity");
+    EXPECT_FLOAT_EQ(light.x, 10 - 16.0f);
+    EXPECT_FLOAT_EQ(light.y, 2 + 16 + 8.0f);
+    EXPECT_FLOAT_EQ(light.z, -3.0f);
+    EXPECT_FLOAT_EQ(light.w, 0.7f);
+
+    const struct {
+        CMeshMapObject* thing;
+        bool infrared;
+        const char* custom;
+        uint32_t flags2;
+        const char* technique;
+    } techniques[] = {
+        {crate, false, "", 0, "Thing_CelShaded"},
+        {crate, false, "", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_NoShading"},
+        {monster, false, "", 0, "Thing_Main_Skinned"},
+        {monster, false, "Thing_NoShading_Skinned", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_NoShading_Skinned"},
+        {crate, true, "Thing_NoShading", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_Infrared"},
+    };
+    for (const auto& t : techniques) {
+        m_renderer->GetMeshDrawState().infrared = t.infrared;
+        TEXT_Copy(t.thing->customShaderTechnique, t.custom);
+        t.thing->flags2 = t.flags2;
+        t.thing->Render();
+        EXPECT_STREQ(GFX_EffectGetTechnique(effect), t.technique);
+        t.thing->flags2 = 0;
+        t.thing->customShaderTechnique[0] = 0;
+    }
+    m_renderer->GetMeshDrawState().infrared = false;
+
+    // Each "fixzfighting" thing draws a step nearer; the viewport is the
+    // same afterwards.
+    GfxViewport before;
+    GFX_GetViewport(&before);
+    m_renderer->GetMeshDrawState().zFighting = 0;
+    crate->flags2 = MAPOBJECT2_FIXZFIGHTING;
+    for (int i = 0; i < 3; ++i)
+        crate->Render();
+    EXPECT_EQ(m_renderer->GetMeshDrawState().zFighting, 3u);
+    GfxViewport after;
+    GFX_GetViewport(&after);
+    EXPECT_EQ(after.maxZ, before.maxZ);
+}
+
+TEST_F(MeshDrawing, FramePositionsAndTheShadowDrawWalkTheThingsFrames)
+{
+    RenderTarget target(64, 64);
+    Camera({0, 8, -40}, {0, 8, 0}, 64, 64);
+    CMeshMapObject* crate = Thing("crate.x", 0);
+    crate->position = {10 << 16, 0, 20 << 16};
+    crate->UpdateAnimation();
+    int32_t at[3] = {-1, -1, -1};
+    EXPECT_FALSE(m_renderer->GetFramePosition(crate->frameCopy, "NoSuchFrame", at));
+    EXPECT_EQ(at[0], -1);
+    ASSERT_TRUE(m_renderer->GetFramePosition(crate->frameCopy, "Lid", at));
+    EXPECT_EQ(at[0], 10 << 16);
+    EXPECT_EQ(at[1], int32_t(13.6f * 65536.0f));
+    EXPECT_EQ(at[2], 20 << 16);
+
+    // Into the shadow map: every container once per pass.
+    RendererCounters& counters = m_renderer->GetCounters();
+    counters.primitives = 0;
+    m_renderer->SetShadowMapTechnique(crate, &m_view, &m_projection);
+    EXPECT_STREQ(GFX_EffectGetTechnique(m_renderer->GetMainEffect()), "Thing_ShadowMap");
+    EXPECT_EQ(counters.primitives, 24u);
+    CMeshMapObject* monster = Thing("monster.x", 0);
+    m_renderer->SetShadowMapTechnique(monster, &m_view, &m_projection);
+    EXPECT_STREQ(GFX_EffectGetTechnique(m_renderer->GetMainEffect()), "Thing_ShadowMap_Skinned");
+}
+
+TEST(WeaponSway, TheHistoryRingIsReadBackwardsWithoutGoingNegative)
+{
+    const struct {
+        uint32_t counter, back, slot;
+    } cases[] = {{5, 30, 5}, {2, 30, 2}, {0, 0, 0}, {29, 30, 29}, {30, 0, 0}, {100, 7, 3}, {0xFFFFFFFFu, 0, 15},
+                 {0, 1, 29}};
+    for (const auto& c : cases)
+        EXPECT_EQ(D3DRENDERER_HistorySlot(c.counter, c.back), c.slot) << c.counter << " " << c.back;
+}
+
+TEST_F(MeshDrawing, TheWeaponSwaysWithItsOwnersMovement)
+{
+    CMeshWeaponObject weapon;
+    GfxMatrix sway;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_TRUE(GFX_MatrixIsIdentity(&sway)) << "no owner";
+    CPlayer* player = new CPlayer;
+    m_objects.push_back(player);
+    weapon.owner = player;
+    weapon.lagPositionOffset = weapon.lagAngleOffset = 1.0f;
+    // A player just made: the counter below 30 reaches back into the ring.
+    player->tickCounter = 3;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_TRUE(GFX_MatrixIsIdentity(&sway)) << "no movement";
+    for (auto& move : player->moveHistory)
+        move[0] = 1 << 19;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_GT(sway.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(sway.m[3][1], 0.0f);
+    for (auto& turn : player->turnHistory)
+        turn[0] = 10 << 25;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_LT(sway.m[0][0], 0.995f) << "turned about y";
 }
 
 } // namespace
