@@ -33,8 +33,11 @@ public:
 // the normals (at normalOffset) of every vertex at the same position that
 // is reached from it across shared edges, going round the position face by
 // face both ways. Vertices split for hard edges thus share one outline
-// normal, and the outline stays closed there.
-void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uint32_t outlineOffset);
+// normal, and the outline stays closed there. adjacency: the mesh's face
+// adjacency by exact positions when the caller has it (three words per
+// face), else null to have it generated.
+void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uint32_t outlineOffset,
+                                       const u32* adjacency = nullptr);
 
 // The slot of the owner's movement history that lies ticksBack ticks before
 // the counter's slot (the history is a ring of the last 30 ticks).

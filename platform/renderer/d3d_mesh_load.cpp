@@ -75,8 +75,11 @@ static GfxResult renderer_SetUpSkin(MeshContainer* container)
     container->meshData.mesh = nullptr;
     GfxMesh* blended = nullptr;
     uint32_t influences = 0, combinations = 0;
+    // The loader's adjacency (by exact positions) follows the faces into
+    // their new order, for the outline normals.
+    std::vector<u32> adjacency(size_t(container->sourceMesh->GetNumFaces()) * 3);
     GfxResult result = container->skinInfo->ConvertToIndexedBlendedMesh(
-        container->sourceMesh, 0, container->paletteSize, container->adjacency, nullptr, nullptr, nullptr,
+        container->sourceMesh, 0, container->paletteSize, container->adjacency, adjacency.data(), nullptr, nullptr,
         &influences, &combinations, &container->boneCombinations, &blended);
     if (result != GFX_OK)
         return result;
@@ -94,7 +97,7 @@ static GfxResult renderer_SetUpSkin(MeshContainer* container)
             elements[i].type = GFX_DECLTYPE_COLOR;
     drawn->UpdateSemantics(elements, count);
     container->meshData.mesh = drawn;
-    D3DRENDERER_CalcCelOutlineNormals(drawn, 28, 48);
+    D3DRENDERER_CalcCelOutlineNormals(drawn, 28, 48, adjacency.data());
     GFX_Release(container->sourceMesh);
     container->sourceMesh = nullptr;
     return GFX_OK;
@@ -127,6 +130,7 @@ GfxResult CD3DAllocateHierarchy::CreateMeshContainer(const char* name, const Gfx
         memcpy(container->adjacency, adjacency, faces * 12);
     else
         mesh->GenerateAdjacency(0.0f, container->adjacency);
+    // The adjacency holds for every copy of the mesh with its faces in order.
 
     // A skin without bones moves nothing: the mesh is drawn plain.
     const bool skinned = skinInfo && skinInfo->GetNumBones() > 0;
@@ -137,7 +141,7 @@ GfxResult CD3DAllocateHierarchy::CreateMeshContainer(const char* name, const Gfx
             return GFX_ERR_INVALID_CALL;
         }
         container->meshData.mesh = plain;
-        D3DRENDERER_CalcCelOutlineNormals(plain, 12, 32);
+        D3DRENDERER_CalcCelOutlineNormals(plain, 12, 32, container->adjacency);
     } else {
         mesh->AddRef();
         container->meshData.mesh = mesh;
@@ -181,7 +185,8 @@ GfxResult CD3DAllocateHierarchy::CreateMeshContainer(const char* name, const Gfx
     return GFX_OK;
 }
 
-void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uint32_t outlineOffset)
+void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uint32_t outlineOffset,
+                                       const u32* givenAdjacency)
 {
     const uint32_t faces = mesh->GetNumFaces(), stride = mesh->GetNumBytesPerVertex();
     const uint32_t corners = faces * 3;
@@ -199,8 +204,13 @@ void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uin
         for (uint32_t i = 0; i < corners; ++i)
             indices[i] = static_cast<const uint16_t*>(indexBits)[i];
     mesh->UnlockIndexBuffer();
-    std::vector<u32> adjacency(corners);
-    mesh->GenerateAdjacency(0.0f, adjacency.data());
+    std::vector<u32> generated;
+    const u32* adjacency = givenAdjacency;
+    if (!adjacency) {
+        generated.resize(corners);
+        mesh->GenerateAdjacency(0.0f, generated.data());
+        adjacency = generated.data();
+    }
 
     uint8_t* vertices = static_cast<uint8_t*>(mesh->LockVertexBuffer(0));
     const auto position = [&](uint32_t vertex) { return reinterpret_cast<const float*>(vertices + size_t(vertex) * stride); };
@@ -209,22 +219,26 @@ void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uin
         memcpy(&n, vertices + size_t(vertex) * stride + normalOffset, 12);
         return n;
     };
-    // Corner visits and vertex entries are stamped with the corner being
-    // worked on, so nothing is cleared between corners.
+    // The flood goes both ways round a position, so every corner it reaches
+    // at that position has the same set: one flood serves them all. Visits
+    // and vertex entries are stamped with the flood's number, so nothing is
+    // cleared between floods.
     std::vector<uint32_t> cornerStamp(corners, 0), vertexStamp(mesh->GetNumVertices(), 0);
-    std::vector<uint32_t> faceStack;
+    std::vector<uint8_t> done(corners, 0);
+    std::vector<uint32_t> faceStack, reached;
+    uint32_t stamp = 0;
     for (uint32_t c = 0; c < corners; ++c) {
-        const uint32_t stamp = c + 1;
+        if (done[c])
+            continue;
+        ++stamp;
         const float* at = position(indices[c]);
         GfxVector3 sum{0, 0, 0};
+        reached.clear();
         faceStack.assign(1, c / 3);
         while (!faceStack.empty()) {
             const uint32_t face = faceStack.back();
             faceStack.pop_back();
-            // The corner's own face starts at the corner; others at their first.
-            const uint32_t first = face == c / 3 ? c % 3 : 0;
-            for (uint32_t k = 0; k < 3; ++k) {
-                const uint32_t corner = face * 3 + (first + k) % 3;
+            for (uint32_t corner = face * 3; corner < face * 3 + 3; ++corner) {
                 if (cornerStamp[corner] == stamp)
                     continue;
                 cornerStamp[corner] = stamp;
@@ -232,6 +246,7 @@ void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uin
                 const float* p = position(vertex);
                 if (p[0] != at[0] || p[1] != at[1] || p[2] != at[2])
                     continue;
+                reached.push_back(corner);
                 if (vertexStamp[vertex] != stamp) {
                     vertexStamp[vertex] = stamp;
                     sum = sum + normal(vertex);
@@ -244,7 +259,10 @@ void D3DRENDERER_CalcCelOutlineNormals(GfxMesh* mesh, uint32_t normalOffset, uin
             }
         }
         GFX_Vec3Normalize(&sum, &sum);
-        memcpy(vertices + size_t(indices[c]) * stride + outlineOffset, &sum, 12);
+        for (uint32_t corner : reached) {
+            done[corner] = 1;
+            memcpy(vertices + size_t(indices[corner]) * stride + outlineOffset, &sum, 12);
+        }
     }
     mesh->UnlockVertexBuffer();
 }
