@@ -1,6 +1,7 @@
 // The renderer's mesh loading (its CPU half): the two drawing layouts, the
 // bone palette, materials, outline normals, bone links, bounds and what a
 // refused file does.
+#include "core/text.h"
 #include "platform/gfx/skin_info.h"
 #include "platform/gfx/xfile_writer.h"
 #include "platform/renderer/d3d_mesh.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -264,6 +266,84 @@ TEST_F(MeshLoading, TheMeshFitsIntoTheWantedSizeByItsTightestAxis)
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(RENDERER_FitMeshScale(c.low, c.high, c.halfWidth, c.halfDepth, c.height), c.scale)
             << c.halfWidth << " " << c.height;
+}
+
+} // namespace
+
+namespace {
+
+// Other exporters' files through the renderer's load: each loads with its
+// frames and skins drawn in the game's layouts, or is refused with the
+// message.
+TEST_F(MeshLoading, OtherExportersFilesLoadOrAreRefused)
+{
+    const std::filesystem::path folder = TEST_SharedDataFolder() / "x";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no shared test data here";
+    const struct {
+        const char* file;
+        bool loads;
+        uint32_t containers;
+        uint32_t palette; // of the first skinned container; 0 for none
+    } cases[] = {
+        {"test_cube_text.x", true, 1, 0},
+        {"test_cube_binary.x", true, 1, 0},
+        {"test_cube_compressed.x", true, 1, 0},
+        {"fromtruespace_bin32.x", true, 0, 0},
+        {"kwxport_test_cubewithvcolors.x", true, 1, 0},
+        {"test.x", true, 0, 0},
+        {"anim_test.x", true, 0, 0},
+        {"Testwuson.X", true, 0, 26},
+        {"BCN_Epileptic.X", true, 3, 0},
+        {"malformed_skinweights_oob.x", false, 0, 0},
+        {"empty.x", false, 0, 0},
+    };
+    FatalErrorCatcher catcher;
+    for (const auto& c : cases) {
+        TestMeshRecord loaded;
+        TEXT_Copy(loaded.record.name, c.file);
+        try {
+            loaded.Load(TEST_ReadFile(folder / c.file));
+            EXPECT_TRUE(c.loads) << c.file;
+        } catch (const FatalErrorThrown& error) {
+            EXPECT_FALSE(c.loads) << c.file << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()), std::string("CD3DRenderer::LoadMesh: Failed to load mesh, ") + c.file + "!");
+            continue;
+        }
+        const std::vector<MeshContainer*> containers = TEST_Containers(loaded.record.frameRoot);
+        if (c.containers)
+            EXPECT_EQ(containers.size(), c.containers) << c.file;
+        EXPECT_FALSE(containers.empty()) << c.file;
+        for (const MeshContainer* container : containers) {
+            const uint32_t stride = container->meshData.mesh->GetNumBytesPerVertex();
+            EXPECT_EQ(stride, container->skinInfo ? RENDERER_SKINNED_STRIDE : RENDERER_PLAIN_STRIDE) << c.file;
+            if (container->skinInfo) {
+                for (uint32_t bone = 0; bone < container->skinInfo->GetNumBones(); ++bone)
+                    EXPECT_NE(container->boneMatrixPointers[bone], nullptr) << c.file;
+                if (c.palette)
+                    EXPECT_EQ(container->paletteSize, c.palette) << c.file;
+            }
+        }
+    }
+}
+
+TEST_F(MeshLoading, BonesMissingFromTheHierarchyStayInPlaceAndAreNamed)
+{
+    const std::filesystem::path file = TEST_SharedDataFolder() / "x" / "anim_test.x";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "no shared test data here";
+    TestMeshRecord loaded;
+    loaded.Load(TEST_ReadFile(file));
+    ASSERT_NE(loaded.record.frameRoot, nullptr);
+    EXPECT_EQ(loaded.record.skinned, 1);
+    int identity = 0;
+    for (const MeshContainer* container : TEST_Containers(loaded.record.frameRoot))
+        if (container->skinInfo)
+            for (uint32_t bone = 0; bone < container->skinInfo->GetNumBones(); ++bone)
+                identity += container->boneMatrixPointers[bone] == MESH_GetIdentityMatrix();
+    EXPECT_GT(identity, 0);
+    EXPECT_NE(TEST_ConsoleLine().find("has no frame"), std::string::npos) << TEST_ConsoleLine();
+    EXPECT_GT(loaded.record.animationSetCount, 0u);
 }
 
 } // namespace
