@@ -307,12 +307,14 @@ TEST_F(MeshLoading, OtherExportersFilesLoadOrAreRefused)
             EXPECT_TRUE(c.loads) << c.file;
         } catch (const FatalErrorThrown& error) {
             EXPECT_FALSE(c.loads) << c.file << ": " << error.what();
-            EXPECT_EQ(std::string(error.what()), std::string("CD3DRenderer::LoadMesh: Failed to load mesh, ") + c.file + "!");
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("CD3DRenderer::LoadMesh: Failed to load mesh, ") + c.file + "!");
             continue;
         }
         const std::vector<MeshContainer*> containers = TEST_Containers(loaded.record.frameRoot);
-        if (c.containers)
+        if (c.containers) {
             EXPECT_EQ(containers.size(), c.containers) << c.file;
+        }
         EXPECT_FALSE(containers.empty()) << c.file;
         for (const MeshContainer* container : containers) {
             const uint32_t stride = container->meshData.mesh->GetNumBytesPerVertex();
@@ -320,8 +322,9 @@ TEST_F(MeshLoading, OtherExportersFilesLoadOrAreRefused)
             if (container->skinInfo) {
                 for (uint32_t bone = 0; bone < container->skinInfo->GetNumBones(); ++bone)
                     EXPECT_NE(container->boneMatrixPointers[bone], nullptr) << c.file;
-                if (c.palette)
+                if (c.palette) {
                     EXPECT_EQ(container->paletteSize, c.palette) << c.file;
+                }
             }
         }
     }
