@@ -350,3 +350,33 @@ TEST_F(MeshLoading, BonesMissingFromTheHierarchyStayInPlaceAndAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshLoading, TextAndBinaryFormsOfOneMeshLoadAlike)
+{
+    XFileDocument document = TEST_MakeSkinnedTube(12, 8, 40);
+    TestMeshRecord forms[3];
+    const XFileFormat formats[3] = {XFILE_TEXT, XFILE_BINARY, XFILE_BINARY_COMPRESSED};
+    for (int i = 0; i < 3; ++i) {
+        document.format = formats[i];
+        forms[i].Load(document);
+    }
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(memcmp(forms[0].record.bounds, forms[i].record.bounds, sizeof(forms[0].record.bounds)), 0) << i;
+        EXPECT_EQ(forms[0].record.animationSetCount, forms[i].record.animationSetCount);
+        const std::vector<MeshContainer*> a = TEST_Containers(forms[0].record.frameRoot);
+        const std::vector<MeshContainer*> b = TEST_Containers(forms[i].record.frameRoot);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t c = 0; c < a.size(); ++c) {
+            const GfxMesh* x = a[c]->meshData.mesh;
+            const GfxMesh* y = b[c]->meshData.mesh;
+            ASSERT_EQ(x->GetNumVertices(), y->GetNumVertices());
+            ASSERT_EQ(x->GetNumFaces(), y->GetNumFaces());
+            EXPECT_EQ(memcmp(x->GetVertexData(), y->GetVertexData(), size_t(x->GetNumVertices()) * 60), 0) << i;
+            EXPECT_EQ(a[c]->numBoneCombinations, b[c]->numBoneCombinations);
+        }
+    }
+}
+
+} // namespace
