@@ -4,7 +4,9 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
+#include "game/player.h"
 #include "game/player_start.h"
+#include "game/weapon_object.h"
 #include "world/object_type.h"
 
 void GAME_LendObjectClasses()
@@ -15,4 +17,6 @@ void GAME_LendObjectClasses()
     LIGHT_LendClasses();
     MESHMAPOBJECT_LendClass();
     CAMERATEXTURE_LendClass();
+    MESHWEAPON_LendClass();
+    PLAYER_LendClass();
 }

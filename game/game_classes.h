@@ -3,6 +3,6 @@
 #pragma once
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
-// that has no class of its own), CPlayerStart, the four light classes,
-// CMeshMapObject and CCameraTextureObject.
+// that has no class of its own), CPlayerStart, CPlayer, the four light
+// classes, CMeshMapObject, CMeshWeaponObject and CCameraTextureObject.
 void GAME_LendObjectClasses();

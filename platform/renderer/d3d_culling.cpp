@@ -58,10 +58,10 @@ bool CD3DRenderer::CreateMeshObjectQueries(CMapObject* object)
     CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object);
     if (!mesh)
         return true;
-    GFX_SafeRelease(mesh->occlusionQuery);
-    GFX_SafeRelease(mesh->shadowQuery);
-    mesh->occlusionQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
-    mesh->shadowQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
+    GFX_SafeRelease(mesh->queryA);
+    GFX_SafeRelease(mesh->queryB);
+    mesh->queryA = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
+    mesh->queryB = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
     return true;
 }
 
@@ -121,21 +121,21 @@ void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
 
 void CD3DRenderer::IssueBodyQuery(CMeshMapObject* object)
 {
-    if (!object->occlusionQuery)
+    if (!object->queryA)
         return;
-    GFX_IssueQuery(object->occlusionQuery, GFX_ISSUE_BEGIN);
+    GFX_IssueQuery(object->queryA, GFX_ISSUE_BEGIN);
     DrawQueryBox(*object->GetBoundingBox(), float(object->position.x), float(object->position.z));
-    GFX_IssueQuery(object->occlusionQuery, GFX_ISSUE_END);
+    GFX_IssueQuery(object->queryA, GFX_ISSUE_END);
     m_counters.queriesIssued++;
 }
 
 void CD3DRenderer::IssueShadowQuery(CMeshMapObject* object)
 {
-    if (!object->shadowQuery)
+    if (!object->queryB)
         return;
     const Box& box = object->shadowBox;
-    GFX_IssueQuery(object->shadowQuery, GFX_ISSUE_BEGIN);
+    GFX_IssueQuery(object->queryB, GFX_ISSUE_BEGIN);
     DrawQueryBox(box, float((int64_t(box.minX) + box.maxX) / 2), float((int64_t(box.minZ) + box.maxZ) / 2));
-    GFX_IssueQuery(object->shadowQuery, GFX_ISSUE_END);
+    GFX_IssueQuery(object->queryB, GFX_ISSUE_END);
     m_counters.queriesIssued++;
 }

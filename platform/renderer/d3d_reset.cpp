@@ -78,8 +78,8 @@ void CD3DRenderer::PreResetPooledResources()
     CObjectIterator meshes("MeshMapObject");
     for (CObject* object = meshes.Next(); object; object = meshes.Next())
         if (CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object)) {
-            GFX_SafeRelease(mesh->occlusionQuery);
-            GFX_SafeRelease(mesh->shadowQuery);
+            GFX_SafeRelease(mesh->queryA);
+            GFX_SafeRelease(mesh->queryB);
         }
     OCTREE_ReleaseQueries(OCTREE_GetOctree(OCTREE_RENDER));
     GFX_SafeRelease(m_skyBox);

@@ -1,5 +1,6 @@
 #include "core/parser.h"
 #include "core/text.h"
+#include "game/mesh_map_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -282,7 +283,10 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
+    // The sample's mesh types give their meshes: a key of the gameplay class.
+    MESHMAPOBJECT_LendClass();
     TEST_BuildTypes(files);
+    OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
     ASSERT_NE(imp, nullptr);

@@ -390,8 +390,8 @@ TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainIn
         uint32_t flags;
         int draws;
     } cases[] = {{"ahead", 100, 0, 1},
-                 {"ahead, glowing", 100, MESHRENDER_GLOW, 2},
-                 {"hidden", 100, MESHRENDER_HIDDEN, 0},
+                 {"ahead, glowing", 100, MAPOBJECT2_BLOOM, 2},
+                 {"hidden", 100, MAPOBJECT2_HIDDEN, 0},
                  {"behind the camera", -100, 0, 0}};
     vid_bloom.SetValue(true);
     for (const Case& c : cases) {
@@ -400,7 +400,7 @@ TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainIn
         mesh.position = FixedVector{0, 0, c.z * 65536};
         mesh.radius = 10 * 65536;
         mesh.height = 20 * 65536;
-        mesh.renderFlags = c.flags;
+        mesh.flags2 = c.flags;
         mesh.CalcBoundingBox();
         OCTREE_InsertObject(OCTREE_GetOctree(OCTREE_RENDER), &mesh);
         Render();
