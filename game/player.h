@@ -22,7 +22,8 @@ public:
     CObject* currentWeapon = nullptr;
     const GfxMatrix* weaponBoneMatrix = nullptr;
     // View zoom: state (0 none, 1 zooming in, 2 zooming out), the zoomed
-    // field of view (degrees), ticks run and the zoom's length.
+    // field of view (degrees), ticks run and the zoom's length, and the flag
+    // that asks the renderer for a new projection (it clears it).
     uint32_t zoomState = 0;
     float zoomAngle = 0;
     uint32_t zoomElapsed = 0, zoomDuration = 0;

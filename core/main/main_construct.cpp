@@ -338,6 +338,8 @@ void MAIN_InstallHooks()
         GAMEOVER_SetState(gameOver);
     };
     renderer.getView = GAME_FillRenderView;
+    renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
+    renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 
     // What the scripts ask of the front end. The freeze-action word and the

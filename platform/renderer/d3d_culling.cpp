@@ -6,6 +6,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/renderer/d3d_renderer.h"
+#include "world/mesh.h"
 #include "world/octree.h"
 
 #include <cmath>
@@ -91,10 +92,24 @@ void CD3DRenderer::IssueNodeQuery(OctreeNode* node)
     m_counters.queriesIssued++;
 }
 
-// The proxy of an object query: a box spanning x and z -1..1 and y 0..2,
-// scaled by half the box's extent and placed at (x, minimum y, z).
+// The proxy of an object query: the bounding mesh (x and z -1..1, y 0..2)
+// with its root frame scaled by half the box's extent and placed at (x,
+// minimum y, z), drawn through its frame tree. Before a map load has set
+// the bounding mesh, a box of the same shape stands in for it.
 void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
 {
+    GfxMatrix scaling, translation, world;
+    GFX_MatrixScaling(&scaling, float(int64_t(box.maxX) - box.minX) / 131072.0f,
+                      float(int64_t(box.maxY) - box.minY) / 131072.0f, float(int64_t(box.maxZ) - box.minZ) / 131072.0f);
+    GFX_MatrixTranslation(&translation, x / 65536.0f, float(box.minY) / 65536.0f, z / 65536.0f);
+    GFX_MatrixMultiply(&world, &scaling, &translation);
+    if (MeshFrame* root = m_boundingMesh ? m_boundingMesh->frameRoot : nullptr; root && m_effect) {
+        root->transformationMatrix = world;
+        MESH_UpdateFrameMatrices(root, MESH_GetIdentityMatrix());
+        RenderFrameHierarchy(root, nullptr, nullptr, false, MESHDRAW_ALL);
+        GFX_SetTransform(GFX_TS_WORLD, &m_world);
+        return;
+    }
     // Every side clockwise seen from outside, as the octree's node boxes.
     static const float corners[24][3] = {
         {-1, 0, -1}, {-1, 0, 1}, {-1, 2, 1}, {-1, 2, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 2, 1}, {-1, 2, 1},
@@ -107,11 +122,6 @@ void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
         vertices[i].z = corners[i][2];
         vertices[i].colour = 0xFFFFFFFFu;
     }
-    GfxMatrix scaling, translation, world;
-    GFX_MatrixScaling(&scaling, float(int64_t(box.maxX) - box.minX) / 131072.0f,
-                      float(int64_t(box.maxY) - box.minY) / 131072.0f, float(int64_t(box.maxZ) - box.minZ) / 131072.0f);
-    GFX_MatrixTranslation(&translation, x / 65536.0f, float(box.minY) / 65536.0f, z / 65536.0f);
-    GFX_MatrixMultiply(&world, &scaling, &translation);
     GFX_SetTransform(GFX_TS_WORLD, &world);
     GFX_SetFVF(0x252);
     for (int side = 0; side < 6; side++)

@@ -1,9 +1,11 @@
 // The first sample map through the game's own map loading, drawn from its
 // player start at 1024 x 768 and written as tests/E1L1.png in the build
 // folder: lightmapped walls and floor, the corridor and its door, the sky
-// through the ceiling panel, the pool, the lamp and the glowing strip.
+// through the ceiling panel, the pool, the lamp and the glowing strip, and
+// the crate in the entrance hall drawn with its mesh.
 #include "core/skybox.h"
 #include "core/texture.h"
+#include "game/mesh_map_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
 
@@ -57,6 +59,25 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     EXPECT_EQ(at(magentaSky, sx, sy) & 0xFFFFFF, 0xFF00FFu);
     EXPECT_NE(at(pixels, sx, sy) & 0xFFFFFF, 0xFF00FFu);
     EXPECT_EQ(at(magentaSky, cx, cy), at(pixels, cx, cy));
+
+    // The crate stands there with its mesh: its wood shows at its middle,
+    // and the floor and wall behind show once it is hidden.
+    CMeshMapObject* crate = nullptr;
+    CObjectIterator meshes("SampleCrate");
+    for (CObject* object = meshes.Next(); object && !crate; object = meshes.Next())
+        crate = MESHMAPOBJECT_Get(object);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->frameCopy, nullptr);
+    float kx, ky;
+    game.Project(float(crate->position.x) / 65536.0f, float(crate->position.y + crate->GetHeight() / 2) / 65536.0f,
+                 float(crate->position.z) / 65536.0f, kx, ky);
+    const uint32_t wood = at(pixels, kx, ky);
+    EXPECT_GT((wood >> 16) & 0xFF, (wood & 0xFF) + 40) << std::hex << wood;
+    crate->flags2 |= MAPOBJECT2_HIDDEN;
+    const std::vector<uint32_t> withoutCrate = game.Frames(1);
+    crate->flags2 &= ~MAPOBJECT2_HIDDEN;
+    EXPECT_NE(at(withoutCrate, kx, ky), wood);
+    EXPECT_EQ(at(withoutCrate, cx, cy), at(pixels, cx, cy));
 }
 
 } // namespace
