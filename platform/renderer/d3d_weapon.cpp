@@ -58,11 +58,15 @@ static void renderer_WeaponView(GfxMatrix* out, const CPlayer* player, const Gfx
     GFX_MatrixMultiply(out, &inverseSway, &bone);
 }
 
-// Draws through every pass from the first one given.
-template <class Draw> static void renderer_EachPass(GfxEffect* effect, uint32_t firstPass, Draw draw)
+// Draws through every pass from the first one given. The sampler states a
+// pass sets stay after it unless the technique is begun with flags 0, which
+// puts them back at its end.
+template <class Draw>
+static void renderer_EachPass(GfxEffect* effect, uint32_t firstPass, Draw draw,
+                              uint32_t flags = GFX_FX_DONOTSAVESAMPLERSTATE)
 {
     uint32_t passes = 0;
-    GFX_EffectBegin(effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
+    GFX_EffectBegin(effect, &passes, flags);
     for (uint32_t pass = firstPass; pass < passes; ++pass) {
         GFX_EffectBeginPass(effect, pass);
         draw();
@@ -154,8 +158,11 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         GFX_SetRenderTarget(0, edge);
         GFX_SetDepthStencilSurface(nullptr);
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0);
+        // Its pass samples the mask with point filtering and clamped
+        // addressing; those states are put back, or every texture of the
+        // next frame would be sampled so.
         if (GFX_EffectSetTechnique(m_effect, "Weapon_EdgeDetection"))
-            renderer_EachPass(m_effect, 0, [&] { DrawFullScreenQuad(m_weaponOutline, false); });
+            renderer_EachPass(m_effect, 0, [&] { DrawFullScreenQuad(m_weaponOutline, false); }, 0);
     }
     GFX_Release(edge);
     GFX_SetRenderTarget(0, savedTarget);
@@ -175,11 +182,23 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         GFX_SetTexture(0, m_weaponEdge);
         GFX_SetTexture(1, nullptr);
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
-        // The edge texture has one level: no mip filtering of it.
-        const u32 mipFilter = GFX_GetSamplerState(0, GFX_SAMP_MIPFILTER);
-        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_NONE);
+        // The edges are one pixel wide and the texture has one level:
+        // sampled point by point, clamped, without mip filtering, and the
+        // stage's sampling put back afterwards.
+        const struct {
+            GfxSamplerState state;
+            u32 value;
+        } sampling[] = {{GFX_SAMP_ADDRESSU, GFX_ADDRESS_CLAMP}, {GFX_SAMP_ADDRESSV, GFX_ADDRESS_CLAMP},
+                        {GFX_SAMP_MAGFILTER, GFX_FILTER_POINT},  {GFX_SAMP_MINFILTER, GFX_FILTER_POINT},
+                        {GFX_SAMP_MIPFILTER, GFX_FILTER_NONE}};
+        u32 saved[5];
+        for (int i = 0; i < 5; ++i) {
+            saved[i] = GFX_GetSamplerState(0, sampling[i].state);
+            GFX_SetSamplerState(0, sampling[i].state, sampling[i].value);
+        }
         GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
-        GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, mipFilter);
+        for (int i = 0; i < 5; ++i)
+            GFX_SetSamplerState(0, sampling[i].state, saved[i]);
     }
     GFX_Clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
 

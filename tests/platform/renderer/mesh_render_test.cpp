@@ -348,7 +348,15 @@ TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)
     EXPECT_EQ(muzzle->muzzleFlags[0], 1);
 
     GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+    const GfxSamplerState samplerStates[] = {GFX_SAMP_ADDRESSU, GFX_SAMP_ADDRESSV, GFX_SAMP_MAGFILTER,
+                                                 GFX_SAMP_MINFILTER, GFX_SAMP_MIPFILTER};
+    uint32_t before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = GFX_GetSamplerState(0, samplerStates[i]);
     weapon->Render();
+    // The edge pass's point sampling and clamping end with it.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(GFX_GetSamplerState(0, samplerStates[i]), before[i]) << samplerStates[i];
     GFX_SaveTextureToFile((std::string(QUARN_TEST_BUILD_DIR) + "/tests/mesh_weapon.png").c_str(), GFX_IFF_PNG,
                           target.texture);
     const std::vector<uint32_t> pixels = target.Pixels();

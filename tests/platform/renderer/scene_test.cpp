@@ -5,13 +5,19 @@
 // the crate in the entrance hall drawn with its mesh.
 #include "core/skybox.h"
 #include "core/texture.h"
+#include "core/text.h"
 #include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "world/mesh.h"
+#include "world/object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -78,6 +84,54 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     crate->flags2 &= ~MAPOBJECT2_HIDDEN;
     EXPECT_NE(at(withoutCrate, kx, ky), wood);
     EXPECT_EQ(at(withoutCrate, cx, cy), at(pixels, cx, cy));
+}
+
+TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
+{
+    CD3DRenderer* renderer = TEST_Renderer();
+    if (!renderer)
+        GTEST_SKIP() << "no OpenGL here";
+    SampleGame game;
+    ASSERT_TRUE(game.LoadMap("E1L1"));
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    const std::vector<uint32_t> empty = game.Frames(2);
+
+    // The sample weapon in the player's hand: the frame ends with it,
+    // through the player's current weapon.
+    auto weapon = std::make_unique<CMeshWeaponObject>();
+    weapon->Initialize();
+    TEXT_Copy(weapon->meshName, "weapon.x");
+    TEXT_Copy(weapon->muzzleBone, "Muzzle");
+    TEXT_Copy(weapon->pivotBone, "Pivot");
+    weapon->owner = player;
+    for (int axis = 0; axis < 3; ++axis)
+        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
+    const float offset[3] = {4.5f, -4.0f, 3.0f};
+    std::copy(offset, offset + 3, weapon->offset);
+    weapon->PrecacheMesh();
+    weapon->LinkMesh("test", false);
+    MESH_PrecacheTextures();
+    weapon->LinkMeshInstance();
+    ASSERT_NE(weapon->frameCopy, nullptr);
+    player->SetWeapon(weapon.get());
+    const std::vector<uint32_t> held = game.Frames(1);
+    const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1_weapon.png";
+    game.Save(shot.c_str());
+    player->SetWeapon(nullptr);
+    const std::vector<uint32_t> putAway = game.Frames(1);
+
+    // The weapon covers part of the lower right of the view, and only while
+    // it is held: the frame after it is the frame before it.
+    const uint32_t width = RENDERER_GetDisplayWidth(), height = RENDERER_GetDisplayHeight();
+    size_t changed = 0, changedAfter = 0;
+    for (uint32_t y = height / 2; y < height; y++)
+        for (uint32_t x = width / 2; x < width; x++) {
+            changed += held[y * width + x] != empty[y * width + x];
+            changedAfter += putAway[y * width + x] != empty[y * width + x];
+        }
+    EXPECT_GT(changed, size_t(width) * height / 100);
+    EXPECT_EQ(changedAfter, 0u);
 }
 
 } // namespace
