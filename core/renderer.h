@@ -92,9 +92,9 @@ struct ScreenVertex {
 };
 
 // The renderer interface, its operations in their fixed order. The
-// operations of the 3D renderer that is not built yet (map data, queries,
-// the frame pipeline, fog switches, decals) do nothing here until the
-// renderer overrides them.
+// operations of the 3D frame (map data, queries, the frame pipeline, fog
+// switches, decals) do nothing here unless the renderer overrides them, so
+// that renderers without a 3D frame (the tests' own) leave them out.
 class CRenderer {
 public:
     virtual ~CRenderer() = default;
