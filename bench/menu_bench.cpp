@@ -72,6 +72,29 @@ public:
     void PostResetPooledResources() override {}
     void OnLostDeviceShaders() override {}
     void OnResetDeviceShaders() override {}
+    // No meshes: the menus draw none.
+    bool LoadMesh(MeshRecord*, const void*, uint32_t) override { return true; }
+    void RenderMeshMapObject(CMapObject*) override {}
+    void RenderMeshWeaponObject(CObject*) override {}
+    bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) override { return false; }
+    void SetMaterialVisibility(CMapObject*, const char*, bool) override {}
+    void SetMaterialTexture(CMapObject*, const char*, const char*) override {}
+    bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) override { return false; }
+    void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) override {}
+    void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) override {}
+    void RenderFrameHierarchy(MeshFrame*, const TextureList*, const TextureList*, bool, uint32_t) override {}
+    void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const TextureList*, const TextureList*, bool,
+                              uint32_t) override
+    {
+    }
+    void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const TextureList*, const TextureList*, bool,
+                                     uint32_t) override
+    {
+    }
+    void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) override {}
+    void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) override {}
     uint64_t draws = 0;
 };
 

@@ -1,13 +1,22 @@
-// The graphics layer's half of loading and playing meshes, on one core:
-// a generated 50,000-triangle mesh skinned to 40 bones read from binary and
-// from text (parse alone, then the whole hierarchy load with vertex split,
-// material sort, adjacency and skin), its conversion for palette skinning
-// into the 60-byte drawing layout, and 200 animated instances of a
-// 20-bone mesh blending two tracks each game tick.
+// Loading and playing meshes, on one core: a generated 50,000-triangle
+// mesh skinned to 40 bones read from binary and from text (parse alone, then
+// the whole hierarchy load with vertex split, material sort, adjacency and
+// skin), its conversion for palette skinning into the 60-byte drawing
+// layout, the renderer's whole load of it (the drawing layouts, palette
+// skinning and outline normals; the outline normals also alone), 200
+// animated instances of a 20-bone mesh blending two tracks each game tick,
+// and 200 instances of the sample's monster.x as objects play them (advance,
+// frame matrices on the shared tree, copy into the instance).
 #include "platform/gfx/xfile_writer.h"
+#include "platform/renderer/d3d_mesh.h"
+#include "platform/renderer/d3d_renderer.h"
 #include "tests/platform/gfx/mesh_test_support.h"
+#include "world/mesh.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -129,6 +138,99 @@ void BM_AdvanceTime200(benchmark::State& state) {
         c->Release();
 }
 BENCHMARK(BM_AdvanceTime200)->Unit(benchmark::kMicrosecond);
+
+// The renderer's load: what the map loading thread does for a mesh file
+// (no OpenGL: buffers upload when first drawn).
+void DestroyRecord(MeshRecord& record) {
+    GFX_Release(record.animController);
+    CD3DAllocateHierarchy allocator;
+    GFX_FrameDestroy(record.frameRoot, &allocator);
+}
+
+CD3DRenderer& Renderer() {
+    static CD3DRenderer renderer;
+    return renderer;
+}
+
+void BM_LoadMesh(benchmark::State& state, XFileFormat format) {
+    const std::string& bytes = Tube(format);
+    for (auto _ : state) {
+        MeshRecord record;
+        Renderer().LoadMesh(&record, bytes.data(), (uint32_t)bytes.size());
+        state.PauseTiming();
+        DestroyRecord(record);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_LoadMesh, binary, XFILE_BINARY)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadMesh, text, XFILE_TEXT)->Unit(benchmark::kMillisecond);
+
+// The outline normals of the drawn (skinned) mesh alone: the flood round
+// every position with the adjacency the load has, and with the adjacency
+// generated first.
+void BM_OutlineNormals(benchmark::State& state, bool generateAdjacency) {
+    MeshRecord record;
+    const std::string& bytes = Tube(XFILE_BINARY);
+    Renderer().LoadMesh(&record, bytes.data(), (uint32_t)bytes.size());
+    GfxMesh* mesh = record.frameRoot->meshContainer->meshData.mesh;
+    std::vector<u32> adjacency(mesh->GetNumFaces() * 3);
+    mesh->GenerateAdjacency(0.0f, adjacency.data());
+    for (auto _ : state)
+        D3DRENDERER_CalcCelOutlineNormals(mesh, 28, 48, generateAdjacency ? nullptr : adjacency.data());
+    state.counters["triangles"] = mesh->GetNumFaces();
+    DestroyRecord(record);
+}
+BENCHMARK_CAPTURE(BM_OutlineNormals, flood, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OutlineNormals, withAdjacency, true)->Unit(benchmark::kMillisecond);
+
+// 200 monsters, each its own controller clone walking and idling at half
+// weight each, its own frame copy; one tick advances every controller by
+// 1/60 s, works the combined matrices out on the shared tree with the
+// monster's world matrix and copies them into the monster's frames.
+void BM_MonsterTick200(benchmark::State& state) {
+    std::ifstream in(std::string(QUARN_BUILD_DIR) + "/generated/meshes/meshes/monster.x", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    MeshRecord record;
+    Renderer().LoadMesh(&record, bytes.str().data(), (uint32_t)bytes.str().size());
+    struct Monster {
+        GfxAnimationController* controller;
+        MeshFrame* frames;
+        GfxMatrix world;
+    };
+    std::vector<Monster> monsters(200);
+    for (size_t i = 0; i < monsters.size(); i++) {
+        Monster& monster = monsters[i];
+        MESH_CloneAnimationController(record.animController, &monster.controller);
+        GfxAnimationSet *idle, *walk;
+        monster.controller->GetAnimationSetByName("idle", &idle);
+        monster.controller->GetAnimationSetByName("walk", &walk);
+        monster.controller->SetTrackAnimationSet(0, idle);
+        monster.controller->SetTrackAnimationSet(1, walk);
+        for (u32 t = 0; t < 4; t++) {
+            monster.controller->SetTrackEnable(t, t < 2);
+            monster.controller->SetTrackWeight(t, 0.5f);
+            monster.controller->SetTrackPosition(t, i * 0.013);
+        }
+        idle->Release();
+        walk->Release();
+        MESH_CloneFrame(record.frameRoot, &monster.frames);
+        MESH_SetupBoneMatrixPointers(monster.frames, monster.frames);
+        GFX_MatrixTranslation(&monster.world, float(i % 20) * 40, 0, float(i / 20) * 40);
+    }
+    for (auto _ : state)
+        for (Monster& monster : monsters) {
+            monster.controller->AdvanceTime(1.0 / 60);
+            MESH_UpdateFrameMatrices(record.frameRoot, &monster.world);
+            MESH_CopyCombinedMatrices(record.frameRoot, monster.frames);
+        }
+    for (Monster& monster : monsters) {
+        monster.controller->Release();
+        MESH_FreeClonedFrame(monster.frames);
+    }
+    DestroyRecord(record);
+}
+BENCHMARK(BM_MonsterTick200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -154,7 +154,7 @@ void RENDERER_RenderCoronaObject(CMapObject* corona)
     RENDERER_CALL(RenderCoronaObject(corona));
 }
 
-void RENDERER_RenderMeshWeaponObject(CMapObject* weapon)
+void RENDERER_RenderMeshWeaponObject(CObject* weapon)
 {
     RENDERER_CALL(RenderMeshWeaponObject(weapon));
 }

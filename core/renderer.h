@@ -24,8 +24,20 @@ struct MeshFrame;
 struct MeshRecord;
 struct OctreeNode;
 struct ShaderRecord;
-struct TextureName;
 class CMapObject;
+class CObject;
+
+// Texture override lists of mesh drawing: a material whose texture is the
+// i-th of the replaced list is drawn with the i-th of the replacement list.
+using TextureList = std::vector<TextureRecord*>;
+
+// Drawing modes of the mesh walks: every material, only the materials
+// marked as muzzle flashes, or only the unmarked ones.
+enum MeshDrawMode : uint32_t {
+    MESHDRAW_ALL = 0,
+    MESHDRAW_MUZZLE = 1,
+    MESHDRAW_PLAIN = 2,
+};
 
 // One entry of the display mode list (16 bytes).
 struct DisplayMode {
@@ -80,9 +92,9 @@ struct ScreenVertex {
 };
 
 // The renderer interface, its operations in their fixed order. The
-// operations of the 3D renderer that is not built yet (map data, meshes,
-// queries, the frame pipeline, fog switches, decals) do nothing here until
-// the renderer overrides them.
+// operations of the 3D frame (map data, queries, the frame pipeline, fog
+// switches, decals) do nothing here unless the renderer overrides them, so
+// that renderers without a 3D frame (the tests' own) leave them out.
 class CRenderer {
 public:
     virtual ~CRenderer() = default;
@@ -94,7 +106,7 @@ public:
     virtual void LoadMapData() {}
     virtual void UnloadMapData() {}
     virtual bool LoadTexture(TextureRecord* record, const void* data, uint32_t length) = 0;
-    virtual bool LoadMesh(MeshRecord*, const void*, uint32_t) { return true; }
+    virtual bool LoadMesh(MeshRecord* mesh, const void* data, uint32_t length) = 0;
     virtual void SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
                                 float scale[3]) = 0;
     virtual bool CreateCoronaQuery(CMapObject*) { return true; }
@@ -104,9 +116,9 @@ public:
     virtual void SetGameFrameBrightness() = 0;
     virtual void RenderFrame() {}
     virtual void EndRendering() = 0;
-    virtual void RenderMeshMapObject(CMapObject*) {}
+    virtual void RenderMeshMapObject(CMapObject* object) = 0;
     virtual void RenderCoronaObject(CMapObject*) {}
-    virtual void RenderMeshWeaponObject(CMapObject*) {}
+    virtual void RenderMeshWeaponObject(CObject* weapon) = 0;
     virtual void DrawQuad(const TextureRecord* texture, float x, float y, va_list options) = 0;
     virtual void DrawTextA(const char* text, float x, float y, va_list options) = 0;
     virtual void SetProjectionMatrix(GfxMatrix* out, bool orthographic) = 0;
@@ -141,34 +153,29 @@ public:
     virtual int32_t GetKerningAmount(const Font* font, uint8_t first, uint8_t second) = 0;
     virtual void ClearFaceDecals(uint32_t) {}
     virtual void ResetFaceDecals(uint32_t) {}
-    virtual bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) { return false; }
-    virtual void SetMaterialVisibility(CMapObject*, const char*, bool) {}
-    virtual void SetMaterialTexture(CMapObject*, const char*, const char*) {}
-    virtual bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) { return false; }
-    virtual void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) {}
-    virtual void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) {}
-    virtual void RenderFrameHierarchy(MeshFrame*, const std::vector<TextureName>*, const std::vector<TextureName>*,
-                                      bool, uint32_t)
-    {
-    }
-    virtual void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
-    virtual void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
-                                      const std::vector<TextureName>*, bool, uint32_t)
-    {
-    }
-    virtual void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const std::vector<TextureName>*,
-                                             const std::vector<TextureName>*, bool, uint32_t)
-    {
-    }
-    virtual void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) {}
+    virtual bool GetFramePosition(MeshFrame* root, const char* frameName, int32_t position[3]) = 0;
+    virtual void SetMaterialVisibility(CMapObject* object, const char* material, bool visible) = 0;
+    virtual void SetMaterialTexture(CMapObject* object, const char* material, const char* texture) = 0;
+    virtual bool SetupBoneMatrixPointers(MeshFrame* frame, const GfxMatrix* passThrough) = 0;
+    virtual void CalcFrameBoundingBox(MeshFrame* frame, const GfxMatrix* parent, float min[3], float max[3]) = 0;
+    virtual void SetShadowMapTechnique(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection) = 0;
+    virtual void RenderFrameHierarchy(MeshFrame* frame, const TextureList* replaced, const TextureList* replacements,
+                                      bool bloomOnly, uint32_t mode) = 0;
+    virtual void RenderFrameHierarchyShadow(MeshFrame* frame, const GfxMatrix* view, const GfxMatrix* projection) = 0;
+    virtual void SetMeshWorldMatrices(MeshContainer* container, MeshFrame* frame, const TextureList* replaced,
+                                      const TextureList* replacements, bool bloomOnly, uint32_t mode) = 0;
+    virtual void SetSkinnedMeshWorldMatrices(MeshContainer* container, MeshFrame* frame, const TextureList* replaced,
+                                             const TextureList* replacements, bool bloomOnly, uint32_t mode) = 0;
+    virtual void RenderMeshContainerShadow(MeshContainer* container, MeshFrame* frame, const GfxMatrix* view,
+                                           const GfxMatrix* projection) = 0;
     virtual void PreResetTextures() = 0;
     virtual void PostResetTextures() = 0;
     virtual void PreResetPooledResources() = 0;
     virtual void PostResetPooledResources() = 0;
     virtual void OnLostDeviceShaders() = 0;
     virtual void OnResetDeviceShaders() = 0;
-    virtual void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) {}
-    virtual void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) {}
+    virtual void SetFrameMaterialVisibility(MeshFrame* frame, const char* material, bool visible) = 0;
+    virtual void SetFrameMaterialTexture(MeshFrame* frame, const char* material, const char* texture) = 0;
 
     // Read by the front end directly.
     const std::vector<DisplayMode>& GetDisplayModes() const { return m_displayModes; }
@@ -276,7 +283,7 @@ void RENDERER_RenderFrame();
 void RENDERER_EndRendering();
 void RENDERER_RenderMeshMapObject(CMapObject* object);
 void RENDERER_RenderCoronaObject(CMapObject* corona);
-void RENDERER_RenderMeshWeaponObject(CMapObject* weapon);
+void RENDERER_RenderMeshWeaponObject(CObject* weapon);
 // A textured, tinted 2D quad; options (RenderOption) end with 0.
 void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...);
 // A text in a bitmap font; options (RenderOption) end with 0. Null draws

@@ -1,9 +1,19 @@
 // Fuzz target: arbitrary bytes as a .x file through the hierarchy loader,
 // then what the renderer does with what it made: the drawing layouts, the
 // skin's conversion for palette skinning, bone lookups and a cloned
-// controller playing every set. Checks that everything made stays within
-// its own bounds.
+// controller playing every set; then the renderer's own load (its
+// allocate-hierarchy object with the drawing layouts, palette skinning and
+// outline normals, the bone links and the bounding box) and an instance of
+// the mesh module playing the sets. Checks that everything made stays
+// within its own bounds.
+#include "platform/renderer/d3d_mesh.h"
+#include "platform/renderer/d3d_renderer.h"
+#include "platform/gfx/skin_info.h"
 #include "tests/platform/gfx/mesh_test_support.h"
+#include "world/mesh.h"
+
+#include <cmath>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdint>
@@ -125,6 +135,87 @@ void build_frames(const GfxFrame* root, const GfxFrame* frame, int depth)
 
 } // namespace
 
+// Every outline normal is a unit vector or zero (a position whose normals
+// cancel or that has none); every palette index lies in the palette.
+void check_drawn(const MeshContainer* container)
+{
+    const GfxMesh* mesh = container->meshData.mesh;
+    check(mesh != nullptr);
+    const bool skinned = container->skinInfo != nullptr;
+    check(mesh->GetNumBytesPerVertex() == (skinned ? RENDERER_SKINNED_STRIDE : RENDERER_PLAIN_STRIDE));
+    check(container->numMaterials >= 1);
+    check_mesh(mesh, nullptr);
+    const uint32_t outline = skinned ? 48 : 32;
+    for (u32 v = 0; v < mesh->GetNumVertices(); v++) {
+        const u8* vertex = mesh->GetVertexData() + (size_t)v * mesh->GetNumBytesPerVertex();
+        GfxVector3 n;
+        memcpy(&n, vertex + outline, 12);
+        const float length = GFX_Vec3Length(&n);
+        check(std::isnan(length) || length == 0.0f || std::fabs(length - 1.0f) < 1e-3f);
+        if (skinned)
+            for (u32 i = 0; i < 4; i++)
+                check(vertex[24 + i] < container->paletteSize);
+    }
+    if (skinned) {
+        check(container->paletteSize >= 1 && container->paletteSize <= RENDERER_MAX_PALETTE);
+        check(container->boneMatrixPointers != nullptr);
+        for (u32 b = 0; b < container->skinInfo->GetNumBones(); b++)
+            check(container->boneMatrixPointers[b] != nullptr);
+    }
+}
+
+void check_drawn_frames(MeshFrame* frame)
+{
+    for (; frame; frame = static_cast<MeshFrame*>(frame->sibling)) {
+        for (GfxMeshContainer* c = frame->meshContainer; c; c = c->nextMeshContainer)
+            check_drawn(static_cast<const MeshContainer*>(c));
+        check_drawn_frames(static_cast<MeshFrame*>(frame->firstChild));
+    }
+}
+
+void renderer_load(const uint8_t* data, size_t size)
+{
+    static CD3DRenderer renderer;
+    CD3DAllocateHierarchy allocator;
+    GfxFrame* root = nullptr;
+    GfxAnimationController* controller = nullptr;
+    char error[256];
+    if (GFX_LoadMeshHierarchyFromXInMemory(data, size, GFX_MESH_MANAGED, &allocator, &root, &controller, error,
+                                           sizeof(error)) != GFX_OK) {
+        check(!root && !controller);
+        return;
+    }
+    MeshFrame* frames = static_cast<MeshFrame*>(root);
+    renderer.SetupBoneMatrixPointers(frames, nullptr);
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    renderer.CalcFrameBoundingBox(frames, nullptr, low, high);
+    check_drawn_frames(frames);
+    // An object's instance playing every set.
+    MeshFrame* copy = nullptr;
+    MESH_CloneFrame(frames, &copy);
+    MESH_SetupBoneMatrixPointers(copy, copy);
+    GfxAnimationController* clone = nullptr;
+    MESH_CloneAnimationController(controller, &clone);
+    GfxMatrix world;
+    GFX_MatrixIdentity(&world);
+    if (clone)
+        for (u32 s = 0; s < clone->GetNumAnimationSets(); s++) {
+            GfxAnimationSet* set = nullptr;
+            clone->GetAnimationSet(s, &set);
+            clone->SetTrackAnimationSet(0, set);
+            clone->AdvanceTime(set->GetPeriod() / 2 + 0.01);
+            set->Release();
+        }
+    MESH_UpdateFrameMatrices(frames, &world);
+    MESH_CopyCombinedMatrices(frames, copy);
+    MESH_DecomposeFrameMatrices(frames, 1);
+    MESH_BlendFrameMatrices(frames, true, 0.5f);
+    GFX_Release(clone);
+    MESH_FreeClonedFrame(copy);
+    GFX_Release(controller);
+    GFX_FrameDestroy(root, &allocator);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
@@ -152,5 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         clone->Release();
     }
+    renderer_load(data, size);
     return 0;
 }

@@ -6,7 +6,9 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
+#include "game/player.h"
 #include "game/player_start.h"
+#include "game/weapon_object.h"
 #include "world/object_type.h"
 
 void GAME_LendObjectClasses()
@@ -19,4 +21,6 @@ void GAME_LendObjectClasses()
     CAMERATEXTURE_LendClass();
     CORONA_LendClass();
     LASER_LendClass();
+    MESHWEAPON_LendClass();
+    PLAYER_LendClass();
 }

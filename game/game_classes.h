@@ -3,6 +3,7 @@
 #pragma once
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
-// that has no class of its own), CPlayerStart, the four light classes,
-// CMeshMapObject, CCameraTextureObject, CCoronaObject and CLaserObject.
+// that has no class of its own), CPlayerStart, CPlayer, the four light
+// classes, CMeshMapObject, CMeshWeaponObject, CCameraTextureObject,
+// CCoronaObject and CLaserObject.
 void GAME_LendObjectClasses();

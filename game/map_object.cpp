@@ -45,6 +45,30 @@ void CMapObject::Initialize()
         property[0] = 0;
     thingByte = 0;
     tag = 0;
+    countdownA = countdownB = 0;
+    target = parent = nullptr;
+    alpha = 255;
+    SetUnlitLighting();
+}
+
+void CMapObject::SetUnlitLighting()
+{
+    const float r = float(radius) / 65536.0f, h = std::fabs(float(GetHeight()) / 65536.0f);
+    float direction[3] = {-2.0f * r, r + h / 2.0f, 0.0f};
+    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
+    if (length > 0)
+        direction[0] /= length, direction[1] /= length;
+    else
+        direction[1] = 1.0f;
+    const float reach = std::sqrt(2.25f * r * r + (r / 2.0f + h) * (r / 2.0f + h));
+    const float centre[3] = {float(position.x) / 65536.0f, float(position.y) / 65536.0f + h / 2.0f,
+                             float(position.z) / 65536.0f};
+    for (int axis = 0; axis < 3; ++axis) {
+        lightDirection[axis] = direction[axis];
+        lightPosition[axis] = centre[axis] + direction[axis] * reach;
+        lightColor[axis] = 1.0f;
+    }
+    lightDirection[3] = lightPosition[3] = lightColor[3] = 1.0f;
 }
 
 void CMapObject::CalcBoundingBox()

@@ -1,8 +1,9 @@
 // CMapObject: the object class of everything that has a place in the map
 // (monsters, items, missiles, lights, sound emitters, spawners, the player
 // and the camera), over the part the world reads (CMapObjectBase). Here it
-// holds what map loading, the trees and collision need: its placement from
-// the map file, its angles, the spawn filter and its box.
+// holds what map loading, the trees, collision and drawing need: its
+// placement from the map file, its angles, the spawn filter, its box, its
+// health, blink counters and alpha, and its lighting.
 #pragma once
 
 #include "world/map_object_base.h"
@@ -22,8 +23,16 @@ struct MapObjectDefaults {
     uint32_t flags2;
 };
 
-// Flags 2 bits.
+// Flags 2 bits. The renderer reads the first three as a mesh object's
+// render flags (hidden, glowing, casting no directional shadow).
+constexpr uint32_t MAPOBJECT2_HIDDEN = 0x1;
+constexpr uint32_t MAPOBJECT2_BLOOM = 0x4;
+constexpr uint32_t MAPOBJECT2_NODYNAMICLIGHTING = 0x8;
 constexpr uint32_t MAPOBJECT2_NODYNAMICSHADOW = 0x10;
+constexpr uint32_t MAPOBJECT2_NOCELOUTLINE = 0x20;
+constexpr uint32_t MAPOBJECT2_NOAUTOSCALE = 0x40;
+constexpr uint32_t MAPOBJECT2_FIXZFIGHTING = 0x200;
+constexpr uint32_t MAPOBJECT2_USESOURCETEXTUREOVERRIDES = 0x800;
 
 // Spawn flags of a placed thing: it is left out at these skills and modes.
 constexpr uint32_t SPAWN_NOT_EASY = 0x1;
@@ -42,6 +51,10 @@ public:
     virtual void CalcBoundingBox();
     // The class's part of the thing record after the common part.
     virtual void ReadMapTail(CMemoryFile& /*record*/) {}
+    CObject* GetTarget() const { return target; }
+    // The lighting of an object that no light reaches: white, from above
+    // and behind on the left, at a distance that grows with its size.
+    void SetUnlitLighting();
 
     uint32_t angles[3] = {};        // yaw, pitch, roll
     FixedVector previousPosition = {};
@@ -52,6 +65,19 @@ public:
     char thingName[32] = "";        // the thing's action name
     uint8_t thingByte = 0;          // the thing's action trigger
     char thingProperties[5][32] = {};
+    int32_t health = 0, criticalHealth = 0, gibHealth = 0;
+    // Counted down by the tick: A is the damage blink (drawn with an orange
+    // tint), B the yellow-green tint.
+    int32_t countdownA = 0, countdownB = 0;
+    CObject* target = nullptr;
+    CObject* parent = nullptr;      // the object it is attached to, or a missile's shooter
+    uint8_t alpha = 255;
+    // The lighting result the renderer draws with: the aggregate light's
+    // position, its direction (unit) and its colour (largest component 1),
+    // each with 1.0 as the fourth value.
+    float lightPosition[4] = {0, 0, 0, 1};
+    float lightDirection[4] = {0, 1, 0, 1};
+    float lightColor[4] = {1, 1, 1, 1};
 };
 
 // The object as a CMapObject, or null.

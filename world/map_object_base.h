@@ -63,13 +63,6 @@ public:
     // Before play: load the object's mesh, then its textures.
     virtual void PrecacheMesh() {}
     virtual void PrecacheTexture() {}
-    // Mesh objects: find the loaded mesh again (fatal, naming function,
-    // when it is missing) and, with computeScale, fit an unscaled mesh to
-    // the object's size.
-    virtual void LinkMesh(const char* /*function*/, bool /*computeScale*/) {}
-    // Mesh objects: resolve the texture override pairs of the type, loading
-    // them when asked; a missing replacement is fatal, naming function.
-    virtual void LinkMeshTextures(const char* /*function*/, bool /*load*/) {}
     // Lights: what the lightmap reads; false for every other object.
     virtual bool GetLightmapLight(LightmapLight& /*light*/) const { return false; }
 

@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "world/map_object_base.h"
 #include "world/mesh.h"
+#include "world/mesh_user.h"
 #include "world/object.h"
 #include "world/switch.h"
 
@@ -61,43 +62,60 @@ void MAP_PrecacheTextures()
 }
 
 // Every live map object (of any type derived from MapObject, objectdef
-// types included), or only the mesh map objects.
-template <class Visit> static void map_ForEachMapObject(const char* typeName, Visit visit)
+// types included).
+template <class Visit> static void map_ForEachMapObject(Visit visit)
 {
-    CObjectIterator it(typeName);
+    CObjectIterator it("MapObject");
     for (CObject* object = it.Next(); object; object = it.Next())
         if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
             visit(mapObject);
 }
 
+// Every live object of the type (or derived) that shows a mesh.
+template <class Visit> static void map_ForEachMeshUser(const char* typeName, Visit visit)
+{
+    CObjectIterator it(typeName);
+    for (CObject* object = it.Next(); object; object = it.Next())
+        if (CMeshUser* user = MESHUSER_Get(object))
+            visit(user);
+}
+
+static const char* const map_MESH_OBJECTS = "MeshMapObject";
+static const char* const map_MESH_WEAPONS = "MeshWeaponObject";
+
 void MAP_PrecacheMeshes()
 {
+    static const char* const function = "MAP_PrecacheMeshes";
     const MeshRecord* bounding = MESH_LoadMesh(MAP_BOUNDING_MESH);
     if (!bounding)
-        ERROR_FatalError("%s: Couldn't load bounding mesh: %s!", "MAP_PrecacheMeshes", MAP_BOUNDING_MESH);
+        ERROR_FatalError("%s: Couldn't load bounding mesh: %s!", function, MAP_BOUNDING_MESH);
     RENDERER_SetBoundingMesh(bounding);
-    if (!MESH_LoadMesh(MAP_VICTORY_MESH))
-        ERROR_FatalError("%s: Couldn't load bounding mesh: %s!", "MAP_PrecacheMeshes", MAP_VICTORY_MESH);
-    map_ForEachMapObject("MapObject", [](CMapObjectBase* object) { object->PrecacheMesh(); });
-    map_ForEachMapObject("MeshMapObject",
-                         [](CMapObjectBase* object) { object->LinkMesh("MAP_PrecacheMeshes", true); });
-    map_ForEachMapObject("MapObject", [](CMapObjectBase* object) { object->PrecacheTexture(); });
+    MESH_LoadMesh(MAP_VICTORY_MESH);
+    map_ForEachMapObject([](CMapObjectBase* object) { object->PrecacheMesh(); });
+    map_ForEachMeshUser(map_MESH_WEAPONS, [](CMeshUser* weapon) { weapon->PrecacheMesh(); });
+    map_ForEachMeshUser(map_MESH_OBJECTS, [](CMeshUser* object) { object->LinkMesh(function, true); });
+    map_ForEachMeshUser(map_MESH_WEAPONS, [](CMeshUser* weapon) { weapon->LinkMesh(function, true); });
+    map_ForEachMapObject([](CMapObjectBase* object) { object->PrecacheTexture(); });
+    map_ForEachMeshUser(map_MESH_WEAPONS, [](CMeshUser* weapon) { weapon->PrecacheTexture(); });
     MESH_PrecacheTextures();
-    map_ForEachMapObject("MeshMapObject",
-                         [](CMapObjectBase* object) { object->LinkMeshTextures("MAP_PrecacheMeshes", false); });
+    for (const char* typeName : {map_MESH_OBJECTS, map_MESH_WEAPONS})
+        map_ForEachMeshUser(typeName, [](CMeshUser* user) {
+            user->LinkMeshTextures(function, false);
+            user->LinkMeshInstance();
+        });
 }
 
 void MAP_CacheMeshPointers()
 {
     RENDERER_SetBoundingMesh(MESH_FindMesh(MAP_BOUNDING_MESH));
-    map_ForEachMapObject("MeshMapObject",
-                         [](CMapObjectBase* object) { object->LinkMesh("MAP_CacheMeshPointers", false); });
+    for (const char* typeName : {map_MESH_OBJECTS, map_MESH_WEAPONS})
+        map_ForEachMeshUser(typeName, [](CMeshUser* user) { user->LinkMesh("MAP_CacheMeshPointers", false); });
 }
 
 void MAP_CacheMeshTexturePointers()
 {
     MESH_PrecacheTextures();
-    map_ForEachMapObject("MeshMapObject", [](CMapObjectBase* object) {
-        object->LinkMeshTextures("MAP_CacheMeshTexturePointers", true);
-    });
+    for (const char* typeName : {map_MESH_OBJECTS, map_MESH_WEAPONS})
+        map_ForEachMeshUser(typeName,
+                            [](CMeshUser* user) { user->LinkMeshTextures("MAP_CacheMeshTexturePointers", true); });
 }

@@ -44,6 +44,7 @@
 #include "frontend/steam/workshop.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
+#include "game/player.h"
 #include "game/player_start.h"
 #include "game/render_view.h"
 #include "platform/command_line_file.h"
@@ -68,15 +69,11 @@
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/weapon_commands.h"
-#include "game/game_classes.h"
-#include "game/light_object.h"
-#include "game/player_start.h"
-#include "script/compiler/script_parse.h"
 #include "world/lightmap.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
-#include "world/map_object_base.h"
 #include "world/collision.h"
+#include "world/map_object_base.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/switch.h"
@@ -423,6 +420,8 @@ void MAIN_InstallHooks()
         GAMEOVER_SetState(gameOver);
     };
     renderer.getView = GAME_FillRenderView;
+    renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
+    renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 
     // What the scripts ask of the front end and of the game and map script
@@ -457,6 +456,17 @@ void MAIN_InstallHooks()
     scripts.StartNewMapCutscene = CUTSCENE_StartNewMapCutscene;
     SCRIPTACCESS_SetServiceAccess(&scripts);
     SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
+
+    // Of the objects' table, what the player already answers: the game
+    // script asks for the player and its weapon from the first map on.
+    // Weapons carry no script until the weapon classes lend theirs.
+    static ScriptObjectAccess objects = {};
+    objects.GetPlayer = []() -> CObject* { return PLAYER_GetPlayer(); };
+    objects.GetCurrentWeapon = [](const CObject* player) -> CObject* {
+        return player == PLAYER_GetPlayer() ? PLAYER_GetPlayer()->currentWeapon : nullptr;
+    };
+    objects.GetWeaponScript = [](const CObject*) -> const ScriptRecord* { return nullptr; };
+    SCRIPTACCESS_SetObjectAccess(&objects);
 }
 
 void MAIN_Construct()

@@ -71,10 +71,6 @@ bool DECAL_BuildDecalGeometry(CObject*, uint32_t, const FixedVector&, int32_t) {
 void DECAL_SetFaceIndex(CObject*, int32_t) {}
 int32_t DECAL_GetRadius(const CObject*) { return 0; }
 void DECAL_OffsetVertices(CObject*, const float[3]) {}
-CPlayer* PLAYER_GetPlayer()
-{
-    return nullptr;
-}
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer)
 {
     if (number < 1000)

@@ -66,10 +66,7 @@ bool DECAL_BuildDecalGeometry(CObject* decal, uint32_t faceIndex, const FixedVec
 void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
 int32_t DECAL_GetRadius(const CObject* decal);
 void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
-// The player object (null: none) and its score text.
-class CPlayer;
-CPlayer* PLAYER_GetPlayer();
-// The number with thousands separators ("%d,%03d", ...).
+// The player's score text: the number with thousands separators ("%d,%03d", ...).
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
 // The player's per-tick input record, which replay playback writes; until
 // the player exists a record of its own stands in (cleared each input step).

@@ -6,6 +6,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/renderer/d3d_renderer.h"
+#include "world/mesh.h"
 #include "world/octree.h"
 
 #include <cmath>
@@ -58,10 +59,10 @@ bool CD3DRenderer::CreateMeshObjectQueries(CMapObject* object)
     CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object);
     if (!mesh)
         return true;
-    GFX_SafeRelease(mesh->occlusionQuery);
-    GFX_SafeRelease(mesh->shadowQuery);
-    mesh->occlusionQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
-    mesh->shadowQuery = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
+    GFX_SafeRelease(mesh->queryA);
+    GFX_SafeRelease(mesh->queryB);
+    mesh->queryA = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
+    mesh->queryB = GFX_CreateQuery(GFX_QUERY_OCCLUSION);
     return true;
 }
 
@@ -91,10 +92,24 @@ void CD3DRenderer::IssueNodeQuery(OctreeNode* node)
     m_counters.queriesIssued++;
 }
 
-// The proxy of an object query: a box spanning x and z -1..1 and y 0..2,
-// scaled by half the box's extent and placed at (x, minimum y, z).
+// The proxy of an object query: the bounding mesh (x and z -1..1, y 0..2)
+// with its root frame scaled by half the box's extent and placed at (x,
+// minimum y, z), drawn through its frame tree. Before a map load has set
+// the bounding mesh, a box of the same shape stands in for it.
 void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
 {
+    GfxMatrix scaling, translation, world;
+    GFX_MatrixScaling(&scaling, float(int64_t(box.maxX) - box.minX) / 131072.0f,
+                      float(int64_t(box.maxY) - box.minY) / 131072.0f, float(int64_t(box.maxZ) - box.minZ) / 131072.0f);
+    GFX_MatrixTranslation(&translation, x / 65536.0f, float(box.minY) / 65536.0f, z / 65536.0f);
+    GFX_MatrixMultiply(&world, &scaling, &translation);
+    if (MeshFrame* root = m_boundingMesh ? m_boundingMesh->frameRoot : nullptr; root && m_effect) {
+        root->transformationMatrix = world;
+        MESH_UpdateFrameMatrices(root, MESH_GetIdentityMatrix());
+        RenderFrameHierarchy(root, nullptr, nullptr, false, MESHDRAW_ALL);
+        GFX_SetTransform(GFX_TS_WORLD, &m_world);
+        return;
+    }
     // Every side clockwise seen from outside, as the octree's node boxes.
     static const float corners[24][3] = {
         {-1, 0, -1}, {-1, 0, 1}, {-1, 2, 1}, {-1, 2, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 2, 1}, {-1, 2, 1},
@@ -107,11 +122,6 @@ void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
         vertices[i].z = corners[i][2];
         vertices[i].colour = 0xFFFFFFFFu;
     }
-    GfxMatrix scaling, translation, world;
-    GFX_MatrixScaling(&scaling, float(int64_t(box.maxX) - box.minX) / 131072.0f,
-                      float(int64_t(box.maxY) - box.minY) / 131072.0f, float(int64_t(box.maxZ) - box.minZ) / 131072.0f);
-    GFX_MatrixTranslation(&translation, x / 65536.0f, float(box.minY) / 65536.0f, z / 65536.0f);
-    GFX_MatrixMultiply(&world, &scaling, &translation);
     GFX_SetTransform(GFX_TS_WORLD, &world);
     GFX_SetFVF(0x252);
     for (int side = 0; side < 6; side++)
@@ -121,21 +131,21 @@ void CD3DRenderer::DrawQueryBox(const Box& box, float x, float z)
 
 void CD3DRenderer::IssueBodyQuery(CMeshMapObject* object)
 {
-    if (!object->occlusionQuery)
+    if (!object->queryA)
         return;
-    GFX_IssueQuery(object->occlusionQuery, GFX_ISSUE_BEGIN);
+    GFX_IssueQuery(object->queryA, GFX_ISSUE_BEGIN);
     DrawQueryBox(*object->GetBoundingBox(), float(object->position.x), float(object->position.z));
-    GFX_IssueQuery(object->occlusionQuery, GFX_ISSUE_END);
+    GFX_IssueQuery(object->queryA, GFX_ISSUE_END);
     m_counters.queriesIssued++;
 }
 
 void CD3DRenderer::IssueShadowQuery(CMeshMapObject* object)
 {
-    if (!object->shadowQuery)
+    if (!object->queryB)
         return;
     const Box& box = object->shadowBox;
-    GFX_IssueQuery(object->shadowQuery, GFX_ISSUE_BEGIN);
+    GFX_IssueQuery(object->queryB, GFX_ISSUE_BEGIN);
     DrawQueryBox(box, float((int64_t(box.minX) + box.maxX) / 2), float((int64_t(box.minZ) + box.maxZ) / 2));
-    GFX_IssueQuery(object->shadowQuery, GFX_ISSUE_END);
+    GFX_IssueQuery(object->queryB, GFX_ISSUE_END);
     m_counters.queriesIssued++;
 }

@@ -130,6 +130,10 @@ void CD3DRenderer::RenderFrame()
 
     SetupFrameView();
     const FrameView& frame = renderer_GetFrameView();
+    // What the mesh draws read of this frame: the infrared view, and the
+    // "fixzfighting" objects counted from the first again.
+    m_meshDraw.infrared = frame.infrared;
+    m_meshDraw.zFighting = 0;
     m_counters.triangles = m_counters.queriesIssued = m_counters.lateNodes = m_counters.lateObjects = 0;
     m_counters.queryPolls = 0;
     m_counters.primitives = 0;
@@ -212,7 +216,7 @@ void CD3DRenderer::RenderFrame()
 
     if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer && hooks.renderWeapon)
         hooks.renderWeapon();
-    lists.weaponParticles.clear();
+    m_meshDraw.weaponParticles.clear();
 
     GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
     GFX_SetRenderTarget(0, saved);

@@ -251,6 +251,7 @@ void CD3DRenderer::Shutdown()
     GFX_SafeRelease(m_skyBox);
     ReleaseRenderTargets();
     GFX_SafeRelease(m_effect);
+    FreeMeshDrawState();
     if (m_initialized) {
         // The device lets go of what is still bound before it goes.
         for (uint32_t stage = 0; stage < GFX_MAX_STAGES; stage++)

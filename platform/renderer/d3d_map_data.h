@@ -105,7 +105,7 @@ struct FrameLists {
     std::vector<uint32_t> lightmapTagGroups, litTagGroups, gradientFogTagGroups, glowTagGroups;
     std::vector<uint32_t> blobShadowFaces, blobShadowTagGroups;
     std::vector<CMeshMapObject*> meshObjects, glowMeshObjects, pendingMeshQueries, pendingShadowQueries, shadowCasters;
-    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers, weaponParticles;
+    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers;
     std::vector<CMapObjectBase*> gatheredObjects;
 };
 FrameLists& renderer_GetFrameLists();

@@ -1,6 +1,7 @@
 // The game's renderer over the graphics layer (platform/gfx): the device and
 // its lasting resources, effects, textures, the reset path, display modes
-// and view geometry, screen quads and text, screenshots, and the 3D frame
+// and view geometry, screen quads and text, screenshots, meshes (loading,
+// frame walks, mesh objects and the weapon view model), and the 3D frame
 // (map geometry, face passes, decals, sky, culling, bloom, the frame
 // pipeline; d3d_map_data.h holds its records).
 //
@@ -15,8 +16,13 @@
 #include "platform/gfx/texture.h"
 
 #include <initializer_list>
+#include <mutex>
+#include <vector>
 
 struct Box;
+class CMeshMapObject;
+class CMeshWeaponObject;
+class CParticleObject;
 struct GfxEffect;
 struct GfxQuery;
 class CLightObject;
@@ -58,6 +64,25 @@ struct RendererCounters {
 const char* RENDERER_GradientFogTechnique(int32_t direction);
 // The strength of the damage tint of the final pass.
 float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks);
+
+// What mesh drawing keeps between draws.
+struct MeshDrawState {
+    // The bone palette of skinned draws, grown to the largest bone count of
+    // the meshes loaded; the loading thread grows it while the main thread
+    // may draw, hence the lock.
+    std::mutex boneMutex;
+    std::vector<GfxMatrix> boneMatrices;
+    // Texture slots of the materials drawn with a bloom map since the list
+    // was last emptied (BloomMaterialList).
+    std::vector<TextureRecord**> bloomMaterials;
+    // Particles drawn at the weapon's muzzle (WeaponParticleList), filled by
+    // the frame.
+    std::vector<const CParticleObject*> weaponParticles;
+    // Set by the frame: the infrared view, and the count of "fixzfighting"
+    // objects drawn so far (each draws a little nearer than the one before).
+    bool infrared = false;
+    uint32_t zFighting = 0;
+};
 
 class CD3DRenderer : public CRenderer {
 public:
@@ -132,6 +157,34 @@ public:
     void RenderSceneBloom();
     void RenderSkyBox();
     GfxTexture* GetSceneTexture(uint32_t index) const { return m_sceneTextures[index & 3]; }
+
+    // Meshes (d3d_mesh_load.cpp, d3d_mesh_frame.cpp, d3d_mesh_draw.cpp,
+    // d3d_weapon.cpp).
+    bool LoadMesh(MeshRecord* mesh, const void* data, uint32_t length) override;
+    bool SetupBoneMatrixPointers(MeshFrame* frame, const GfxMatrix* passThrough) override;
+    void CalcFrameBoundingBox(MeshFrame* frame, const GfxMatrix* parent, float min[3], float max[3]) override;
+    bool GetFramePosition(MeshFrame* root, const char* frameName, int32_t position[3]) override;
+    void SetMaterialVisibility(CMapObject* object, const char* material, bool visible) override;
+    void SetMaterialTexture(CMapObject* object, const char* material, const char* texture) override;
+    void SetFrameMaterialVisibility(MeshFrame* frame, const char* material, bool visible) override;
+    void SetFrameMaterialTexture(MeshFrame* frame, const char* material, const char* texture) override;
+    void SetShadowMapTechnique(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection) override;
+    void RenderFrameHierarchy(MeshFrame* frame, const TextureList* replaced, const TextureList* replacements,
+                              bool bloomOnly, uint32_t mode) override;
+    void RenderFrameHierarchyShadow(MeshFrame* frame, const GfxMatrix* view, const GfxMatrix* projection) override;
+    void SetMeshWorldMatrices(MeshContainer* container, MeshFrame* frame, const TextureList* replaced,
+                              const TextureList* replacements, bool bloomOnly, uint32_t mode) override;
+    void SetSkinnedMeshWorldMatrices(MeshContainer* container, MeshFrame* frame, const TextureList* replaced,
+                                     const TextureList* replacements, bool bloomOnly, uint32_t mode) override;
+    void RenderMeshContainerShadow(MeshContainer* container, MeshFrame* frame, const GfxMatrix* view,
+                                   const GfxMatrix* projection) override;
+    void RenderMeshMapObject(CMapObject* object) override;
+    void RenderMeshWeaponObject(CObject* weapon) override;
+    // One particle as a camera-facing quad, without effect.
+    void RenderParticle(const CParticleObject* particle);
+    // The view model's sway from its owner's movement of the last 30 ticks.
+    void GetWeaponSwayMatrix(const CMeshWeaponObject* weapon, GfxMatrix* out) const;
+    MeshDrawState& GetMeshDrawState() { return m_meshDraw; }
 
     // Also used by the reset path and by tests.
     void SelectDisplayMode();
@@ -211,6 +264,21 @@ private:
     void RenderFinalPass(const RenderView& view);
     void CaptureInto(RenderTargetTexture& target, GfxTexture* source, const char* technique);
 
+    // Meshes.
+    bool LinkBones(MeshFrame* root, MeshFrame* frame);
+    void GrowBoneMatrices(uint32_t count);
+    // The palette of one bone combination into the effect, committed.
+    void SetBonePalette(const MeshContainer* container, uint32_t combination);
+    // The stage textures of one material (and its slot on the bloom list);
+    // false when a bloom-only walk has nothing of it to draw.
+    bool BindMaterialTextures(MeshFrame* frame, uint32_t material, const TextureList* replaced,
+                              const TextureList* replacements, bool bloomOnly);
+    void FreeMeshDrawState();
+    // The weapon's bloom: the bloom-mapped materials into the bloom target,
+    // blurred, added over the screen.
+    void RenderWeaponBloom(MeshFrame* root, const TextureList* replaced, const TextureList* replacements,
+                           bool skinned);
+
     void SetDefaultRenderStates();
     void FillPresentParams();
     // The multisample count of the scene, bloom and depth targets, from
@@ -274,6 +342,7 @@ private:
     bool m_deviceLost = false;
     bool m_compositeOpen = false; // between the frame's start and its end
     std::vector<PendingScreenShot> m_pendingScreenShots;
+    MeshDrawState m_meshDraw;
 };
 
 // A progress line: indented on the process console, plain in the game's.

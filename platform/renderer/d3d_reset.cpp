@@ -79,8 +79,8 @@ void CD3DRenderer::PreResetPooledResources()
     CObjectIterator meshes("MeshMapObject");
     for (CObject* object = meshes.Next(); object; object = meshes.Next())
         if (CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object)) {
-            GFX_SafeRelease(mesh->occlusionQuery);
-            GFX_SafeRelease(mesh->shadowQuery);
+            GFX_SafeRelease(mesh->queryA);
+            GFX_SafeRelease(mesh->queryB);
         }
     CObjectIterator coronas("CoronaObject");
     for (CObject* object = coronas.Next(); object; object = coronas.Next())

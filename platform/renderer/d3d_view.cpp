@@ -10,6 +10,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/main_window.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "world/mesh.h"
 
 #include <SDL.h>
 
@@ -183,17 +184,29 @@ void CD3DRenderer::SetWorldMatrix(GfxMatrix* out, const float angles[3], const f
 float RENDERER_FitMeshScale(const int32_t boxMin[3], const int32_t boxMax[3], float halfWidth, float halfDepth,
                             float height)
 {
-    const float width = float(boxMax[0] - boxMin[0]) / 65536.0f;
-    const float boxHeight = float(boxMax[1] - boxMin[1]) / 65536.0f;
-    const float depth = float(boxMax[2] - boxMin[2]) / 65536.0f;
-    return std::min({2.0f * halfWidth / width, 2.0f * halfDepth / depth, height / boxHeight});
+    // Extents in 64 bits (a box may span more than 32 bits of 16.16); an
+    // axis without extent cannot be fitted and leaves the choice to the
+    // others, and a box without any keeps the mesh's own size.
+    const auto extent = [&](int axis) { return double(int64_t(boxMax[axis]) - boxMin[axis]) / 65536.0; };
+    const double wanted[3] = {2.0 * halfWidth, height, 2.0 * halfDepth};
+    double scale = 0;
+    bool fitted = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double size = extent(axis);
+        if (!(size > 0))
+            continue;
+        const double fit = wanted[axis] / size;
+        scale = fitted ? std::min(scale, fit) : fit;
+        fitted = true;
+    }
+    return fitted ? float(scale) : 1.0f;
 }
 
-void CD3DRenderer::SetupMeshScale(const MeshRecord*, float, float, float, float scale[3])
+void CD3DRenderer::SetupMeshScale(const MeshRecord* mesh, float halfWidth, float halfDepth, float height,
+                                  float scale[3])
 {
-    // The mesh record's bounding box feeds RENDERER_FitMeshScale once mesh
-    // records exist; until then meshes keep their own size.
-    scale[0] = scale[1] = scale[2] = 1.0f;
+    const float fit = mesh ? RENDERER_FitMeshScale(mesh->bounds, mesh->bounds + 3, halfWidth, halfDepth, height) : 1.0f;
+    scale[0] = scale[1] = scale[2] = fit;
 }
 
 void CD3DRenderer::SetViewportConstants()

@@ -198,7 +198,7 @@ void CD3DRenderer::WalkLeaf(OctreeNode* node, const float eye[3], bool forceVisi
 static void renderer_AddMeshObject(CMeshMapObject* object)
 {
     FrameLists& lists = renderer_frameLists;
-    if (object->renderFlags & MESHRENDER_GLOW)
+    if (object->flags2 & MAPOBJECT2_BLOOM)
         lists.glowMeshObjects.push_back(object);
     if (object->alpha == 255)
         lists.meshObjects.push_back(object);
@@ -228,9 +228,9 @@ void CD3DRenderer::GatherNodeObjects(OctreeNode* node, bool forceVisible)
             continue;
         }
         CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(object);
-        if (!mesh || (mesh->renderFlags & MESHRENDER_HIDDEN))
+        if (!mesh || (mesh->flags2 & MAPOBJECT2_HIDDEN))
             continue;
-        if (vid_directionalshadows.GetValue() && !(mesh->renderFlags & MESHRENDER_NODYNAMICSHADOW) &&
+        if (vid_directionalshadows.GetValue() && !(mesh->flags2 & MAPOBJECT2_NODYNAMICSHADOW) &&
             mesh->shadowIntensity > 0.0f && renderer_InFrustum(mesh->shadowBox)) {
             bool casts = !occlusion || forceVisible;
             if (!casts) {
@@ -294,7 +294,7 @@ void CD3DRenderer::ResolveObjectQueries(const Box& viewBox)
             size_t kept = 0;
             for (CMeshMapObject* mesh : pending) {
                 const Box& box = shadow ? mesh->shadowBox : *mesh->GetBoundingBox();
-                GfxQuery* query = shadow ? mesh->shadowQuery : mesh->occlusionQuery;
+                GfxQuery* query = shadow ? mesh->queryB : mesh->queryA;
                 uint32_t& state = shadow ? mesh->shadowOcclusionState : mesh->occlusionState;
                 uint32_t pixels = renderer_VISIBLE_PIXELS;
                 if (!COLLISION_BoxesIntersect(box, viewBox) && query &&

@@ -35,6 +35,11 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
     for (const GameFile& map : maps)
         members.push_back({"maps/" + map.name, map.bytes, true});
     m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
+    // Every map load reads these two meshes.
+    const std::string mesh = "xof 0303txt 0032\nFrame Box { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
+    m_root.Write("game/data/data_meshes.zip", TEST_MakeZip({{"about.txt", "meshes"},
+                                                            {"meshes/bounding.x", mesh},
+                                                            {"meshes/weaponless_victory.x", mesh}}));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
     std::vector<std::string> arguments;

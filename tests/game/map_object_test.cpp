@@ -1,14 +1,19 @@
 // The map object classes as map loading uses them: the placed record, the
-// spawn filter, the lights' reach and the player's spawn.
+// spawn filter, the lights' reach, the player's spawn and what the renderer
+// sees of the player.
 #include "core/error.h"
 #include "core/game.h"
 #include "core/memory_file.h"
+#include "core/renderer.h"
 #include "game/light_object.h"
 #include "game/mesh_map_object.h"
+#include "game/player.h"
 #include "game/player_start.h"
+#include "game/render_view.h"
 #include "tests/game/game_world.h"
 #include "tests/game/map_fixture.h"
 #include "world/map.h"
+#include "world/object.h"
 #include "world/object_type.h"
 #include "world/stream.h"
 
@@ -193,3 +198,81 @@ TEST_F(MapObjects, ThePlayerSpawnsAtTheLastPlayerStart)
     EXPECT_EQ(player->angles[1], 400u);
     EXPECT_EQ(player->box.minY, 5 * 65536);
 }
+
+namespace {
+
+// A weapon that counts its draws.
+class CCountedWeapon : public CObject {
+public:
+    void Render() override { draws++; }
+    int draws = 0;
+};
+
+TEST_F(MapObjects, TheRendererSeesThePlayerItsZoomAndTheWeaponInHand)
+{
+    RenderView view;
+    view.hasPlayer = true;
+    GAME_FillRenderView(view);
+    EXPECT_FALSE(view.hasPlayer);
+    EXPECT_FALSE(view.hasCamera);
+    GAME_ClearProjectionChanged(); // no player: nothing to clear
+    GAME_RenderPlayerWeapon();
+
+    Read("PlayerStart", FIXTURE_ThingRecord(4, 5, 6, 300, 400));
+    PLAYER_SpawnPlayer();
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    player->height = 64 * 65536;
+    player->health = 20;
+    struct Case {
+        const char* what;
+        int32_t viewHeight;
+        int32_t gravity;
+        uint32_t zoomState;
+        int32_t eye;    // above the feet, in units
+    } cases[] = {{"standing, no view height of its type", 0, GRAVITY_NORMAL, 0, 56},
+                 {"its own view height, zooming in", 40 * 65536, GRAVITY_NORMAL, 1, 40},
+                 {"on the ceiling", 0, GRAVITY_INVERTED, 2, -56}};
+    for (const Case& c : cases) {
+        player->viewHeight = c.viewHeight;
+        player->gravityMode = c.gravity;
+        player->zoomState = c.zoomState;
+        player->zoomAngle = 30.0f;
+        player->zoomElapsed = 3;
+        player->zoomDuration = 6;
+        GAME_FillRenderView(view);
+        EXPECT_TRUE(view.hasPlayer) << c.what;
+        EXPECT_TRUE(view.cameraOnPlayer) << c.what;
+        EXPECT_EQ(view.playerPosition[1], 5 * 65536) << c.what;
+        EXPECT_EQ(view.cameraPosition[0], 4 * 65536) << c.what;
+        EXPECT_EQ(view.cameraPosition[1], (5 + c.eye) * 65536) << c.what;
+        EXPECT_EQ(view.cameraAngles[0], 300u) << c.what;
+        EXPECT_EQ(view.cameraAngles[1], 400u) << c.what;
+        EXPECT_EQ(view.gravityState, c.gravity) << c.what;
+        EXPECT_EQ(view.health, 20) << c.what;
+        EXPECT_EQ(view.fovTransition, c.zoomState != 0) << c.what;
+        EXPECT_EQ(view.fovTarget, 30.0f) << c.what;
+        EXPECT_EQ(view.fovElapsed, 3u) << c.what;
+        EXPECT_EQ(view.fovDuration, 6u) << c.what;
+    }
+
+    // The zoom's changed flag asks for a new projection until the renderer
+    // clears it.
+    EXPECT_TRUE(view.projectionChanged);
+    GAME_ClearProjectionChanged();
+    GAME_FillRenderView(view);
+    EXPECT_FALSE(view.projectionChanged);
+
+    // The weapon in hand is drawn through its own Render.
+    EXPECT_FALSE(view.hasWeapon);
+    GAME_RenderPlayerWeapon();
+    CCountedWeapon weapon;
+    player->currentWeapon = &weapon;
+    GAME_FillRenderView(view);
+    EXPECT_TRUE(view.hasWeapon);
+    GAME_RenderPlayerWeapon();
+    EXPECT_EQ(weapon.draws, 1);
+    player->currentWeapon = nullptr;
+}
+
+} // namespace

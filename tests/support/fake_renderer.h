@@ -83,7 +83,35 @@ public:
     void PostResetPooledResources() override {}
     void OnLostDeviceShaders() override {}
     void OnResetDeviceShaders() override {}
+    // Meshes: loads count and build nothing; nothing is drawn.
+    bool LoadMesh(MeshRecord*, const void*, uint32_t) override
+    {
+        meshLoads++;
+        return true;
+    }
+    void RenderMeshMapObject(CMapObject*) override {}
+    void RenderMeshWeaponObject(CObject*) override {}
+    bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) override { return false; }
+    void SetMaterialVisibility(CMapObject*, const char*, bool) override {}
+    void SetMaterialTexture(CMapObject*, const char*, const char*) override {}
+    bool SetupBoneMatrixPointers(MeshFrame*, const GfxMatrix*) override { return false; }
+    void CalcFrameBoundingBox(MeshFrame*, const GfxMatrix*, float[3], float[3]) override {}
+    void SetShadowMapTechnique(CMapObject*, const GfxMatrix*, const GfxMatrix*) override {}
+    void RenderFrameHierarchy(MeshFrame*, const TextureList*, const TextureList*, bool, uint32_t) override {}
+    void RenderFrameHierarchyShadow(MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void SetMeshWorldMatrices(MeshContainer*, MeshFrame*, const TextureList*, const TextureList*, bool,
+                              uint32_t) override
+    {
+    }
+    void SetSkinnedMeshWorldMatrices(MeshContainer*, MeshFrame*, const TextureList*, const TextureList*, bool,
+                                     uint32_t) override
+    {
+    }
+    void RenderMeshContainerShadow(MeshContainer*, MeshFrame*, const GfxMatrix*, const GfxMatrix*) override {}
+    void SetFrameMaterialVisibility(MeshFrame*, const char*, bool) override {}
+    void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) override {}
 
+    int meshLoads = 0;
     const TextureRecord* noTexture = nullptr;
     const TextureRecord* nullTexture = nullptr;
     const TextureRecord* shadingTexture = nullptr;

@@ -1,6 +1,7 @@
 #include "core/parser.h"
 #include "core/text.h"
 #include "game/corona_object.h"
+#include "game/mesh_map_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -287,10 +288,13 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
-    // The sample's corona type gives its texture: a key of the gameplay class.
+    // The sample's corona and mesh types give their texture and meshes: keys
+    // of the gameplay classes.
     CORONA_LendClass();
+    MESHMAPOBJECT_LendClass();
     TEST_BuildTypes(files);
     OBJECTTYPE_SetBuiltinClass("CoronaObject", nullptr);
+    OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
     ASSERT_NE(imp, nullptr);

@@ -118,10 +118,37 @@ glsl {
         return g_v4dLightColorRadius.rgb * g_v4dLightPositionIntensity.w * fade * fade * facing;
     }
 
-    // Cel shading: the light's facing looked up in the shading ramp (stage 1).
+    // Cel shading: how much the surface faces the light (the direction
+    // points toward it) looked up in the shading ramp (stage 1).
     vec3 CelLight(vec3 normal) {
-        float facing = dot(normalize(normal), -normalize(g_v4dLightDirection.xyz)) * 0.5 + 0.5;
+        float facing = dot(normalize(normal), normalize(g_v4dLightDirection.xyz)) * 0.5 + 0.5;
         return texture(stage1Map, vec2(facing, 0.5)).rgb * g_v4dLightColor.rgb;
+    }
+
+    // A thing's colour: lit base, tinted, faded by its alpha.
+    vec4 ThingColor(vec4 base, vec3 light) {
+        return vec4(base.rgb * light * mix(vec3(1.0), g_v4dThingColorBlend.rgb, g_v4dThingColorBlend.a),
+                    base.a * g_fFaceAlpha);
+    }
+
+    // A skinned point and direction: the palette bones of the vertex (its
+    // indices arrive as a colour: bytes 0, 1, 2, 3 in z, y, x, w), the last
+    // bone in use taking what the other weights leave.
+    vec3 SkinPoint(vec3 position, vec3 direction, vec4 weights, vec4 indices, out vec3 skinnedDirection) {
+        ivec4 bones = ivec4(indices.zyxw * 255.0 + 0.5);
+        vec3 point = vec3(0.0);
+        skinnedDirection = vec3(0.0);
+        float last = 1.0;
+        for (int i = 0; i < 4; i++) {
+            if (i > g_iCurNumBones)
+                break;
+            float weight = i == g_iCurNumBones ? last : weights[i];
+            last -= weight;
+            mat4 bone = matWorldArray[clamp(bones[i], 0, 25)];
+            point += weight * (bone * vec4(position, 1.0)).xyz;
+            skinnedDirection += weight * (bone * vec4(direction, 0.0)).xyz;
+        }
+        return point;
     }
 
     // Nine taps along the step, Gaussian weights.

@@ -57,23 +57,39 @@ vertexshader VS_ThingSkinned {
     out vec3 vNormal;
     out float vDepth;
     void main() {
-        vec3 position = vec3(0.0);
-        vec3 normal = vec3(0.0);
-        float last = 1.0;
-        for (int i = 0; i < 4; i++) {
-            if (i > g_iCurNumBones)
-                break;
-            float weight = i == g_iCurNumBones ? last : inWeights[i];
-            last -= weight;
-            mat4 bone = matWorldArray[int(inIndices[i]) % 26];
-            position += weight * (bone * vec4(inPosition, 1.0)).xyz;
-            normal += weight * (bone * vec4(inNormal, 0.0)).xyz;
-        }
+        vec3 normal;
+        vec3 position = SkinPoint(inPosition, inNormal, inWeights, inIndices, normal);
         gl_Position = matViewProjection * vec4(position, 1.0);
         vUv = inUv;
         vWorld = position;
         vNormal = normalize(normal);
         vDepth = gl_Position.z / max(gl_Position.w, 0.0001);
+    }
+}
+
+// The outline: the mesh pushed out along its outline normals (which
+// vertices at one place share, so the hull stays closed at hard edges) by
+// the thickness in world units, drawn with its front faces culled so that
+// only the rim shows.
+vertexshader VS_ThingOutline {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    layout(location = GFX_ATTR_TEXCOORD1) in vec3 inOutlineNormal;
+    void main() {
+        vec3 world = (matWorld * vec4(inPosition, 1.0)).xyz;
+        vec3 outward = normalize((matWorldRotation * vec4(inOutlineNormal, 0.0)).xyz);
+        gl_Position = matViewProjection * vec4(world + outward * g_fOutlineThickness, 1.0);
+    }
+}
+
+vertexshader VS_ThingSkinnedOutline {
+    layout(location = GFX_ATTR_POSITION) in vec3 inPosition;
+    layout(location = GFX_ATTR_BLENDWEIGHT) in vec4 inWeights;
+    layout(location = GFX_ATTR_BLENDINDICES) in vec4 inIndices;
+    layout(location = GFX_ATTR_TEXCOORD1) in vec3 inOutlineNormal;
+    void main() {
+        vec3 outline;
+        vec3 position = SkinPoint(inPosition, inOutlineNormal, inWeights, inIndices, outline);
+        gl_Position = matViewProjection * vec4(position + normalize(outline) * g_fOutlineThickness, 1.0);
     }
 }
 
@@ -312,20 +328,31 @@ fragmentshader FS_Face_ShadowMap {
 fragmentshader FS_Thing_CelShaded {
     in vec2 vUv; in vec3 vNormal;
     out vec4 color;
-    void main() {
-        vec4 base = texture(baseMap, vUv) * g_v4dMaterialDiffuse;
-        color = vec4(base.rgb * CelLight(vNormal) * mix(vec3(1.0), g_v4dThingColorBlend.rgb, g_v4dThingColorBlend.a),
-                     base.a * g_fFaceAlpha);
-    }
+    void main() { color = ThingColor(texture(baseMap, vUv) * g_v4dMaterialDiffuse, CelLight(vNormal)); }
+}
+
+// Skinned draws set no material colour: the texture alone.
+fragmentshader FS_Thing_CelShaded_Skinned {
+    in vec2 vUv; in vec3 vNormal;
+    out vec4 color;
+    void main() { color = ThingColor(texture(baseMap, vUv), CelLight(vNormal)); }
 }
 
 fragmentshader FS_Thing_NoShading {
     in vec2 vUv;
     out vec4 color;
-    void main() {
-        vec4 base = texture(baseMap, vUv) * g_v4dMaterialDiffuse;
-        color = vec4(base.rgb * mix(vec3(1.0), g_v4dThingColorBlend.rgb, g_v4dThingColorBlend.a), base.a * g_fFaceAlpha);
-    }
+    void main() { color = ThingColor(texture(baseMap, vUv) * g_v4dMaterialDiffuse, vec3(1.0)); }
+}
+
+fragmentshader FS_Thing_NoShading_Skinned {
+    in vec2 vUv;
+    out vec4 color;
+    void main() { color = ThingColor(texture(baseMap, vUv), vec3(1.0)); }
+}
+
+fragmentshader FS_Thing_Outline {
+    out vec4 color;
+    void main() { color = vec4(0.0, 0.0, 0.0, g_fFaceAlpha); }
 }
 
 fragmentshader FS_Thing_Infrared {
@@ -337,10 +364,11 @@ fragmentshader FS_Thing_Infrared {
     }
 }
 
+// The material's bloom map (stage 2).
 fragmentshader FS_Thing_BloomMap {
     in vec2 vUv;
     out vec4 color;
-    void main() { color = texture(baseMap, vUv) * g_v4dMaterialDiffuse; }
+    void main() { color = texture(stage2Map, vUv); }
 }
 
 fragmentshader FS_Thing_ShadowMap {
@@ -356,15 +384,19 @@ fragmentshader FS_Weapon_Outline {
 
 // ---------------------------------------------------------------- full-screen passes
 
+// The mask is the weapon in white on opaque black: the edge is a band two
+// pixels wide just outside the white.
 fragmentshader FS_Weapon_EdgeDetection {
     in vec2 gfx_TexCoord0;
     out vec4 color;
     void main() {
-        vec2 d = g_v4dInverseViewportSize.xy * max(g_fOutlineThickness, 1.0);
-        float center = texture(baseMap, gfx_TexCoord0).a;
-        float around = texture(baseMap, gfx_TexCoord0 + vec2(d.x, 0.0)).a + texture(baseMap, gfx_TexCoord0 - vec2(d.x, 0.0)).a +
-                       texture(baseMap, gfx_TexCoord0 + vec2(0.0, d.y)).a + texture(baseMap, gfx_TexCoord0 - vec2(0.0, d.y)).a;
-        color = vec4(0.0, 0.0, 0.0, clamp(around - 4.0 * center, 0.0, 1.0));
+        float center = texture(baseMap, gfx_TexCoord0).r;
+        float around = 0.0;
+        for (int i = -2; i <= 2; i++)
+            for (int j = -2; j <= 2; j++)
+                if (i * i + j * j <= 5)
+                    around = max(around, texture(baseMap, gfx_TexCoord0 + vec2(i, j) * g_v4dInverseViewportSize.xy).r);
+        color = vec4(0.0, 0.0, 0.0, clamp(around - center, 0.0, 1.0));
     }
 }
 
@@ -532,11 +564,28 @@ technique Face_ShadowMap {
 
 // ---------------------------------------------------------------- techniques: things and the weapon
 
-technique Thing_CelShaded { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; } }
-technique Thing_Main_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded; } }
-technique Thing_NoShading { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_NoShading; } }
-technique Thing_NoShading_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_NoShading; } }
-technique Thing_Infrared { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_Infrared; } }
+// Things: pass 0 draws the outline (skipped for "noceloutline"), pass 1 the
+// thing itself; the weapon starts at pass 1.
+technique Thing_CelShaded {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; CullMode = CCW; }
+}
+technique Thing_Main_Skinned {
+    pass Outline { VertexShader = VS_ThingSkinnedOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded_Skinned; CullMode = CCW; }
+}
+technique Thing_NoShading {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_NoShading; CullMode = CCW; }
+}
+technique Thing_NoShading_Skinned {
+    pass Outline { VertexShader = VS_ThingSkinnedOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_NoShading_Skinned; CullMode = CCW; }
+}
+technique Thing_Infrared {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_Infrared; CullMode = CCW; }
+}
 technique Thing_BloomMap { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_BloomMap; } }
 technique Thing_BloomMap_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_BloomMap; } }
 technique Thing_ShadowMap { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_ShadowMap; AlphaBlendEnable = false; } }
@@ -545,12 +594,23 @@ technique Thing_ShadowMap_Skinned {
 }
 technique Weapon_Outline { pass { VertexShader = VS_Thing; FragmentShader = FS_Weapon_Outline; } }
 technique Weapon_Outline_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Weapon_Outline; } }
-technique Weapon_CelShaded { pass { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; } }
-technique Weapon_CelShaded_Skinned { pass { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded; } }
+technique Weapon_CelShaded {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_CelShaded; CullMode = CCW; }
+}
+technique Weapon_CelShaded_Skinned {
+    pass Outline { VertexShader = VS_ThingSkinnedOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded_Skinned; CullMode = CCW; }
+}
 
 // ---------------------------------------------------------------- techniques: full-screen passes
 
-technique Weapon_EdgeDetection { pass { FragmentShader = FS_Weapon_EdgeDetection; ZEnable = false; } }
+technique Weapon_EdgeDetection {
+    pass {
+        FragmentShader = FS_Weapon_EdgeDetection; ZEnable = false; AlphaBlendEnable = false;
+        AddressU[0] = Clamp; AddressV[0] = Clamp; MinFilter[0] = Point; MagFilter[0] = Point; MipFilter[0] = None;
+    }
+}
 technique Blur_Horizontal { pass { FragmentShader = FS_Blur_Horizontal; ZEnable = false; AlphaBlendEnable = false; } }
 technique Blur_Vertical { pass { FragmentShader = FS_Blur_Vertical; ZEnable = false; AlphaBlendEnable = false; } }
 technique FullScreen_FXAA { pass { FragmentShader = FS_FXAA; ZEnable = false; AlphaBlendEnable = false; } }

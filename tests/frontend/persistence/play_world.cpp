@@ -58,6 +58,11 @@ PlayWorld::PlayWorld(const std::vector<Map>& maps)
                  TEST_MakeZip({{"about.txt", "scriptdefs"}, {"skilldef/skills.txt", kSkills}}));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+    // Every map load reads these two meshes.
+    const std::string mesh = "xof 0303txt 0032\nFrame Box { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
+    m_root.Write("game/data/data_meshes.zip", TEST_MakeZip({{"about.txt", "meshes"},
+                                                            {"meshes/bounding.x", mesh},
+                                                            {"meshes/weaponless_victory.x", mesh}}));
     TEST_StartFileSystem(m_root);
     Start();
 }

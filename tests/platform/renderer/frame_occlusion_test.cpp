@@ -2,10 +2,14 @@
 // its query and skipped by the next frames, and drawn again in the frame
 // whose query sees it; 32 pixels count as seen, 31 do not.
 #include "core/cvars.h"
+#include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "tests/platform/renderer/mesh_test_records.h"
 #include "tests/platform/renderer/scene_fixture.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
+#include "world/object_type.h"
 #include "world/octree.h"
 
 #include <algorithm>
@@ -113,6 +117,60 @@ TEST_F(FrameOcclusion, ALeafTouchingTheBoxRoundTheCameraIsNeverHidden)
     for (int frame = 0; frame < 2; frame++)
         Render();
     EXPECT_NE(leaves[1]->occlusionState, 2u);
+}
+
+TEST_F(FrameOcclusion, AMeshObjectsQueryDrawsTheBoundingMeshOverItsBox)
+{
+    // A green wall far behind; the object ahead, 20 units wide, deep and
+    // tall (a box from -10 to 10 about the view axis, 90 to 110 away); a
+    // wall behind the camera, so that the map's box holds the object.
+    vid_occlusiontest.SetValue(true);
+    Build({{-200, -200, 200, 200, 400, 0xFF00FF00}, {-200, -200, 200, 200, -150, 0xFF00FF00}}, 0xFF);
+    TestMeshRecord bounding;
+    bounding.Load(TEST_ReadFile(std::string(QUARN_TEST_BUILD_DIR) + "/generated/meshes/meshes/bounding.x"));
+    const uint32_t boundingFaces = TEST_Containers(bounding.record.frameRoot).at(0)->meshData.mesh->GetNumFaces();
+    CMeshMapObject mesh;
+    mesh.type = OBJECTTYPE_FindType("MeshMapObject");
+    mesh.position = FixedVector{0, -10 * 65536, 100 * 65536};
+    mesh.radius = 10 * 65536;
+    mesh.height = 20 * 65536;
+    mesh.CalcBoundingBox();
+    renderer->CreateMeshObjectQueries(&mesh);
+    OCTREE_InsertObject(OCTREE_GetOctree(OCTREE_RENDER), &mesh);
+
+    // With colour writes off the proxy leaves the picture alone.
+    renderer->SetBoundingMesh(&bounding.record);
+    vid_renderboundingboxes.SetValue(false);
+    const std::vector<uint32_t> plain = Render();
+    EXPECT_EQ(renderer->GetCounters().queriesIssued, 2u); // the leaf and the body
+    EXPECT_EQ(renderer->GetCounters().primitives, boundingFaces);
+    EXPECT_EQ(PixelAt(plain, 0, 0, 90), 0xFF00FF00u);
+
+    // Shown: the proxy covers the object's box and nothing beside it, drawn
+    // from the bounding mesh, or from a box of its shape before a map load
+    // has set the bounding mesh.
+    struct Case {
+        const char* what;
+        const MeshRecord* bounding;
+        uint32_t primitives;
+    } cases[] = {{"bounding mesh", &bounding.record, boundingFaces}, {"no bounding mesh yet", nullptr, 0}};
+    vid_renderboundingboxes.SetValue(true);
+    for (const Case& c : cases) {
+        renderer->SetBoundingMesh(c.bounding);
+        const std::vector<uint32_t> pixels = Render();
+        EXPECT_EQ(renderer->GetCounters().queriesIssued, 2u) << c.what;
+        EXPECT_EQ(renderer->GetCounters().primitives, c.primitives) << c.what;
+        struct Point {
+            float x, y;
+            bool covered;
+        } points[] = {{0, 0, true}, {8, 8, true}, {-8, -8, true}, {14, 0, false}, {0, 14, false}, {-14, -14, false}};
+        for (const Point& p : points)
+            EXPECT_EQ(PixelAt(pixels, p.x, p.y, 90) != PixelAt(plain, p.x, p.y, 90), p.covered)
+                << c.what << " at " << p.x << ", " << p.y;
+    }
+    renderer->SetBoundingMesh(nullptr);
+    vid_renderboundingboxes.SetValue(false);
+    OCTREE_RemoveObject(&mesh);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -390,8 +391,8 @@ TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainIn
         uint32_t flags;
         int draws;
     } cases[] = {{"ahead", 100, 0, 1},
-                 {"ahead, glowing", 100, MESHRENDER_GLOW, 2},
-                 {"hidden", 100, MESHRENDER_HIDDEN, 0},
+                 {"ahead, glowing", 100, MAPOBJECT2_BLOOM, 2},
+                 {"hidden", 100, MAPOBJECT2_HIDDEN, 0},
                  {"behind the camera", -100, 0, 0}};
     vid_bloom.SetValue(true);
     for (const Case& c : cases) {
@@ -400,7 +401,7 @@ TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainIn
         mesh.position = FixedVector{0, 0, c.z * 65536};
         mesh.radius = 10 * 65536;
         mesh.height = 20 * 65536;
-        mesh.renderFlags = c.flags;
+        mesh.flags2 = c.flags;
         mesh.CalcBoundingBox();
         OCTREE_InsertObject(OCTREE_GetOctree(OCTREE_RENDER), &mesh);
         Render();
@@ -408,6 +409,31 @@ TEST_F(FrameEffects, MeshObjectsOfVisibleLeavesAreDrawnOnceAndGlowingOnesAgainIn
         EXPECT_EQ(mesh.gathered, 0) << c.what;
         OCTREE_RemoveObject(&mesh);
     }
+}
+
+TEST_F(FrameEffects, EachFrameCountsItsZFightingObjectsAfreshAndTakesTheInfraredView)
+{
+    Build({{-100, -100, 100, 100, 300, 0xFF404040}, {-100, -100, 100, 100, -150, 0xFF404040}}, 0xFF);
+    std::vector<std::unique_ptr<CMeshMapObject>> meshes;
+    for (int i = 0; i < 3; i++) {
+        meshes.push_back(std::make_unique<CMeshMapObject>());
+        CMeshMapObject& mesh = *meshes.back();
+        mesh.type = OBJECTTYPE_FindType("MeshMapObject");
+        mesh.position = FixedVector{(i - 1) * 20 * 65536, 0, 100 * 65536};
+        mesh.radius = 5 * 65536;
+        mesh.height = 10 * 65536;
+        mesh.flags2 = MAPOBJECT2_FIXZFIGHTING;
+        mesh.CalcBoundingBox();
+        OCTREE_InsertObject(OCTREE_GetOctree(OCTREE_RENDER), &mesh);
+    }
+    for (bool infrared : {true, false}) {
+        view.infraredVision = infrared;
+        Render();
+        EXPECT_EQ(renderer->GetMeshDrawState().zFighting, 3u) << infrared;
+        EXPECT_EQ(renderer->GetMeshDrawState().infrared, infrared);
+    }
+    for (auto& mesh : meshes)
+        OCTREE_RemoveObject(mesh.get());
 }
 
 TEST_F(FrameEffects, TheFieldOfViewFollowsThePlayersTransition)

@@ -3,17 +3,25 @@
 // folder: lightmapped walls and floor, the corridor and its door, the sky
 // through the ceiling panel, the pool, the lamp and the glowing strip, the
 // ceiling light's pool and the spot light's cone, the glass pane, the
-// energy field and its corona; and with the fog volume at the back of the
-// hall switched on, as tests/E1L1-fog.png.
+// energy field and its corona, the crate in the entrance hall drawn with its
+// mesh; and with the fog volume at the back of the hall switched on, as
+// tests/E1L1-fog.png.
 #include "core/cvars.h"
 #include "core/skybox.h"
 #include "core/texture.h"
+#include "core/text.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "world/mesh.h"
+#include "world/object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -98,6 +106,73 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     EXPECT_GT(brightness(pixelAt(fog, 30, 48, 170)), brightness(pixelAt(pixels, 30, 48, 170)) + 90);
     EXPECT_EQ(pixelAt(fog, -70, 150, 250), pixelAt(pixels, -70, 150, 250));
     RENDERER_DisableVolumetricFog(3);
+
+    // The crate stands there with its mesh: its wood shows at its middle,
+    // and the floor and wall behind show once it is hidden.
+    CMeshMapObject* crate = nullptr;
+    CObjectIterator meshes("SampleCrate");
+    for (CObject* object = meshes.Next(); object && !crate; object = meshes.Next())
+        crate = MESHMAPOBJECT_Get(object);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->frameCopy, nullptr);
+    float kx, ky;
+    game.Project(float(crate->position.x) / 65536.0f, float(crate->position.y + crate->GetHeight() / 2) / 65536.0f,
+                 float(crate->position.z) / 65536.0f, kx, ky);
+    const uint32_t wood = at(pixels, kx, ky);
+    EXPECT_GT((wood >> 16) & 0xFF, (wood & 0xFF) + 40) << std::hex << wood;
+    crate->flags2 |= MAPOBJECT2_HIDDEN;
+    const std::vector<uint32_t> withoutCrate = game.Frames(1);
+    crate->flags2 &= ~MAPOBJECT2_HIDDEN;
+    EXPECT_NE(at(withoutCrate, kx, ky), wood);
+    EXPECT_EQ(at(withoutCrate, cx, cy), at(pixels, cx, cy));
+}
+
+TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
+{
+    CD3DRenderer* renderer = TEST_Renderer();
+    if (!renderer)
+        GTEST_SKIP() << "no OpenGL here";
+    SampleGame game;
+    ASSERT_TRUE(game.LoadMap("E1L1"));
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    const std::vector<uint32_t> empty = game.Frames(2);
+
+    // The sample weapon in the player's hand: the frame ends with it,
+    // through the player's current weapon.
+    auto weapon = std::make_unique<CMeshWeaponObject>();
+    weapon->Initialize();
+    TEXT_Copy(weapon->meshName, "weapon.x");
+    TEXT_Copy(weapon->muzzleBone, "Muzzle");
+    TEXT_Copy(weapon->pivotBone, "Pivot");
+    weapon->owner = player;
+    for (int axis = 0; axis < 3; ++axis)
+        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
+    const float offset[3] = {4.5f, -4.0f, 3.0f};
+    std::copy(offset, offset + 3, weapon->offset);
+    weapon->PrecacheMesh();
+    weapon->LinkMesh("test", false);
+    MESH_PrecacheTextures();
+    weapon->LinkMeshInstance();
+    ASSERT_NE(weapon->frameCopy, nullptr);
+    player->SetWeapon(weapon.get());
+    const std::vector<uint32_t> held = game.Frames(1);
+    const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1_weapon.png";
+    game.Save(shot.c_str());
+    player->SetWeapon(nullptr);
+    const std::vector<uint32_t> putAway = game.Frames(1);
+
+    // The weapon covers part of the lower right of the view, and only while
+    // it is held: the frame after it is the frame before it.
+    const uint32_t width = RENDERER_GetDisplayWidth(), height = RENDERER_GetDisplayHeight();
+    size_t changed = 0, changedAfter = 0;
+    for (uint32_t y = height / 2; y < height; y++)
+        for (uint32_t x = width / 2; x < width; x++) {
+            changed += held[y * width + x] != empty[y * width + x];
+            changedAfter += putAway[y * width + x] != empty[y * width + x];
+        }
+    EXPECT_GT(changed, size_t(width) * height / 100);
+    EXPECT_EQ(changedAfter, 0u);
 }
 
 } // namespace

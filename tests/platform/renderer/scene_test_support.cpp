@@ -81,6 +81,8 @@ SampleGame::SampleGame()
         out.playerViewHeight = EYE_HEIGHT * 65536;
         view = out;
     };
+    renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
+    renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 }
 

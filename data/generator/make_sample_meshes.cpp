@@ -1,0 +1,649 @@
+// Makes the sample data's meshes and their textures: the .x files are built
+// as documents and written with the graphics layer's .x writer, the
+// textures are drawn here.
+//
+//   bounding.x            the box that object queries scale (x and z from
+//                         -1 to 1, y from 0 to 2)
+//   weaponless_victory.x  two empty hands raised in a "victory" animation
+//   crate.x               a crate and its lid: two frames, two materials,
+//                         16 units each way as objects stand in the map
+//   monster.x             text; a creature 16 units tall skinned to 20
+//                         bones, with the animation sets "idle" and "walk"
+//   weapon.x              binary; a gun under a pivot frame, its muzzle bone
+//                         carrying a flash textured "muzzleflash.png"
+//
+// Usage: make_sample_meshes MESHES_FOLDER MESHTEXTURES_FOLDER
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "platform/gfx/xfile_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const float PI = 3.14159265358979f;
+
+// ---------------------------------------------------------------- textures
+
+struct Image {
+    int width, height;
+    std::vector<uint8_t> rgba;
+    Image(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
+    void Set(int x, int y, float r, float g, float b, float a = 255)
+    {
+        uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        const auto clamp = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); };
+        p[0] = clamp(r), p[1] = clamp(g), p[2] = clamp(b), p[3] = clamp(a);
+    }
+};
+
+bool WritePng(const fs::path& path, const Image& image)
+{
+    fs::create_directories(path.parent_path());
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+}
+
+float Noise(int x, int y, int seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Planks with grain and dark seams.
+Image Wood()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const bool seam = y % 16 == 0 || (x + (y / 16) * 23) % 64 == 0;
+            const float grain = 0.85f + 0.15f * std::sin(float(x) * 0.9f + Noise(0, y, 3) * 4.0f);
+            const float n = 0.9f + 0.1f * Noise(x, y, 1);
+            const float k = seam ? 0.45f : grain * n;
+            image.Set(x, y, 176 * k, 118 * k, 62 * k);
+        }
+    return image;
+}
+
+// Brushed steel with rivets.
+Image Metal(float r, float g, float b)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const float n = 0.85f + 0.15f * Noise(x / 4, y, 7);
+            const float dx = float(x % 16) - 7.5f, dy = float(y % 16) - 7.5f;
+            const float rivet = dx * dx + dy * dy < 5.0f ? 1.25f : 1.0f;
+            image.Set(x, y, r * n * rivet, g * n * rivet, b * n * rivet);
+        }
+    return image;
+}
+
+// Scaly green hide with darker spots.
+Image Hide()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float scale = ((x / 4 + y / 4) % 2) ? 0.92f : 1.0f;
+            const float spot = Noise(x / 8, y / 8, 11) > 0.7f ? 0.7f : 1.0f;
+            const float n = (0.85f + 0.15f * Noise(x, y, 5)) * scale * spot;
+            image.Set(x, y, 96 * n, 168 * n, 72 * n);
+        }
+    return image;
+}
+
+// The face: hide with two glowing yellow eyes and a dark mouth, the front
+// being the upper half of the texture.
+Image Face()
+{
+    Image image = Hide();
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float ex = float(x % 32) - 16.0f, ey = float(y) - 14.0f;
+            if (x >= 8 && x < 56 && ex * ex + ey * ey < 30.0f)
+                image.Set(x, y, 255, 230, 40);
+            if (y >= 36 && y < 42 && x >= 14 && x < 50)
+                image.Set(x, y, 40, 10, 10);
+        }
+    return image;
+}
+
+// A star of flame, opaque at the centre and transparent at the rim.
+Image MuzzleFlash()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+            const float d = std::sqrt(dx * dx + dy * dy) / 32.0f;
+            const float angle = std::atan2(dy, dx);
+            const float reach = 0.55f + 0.45f * std::pow(std::fabs(std::cos(angle * 3.0f)), 4.0f);
+            const float a = std::clamp(1.0f - d / reach, 0.0f, 1.0f);
+            image.Set(x, y, 255, 150 + 90 * a, 30 + 110 * a * a, 255 * a);
+        }
+    return image;
+}
+
+// ---------------------------------------------------------------- meshes
+
+GfxVector3 Cross(GfxVector3 a, GfxVector3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(GfxVector3 a, GfxVector3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+GfxVector3 Normalized(GfxVector3 v)
+{
+    const float length = std::sqrt(Dot(v, v));
+    return length > 0 ? v * (1.0f / length) : v;
+}
+
+// A mesh with a normal and a texture coordinate per position, faces made
+// clockwise as seen from outside (the front faces of a left-handed view),
+// and the bones each position follows.
+struct MeshBuilder {
+    XFileMesh mesh;
+    std::map<uint32_t, std::vector<std::pair<uint32_t, float>>> weights; // position: (bone, weight)
+
+    uint32_t Vertex(GfxVector3 position, GfxVector3 normal, GfxVector2 uv)
+    {
+        mesh.positions.push_back(position);
+        mesh.normals.push_back(Normalized(normal));
+        mesh.textureCoords.push_back(uv);
+        return uint32_t(mesh.positions.size() - 1);
+    }
+
+    // A polygon facing outward along the normal (its corners are turned
+    // round when they were given the other way).
+    void Face(std::vector<uint32_t> corners, GfxVector3 outward, uint32_t material)
+    {
+        const GfxVector3 a = mesh.positions[corners[0]], b = mesh.positions[corners[1]], c = mesh.positions[corners[2]];
+        if (Dot(Cross(b - a, c - a), outward) < 0)
+            std::reverse(corners.begin(), corners.end());
+        mesh.faceSizes.push_back(uint32_t(corners.size()));
+        for (uint32_t corner : corners) {
+            mesh.faceIndices.push_back(corner);
+            mesh.faceNormalIndices.push_back(corner);
+        }
+        mesh.faceMaterials.push_back(material);
+    }
+
+    // An axis-aligned box with flat faces, each face the whole texture.
+    std::vector<uint32_t> Box(GfxVector3 low, GfxVector3 high, uint32_t material)
+    {
+        std::vector<uint32_t> made;
+        const GfxVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                const GfxVector3 normal = axes[axis] * (side ? 1.0f : -1.0f);
+                const auto corner = [&](int i, int j) {
+                    GfxVector3 p = side ? high : low;
+                    const float* lo = &low.x;
+                    const float* hi = &high.x;
+                    float* q = &p.x;
+                    q[(axis + 1) % 3] = i ? hi[(axis + 1) % 3] : lo[(axis + 1) % 3];
+                    q[(axis + 2) % 3] = j ? hi[(axis + 2) % 3] : lo[(axis + 2) % 3];
+                    return Vertex(p, normal, {float(i), float(1 - j)});
+                };
+                const std::vector<uint32_t> quad = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+                Face(quad, normal, material);
+                made.insert(made.end(), quad.begin(), quad.end());
+            }
+        return made;
+    }
+
+    // A round tube along y from y0 to y1 at (x, z), smooth sides and flat
+    // caps; returns its positions.
+    std::vector<uint32_t> Tube(float x, float z, float y0, float y1, float radius, uint32_t sides, uint32_t rings,
+                               uint32_t material)
+    {
+        std::vector<uint32_t> made;
+        const uint32_t first = uint32_t(mesh.positions.size());
+        for (uint32_t r = 0; r <= rings; ++r)
+            for (uint32_t s = 0; s <= sides; ++s) {
+                const float angle = 2 * PI * float(s % sides) / float(sides);
+                const float y = y0 + (y1 - y0) * float(r) / float(rings);
+                made.push_back(Vertex({x + radius * std::cos(angle), y, z + radius * std::sin(angle)},
+                                      {std::cos(angle), 0, std::sin(angle)},
+                                      {float(s) / float(sides), float(r) / float(rings)}));
+            }
+        for (uint32_t r = 0; r < rings; ++r)
+            for (uint32_t s = 0; s < sides; ++s) {
+                const uint32_t a = first + r * (sides + 1) + s;
+                const float angle = 2 * PI * (float(s) + 0.5f) / float(sides);
+                Face({a, a + 1, a + sides + 2, a + sides + 1}, {std::cos(angle), 0, std::sin(angle)}, material);
+            }
+        for (int end = 0; end < 2; ++end) {
+            const float y = end ? y1 : y0;
+            const GfxVector3 normal{0, end ? 1.0f : -1.0f, 0};
+            std::vector<uint32_t> cap;
+            for (uint32_t s = 0; s < sides; ++s) {
+                const float angle = 2 * PI * float(s) / float(sides);
+                cap.push_back(Vertex({x + radius * std::cos(angle), y, z + radius * std::sin(angle)}, normal,
+                                     {0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle)}));
+            }
+            Face(cap, normal, material);
+            made.insert(made.end(), cap.begin(), cap.end());
+        }
+        return made;
+    }
+
+    void Bind(const std::vector<uint32_t>& positions, uint32_t bone)
+    {
+        for (uint32_t p : positions)
+            weights[p] = {{bone, 1.0f}};
+    }
+
+    // Along y: each position follows the two bones whose heights it lies
+    // between, blended over the band around the joint.
+    void BindAlongY(const std::vector<uint32_t>& positions, const std::vector<std::pair<uint32_t, float>>& bones,
+                    float band)
+    {
+        for (uint32_t p : positions) {
+            const float y = mesh.positions[p].y;
+            std::vector<std::pair<uint32_t, float>> w;
+            // bones: (bone, height of its joint), from the top down; the
+            // part below joint i belongs to bone i.
+            uint32_t owner = 0;
+            for (uint32_t i = 0; i < bones.size(); ++i)
+                if (y <= bones[i].second + 1e-4f)
+                    owner = i;
+            w.push_back({bones[owner].first, 1.0f});
+            // Near the joint of the owner (its top), blend with the bone above.
+            if (owner > 0) {
+                const float d = bones[owner].second - y;
+                if (d < band) {
+                    const float t = 0.5f + 0.5f * d / band;
+                    w = {{bones[owner].first, t}, {bones[owner - 1].first, 1.0f - t}};
+                }
+            }
+            weights[p] = w;
+        }
+    }
+
+    void Skin(const std::vector<std::string>& boneNames, const std::vector<GfxVector3>& bindPositions)
+    {
+        mesh.hasNormals = true;
+        mesh.skinWeights.resize(boneNames.size());
+        for (size_t b = 0; b < boneNames.size(); ++b) {
+            mesh.skinWeights[b].boneName = boneNames[b];
+            GFX_MatrixTranslation(&mesh.skinWeights[b].offset, -bindPositions[b].x, -bindPositions[b].y,
+                                  -bindPositions[b].z);
+        }
+        uint32_t most = 1;
+        for (const auto& [position, list] : weights) {
+            most = std::max(most, uint32_t(list.size()));
+            for (const auto& [bone, weight] : list) {
+                mesh.skinWeights[bone].vertices.push_back(position);
+                mesh.skinWeights[bone].weights.push_back(weight);
+            }
+        }
+        mesh.hasSkinHeader = true;
+        mesh.maxSkinWeightsPerVertex = uint16_t(most);
+        mesh.maxSkinWeightsPerFace = uint16_t(std::min<uint32_t>(most * 3, boneNames.size()));
+        mesh.skinBones = uint16_t(boneNames.size());
+    }
+};
+
+XFileMaterial Material(const char* name, const char* texture, float r = 1, float g = 1, float b = 1)
+{
+    return XFileMaterial{name, {r, g, b, 1.0f}, 8.0f, {0.1f, 0.1f, 0.1f}, {0.0f, 0.0f, 0.0f}, texture};
+}
+
+XFileFrame Frame(const char* name, GfxVector3 at = {0, 0, 0})
+{
+    XFileFrame frame;
+    frame.name = name;
+    GFX_MatrixTranslation(&frame.transform, at.x, at.y, at.z);
+    return frame;
+}
+
+bool Write(const fs::path& path, XFileDocument document, XFileFormat format)
+{
+    document.format = format;
+    std::string bytes;
+    GFX_WriteXFile(document, &bytes);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// Everything of the document s times larger: positions, frame and bone
+// offsets, animated translations (rotations and normals stay).
+void ScaleFrame(XFileFrame& frame, float s)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        frame.transform.m[3][axis] *= s;
+    for (XFileMesh& mesh : frame.meshes) {
+        for (GfxVector3& p : mesh.positions)
+            p = p * s;
+        for (XFileSkinWeights& bone : mesh.skinWeights)
+            for (int axis = 0; axis < 3; ++axis)
+                bone.offset.m[3][axis] *= s;
+    }
+    for (XFileFrame& child : frame.children)
+        ScaleFrame(child, s);
+}
+
+XFileDocument Scaled(XFileDocument document, float s)
+{
+    for (XFileFrame& frame : document.frames)
+        ScaleFrame(frame, s);
+    for (XFileAnimationSet& set : document.animationSets)
+        for (XFileAnimation& animation : set.animations)
+            for (XFileVectorKey& key : animation.positionKeys)
+                key.value = key.value * s;
+    return document;
+}
+
+XFileDocument BoundingBox()
+{
+    MeshBuilder builder;
+    builder.mesh.name = "Bounds";
+    builder.Box({-1, 0, -1}, {1, 2, 1}, 0);
+    builder.mesh.hasNormals = true;
+    builder.mesh.materials.push_back(Material("Bounds", "", 1, 1, 1));
+    XFileFrame frame = Frame("Bounds");
+    frame.meshes.push_back(std::move(builder.mesh));
+    XFileDocument document;
+    document.frames.push_back(std::move(frame));
+    return document;
+}
+
+XFileDocument Crate()
+{
+    MeshBuilder body;
+    body.mesh.name = "CrateBody";
+    body.Box({-8, 0, -8}, {8, 13.6f, 8}, 0);
+    body.mesh.hasNormals = true;
+    body.mesh.materials.push_back(Material("Wood", "crate.png"));
+    MeshBuilder lid;
+    lid.mesh.name = "CrateLid";
+    lid.Box({-8, 0, -8}, {8, 2.4f, 8}, 0);
+    lid.mesh.hasNormals = true;
+    lid.mesh.materials.push_back(Material("Steel", "crate_band.png"));
+    XFileFrame root = Frame("Crate");
+    root.meshes.push_back(std::move(body.mesh));
+    XFileFrame top = Frame("Lid", {0, 13.6f, 0});
+    top.meshes.push_back(std::move(lid.mesh));
+    root.children.push_back(std::move(top));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+    return document;
+}
+
+// Keys of one bone: rotations about an axis at even ticks, its own offset
+// as the translation.
+XFileAnimation BoneAnimation(const std::string& set, const std::string& bone, GfxVector3 offset, GfxVector3 axis,
+                             const std::vector<float>& angles, uint32_t step, const std::vector<float>& lifts = {})
+{
+    XFileAnimation animation;
+    animation.name = set + "-" + bone;
+    animation.frameName = bone;
+    animation.hasOptions = true;
+    for (size_t k = 0; k < angles.size(); ++k) {
+        GfxQuaternion q;
+        GFX_QuaternionRotationAxis(&q, &axis, angles[k]);
+        const uint32_t time = uint32_t(k) * step;
+        // Files hold rotations conjugated.
+        animation.rotationKeys.push_back({time, q.w, -q.x, -q.y, -q.z});
+        GfxVector3 at = offset;
+        if (k < lifts.size())
+            at.y += lifts[k];
+        animation.positionKeys.push_back({time, at});
+    }
+    return animation;
+}
+
+// Keys of a whole cycle: n + 1 keys of amplitude x sin(phase), the last as
+// the first so that the set loops smoothly.
+std::vector<float> Cycle(uint32_t keys, float amplitude, float phase, float bias = 0)
+{
+    std::vector<float> values;
+    for (uint32_t k = 0; k <= keys; ++k)
+        values.push_back(bias + amplitude * std::sin(2 * PI * float(k % keys) / float(keys) + phase));
+    return values;
+}
+
+XFileDocument Monster()
+{
+    struct Bone {
+        const char* name;
+        int parent;
+        GfxVector3 at; // in mesh space
+    };
+    static const Bone bones[] = {
+        {"Hips", -1, {0, 0.95f, 0}},
+        {"Spine", 0, {0, 1.1f, 0}},
+        {"Chest", 1, {0, 1.3f, 0}},
+        {"Neck", 2, {0, 1.5f, 0}},
+        {"Head", 3, {0, 1.6f, 0}},
+        {"Jaw", 4, {0, 1.62f, -0.08f}},
+        {"LeftShoulder", 2, {-0.18f, 1.45f, 0}},
+        {"LeftUpperArm", 6, {-0.32f, 1.45f, 0}},
+        {"LeftForearm", 7, {-0.32f, 1.15f, 0}},
+        {"LeftHand", 8, {-0.32f, 0.88f, 0}},
+        {"RightShoulder", 2, {0.18f, 1.45f, 0}},
+        {"RightUpperArm", 10, {0.32f, 1.45f, 0}},
+        {"RightForearm", 11, {0.32f, 1.15f, 0}},
+        {"RightHand", 12, {0.32f, 0.88f, 0}},
+        {"LeftThigh", 0, {-0.12f, 0.9f, 0}},
+        {"LeftShin", 14, {-0.12f, 0.5f, 0}},
+        {"LeftFoot", 15, {-0.12f, 0.1f, 0}},
+        {"RightThigh", 0, {0.12f, 0.9f, 0}},
+        {"RightShin", 17, {0.12f, 0.5f, 0}},
+        {"RightFoot", 18, {0.12f, 0.1f, 0}},
+    };
+    const uint32_t count = sizeof(bones) / sizeof(bones[0]);
+    std::vector<std::string> names;
+    std::vector<GfxVector3> bind;
+    for (const Bone& bone : bones)
+        names.push_back(bone.name), bind.push_back(bone.at);
+
+    MeshBuilder builder;
+    builder.mesh.name = "MonsterBody";
+    enum { HIDE, FACE };
+    builder.BindAlongY(builder.Tube(0, 0, 0.85f, 1.5f, 0.22f, 10, 6, HIDE), {{2, 1.5f}, {1, 1.2f}, {0, 1.0f}},
+                       0.1f);
+    builder.Bind(builder.Box({-0.15f, 1.55f, -0.15f}, {0.15f, 1.85f, 0.15f}, FACE), 4);
+    builder.Bind(builder.Box({-0.1f, 1.5f, -0.2f}, {0.1f, 1.6f, -0.05f}, HIDE), 5);
+    for (int side = 0; side < 2; ++side) {
+        const float x = side ? 0.32f : -0.32f;
+        const uint32_t shoulder = side ? 10 : 6;
+        builder.Bind(builder.Box({x - 0.12f, 1.38f, -0.1f}, {x + 0.12f, 1.52f, 0.1f}, HIDE), shoulder);
+        builder.BindAlongY(builder.Tube(x, 0, 0.9f, 1.42f, 0.07f, 8, 4, HIDE),
+                           {{shoulder + 1, 1.45f}, {shoulder + 2, 1.15f}}, 0.06f);
+        builder.Bind(builder.Box({x - 0.06f, 0.72f, -0.06f}, {x + 0.06f, 0.9f, 0.06f}, HIDE), shoulder + 3);
+        const float legX = side ? 0.12f : -0.12f;
+        const uint32_t thigh = side ? 17 : 14;
+        builder.BindAlongY(builder.Tube(legX, 0, 0.1f, 0.9f, 0.09f, 8, 4, HIDE), {{thigh, 0.9f}, {thigh + 1, 0.5f}},
+                           0.08f);
+        builder.Bind(builder.Box({legX - 0.08f, 0, -0.25f}, {legX + 0.08f, 0.12f, 0.08f}, HIDE), thigh + 2);
+    }
+    builder.mesh.materials.push_back(Material("Hide", "monster.png"));
+    builder.mesh.materials.push_back(Material("Face", "monster_face.png"));
+    builder.Skin(names, bind);
+
+    // The frames: the bones' offsets from their parents.
+    std::vector<XFileFrame> frames(count);
+    for (uint32_t b = 0; b < count; ++b) {
+        const GfxVector3 parentAt = bones[b].parent < 0 ? GfxVector3{0, 0, 0} : bones[bones[b].parent].at;
+        frames[b] = Frame(bones[b].name, bones[b].at - parentAt);
+    }
+    for (int b = int(count) - 1; b > 0; --b)
+        frames[bones[b].parent].children.insert(frames[bones[b].parent].children.begin(), std::move(frames[b]));
+    XFileFrame root = Frame("Monster");
+    root.meshes.push_back(std::move(builder.mesh));
+    root.children.push_back(std::move(frames[0]));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+
+    const auto offset = [&](uint32_t b) {
+        return bones[b].at - (bones[b].parent < 0 ? GfxVector3{0, 0, 0} : bones[bones[b].parent].at);
+    };
+    const GfxVector3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    // Idle: two seconds of breathing, a look round and hanging arms.
+    XFileAnimationSet idle;
+    idle.name = "idle";
+    idle.ticksPerSecond = 30;
+    idle.animations.push_back(BoneAnimation("idle", "Chest", offset(2), X, Cycle(4, 0.05f, 0), 15));
+    idle.animations.push_back(BoneAnimation("idle", "Head", offset(4), Y, Cycle(4, 0.25f, 0.5f), 15));
+    idle.animations.push_back(BoneAnimation("idle", "Jaw", offset(5), X, Cycle(4, 0.1f, 0, 0.1f), 15));
+    idle.animations.push_back(BoneAnimation("idle", "LeftUpperArm", offset(7), Z, Cycle(4, 0.05f, 0, -0.15f), 15));
+    idle.animations.push_back(BoneAnimation("idle", "RightUpperArm", offset(11), Z, Cycle(4, 0.05f, 0, 0.15f), 15));
+    document.animationSets.push_back(std::move(idle));
+    // Walk: one second per stride, legs and arms swinging against each other.
+    XFileAnimationSet walk;
+    walk.name = "walk";
+    walk.ticksPerSecond = 30;
+    walk.animations.push_back(
+        BoneAnimation("walk", "Hips", offset(0), Y, Cycle(6, 0.12f, 0), 5, Cycle(6, 0.03f, PI / 2)));
+    walk.animations.push_back(BoneAnimation("walk", "LeftThigh", offset(14), X, Cycle(6, 0.6f, 0), 5));
+    walk.animations.push_back(BoneAnimation("walk", "RightThigh", offset(17), X, Cycle(6, 0.6f, PI), 5));
+    walk.animations.push_back(BoneAnimation("walk", "LeftShin", offset(15), X, Cycle(6, 0.35f, -PI / 2, -0.35f), 5));
+    walk.animations.push_back(BoneAnimation("walk", "RightShin", offset(18), X, Cycle(6, 0.35f, PI / 2, -0.35f), 5));
+    walk.animations.push_back(BoneAnimation("walk", "LeftUpperArm", offset(7), X, Cycle(6, 0.5f, PI), 5));
+    walk.animations.push_back(BoneAnimation("walk", "RightUpperArm", offset(11), X, Cycle(6, 0.5f, 0), 5));
+    walk.animations.push_back(BoneAnimation("walk", "LeftForearm", offset(8), X, Cycle(6, 0.2f, PI, 0.4f), 5));
+    walk.animations.push_back(BoneAnimation("walk", "RightForearm", offset(12), X, Cycle(6, 0.2f, 0, 0.4f), 5));
+    document.animationSets.push_back(std::move(walk));
+    return document;
+}
+
+// The view model, in view space: right of and below the eye, pointing ahead.
+XFileDocument Weapon()
+{
+    MeshBuilder gun;
+    gun.mesh.name = "Gun";
+    gun.Box({-0.6f, -1.2f, 0.8f}, {0.6f, 0.0f, 5.0f}, 0);
+    gun.Box({-0.45f, -2.6f, 1.2f}, {0.45f, -1.2f, 2.2f}, 0);
+    gun.Box({-0.35f, -0.95f, 5.0f}, {0.35f, -0.25f, 6.0f}, 1);
+    gun.mesh.hasNormals = true;
+    gun.mesh.materials.push_back(Material("Body", "weapon.png"));
+    gun.mesh.materials.push_back(Material("Barrel", "weapon.png", 0.6f, 0.6f, 0.7f));
+
+    MeshBuilder flash;
+    flash.mesh.name = "Flash";
+    // A star facing the eye and two crossed blades along the shot, both
+    // sides of each.
+    const GfxVector3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    const struct {
+        GfxVector3 across, along, normal;
+        float from, to;
+    } blades[3] = {{X, Y, Z * -1.0f, -1.0f, 1.0f}, {X, Z, Y, 0.0f, 2.0f}, {Y, Z, X, 0.0f, 2.0f}};
+    for (const auto& blade : blades)
+        for (float facing : {1.0f, -1.0f}) {
+            std::vector<uint32_t> quad;
+            for (const auto& [a, d] : {std::pair{-1.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, 1.0f},
+                                       std::pair{-1.0f, 1.0f}}) {
+                const float b = blade.from + (blade.to - blade.from) * d;
+                quad.push_back(flash.Vertex((blade.across * a + blade.along * b) * 1.6f + Z * 0.05f, blade.normal * facing,
+                                            {0.5f + 0.5f * a, d}));
+            }
+            flash.Face(quad, blade.normal * facing, 0);
+        }
+    flash.mesh.hasNormals = true;
+    flash.mesh.materials.push_back(Material("Flash", "muzzleflash.png"));
+
+    XFileFrame root = Frame("Weapon");
+    XFileFrame pivot = Frame("Pivot", {0, 0, 2.0f});
+    XFileFrame body = Frame("Body", {0, 0, -2.0f});
+    body.meshes.push_back(std::move(gun.mesh));
+    XFileFrame muzzle = Frame("Muzzle", {0, -0.6f, 6.0f});
+    muzzle.meshes.push_back(std::move(flash.mesh));
+    body.children.push_back(std::move(muzzle));
+    pivot.children.push_back(std::move(body));
+    root.children.push_back(std::move(pivot));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+
+    // A recoil kick of the body about the pivot.
+    XFileAnimationSet fire;
+    fire.name = "fire";
+    fire.ticksPerSecond = 30;
+    fire.animations.push_back(BoneAnimation("fire", "Body", {0, 0, -2.0f}, {1, 0, 0}, {0, -0.3f, -0.1f, 0}, 3));
+    document.animationSets.push_back(std::move(fire));
+    return document;
+}
+
+XFileDocument VictoryHands()
+{
+    MeshBuilder hands;
+    hands.mesh.name = "Hands";
+    for (int side = 0; side < 2; ++side) {
+        const float x = side ? 1.5f : -1.5f;
+        hands.Bind(hands.Box({x - 0.5f, -0.5f, 3.0f}, {x + 0.5f, 0.9f, 3.6f}, 0), uint32_t(side));
+        hands.Bind(hands.Tube(x, 3.3f, -3.0f, -0.5f, 0.3f, 8, 2, 0), uint32_t(side));
+    }
+    hands.mesh.materials.push_back(Material("Skin", "hands.png"));
+    hands.Skin({"LeftHand", "RightHand"}, {{-1.5f, 0, 3.3f}, {1.5f, 0, 3.3f}});
+    XFileFrame root = Frame("Victory");
+    root.meshes.push_back(std::move(hands.mesh));
+    root.children.push_back(Frame("LeftHand", {-1.5f, 0, 3.3f}));
+    root.children.push_back(Frame("RightHand", {1.5f, 0, 3.3f}));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+    XFileAnimationSet victory;
+    victory.name = "victory";
+    victory.ticksPerSecond = 30;
+    const std::vector<float> rise = {0, 0.8f, 1.6f, 1.6f};
+    victory.animations.push_back(
+        BoneAnimation("victory", "LeftHand", {-1.5f, 0, 3.3f}, {0, 0, 1}, {0, 0.2f, 0.3f, 0.3f}, 10, rise));
+    victory.animations.push_back(
+        BoneAnimation("victory", "RightHand", {1.5f, 0, 3.3f}, {0, 0, 1}, {0, -0.2f, -0.3f, -0.3f}, 10, rise));
+    document.animationSets.push_back(std::move(victory));
+    return document;
+}
+
+Image Skin()
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const float n = 0.9f + 0.1f * Noise(x, y, 9);
+            image.Set(x, y, 224 * n, 172 * n, 140 * n);
+        }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: make_sample_meshes MESHES_FOLDER MESHTEXTURES_FOLDER\n");
+        return 2;
+    }
+    const fs::path meshes = argv[1], textures = argv[2];
+    bool ok = Write(meshes / "bounding.x", BoundingBox(), XFILE_TEXT) &&
+              Write(meshes / "weaponless_victory.x", VictoryHands(), XFILE_TEXT) &&
+              Write(meshes / "crate.x", Crate(), XFILE_TEXT) &&
+              Write(meshes / "monster.x", Scaled(Monster(), 9.0f), XFILE_TEXT) &&
+              Write(meshes / "weapon.x", Weapon(), XFILE_BINARY);
+    ok = ok && WritePng(textures / "crate.png", Wood()) &&
+         WritePng(textures / "crate_band.png", Metal(150, 156, 170)) && WritePng(textures / "monster.png", Hide()) &&
+         WritePng(textures / "monster_face.png", Face()) && WritePng(textures / "weapon.png", Metal(90, 94, 104)) &&
+         WritePng(textures / "muzzleflash.png", MuzzleFlash()) && WritePng(textures / "hands.png", Skin());
+    if (!ok) {
+        fprintf(stderr, "make_sample_meshes: could not write the sample meshes\n");
+        return 1;
+    }
+    return 0;
+}

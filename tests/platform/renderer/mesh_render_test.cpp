@@ -1,0 +1,560 @@
+// Meshes drawn on the built sample data: the crate, the monster in two
+// poses (outlined, and its skinning held against skinning on the CPU), the
+// weapon view model with its black edge, and a particle's sprite-sheet
+// cell. The pictures are written to tests/ in the build folder.
+#include "core/args.h"
+#include "core/file.h"
+#include "core/game.h"
+#include "core/shader.h"
+#include "core/text.h"
+#include "game/mesh_map_object.h"
+#include "game/particle_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/image_io.h"
+#include "platform/gfx/skin_info.h"
+#include "platform/renderer/d3d_mesh.h"
+#include "tests/platform/renderer/mesh_test_records.h"
+#include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace {
+
+const uint32_t BACKGROUND = 0xFF5A6E82u;
+
+class MeshDrawing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_renderer = TEST_Renderer();
+        if (!m_renderer)
+            GTEST_SKIP() << "no OpenGL here";
+        const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
+        const char* argv[] = {program.c_str()};
+        testing::internal::CaptureStdout();
+        ARGS_Construct(1, argv);
+        FILE_Construct();
+        TEXTURE_PrecacheTextures();
+        SHADER_Construct();
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(m_renderer->GetMainEffect(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (!m_renderer)
+            return;
+        for (CMeshWeaponObject* weapon : m_weapons)
+            delete weapon;
+        for (CMapObjectBase* object : m_objects)
+            delete object;
+        MESH_FreeAllMeshes();
+        SHADER_Destruct();
+        TEXTURE_FreeAllTextures();
+        FILE_Destruct();
+        ARGS_Destruct();
+    }
+
+    // A mesh map object standing at the origin, 8 units in radius and 16
+    // tall, its mesh fitted to that.
+    CMeshMapObject* Thing(const char* meshFile, uint32_t yawDegrees)
+    {
+        CMeshMapObject* thing = new CMeshMapObject;
+        m_objects.push_back(thing);
+        thing->Initialize();
+        thing->radius = 8 << 16;
+        thing->height = 16 << 16;
+        TEXT_Copy(thing->meshFile, meshFile);
+        thing->mesh = MESH_LoadMesh(meshFile);
+        MESH_PrecacheTextures();
+        RENDERER_SetupMeshScale(thing->mesh, 8, 8, 16, thing->meshScale);
+        thing->angles[0] = uint32_t(uint64_t(yawDegrees) * 4294967296ull / 360);
+        thing->SetUnlitLighting();
+        thing->LinkMeshInstance();
+        return thing;
+    }
+
+    // The camera and the things' shading ramp, as the frame sets them.
+    void Camera(GfxVector3 eye, GfxVector3 at, float width, float height)
+    {
+        const GfxVector3 up{0, 1, 0};
+        GFX_MatrixLookAtLH(&m_view, &eye, &at, &up);
+        GFX_MatrixPerspectiveFovLH(&m_projection, 0.9f, width / height, 1.0f, 65536.0f);
+        GFX_SetTransform(GFX_TS_VIEW, &m_view);
+        GFX_SetTransform(GFX_TS_PROJECTION, &m_projection);
+        GfxMatrix viewProjection;
+        GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
+        GFX_EffectSetMatrix(m_renderer->GetMainEffect(), "matViewProjection", &viewProjection);
+        const TextureRecord* shading = TEXTURE_FindTexture("shading.png", TEXTURE_GENERAL);
+        ASSERT_NE(shading, nullptr);
+        GFX_SetTexture(1, shading->texture);
+    }
+
+    std::vector<uint32_t> Draw(CMeshMapObject* thing, RenderTarget& target, const char* picture)
+    {
+        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+        thing->Render();
+        if (picture)
+            GFX_SaveTextureToFile((std::string(QUARN_TEST_BUILD_DIR) + "/tests/" + picture).c_str(), GFX_IFF_PNG,
+                                  target.texture);
+        return target.Pixels();
+    }
+
+    // Where a point lands on a target of that size.
+    GfxVector3 Project(GfxVector3 point, float width, float height) const
+    {
+        GfxMatrix viewProjection;
+        GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
+        GfxVector3 clip;
+        GFX_Vec3TransformCoord(&clip, &point, &viewProjection);
+        return {(clip.x + 1) * 0.5f * width, (1 - clip.y) * 0.5f * height, clip.z};
+    }
+
+    CD3DRenderer* m_renderer = nullptr;
+    std::vector<CMapObjectBase*> m_objects;
+    std::vector<CMeshWeaponObject*> m_weapons;
+    GfxMatrix m_view{}, m_projection{};
+};
+
+bool IsBackground(uint32_t pixel)
+{
+    return (pixel & 0xFFFFFF) == (BACKGROUND & 0xFFFFFF);
+}
+
+bool IsBlack(uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) < 12 && ((pixel >> 8) & 0xFF) < 12 && (pixel & 0xFF) < 12;
+}
+
+// Black pixels next to the background: the outline's rim.
+int OutlinePixels(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
+{
+    int count = 0;
+    for (uint32_t y = 1; y + 1 < height; ++y)
+        for (uint32_t x = 1; x + 1 < width; ++x) {
+            if (!IsBlack(pixels[y * width + x]))
+                continue;
+            if (IsBackground(pixels[y * width + x - 1]) || IsBackground(pixels[y * width + x + 1]) ||
+                IsBackground(pixels[(y - 1) * width + x]) || IsBackground(pixels[(y + 1) * width + x]))
+                ++count;
+        }
+    return count;
+}
+
+int Covered(const std::vector<uint32_t>& pixels)
+{
+    int count = 0;
+    for (uint32_t pixel : pixels)
+        count += !IsBackground(pixel);
+    return count;
+}
+
+TEST_F(MeshDrawing, TheCrateIsDrawnTexturedWithABlackOutline)
+{
+    const uint32_t W = 320, H = 240;
+    RenderTarget target(W, H);
+    Camera({-18, 22, -30}, {0, 7, 0}, W, H);
+    CMeshMapObject* crate = Thing("crate.x", 30);
+    ASSERT_NE(crate->mesh, nullptr);
+    EXPECT_EQ(crate->mesh->skinned, 0);
+    // Made to the size it is placed at.
+    EXPECT_NEAR(crate->meshScale[1], 1.0f, 1e-5f);
+    const std::vector<uint32_t> pixels = Draw(crate, target, "mesh_crate.png");
+    // Wood (red above green above blue) at the middle, the background in
+    // the corners, and a black rim between them.
+    const uint32_t middle = pixels[H / 2 * W + W / 2];
+    EXPECT_GT((middle >> 16) & 0xFF, (middle >> 8) & 0xFF) << std::hex << middle;
+    EXPECT_GT((middle >> 8) & 0xFF, middle & 0xFF) << std::hex << middle;
+    EXPECT_TRUE(IsBackground(pixels[0]));
+    EXPECT_TRUE(IsBackground(pixels[W * H - 1]));
+    EXPECT_GT(OutlinePixels(pixels, W, H), 200);
+
+    // Without its outline pass the rim is gone.
+    crate->flags2 |= MAPOBJECT2_NOCELOUTLINE;
+    EXPECT_LT(OutlinePixels(Draw(crate, target, nullptr), W, H), 20);
+    // A hidden material is not drawn: the crate's body goes, its lid stays.
+    crate->flags2 &= ~MAPOBJECT2_NOCELOUTLINE;
+    const int whole = Covered(pixels);
+    m_renderer->SetMaterialVisibility(crate, "crate.png", false);
+    const int lid = Covered(Draw(crate, target, nullptr));
+    EXPECT_LT(lid, whole / 2);
+    EXPECT_GT(lid, 0);
+    m_renderer->SetMaterialVisibility(crate, "CRATE.PNG", true);
+    EXPECT_EQ(Covered(Draw(crate, target, nullptr)), lid) << "names match exactly";
+    m_renderer->SetMaterialVisibility(crate, "crate.png", true);
+}
+
+// The monster's skinned vertices as the CPU works them out from the same
+// palette: each part's centre (by the bone that moves it most) and the
+// whole mesh's extent on the target.
+struct CpuSkin {
+    std::map<std::string, GfxVector3> centres;
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+};
+
+CpuSkin SkinOnCpu(const CMeshMapObject* monster, const std::function<GfxVector3(GfxVector3)>& project)
+{
+    CpuSkin skin;
+    std::map<std::string, std::pair<GfxVector3, int>> sums;
+    for (const GfxMeshContainer* c = monster->frameCopy->meshContainer; c; c = c->nextMeshContainer) {
+        const MeshContainer* container = static_cast<const MeshContainer*>(c);
+        const GfxMesh* mesh = container->meshData.mesh;
+        const GfxBoneCombination* combinations = container->boneCombinations->GetCombinations();
+        for (uint32_t g = 0; g < container->numBoneCombinations; ++g) {
+            GfxMatrix palette[26];
+            for (uint32_t k = 0; k < container->paletteSize; ++k) {
+                const uint32_t bone = combinations[g].boneId[k];
+                if (bone != GFX_NO_BONE)
+                    GFX_MatrixMultiply(&palette[k], &container->boneOffsetMatrices[bone],
+                                       container->boneMatrixPointers[bone]);
+            }
+            for (uint32_t v = combinations[g].vertexStart; v < combinations[g].vertexStart + combinations[g].vertexCount;
+                 ++v) {
+                const uint8_t* vertex = mesh->GetVertexData() + size_t(v) * 60;
+                GfxVector3 position;
+                float weights[3];
+                memcpy(&position, vertex, 12);
+                memcpy(weights, vertex + 12, 12);
+                GfxVector3 skinned{0, 0, 0};
+                float last = 1.0f, heaviest = -1;
+                uint32_t mainBone = 0;
+                for (uint32_t i = 0; i < container->maxVertexInfluences; ++i) {
+                    const float w = i + 1 == container->maxVertexInfluences ? last : weights[i];
+                    last -= w;
+                    GfxVector3 moved;
+                    GFX_Vec3TransformCoord(&moved, &position, &palette[vertex[24 + i]]);
+                    skinned = skinned + moved * w;
+                    if (w > heaviest)
+                        heaviest = w, mainBone = combinations[g].boneId[vertex[24 + i]];
+                }
+                const GfxVector3 at = project(skinned);
+                skin.left = std::min(skin.left, at.x), skin.right = std::max(skin.right, at.x);
+                skin.top = std::min(skin.top, at.y), skin.bottom = std::max(skin.bottom, at.y);
+                auto& sum = sums[container->skinInfo->GetBoneName(mainBone)];
+                sum.first = sum.first + at;
+                sum.second++;
+            }
+        }
+    }
+    for (const auto& [bone, sum] : sums)
+        skin.centres[bone] = sum.first * (1.0f / float(sum.second));
+    return skin;
+}
+
+TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
+{
+    const uint32_t W = 320, H = 320;
+    RenderTarget target(W, H);
+    Camera({-22, 12, -18}, {0, 8, 0}, W, H);
+    CMeshMapObject* monster = Thing("monster.x", 300);
+    ASSERT_NE(monster->mesh, nullptr);
+    ASSERT_EQ(monster->mesh->skinned, 1);
+    ASSERT_EQ(monster->mesh->animationSetCount, 2u);
+    ASSERT_NE(monster->animationController, nullptr);
+    const auto project = [this, W, H](GfxVector3 p) { return Project(p, float(W), float(H)); };
+
+    struct Pose {
+        const char* animation;
+        double time;
+        const char* picture;
+        std::vector<uint32_t> pixels;
+        CpuSkin cpu;
+    } poses[] = {{"idle", 0.5, "mesh_monster_idle.png", {}, {}}, {"walk", 0.25, "mesh_monster_walk.png", {}, {}}};
+    for (Pose& pose : poses) {
+        TEXT_Copy(monster->primaryAnimation, pose.animation);
+        monster->animationState = MESHANIM_LOOPING;
+        monster->animationTime = pose.time;
+        monster->ApplyAnimationSets();
+        monster->UpdateAnimation();
+        monster->flags2 &= ~MAPOBJECT2_NOCELOUTLINE;
+        pose.pixels = Draw(monster, target, pose.picture);
+        EXPECT_GT(OutlinePixels(pose.pixels, W, H), 150) << pose.animation;
+
+        // Without the outline the drawn body covers what the CPU's skinning
+        // says, to a pixel.
+        monster->flags2 |= MAPOBJECT2_NOCELOUTLINE;
+        const std::vector<uint32_t> body = Draw(monster, target, nullptr);
+        pose.cpu = SkinOnCpu(monster, project);
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x)
+                if (!IsBackground(body[y * W + x])) {
+                    left = std::min(left, float(x)), right = std::max(right, float(x) + 1);
+                    top = std::min(top, float(y)), bottom = std::max(bottom, float(y) + 1);
+                }
+        EXPECT_NEAR(left, pose.cpu.left, 1.5f) << pose.animation;
+        EXPECT_NEAR(right, pose.cpu.right, 1.5f) << pose.animation;
+        EXPECT_NEAR(top, pose.cpu.top, 1.5f) << pose.animation;
+        EXPECT_NEAR(bottom, pose.cpu.bottom, 1.5f) << pose.animation;
+        for (const char* part : {"Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot"}) {
+            ASSERT_EQ(pose.cpu.centres.count(part), 1u) << part;
+            const GfxVector3 at = pose.cpu.centres[part];
+            EXPECT_FALSE(IsBackground(body[uint32_t(at.y) * W + uint32_t(at.x)])) << pose.animation << " " << part;
+        }
+    }
+    // The two poses differ: the walk swings the feet apart.
+    const auto stride = [](CpuSkin& cpu) {
+        const GfxVector3 apart = cpu.centres["LeftFoot"] - cpu.centres["RightFoot"];
+        return std::sqrt(apart.x * apart.x + apart.y * apart.y);
+    };
+    EXPECT_GT(stride(poses[1].cpu), stride(poses[0].cpu) + 10.0f);
+    int differing = 0;
+    for (size_t i = 0; i < poses[0].pixels.size(); ++i)
+        differing += IsBackground(poses[0].pixels[i]) != IsBackground(poses[1].pixels[i]);
+    EXPECT_GT(differing, 400);
+}
+
+TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)
+{
+    const uint32_t W = RENDERER_GetDisplayWidth(), H = RENDERER_GetDisplayHeight();
+    RenderTarget target(W, H);
+    Camera({0, 0, -10}, {0, 0, 0}, float(W), float(H));
+    CPlayer* player = new CPlayer;
+    m_objects.push_back(player);
+    player->Initialize();
+    player->radius = 16 << 16;
+    player->height = 56 << 16;
+    player->SetUnlitLighting();
+    CMeshWeaponObject* weapon = new CMeshWeaponObject;
+    m_weapons.push_back(weapon);
+    weapon->Initialize();
+    TEXT_Copy(weapon->meshName, "weapon.x");
+    TEXT_Copy(weapon->muzzleBone, "Muzzle");
+    TEXT_Copy(weapon->pivotBone, "Pivot");
+    weapon->owner = player;
+    weapon->lagPositionOffset = weapon->lagAngleOffset = 1.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
+    const float offset[3] = {4.5f, -4.0f, 3.0f};
+    std::copy(offset, offset + 3, weapon->offset);
+    weapon->PrecacheMesh();
+    weapon->LinkMesh("test", false);
+    MESH_PrecacheTextures();
+    weapon->LinkMeshInstance();
+    ASSERT_NE(weapon->frameCopy, nullptr);
+    player->SetWeapon(weapon);
+    EXPECT_EQ(player->weaponBoneMatrix, nullptr);
+    // The muzzle flash is marked from its texture's name.
+    const MeshFrame* muzzle = static_cast<const MeshFrame*>(GFX_FrameFind(weapon->frameCopy, "Muzzle"));
+    ASSERT_NE(muzzle, nullptr);
+    ASSERT_NE(muzzle->muzzleFlags, nullptr);
+    EXPECT_EQ(muzzle->muzzleFlags[0], 1);
+
+    GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+    const GfxSamplerState samplerStates[] = {GFX_SAMP_ADDRESSU, GFX_SAMP_ADDRESSV, GFX_SAMP_MAGFILTER,
+                                                 GFX_SAMP_MINFILTER, GFX_SAMP_MIPFILTER};
+    uint32_t before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = GFX_GetSamplerState(0, samplerStates[i]);
+    weapon->Render();
+    // The edge pass's point sampling and clamping end with it.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(GFX_GetSamplerState(0, samplerStates[i]), before[i]) << samplerStates[i];
+    GFX_SaveTextureToFile((std::string(QUARN_TEST_BUILD_DIR) + "/tests/mesh_weapon.png").c_str(), GFX_IFF_PNG,
+                          target.texture);
+    const std::vector<uint32_t> pixels = target.Pixels();
+    int steel = 0, flash = 0;
+    for (uint32_t pixel : pixels) {
+        const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        steel += !IsBackground(pixel) && b >= r && r > 30 && r < 200;
+        flash += r > 150 && r > b + 60 && g > b + 40;
+    }
+    EXPECT_GT(steel, 2000);
+    EXPECT_GT(flash, 50);
+    EXPECT_GT(OutlinePixels(pixels, W, H), 150);
+    // The scene's camera is back afterwards.
+    GfxMatrix view;
+    GFX_GetTransform(GFX_TS_VIEW, &view);
+    EXPECT_EQ(memcmp(&view, &m_view, sizeof(view)), 0);
+}
+
+TEST_F(MeshDrawing, AParticleShowsItsFramesCellOfTheSpriteSheet)
+{
+    const uint32_t W = 64, H = 64;
+    RenderTarget target(W, H);
+    ExactSampling exact;
+    // A 4 x 2 sheet of 8 x 8 cells, each its own colour.
+    std::vector<uint32_t> sheet(32 * 16);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            sheet[y * 32 + x] = 0xFF000000u | ((x / 8 + 4 * (y / 8)) * 0x1F) << 16 | 0x40;
+    TestTexture texture(32, 16, sheet);
+    CParticleObject particle;
+    particle.position = {0, 0, 10 << 16};
+    particle.size = 30;
+    particle.horizontalDivisions = 4;
+    particle.verticalDivisions = 2;
+    particle.numFrames = 8;
+    particle.frame = 5;
+    particle.color = 0xFFFFFFFFu;
+    particle.texture = &texture.record;
+    GfxMatrix identity, projection;
+    GFX_MatrixIdentity(&identity);
+    GFX_MatrixPerspectiveFovLH(&projection, 1.2f, 1.0f, 1.0f, 100.0f);
+    GFX_SetTransform(GFX_TS_WORLD, &identity);
+    GFX_SetTransform(GFX_TS_VIEW, &identity);
+    GFX_SetTransform(GFX_TS_PROJECTION, &projection);
+    GFX_SetTexture(1, nullptr);
+    m_renderer->RenderParticle(&particle);
+    const uint32_t centre = target.Pixels()[H / 2 * W + W / 2];
+    EXPECT_EQ((centre >> 16) & 0xFF, 5u * 0x1F) << std::hex << centre;
+    GFX_SetTexture(0, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+GfxVector4 EffectVector(GfxEffect* effect, const char* name)
+{
+    GfxVector4 value{};
+    GFX_EffectGetFloatArray(effect, name, &value.x, 4);
+    return value;
+}
+
+TEST_F(MeshDrawing, AThingsTintLightAndTechniqueFollowItsState)
+{
+    RenderTarget target(64, 64);
+    Camera({0, 8, -40}, {0, 8, 0}, 64, 64);
+    GAME_Construct();
+    CMeshMapObject* crate = Thing("crate.x", 0);
+    CMeshMapObject* monster = Thing("monster.x", 0);
+    GfxEffect* effect = m_renderer->GetMainEffect();
+
+    const struct {
+        int32_t health, critical, countdownA, countdownB;
+        GfxVector4 tint;
+    } tints[] = {
+        {0, 10, 5, 5, {1, 1, 1, 1}},     // the dead are never tinted
+        {50, 10, 3, 0, {1, 0.5f, 0, 1}}, // the damage blink
+        {5, 10, 0, 2, {1, 0, 0, 1}},     // below critical health, ticks 0-5 of the second
+        {50, 10, 0, 2, {0.6f, 1, 0, 1}},
+        {50, 10, 0, 0, {1, 1, 1, 1}},
+    };
+    for (const auto& t : tints) {
+        crate->health = t.health, crate->criticalHealth = t.critical;
+        crate->countdownA = t.countdownA, crate->countdownB = t.countdownB;
+        crate->Render();
+        const GfxVector4 tint = EffectVector(effect, "g_v4dThingColorBlend");
+        EXPECT_EQ(memcmp(&tint, &t.tint, sizeof(tint)), 0) << t.health << " " << t.countdownA << " " << t.countdownB;
+    }
+
+    // The light sits beside and above the thing; its strength stays what
+    // the face passes left.
+    const GfxVector4 strength{0, 0, 0, 0.7f};
+    GFX_EffectSetVector(effect, "g_v4dLightPositionIntensity", &strength);
+    crate->position = {10 << 16, 2 << 16, -(3 << 16)};
+    crate->Render();
+    const GfxVector4 light = EffectVector(effect, "g_v4dLightPositionIntensity");
+    EXPECT_FLOAT_EQ(light.x, 10 - 16.0f);
+    EXPECT_FLOAT_EQ(light.y, 2 + 16 + 8.0f);
+    EXPECT_FLOAT_EQ(light.z, -3.0f);
+    EXPECT_FLOAT_EQ(light.w, 0.7f);
+
+    const struct {
+        CMeshMapObject* thing;
+        bool infrared;
+        const char* custom;
+        uint32_t flags2;
+        const char* technique;
+    } techniques[] = {
+        {crate, false, "", 0, "Thing_CelShaded"},
+        {crate, false, "", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_NoShading"},
+        {monster, false, "", 0, "Thing_Main_Skinned"},
+        {monster, false, "Thing_NoShading_Skinned", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_NoShading_Skinned"},
+        {crate, true, "Thing_NoShading", MAPOBJECT2_NODYNAMICLIGHTING, "Thing_Infrared"},
+    };
+    for (const auto& t : techniques) {
+        m_renderer->GetMeshDrawState().infrared = t.infrared;
+        TEXT_Copy(t.thing->customShaderTechnique, t.custom);
+        t.thing->flags2 = t.flags2;
+        t.thing->Render();
+        EXPECT_STREQ(GFX_EffectGetTechnique(effect), t.technique);
+        t.thing->flags2 = 0;
+        t.thing->customShaderTechnique[0] = 0;
+    }
+    m_renderer->GetMeshDrawState().infrared = false;
+
+    // Each "fixzfighting" thing draws a step nearer; the viewport is the
+    // same afterwards.
+    GfxViewport before;
+    GFX_GetViewport(&before);
+    m_renderer->GetMeshDrawState().zFighting = 0;
+    crate->flags2 = MAPOBJECT2_FIXZFIGHTING;
+    for (int i = 0; i < 3; ++i)
+        crate->Render();
+    EXPECT_EQ(m_renderer->GetMeshDrawState().zFighting, 3u);
+    GfxViewport after;
+    GFX_GetViewport(&after);
+    EXPECT_EQ(after.maxZ, before.maxZ);
+}
+
+TEST_F(MeshDrawing, FramePositionsAndTheShadowDrawWalkTheThingsFrames)
+{
+    RenderTarget target(64, 64);
+    Camera({0, 8, -40}, {0, 8, 0}, 64, 64);
+    CMeshMapObject* crate = Thing("crate.x", 0);
+    crate->position = {10 << 16, 0, 20 << 16};
+    crate->UpdateAnimation();
+    int32_t at[3] = {-1, -1, -1};
+    EXPECT_FALSE(m_renderer->GetFramePosition(crate->frameCopy, "NoSuchFrame", at));
+    EXPECT_EQ(at[0], -1);
+    ASSERT_TRUE(m_renderer->GetFramePosition(crate->frameCopy, "Lid", at));
+    EXPECT_EQ(at[0], 10 << 16);
+    EXPECT_EQ(at[1], int32_t(13.6f * 65536.0f));
+    EXPECT_EQ(at[2], 20 << 16);
+
+    // Into the shadow map: every container once per pass.
+    RendererCounters& counters = m_renderer->GetCounters();
+    counters.primitives = 0;
+    m_renderer->SetShadowMapTechnique(crate, &m_view, &m_projection);
+    EXPECT_STREQ(GFX_EffectGetTechnique(m_renderer->GetMainEffect()), "Thing_ShadowMap");
+    EXPECT_EQ(counters.primitives, 24u);
+    CMeshMapObject* monster = Thing("monster.x", 0);
+    m_renderer->SetShadowMapTechnique(monster, &m_view, &m_projection);
+    EXPECT_STREQ(GFX_EffectGetTechnique(m_renderer->GetMainEffect()), "Thing_ShadowMap_Skinned");
+}
+
+TEST(WeaponSway, TheHistoryRingIsReadBackwardsWithoutGoingNegative)
+{
+    const struct {
+        uint32_t counter, back, slot;
+    } cases[] = {{5, 30, 5}, {2, 30, 2}, {0, 0, 0}, {29, 30, 29}, {30, 0, 0}, {100, 7, 3}, {0xFFFFFFFFu, 0, 15},
+                 {0, 1, 29}};
+    for (const auto& c : cases)
+        EXPECT_EQ(D3DRENDERER_HistorySlot(c.counter, c.back), c.slot) << c.counter << " " << c.back;
+}
+
+TEST_F(MeshDrawing, TheWeaponSwaysWithItsOwnersMovement)
+{
+    CMeshWeaponObject weapon;
+    GfxMatrix sway;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_TRUE(GFX_MatrixIsIdentity(&sway)) << "no owner";
+    CPlayer* player = new CPlayer;
+    m_objects.push_back(player);
+    weapon.owner = player;
+    weapon.lagPositionOffset = weapon.lagAngleOffset = 1.0f;
+    // A player just made: the counter below 30 reaches back into the ring.
+    player->tickCounter = 3;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_TRUE(GFX_MatrixIsIdentity(&sway)) << "no movement";
+    for (auto& move : player->moveHistory)
+        move[0] = 1 << 19;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_GT(sway.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(sway.m[3][1], 0.0f);
+    for (auto& turn : player->turnHistory)
+        turn[0] = 10 << 25;
+    m_renderer->GetWeaponSwayMatrix(&weapon, &sway);
+    EXPECT_LT(sway.m[0][0], 0.995f) << "turned about y";
+}
+
+} // namespace
