@@ -103,6 +103,13 @@ static bool remotestorage_Path(const char* name, fs::path& out)
     return true;
 }
 
+bool remotestorage_ReadFile(const char* name, std::vector<uint8_t>& bytes, size_t limit)
+{
+    fs::path path;
+    bytes.clear();
+    return remotestorage_Path(name, path) && services_ReadWhole(path.string(), bytes, limit);
+}
+
 bool REMOTESTORAGE_SetFolder(const char* folder)
 {
     std::lock_guard lock(remotestorage_lock);
@@ -150,7 +157,7 @@ int32_t REMOTESTORAGE_FileRead(const char* name, void* data, int32_t size)
 bool REMOTESTORAGE_FileWrite(const char* name, const void* data, int32_t size)
 {
     fs::path path;
-    if (size < 0 || !remotestorage_Path(name, path))
+    if (size < 0 || (SERVICES_GetTestSwitches() & SERVICESWITCH_FILEWRITEFAILS) || !remotestorage_Path(name, path))
         return false;
     return services_WriteReplacing(path.string(), data, size_t(size));
 }
