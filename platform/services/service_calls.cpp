@@ -134,7 +134,8 @@ static void services_Queue(ServiceJob&& job)
 
 ServiceCall services_PostRequest(ServiceWork work)
 {
-    if (services_switches.load() & SERVICESWITCH_NOCALLHANDLE)
+    // A request the service does not take answers no handle.
+    if (services_switches.load() & (SERVICESWITCH_NOCALLHANDLE | SERVICESWITCH_LOGGEDOFF))
         return 0;
     const ServiceCall call = services_nextCall.fetch_add(1);
     services_Queue(ServiceJob{call, 0, std::move(work), {}});

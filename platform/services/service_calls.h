@@ -57,7 +57,7 @@ void SERVICES_RunCallbacks();
 enum ServiceSwitch : uint32_t {
     SERVICESWITCH_FILEWRITEFAILS = 0x1, // REMOTESTORAGE_FileWrite answers false
     SERVICESWITCH_NOCALLHANDLE = 0x2,   // every request answers the call handle 0 and never ends
-    SERVICESWITCH_LOGGEDOFF = 0x4,      // the user is not logged on
+    SERVICESWITCH_LOGGEDOFF = 0x4,      // the user is not logged on: requests answer the call handle 0
 };
 
 // Tests: how requests end from now on (the next `after` requests still end
