@@ -46,8 +46,11 @@ bool services_WriteReplacing(const std::string& path, const void* data, size_t s
     static std::atomic<uint32_t> counter;
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary =
-        path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    // A short name of its own beside the file: a file name near the longest
+    // the disk takes still has room for its temporary file.
+    const std::string temporary = (fs::path(path).parent_path() / ("~tmp" + std::to_string(getpid()) + "_" +
+                                                                     std::to_string(counter.fetch_add(1))))
+                                      .string();
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file)
         return false;

@@ -356,19 +356,22 @@ static uint64_t workshopstore_Revision(const char* stored)
     return number;
 }
 
-// Removes the revision folders the record no longer names (after a commit
-// or a failed publish); a folder left behind does no harm.
+// Removes the files of revision folders that the record no longer names,
+// and folders left empty (after a commit); a file left behind does no harm.
 static void workshopstore_RemoveUnused(const std::string& itemFolder, const WorkshopItem& item)
 {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(itemFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 2 || name[0] != 'r' || !entry.is_directory(error))
+        const std::string folder = entry.path().filename().string();
+        if (folder.size() < 2 || folder[0] != 'r' || !entry.is_directory(error))
             continue;
-        const std::string prefix = name + "/";
-        if (strncmp(item.stored, prefix.c_str(), prefix.size()) != 0 &&
-            strncmp(item.storedPreview, prefix.c_str(), prefix.size()) != 0)
-            fs::remove_all(entry.path(), error);
+        for (const fs::directory_entry& file : fs::directory_iterator(entry.path(), error)) {
+            const std::string stored = folder + "/" + file.path().filename().string();
+            if (stored != item.stored && stored != item.storedPreview)
+                fs::remove(file.path(), error);
+        }
+        if (fs::is_empty(entry.path(), error))
+            fs::remove(entry.path(), error);
     }
 }
 
