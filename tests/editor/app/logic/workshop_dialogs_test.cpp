@@ -115,6 +115,7 @@ TEST_F(WorkshopDialogs, AMapIsPublishedOnceThenUpdated)
         Press(dialog, 1282);
         EXPECT_EQ(Find<QLineEdit>(dialog, 1281)->text().toStdString(), m_preview);
         visibility->setCurrentIndex(2);
+        EXPECT_TRUE(dialog->grab().save(QUARN_BUILD_DIR "/tests/workshop-publish-map.png"));
         Press(dialog, DLG_IDOK);
         checked = true;
     });
@@ -146,6 +147,7 @@ TEST_F(WorkshopDialogs, AMapIsPublishedOnceThenUpdated)
         Find<QCheckBox>(dialog, 1295)->setChecked(true);
         Find<QCheckBox>(dialog, 1298)->setChecked(true);
         Find<QComboBox>(dialog, 1283)->setCurrentIndex(1);
+        EXPECT_TRUE(dialog->grab().save(QUARN_BUILD_DIR "/tests/workshop-update-map.png"));
         Press(dialog, DLG_IDOK);
     });
     WORKSHOP_UpdateMap();
