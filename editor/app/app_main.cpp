@@ -19,6 +19,7 @@
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
+#include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_camera.h"
@@ -289,7 +290,7 @@ void EDITOR_Shutdown()
     if (winmain_loopTimer)
         winmain_loopTimer->stop();
     if (winmain_constructed) {
-        WORKSHOP_Destroy();
+        WORKSHOP_Destruct();
         UNDOREDO_Clear();
         OBJECT_DeleteAllObjects();
         OBJECTTYPE_FreeTypes();

@@ -10,6 +10,7 @@
 #include "editor/app/run_map.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
+#include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"

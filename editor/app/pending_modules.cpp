@@ -3,13 +3,6 @@
 #include "core/disk_file.h"
 #include "editor/model/map.h"
 
-void WORKSHOP_Construct() {}
-void WORKSHOP_Destroy() {}
-void WORKSHOP_PublishMap() {}
-void WORKSHOP_UpdateMap() {}
-void WORKSHOP_PublishMod() {}
-void WORKSHOP_UpdateMod() {}
-
 int MAP_HandleViewInput(void*, int, int, int, int) { return 0; }
 bool MAP_CopySelection(void*) { return false; }
 void MAP_PasteSelection(void*) {}

@@ -10,16 +10,6 @@ class CMapObject;
 struct EditorFace;
 
 // ---------------------------------------------------------------------------
-// Steam Workshop publishing: the four commands do nothing.
-
-void WORKSHOP_Construct();
-void WORKSHOP_Destroy();
-void WORKSHOP_PublishMap();
-void WORKSHOP_UpdateMap();
-void WORKSHOP_PublishMod();
-void WORKSHOP_UpdateMod();
-
-// ---------------------------------------------------------------------------
 // Map-model operations of the editing tools.
 
 // The view input dispatcher: answers 0 (not handled).

@@ -46,8 +46,11 @@ bool services_WriteReplacing(const std::string& path, const void* data, size_t s
     static std::atomic<uint32_t> counter;
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary =
-        path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    // A short name of its own beside the file: a file name near the longest
+    // the disk takes still has room for its temporary file.
+    const std::string temporary = (fs::path(path).parent_path() / ("~tmp" + std::to_string(getpid()) + "_" +
+                                                                     std::to_string(counter.fetch_add(1))))
+                                      .string();
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file)
         return false;
@@ -103,6 +106,13 @@ static bool remotestorage_Path(const char* name, fs::path& out)
     return true;
 }
 
+bool remotestorage_ReadFile(const char* name, std::vector<uint8_t>& bytes, size_t limit)
+{
+    fs::path path;
+    bytes.clear();
+    return remotestorage_Path(name, path) && services_ReadWhole(path.string(), bytes, limit);
+}
+
 bool REMOTESTORAGE_SetFolder(const char* folder)
 {
     std::lock_guard lock(remotestorage_lock);
@@ -150,7 +160,7 @@ int32_t REMOTESTORAGE_FileRead(const char* name, void* data, int32_t size)
 bool REMOTESTORAGE_FileWrite(const char* name, const void* data, int32_t size)
 {
     fs::path path;
-    if (size < 0 || !remotestorage_Path(name, path))
+    if (size < 0 || (SERVICES_GetTestSwitches() & SERVICESWITCH_FILEWRITEFAILS) || !remotestorage_Path(name, path))
         return false;
     return services_WriteReplacing(path.string(), data, size_t(size));
 }

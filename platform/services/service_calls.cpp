@@ -17,6 +17,7 @@ struct ServiceJob {
     int32_t notice;    // the notice kind, or 0
     ServiceWork work;  // null for a task
     std::function<void()> task;
+    uint32_t failure = SERVICEFAILURE_NONE; // how the request ends, fixed when it was made
 };
 
 struct ServiceReply {
@@ -38,8 +39,14 @@ static bool services_stopping;
 static std::thread services_worker;
 static std::atomic<uint32_t> services_failureMode{SERVICEFAILURE_NONE};
 static std::atomic<uint64_t> services_nextCall{1};
+static std::atomic<uint32_t> services_switches{0};
+// Requests still to be posted before the failure mode applies.
+static std::atomic<uint32_t> services_failureDelay{0};
 
-// Main-thread state: who waits for what.
+// Who waits for what. A request may be made on one thread and its result
+// pumped on another (the editor's Workshop worker), so the tables have a
+// lock of their own, never held while a handler runs.
+static std::mutex services_handlerLock;
 static std::unordered_map<ServiceCall, ServiceHandler> services_callResults;
 static std::map<uint64_t, std::pair<int32_t, ServiceHandler>> services_callbacks;
 static uint64_t services_nextToken = 1;
@@ -50,7 +57,7 @@ static void services_RunJob(ServiceJob& job)
         job.task();
         return;
     }
-    const uint32_t mode = services_failureMode.load();
+    const uint32_t mode = job.failure;
     ServiceReply reply{job.call, job.notice, mode == SERVICEFAILURE_IO, job.work(mode == SERVICEFAILURE_NONE)};
     std::lock_guard lock(services_lock);
     services_replies.push_back(std::move(reply));
@@ -95,15 +102,29 @@ void SERVICES_StopWorker()
     services_wake.notify_all();
     if (services_worker.joinable())
         services_worker.join();
-    std::lock_guard lock(services_lock);
-    services_jobs.clear();
-    services_replies.clear();
+    {
+        std::lock_guard lock(services_lock);
+        services_jobs.clear();
+        services_replies.clear();
+    }
+    std::lock_guard handlers(services_handlerLock);
     services_callResults.clear();
     services_callbacks.clear();
 }
 
+// The failure mode a request made now ends with.
+static uint32_t services_TakeFailure()
+{
+    uint32_t delay = services_failureDelay.load();
+    while (delay > 0 && !services_failureDelay.compare_exchange_weak(delay, delay - 1)) {
+    }
+    return delay > 0 ? SERVICEFAILURE_NONE : services_failureMode.load();
+}
+
 static void services_Queue(ServiceJob&& job)
 {
+    if (job.work)
+        job.failure = services_TakeFailure();
     {
         std::lock_guard lock(services_lock);
         services_jobs.push_back(std::move(job));
@@ -113,6 +134,9 @@ static void services_Queue(ServiceJob&& job)
 
 ServiceCall services_PostRequest(ServiceWork work)
 {
+    // A request the service does not take answers no handle.
+    if (services_switches.load() & (SERVICESWITCH_NOCALLHANDLE | SERVICESWITCH_LOGGEDOFF))
+        return 0;
     const ServiceCall call = services_nextCall.fetch_add(1);
     services_Queue(ServiceJob{call, 0, std::move(work), {}});
     return call;
@@ -130,16 +154,19 @@ void services_PostTask(std::function<void()> fn)
 
 void services_RegisterCallResult(ServiceCall call, ServiceHandler handler)
 {
+    std::lock_guard lock(services_handlerLock);
     services_callResults[call] = std::move(handler);
 }
 
 void services_UnregisterCallResult(ServiceCall call)
 {
+    std::lock_guard lock(services_handlerLock);
     services_callResults.erase(call);
 }
 
 uint64_t services_RegisterCallback(int32_t kind, ServiceHandler handler)
 {
+    std::lock_guard lock(services_handlerLock);
     const uint64_t token = services_nextToken++;
     services_callbacks[token] = {kind, std::move(handler)};
     return token;
@@ -147,6 +174,7 @@ uint64_t services_RegisterCallback(int32_t kind, ServiceHandler handler)
 
 void services_UnregisterCallback(uint64_t token)
 {
+    std::lock_guard lock(services_handlerLock);
     services_callbacks.erase(token);
 }
 
@@ -159,27 +187,45 @@ void SERVICES_RunCallbacks()
     }
     for (ServiceReply& reply : replies) {
         if (reply.call) {
-            auto found = services_callResults.find(reply.call);
-            if (found == services_callResults.end())
-                continue; // nobody waits for it any more
-            ServiceHandler handler = std::move(found->second);
-            services_callResults.erase(found);
+            ServiceHandler handler;
+            {
+                std::lock_guard lock(services_handlerLock);
+                auto found = services_callResults.find(reply.call);
+                if (found == services_callResults.end())
+                    continue; // nobody waits for it any more
+                handler = std::move(found->second);
+                services_callResults.erase(found);
+            }
             handler(reply.result.get(), reply.ioFailure);
             continue;
         }
         // A handler may register or unregister callbacks: walk a copy.
         std::vector<ServiceHandler> handlers;
-        for (const auto& [token, entry] : services_callbacks)
-            if (entry.first == reply.notice)
-                handlers.push_back(entry.second);
+        {
+            std::lock_guard lock(services_handlerLock);
+            for (const auto& [token, entry] : services_callbacks)
+                if (entry.first == reply.notice)
+                    handlers.push_back(entry.second);
+        }
         for (const ServiceHandler& handler : handlers)
             handler(reply.result.get(), reply.ioFailure);
     }
 }
 
-void SERVICES_SetFailureMode(uint32_t mode)
+void SERVICES_SetFailureMode(uint32_t mode, uint32_t after)
 {
+    services_failureDelay.store(after);
     services_failureMode.store(mode);
+}
+
+void SERVICES_SetTestSwitches(uint32_t switches)
+{
+    services_switches.store(switches);
+}
+
+uint32_t SERVICES_GetTestSwitches()
+{
+    return services_switches.load();
 }
 
 uint32_t SERVICES_GetFailureMode()

@@ -9,8 +9,13 @@
 // Broadcast notices (stats received, stats stored) go to every CCallback
 // registered for their kind the same way.
 //
-// Tests can make every request end in an I/O failure or in an unsuccessful
-// result (SERVICES_SetFailureMode) and wait for the worker to be idle.
+// Requests may be made on one thread and their results pumped on another:
+// the tables of waiting call results are guarded, and a result is delivered
+// on whichever thread pumps.
+//
+// Tests can make requests end in an I/O failure or in an unsuccessful
+// result (SERVICES_SetFailureMode), switch off parts of the service
+// (SERVICES_SetTestSwitches) and wait for the worker to be idle.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +27,9 @@ using ServiceCall = uint64_t; // 0: no call
 // Result codes of the requests' results.
 constexpr int32_t SERVICERESULT_OK = 1;
 constexpr int32_t SERVICERESULT_FAIL = 2;
+constexpr int32_t SERVICERESULT_INVALIDPARAM = 8;
 constexpr int32_t SERVICERESULT_FILENOTFOUND = 9;
+constexpr int32_t SERVICERESULT_ACCESSDENIED = 15;
 constexpr int32_t SERVICERESULT_LIMITEXCEEDED = 25;
 
 // Kinds of broadcast notices.
@@ -46,9 +53,19 @@ void SERVICES_StopWorker();
 // handlers' own calls.
 void SERVICES_RunCallbacks();
 
-// Tests: how requests end from now on; blocks until every queued request's
-// work has run (its result then waits for SERVICES_RunCallbacks).
-void SERVICES_SetFailureMode(uint32_t mode);
+// Switched-off parts of the service, for tests.
+enum ServiceSwitch : uint32_t {
+    SERVICESWITCH_FILEWRITEFAILS = 0x1, // REMOTESTORAGE_FileWrite answers false
+    SERVICESWITCH_NOCALLHANDLE = 0x2,   // every request answers the call handle 0 and never ends
+    SERVICESWITCH_LOGGEDOFF = 0x4,      // the user is not logged on: requests answer the call handle 0
+};
+
+// Tests: how requests end from now on (the next `after` requests still end
+// normally, so a chain can fail at a chosen step); blocks until every queued
+// request's work has run (its result then waits for SERVICES_RunCallbacks).
+void SERVICES_SetFailureMode(uint32_t mode, uint32_t after = 0);
+void SERVICES_SetTestSwitches(uint32_t switches);
+uint32_t SERVICES_GetTestSwitches();
 uint32_t SERVICES_GetFailureMode();
 void SERVICES_WaitForIdle();
 

@@ -98,7 +98,7 @@ void SERVICES_Shutdown()
 
 bool SERVICES_IsLoggedOn()
 {
-    return services_loggedOn;
+    return services_loggedOn && !(SERVICES_GetTestSwitches() & SERVICESWITCH_LOGGEDOFF);
 }
 
 uint64_t SERVICES_GetUserId()

@@ -22,6 +22,9 @@ uint64_t services_Hash(const void* data, size_t size, uint64_t hash = 1469598103
 bool services_WriteReplacing(const std::string& path, const void* data, size_t size);
 // Reads a whole regular file of at most limit bytes; false otherwise.
 bool services_ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, size_t limit);
+// Reads a whole remote storage file of at most limit bytes; false when the
+// name is no storage name or the file is missing or larger.
+bool remotestorage_ReadFile(const char* name, std::vector<uint8_t>& bytes, size_t limit);
 // The bytes of a content handle: shared content first, then the Workshop
 // store and the leaderboards. Worker thread.
 bool remotestorage_GetContent(uint64_t content, ContentBytes& out);

@@ -14,6 +14,7 @@
 #include "platform/services/workshop_store.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/time.h>
 #include <vector>
@@ -151,4 +152,26 @@ TEST_F(Workshop, EveryEndOfTheChainCompletesTheLists)
     Maps()->SetRefreshing(1);
     WORKSHOP_Refresh();
     EXPECT_FALSE(Maps()->IsRefreshing());
+}
+
+// The editor's end-to-end test names the store it published to; without it
+// there is nothing to list.
+TEST_F(Workshop, TheStoreTheEditorPublishedToIsListed)
+{
+    const char* store = getenv("QUARN_PUBLISHED_STORE");
+    if (!store || !store[0])
+        GTEST_SKIP() << "QUARN_PUBLISHED_STORE names no store";
+    std::filesystem::create_directories(UserFolder());
+    std::filesystem::copy(store, UserFolder() / "workshop_items", std::filesystem::copy_options::recursive);
+    StartHandlers();
+    Pump();
+    Refresh();
+    EXPECT_FALSE(Maps()->IsRefreshing());
+    ASSERT_FALSE(Rows(Maps()).empty());
+    for (const std::string& row : Rows(Maps()))
+        printf("map row: %s\n", row.c_str());
+    const char* name = "workshop\\E1L1.map";
+    if (REMOTESTORAGE_FileExists(name))
+        printf("stored: %s %d bytes\n", name, REMOTESTORAGE_GetFileSize(name));
+    fflush(stdout);
 }

@@ -6,6 +6,9 @@
 #include "platform/services/remote_storage.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,4 +149,49 @@ TEST_F(CallsTest, ConcurrentRequestsFromTheMainThreadWhileTheWorkerWrites)
     }
     Pump();
     EXPECT_EQ(done.load(), 40);
+}
+
+TEST_F(CallsTest, ConcurrentRequestsMadeOnOneThreadArePumpedOnAnother)
+{
+    // The main thread makes requests and binds them while a second thread
+    // pumps; every result arrives once, on the pumping thread, and a handler
+    // there may chain the next request.
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::atomic<bool> wrongThread{false};
+    std::thread::id pumper;
+    std::mutex idLock;
+    std::thread pump([&] {
+        {
+            std::lock_guard lock(idLock);
+            pumper = std::this_thread::get_id();
+        }
+        while (!stop)
+            SERVICES_RunCallbacks();
+        SERVICES_RunCallbacks();
+    });
+    std::vector<std::unique_ptr<CCallResult<Counted>>> calls;
+    std::vector<std::unique_ptr<CCallResult<Counted>>> chained;
+    for (int i = 0; i < 60; ++i) {
+        calls.push_back(std::make_unique<CCallResult<Counted>>());
+        chained.push_back(std::make_unique<CCallResult<Counted>>());
+        CCallResult<Counted>* next = chained.back().get();
+        calls.back()->Set(SERVICES_Request<Counted>([i](Counted& r) { r.value = i; }),
+                          [&, next](const Counted&, bool) {
+                              {
+                                  std::lock_guard lock(idLock);
+                                  if (std::this_thread::get_id() != pumper)
+                                      wrongThread = true;
+                              }
+                              ++delivered;
+                              next->Set(SERVICES_Request<Counted>([](Counted& r) { r.value = -1; }),
+                                        [&](const Counted&, bool) { ++delivered; });
+                          });
+    }
+    for (int waited = 0; waited < 2000 && delivered < 120; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+    pump.join();
+    EXPECT_EQ(delivered.load(), 120);
+    EXPECT_FALSE(wrongThread.load());
 }

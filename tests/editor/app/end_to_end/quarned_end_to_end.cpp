@@ -15,12 +15,14 @@
 #include "editor/model/map.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
+#include "platform/services/services.h"
 #include "tests/editor/app/editor_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,6 +76,7 @@ class EndToEnd : public QObject {
 
 private slots:
     void openEditRetextureUndoSaveAndRun();
+    void publishUpdateAndSubscribe();
 };
 
 void EndToEnd::openEditRetextureUndoSaveAndRun()
@@ -194,6 +197,96 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
     QVERIFY(TEST_ReadFile(arguments).find("+map\ntempmap.map\n") != std::string::npos);
     CONFIGFILE_SetValue("Settings", "InstallationPath", QUARN_BUILD_DIR);
     UI_StopScripting();
+}
+
+// E1L1 named and described in Map properties, saved, published from the
+// Workshop menu with a preview image, refused a second publish, updated, and
+// then listed by the game's subscription handler over the same store.
+void EndToEnd::publishUpdateAndSubscribe()
+{
+    const fs::path sample = SampleMap("E1L1.map");
+    if (sample.empty())
+        QSKIP("the sample map E1L1.map is not in this build");
+    EditorSession& session = EditorSession::Get();
+    CMainWindow* main = session.Main();
+    main->show();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    fs::create_directories(session.Folder() / "publish");
+    const fs::path map = session.Folder() / "publish/E1L1.map";
+    fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
+    const fs::path preview = session.Temp().Write("publish/E1L1.png", std::string(4000, 'p'));
+    auto box = [] { return UiAnswer{UiQuestion::MessageBox, IDOK, {}}; };
+
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {map.string()}}});
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(EditorSession::WaitFor([] { return MAP_CountFaces() > 0; }));
+
+    // Map properties: the name and the description the Workshop needs.
+    EditorSession::OnModal([](QWidget* dialog) {
+        DLG_Find<QLineEdit>(dialog, 1247)->setText("Entry Hall");
+        DLG_Find<QLineEdit>(dialog, 1278)->setText("The first level of the episode");
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    main->Action(CMD_MAP_PROPERTIES)->trigger();
+    QCOMPARE(QString(MAP_GetMapInfo()->name), QString("Entry Hall"));
+    QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!WINMAIN_IsMapModified());
+
+    // Publish map...: the list first, then the preview image and OK.
+    UI_ClearAsked();
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {preview.string()}}, box()});
+    EditorSession::OnModal([](QWidget* dialog) {
+        QVERIFY(EditorSession::WaitFor([dialog] { return DLG_Find<QWidget>(dialog, DLG_IDOK)->isEnabled(); }));
+        DLG_Find<QAbstractButton>(dialog, 1282)->click();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    main->Action(CMD_PUBLISH_MAP)->trigger();
+    QCOMPARE(QString::fromStdString(UI_GetAsked().back().text), QString("File successfully published!"));
+
+    // A second publish is refused.
+    UI_ClearAsked();
+    UI_ScriptAnswers({box()});
+    main->Action(CMD_PUBLISH_MAP)->trigger();
+    QCOMPARE(QString::fromStdString(UI_GetAsked().back().text),
+             QString("You've already published this file! Please use the update option instead."));
+
+    // Update map...: a new name and the file.
+    EditorSession::OnModal([](QWidget* dialog) {
+        DLG_Find<QLineEdit>(dialog, 1247)->setText("Entry Hall, revised");
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    main->Action(CMD_MAP_PROPERTIES)->trigger();
+    QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+    UI_ClearAsked();
+    UI_ScriptAnswers({box()});
+    EditorSession::OnModal([](QWidget* dialog) {
+        QVERIFY(EditorSession::WaitFor([dialog] { return DLG_Find<QWidget>(dialog, DLG_IDOK)->isEnabled(); }));
+        DLG_Find<QAbstractButton>(dialog, 1294)->click();
+        DLG_Find<QAbstractButton>(dialog, 1295)->click();
+        DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+    });
+    main->Action(CMD_UPDATE_MAP)->trigger();
+    QCOMPARE(QString::fromStdString(UI_GetAsked().back().text), QString("File successfully updated!"));
+    UI_StopScripting();
+
+    // The game's subscription handler, in the game's tests, lists the item
+    // of this store with its file under the remote name.
+    char user[260];
+    QVERIFY(SERVICES_GetUserFolder(user));
+    QProcess game;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUARN_PUBLISHED_STORE", QString(user) + "workshop_items");
+    game.setProcessEnvironment(environment);
+    game.start(QString(QUARN_BUILD_DIR) + "/tests/quarn_steam_tests",
+               {"--gtest_filter=Workshop.TheStoreTheEditorPublishedToIsListed"});
+    QVERIFY(game.waitForFinished(60000));
+    const QString output = QString::fromUtf8(game.readAllStandardOutput());
+    QVERIFY2(game.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains("map row: Entry Hall, revised new\n"), qPrintable(output));
+    QVERIFY2(output.contains(QString("stored: workshop\\E1L1.map %1 bytes\n").arg(fs::file_size(map))),
+             qPrintable(output));
+    QVERIFY2(!output.contains("SKIPPED"), qPrintable(output));
 }
 
 int main(int argc, char** argv)
