@@ -6,6 +6,7 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
+#include "game/particles.h"
 #include "game/player_start.h"
 #include "world/object_type.h"
 
@@ -19,4 +20,5 @@ void GAME_LendObjectClasses()
     CAMERATEXTURE_LendClass();
     CORONA_LendClass();
     LASER_LendClass();
+    PARTICLE_LendClass();
 }
