@@ -17,6 +17,7 @@
 class CMapObject;
 class CMapObjectBase;
 class CMeshMapObject;
+class CParticleObject;
 struct GfxIndexBuffer;
 struct GfxTexture;
 struct GfxVertexBuffer;
@@ -89,7 +90,7 @@ struct AlphaItem {
     int32_t tagGroup = -1;
     CMapObject* laser = nullptr;
     CMapObject* mesh = nullptr;
-    CMapObject* particle = nullptr;
+    CParticleObject* particle = nullptr;
     float distanceSquared = 0;
 };
 
@@ -105,7 +106,9 @@ struct FrameLists {
     std::vector<uint32_t> lightmapTagGroups, litTagGroups, gradientFogTagGroups, glowTagGroups;
     std::vector<uint32_t> blobShadowFaces, blobShadowTagGroups;
     std::vector<CMeshMapObject*> meshObjects, glowMeshObjects, pendingMeshQueries, pendingShadowQueries, shadowCasters;
-    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers, weaponParticles;
+    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers;
+    // Particles that a weapon spawned: drawn with the weapon, at its muzzle.
+    std::vector<CParticleObject*> weaponParticles;
     std::vector<CMapObjectBase*> gatheredObjects;
 };
 FrameLists& renderer_GetFrameLists();

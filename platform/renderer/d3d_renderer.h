@@ -21,6 +21,7 @@ struct GfxEffect;
 struct GfxQuery;
 class CLightObject;
 class CMeshMapObject;
+class CParticleObject;
 struct FaceTagRenderRecord;
 struct RenderView;
 struct GfxRenderToSurface;
@@ -122,7 +123,7 @@ public:
     void RenderCoronaObject(CMapObject* corona) override;
     // A laser's beam: a quad along it, turned toward the eye.
     void RenderLaserBeam(CMapObject* laser);
-    void RenderParticle(CMapObject* particle);
+    void RenderParticle(CParticleObject* particle);
     // Face drawing and the passes of the opaque scene.
     void RenderFace(uint32_t face, bool drawDecals);
     void RenderBloomMappedFace(uint32_t face);

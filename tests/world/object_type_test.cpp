@@ -1,6 +1,7 @@
 #include "core/parser.h"
 #include "core/text.h"
 #include "game/corona_object.h"
+#include "game/particles.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -283,10 +284,13 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
-    // The sample's corona type gives its texture: a key of the gameplay class.
+    // The sample's corona and particle types give keys of their gameplay
+    // classes (texture, colours, times).
     CORONA_LendClass();
+    PARTICLE_LendClass();
     TEST_BuildTypes(files);
     OBJECTTYPE_SetBuiltinClass("CoronaObject", nullptr);
+    OBJECTTYPE_SetBuiltinClass("ParticleObject", nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
     ASSERT_NE(imp, nullptr);

@@ -53,6 +53,8 @@ CPreviewWidget::CPreviewWidget(QWidget* parent) : QOpenGLWidget(parent)
 
 void CPreviewWidget::paintGL()
 {
+    if (!context())
+        return;
     QOpenGLExtraFunctions* gl = context()->extraFunctions();
     uint32_t texture = 0;
     void* fence = nullptr;
@@ -389,13 +391,15 @@ int SPARKBENCH_Main(int argc, char** argv)
     SPARKBENCH_PrepareApplication();
     QApplication application(argc, argv);
     CMainDialog dialog;
-    dialog.show();
+    // The renderer starts before the dialog shows: without OpenGL 3.3 the
+    // tool says why and ends.
     char error[256] = "";
     if (!RENDERTHREAD_Start(error, sizeof(error))) {
         fprintf(stderr, "sparkbench: %s\n", error);
         UI_MessageBox(nullptr, error, SPARKBENCH_CAPTION, SPARK_OK | SPARK_ICON_ERROR);
         return 1;
     }
+    dialog.show();
     QPointer<CPreviewWidget> preview = dialog.Preview();
     RENDERTHREAD_SetFrameListener([preview]() {
         QMetaObject::invokeMethod(qApp, [preview]() {
