@@ -13,10 +13,10 @@
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -49,6 +49,13 @@ static QString maindialog_Id(int id)
 CPreviewWidget::CPreviewWidget(QWidget* parent) : QOpenGLWidget(parent)
 {
     setObjectName("D3DPreviewWindow");
+    auto* poll = new QTimer(this);
+    poll->setInterval(8);
+    connect(poll, &QTimer::timeout, this, [this]() {
+        if (RENDERTHREAD_TakeNewFrame())
+            update();
+    });
+    poll->start();
 }
 
 void CPreviewWidget::paintGL()
@@ -205,10 +212,7 @@ CMainDialog::CMainDialog()
     Publish();
 }
 
-CMainDialog::~CMainDialog()
-{
-    RENDERTHREAD_SetFrameListener(nullptr);
-}
+CMainDialog::~CMainDialog() = default;
 
 void CMainDialog::Publish()
 {
@@ -400,15 +404,7 @@ int SPARKBENCH_Main(int argc, char** argv)
         return 1;
     }
     dialog.show();
-    QPointer<CPreviewWidget> preview = dialog.Preview();
-    RENDERTHREAD_SetFrameListener([preview]() {
-        QMetaObject::invokeMethod(qApp, [preview]() {
-            if (preview)
-                preview->update();
-        }, Qt::QueuedConnection);
-    });
     const int code = application.exec();
-    RENDERTHREAD_SetFrameListener(nullptr);
     RENDERTHREAD_Stop();
     return code;
 }

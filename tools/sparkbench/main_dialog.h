@@ -36,6 +36,7 @@ extern const int MAINDIALOG_FIELD_IDS[sparkpreview::FIELD_COUNT];
 // frame of the render thread.
 class CPreviewWidget : public QOpenGLWidget {
 public:
+    // Repaints whenever the render thread has finished a frame.
     explicit CPreviewWidget(QWidget* parent);
 
 protected:

@@ -137,14 +137,19 @@ void CD3DRenderer::Shutdown()
     for (GfxTexture*& texture : m_roomTextures)
         GFX_SafeRelease(texture);
     if (m_device && m_exchange) {
-        std::lock_guard<std::mutex> guard(m_exchange->lock);
-        for (int i = 0; i < PREVIEW_FRAMES; ++i) {
-            if (m_exchange->fence[i])
-                glDeleteSync(static_cast<GLsync>(m_exchange->fence[i]));
-            m_exchange->fence[i] = nullptr;
-            m_exchange->texture[i] = 0;
+        void* fences[PREVIEW_FRAMES] = {};
+        {
+            std::lock_guard<std::mutex> guard(m_exchange->lock);
+            for (int i = 0; i < PREVIEW_FRAMES; ++i) {
+                fences[i] = m_exchange->fence[i];
+                m_exchange->fence[i] = nullptr;
+                m_exchange->texture[i] = 0;
+            }
+            m_exchange->newest = m_exchange->shown = -1;
         }
-        m_exchange->newest = m_exchange->shown = -1;
+        for (void* fence : fences)
+            if (fence)
+                glDeleteSync(static_cast<GLsync>(fence));
     }
     for (int i = 0; i < PREVIEW_FRAMES; ++i) {
         GFX_SafeRelease(m_frameSurface[i]);
@@ -289,16 +294,18 @@ void CD3DRenderer::RenderFrame()
     TakePendingTexture();
     // A frame that is neither the newest finished one nor the one shown.
     int target = 0;
+    void* oldFence = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_exchange->lock);
         for (target = 0; target < PREVIEW_FRAMES; ++target)
             if (target != m_exchange->newest && target != m_exchange->shown)
                 break;
-        if (m_exchange->fence[target]) {
-            glDeleteSync(static_cast<GLsync>(m_exchange->fence[target]));
-            m_exchange->fence[target] = nullptr;
-        }
+        oldFence = m_exchange->fence[target];
+        m_exchange->fence[target] = nullptr;
     }
+    // No OpenGL call under the lock: the window's thread takes it too.
+    if (oldFence)
+        glDeleteSync(static_cast<GLsync>(oldFence));
     GFX_SetRenderTarget(0, m_frameSurface[target]);
     GFX_SetDepthStencilSurface(m_frameDepth[target]);
     GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, PREVIEW_CLEAR_COLOUR, 1.0f, 0);

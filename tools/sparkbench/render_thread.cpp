@@ -73,9 +73,9 @@ static std::thread renderthread_thread;
 static std::atomic<bool> renderthread_stop;
 static std::atomic<bool> renderthread_running;
 static std::atomic<uint64_t> renderthread_ticks;
-static std::mutex renderthread_lock; // guards the renderer pointer and the listener
+static std::mutex renderthread_lock; // guards the renderer pointer
 static CD3DRenderer* renderthread_renderer;
-static std::function<void()> renderthread_listener;
+static std::atomic<bool> renderthread_newFrame;
 static FrameExchange renderthread_frames;
 static QOffscreenSurface* renderthread_surface;
 
@@ -84,15 +84,20 @@ FrameExchange& RENDERTHREAD_Frames()
     return renderthread_frames;
 }
 
+uint64_t RENDERTHREAD_GetFramesFinished()
+{
+    std::lock_guard<std::mutex> guard(renderthread_frames.lock);
+    return renderthread_frames.finished;
+}
+
 uint64_t RENDERTHREAD_GetTicksRun()
 {
     return renderthread_ticks.load();
 }
 
-void RENDERTHREAD_SetFrameListener(std::function<void()> listener)
+bool RENDERTHREAD_TakeNewFrame()
 {
-    std::lock_guard<std::mutex> guard(renderthread_lock);
-    renderthread_listener = std::move(listener);
+    return renderthread_newFrame.exchange(false);
 }
 
 bool RENDERTHREAD_LoadTexture(const char* path)
@@ -157,13 +162,7 @@ static void renderthread_Loop(CD3DRenderer* renderer)
         renderer->BeginFrame();
         renderer->RenderFrame();
         renderer->EndFrame();
-        std::function<void()> listener;
-        {
-            std::lock_guard<std::mutex> guard(renderthread_lock);
-            listener = renderthread_listener;
-        }
-        if (listener)
-            listener();
+        renderthread_newFrame = true;
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -39,11 +38,14 @@ bool RENDERTHREAD_Start(char* error, size_t capacity);
 // before it ends. Nothing when it is not running.
 void RENDERTHREAD_Stop();
 bool RENDERTHREAD_IsRunning();
-// Called on the render thread after each finished frame.
-void RENDERTHREAD_SetFrameListener(std::function<void()> listener);
+// True once after each frame finished since the last call: the window
+// polls it on its own thread and repaints.
+bool RENDERTHREAD_TakeNewFrame();
 // The dialog thread's texture load (decoded on the calling thread).
 bool RENDERTHREAD_LoadTexture(const char* path);
 sparkpreview::FrameExchange& RENDERTHREAD_Frames();
+// Frames finished so far (read under the exchange's lock).
+uint64_t RENDERTHREAD_GetFramesFinished();
 uint64_t RENDERTHREAD_GetTicksRun();
 
 // One tick of the preview: the generator with the settings, the object

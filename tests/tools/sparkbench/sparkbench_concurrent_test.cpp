@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 
 using namespace sparkbench;
@@ -25,13 +24,6 @@ private slots:
         dialog.SetQuitAction(nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QPointer<CPreviewWidget> preview = dialog.Preview();
-        RENDERTHREAD_SetFrameListener([preview]() {
-            QMetaObject::invokeMethod(qApp, [preview]() {
-                if (preview)
-                    preview->update();
-            }, Qt::QueuedConnection);
-        });
         char error[256] = "";
         QVERIFY2(RENDERTHREAD_Start(error, sizeof(error)), error);
         TEST_WhenModal([](QWidget* d) {
@@ -44,7 +36,7 @@ private slots:
         const char* const pictures[] = {"spark.png", "sheet4x4.png", "no such picture.png", "floor.png"};
         QLineEdit* size = dialog.findChild<QLineEdit*>("1005");
         QLineEdit* lifetime = dialog.findChild<QLineEdit*>("1016");
-        const uint64_t framesBefore = RENDERTHREAD_Frames().finished;
+        const uint64_t framesBefore = RENDERTHREAD_GetFramesFinished();
         QElapsedTimer clock;
         clock.start();
         int round = 0;
@@ -58,8 +50,7 @@ private slots:
             QVERIFY(clock.elapsed() < 60000);
         }
         QVERIFY(loaded > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_Frames().finished > framesBefore + 3, 20000);
-        RENDERTHREAD_SetFrameListener(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > framesBefore + 3, 20000);
         RENDERTHREAD_Stop();
         QVERIFY(!RENDERTHREAD_IsRunning());
     }

@@ -7,6 +7,7 @@
 #include "tools/sparkbench/ui_seam.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace sparkbench;
 using namespace sparkpreview;
@@ -299,7 +301,7 @@ private slots:
         dialog.show();
         char error[256] = "";
         QVERIFY2(RENDERTHREAD_Start(error, sizeof(error)), error);
-        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_Frames().finished > 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > 3, 20000);
         // The chooser cancelled: nothing is loaded; then a picture is.
         UI_ScriptAnswers({{SPARK_IDCANCEL, ""}, {SPARK_IDOK, "spark.png"}, {SPARK_IDNO, ""}, {SPARK_IDYES, ""}});
         dialog.findChild<QAction*>("40006")->trigger();
@@ -408,6 +410,36 @@ private slots:
             wide += std::abs(p.position[2]) > 2 * 65536;
         }
         QVERIFY(wide > 100); // visibly spread, not by 1/65536 of a unit
+    }
+
+    void startUpLines()
+    {
+        // The renderer's lines go to standard output, which is caught here.
+        fflush(stdout);
+        char path[] = "/tmp/sparkbench_startupXXXXXX";
+        const int file = mkstemp(path);
+        QVERIFY(file >= 0);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(file, STDOUT_FILENO);
+        {
+            TestPreview preview;
+            fflush(stdout);
+            dup2(saved, STDOUT_FILENO);
+            QVERIFY(preview.ok());
+        }
+        close(saved);
+        QFile caught(path);
+        QVERIFY(caught.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(caught.readAll());
+        close(file);
+        unlink(path);
+        QVERIFY2(text.startsWith("  Initializing Direct3D renderer.\n  ===============================\n\n"),
+                 qPrintable(text));
+        // Mesa's llvmpipe here: a software OpenGL.
+        QVERIFY2(text.contains("  Using SOFTWARE vertex processing. This will be slow!\n"
+                               "  Creating D3D device.\n  Creating particle vertex buffer.\n"
+                               "  Initializing render states.\n"),
+                 qPrintable(text));
     }
 
     void previewRoomHuesAndZoom()
