@@ -214,4 +214,5 @@ TEST_F(Particles, SavedRecordRoundTrips)
         EXPECT_EQ(a.velocity[axis], b.velocity[axis]);
         EXPECT_EQ(a.acceleration[axis], b.acceleration[axis]);
     }
+    stream.Close();
 }
