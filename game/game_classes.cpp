@@ -6,6 +6,7 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
+#include "game/particles.h"
 #include "game/player.h"
 #include "game/player_start.h"
 #include "game/weapon_object.h"
@@ -23,4 +24,5 @@ void GAME_LendObjectClasses()
     LASER_LendClass();
     MESHWEAPON_LendClass();
     PLAYER_LendClass();
+    PARTICLE_LendClass();
 }

@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "game/camera_texture_object.h"
 #include "game/mesh_map_object.h"
+#include "game/particles.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/renderer/d3d_renderer.h"
@@ -183,6 +184,17 @@ void CD3DRenderer::RenderFrame()
     lists.skyPortalFaces.clear();
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
 
+    if (vid_renderparticles.GetValue()) {
+        for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+            CParticleObject* particle = PARTICLE_GetParticle(OBJECT_GetObject(i));
+            if (!particle || (particle->flags & OBJECT_FLAG_REMOVED))
+                continue;
+            if (particle->state.flags & PARTICLE_FLAG_WEAPON)
+                m_meshDraw.weaponParticles.push_back(particle);
+            else
+                lists.alpha.push_back(AlphaItem{-1, -1, nullptr, nullptr, particle});
+        }
+    }
     if (vid_renderlasers.GetValue())
         for (CMapObject* laser : lists.lasers)
             lists.alpha.push_back(AlphaItem{-1, -1, laser});

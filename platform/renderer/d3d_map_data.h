@@ -17,6 +17,7 @@
 class CMapObject;
 class CMapObjectBase;
 class CMeshMapObject;
+class CParticleObject;
 struct GfxIndexBuffer;
 struct GfxTexture;
 struct GfxVertexBuffer;
@@ -89,7 +90,7 @@ struct AlphaItem {
     int32_t tagGroup = -1;
     CMapObject* laser = nullptr;
     CMapObject* mesh = nullptr;
-    CMapObject* particle = nullptr;
+    CParticleObject* particle = nullptr;
     float distanceSquared = 0;
 };
 

@@ -27,6 +27,7 @@ struct GfxEffect;
 struct GfxQuery;
 class CLightObject;
 class CMeshMapObject;
+class CParticleObject;
 struct FaceTagRenderRecord;
 struct RenderView;
 struct GfxRenderToSurface;
@@ -77,7 +78,7 @@ struct MeshDrawState {
     std::vector<TextureRecord**> bloomMaterials;
     // Particles drawn at the weapon's muzzle (WeaponParticleList), filled by
     // the frame.
-    std::vector<const CParticleObject*> weaponParticles;
+    std::vector<CParticleObject*> weaponParticles;
     // Set by the frame: the infrared view, and the count of "fixzfighting"
     // objects drawn so far (each draws a little nearer than the one before).
     bool infrared = false;
@@ -147,7 +148,7 @@ public:
     void RenderCoronaObject(CMapObject* corona) override;
     // A laser's beam: a quad along it, turned toward the eye.
     void RenderLaserBeam(CMapObject* laser);
-    void RenderParticle(CMapObject* particle);
+    void RenderParticle(CParticleObject* particle);
     // Face drawing and the passes of the opaque scene.
     void RenderFace(uint32_t face, bool drawDecals);
     void RenderBloomMappedFace(uint32_t face);
@@ -181,7 +182,6 @@ public:
     void RenderMeshMapObject(CMapObject* object) override;
     void RenderMeshWeaponObject(CObject* weapon) override;
     // One particle as a camera-facing quad, without effect.
-    void RenderParticle(const CParticleObject* particle);
     // The view model's sway from its owner's movement of the last 30 ticks.
     void GetWeaponSwayMatrix(const CMeshWeaponObject* weapon, GfxMatrix* out) const;
     MeshDrawState& GetMeshDrawState() { return m_meshDraw; }

@@ -10,6 +10,7 @@
 #include "core/texture.h"
 #include "game/laser_object.h"
 #include "game/map_object.h"
+#include "game/particles.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/renderer/d3d_map_data.h"
@@ -81,8 +82,12 @@ void CD3DRenderer::RenderTranslucentPass(const float eye[3])
             item.distanceSquared = renderer_DistanceSquared(eye, float((int64_t(box.minX) + box.maxX) / 2) / 65536.0f,
                                                             float((int64_t(box.minY) + box.maxY) / 2) / 65536.0f,
                                                             float((int64_t(box.minZ) + box.maxZ) / 2) / 65536.0f);
-        } else if (const CMapObject* object = item.laser ? item.laser : item.mesh ? item.mesh : item.particle) {
+        } else if (const CMapObject* object = item.laser ? item.laser : item.mesh) {
             item.distanceSquared = renderer_ObjectDistanceSquared(eye, object);
+        } else if (item.particle) {
+            const int32_t* p = item.particle->state.position;
+            item.distanceSquared = renderer_DistanceSquared(eye, float(p[0]) / 65536.0f, float(p[1]) / 65536.0f,
+                                                            float(p[2]) / 65536.0f);
         }
     }
     renderer_SortFarthestFirst(lists.alpha);

@@ -9,7 +9,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/texture.h"
-#include "game/particle_object.h"
+#include "game/particles.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
 #include "platform/gfx/buffers.h"
@@ -231,7 +231,7 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         GFX_MatrixMultiply(&placed, &muzzle->combinedMatrix, &view);
         GFX_MatrixTranslation(&atMuzzle, placed.m[3][0], placed.m[3][1], placed.m[3][2]);
         GFX_SetTransform(GFX_TS_WORLD, &atMuzzle);
-        for (const CParticleObject* particle : m_meshDraw.weaponParticles)
+        for (CParticleObject* particle : m_meshDraw.weaponParticles)
             RenderParticle(particle);
         GFX_SetTransform(GFX_TS_WORLD, &identity);
     }
@@ -324,56 +324,4 @@ void CD3DRenderer::RenderWeaponBloom(MeshFrame* root, const TextureList* replace
     GFX_SetTexture(1, nullptr);
     DrawFullScreenQuad(m_verticalBloom, false);
     GFX_SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
-}
-
-void CD3DRenderer::RenderParticle(const CParticleObject* particle)
-{
-    GfxMatrix view, identity;
-    GFX_GetTransform(GFX_TS_VIEW, &view);
-    GFX_MatrixIdentity(&identity);
-    GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 0);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
-    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE);
-    GFX_SetTransform(GFX_TS_VIEW, &identity);
-
-    const GfxVector3 position{float(particle->position.x) / 65536.0f, float(particle->position.y) / 65536.0f,
-                              float(particle->position.z) / 65536.0f};
-    GfxVector3 at;
-    GFX_Vec3TransformCoord(&at, &position, &view);
-    const float h = particle->size * 0.5f;
-    const float roll = -float(double(particle->roll) / 11930464.0) * 3.14159265358979f / 180.0f;
-    const float c = std::cos(roll), s = std::sin(roll);
-    const uint32_t columns = particle->horizontalDivisions ? particle->horizontalDivisions : 1;
-    const uint32_t rows = particle->verticalDivisions ? particle->verticalDivisions : 1;
-    float du = 0, dv = 0;
-    if (particle->numFrames > 1) {
-        du = float(particle->frame % columns) / float(columns);
-        dv = float(particle->frame / columns) / float(rows);
-    }
-    const float u = 1.0f / float(columns), v = 1.0f / float(rows);
-    struct ParticleVertex {
-        float x, y, z;
-        uint32_t color;
-        float u, v;
-    };
-    static_assert(sizeof(ParticleVertex) == 24, "particle vertex layout");
-    const float corners[4][4] = {{h, -h, u, v}, {-h, -h, 0, v}, {h, h, u, 0}, {-h, h, 0, 0}};
-    ParticleVertex quad[4];
-    for (int i = 0; i < 4; ++i) {
-        const float x = corners[i][0], y = corners[i][1];
-        quad[i] = {at.x + x * c - y * s, at.y + x * s + y * c, at.z, particle->color, corners[i][2] + du,
-                   corners[i][3] + dv};
-    }
-    GFX_SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
-    GFX_SetRenderState(GFX_RS_DESTBLEND,
-                       (particle->particleFlags & PARTICLE_ADDITIVE) ? GFX_BLEND_ONE : GFX_BLEND_INVSRCALPHA);
-    GFX_SetTexture(0, particle->texture ? particle->texture->texture : nullptr);
-    GFX_SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
-    GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ParticleVertex));
-
-    GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 1);
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
-    GFX_SetTransform(GFX_TS_VIEW, &view);
 }

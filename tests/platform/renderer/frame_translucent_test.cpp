@@ -4,6 +4,7 @@
 // its middle than near its rim, also seen from inside.
 #include "core/cvars.h"
 #include "game/laser_object.h"
+#include "game/particles.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/texture.h"
@@ -70,6 +71,41 @@ TEST_F(FrameTranslucent, ALaserIsABeamAlongItsYawFacingTheEye)
     vid_renderlasers.SetValue(false);
     EXPECT_EQ(PixelAt(Render(), 0, 0, 100), 0xFF0000FFu);
     vid_renderlasers.SetValue(true);
+}
+
+TEST_F(FrameTranslucent, ParticlesAreQuadsFacingTheEyeBlendedOrAdded)
+{
+    Build({{-200, -200, 200, 200, 150, 0xFF0000FF}}, 0xFF);
+    struct Case {
+        const char* what;
+        uint32_t colour, flags;
+        uint32_t centre; // the pixel at the particle
+    } cases[] = {
+        {"blended opaque red", 0xFFFF0000u, 0, 0xFFFF0000u},
+        {"half red blended", 0x80FF0000u, 0, 0xFF80007Fu},
+        {"green added to the blue wall", 0xFF00FF00u, PARTICLE_FLAG_ADDITIVE, 0xFF00FFFFu},
+        {"a weapon's particle waits for the weapon", 0xFFFF0000u, PARTICLE_FLAG_WEAPON, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        CParticleObject particle;
+        particle.type = OBJECTTYPE_FindType("ParticleObject");
+        particle.state.position[2] = 100 * UNIT;
+        particle.state.size = 20.0f;
+        particle.state.colour = c.colour;
+        particle.state.flags = c.flags;
+        const std::vector<uint32_t> pixels = Render();
+        EXPECT_TRUE(SCENE_Near(PixelAt(pixels, 0, 0, 100), c.centre, 3)) << c.what << " " << std::hex
+                                                                         << PixelAt(pixels, 0, 0, 100);
+        EXPECT_EQ(PixelAt(pixels, 15, 0, 100), 0xFF0000FFu) << c.what;
+    }
+    CParticleObject particle;
+    particle.type = OBJECTTYPE_FindType("ParticleObject");
+    particle.state.position[2] = 100 * UNIT;
+    particle.state.size = 20.0f;
+    particle.state.colour = 0xFFFF0000u;
+    vid_renderparticles.SetValue(false);
+    EXPECT_EQ(PixelAt(Render(), 0, 0, 100), 0xFF0000FFu);
+    vid_renderparticles.SetValue(true);
 }
 
 // The quadrant colours of the box round the origin: red tells the wall,

@@ -8,7 +8,7 @@
 #include "core/shader.h"
 #include "core/text.h"
 #include "game/mesh_map_object.h"
-#include "game/particle_object.h"
+#include "game/particles.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
 #include "platform/gfx/effect.h"
@@ -387,13 +387,13 @@ TEST_F(MeshDrawing, AParticleShowsItsFramesCellOfTheSpriteSheet)
             sheet[y * 32 + x] = 0xFF000000u | ((x / 8 + 4 * (y / 8)) * 0x1F) << 16 | 0x40;
     TestTexture texture(32, 16, sheet);
     CParticleObject particle;
-    particle.position = {0, 0, 10 << 16};
-    particle.size = 30;
-    particle.horizontalDivisions = 4;
-    particle.verticalDivisions = 2;
-    particle.numFrames = 8;
-    particle.frame = 5;
-    particle.color = 0xFFFFFFFFu;
+    particle.state.position[2] = 10 << 16;
+    particle.state.size = 30;
+    particle.state.horizontalDivisions = 4;
+    particle.state.verticalDivisions = 2;
+    particle.state.numFrames = 8;
+    particle.state.frame = 5;
+    particle.state.colour = 0xFFFFFFFFu;
     particle.texture = &texture.record;
     GfxMatrix identity, projection;
     GFX_MatrixIdentity(&identity);

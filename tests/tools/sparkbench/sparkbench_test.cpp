@@ -1,0 +1,561 @@
+// The particle tool: its window and dialogs, the preview's particles and
+// generator, and the pictures the preview draws.
+#include "tests/tools/sparkbench/sparkbench_test_support.h"
+#include "tools/sparkbench/main_dialog.h"
+#include "tools/sparkbench/preview_objects.h"
+#include "tools/sparkbench/render_thread.h"
+#include "tools/sparkbench/ui_seam.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace sparkbench;
+using namespace sparkpreview;
+
+namespace {
+
+void Type(QWidget* parent, int id, const char* text)
+{
+    QLineEdit* edit = TEST_Control<QLineEdit>(parent, id);
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void Click(QWidget* parent, int id)
+{
+    QAbstractButton* button = TEST_Control<QAbstractButton>(parent, id);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+PreviewSettings Settings(int32_t lifetime, int32_t fadeOut)
+{
+    PreviewSettings s;
+    s.particle = ParticleParams{};
+    s.particle.lifetime = lifetime;
+    s.particle.fadeOut = fadeOut;
+    s.particle.speed = 65536;
+    s.particle.size = 4.0f;
+    return s;
+}
+
+CParticleObject* Particle(size_t index)
+{
+    return dynamic_cast<CParticleObject*>(OBJECT_GetObject(index));
+}
+
+// A particle placed by hand: white quad with no texture unless one is
+// loaded.
+CParticleObject* Place(float x, float y, float z, float size, uint32_t colour, uint32_t flags)
+{
+    ObjectType* type = OBJECTTYPE_FindType("ParticleObject");
+    auto* p = static_cast<CParticleObject*>(type->Create(type));
+    p->state = ParticleState{};
+    p->state.position[0] = int32_t(x * 65536);
+    p->state.position[1] = int32_t(y * 65536);
+    p->state.position[2] = int32_t(z * 65536);
+    p->state.size = size;
+    p->state.colour = colour;
+    p->state.red = uint8_t(colour >> 16);
+    p->state.green = uint8_t(colour >> 8);
+    p->state.blue = uint8_t(colour);
+    p->state.flags = flags;
+    p->state.lifetime = 1000;
+    return p;
+}
+
+bool Near(uint32_t pixel, int r, int g, int b, int tolerance = 10)
+{
+    return std::abs(Red(pixel) - r) <= tolerance && std::abs(Green(pixel) - g) <= tolerance &&
+           std::abs(Blue(pixel) - b) <= tolerance;
+}
+
+QByteArray Describe(uint32_t pixel)
+{
+    return QByteArray::number(Red(pixel)) + "," + QByteArray::number(Green(pixel)) + "," +
+           QByteArray::number(Blue(pixel));
+}
+
+} // namespace
+
+class SparkbenchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        UI_StopScripting();
+        OBJECT_RemoveAll();
+        OBJECTTYPE_FreeTypes();
+    }
+
+    void mainDialogAsLaidOut()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("Quarn sparkbench"));
+        const struct {
+            int id;
+            const char* text;
+            bool enabled;
+        } actions[] = {{40003, "&Import settings...", false}, {40004, "&E&xport settings...", false},
+                       {40006, "Load particle texture...", true}, {40005, "E&xit", true},
+                       {40001, "&Generator properties...", true}, {40008, "&Animation properties...", true}};
+        for (const auto& a : actions) {
+            QAction* action = dialog.findChild<QAction*>(QString::number(a.id));
+            QVERIFY2(action, a.text);
+            QCOMPARE(action->text(), QString(a.text));
+            QCOMPARE(action->isEnabled(), a.enabled);
+        }
+        QStringList menus;
+        for (QAction* menu : dialog.findChild<QMenuBar*>()->actions())
+            menus << menu->text();
+        QCOMPARE(menus, QStringList({"&File", "&Generator", "&Animation"}));
+
+        const struct {
+            int id;
+            const char* text;
+        } fields[] = {{1010, "255"}, {1011, "255"}, {1012, "255"}, {1013, "0"},    {1014, "0"},    {1015, "0"},
+                      {1016, "45"},  {1017, "0"},   {1018, "15"},  {1019, "0"},    {1029, "2.0"},  {1030, "0"},
+                      {1031, "0.25"}, {1000, "0"},  {1001, "0"},   {1036, "0"},    {1037, "0"},    {1005, "16.0"},
+                      {1007, "0.0"}, {1008, "0.0"}, {1009, "0.0"}};
+        for (const auto& f : fields) {
+            QLineEdit* edit = TEST_Control<QLineEdit>(&dialog, f.id);
+            QVERIFY2(edit, QByteArray::number(f.id));
+            QCOMPARE(edit->text(), QString(f.text));
+        }
+        for (int id : {1002, 1003, 1039, 1027, 1028})
+            QVERIFY(!TEST_Control<QCheckBox>(&dialog, id)->isChecked());
+        QComboBox* orientation = TEST_Control<QComboBox>(&dialog, 1004);
+        QCOMPARE(orientation->count(), 5);
+        QCOMPARE(orientation->itemText(0), QString("Floor"));
+        QCOMPARE(orientation->itemText(4), QString("Center"));
+        QCOMPARE(orientation->currentIndex(), 0);
+        QWidget* preview = dialog.findChild<QWidget*>("D3DPreviewWindow");
+        QVERIFY(preview);
+        QCOMPARE(preview->geometry(), QRect(132, 30, 414, 233));
+
+        // The defaults as the render thread reads them.
+        const PreviewSettings s = SETTINGS_Get();
+        QCOMPARE(s.particle.lifetime, 45);
+        QCOMPARE(s.particle.fadeOut, 15);
+        QCOMPARE(s.particle.speed, 131072);
+        QCOMPARE(s.particle.gravity, -3072);
+        QCOMPARE(s.particle.size, 16.0f);
+        QCOMPARE(s.generator.numParticles, 1u);
+        QCOMPARE(s.generator.delay, 10);
+    }
+
+    void fieldsAreReadAsSixCharactersAndClamped_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("lifetime six chars") << 1016 << "1234567" << "lifetime" << qint64(123456);
+        QTest::newRow("negative lifetime") << 1016 << "-5" << "lifetime" << qint64(0);
+        QTest::newRow("red above 255") << 1010 << "999" << "red" << qint64(255);
+        QTest::newRow("speed nan") << 1029 << "nan" << "speed" << qint64(0);
+        QTest::newRow("speed huge saturates") << 1029 << "9e9999" << "speed" << qint64(INT32_MAX);
+        QTest::newRow("gravity huge saturates") << 1031 << "1e30" << "gravity" << qint64(INT32_MIN);
+        QTest::newRow("spin clamps to a turn") << 1036 << "9999" << "spin" << qint64(int32_t(4294967040u));
+        QTest::newRow("spin nan") << 1036 << "nan" << "spin" << qint64(0);
+        QTest::newRow("rand angle 90") << 1000 << "90" << "randAngle" << qint64(1073741760);
+    }
+    void fieldsAreReadAsSixCharactersAndClamped()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        QFETCH(qint64, expected);
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        Type(&dialog, id, text.toLatin1().constData());
+        const ParticleParams p = SETTINGS_Get().particle;
+        const qint64 actual = what == "lifetime" ? p.lifetime
+                              : what == "red"    ? p.red
+                              : what == "speed"  ? p.speed
+                              : what == "gravity" ? p.gravity
+                              : what == "spin"   ? p.spin
+                                                 : p.randAngle;
+        QCOMPARE(actual, expected);
+    }
+
+    void generatorDialog()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        // Opening in burst mode: the count is editable, the delay not.
+        bool checked = false;
+        TEST_WhenModal([&](QWidget* d) {
+            QCOMPARE(d->windowTitle(), QString("Generator Properties"));
+            checked = TEST_Control<QLineEdit>(d, 1023)->isEnabled() && !TEST_Control<QLineEdit>(d, 1025)->isEnabled() &&
+                      TEST_Control<QRadioButton>(d, 1022)->isChecked();
+            Click(d, 1024); // stream: only the delay
+            checked = checked && !TEST_Control<QLineEdit>(d, 1023)->isEnabled() &&
+                      TEST_Control<QLineEdit>(d, 1025)->isEnabled() && !TEST_Control<QRadioButton>(d, 1022)->isChecked();
+            Click(d, 1022);
+            Type(d, 1023, "-1");
+            Type(d, 1041, "90");
+            Type(d, 1042, "-45");
+            Type(d, 1026, "12");
+            Click(d, 1);
+        });
+        const uint32_t serial = SETTINGS_Get().countdownSerial;
+        QVERIFY(dialog.RunGeneratorDialog());
+        QVERIFY(checked);
+        QCOMPARE(dialog.Generator().numParticles, 0u); // -1 asks for nothing, not 4 billion
+        QCOMPARE(dialog.Generator().yawOffset, 1073741760u);
+        QCOMPARE(dialog.Generator().pitchOffset, uint32_t(-536870880));
+        QCOMPARE(dialog.Generator().randPositionOffset, 12);
+        QCOMPARE(SETTINGS_Get().countdownSerial, serial + 1);
+
+        // Shown again as degrees; a count above the limit is cut; Cancel
+        // stores nothing.
+        QString yawShown;
+        TEST_WhenModal([&](QWidget* d) {
+            yawShown = TEST_Control<QLineEdit>(d, 1041)->text();
+            Type(d, 1023, "4294967295");
+            Click(d, 1);
+        });
+        QVERIFY(dialog.RunGeneratorDialog());
+        QCOMPARE(yawShown, QString("90.00"));
+        QCOMPARE(dialog.Generator().numParticles, 100000u);
+        TEST_WhenModal([&](QWidget* d) {
+            Type(d, 1023, "7");
+            Click(d, 2);
+        });
+        QVERIFY(!dialog.RunGeneratorDialog());
+        QCOMPARE(dialog.Generator().numParticles, 100000u);
+        QCOMPARE(SETTINGS_Get().countdownSerial, serial + 2);
+    }
+
+    void animationDialogRaisesDivisionsToOne_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-3" << 1;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("four") << "4" << 4;
+    }
+    void animationDialogRaisesDivisionsToOne()
+    {
+        QFETCH(QString, entered);
+        QFETCH(int, stored);
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        TEST_WhenModal([&](QWidget* d) {
+            QCOMPARE(d->windowTitle(), QString("Animation Properties"));
+            Type(d, 1032, entered.toLatin1().constData());
+            Type(d, 1040, entered.toLatin1().constData());
+            Type(d, 1033, "0");
+            Type(d, 1034, "16");
+            Click(d, 1);
+        });
+        QVERIFY(dialog.RunAnimationDialog());
+        QCOMPARE(dialog.Generator().horizontalDivisions, stored);
+        QCOMPARE(dialog.Generator().verticalDivisions, stored);
+        QCOMPARE(SETTINGS_Get().generator.numFrames, 16);
+    }
+
+    void quitQuestionAndExit()
+    {
+        CMainDialog dialog;
+        int quits = 0;
+        dialog.SetQuitAction([&]() { ++quits; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // "No" keeps the tool; Escape is no command; "E&xit" asks too.
+        UI_ScriptAnswers({{SPARK_IDNO, ""}, {SPARK_IDYES, ""}});
+        dialog.close();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(quits, 0);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        dialog.findChild<QAction*>("40005")->trigger();
+        QCOMPARE(quits, 1);
+        const auto& asked = UI_GetAsked();
+        QCOMPARE(int(asked.size()), 2);
+        QCOMPARE(QString::fromStdString(asked[0].text), QString("Are you sure you want to quit?"));
+        QCOMPARE(QString::fromStdString(asked[0].caption), QString("Quarn sparkbench"));
+        QCOMPARE(asked[0].flags, unsigned(SPARK_YESNO | SPARK_ICON_QUESTION));
+    }
+
+    void theRunningToolStopsItsRenderThreadOnYes()
+    {
+        CMainDialog dialog;
+        dialog.show();
+        char error[256] = "";
+        QVERIFY2(RENDERTHREAD_Start(error, sizeof(error)), error);
+        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > 3, 20000);
+        // The chooser cancelled: nothing is loaded; then a picture is.
+        UI_ScriptAnswers({{SPARK_IDCANCEL, ""}, {SPARK_IDOK, "spark.png"}, {SPARK_IDNO, ""}, {SPARK_IDYES, ""}});
+        dialog.findChild<QAction*>("40006")->trigger();
+        dialog.findChild<QAction*>("40006")->trigger();
+        QCOMPARE(QString::fromStdString(UI_GetAsked()[0].text), QString("Particle Texture (.png) (*.png)"));
+        dialog.close();
+        QVERIFY(RENDERTHREAD_IsRunning());
+        const uint64_t ticks = RENDERTHREAD_GetTicksRun();
+        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetTicksRun() > ticks, 20000);
+        bool exited = false;
+        dialog.SetQuitAction([&]() {
+            RENDERTHREAD_Stop();
+            exited = true;
+        });
+        dialog.close();
+        QVERIFY(exited);
+        QVERIFY(!RENDERTHREAD_IsRunning());
+        QCOMPARE(OBJECT_GetNumObjects(), size_t(0)); // the exit step removed them
+        QVERIFY(!OBJECTTYPE_FindType("ParticleObject"));
+    }
+
+    void particleLifeUnderTheToolsRules()
+    {
+        OBJECTTYPE_RegisterTypes();
+        PreviewSettings s = Settings(45, 15);
+        GeneratorState state;
+        // Burst of one: emitted and ticked on tick 1.
+        for (int tick = 1; tick <= 60; ++tick) {
+            PREVIEW_RunTick(s, state, nullptr);
+            QCOMPARE(OBJECT_GetNumObjects(), size_t(1));
+            const uint32_t alpha = Particle(0)->state.colour >> 24;
+            if (tick <= 45)
+                QCOMPARE(alpha, 255u);
+            if (tick == 46)
+                QCOMPARE(alpha, 238u);
+        }
+        PREVIEW_RunTick(s, state, nullptr); // tick 61 removes it
+        QCOMPARE(OBJECT_GetNumObjects(), size_t(0));
+        PREVIEW_RunTick(s, state, nullptr); // the next burst
+        QCOMPARE(OBJECT_GetNumObjects(), size_t(1));
+    }
+
+    void burstsWaitForTheLastParticleAndStreamsForTheDelay()
+    {
+        OBJECTTYPE_RegisterTypes();
+        PreviewSettings burst = Settings(3, 0);
+        burst.generator.numParticles = 5;
+        GeneratorState state;
+        const size_t burstCounts[] = {5, 5, 5, 0, 5, 5, 5, 0, 5};
+        for (size_t expected : burstCounts) {
+            PREVIEW_RunTick(burst, state, nullptr);
+            QCOMPARE(OBJECT_GetNumObjects(), expected);
+        }
+        OBJECT_RemoveAll();
+
+        PreviewSettings stream = Settings(1000, 0);
+        stream.generator.allAtOnce = 0;
+        stream.generator.delay = 10;
+        GeneratorState streamState;
+        std::vector<int> emittedAt;
+        for (int tick = 1; tick <= 40; ++tick) {
+            const size_t before = OBJECT_GetNumObjects();
+            PREVIEW_RunTick(stream, streamState, nullptr);
+            if (OBJECT_GetNumObjects() > before)
+                emittedAt.push_back(tick);
+        }
+        QCOMPARE(emittedAt, std::vector<int>({1, 12, 23, 34}));
+        // The Generator dialog's OK starts the countdown again.
+        stream.countdownSerial = 1;
+        PREVIEW_RunTick(stream, streamState, nullptr);
+        QCOMPARE(OBJECT_GetNumObjects(), size_t(5));
+    }
+
+    void risingParticlesGoUpFromEveryOrientation()
+    {
+        OBJECTTYPE_RegisterTypes();
+        for (int32_t o = 0; o < ORIENTATION_COUNT; ++o) {
+            PreviewSettings s = Settings(100, 0);
+            s.orientation = o;
+            s.particle.flags = PARTICLE_FLAG_RISES;
+            GENERATOR_EmitParticle(s);
+            CParticleObject* p = Particle(OBJECT_GetNumObjects() - 1);
+            QVERIFY2(std::abs(p->state.velocity[0]) <= 16 && std::abs(p->state.velocity[2]) <= 16,
+                     QByteArray::number(o));
+            QVERIFY(std::abs(p->state.velocity[1] - 65536) <= 16);
+            // No spread: exactly at the generator.
+            float place[3], normal[3];
+            GENERATOR_Place(o, place, normal);
+            for (int axis = 0; axis < 3; ++axis)
+                QCOMPARE(p->state.position[axis], int32_t(place[axis] * 65536));
+        }
+    }
+
+    void spreadIsInWorldUnitsInFrontOfTheSurface()
+    {
+        OBJECTTYPE_RegisterTypes();
+        PreviewSettings s = Settings(100, 0);
+        s.orientation = ORIENTATION_SIDE_WALL; // (-64, 64, 0), normal +x
+        s.generator.randPositionOffset = 20;
+        int wide = 0;
+        for (int i = 0; i < 200; ++i) {
+            GENERATOR_EmitParticle(s);
+            const ParticleState& p = Particle(OBJECT_GetNumObjects() - 1)->state;
+            QVERIFY(p.position[0] >= -64 * 65536);
+            QVERIFY(std::abs(p.position[1] - 64 * 65536) <= 10 * 65536);
+            wide += std::abs(p.position[2]) > 2 * 65536;
+        }
+        QVERIFY(wide > 100); // visibly spread, not by 1/65536 of a unit
+    }
+
+    void startUpLines()
+    {
+        // The renderer's lines go to standard output, which is caught here.
+        fflush(stdout);
+        char path[] = "/tmp/sparkbench_startupXXXXXX";
+        const int file = mkstemp(path);
+        QVERIFY(file >= 0);
+        const int saved = dup(STDOUT_FILENO);
+        dup2(file, STDOUT_FILENO);
+        {
+            TestPreview preview;
+            fflush(stdout);
+            dup2(saved, STDOUT_FILENO);
+            QVERIFY(preview.ok());
+        }
+        close(saved);
+        QFile caught(path);
+        QVERIFY(caught.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(caught.readAll());
+        close(file);
+        unlink(path);
+        QVERIFY2(text.startsWith("  Initializing Direct3D renderer.\n  ===============================\n\n"),
+                 qPrintable(text));
+        // Mesa's llvmpipe here: a software OpenGL.
+        QVERIFY2(text.contains("  Using SOFTWARE vertex processing. This will be slow!\n"
+                               "  Creating D3D device.\n  Creating particle vertex buffer.\n"
+                               "  Initializing render states.\n"),
+                 qPrintable(text));
+    }
+
+    void previewRoomHuesAndZoom()
+    {
+        TestPreview preview;
+        QVERIFY(preview.ok());
+        PreviewSettings s = Settings(100, 0);
+        s.generator.numParticles = 0;
+        preview.Run(s, 1);
+        QCOMPARE(int(preview.pixels.size()), int(PREVIEW_WIDTH * PREVIEW_HEIGHT));
+        // Back and side walls reddish brick, the floor blue, the ceiling green.
+        const struct {
+            int x, y;
+            const char* what;
+            int dominant; // 0 red, 1 green, 2 blue
+        } samples[] = {{207, 116, "back wall", 0}, {20, 116, "left wall", 0}, {394, 116, "right wall", 0},
+                       {207, 228, "floor", 2},     {207, 4, "ceiling", 1}};
+        for (const auto& sample : samples) {
+            const uint32_t c = preview.Pixel(sample.x, sample.y);
+            const int channels[3] = {Red(c), Green(c), Blue(c)};
+            for (int other = 0; other < 3; ++other)
+                if (other != sample.dominant)
+                    QVERIFY2(channels[sample.dominant] > channels[other], sample.what + QByteArray(" ") + Describe(c));
+        }
+        // A small red quad at the target, then the same with zoom: twice as
+        // wide on the picture.
+        OBJECT_RemoveAll();
+        Place(0, 48, 0, 20, 0xFFFF0000u, 0);
+        preview.Draw();
+        QVERIFY2(Near(preview.Pixel(207, 116), 255, 0, 0, 2), Describe(preview.Pixel(207, 116)));
+        QVERIFY(!Near(preview.Pixel(207 + 30, 116), 255, 0, 0, 2));
+        s.zoom = true;
+        preview.Run(s, 1);
+        QVERIFY2(Near(preview.Pixel(207 + 30, 116), 255, 0, 0, 2), Describe(preview.Pixel(207 + 30, 116)));
+    }
+
+    void additiveOverBlendedAndTheSheetFrame()
+    {
+        TestPreview preview;
+        QVERIFY(preview.ok());
+        PreviewSettings s = Settings(100, 0);
+        s.generator.numParticles = 0;
+        preview.Run(s, 1);
+        const uint32_t wall = preview.Pixel(117, 77);
+        // Opaque red blended, then green added on top of it: yellow; green
+        // added over the wall keeps the wall's red and blue.
+        Place(0, 48, 0, 10, 0xFFFF0000u, 0);
+        Place(0, 48, 0, 10, 0xFF00FF00u, PARTICLE_FLAG_ADDITIVE);
+        Place(-50, 68, 0, 10, 0xFF00FF00u, PARTICLE_FLAG_ADDITIVE);
+        preview.Draw();
+        QVERIFY2(Near(preview.Pixel(207, 116), 255, 255, 0, 2), Describe(preview.Pixel(207, 116)));
+        const uint32_t added = preview.Pixel(117, 77);
+        QVERIFY2(Green(added) == 255 && std::abs(Red(added) - Red(wall)) <= 3 && std::abs(Blue(added) - Blue(wall)) <= 3,
+                 Describe(wall) + " -> " + Describe(added));
+
+        // The numbered sheet: frame 5 shows the cell in row 1, column 1.
+        OBJECT_RemoveAll();
+        QVERIFY(preview.renderer()->LoadTexture("sheet4x4.png"));
+        CParticleObject* p = Place(0, 48, 0, 80, 0xFFFFFFFFu, 0);
+        p->state.numFrames = 16;
+        p->state.horizontalDivisions = 4;
+        p->state.verticalDivisions = 4;
+        p->state.frame = 5;
+        preview.Draw();
+        const double hue = 5 * 6.283185307179586 / 16;
+        const int r = int(128 + 100 * std::cos(hue)), g = int(128 + 100 * std::cos(hue - 2.094)),
+                  b = int(128 + 100 * std::cos(hue + 2.094));
+        const uint32_t cell = preview.Pixel(169, 78);
+        QVERIFY2(Near(cell, r, g, b, 12), Describe(cell) + " wanted " + QByteArray::number(r) + "," +
+                                              QByteArray::number(g) + "," + QByteArray::number(b));
+        // A picture that cannot be read keeps the sheet.
+        QVERIFY(!preview.renderer()->LoadTexture("ceiling.png.missing"));
+        preview.Draw();
+        QVERIFY(Near(preview.Pixel(169, 78), r, g, b, 12));
+    }
+
+    void sparksInTheRoom()
+    {
+        TestPreview preview;
+        QVERIFY(preview.ok());
+        // The spark type's values, typed into the dialog.
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        const struct {
+            int id;
+            const char* text;
+        } values[] = {{1010, "255"}, {1011, "200"}, {1012, "90"},  {1014, "40"},  {1015, "40"},  {1005, "4.0"},
+                      {1007, "1.5"}, {1031, "0.25"}, {1029, "2.5"}, {1030, "1.0"}, {1016, "30"},  {1017, "10"},
+                      {1018, "15"},  {1019, "5"},   {1000, "60"},  {1001, "40"},  {1037, "10"}};
+        for (const auto& v : values)
+            Type(&dialog, v.id, v.text);
+        Click(&dialog, 1003); // additive
+        Click(&dialog, 1039); // random roll
+        TEST_WhenModal([&](QWidget* d) {
+            Type(d, 1023, "150");
+            Type(d, 1026, "4");
+            Click(d, 1);
+        });
+        QVERIFY(dialog.RunGeneratorDialog());
+        QVERIFY(preview.renderer()->LoadTexture("spark.png"));
+        const PreviewSettings s = SETTINGS_Get();
+        QCOMPARE(s.particle.flags, PARTICLE_FLAG_ADDITIVE | PARTICLE_FLAG_RANDOMROLL);
+        preview.Run(s, 40);
+        QVERIFY(OBJECT_GetNumObjects() > 0);
+        const std::filesystem::path folder = std::filesystem::path(QUARN_BUILD_DIR) / "screenshots";
+        std::filesystem::create_directories(folder);
+        QVERIFY(preview.SavePng((folder / "sparkbench-sparks.png").string()));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    SPARKBENCH_PrepareApplication();
+    QApplication application(argc, argv);
+    SparkbenchTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "sparkbench_test.moc"
