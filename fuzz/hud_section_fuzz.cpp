@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.Write(data, int32_t(size));
     stream.Seek(0, 0);
     const bool read = HUD_LoadFromQuicksave(stream);
+    stream.Close();
     const HudState state = HUD_GetState();
     if (!read && strcmp(state.slots[0].text, "before") != 0)
         abort();
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read) {
         CMemoryFile again;
         HUD_SaveToQuicksave(again);
-        if (again.GetSize() > int32_t(size))
+        const bool grew = again.GetSize() > int32_t(size);
+        again.Close();
+        if (grew)
             abort();
         HUD_Tick();
         HUD_Draw();
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stats.Write(data, int32_t(size));
     stats.Seek(0, 0);
     INTERMISSION_LoadStats(stats);
+    stats.Close();
     INTERMISSION_ComputeMedal(MedalInputs{INTERMISSION_GetKills(), INTERMISSION_GetNumMonsters(),
                                           INTERMISSION_GetTreasure(), INTERMISSION_GetTreasureTotal(),
                                           INTERMISSION_GetSecrets(), INTERMISSION_GetSecretTotal(), 1, 1, 0, 0});

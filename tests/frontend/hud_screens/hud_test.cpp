@@ -221,6 +221,7 @@ TEST_F(Hud, QuicksaveSectionRoundTripsAndHostileOnesFail)
         hostile.Write(bytes.data(), int32_t(bytes.size()));
         hostile.Seek(0, 0);
         const bool read = HUD_LoadFromQuicksave(hostile);
+        hostile.Close();
         return !read && strcmp(HUD_GetState().slots[0].text, "kept") == 0;
     };
     std::string longText = whole;
@@ -232,6 +233,7 @@ TEST_F(Hud, QuicksaveSectionRoundTripsAndHostileOnesFail)
     std::string badState = whole;
     badState[4] = 9; // chain state
     EXPECT_TRUE(fails(badState));
+    stream.Close();
 }
 
 TEST_F(Hud, TweakKeysMoveTheWeaponOffsetsOnlyWhileTheModeIsOn)
@@ -293,12 +295,14 @@ TEST(HudConcurrent, ConcurrentQuicksaveRestoreAndMessagesStayConsistent)
     CMemoryFile section;
     HUD_SaveToQuicksave(section);
     const std::string bytes(reinterpret_cast<const char*>(section.GetData()), size_t(section.GetSize()));
+    section.Close();
     std::thread loader([&] {
         for (int i = 0; i < 200; i++) {
             CMemoryFile stream;
             stream.Write(bytes.data(), int32_t(bytes.size()));
             stream.Seek(0, 0);
             HUD_LoadFromQuicksave(stream);
+            stream.Close();
         }
     });
     for (int i = 0; i < 200; i++) {

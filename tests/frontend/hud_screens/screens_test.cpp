@@ -98,6 +98,8 @@ TEST_F(Screens, CountersGoNegativeTheCapOnlyFallsAndTheSectionRoundTrips)
     EXPECT_EQ(INTERMISSION_GetKills(), 5);
     EXPECT_EQ(INTERMISSION_GetNumMonsters(), 0);
     EXPECT_EQ(INTERMISSION_GetSecrets(), 1);
+    shortStream.Close();
+    stream.Close();
 }
 
 TEST_F(Screens, MedalTermsFollowTheThresholds)
@@ -226,5 +228,6 @@ TEST(ScreensConcurrent, ConcurrentStatsRestoreWhileTheMainThreadCounts)
         (void)INTERMISSION_GetKills();
     }
     loader.join();
+    section.Close();
     INTERMISSION_Reset();
 }
