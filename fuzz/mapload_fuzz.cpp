@@ -15,6 +15,7 @@
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object_type.h"
+#include "core/main/map_file_check.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ struct FuzzGame {
         OBJECTTYPE_Construct();
         SKYBOX_Construct();
         MapHooks hooks;
+        hooks.checkMapFile = MAIN_CheckMapFile;
         hooks.spawnPlayer = PLAYER_SpawnPlayer;
         hooks.assignLights = LIGHT_AssignLights;
         MAP_SetHooks(hooks);

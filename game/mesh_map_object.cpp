@@ -199,24 +199,30 @@ void CMeshMapObject::LinkMesh(const char* function, bool computeScale)
     scaleComputed = 1;
 }
 
-void CMeshMapObject::LinkMeshTextures(const char* function, bool load)
+void MESHMAPOBJECT_LinkTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements,
+                                        const char* function, bool load)
 {
     if (!type)
         return;
     const size_t pairs = std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size());
-    firstNameTextures.assign(pairs, nullptr);
-    secondNameTextures.assign(pairs, nullptr);
+    sources.assign(pairs, nullptr);
+    replacements.assign(pairs, nullptr);
     for (size_t i = 0; i < pairs; ++i) {
         const char* source = type->textureOverrideSources[i].name;
         const char* replacement = type->textureOverrideReplacements[i].name;
-        firstNameTextures[i] =
+        sources[i] =
             load ? TEXTURE_LoadTexture(source, TEXTURE_MESH, true) : TEXTURE_FindTexture(source, TEXTURE_MESH);
-        secondNameTextures[i] = load ? TEXTURE_LoadTexture(replacement, TEXTURE_MESH, true)
+        replacements[i] = load ? TEXTURE_LoadTexture(replacement, TEXTURE_MESH, true)
                                      : TEXTURE_FindTexture(replacement, TEXTURE_MESH);
-        if (!secondNameTextures[i])
+        if (!replacements[i])
             ERROR_FatalError("%s: Couldn't find replacee texture \"%s\" for object \"%s\"!", function, replacement,
                              type->name);
     }
+}
+
+void CMeshMapObject::LinkMeshTextures(const char* function, bool load)
+{
+    MESHMAPOBJECT_LinkTextureOverrides(type, firstNameTextures, secondNameTextures, function, load);
 }
 
 void CMeshMapObject::LinkMeshInstance()

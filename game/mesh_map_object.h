@@ -114,6 +114,12 @@ public:
 // The object as a mesh map object, or null.
 CMeshMapObject* MESHMAPOBJECT_Get(CObject* object);
 
+// The textures of the type's override pairs, loaded (load) or found: the
+// textures a mesh names and the ones drawn in their place. A replacement
+// that cannot be found is fatal, naming function and type.
+void MESHMAPOBJECT_LinkTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements,
+                                        const char* function, bool load);
+
 // objectdef keys of mesh types; others go to the ancestors' parsers.
 bool MESHMAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents);
 

@@ -4,6 +4,7 @@
 #include "core/parser.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "platform/gfx/animation_controller.h"
 #include "world/map.h"
@@ -188,22 +189,7 @@ void CMeshWeaponObject::LinkMesh(const char* function, bool computeScale)
 
 void CMeshWeaponObject::LinkMeshTextures(const char* function, bool load)
 {
-    if (!type)
-        return;
-    const size_t pairs = std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size());
-    firstNameTextures.assign(pairs, nullptr);
-    secondNameTextures.assign(pairs, nullptr);
-    for (size_t i = 0; i < pairs; ++i) {
-        const char* source = type->textureOverrideSources[i].name;
-        const char* replacement = type->textureOverrideReplacements[i].name;
-        firstNameTextures[i] =
-            load ? TEXTURE_LoadTexture(source, TEXTURE_MESH, true) : TEXTURE_FindTexture(source, TEXTURE_MESH);
-        secondNameTextures[i] = load ? TEXTURE_LoadTexture(replacement, TEXTURE_MESH, true)
-                                     : TEXTURE_FindTexture(replacement, TEXTURE_MESH);
-        if (!secondNameTextures[i])
-            ERROR_FatalError("%s: Couldn't find replacee texture \"%s\" for object \"%s\"!", function, replacement,
-                             type->name);
-    }
+    MESHMAPOBJECT_LinkTextureOverrides(type, firstNameTextures, secondNameTextures, function, load);
 }
 
 void CMeshWeaponObject::LinkMeshInstance()

@@ -5,6 +5,7 @@
 // leaves its part of a map load or change undone and nothing else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,7 +15,18 @@ struct DecalPiece;
 struct FixedVector;
 struct TextureRecord;
 
+// The whole-file check of a map file, before any of it is kept.
+enum MapFileCheck { MAPCHECK_OK, MAPCHECK_OTHER_FORMAT, MAPCHECK_DAMAGED };
+
 struct MapHooks {
+    // The map file codec: MAPCHECK_OK for a sound map of the current
+    // format; otherwise message holds the codec's report naming caller and
+    // the map. Without the codec every file goes on to the loader's own
+    // checks.
+    MapFileCheck (*checkMapFile)(const uint8_t* bytes, size_t size, const char* caller, const char* name,
+                                 char* message, size_t messageSize) =
+        [](const uint8_t*, size_t, const char*, const char*, char*, size_t) { return MAPCHECK_OK; };
+
     // Script runtimes.
     // AISCRIPT_SendEvent: runs the receiver's event block of that name.
     void (*aiSendEvent)(CObject* receiver, CObject* activator, const char* event) = [](CObject*, CObject*,

@@ -15,7 +15,6 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "world/lightmap.h"
-#include "world/map_check.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -298,7 +297,7 @@ static void map_LoadMap(CMemoryFile* savedGame)
 
     // The whole file is checked before any of it is kept.
     char message[1024];
-    switch (MAP_CheckMapFile(stream.GetData(), size_t(stream.GetSize()), function, MAP_GetMapName(), message,
+    switch (hooks.checkMapFile(stream.GetData(), size_t(stream.GetSize()), function, MAP_GetMapName(), message,
                              sizeof(message))) {
     case MAPCHECK_OK:
         break;

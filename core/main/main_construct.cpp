@@ -11,6 +11,7 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/main/console_draw.h"
+#include "core/main/map_file_check.h"
 #include "core/main/pending_modules.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
@@ -222,6 +223,7 @@ static void main_InstallMapHooks()
 {
     MapHooks map;
     map.aiSendEvent = AISCRIPT_SendEvent;
+    map.checkMapFile = MAIN_CheckMapFile;
     map.loadMapScript = MAPSCRIPT_LoadMapScript;
     map.unloadMapScript = MAPSCRIPT_UnloadMapScript;
     map.executeOpenFunctions = MAPSCRIPT_ExecuteOpenFunctions;

@@ -17,6 +17,7 @@
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
+#include "core/main/map_file_check.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,7 @@ void GameWorld::Start(const std::vector<std::string>&)
     SWITCH_Construct();
     TEXTURE_PrecacheTextures();
     MapHooks hooks;
+    hooks.checkMapFile = MAIN_CheckMapFile;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
     hooks.assignLights = LIGHT_AssignLights;
     hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };

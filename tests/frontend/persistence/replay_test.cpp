@@ -259,6 +259,9 @@ TEST_F(Replays, LeaderboardReplaysComeFromRemoteStorageUnlessTooLarge)
     EXPECT_FALSE(REPLAY_LeaderboardReplayExists("room.map", 2));
     REPLAY_PlayLeaderboardReplay("room.map", 1);
     EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    // The replay's map loads on the loading thread, whose progress lines
+    // would otherwise come between the console lines read below.
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
     REPLAY_StopPlayback();
 
     ASSERT_TRUE(REMOTESTORAGE_FileWrite("scoreattack\\room.qrp", "", 0));
