@@ -171,6 +171,39 @@ void EDITOR_MainWindowMessage(int message, void* window, int mask)
         services_hooks.mainWindowMessage(message, window, mask);
 }
 
+void EDITOR_ResetFaces()
+{
+    if (services_hooks.resetFaces)
+        services_hooks.resetFaces();
+}
+
+void EDITOR_RebuildRenderLists()
+{
+    if (services_hooks.rebuildRenderLists)
+        services_hooks.rebuildRenderLists();
+}
+
+int EDITOR_Ask(const char* text, unsigned flags)
+{
+    if (services_hooks.messageBox)
+        return services_hooks.messageBox(text, "QuarnEd", flags);
+    switch (flags & 0xF) {
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
+// The key-state table holds DirectInput codes: left Control is 29, right
+// Control 157 (the virtual keys 162 and 163).
+bool EDITOR_IsControlHeld()
+{
+    return services_hooks.isKeyHeld && (services_hooks.isKeyHeld(29) || services_hooks.isKeyHeld(157));
+}
+
 void EDITOR_ResetServices()
 {
     services_errors.clear();

@@ -2,8 +2,10 @@
 // window system so that the model runs (and is tested) without one: the
 // editor's error list, the title-bar flags, the edit mode with its switch,
 // the settings (editor_settings.h), and a table of hooks through which the
-// application's windows, renderer and mesh list are told of changes. Every
-// hook may be null; the model then only updates its own state.
+// model asks the application's views, renderer, dialogs, message boxes,
+// input devices and clipboard, and tells them of changes. Every hook may be
+// null; the model then only updates its own state and takes the neutral
+// answer given with the hook.
 #pragma once
 
 #include "editor/model/editor_settings.h"
@@ -79,6 +81,28 @@ constexpr int EDITOR_STATUS_MODE = 128;
 
 struct EditorMesh; // mesh_list.h
 struct TextureEntry;
+class CMapObject;
+
+// Message boxes: buttons and icons, and the answers.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONHAND = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The view kinds: the three 2D views (Top: X right, Z up; Front: X right,
+// Y up; Side: Z right, Y up) and the 3D view.
+enum : int { VIEWKIND_TOP = 0, VIEWKIND_FRONT = 1, VIEWKIND_SIDE = 2, VIEWKIND_3D = 3 };
+
+// The property dialogs the context click opens.
+enum : int { EDITDIALOG_VERTEX, EDITDIALOG_FACE, EDITDIALOG_ZONE, EDITDIALOG_THING };
 
 struct EditorHooks {
     void (*showStatus)(const char* text); // progress window text; null or empty hides it
@@ -101,12 +125,54 @@ struct EditorHooks {
     void (*releaseMesh)(EditorMesh* mesh);
     // Whether a key (by its DirectInput code) is held right now.
     bool (*isKeyHeld)(uint16_t code);
+
+    // The views. The kind of a view window (null hook or no view: -1); a
+    // client pixel of a view along its horizontal axis (x) or vertical axis
+    // (y) in world units, and back, by the view's zoom and scroll; grid
+    // snapping and the grid level (0..10, grid size 1024 >> level); the mean
+    // world coordinate (axis 0 x, 1 y, 2 z) at the centres of the views that
+    // show it; and the centring of every 2D view.
+    int (*viewKind)(void* window);
+    int32_t (*screenToWorld)(void* window, bool vertical, int32_t pixel);
+    int32_t (*worldToScreen)(void* window, bool vertical, int32_t world);
+    int32_t (*snapToGrid)(void* window, int32_t value);
+    int32_t (*gridLevel)();
+    int32_t (*viewCenter)(int axis);
+    void (*centerViews)(int32_t x, int32_t y, int32_t z);
+    void (*centerViewsOnNewFace)();
+    void (*centerViewsOnNewPrism)();
+    // The mouse cursor in a view's client pixels; false when unknown.
+    bool (*cursorPosition)(void* window, int32_t& x, int32_t& y);
+    // The 3D view's picks under a pixel: a face slot (-1 none), a thing.
+    int32_t (*pickFace)(int32_t x, int32_t y);
+    CMapObject* (*pickThing)(int32_t x, int32_t y);
+    // A message box over the main window; answers the button pressed
+    // (null hook: OK for an OK box, else Cancel or No).
+    int (*messageBox)(const char* text, const char* caption, unsigned flags);
+    // A modal property dialog (EDITDIALOG_*) over the window.
+    void (*editDialog)(int dialog, void* window);
+    // The 3D view's fly mode: its keyboard, then its mouse.
+    void (*createKeyboard)();
+    void (*createMouse)();
+    // The clipboard, holding the editor's private block. setClipboard
+    // empties it and, with bytes, puts the block there; false when the
+    // clipboard cannot be had (it is then left alone). getClipboard answers
+    // false when it holds no block.
+    bool (*setClipboard)(const uint8_t* bytes, size_t size);
+    bool (*getClipboard)(std::vector<uint8_t>& bytes);
 };
 
 void EDITOR_SetHooks(const EditorHooks& hooks);
 const EditorHooks& EDITOR_GetHooks();
 // Sends a main-window message through the hook.
 void EDITOR_MainWindowMessage(int message, void* window, int mask);
+// Asks the renderer to rebuild its face buffer, its render lists, or both.
+void EDITOR_ResetFaces();
+void EDITOR_RebuildRenderLists();
+// A message box captioned "QuarnEd"; the answer (IDOK, IDYES, ...).
+int EDITOR_Ask(const char* text, unsigned flags);
+// Whether the left or the right Control key is held now.
+bool EDITOR_IsControlHeld();
 
 // Resets the error list, settings, flags, edit mode and hooks to their
 // start-up values.

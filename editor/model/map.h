@@ -84,8 +84,8 @@ std::vector<uint8_t>& MAP_GetScript(); // the map script, no terminator
 bool MAP_LoadScript(const char* path);
 bool MAP_IsMapLoaded();
 void MAP_SetMapLoaded(bool loaded);
-bool MAP_GetPasteFlag();
-void MAP_SetPasteFlag(bool set);
+// Set while pasted copies follow the pointer, until the placing release,
+// Escape, Undo, the end of the drag or a change of edit mode.
 bool MAP_GetDragCopies();
 void MAP_SetDragCopies(bool set);
 void MAP_SuppressNextClick();
@@ -193,6 +193,14 @@ constexpr int MAP_REDRAW = 0x101;
 
 std::vector<EditorVertex>& MAP_GetNewFacePoints();
 std::vector<EditorVertex>& MAP_GetPrismPoints(int list); // 0 base, 1 top
+// The prism hover state: the nearest top point (-1 none), whether the pointer
+// lies inside the top outline, or on one of its edges.
+struct PrismHover {
+    int32_t nearest;
+    bool inside;
+    bool onEdge;
+};
+PrismHover* MAP_GetPrismHover();
 int MAP_CancelCreation();
 int MAP_ClearCreationPoints();
 int MAP_RemoveLastCreationPoint();
@@ -204,11 +212,18 @@ bool MAP_BuildDragVertexList();
 std::vector<uint32_t>& MAP_GetDragVertexList();
 
 // Ends a mouse drag of the views (the button released outside the view, or
-// another view took the focus): posts the moved vertices to undo, or the
-// copies a copy-drag made; answers MAP_REDRAW, or 0 after a copy-drag.
+// another view took the focus): posts the moved vertices to undo, or ends
+// the placement of pasted copies; answers MAP_REDRAW, or 0 after a paste.
 int MAP_EndDrag();
 // On leaving an edit mode: posts the pending vertex moves of the old mode.
 void MAP_CommitMovedVertices(int oldMode, int newMode);
-// In Faces (edit) mode, a create-face undo record for each face a copy-drag
-// made.
+// The create records of the copies that a paste placed: a create-face
+// record for each pasted face in Faces (edit) and Groups mode and a
+// create-group record for each pasted group.
 void MAP_PostDragCreatedFaces(int mode);
+// Ends the placement of pasted copies (the drag-copies flag is cleared): the
+// copies stay, their create records are posted, vertices and things stop
+// dragging.
+void MAP_FinishPlacement(int mode);
+// Takes pasted copies away again (no undo record: none was posted yet).
+void MAP_RemovePastedCopies();

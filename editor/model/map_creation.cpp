@@ -8,11 +8,12 @@
 static std::vector<EditorVertex> map_newFacePoints;
 static std::vector<EditorVertex> map_prismPoints[2];
 static uint16_t map_prismStage = 0;
-static int32_t map_prismCursor = -1;
+static PrismHover map_prismHover = {-1, false, false};
 std::vector<uint32_t> map_dragVertices;
 
 std::vector<EditorVertex>& MAP_GetNewFacePoints() { return map_newFacePoints; }
 std::vector<EditorVertex>& MAP_GetPrismPoints(int list) { return map_prismPoints[list ? 1 : 0]; }
+PrismHover* MAP_GetPrismHover() { return &map_prismHover; }
 
 void MAP_ClearAllCreationPoints()
 {
@@ -20,7 +21,7 @@ void MAP_ClearAllCreationPoints()
     map_prismPoints[0].clear();
     map_prismPoints[1].clear();
     map_prismStage = 0;
-    map_prismCursor = -1;
+    map_prismHover = {-1, false, false};
 }
 
 int MAP_CancelCreation()
@@ -34,7 +35,7 @@ int MAP_CancelCreation()
             changed = !map_prismPoints[0].empty();
             map_prismPoints[0].clear();
         }
-        map_prismCursor = -1;
+        map_prismHover = {-1, false, false};
     }
     return changed ? MAP_REDRAW : 0;
 }
@@ -45,7 +46,7 @@ int MAP_ClearCreationPoints()
     map_prismPoints[0].clear();
     map_prismPoints[1].clear();
     map_prismStage = 0;
-    map_prismCursor = -1;
+    map_prismHover = {-1, false, false};
     return changed ? MAP_REDRAW : 0;
 }
 
@@ -76,25 +77,24 @@ int MAP_RemoveLastCreationPoint()
 
 int MAP_CancelDragOrCreation()
 {
+    const int mode = WINGDI_GetEditMode();
     if (map_dragCopies) {
-        map_dragCopies = false;
-        if (WINGDI_GetEditMode() == EDITMODE_VERTICES) {
+        // Escape while pasted copies follow the pointer: faces go again;
+        // groups and things stay where they are.
+        if (mode == EDITMODE_FACES) {
+            MAP_RemovePastedCopies();
+        } else if (mode == EDITMODE_VERTICES) {
+            map_dragCopies = false;
             for (size_t v = 0; v < map_vertices.slots.size(); ++v)
                 if (map_vertices.slots[v] && map_vertices.slots[v]->selected)
                     MAP_DeleteVertex(uint32_t(v), false);
-        } else if (WINGDI_GetEditMode() == EDITMODE_FACES) {
-            for (size_t f = 0; f < map_faces.slots.size(); ++f)
-                if (map_faces.slots[f] && map_faces.slots[f]->selected)
-                    MAP_DeleteFace(uint32_t(f), true, false);
+        } else {
+            MAP_FinishPlacement(mode);
         }
-        const EditorHooks& hooks = EDITOR_GetHooks();
-        if (hooks.resetFaces)
-            hooks.resetFaces();
-        if (hooks.rebuildRenderLists)
-            hooks.rebuildRenderLists();
+        EDITOR_ResetFaces();
+        EDITOR_RebuildRenderLists();
         return MAP_REDRAW;
     }
-    const int mode = WINGDI_GetEditMode();
     if (mode != EDITMODE_CREATE_FACES && mode != EDITMODE_CREATE_PRISMS)
         return 0;
     const bool hadPoints = !map_newFacePoints.empty() || !map_prismPoints[0].empty() || !map_prismPoints[1].empty();

@@ -36,5 +36,8 @@ extern EditorGroup* map_highlightedGroup;
 // map_creation.cpp
 extern std::vector<uint32_t> map_dragVertices;
 
+// editing/clipboard_paste.cpp: forgets what the last paste placed.
+void map_ForgetPaste();
+
 // map_face_checks.cpp
 bool map_SamePosition(const EditorVertex* a, const EditorVertex* b);

@@ -17,14 +17,11 @@ static std::vector<uint8_t> map_script;
 static bool map_loaded = false;
 static bool map_suppressNextClick = false;
 bool map_dragCopies = false;
-static bool map_pasteFlag = false;
 
 MapInfo* MAP_GetMapInfo() { return &map_info; }
 std::vector<uint8_t>& MAP_GetScript() { return map_script; }
 bool MAP_IsMapLoaded() { return map_loaded; }
 void MAP_SetMapLoaded(bool loaded) { map_loaded = loaded; }
-bool MAP_GetPasteFlag() { return map_pasteFlag; }
-void MAP_SetPasteFlag(bool set) { map_pasteFlag = set; }
 bool MAP_GetDragCopies() { return map_dragCopies; }
 void MAP_SetDragCopies(bool set) { map_dragCopies = set; }
 void MAP_SuppressNextClick() { map_suppressNextClick = true; }
@@ -68,12 +65,12 @@ static void map_ResetState()
     map_loaded = false;
     map_suppressNextClick = false;
     map_dragCopies = false;
-    map_pasteFlag = false;
     MAP_ClearHighlights();
     MAP_ClearSelectionBox();
     MAP_GetDragAnchor()[0] = MAP_GetDragAnchor()[1] = -1;
     MAP_ClearAllCreationPoints();
     map_dragVertices.clear();
+    map_ForgetPaste();
 }
 
 void MAP_Construct()

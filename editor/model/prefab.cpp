@@ -6,6 +6,7 @@
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_stream.h"
 #include "editor/model/texture_catalogue.h"
+#include "editor/model/undo_redo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -247,7 +248,8 @@ bool PREFAB_ReadPrefab(const uint8_t* data, size_t size, const char* path)
         vertex->values[1] = vertices[i].values[1];
     }
     for (const PrefabFace& record : faces) {
-        EditorFace* face = MAP_GetFace(MAP_CreateFace());
+        const uint32_t slot = MAP_CreateFace();
+        EditorFace* face = MAP_GetFace(slot);
         MAP_InitFace(face);
         face->selected = 1;
         for (uint32_t number : record.vertices)
@@ -255,7 +257,11 @@ bool PREFAB_ReadPrefab(const uint8_t* data, size_t size, const char* path)
         face->props = record.props;
         face->texture = TEXTURE_FindTexture(face->props.texture);
         MAP_RefreshFace(face, false);
+        // The faces may take slots that older undo records name: with a
+        // record of their own, undoing those never lands on them.
+        UNDOREDO_AddCreateFace(slot);
     }
-    MAP_SetPasteFlag(true);
+    // The release of the click that chose the prefab does nothing more.
+    MAP_SuppressNextClick();
     return true;
 }

@@ -416,17 +416,10 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
 
 bool UNDOREDO_Undo()
 {
-    if (MAP_GetPasteFlag()) {
-        MAP_SetPasteFlag(false);
-        if (WINGDI_GetEditMode() == EDITMODE_VERTICES) {
-            for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
-                if (MAP_GetVertex(v) && MAP_GetVertex(v)->selected)
-                    MAP_DeleteVertex(uint32_t(v), false);
-        } else if (WINGDI_GetEditMode() == EDITMODE_FACES) {
-            for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
-                if (MAP_GetFace(f) && MAP_GetFace(f)->selected)
-                    MAP_DeleteFace(uint32_t(f), true, false);
-        }
+    // Pasted copies still following the pointer have no records yet: Undo
+    // takes them away and leaves the stacks alone.
+    if (MAP_GetDragCopies()) {
+        MAP_RemovePastedCopies();
         return true;
     }
     return undoredo_Transfer(undoredo_undo, undoredo_redo, undoredo_Revert);

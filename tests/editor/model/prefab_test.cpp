@@ -93,7 +93,10 @@ TEST_F(Prefab, SavesEachFacesVerticesAroundTheBoxCentreAndLoadsThemSelectedAroun
     EXPECT_TRUE(Errors().empty());
     ASSERT_EQ(MAP_CountFaces(), 2u);
     EXPECT_EQ(MAP_CountVertices(), 8u);
-    EXPECT_TRUE(MAP_GetPasteFlag());
+    // The release of the loading click is swallowed; one Undo takes both
+    // faces away again.
+    EXPECT_TRUE(MAP_TakeSuppressedClick());
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
     for (size_t slot = 0; slot < 2; ++slot)
         EXPECT_TRUE(MAP_GetFace(slot)->selected);
     const EditorFace* loaded = MAP_GetFace(1);

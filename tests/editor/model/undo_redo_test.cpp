@@ -1,4 +1,5 @@
 // Undo and redo restore exactly what was there, one user action at a time.
+#include "editor/model/editing/edit_commands.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/model/model_fixture.h"
 
@@ -133,19 +134,37 @@ TEST_F(UndoRedo, UndoingAFaceDeletionPutsItBackIntoItsGroup)
     EXPECT_EQ(MAP_GetFace(b), nullptr);
 }
 
-TEST_F(UndoRedo, UndoRightAfterPasteRemovesThePastedVertices)
+TEST_F(UndoRedo, UndoWhilePastedCopiesFollowThePointerTakesThemAway)
 {
-    AddVertex(0, 0, 0);
+    static std::vector<uint8_t> clipboard;
+    EditorHooks hooks{};
+    hooks.setClipboard = [](const uint8_t* bytes, size_t size) {
+        clipboard.assign(bytes, bytes + size);
+        return true;
+    };
+    hooks.getClipboard = [](std::vector<uint8_t>& bytes) {
+        bytes = clipboard;
+        return !bytes.empty();
+    };
+    EDITOR_SetHooks(hooks);
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t face = AddFloor(0, 0);
     UNDOREDO_NextAction();
-    UNDOREDO_AddCreateVertex(0);
-    const uint32_t pasted = AddVertex(5, 5, 5);
-    MAP_GetVertex(pasted)->selected = 1;
-    MAP_SetPasteFlag(true);
+    UNDOREDO_AddCreateFace(face);
+    MAP_GetFace(face)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    MAP_PasteSelection(nullptr);
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    ASSERT_TRUE(MAP_GetDragCopies());
+    // The copies have no records yet: Undo takes them and leaves the stack.
     ASSERT_TRUE(UNDOREDO_Undo());
-    EXPECT_EQ(MAP_GetVertex(pasted), nullptr);
-    EXPECT_NE(MAP_GetVertex(0), nullptr);
-    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_VERTEX)); // the stack is untouched
-    EXPECT_FALSE(MAP_GetPasteFlag());
+    EXPECT_EQ(MAP_CountFaces(), 1u);
+    EXPECT_NE(MAP_GetFace(face), nullptr);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    EXPECT_FALSE(MAP_GetDragCopies());
+    // The next Undo is an ordinary one.
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_CountFaces(), 0u);
 }
 
 TEST_F(UndoRedo, AMoveWithoutItsPreRecordIsReported)

@@ -1,0 +1,245 @@
+// Paste: the clipboard block's faces, groups or things made anew, selected,
+// and hung on the pointer until the left button places them. Their create
+// records are posted when the placement ends, so that they always carry
+// the slots they took.
+#include "editor/model/editing/clipboard_block.h"
+#include "editor/model/editing/edit_commands.h"
+#include "editor/model/editing/edit_view.h"
+#include "editor/model/editing/editing_internal.h"
+#include "editor/model/editing/view_tools.h"
+
+#include "editor/model/editor_services.h"
+#include "editor/model/light_object.h"
+#include "editor/model/map_geometry.h"
+#include "editor/model/map_internal.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/texture_catalogue.h"
+#include "editor/model/undo_redo.h"
+
+#include <algorithm>
+
+// What the running placement pasted.
+static std::vector<uint32_t> paste_faces;
+static std::vector<uint32_t> paste_groups;
+static std::vector<CObject*> paste_things;
+
+void map_ForgetPaste()
+{
+    paste_faces.clear();
+    paste_groups.clear();
+    paste_things.clear();
+}
+
+static bool paste_Exists(const CObject* object)
+{
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (OBJECT_GetObject(i) == object)
+            return true;
+    return false;
+}
+
+static uint32_t paste_Face(const ClipboardFace& item, std::vector<uint32_t>& vertices)
+{
+    const uint32_t slot = MAP_CreateFace();
+    EditorFace* face = MAP_GetFace(slot);
+    MAP_InitFace(face);
+    for (const EditorVertex& record : item.vertices) {
+        const uint32_t v = MAP_CreateVertex();
+        EditorVertex* vertex = MAP_GetVertex(v);
+        *vertex = record;
+        vertex->selected = 1;
+        vertex->moved = 0;
+        vertex->stepFlag = 0;
+        face->vertices.push_back(v);
+        vertices.push_back(v);
+    }
+    face->props = item.props;
+    face->props.tag = 0;
+    face->unsavedWord = item.unsavedWord;
+    face->texture = TEXTURE_FindTexture(face->props.texture);
+    face->selected = 1;
+    paste_faces.push_back(slot);
+    return slot;
+}
+
+void MAP_PasteSelection(void* window)
+{
+    const EditorHooks& hooks = EDITOR_GetHooks();
+    std::vector<uint8_t> bytes;
+    if (!hooks.getClipboard || !hooks.getClipboard(bytes))
+        return;
+    const int mode = WINGDI_GetEditMode();
+    uint8_t blockMode = 0;
+    uint32_t count = 0;
+    if (CLIPBOARD_ReadHeader(bytes.data(), bytes.size(), blockMode, count) && (blockMode != mode || count == 0))
+        return;
+    ClipboardBlock block;
+    std::string reason;
+    if (!CLIPBOARD_ReadBlock(bytes.data(), bytes.size(), block, reason)) {
+        ERROR_NonFatalError("%s: The clipboard does not hold a selection that can be pasted: %s.", "MAP_PasteSelection",
+                            reason.c_str());
+        return;
+    }
+    // A copy of the last placement still hanging on the pointer is placed
+    // first.
+    if (MAP_GetDragCopies())
+        MAP_FinishPlacement(mode);
+    map_ForgetPaste();
+
+    std::vector<uint32_t> vertices;
+    if (mode == EDITMODE_FACES) {
+        MAP_DeselectAllFaces();
+        MAP_DeselectAllVertices();
+        for (const ClipboardFace& item : block.faces)
+            paste_Face(item, vertices);
+        MAP_SetHighlightedFace(MAP_GetFace(paste_faces.back()));
+    } else if (mode == EDITMODE_GROUPS) {
+        MAP_DeselectAllGroups();
+        MAP_DeselectAllFaces();
+        MAP_DeselectAllVertices();
+        for (const std::vector<ClipboardFace>& items : block.groups) {
+            if (items.empty())
+                continue; // a group without faces is no group
+            const uint32_t slot = MAP_CreateGroup();
+            for (const ClipboardFace& item : items) {
+                const uint32_t face = paste_Face(item, vertices);
+                editing_RefreshFace(MAP_GetFace(face));
+                MAP_GetGroup(slot)->faces.push_back(face);
+            }
+            MAP_GetGroup(slot)->selected = 1;
+            paste_groups.push_back(slot);
+        }
+        if (!paste_groups.empty())
+            MAP_SetHighlightedGroup(MAP_GetGroup(paste_groups.back()));
+    } else {
+        MAP_DeselectAllThings();
+        for (const ClipboardThing& item : block.things) {
+            CMapObject* thing = editing_MapObject(OBJECT_CreateObject(item.type));
+            if (!thing)
+                continue;
+            const uint8_t* cursor = bytes.data() + item.offset;
+            item.type->PasteData(thing, cursor);
+            thing->AfterRead();
+            thing->CalcBoundingBox();
+            thing->selected = 1;
+            paste_things.push_back(thing);
+        }
+        if (!paste_things.empty())
+            MAP_SetHighlightedThing(static_cast<CMapObject*>(paste_things.back()));
+    }
+    if (!vertices.empty())
+        MAP_SetHighlightedVertex(int32_t(vertices.back()));
+
+    // The anchor moves onto the grid point under the pointer, where the drag
+    // of the placement starts.
+    const EditView view = EDITVIEW_Get(window);
+    int32_t anchorH = 0, anchorV = 0;
+    bool anchored = false;
+    if (mode == EDITMODE_THINGS) {
+        if (!paste_things.empty()) {
+            const CMapObject* thing = static_cast<CMapObject*>(paste_things.back());
+            anchorH = MAPOBJECT_ToInt32(thing->position[view.horizontal]);
+            anchorV = MAPOBJECT_ToInt32(thing->position[view.vertical]);
+            anchored = true;
+        }
+    } else if (!vertices.empty()) {
+        const EditorVertex* vertex = MAP_GetVertex(vertices.back());
+        anchorH = EDITVIEW_Coord(*vertex, view.horizontal);
+        anchorV = EDITVIEW_Coord(*vertex, view.vertical);
+        anchored = true;
+    }
+    int32_t x = 0, y = 0;
+    const bool cursor = EDITVIEW_Cursor(view, x, y);
+    if (!cursor) {
+        x = EDITVIEW_ScreenH(view, anchorH);
+        y = EDITVIEW_ScreenV(view, anchorV);
+    }
+    MAP_GetDragAnchor()[0] = x;
+    MAP_GetDragAnchor()[1] = y;
+    MAP_GetAppliedSteps()[0] = MAP_GetAppliedSteps()[1] = 0;
+    if (anchored && cursor) {
+        const int64_t dh = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldH(view, x))) - anchorH;
+        const int64_t dv = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldV(view, y))) - anchorV;
+        if (dh != 0 || dv != 0) {
+            for (uint32_t slot : vertices) {
+                EditorVertex* vertex = MAP_GetVertex(slot);
+                int16_t& h = EDITVIEW_Coord(*vertex, view.horizontal);
+                int16_t& v = EDITVIEW_Coord(*vertex, view.vertical);
+                h = EDITVIEW_Clamp(h + dh);
+                v = EDITVIEW_Clamp(v + dv);
+            }
+            for (CObject* object : paste_things) {
+                CMapObject* thing = static_cast<CMapObject*>(object);
+                float position[3] = {thing->position[0], thing->position[1], thing->position[2]};
+                position[view.horizontal] += float(dh);
+                position[view.vertical] += float(dv);
+                thing->SetPosition(position[0], position[1], position[2]);
+            }
+        }
+    }
+    for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
+        if (EditorVertex* vertex = MAP_GetVertex(v))
+            vertex->moved = 0;
+    for (uint32_t slot : paste_faces)
+        editing_RefreshFace(MAP_GetFace(slot));
+    EDITOR_ResetFaces();
+    EDITOR_RebuildRenderLists();
+
+    MAP_SetDragCopies(true);
+    editing_Status(0x1F);
+    editing_Redraw();
+    MAP_RelightFaces(false);
+}
+
+void MAP_PostDragCreatedFaces(int)
+{
+    for (uint32_t slot : paste_faces)
+        if (MAP_GetFace(slot))
+            UNDOREDO_AddCreateFace(slot);
+    for (uint32_t slot : paste_groups)
+        if (MAP_GetGroup(slot))
+            UNDOREDO_AddCreateGroup(slot);
+    paste_faces.clear();
+    paste_groups.clear();
+}
+
+void MAP_FinishPlacement(int mode)
+{
+    MAP_SetDragCopies(false);
+    if (editing_IsVertexMode(mode)) {
+        for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
+            if (EditorVertex* vertex = MAP_GetVertex(v))
+                vertex->dragging = vertex->moved = 0;
+    } else if (mode == EDITMODE_THINGS) {
+        editing_StopThings();
+    }
+    MAP_PostDragCreatedFaces(mode);
+    if (mode != EDITMODE_VERTICES)
+        editing_ClearDragCreated();
+    map_ForgetPaste();
+}
+
+void MAP_RemovePastedCopies()
+{
+    MAP_SetDragCopies(false);
+    for (uint32_t slot : paste_groups)
+        MAP_DeleteGroup(slot);
+    for (uint32_t slot : paste_faces)
+        MAP_DeleteFace(slot, true, false);
+    for (CObject* object : paste_things) {
+        if (!paste_Exists(object))
+            continue;
+        if (MAP_IsHighlightedThing(object))
+            MAP_SetHighlightedThing(nullptr);
+        OBJECT_Destroy(object);
+    }
+    map_ForgetPaste();
+    for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
+        if (EditorVertex* vertex = MAP_GetVertex(v))
+            vertex->dragging = vertex->moved = 0;
+    editing_ClearDragCreated();
+    EDITOR_ResetFaces();
+    EDITOR_RebuildRenderLists();
+    MAP_RelightFaces(false);
+}

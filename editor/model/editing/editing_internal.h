@@ -1,0 +1,67 @@
+// Shared by the editing tools' source files only: small walks over the map's
+// records and things that several tools repeat.
+#pragma once
+
+#include "editor/model/map.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CMapObject;
+class CObject;
+
+// The object as a map object (its type is, or derives from, MapObject), or
+// null.
+CMapObject* editing_MapObject(CObject* object);
+// Every map object, in slot order.
+std::vector<CMapObject*> editing_MapObjects();
+// Whether the thing's type is, or derives from, LightObject.
+bool editing_IsLight(const CObject* object);
+
+// The slot of a face record, -1 when it is in none.
+int32_t editing_FaceSlot(const EditorFace* face);
+int32_t editing_ZoneSlot(const EditorZone* zone);
+int32_t editing_GroupSlot(const EditorGroup* group);
+
+// The vertex record at a slot of a face's list (null for a free slot).
+EditorVertex* editing_FaceVertex(const EditorFace* face, size_t i);
+
+// Clears the active flag of every vertex that a face uses.
+void editing_ClearActiveVertices();
+// Clears the drag-created flag of every face.
+void editing_ClearDragCreated();
+// Clears the dragging flag of every thing.
+void editing_StopThings();
+// Vertices, Lines, Faces (edit) and Groups: the modes whose drags move
+// vertices.
+bool editing_IsVertexMode(int mode);
+
+// The end of a drag's flags: moved vertices posted to undo, faces no longer
+// drag-created, things no longer dragging.
+void map_EndDragFlags(int mode);
+
+// The checks' shared walks: whether a player start exists; the step flag
+// set on every vertex a face uses, answering the first used vertex slot
+// without it (-1 none); every step flag cleared.
+bool map_HasPlayerStart();
+int32_t map_MarkUsedVertices();
+void map_ClearStepFlags();
+
+// The main window's messages: redraw every view; refresh the status-bar
+// counts of a mask.
+void editing_Redraw();
+void editing_Status(int mask);
+
+// A face made of new vertices copied from point records, with the face
+// defaults and a texture by name, its geometry and texture coordinates
+// current and the renderer told. Answers the face's slot.
+uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const char* texture);
+// A new vertex at a position, its four values 1.0 and its flags clear.
+uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z);
+// Geometry, then texture coordinates unless texture lock is on or the face
+// is texture-locked (the renderer is not told).
+void editing_RefreshFace(EditorFace* face);
+// Whether a face of this many corners may exist; reports the limit through
+// the error list with the function's name when it may not.
+bool editing_CornersFit(size_t corners, const char* function);

@@ -1,0 +1,129 @@
+#include "editor/model/editing/editing_internal.h"
+
+#include "core/text.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map_geometry.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/object_type.h"
+#include "editor/model/texture_catalogue.h"
+
+CMapObject* editing_MapObject(CObject* object)
+{
+    CMapObject* thing = dynamic_cast<CMapObject*>(object);
+    return thing && thing->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)) ? thing : nullptr;
+}
+
+std::vector<CMapObject*> editing_MapObjects()
+{
+    std::vector<CMapObject*> things;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (CMapObject* thing = editing_MapObject(OBJECT_GetObject(i)))
+            things.push_back(thing);
+    return things;
+}
+
+bool editing_IsLight(const CObject* object)
+{
+    return object && object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT));
+}
+
+template <class T> static int32_t editing_Slot(const T* record, size_t count, T* (*get)(size_t))
+{
+    if (!record)
+        return -1;
+    for (size_t i = 0; i < count; ++i)
+        if (get(i) == record)
+            return int32_t(i);
+    return -1;
+}
+
+int32_t editing_FaceSlot(const EditorFace* face) { return editing_Slot(face, MAP_GetNumFaces(), MAP_GetFace); }
+int32_t editing_ZoneSlot(const EditorZone* zone) { return editing_Slot(zone, MAP_GetNumZones(), MAP_GetZone); }
+int32_t editing_GroupSlot(const EditorGroup* group) { return editing_Slot(group, MAP_GetNumGroups(), MAP_GetGroup); }
+
+EditorVertex* editing_FaceVertex(const EditorFace* face, size_t i)
+{
+    return i < face->vertices.size() ? MAP_GetVertex(face->vertices[i]) : nullptr;
+}
+
+void editing_ClearActiveVertices()
+{
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+        if (const EditorFace* face = MAP_GetFace(f))
+            for (uint32_t slot : face->vertices)
+                if (EditorVertex* vertex = MAP_GetVertex(slot))
+                    vertex->active = 0;
+}
+
+void editing_ClearDragCreated()
+{
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+        if (EditorFace* face = MAP_GetFace(f))
+            face->dragCreated = 0;
+}
+
+void editing_StopThings()
+{
+    for (CMapObject* thing : editing_MapObjects())
+        thing->dragging = 0;
+}
+
+bool editing_IsVertexMode(int mode)
+{
+    return mode == EDITMODE_VERTICES || mode == EDITMODE_LINES || mode == EDITMODE_FACES || mode == EDITMODE_GROUPS;
+}
+
+void editing_Redraw()
+{
+    EDITOR_MainWindowMessage(EDITOR_MESSAGE_REDRAW, nullptr, 0);
+}
+
+void editing_Status(int mask)
+{
+    EDITOR_MainWindowMessage(EDITOR_MESSAGE_STATUS, nullptr, mask);
+}
+
+uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const char* texture)
+{
+    std::vector<uint32_t> vertices;
+    vertices.reserve(points.size());
+    for (const EditorVertex& point : points) {
+        const uint32_t slot = MAP_CreateVertex();
+        *MAP_GetVertex(slot) = point;
+        vertices.push_back(slot);
+    }
+    const uint32_t slot = MAP_CreateFace();
+    EditorFace* face = MAP_GetFace(slot);
+    MAP_InitFace(face);
+    TEXT_Copy(face->props.texture, texture ? texture : "");
+    face->texture = TEXTURE_FindTexture(face->props.texture);
+    face->vertices = std::move(vertices);
+    MAP_UpdateFaceGeometry(face);
+    MAP_SetFaceTextureCoordinates(face);
+    return slot;
+}
+
+uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z)
+{
+    const uint32_t slot = MAP_CreateVertex();
+    EditorVertex* vertex = MAP_GetVertex(slot);
+    MAP_InitVertex(vertex);
+    vertex->x = int16_t(x);
+    vertex->y = int16_t(y);
+    vertex->z = int16_t(z);
+    return slot;
+}
+
+void editing_RefreshFace(EditorFace* face)
+{
+    MAP_RefreshFace(face, false);
+}
+
+bool editing_CornersFit(size_t corners, const char* function)
+{
+    if (corners <= MAP_MAX_FACE_VERTICES)
+        return true;
+    ERROR_NonFatalError("%s: Faces must contain 128 vertices or less.", function);
+    return false;
+}

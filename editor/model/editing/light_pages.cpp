@@ -1,0 +1,170 @@
+#include "editor/model/editing/light_pages.h"
+
+#include "core/text.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/light_object.h"
+#include "editor/model/map.h"
+#include "editor/model/object.h"
+#include "editor/model/object_type.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+BuiltinTypeId lightpage_Type(LightFamily family)
+{
+    switch (family) {
+    case LIGHTFAMILY_SPOT:
+        return BUILTIN_SPOTLIGHT;
+    case LIGHTFAMILY_DYNAMIC:
+        return BUILTIN_DYNAMICLIGHT;
+    case LIGHTFAMILY_DYNAMIC_SPOT:
+        return BUILTIN_DYNAMICSPOTLIGHT;
+    default:
+        return BUILTIN_LIGHTOBJECT;
+    }
+}
+
+LightScript* lightpage_Script(CLightObject* light)
+{
+    if (auto* dynamic = dynamic_cast<CDynamicLight*>(light))
+        return &dynamic->script;
+    if (auto* dynamic = dynamic_cast<CDynamicSpotLight*>(light))
+        return &dynamic->script;
+    return nullptr;
+}
+
+std::string lightpage_Format(const char* format, float value)
+{
+    char text[32];
+    TEXT_Format(text, sizeof(text), format, double(value));
+    return text;
+}
+
+// A value shown when every light has it, else an empty field.
+std::string lightpage_Common(const std::vector<CLightObject*>& lights, const char* format,
+                             const std::function<float(const CLightObject*)>& value)
+{
+    if (lights.empty())
+        return "";
+    const float first = value(lights[0]);
+    for (const CLightObject* light : lights)
+        if (!(value(light) == first))
+            return "";
+    return lightpage_Format(format, first);
+}
+
+// The text as the page reads it: at most count characters.
+std::string lightpage_Cut(const std::string& text, size_t count)
+{
+    return text.substr(0, count);
+}
+
+} // namespace
+
+bool LIGHTPAGE_HasCone(LightFamily family)
+{
+    return family == LIGHTFAMILY_SPOT || family == LIGHTFAMILY_DYNAMIC_SPOT;
+}
+
+bool LIGHTPAGE_HasScript(LightFamily family)
+{
+    return family == LIGHTFAMILY_DYNAMIC || family == LIGHTFAMILY_DYNAMIC_SPOT;
+}
+
+std::vector<CLightObject*> LIGHTPAGE_Edited(LightFamily family)
+{
+    std::vector<CLightObject*> lights;
+    const EditorObjectType* type = OBJECTTYPE_GetBuiltinType(lightpage_Type(family));
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        CObject* object = OBJECT_GetObject(i);
+        CLightObject* light = dynamic_cast<CLightObject*>(object);
+        if (light && object->IsKindOf(type) && (light->selected || MAP_IsHighlightedThing(light)))
+            lights.push_back(light);
+    }
+    return lights;
+}
+
+LightPageFields LIGHTPAGE_Gather(LightFamily family)
+{
+    const std::vector<CLightObject*> lights = LIGHTPAGE_Edited(family);
+    LightPageFields fields;
+    fields.red = lightpage_Common(lights, "%3.4f", [](const CLightObject* l) { return l->red; });
+    fields.green = lightpage_Common(lights, "%3.4f", [](const CLightObject* l) { return l->green; });
+    fields.blue = lightpage_Common(lights, "%3.4f", [](const CLightObject* l) { return l->blue; });
+    fields.intensity = lightpage_Common(lights, "%3.4f", [](const CLightObject* l) { return l->intensity; });
+    fields.radius = lightpage_Common(lights, "%3.2f", [](const CLightObject* l) { return l->lightRadius; });
+    if (LIGHTPAGE_HasCone(family)) {
+        auto spot = [](const CLightObject* l) { return dynamic_cast<const CSpotLight*>(l); };
+        fields.inner = lightpage_Common(lights, "%3.2f", [&](const CLightObject* l) { return spot(l) ? spot(l)->inner : 0.0f; });
+        fields.outer = lightpage_Common(lights, "%3.2f", [&](const CLightObject* l) { return spot(l) ? spot(l)->outer : 0.0f; });
+    }
+    for (size_t i = 0; i < lights.size(); ++i) {
+        if (i == 0)
+            fields.fade = lights[0]->fadeType;
+        else if (lights[i]->fadeType != fields.fade)
+            fields.fade = -1;
+    }
+    if (fields.fade < 0 || fields.fade > 2)
+        fields.fade = -1;
+    if (LIGHTPAGE_HasScript(family)) {
+        for (size_t i = 0; i < lights.size(); ++i) {
+            const LightScript* script = lightpage_Script(lights[i]);
+            const char* text = script ? script->text : "";
+            if (i == 0) {
+                fields.script = text;
+            } else if (fields.script != text) {
+                fields.script = LIGHTPAGE_VARIOUS;
+                break;
+            }
+        }
+    }
+    return fields;
+}
+
+void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed)
+{
+    const std::string red = lightpage_Cut(typed.red, 7), green = lightpage_Cut(typed.green, 7),
+                      blue = lightpage_Cut(typed.blue, 7), intensity = lightpage_Cut(typed.intensity, 16),
+                      radius = lightpage_Cut(typed.radius, 16), inner = lightpage_Cut(typed.inner, 16),
+                      outer = lightpage_Cut(typed.outer, 16);
+    // The script field holds 259 characters and its terminator.
+    const std::string script = lightpage_Cut(typed.script, 259);
+    const bool relative = family != LIGHTFAMILY_SPOT && intensity.size() >= 2 &&
+                          (intensity.compare(0, 2, "++") == 0 || intensity.compare(0, 2, "--") == 0);
+    for (CLightObject* light : LIGHTPAGE_Edited(family)) {
+        if (!red.empty())
+            light->red = float(atof(red.c_str()));
+        if (!green.empty())
+            light->green = float(atof(green.c_str()));
+        if (!blue.empty())
+            light->blue = float(atof(blue.c_str()));
+        if (relative) {
+            const float step = float(atof(intensity.c_str() + 2));
+            light->intensity += intensity[0] == '+' ? step : -step;
+        } else if (!intensity.empty()) {
+            light->intensity = float(atof(intensity.c_str()));
+        }
+        if (!radius.empty()) {
+            light->lightRadius = float(atof(radius.c_str()));
+            light->CalcBoundingBox();
+        }
+        if (typed.fade >= 0 && typed.fade <= 2)
+            light->fadeType = typed.fade;
+        if (CSpotLight* spot = dynamic_cast<CSpotLight*>(light); spot && LIGHTPAGE_HasCone(family)) {
+            if (!inner.empty())
+                spot->inner = float(atof(inner.c_str()));
+            if (!outer.empty())
+                spot->outer = float(atof(outer.c_str()));
+            if (!inner.empty() || !outer.empty())
+                spot->UpdateCone();
+        }
+        if (LightScript* text = lightpage_Script(light);
+            text && LIGHTPAGE_HasScript(family) && !script.empty() && script != LIGHTPAGE_VARIOUS)
+            TEXT_Copy(text->text, sizeof(text->text), script.c_str());
+    }
+    WINMAIN_SetLightMapOutOfDate(true);
+    WINMAIN_SetMapModified(true);
+    MAP_RelightFaces(false);
+}

@@ -1,0 +1,39 @@
+// What the light property pages show and change: the colour, intensity,
+// radius and fade type of every selected light of a page's type family at
+// once (and, per family, the cone angles and the light script). A field
+// shows the lights' common value and is empty when they differ; an empty
+// field leaves the value alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CLightObject;
+
+// The page families: each page edits its type and the types derived from it.
+enum LightFamily { LIGHTFAMILY_LIGHT, LIGHTFAMILY_SPOT, LIGHTFAMILY_DYNAMIC, LIGHTFAMILY_DYNAMIC_SPOT };
+
+bool LIGHTPAGE_HasCone(LightFamily family);
+bool LIGHTPAGE_HasScript(LightFamily family);
+
+// The field texts of a page, as shown and as typed.
+struct LightPageFields {
+    std::string red, green, blue, intensity, radius, inner, outer;
+    int fade = -1; // 0 none, 1 linear, 2 quadratic; -1 no selection
+    std::string script;
+};
+
+// The script field of lights whose scripts differ.
+constexpr const char* LIGHTPAGE_VARIOUS = "<various>";
+
+// The lights of the family that are selected or are the highlighted thing.
+std::vector<CLightObject*> LIGHTPAGE_Edited(LightFamily family);
+// Their common values: "%3.4f" for colour and intensity, "%3.2f" for radius
+// and angles, empty (the script "<various>") where the lights differ.
+LightPageFields LIGHTPAGE_Gather(LightFamily family);
+// Sets every typed value on the lights (colour from 7 characters, the
+// numbers from 16, the script from 259); an intensity of "++n" or "--n"
+// raises or lowers each light's own by n, except on the spot light page.
+// A new radius recomputes the light's box, new angles its cone; the
+// lightmap is out of date and the faces are relit.
+void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed);
