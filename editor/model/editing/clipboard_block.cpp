@@ -184,6 +184,9 @@ uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type)
     if (!type || !type->Create || !type->GetCopySize || !type->CopyData || !type->PasteData ||
         !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
         return 0;
+    // The editor has one camera: a second is never made.
+    if (OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_EDITORCAMERA)) && PLAYER_GetEditorCamera())
+        return 0;
     std::vector<CObject*> existing;
     for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
         existing.push_back(OBJECT_GetObject(i));

@@ -179,6 +179,23 @@ protected:
         return corners;
     }
 
+    static uint32_t FaceSlot(const EditorFace* face)
+    {
+        for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+            if (face && MAP_GetFace(f) == face)
+                return uint32_t(f);
+        ADD_FAILURE() << "no such face";
+        return 0;
+    }
+
+    static size_t CountThings()
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            count += dynamic_cast<CMapObject*>(OBJECT_GetObject(i)) != nullptr;
+        return count;
+    }
+
     static std::vector<uint32_t> UsedFaces()
     {
         std::vector<uint32_t> faces;

@@ -1,0 +1,332 @@
+// Copy and paste through the private clipboard block: its layout byte for
+// byte, what a paste creates and where it lands, the create records of the
+// placed copies, and damaged blocks refused whole.
+#include "editor/model/editing/clipboard_block.h"
+#include "editor/model/light_object.h"
+#include "tests/editor/model/editing/editing_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class Clipboard : public EditingTest {
+protected:
+    static uint32_t U32(size_t at)
+    {
+        uint32_t value;
+        memcpy(&value, App().clipboard.data() + at, 4);
+        return value;
+    }
+    static float F32(size_t at)
+    {
+        float value;
+        memcpy(&value, App().clipboard.data() + at, 4);
+        return value;
+    }
+    static std::string Text(size_t at) { return reinterpret_cast<const char*>(App().clipboard.data() + at); }
+
+    // Paste at a point of the Top view (the pointer there).
+    static void PasteAt(int32_t x, int32_t z)
+    {
+        App().cursor[0] = PixelX(x);
+        App().cursor[1] = PixelZ(z);
+        MAP_PasteSelection(View(TOP));
+    }
+};
+
+TEST_F(Clipboard, TwoFourVertexFacesCopyAs847BytesInTheBlocksOrder)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = AddFloor(0, 0), b = AddFloor(64, 0);
+    EditorFace* face = MAP_GetFace(a);
+    strcpy(face->props.texture, "wall.png");
+    face->props.flags = 0x41;
+    face->props.rotation = 15.0f;
+    face->props.light = 200;
+    face->props.ambientColor = 0x80112233;
+    face->props.texturePlane = 2;
+    face->unsavedWord = 0xDEADBEEF;
+    face->props.friction = 0.5f;
+    strcpy(face->props.action, "door");
+    face->props.activation = 3;
+    face->props.activatedBy = 9;
+    strcpy(face->props.args[4], "five");
+    face->props.fogEnd = 9.0f;
+    face->props.tag = 12;
+    MAP_GetVertex(face->vertices[1])->selected = 1;
+    face->selected = MAP_GetFace(b)->selected = 1;
+
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    ASSERT_EQ(App().clipboard.size(), 847u);
+    EXPECT_EQ(App().clipboard[0], EDITMODE_FACES);
+    EXPECT_EQ(U32(1), 2u);
+    EXPECT_EQ(U32(5), 4u);
+    // Vertex records of 32 bytes: x, y, z, 2 bytes, four floats, the flags.
+    const size_t second = 9 + 32;
+    EXPECT_EQ(int16_t(App().clipboard[second] | App().clipboard[second + 1] << 8), 0);
+    EXPECT_EQ(int16_t(App().clipboard[second + 4] | App().clipboard[second + 5] << 8), 64);
+    EXPECT_EQ(F32(second + 8), 1.0f);
+    EXPECT_EQ(App().clipboard[second + 24], 1); // selected
+    const size_t fields = 9 + 4 * 32;
+    EXPECT_EQ(Text(fields), "wall.png");
+    EXPECT_EQ(U32(fields + 32), 0x41u);
+    EXPECT_EQ(F32(fields + 36), 15.0f);
+    EXPECT_EQ(App().clipboard[fields + 58], 200);         // light
+    EXPECT_EQ(U32(fields + 59), 0x80112233u);             // ambient colour
+    EXPECT_EQ(App().clipboard[fields + 63], 2);           // texture plane
+    EXPECT_EQ(U32(fields + 64), 0xDEADBEEFu);             // the unsaved word
+    EXPECT_EQ(F32(fields + 68), 0.5f);                    // friction
+    EXPECT_EQ(Text(fields + 76), "door");
+    EXPECT_EQ(U32(fields + 108), 3u);
+    EXPECT_EQ(App().clipboard[fields + 112], 9);
+    EXPECT_EQ(Text(fields + 113 + 4 * 32), "five");
+    EXPECT_EQ(F32(fields + 285), 9.0f);
+    EXPECT_EQ(U32(5 + 421), 4u); // the second face's vertex count
+}
+
+TEST_F(Clipboard, CopySizesAndModesWithoutACopy)
+{
+    // A group of no faces is its count alone.
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
+    MAP_GetGroup(MAP_CreateGroup())->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    EXPECT_EQ(App().clipboard.size(), 9u);
+    // Vertices mode copies nothing and leaves the clipboard empty.
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+    MAP_GetVertex(AddVertex(1, 2, 3))->selected = 1;
+    EXPECT_FALSE(MAP_CopySelection(nullptr));
+    EXPECT_TRUE(App().clipboard.empty());
+    // A clipboard that cannot be had is left alone.
+    App().clipboard = {1, 2, 3};
+    App().clipboardOpen = false;
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
+    MAP_GetGroup(0)->selected = 1;
+    EXPECT_FALSE(MAP_CopySelection(nullptr));
+    EXPECT_EQ(App().clipboard, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Clipboard, ThingsCopyTheirTypeNameAndSnapshotOfTheirSnapshotSize)
+{
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    CMapObject* light = AddThing("LightObject", 10, 20, 30);
+    static_cast<CLightObject*>(light)->intensity = 0.75f;
+    light->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    EXPECT_EQ(App().clipboard.size(), 5u + 32u + 224u + 25u);
+    EXPECT_EQ(Text(5), "LightObject");
+    EXPECT_EQ(F32(37 + 4), 20.0f);
+    EXPECT_EQ(F32(37 + 223 + 12), 0.75f);
+
+    // Pasted: a new light at the grid point under the pointer.
+    PasteAt(130, 190);
+    CMapObject* pasted = MAP_GetHighlightedThing();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, light);
+    EXPECT_TRUE(pasted->selected);
+    EXPECT_FALSE(light->selected);
+    EXPECT_EQ(static_cast<CLightObject*>(pasted)->intensity, 0.75f);
+    EXPECT_EQ(pasted->position[0], 128.0f);
+    EXPECT_EQ(pasted->position[1], 20.0f);
+    EXPECT_EQ(pasted->position[2], 192.0f);
+    // Escape in Things mode only ends the placement.
+    EXPECT_EQ(Key(TOP, 27), MAP_REDRAW);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(MAP_GetHighlightedThing(), pasted);
+}
+
+TEST_F(Clipboard, APastedFaceIsNewSelectedUntaggedAndItsAnchorLandsOnTheGrid)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t original = AddFace({{3, 0, 5}, {3, 0, 69}, {67, 0, 69}, {67, 0, 5}});
+    MAP_GetFace(original)->props.tag = 7;
+    MAP_GetFace(original)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    for (int level : {4, 7, 10}) {
+        App().gridLevel = level;
+        PasteAt(500, 100);
+        const EditorFace* face = MAP_GetHighlightedFace();
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->props.tag, 0);
+        EXPECT_TRUE(face->selected);
+        EXPECT_FALSE(MAP_GetFace(original)->selected);
+        // The anchor is the last pasted vertex: (67, 5) before the move.
+        const EditorVertex* anchor = MAP_GetVertex(size_t(MAP_GetHighlightedVertex()));
+        EXPECT_EQ(anchor->x, Snap(500)) << level;
+        EXPECT_EQ(anchor->z, Snap(100)) << level;
+        EXPECT_EQ(Corners(FaceSlot(face))[0][0] + 64, anchor->x);
+        EXPECT_TRUE(MAP_GetDragCopies());
+        EXPECT_EQ(Key(TOP, 27), MAP_REDRAW); // Escape: the copy goes again
+        EXPECT_EQ(MAP_CountFaces(), 1u);
+    }
+    // A block of Faces mode is not pasted in Things mode.
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    PasteAt(0, 0);
+    EXPECT_EQ(MAP_CountFaces(), 1u);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Clipboard, PlacedCopiesGetCreateRecordsWithOrWithoutADragStep)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = AddFloor(0, 0), b = AddFloor(64, 0), c = AddFloor(128, 0);
+    MAP_DeleteFace(b, true, false); // a free slot the paste will take
+    (void)c;
+    MAP_GetFace(a)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    UNDOREDO_NextAction();
+    PasteAt(0, 256);
+    const uint32_t pasted = FaceSlot(MAP_GetHighlightedFace());
+    EXPECT_EQ(pasted, b);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE));
+    // The placing release, without a single drag step.
+    EXPECT_EQ(TopAt(VIEWEVENT_LBUTTONUP, 0, 256), 0);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    // One Undo takes the copy away; Redo brings it back where it was put.
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_GetFace(pasted), nullptr);
+    ASSERT_TRUE(UNDOREDO_Redo());
+    ASSERT_NE(MAP_GetFace(pasted), nullptr);
+    EXPECT_EQ(Corners(pasted)[0][2], 256);
+}
+
+TEST_F(Clipboard, APlacementDragMovesTheCopiesInGridStepsWithoutMoveRecords)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(AddFloor(0, 0))->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    PasteAt(256, 0);
+    const uint32_t pasted = FaceSlot(MAP_GetHighlightedFace());
+    const int x0 = Corners(pasted)[0][0];
+    // The copies follow the pointer without a button held.
+    EXPECT_EQ(TopAt(VIEWEVENT_MOUSEMOVE, 256 + 130, 0), MAP_REDRAW);
+    EXPECT_EQ(Corners(pasted)[0][0], x0 + 128);
+    // A left press during the placement does nothing.
+    EXPECT_EQ(TopAt(VIEWEVENT_LBUTTONDOWN, 256 + 130, 0), 0);
+    TopAt(VIEWEVENT_LBUTTONUP, 256 + 130, 0);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_CountFaces(), 1u);
+}
+
+TEST_F(Clipboard, PastedGroupsGetRecordsForTheirFacesAndThemselves)
+{
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
+    const uint32_t group = MAP_CreateGroup();
+    MAP_GetGroup(group)->faces = {AddFloor(0, 0), AddFloor(64, 0)};
+    MAP_GetGroup(group)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    EXPECT_EQ(App().clipboard.size(), 5u + 4u + 2 * 421u);
+    UNDOREDO_NextAction();
+    PasteAt(0, 512);
+    EXPECT_EQ(MAP_CountFaces(), 4u);
+    EditorGroup* pasted = MAP_GetHighlightedGroup();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(pasted->selected);
+    EXPECT_FALSE(MAP_GetGroup(group)->selected);
+    // Escape in Groups mode ends the placement and keeps the copies, with
+    // their records.
+    EXPECT_EQ(Key(TOP, 27), MAP_REDRAW);
+    EXPECT_EQ(MAP_CountFaces(), 4u);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_GROUP));
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+    size_t groups = 0;
+    for (size_t g = 0; g < MAP_GetNumGroups(); ++g)
+        groups += MAP_GetGroup(g) != nullptr;
+    EXPECT_EQ(groups, 1u);
+}
+
+TEST_F(Clipboard, AChangeOfModeDuringThePlacementPlacesTheCopies)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(AddFloor(0, 0))->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    PasteAt(0, 256);
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+}
+
+// A block copied from two faces, then damaged.
+struct Damage {
+    const char* what;
+    size_t at;            // offset changed, or the new size with cut
+    std::vector<uint8_t> bytes;
+    bool cut;
+    const char* reason;
+};
+
+TEST_F(Clipboard, DamagedBlocksPasteNothingAndSayWhy)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(AddFloor(0, 0))->selected = 1;
+    MAP_GetFace(AddFloor(64, 0))->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    const std::vector<uint8_t> good = App().clipboard;
+    const size_t fields = 9 + 4 * 32;
+    const Damage cases[] = {
+        {"cut in the second face", 846, {}, true, "a face item is cut short"},
+        {"one face more than the bytes", 1, {3, 0, 0, 0}, false, "a face item is cut short"},
+        {"a huge count", 1, {0xFF, 0xFF, 0xFF, 0xFF}, false, "a face item is cut short"},
+        {"two vertices", 5, {2, 0, 0, 0}, false, "a face has 2 vertices, not 3 to 128"},
+        {"129 vertices", 5, {129, 0, 0, 0}, false, "a face has 129 vertices, not 3 to 128"},
+        {"a vertex value not a number", 9 + 8, {0, 0, 0xC0, 0x7F}, false, "a vertex holds a number that is not finite"},
+        {"an infinite scale", fields + 40, {0, 0, 0x80, 0x7F}, false, "a face holds a number that is not finite"},
+        {"a header only", 4, {}, true, "the block is shorter than its header"},
+    };
+    for (const Damage& damage : cases) {
+        std::vector<uint8_t> block = good;
+        if (damage.cut)
+            block.resize(damage.at);
+        else
+            std::copy(damage.bytes.begin(), damage.bytes.end(), block.begin() + ptrdiff_t(damage.at));
+        App().clipboard = block;
+        ERROR_ClearErrors();
+        MAP_PasteSelection(View(TOP));
+        EXPECT_EQ(MAP_CountFaces(), 2u) << damage.what;
+        EXPECT_FALSE(MAP_GetDragCopies()) << damage.what;
+        EXPECT_EQ(Errors(), std::vector<std::string>{std::string("MAP_PasteSelection: The clipboard does not hold a "
+                                                                 "selection that can be pasted: ") +
+                                                     damage.reason + "."})
+            << damage.what;
+    }
+}
+
+TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
+{
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    std::vector<uint8_t> block = {EDITMODE_THINGS, 1, 0, 0, 0};
+    block.resize(5 + 32 + 300, 0);
+    memcpy(block.data() + 5, "NoSuchType", 10);
+    App().clipboard = block;
+    const size_t before = OBJECT_GetNumObjects();
+    MAP_PasteSelection(View(TOP));
+    EXPECT_EQ(OBJECT_GetNumObjects(), before);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("the object type \"NoSuchType\" is unknown"), std::string::npos);
+    // The editor's one camera cannot be pasted as a second.
+    MAP_CreateEditorCamera();
+    memset(block.data() + 5, 0, 32);
+    memcpy(block.data() + 5, "EditorCamera", 12);
+    App().clipboard = block;
+    ERROR_ClearErrors();
+    const size_t things = CountThings();
+    MAP_PasteSelection(View(TOP));
+    EXPECT_EQ(CountThings(), things);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("cannot be pasted"), std::string::npos);
+    // A snapshot cut short.
+    memset(block.data() + 5, 0, 32);
+    memcpy(block.data() + 5, "LightObject", 11);
+    block.resize(5 + 32 + 100);
+    App().clipboard = block;
+    ERROR_ClearErrors();
+    MAP_PasteSelection(View(TOP));
+    EXPECT_EQ(CountThings(), things);
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+} // namespace
