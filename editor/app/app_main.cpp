@@ -10,10 +10,11 @@
 #include "core/shader.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "editor/app/editing_seam.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
-#include "editor/app/pending_modules.h"
+#include "editor/app/thing_pages.h"
 #include "editor/app/renderer/gl_host.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/texture_selection.h"
@@ -227,6 +228,7 @@ static void winmain_InstallHooks()
     };
     hooks.releaseMesh = editor::RENDERER_ReleaseMesh;
     hooks.isKeyHeld = EDITORINPUT_IsHeld;
+    EDITORAPP_FillEditingHooks(hooks);
     EDITOR_SetHooks(hooks);
 
     SettingsHooks settings{};

@@ -12,6 +12,8 @@
 #include "editor/app/view_windows.h"
 #include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_views.h"
+#include "editor/model/editing/edit_commands.h"
+#include "editor/model/editing/map_checks.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
 #include "editor/model/lightmap_image.h"
@@ -396,7 +398,7 @@ void WINMAIN_Command(int command)
         if (!MAP_IsMapLoaded())
             EDITOR_MessageBox(main, "You must have a map loaded to check it for problems!", "QuarnEd", MB_ICONWARNING);
         else
-            MAP_CheckForProblems(false);
+            MAP_CheckForProblems(true);
         break;
     case CMD_RUN_MAP:
         RUNMAP_RunMap();

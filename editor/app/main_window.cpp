@@ -2,7 +2,6 @@
 
 #include "core/input.h"
 #include "editor/app/app_main.h"
-#include "editor/app/pending_modules.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"

@@ -4,25 +4,12 @@
 // question asked is also recorded for them.
 #pragma once
 
+#include "editor/model/editor_services.h" // the buttons, icons and answers (MB_*, ID*)
+
 #include <string>
 #include <vector>
 
 class QWidget;
-
-// Buttons and icons of a message box, and its answers, as the editor's
-// messages name them.
-enum : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_ICONHAND = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 int EDITOR_MessageBox(QWidget* parent, const char* text, const char* caption, unsigned flags);
 // An "Open" chooser: false when cancelled; with multiple, several files.

@@ -4,11 +4,11 @@
 #include "editor/app/app_main.h"
 #include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
-#include "editor/app/pending_modules.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/editing/view_tools.h"
 #include "editor/model/map.h"
 
 #include <QGuiApplication>
@@ -16,6 +16,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -32,10 +33,17 @@ static void views_Result(int result)
         views_RedrawAll();
 }
 
+// The view the pointer was last in. Entering another one counts whether or
+// not the window system has moved the focus there yet.
+static QPointer<QWidget> views_current;
+
 bool VIEWS_EnterView(QWidget* view)
 {
-    if (view->hasFocus())
+    if (view->hasFocus() || view == views_current) {
+        views_current = view;
         return false;
+    }
+    views_current = view;
     const bool ended = MAP_EndDrag() != 0;
     const bool cancelled = MAP_CancelCreation() != 0;
     return ended || cancelled;
@@ -87,15 +95,22 @@ void CGdiWindow::keyPressEvent(QKeyEvent* event)
     const int key = EDITORINPUT_VirtualKey(event->key());
     if (!key)
         return;
-    int result = WINGDI_HandleViewInput(this, VIEWEVENT_KEY, key, 0, 0);
+    int result = WINGDI_HandleViewInput(this, VIEWEVENT_KEYDOWN, key, 0, 0);
     if (!(result & 0xFF))
-        result = MAP_HandleViewInput(this, VIEWEVENT_KEY, key, 0, 0);
+        result = MAP_HandleViewInput(this, ViewEvent{VIEWEVENT_KEYDOWN, uint32_t(key), 0, 0});
     views_Result(result);
 }
 
-void CGdiWindow::Mouse(int kind, const QPoint& at)
+// A mouse event for the map model's tools: the button-state word holds the
+// left button in bit 0.
+static ViewEvent views_MouseEvent(int kind, const QPoint& at, Qt::MouseButtons buttons)
 {
-    if (kind == VIEWEVENT_MOVE && VIEWS_EnterView(this))
+    return ViewEvent{uint32_t(kind), (buttons & Qt::LeftButton) ? VIEWEVENT_LEFT_HELD : 0u, at.x(), at.y()};
+}
+
+void CGdiWindow::Mouse(int kind, const QPoint& at, Qt::MouseButtons buttons)
+{
+    if (kind == VIEWEVENT_MOUSEMOVE && VIEWS_EnterView(this))
         views_RedrawAll();
     setFocus(Qt::MouseFocusReason);
     if (CMainWindow* main = WINMAIN_GetMainWindowObject()) {
@@ -104,35 +119,35 @@ void CGdiWindow::Mouse(int kind, const QPoint& at)
     }
     int result = WINGDI_HandleViewInput(this, kind, 0, at.x(), at.y());
     if (!(result & 0xFF))
-        result = MAP_HandleViewInput(this, kind, 0, at.x(), at.y());
+        result = MAP_HandleViewInput(this, views_MouseEvent(kind, at, buttons));
     views_Result(result);
 }
 
 void CGdiWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    Mouse(VIEWEVENT_MOVE, event->position().toPoint());
+    Mouse(VIEWEVENT_MOUSEMOVE, event->position().toPoint(), event->buttons());
 }
 
 void CGdiWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Mouse(VIEWEVENT_LEFT_DOWN, event->position().toPoint());
+        Mouse(VIEWEVENT_LBUTTONDOWN, event->position().toPoint(), event->buttons());
     else if (event->button() == Qt::RightButton)
-        Mouse(VIEWEVENT_RIGHT_DOWN, event->position().toPoint());
+        Mouse(VIEWEVENT_RBUTTONDOWN, event->position().toPoint(), event->buttons());
 }
 
 void CGdiWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Mouse(VIEWEVENT_LEFT_UP, event->position().toPoint());
+        Mouse(VIEWEVENT_LBUTTONUP, event->position().toPoint(), event->buttons());
     else if (event->button() == Qt::RightButton)
-        Mouse(VIEWEVENT_RIGHT_UP, event->position().toPoint());
+        Mouse(VIEWEVENT_RBUTTONUP, event->position().toPoint(), event->buttons());
 }
 
 void CGdiWindow::wheelEvent(QWheelEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (WINGDI_HandleViewInput(this, VIEWEVENT_WHEEL, event->angleDelta().y(), at.x(), at.y()) >> 8)
+    if (WINGDI_HandleViewInput(this, VIEWEVENT_MOUSEWHEEL, event->angleDelta().y(), at.x(), at.y()) >> 8)
         Redraw();
 }
 
@@ -215,36 +230,36 @@ void CD3DWindow::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    views_Result(MAP_HandleViewInput(this, VIEWEVENT_KEY, key, 0, 0));
+    views_Result(MAP_HandleViewInput(this, ViewEvent{VIEWEVENT_KEYDOWN, uint32_t(key), 0, 0}));
 }
 
-void CD3DWindow::Mouse(int kind, const QPoint& at)
+void CD3DWindow::Mouse(int kind, const QPoint& at, Qt::MouseButtons buttons)
 {
-    if (kind == VIEWEVENT_MOVE && VIEWS_EnterView(this))
+    if (kind == VIEWEVENT_MOUSEMOVE && VIEWS_EnterView(this))
         views_RedrawAll();
     setFocus(Qt::MouseFocusReason);
-    views_Result(MAP_HandleViewInput(this, kind, 0, at.x(), at.y()));
+    views_Result(MAP_HandleViewInput(this, views_MouseEvent(kind, at, buttons)));
 }
 
 void CD3DWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    Mouse(VIEWEVENT_MOVE, event->position().toPoint());
+    Mouse(VIEWEVENT_MOUSEMOVE, event->position().toPoint(), event->buttons());
 }
 
 void CD3DWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Mouse(VIEWEVENT_LEFT_DOWN, event->position().toPoint());
+        Mouse(VIEWEVENT_LBUTTONDOWN, event->position().toPoint(), event->buttons());
     else if (event->button() == Qt::RightButton)
-        Mouse(VIEWEVENT_RIGHT_DOWN, event->position().toPoint());
+        Mouse(VIEWEVENT_RBUTTONDOWN, event->position().toPoint(), event->buttons());
 }
 
 void CD3DWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Mouse(VIEWEVENT_LEFT_UP, event->position().toPoint());
+        Mouse(VIEWEVENT_LBUTTONUP, event->position().toPoint(), event->buttons());
     else if (event->button() == Qt::RightButton)
-        Mouse(VIEWEVENT_RIGHT_UP, event->position().toPoint());
+        Mouse(VIEWEVENT_RBUTTONUP, event->position().toPoint(), event->buttons());
 }
 
 // ---------------------------------------------------------------------------

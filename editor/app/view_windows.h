@@ -45,7 +45,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    void Mouse(int kind, const QPoint& at);
+    void Mouse(int kind, const QPoint& at, Qt::MouseButtons buttons);
 };
 
 class CD3DWindow : public QWidget {
@@ -63,7 +63,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    void Mouse(int kind, const QPoint& at);
+    void Mouse(int kind, const QPoint& at, Qt::MouseButtons buttons);
     CGLSurface* m_surface = nullptr;
 };
 

@@ -336,7 +336,7 @@ int WINGDI_HandleViewInput(QWidget* window, int kind, int code, int x, int y)
 {
     ViewRecord& view = *WINGDI_FindWindow(window);
     switch (kind) {
-    case VIEWEVENT_KEY: {
+    case VIEWEVENT_KEYDOWN: {
         if (code < wingdi_VK_TAB || code > wingdi_VK_DOWN)
             return 0;
         const double zoom = wingdi_Zoom(view);
@@ -367,7 +367,7 @@ int WINGDI_HandleViewInput(QWidget* window, int kind, int code, int x, int y)
             return 0;
         }
     }
-    case VIEWEVENT_MOVE: {
+    case VIEWEVENT_MOUSEMOVE: {
         const EditorHooks& hooks = EDITOR_GetHooks();
         if (!hooks.isKeyHeld || !hooks.isKeyHeld(SETTINGS_GetQuickMoveKey())) {
             wingdi_panX = wingdi_panY = -1;
@@ -384,7 +384,7 @@ int WINGDI_HandleViewInput(QWidget* window, int kind, int code, int x, int y)
         wingdi_panY = y;
         return WINGDI_HANDLED;
     }
-    case VIEWEVENT_WHEEL: {
+    case VIEWEVENT_MOUSEWHEEL: {
         MAP_EndDrag();
         const int32_t a = WINGDI_ScreenToWorldH(view, x), b = WINGDI_ScreenToWorldV(view, y);
         if (code > 0) {

@@ -7,6 +7,8 @@
 // factors, so every tool rounds the same way.
 #pragma once
 
+#include "editor/model/editing/view_tools.h"
+
 #include <cstdint>
 
 class QWidget;
@@ -34,18 +36,7 @@ constexpr int WINGDI_START_GRID = 4; // 64 units
 // The view input's answer when it used an event.
 constexpr int WINGDI_HANDLED = 257;
 
-// View input event kinds (and the map model's): 1 key down (virtual-key
-// code), 3 mouse moved, 4 left down, 5 right down, 6 left up, 7 right up,
-// 8 wheel (delta).
-enum ViewEvent : int {
-    VIEWEVENT_KEY = 1,
-    VIEWEVENT_MOVE = 3,
-    VIEWEVENT_LEFT_DOWN = 4,
-    VIEWEVENT_RIGHT_DOWN = 5,
-    VIEWEVENT_LEFT_UP = 6,
-    VIEWEVENT_RIGHT_UP = 7,
-    VIEWEVENT_WHEEL = 8,
-};
+// View input events are the map model's (VIEWEVENT_* of view_tools.h).
 
 void WINGDI_AddView(QWidget* window, int32_t kind);
 void WINGDI_ClearViews();

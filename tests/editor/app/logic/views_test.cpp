@@ -108,16 +108,16 @@ TEST_F(QuarnEdViews, KeysScrollBy64PixelsAndTabChangesTheMode)
 {
     ViewRecord& top = Record(VIEW_TOP);
     top.zoomIndex = 13; // 8.0
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 37, 0, 0), WINGDI_HANDLED);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 37, 0, 0), WINGDI_HANDLED);
     EXPECT_EQ(top.horizontalScroll, -8);
-    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 38, 0, 0);
+    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 38, 0, 0);
     EXPECT_EQ(top.verticalScroll, 8);
-    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 36, 0, 0);
+    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 36, 0, 0);
     EXPECT_EQ(top.horizontalScroll + top.verticalScroll, 0);
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 20, 0, 0), 0);
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 41, 0, 0), 0);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 20, 0, 0), 0);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 41, 0, 0), 0);
     WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
-    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEY, 9, 0, 0);
+    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_KEYDOWN, 9, 0, 0);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_VERTICES);
 }
 
@@ -129,15 +129,15 @@ TEST_F(QuarnEdViews, TheWheelZoomsAboutTheCursorWithinTheTable)
     EDITOR_SetHooks(hooks);
     ViewRecord& front = Record(VIEW_FRONT);
     const int worldX = WINGDI_ScreenToWorldX(front, 120), worldY = WINGDI_ScreenToWorldY(front, 80);
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_WHEEL, 120, 120, 80), WINGDI_HANDLED);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_MOUSEWHEEL, 120, 120, 80), WINGDI_HANDLED);
     EXPECT_EQ(front.zoomIndex, 6);
     EXPECT_EQ(WINGDI_ScreenToWorldX(front, 120), worldX);
     EXPECT_EQ(WINGDI_ScreenToWorldY(front, 80), worldY);
     front.zoomIndex = 13;
-    WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_WHEEL, 120, 0, 0);
+    WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_MOUSEWHEEL, 120, 0, 0);
     EXPECT_EQ(front.zoomIndex, 13);
     front.zoomIndex = 0;
-    WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_WHEEL, -120, 0, 0);
+    WINGDI_HandleViewInput(View(VIEW_FRONT), VIEWEVENT_MOUSEWHEEL, -120, 0, 0);
     EXPECT_EQ(front.zoomIndex, 0);
     ASSERT_EQ(g_status.size(), 3u); // every turn asks for the zoom part
     EXPECT_EQ(g_status[2], std::make_pair(static_cast<void*>(View(VIEW_FRONT)), 64));
@@ -151,11 +151,11 @@ TEST_F(QuarnEdViews, TheQuickMoveKeyPansWithTheCursor)
     hooks.isKeyHeld = [](uint16_t code) { return held && code == 57; };
     EDITOR_SetHooks(hooks);
     ViewRecord& top = Record(VIEW_TOP);
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOVE, 0, 100, 100), 0);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOUSEMOVE, 0, 100, 100), 0);
     held = true;
-    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOVE, 0, 100, 100), WINGDI_HANDLED);
+    EXPECT_EQ(WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOUSEMOVE, 0, 100, 100), WINGDI_HANDLED);
     const int worldX = WINGDI_ScreenToWorldX(top, 100), worldZ = WINGDI_ScreenToWorldZ(top, 100);
-    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOVE, 0, 130, 90);
+    WINGDI_HandleViewInput(View(VIEW_TOP), VIEWEVENT_MOUSEMOVE, 0, 130, 90);
     // The world point that was under the cursor follows it.
     EXPECT_EQ(WINGDI_ScreenToWorldX(top, 130), worldX);
     EXPECT_EQ(WINGDI_ScreenToWorldZ(top, 90), worldZ);

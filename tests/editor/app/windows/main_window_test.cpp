@@ -3,7 +3,6 @@
 // following the mouse, the program's start, Run map and Edit script.
 #include "core/input.h"
 #include "editor/app/dialog_support.h"
-#include "editor/app/pending_modules.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/view_windows.h"

@@ -1,0 +1,110 @@
+// The light families' pages of the thing sheet over the template's controls:
+// colour, intensity, radius and fade type of every selected light of the
+// family at once, the cone angles of spot lights and the script of dynamic
+// lights. What they show and set is the map model's (light_pages.h).
+#include "editor/app/dialog_support.h"
+#include "editor/app/thing_pages.h"
+#include "editor/model/editing/light_pages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The template's edits by field, and their captions.
+struct LightControl {
+    int edit;
+    int caption;
+    const char* label;
+    std::string LightPageFields::*field;
+    int count; // characters read
+};
+
+const LightControl lightpage_COMMON[] = {
+    {1189, 1203, "Red:", &LightPageFields::red, 7},
+    {1190, 1204, "Green:", &LightPageFields::green, 7},
+    {1191, 1205, "Blue:", &LightPageFields::blue, 7},
+    {1192, 1206, "Intensity:", &LightPageFields::intensity, 16},
+    {1193, 1207, "Radius:", &LightPageFields::radius, 16},
+};
+const LightControl lightpage_CONE[] = {
+    {1197, 1208, "Inner:", &LightPageFields::inner, 16},
+    {1198, 1209, "Outer:", &LightPageFields::outer, 16},
+};
+const LightControl lightpage_SCRIPT = {1199, 1210, "Script:", &LightPageFields::script, 260};
+
+std::vector<const LightControl*> lightpage_Controls(LightFamily family)
+{
+    std::vector<const LightControl*> controls;
+    for (const LightControl& control : lightpage_COMMON)
+        controls.push_back(&control);
+    if (LIGHTPAGE_HasCone(family))
+        for (const LightControl& control : lightpage_CONE)
+            controls.push_back(&control);
+    if (LIGHTPAGE_HasScript(family))
+        controls.push_back(&lightpage_SCRIPT);
+    return controls;
+}
+
+void lightpage_Init(QWidget* page, LightFamily family)
+{
+    const std::vector<const LightControl*> controls = lightpage_Controls(family);
+    for (int id : {1189, 1190, 1191, 1192, 1193, 1197, 1198, 1199, 1200, 1201}) {
+        bool used = false;
+        for (const LightControl* control : controls)
+            used = used || control->edit == id;
+        if (QLineEdit* edit = DLG_Find<QLineEdit>(page, id))
+            edit->setReadOnly(!used);
+    }
+    for (int id : {1022, 1023, 1024, 1144, 1126, 1194, 1195, 1196})
+        if (QWidget* control = DLG_Find<QWidget>(page, id))
+            control->setEnabled(false);
+    const LightPageFields fields = LIGHTPAGE_Gather(family);
+    for (const LightControl* control : controls) {
+        if (QLabel* caption = DLG_Find<QLabel>(page, control->caption))
+            caption->setText(control->label);
+        if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit)) {
+            edit->setMaxLength(control->count);
+            DLG_SetText(edit, (fields.*control->field).c_str());
+        }
+    }
+    if (QLabel* caption = DLG_Find<QLabel>(page, 1213))
+        caption->setText("Fade type:");
+    if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125)) {
+        fade->clear();
+        fade->addItems({"None (default)", "Linear", "Quadratic"});
+        fade->setCurrentIndex(fields.fade);
+    }
+}
+
+void lightpage_Apply(QWidget* page, LightFamily family)
+{
+    LightPageFields typed;
+    for (const LightControl* control : lightpage_Controls(family))
+        if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit))
+            typed.*control->field = DLG_GetText(edit, control->count);
+    if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125))
+        typed.fade = fade->currentIndex();
+    LIGHTPAGE_Apply(family, typed);
+}
+
+template <LightFamily family> bool lightpage_Proc(QWidget* page, ThingPageMessage message)
+{
+    if (message == THINGPAGE_INIT)
+        lightpage_Init(page, family);
+    else if (message == THINGPAGE_APPLY)
+        lightpage_Apply(page, family);
+    return true;
+}
+
+} // namespace
+
+void LIGHT_RegisterPropertyPages()
+{
+    THINGPAGE_Register(BUILTIN_LIGHTOBJECT, lightpage_Proc<LIGHTFAMILY_LIGHT>);
+    THINGPAGE_Register(BUILTIN_SPOTLIGHT, lightpage_Proc<LIGHTFAMILY_SPOT>);
+    THINGPAGE_Register(BUILTIN_DYNAMICLIGHT, lightpage_Proc<LIGHTFAMILY_DYNAMIC>);
+    THINGPAGE_Register(BUILTIN_DYNAMICSPOTLIGHT, lightpage_Proc<LIGHTFAMILY_DYNAMIC_SPOT>);
+}
