@@ -19,29 +19,19 @@ EditView EDITVIEW_Get(void* window)
     return view;
 }
 
-int32_t EDITVIEW_WorldH(const EditView& view, int32_t x)
+// A pixel to world (or back) along one of the view's axes; without the
+// application the two are the same.
+static int32_t editview_Convert(const EditView& view, bool toWorld, bool vertical, int32_t value)
 {
     const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.screenToWorld ? hooks.screenToWorld(view.window, false, x) : x;
+    auto convert = toWorld ? hooks.screenToWorld : hooks.worldToScreen;
+    return convert ? convert(view.window, vertical, value) : value;
 }
 
-int32_t EDITVIEW_WorldV(const EditView& view, int32_t y)
-{
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.screenToWorld ? hooks.screenToWorld(view.window, true, y) : y;
-}
-
-int32_t EDITVIEW_ScreenH(const EditView& view, int32_t world)
-{
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.worldToScreen ? hooks.worldToScreen(view.window, false, world) : world;
-}
-
-int32_t EDITVIEW_ScreenV(const EditView& view, int32_t world)
-{
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.worldToScreen ? hooks.worldToScreen(view.window, true, world) : world;
-}
+int32_t EDITVIEW_WorldH(const EditView& view, int32_t x) { return editview_Convert(view, true, false, x); }
+int32_t EDITVIEW_WorldV(const EditView& view, int32_t y) { return editview_Convert(view, true, true, y); }
+int32_t EDITVIEW_ScreenH(const EditView& view, int32_t world) { return editview_Convert(view, false, false, world); }
+int32_t EDITVIEW_ScreenV(const EditView& view, int32_t world) { return editview_Convert(view, false, true, world); }
 
 int32_t EDITVIEW_Snap(const EditView& view, int32_t value)
 {

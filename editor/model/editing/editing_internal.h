@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CMapObject;
@@ -18,6 +19,26 @@ CMapObject* editing_MapObject(CObject* object);
 std::vector<CMapObject*> editing_MapObjects();
 // Whether the thing's type is, or derives from, LightObject.
 bool editing_IsLight(const CObject* object);
+
+// The highlighted element of an edit mode (Vertices, Faces, Zones, Groups,
+// Things) as the selection tools handle it; false when none is.
+struct HighlightedElement {
+    bool (*deselectAll)() = nullptr; // every element of its kind
+    std::function<bool()> isSelected;
+    std::function<void(bool)> setSelected;
+    explicit operator bool() const { return deselectAll != nullptr; }
+    // Selected alone unless it already is; true when that changed anything.
+    bool SelectAlone() const
+    {
+        if (isSelected())
+            return false;
+        deselectAll();
+        setSelected(true);
+        return true;
+    }
+    void Toggle() const { setSelected(!isSelected()); }
+};
+HighlightedElement editing_Highlighted(int mode);
 
 // The slot of a face record, -1 when it is in none.
 int32_t editing_FaceSlot(const EditorFace* face);

@@ -28,6 +28,37 @@ bool editing_IsLight(const CObject* object)
     return object && object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT));
 }
 
+template <class T> static HighlightedElement editing_Element(T* element, bool (*deselectAll)())
+{
+    HighlightedElement highlighted;
+    if (!element)
+        return highlighted;
+    highlighted.deselectAll = deselectAll;
+    highlighted.isSelected = [element] { return element->selected != 0; };
+    highlighted.setSelected = [element](bool on) { element->selected = on ? 1 : 0; };
+    return highlighted;
+}
+
+HighlightedElement editing_Highlighted(int mode)
+{
+    switch (mode) {
+    case EDITMODE_VERTICES: {
+        const int32_t slot = MAP_GetHighlightedVertex();
+        return editing_Element(slot >= 0 ? MAP_GetVertex(size_t(slot)) : nullptr, MAP_DeselectAllVertices);
+    }
+    case EDITMODE_FACES:
+        return editing_Element(MAP_GetHighlightedFace(), MAP_DeselectAllFaces);
+    case EDITMODE_ZONES:
+        return editing_Element(MAP_GetHighlightedZone(), MAP_DeselectAllZones);
+    case EDITMODE_GROUPS:
+        return editing_Element(MAP_GetHighlightedGroup(), MAP_DeselectAllGroups);
+    case EDITMODE_THINGS:
+        return editing_Element(MAP_GetHighlightedThing(), MAP_DeselectAllThings);
+    default:
+        return {};
+    }
+}
+
 template <class T> static int32_t editing_Slot(const T* record, size_t count, T* (*get)(size_t))
 {
     if (!record)

@@ -132,27 +132,12 @@ int MAP_Select3DOnPress()
         }
         break;
     case EDITMODE_FACES:
-        if (face) {
-            MAP_DeselectAllFaces();
-            face->selected = 1;
-        }
-        break;
     case EDITMODE_ZONES:
-        if (EditorZone* zone = MAP_GetHighlightedZone()) {
-            MAP_DeselectAllZones();
-            zone->selected = 1;
-        }
-        break;
     case EDITMODE_GROUPS:
-        if (EditorGroup* group = MAP_GetHighlightedGroup()) {
-            MAP_DeselectAllGroups();
-            group->selected = 1;
-        }
-        break;
     case EDITMODE_THINGS:
-        if (CMapObject* thing = MAP_GetHighlightedThing()) {
-            MAP_DeselectAllThings();
-            thing->selected = 1;
+        if (const HighlightedElement highlighted = editing_Highlighted(WINGDI_GetEditMode())) {
+            highlighted.deselectAll();
+            highlighted.setSelected(true);
         }
         break;
     default:
@@ -240,58 +225,31 @@ static int map_EditOnRightRelease(void* window, bool twoD)
         return 0;
     if (MAP_TakeSuppressedClick())
         return 0;
-    int dialog = -1;
-    bool changed = false;
-    switch (WINGDI_GetEditMode()) {
-    case EDITMODE_VERTICES: {
-        const int32_t slot = MAP_GetHighlightedVertex();
-        EditorVertex* vertex = slot >= 0 ? MAP_GetVertex(size_t(slot)) : nullptr;
-        if (!twoD || !vertex)
-            return 0;
-        if (!vertex->selected)
-            changed = MAP_DeselectAllVertices();
+    const int mode = WINGDI_GetEditMode();
+    int dialog;
+    switch (mode) {
+    case EDITMODE_VERTICES:
         dialog = EDITDIALOG_VERTEX;
-        break;
-    }
-    case EDITMODE_FACES: {
-        EditorFace* face = MAP_GetHighlightedFace();
-        if (!face)
+        if (!twoD)
             return 0;
-        if (!face->selected)
-            changed = MAP_DeselectAllFaces();
+        break;
+    case EDITMODE_FACES:
+    case EDITMODE_GROUPS:
         dialog = EDITDIALOG_FACE;
         break;
-    }
-    case EDITMODE_GROUPS: {
-        EditorGroup* group = MAP_GetHighlightedGroup();
-        if (!group)
-            return 0;
-        if (!group->selected)
-            changed = MAP_DeselectAllGroups();
-        dialog = EDITDIALOG_FACE;
-        break;
-    }
-    case EDITMODE_ZONES: {
-        EditorZone* zone = MAP_GetHighlightedZone();
-        if (!zone)
-            return 0;
-        if (!zone->selected)
-            changed = MAP_DeselectAllZones();
+    case EDITMODE_ZONES:
         dialog = EDITDIALOG_ZONE;
         break;
-    }
-    case EDITMODE_THINGS: {
-        CMapObject* thing = MAP_GetHighlightedThing();
-        if (!thing)
-            return 0;
-        if (!thing->selected)
-            changed = MAP_DeselectAllThings();
+    case EDITMODE_THINGS:
         dialog = EDITDIALOG_THING;
         break;
-    }
     default:
         return 0;
     }
+    const HighlightedElement highlighted = editing_Highlighted(mode);
+    if (!highlighted)
+        return 0;
+    const bool changed = !highlighted.isSelected() && highlighted.deselectAll();
     if (changed)
         editing_Redraw();
     if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.editDialog)

@@ -81,87 +81,35 @@ void MAP_MoveDraggedVertices(void* window, int32_t dx, int32_t dy)
 // The left button's press.
 
 // Selects the highlighted element of the mode alone unless it already is;
-// false when none is highlighted.
+// false when none is highlighted. A line is its face and its start vertex.
 static bool drag_SelectHighlighted(int mode)
 {
-    switch (mode) {
-    case EDITMODE_VERTICES: {
-        const int32_t slot = MAP_GetHighlightedVertex();
-        EditorVertex* vertex = slot >= 0 ? MAP_GetVertex(size_t(slot)) : nullptr;
-        if (vertex && !vertex->selected) {
-            MAP_DeselectAllVertices();
-            vertex->selected = 1;
+    if (mode != EDITMODE_LINES) {
+        const HighlightedElement highlighted = editing_Highlighted(mode);
+        if (highlighted && !highlighted.isSelected()) {
+            highlighted.deselectAll();
+            highlighted.setSelected(true);
         }
-        return vertex != nullptr;
+        return bool(highlighted);
     }
-    case EDITMODE_LINES: {
-        const HighlightedLine line = *MAP_GetHighlightedLine();
-        EditorFace* face = line.face >= 0 ? MAP_GetFace(size_t(line.face)) : nullptr;
-        EditorVertex* start = line.vertex >= 0 ? MAP_GetVertex(size_t(line.vertex)) : nullptr;
-        if (!face || !start)
-            return false;
-        if (!start->selected || !face->selected) {
-            MAP_DeselectAllVertices();
-            face->selected = 1;
-            start->selected = 1;
-        }
-        return true;
-    }
-    case EDITMODE_FACES: {
-        EditorFace* face = MAP_GetHighlightedFace();
-        if (face && !face->selected) {
-            MAP_DeselectAllFaces();
-            face->selected = 1;
-        }
-        return face != nullptr;
-    }
-    case EDITMODE_ZONES: {
-        EditorZone* zone = MAP_GetHighlightedZone();
-        if (zone && !zone->selected) {
-            MAP_DeselectAllZones();
-            zone->selected = 1;
-        }
-        return zone != nullptr;
-    }
-    case EDITMODE_GROUPS: {
-        EditorGroup* group = MAP_GetHighlightedGroup();
-        if (group && !group->selected) {
-            MAP_DeselectAllGroups();
-            group->selected = 1;
-        }
-        return group != nullptr;
-    }
-    case EDITMODE_THINGS: {
-        CMapObject* thing = MAP_GetHighlightedThing();
-        if (thing && !thing->selected) {
-            MAP_DeselectAllThings();
-            thing->selected = 1;
-        }
-        return thing != nullptr;
-    }
-    default:
+    const HighlightedLine line = *MAP_GetHighlightedLine();
+    EditorFace* face = line.face >= 0 ? MAP_GetFace(size_t(line.face)) : nullptr;
+    EditorVertex* start = line.vertex >= 0 ? MAP_GetVertex(size_t(line.vertex)) : nullptr;
+    if (!face || !start)
         return false;
+    if (!start->selected || !face->selected) {
+        MAP_DeselectAllVertices();
+        face->selected = 1;
+        start->selected = 1;
     }
+    return true;
 }
 
 static bool drag_HasHighlighted(int mode)
 {
-    switch (mode) {
-    case EDITMODE_VERTICES:
-        return MAP_GetHighlightedVertex() >= 0 && MAP_GetVertex(size_t(MAP_GetHighlightedVertex()));
-    case EDITMODE_LINES:
+    if (mode == EDITMODE_LINES)
         return MAP_GetHighlightedLine()->face >= 0 && MAP_GetHighlightedLine()->vertex >= 0;
-    case EDITMODE_FACES:
-        return MAP_GetHighlightedFace() != nullptr;
-    case EDITMODE_ZONES:
-        return MAP_GetHighlightedZone() != nullptr;
-    case EDITMODE_GROUPS:
-        return MAP_GetHighlightedGroup() != nullptr;
-    case EDITMODE_THINGS:
-        return MAP_GetHighlightedThing() != nullptr;
-    default:
-        return false;
-    }
+    return bool(editing_Highlighted(mode));
 }
 
 int MAP_HandleLeftButtonDown(void* window, int32_t x, int32_t y)
@@ -244,34 +192,16 @@ static void drag_Applied(int32_t dx, int32_t dy)
 // While Ctrl is held every step adds the highlighted element.
 static void drag_MarkHighlighted(int mode)
 {
-    switch (mode) {
-    case EDITMODE_VERTICES:
-        if (const int32_t slot = MAP_GetHighlightedVertex(); slot >= 0 && MAP_GetVertex(size_t(slot)))
-            MAP_GetVertex(size_t(slot))->selected = 1;
-        break;
-    case EDITMODE_LINES: {
-        const HighlightedLine line = *MAP_GetHighlightedLine();
-        if (EditorFace* face = line.face >= 0 ? MAP_GetFace(size_t(line.face)) : nullptr)
-            face->selected = 1;
-        if (EditorVertex* vertex = line.vertex >= 0 ? MAP_GetVertex(size_t(line.vertex)) : nullptr)
-            vertex->selected = 1;
-        break;
+    if (mode != EDITMODE_LINES) {
+        if (const HighlightedElement highlighted = editing_Highlighted(mode))
+            highlighted.setSelected(true);
+        return;
     }
-    case EDITMODE_FACES:
-        if (EditorFace* face = MAP_GetHighlightedFace())
-            face->selected = 1;
-        break;
-    case EDITMODE_GROUPS:
-        if (EditorGroup* group = MAP_GetHighlightedGroup())
-            group->selected = 1;
-        break;
-    case EDITMODE_THINGS:
-        if (CMapObject* thing = MAP_GetHighlightedThing())
-            thing->selected = 1;
-        break;
-    default:
-        break;
-    }
+    const HighlightedLine line = *MAP_GetHighlightedLine();
+    if (EditorFace* face = line.face >= 0 ? MAP_GetFace(size_t(line.face)) : nullptr)
+        face->selected = 1;
+    if (EditorVertex* vertex = line.vertex >= 0 ? MAP_GetVertex(size_t(line.vertex)) : nullptr)
+        vertex->selected = 1;
 }
 
 static bool drag_UsesStepped(const EditorFace* face)

@@ -181,32 +181,18 @@ static void select_ByMode(void* window, int mode)
             MAP_BoxSelectFaces(window);
         break;
     }
-    case EDITMODE_ZONES: {
-        EditorZone* zone = MAP_GetHighlightedZone();
-        if (zone && ctrl) {
-            zone->selected = !zone->selected;
-        } else if (zone) {
-            MAP_DeselectAllZones();
-            zone->selected = 1;
-        } else if (!ctrl) {
-            MAP_DeselectAllZones();
-        }
-        if ((ctrl || !zone) && box)
-            MAP_BoxSelectZones(window);
-        break;
-    }
+    case EDITMODE_ZONES:
     case EDITMODE_GROUPS: {
-        EditorGroup* group = MAP_GetHighlightedGroup();
-        if (group && ctrl) {
-            group->selected = !group->selected;
-        } else if (group) {
-            MAP_DeselectAllGroups();
-            group->selected = 1;
-        } else if (!ctrl) {
-            MAP_DeselectAllGroups();
-        }
-        if ((ctrl || !group) && box)
-            MAP_BoxSelectGroups(window);
+        // Zones and groups are never dragged themselves.
+        const HighlightedElement highlighted = editing_Highlighted(mode);
+        if (highlighted && ctrl)
+            highlighted.Toggle();
+        else if (highlighted)
+            highlighted.SelectAlone();
+        else if (!ctrl)
+            (mode == EDITMODE_ZONES ? MAP_DeselectAllZones : MAP_DeselectAllGroups)();
+        if ((ctrl || !highlighted) && box)
+            (mode == EDITMODE_ZONES ? MAP_BoxSelectZones : MAP_BoxSelectGroups)(window);
         break;
     }
     case EDITMODE_THINGS: {
