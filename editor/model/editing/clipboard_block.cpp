@@ -49,14 +49,6 @@ private:
     size_t m_at = 0;
 };
 
-bool block_Finite(std::initializer_list<float> values)
-{
-    for (float value : values)
-        if (!std::isfinite(value))
-            return false;
-    return true;
-}
-
 bool block_ReadFace(BlockReader& in, ClipboardFace& face, std::string& reason)
 {
     uint32_t n = 0;
@@ -88,10 +80,11 @@ bool block_ReadFace(BlockReader& in, ClipboardFace& face, std::string& reason)
         in.Get(vertex.dragging);
         in.Get(vertex.active);
         in.Skip(3);
-        if (!block_Finite({vertex.values[0], vertex.values[1], vertex.values[2], vertex.values[3]})) {
-            reason = "a vertex holds a number that is not finite";
-            return false;
-        }
+        // Texture and lightmap coordinates are derived again; one that is
+        // no number at all starts from the default instead.
+        for (float& value : vertex.values)
+            if (!std::isfinite(value))
+                value = 1.0f;
     }
     FaceProperties& p = face.props;
     p = FaceProperties{};
@@ -119,11 +112,6 @@ bool block_ReadFace(BlockReader& in, ClipboardFace& face, std::string& reason)
     in.Get(p.fogColor);
     in.Get(p.fogStart);
     in.Get(p.fogEnd);
-    if (!block_Finite({p.rotation, p.scaleX, p.scaleY, p.offsetX, p.offsetY, p.friction, p.surfaceValue, p.fogStart,
-                       p.fogEnd})) {
-        reason = "a face holds a number that is not finite";
-        return false;
-    }
     return true;
 }
 

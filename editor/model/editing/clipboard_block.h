@@ -52,9 +52,8 @@ struct ClipboardBlock {
 // Reads the header only; false for a block shorter than it.
 bool CLIPBOARD_ReadHeader(const uint8_t* bytes, size_t size, uint8_t& mode, uint32_t& count);
 // Reads and checks the whole block: item counts against the bytes, 3 to 128
-// vertices a face, at most 128 faces a group, finite numbers, known map
-// object types whose snapshots fit. False with the reason when it does not
-// hold up.
+// vertices a face, at most 128 faces a group, known map object types whose
+// snapshots fit. False with the reason when it does not hold up.
 bool CLIPBOARD_ReadBlock(const uint8_t* bytes, size_t size, ClipboardBlock& block, std::string& reason);
 // The snapshot size of a type's things (a probe thing is made and destroyed),
 // 0 when its things cannot be pasted.

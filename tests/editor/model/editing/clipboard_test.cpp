@@ -266,15 +266,12 @@ TEST_F(Clipboard, DamagedBlocksPasteNothingAndSayWhy)
     MAP_GetFace(AddFloor(64, 0))->selected = 1;
     ASSERT_TRUE(MAP_CopySelection(nullptr));
     const std::vector<uint8_t> good = App().clipboard;
-    const size_t fields = 9 + 4 * 32;
     const Damage cases[] = {
         {"cut in the second face", 846, {}, true, "a face item is cut short"},
         {"one face more than the bytes", 1, {3, 0, 0, 0}, false, "a face item is cut short"},
         {"a huge count", 1, {0xFF, 0xFF, 0xFF, 0xFF}, false, "a face item is cut short"},
         {"two vertices", 5, {2, 0, 0, 0}, false, "a face has 2 vertices, not 3 to 128"},
         {"129 vertices", 5, {129, 0, 0, 0}, false, "a face has 129 vertices, not 3 to 128"},
-        {"a vertex value not a number", 9 + 8, {0, 0, 0xC0, 0x7F}, false, "a vertex holds a number that is not finite"},
-        {"an infinite scale", fields + 40, {0, 0, 0x80, 0x7F}, false, "a face holds a number that is not finite"},
         {"a header only", 4, {}, true, "the block is shorter than its header"},
     };
     for (const Damage& damage : cases) {
@@ -293,6 +290,22 @@ TEST_F(Clipboard, DamagedBlocksPasteNothingAndSayWhy)
                                                      damage.reason + "."})
             << damage.what;
     }
+}
+
+TEST_F(Clipboard, AVertexValueThatIsNoNumberIsPastedAsTheDefault)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t face = AddFloor(0, 0);
+    MAP_GetFace(face)->props.flags = FACE_TEXTURE_LOCKED; // keeps the values as pasted
+    MAP_GetFace(face)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    const uint8_t nan[4] = {0, 0, 0xC0, 0x7F};
+    std::copy(nan, nan + 4, App().clipboard.begin() + 9 + 8 + 12); // the first vertex's fourth value
+    MAP_PasteSelection(View(TOP));
+    ASSERT_TRUE(MAP_GetDragCopies());
+    const EditorVertex* first = MAP_GetVertex(MAP_GetHighlightedFace()->vertices[0]);
+    EXPECT_EQ(first->values[3], 1.0f);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
