@@ -242,6 +242,10 @@ static void decal_SetCallbacks(ObjectType& type)
     type.Tick = decal_Tick;
     type.Save = decal_Save;
     type.Load = decal_Load;
+    // Nothing to do off the main thread, and no pointers to other objects:
+    // the slots stay empty, so the object tick passes over them cheaply.
+    type.ThreadedTick = nullptr;
+    type.ObjectRemoved = nullptr;
     type.instanceSize = uint32_t(std::max(sizeof(CDecalObject), sizeof(DecalDefaults)));
 }
 

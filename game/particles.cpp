@@ -245,6 +245,10 @@ static void particle_SetCallbacks(ObjectType& type)
     type.Load = particle_Load;
     // The default block holds the parameters, which may be larger than the
     // object itself.
+    // Nothing to do off the main thread, and no pointers to other objects:
+    // the slots stay empty, so the object tick passes over them cheaply.
+    type.ThreadedTick = nullptr;
+    type.ObjectRemoved = nullptr;
     type.instanceSize = uint32_t(std::max(sizeof(CParticleObject), sizeof(ParticleDefaults)));
 }
 

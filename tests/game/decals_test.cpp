@@ -5,12 +5,16 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/texture.h"
+#include "game/content_tables.h"
 #include "game/decal.h"
+#include "game/effects_access.h"
+#include "game/particles.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "script/runtime/script_access.h"
 #include "world/stream.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +346,18 @@ TEST_F(Decals, TheSavedRecordComesBackAndABadOneIsRefused)
         broken.Close();
     }
     saved.Close();
+}
+
+TEST_F(Decals, TheScriptsReachDecalsParticlesAndChainFinishersThroughTheirEntries)
+{
+    ScriptObjectAccess objects = {};
+    EFFECTS_LendScriptAccess(objects);
+    ASSERT_NE(objects.ClearDecalMark, nullptr);
+    // A checkpoint keeps the decals made so far through a revive.
+    CDecalObject* hole = Make("Hole");
+    objects.ClearDecalMark(hole);
+    EXPECT_EQ(hole->removeOnRevive, 0);
+    EXPECT_EQ(objects.SpawnParticles, &PARTICLE_SpawnParticles);
+    // No chain finisher of the level: the damage stays as it is.
+    EXPECT_EQ(objects.GetChainFinisherMultiplier(3), 1.0f);
 }
