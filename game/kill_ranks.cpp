@@ -15,13 +15,15 @@
 #include <cstdlib>
 #include <vector>
 
-static std::vector<KillChainRank> killchain_table;
-static std::vector<KillComboRank> killcombo_table;
-// The rank being read: a chain rank, of which a combo rank uses its common
-// part.
+// A table of ranks in file order and its default graphic. Combo ranks are
+// kept as chain ranks without finisher times.
+struct KillRankTable {
+    std::vector<KillChainRank> ranks;
+    TextureRecord* defaultGraphic = nullptr;
+};
+static KillRankTable killchain_table, killcombo_table;
+// The rank being read.
 static KillChainRank killrank_record;
-static TextureRecord* killchain_defaultGraphic = nullptr;
-static TextureRecord* killcombo_defaultGraphic = nullptr;
 
 static bool killrank_ReadBool(const char* key, bool& out)
 {
@@ -97,10 +99,10 @@ static const ContentTableKind killchain_KIND = {
     "clearkillchains",
     "%s: Missing \"=\" in kill chain definition for property \"%s\" in file \"%s\"!\n",
     "%s: Unknown property \"%s\" in kill chain definition in file \"%s\"!\n",
-    [] { killchain_table.clear(); },
+    [] { killchain_table.ranks.clear(); },
     [] { killrank_record = KillChainRank{}; },
     killchain_Apply,
-    [] { killchain_table.push_back(killrank_record); },
+    [] { killchain_table.ranks.push_back(killrank_record); },
 };
 
 static const ContentTableKind killcombo_KIND = {
@@ -109,22 +111,35 @@ static const ContentTableKind killcombo_KIND = {
     "clearkillcombos",
     "%s: Missing \"=\" in kill combo definition for property \"%s\" in file \"%s\"!\n",
     "%s: Unknown property \"%s\" in kill combo definition in file \"%s\"!\n",
-    [] { killcombo_table.clear(); },
+    [] { killcombo_table.ranks.clear(); },
     [] { killrank_record = KillChainRank{}; },
     killrank_ApplyCommon,
-    [] { killcombo_table.push_back(killrank_record); },
+    [] { killcombo_table.ranks.push_back(killrank_record); },
 };
 
-template <class Rank> static const Rank* killrank_Find(const std::vector<Rank>& table, uint32_t count)
+static void killrank_Construct(KillRankTable& table, const ContentTableKind& kind, const char* defaultGraphic)
 {
-    for (const Rank& rank : table)
+    CONTENTTABLE_ReadFolder(kind);
+    table.defaultGraphic = TEXTURE_FindTexture(defaultGraphic, TEXTURE_GENERAL);
+}
+
+static void killrank_Destruct(KillRankTable& table)
+{
+    table.ranks.clear();
+    table.defaultGraphic = nullptr;
+}
+
+static const KillChainRank* killrank_Find(const KillRankTable& table, uint32_t count)
+{
+    for (const KillChainRank& rank : table.ranks)
         if (rank.startRange <= count && count <= rank.endRange)
             return &rank;
     return nullptr;
 }
 
-static int32_t killrank_Reward(const KillComboRank* rank, uint32_t count)
+static int32_t killrank_Reward(const KillRankTable& table, uint32_t count)
 {
+    const KillComboRank* rank = killrank_Find(table, count);
     if (!rank)
         return 0;
     if (!rank->rewardMultiplier)
@@ -133,16 +148,22 @@ static int32_t killrank_Reward(const KillComboRank* rank, uint32_t count)
     return int32_t(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
 }
 
+static TextureRecord* killrank_Graphic(const KillRankTable& table, int32_t count)
+{
+    if (count == -1)
+        return table.defaultGraphic;
+    const KillComboRank* rank = killrank_Find(table, uint32_t(count));
+    return rank ? rank->graphic : nullptr;
+}
+
 void KILLCHAIN_Construct()
 {
-    CONTENTTABLE_ReadFolder(killchain_KIND);
-    killchain_defaultGraphic = TEXTURE_FindTexture("killchain.png", TEXTURE_GENERAL);
+    killrank_Construct(killchain_table, killchain_KIND, "killchain.png");
 }
 
 void KILLCHAIN_Destruct()
 {
-    killchain_table.clear();
-    killchain_defaultGraphic = nullptr;
+    killrank_Destruct(killchain_table);
 }
 
 const KillChainRank* KILLCHAIN_FindRank(uint32_t count)
@@ -152,15 +173,12 @@ const KillChainRank* KILLCHAIN_FindRank(uint32_t count)
 
 int32_t KILLCHAIN_GetReward(uint32_t count)
 {
-    return killrank_Reward(KILLCHAIN_FindRank(count), count);
+    return killrank_Reward(killchain_table, count);
 }
 
 TextureRecord* KILLCHAIN_GetGraphic(int32_t count)
 {
-    if (count == -1)
-        return killchain_defaultGraphic;
-    const KillChainRank* rank = KILLCHAIN_FindRank(uint32_t(count));
-    return rank ? rank->graphic : nullptr;
+    return killrank_Graphic(killchain_table, count);
 }
 
 uint32_t KILLCHAIN_GetFinisherTicks(uint32_t count)
@@ -178,14 +196,12 @@ uint32_t KILLCHAIN_GetFinisherTicks(uint32_t count)
 
 void KILLCOMBO_Construct()
 {
-    CONTENTTABLE_ReadFolder(killcombo_KIND);
-    killcombo_defaultGraphic = TEXTURE_FindTexture("killcombo.png", TEXTURE_GENERAL);
+    killrank_Construct(killcombo_table, killcombo_KIND, "killcombo.png");
 }
 
 void KILLCOMBO_Destruct()
 {
-    killcombo_table.clear();
-    killcombo_defaultGraphic = nullptr;
+    killrank_Destruct(killcombo_table);
 }
 
 const KillComboRank* KILLCOMBO_FindRank(uint32_t count)
@@ -195,15 +211,12 @@ const KillComboRank* KILLCOMBO_FindRank(uint32_t count)
 
 int32_t KILLCOMBO_GetReward(uint32_t count)
 {
-    return killrank_Reward(KILLCOMBO_FindRank(count), count);
+    return killrank_Reward(killcombo_table, count);
 }
 
 TextureRecord* KILLCOMBO_GetGraphic(int32_t count)
 {
-    if (count == -1)
-        return killcombo_defaultGraphic;
-    const KillComboRank* rank = KILLCOMBO_FindRank(uint32_t(count));
-    return rank ? rank->graphic : nullptr;
+    return killrank_Graphic(killcombo_table, count);
 }
 
 int32_t KILLCOMBO_GetFinisherReward(uint32_t count, int32_t level)
