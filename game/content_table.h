@@ -10,6 +10,9 @@
 
 #include "core/parser.h"
 
+struct DefinitionListMessages;
+struct TextureRecord;
+
 // A property name is kept to this many characters (and its terminator).
 constexpr int CONTENTTABLE_KEY_SIZE = 32;
 
@@ -38,12 +41,10 @@ void CONTENTTABLE_ParseFile(const ContentTableKind& kind, const char* fileName);
 // The value token of the property being applied ("" at the end of the text).
 const char* CONTENTTABLE_NextValue();
 // The value as a texture name: the record of category 0, null when none.
-struct TextureRecord;
 TextureRecord* CONTENTTABLE_Texture(const char* name);
 // A list "{" a "," b ... "}" of count values for the property; a missing
 // brace or comma is the fatal error of its format (each with the reading
 // function and the key). False after the error.
-struct DefinitionListMessages;
 bool CONTENTTABLE_ReadList(char (*values)[PARSER_TOKEN_SIZE], int count, const DefinitionListMessages& messages,
                            const char* key);
 // The function that reports the messages of the file being read.

@@ -97,7 +97,8 @@ static void decal_Tick(CObject* object)
     // A fade of no length has nothing to spread the amount over: no fade.
     if (v.fadeTime <= 0)
         return;
-    if (int64_t(decal->age) > int64_t(v.fadeStartTime) + v.fadeTime || MAP_GetTimeScale() == 0.0f)
+    if (int64_t(decal->age) > int64_t(v.fadeStartTime) + v.fadeTime || decal->age == INT32_MAX ||
+        MAP_GetTimeScale() == 0.0f)
         return;
     ++decal->age;
     if (decal->age <= v.fadeStartTime)

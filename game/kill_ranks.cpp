@@ -144,8 +144,9 @@ static int32_t killrank_Reward(const KillRankTable& table, uint32_t count)
         return 0;
     if (!rank->rewardMultiplier)
         return rank->reward;
-    const int64_t points = (int64_t(count) - rank->rewardOffset) * rank->reward;
-    return int32_t(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+    // Far-off counts and offsets keep to the range of the points.
+    const double points = double(int64_t(count) - rank->rewardOffset) * double(rank->reward);
+    return int32_t(std::clamp(points, double(INT32_MIN), double(INT32_MAX)));
 }
 
 static TextureRecord* killrank_Graphic(const KillRankTable& table, int32_t count)
