@@ -2,6 +2,7 @@
 
 #include "game/camera_texture_object.h"
 #include "game/corona_object.h"
+#include "game/decal.h"
 #include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
@@ -25,4 +26,5 @@ void GAME_LendObjectClasses()
     MESHWEAPON_LendClass();
     PLAYER_LendClass();
     PARTICLE_LendClass();
+    DECAL_LendClass();
 }

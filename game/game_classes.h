@@ -5,5 +5,5 @@
 // Lends CMapObject to "MapObject" (and so to every type derived from it
 // that has no class of its own), CPlayerStart, CPlayer, the four light
 // classes, CMeshMapObject, CMeshWeaponObject, CCameraTextureObject,
-// CCoronaObject and CLaserObject.
+// CCoronaObject, CLaserObject, CParticleObject and CDecalObject.
 void GAME_LendObjectClasses();

@@ -245,6 +245,10 @@ static void particle_SetCallbacks(ObjectType& type)
     type.Load = particle_Load;
     // The default block holds the parameters, which may be larger than the
     // object itself.
+    // Nothing to do off the main thread, and no pointers to other objects:
+    // the slots stay empty, so the object tick passes over them cheaply.
+    type.ThreadedTick = nullptr;
+    type.ObjectRemoved = nullptr;
     type.instanceSize = uint32_t(std::max(sizeof(CParticleObject), sizeof(ParticleDefaults)));
 }
 
@@ -264,9 +268,15 @@ void PARTICLE_SpawnParticles(ObjectType* type, const FixedVector& origin, uint32
                              const Plane* plane, int32_t count, bool weapon)
 {
     for (int32_t i = 0; i < count; ++i) {
-        CParticleObject* particle = PARTICLE_GetParticle(OBJECT_CreateObject(type));
-        if (!particle)
+        CObject* object = OBJECT_CreateObject(type);
+        if (!object)
+            continue;
+        CParticleObject* particle = PARTICLE_GetParticle(object);
+        if (!particle) {
+            // A type of another class makes no particles.
+            OBJECT_RemoveObject(object);
             return;
+        }
         int32_t offset[3];
         const int32_t normal[3] = {plane ? plane->a : 0, plane ? plane->b : 0, plane ? plane->c : 0};
         PARTICLE_Spread(offset, particle->spreadDistance, plane ? normal : nullptr, particle_random);
@@ -281,9 +291,9 @@ void PARTICLE_SpawnParticles(ObjectType* type, const FixedVector& origin, uint32
 
 void PARTICLE_SpawnGibBonusParticle(const FixedVector& point)
 {
+    // Without the type the creation refuses, as every creation without a
+    // type does.
     ObjectType* type = OBJECTTYPE_FindType("GibBonusParticle");
-    if (!type)
-        return;
     const FixedVector above = {point.x, int32_t(uint32_t(point.y) + (12u << 16)), point.z};
     PARTICLE_SpawnParticles(type, above, 0, ANGLE_QUARTER_TURN, nullptr, 1, false);
 }

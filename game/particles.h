@@ -27,7 +27,7 @@ struct ParticleDefaults {
     char textureName[PARTICLE_TEXTURE_NAME_SIZE];
 };
 
-class CParticleObject : public CObject {
+class CParticleObject final : public CObject {
 public:
     // The type's parameters, randomised; birth on the next game tick.
     void Initialize();
@@ -50,8 +50,11 @@ void PARTICLE_LendClass();
 
 // Creates count particles of the type (nothing for 0 or less) within the
 // type's spread of the origin, in front of the plane when one is given,
-// launched along yaw and pitch. weapon marks them with flag 8.
+// launched along yaw and pitch. weapon marks them with flag 8. A null type
+// is the recoverable error of every creation without a type; a type of
+// another class makes no particles.
 void PARTICLE_SpawnParticles(ObjectType* type, const FixedVector& origin, uint32_t yaw, uint32_t pitch,
                              const Plane* plane, int32_t count, bool weapon);
-// One "GibBonusParticle" 12 units above the point, launched straight up.
+// One "GibBonusParticle" 12 units above the point, launched straight up;
+// without that type, the recoverable error of a creation without a type.
 void PARTICLE_SpawnGibBonusParticle(const FixedVector& point);

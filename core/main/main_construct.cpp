@@ -43,6 +43,10 @@
 #include "frontend/steam/achievements.h"
 #include "frontend/steam/leaderboards.h"
 #include "frontend/steam/workshop.h"
+#include "game/cheats.h"
+#include "game/content_tables.h"
+#include "game/decal.h"
+#include "game/effects_access.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player.h"
@@ -242,6 +246,7 @@ static void main_InstallMapHooks()
     map.setDecalFace = DECAL_SetFaceIndex;
     map.decalRadius = DECAL_GetRadius;
     map.offsetDecal = DECAL_OffsetVertices;
+    map.decalPiece = DECAL_GetPiece;
     map.loadingLoadImages = LOADING_LoadImages;
     map.loadingPickTipAndImage = LOADING_PickTipAndImage;
     map.loadingFinish = LOADING_Finish;
@@ -312,6 +317,9 @@ void MAIN_InstallHooks()
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
     main_InstallMapHooks();
+    TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
+    TEXTURE_SetExtraTextureLookup(EXTRATEXTURE_GetExtras);
+    CHEAT_Construct();
 
     GameHooks game;
     game.isPaused = main_IsGamePaused;
@@ -461,13 +469,15 @@ void MAIN_InstallHooks()
 
     // Of the objects' table, what the player already answers: the game
     // script asks for the player and its weapon from the first map on.
-    // Weapons carry no script until the weapon classes lend theirs.
+    // Weapons carry no script until the weapon classes lend theirs. The
+    // particles, decals and chain finishers lend their entries.
     static ScriptObjectAccess objects = {};
     objects.GetPlayer = []() -> CObject* { return PLAYER_GetPlayer(); };
     objects.GetCurrentWeapon = [](const CObject* player) -> CObject* {
         return player == PLAYER_GetPlayer() ? PLAYER_GetPlayer()->currentWeapon : nullptr;
     };
     objects.GetWeaponScript = [](const CObject*) -> const ScriptRecord* { return nullptr; };
+    EFFECTS_LendScriptAccess(objects);
     SCRIPTACCESS_SetObjectAccess(&objects);
 }
 

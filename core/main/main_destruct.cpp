@@ -34,6 +34,7 @@
 #include "frontend/story/cutscene.h"
 #include "frontend/story/storyboard.h"
 #include "frontend/story/title.h"
+#include "game/content_tables.h"
 #include "platform/display_connection.h"
 #include "platform/main_window.h"
 #include "script/compiler/ai_script_commands.h"

@@ -26,14 +26,8 @@
 
 class CMemoryFile;
 class CObject;
-struct FixedVector;
 
-// Gameplay: colour codes, the player, episodes, kill chains and combos, chain
-// finishers, extra textures, crosshairs.
-void COLORCODE_Construct();
-void COLORCODE_Destruct();
-// The colour of a colour code character, 0xFFRRGGBB; 0 when none.
-uint32_t COLORCODE_GetColor(char c);
+// Gameplay: the player.
 void PLAYER_Construct();
 void PLAYER_ClearInput();
 void PLAYER_ReadInput();
@@ -46,26 +40,8 @@ void PLAYER_LowerLowestSkill(int32_t skill);
 // The speeds of the player's two rumble channels (the player's fields; 0
 // while a channel is off or there is no player).
 void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right);
-void EPISODE_Construct();
-void EPISODE_Destruct();
-void KILLCHAIN_Construct();
-void KILLCHAIN_Destruct();
-void KILLCOMBO_Construct();
-void KILLCOMBO_Destruct();
-void CHAINFINISHER_Construct();
-void CHAINFINISHER_Destruct();
-void EXTRATEXTURE_Construct();
-void EXTRATEXTURE_Destruct();
-void CROSSHAIR_Construct();
-void CROSSHAIR_Destruct();
 // Links every light with the map objects its box reaches.
 void LIGHT_LinkLightsToObjects();
-// Decals: projection onto the faces around a point (false: none took it),
-// the face a decal sits on, its radius, and the shift of its vertices.
-bool DECAL_BuildDecalGeometry(CObject* decal, uint32_t faceIndex, const FixedVector& point, int32_t random);
-void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
-int32_t DECAL_GetRadius(const CObject* decal);
-void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
 // The player's score text: the number with thousands separators ("%d,%03d", ...).
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
 // The player's per-tick input record, which replay playback writes; until
@@ -93,40 +69,6 @@ CarriedPlayerState& PLAYER_GetCarriedState();
 void PLAYER_StoreCarriedState();
 // Installs a record read from an autosave (valid).
 void PLAYER_SetCarriedState(const CarriedPlayerState& state);
-int32_t EPISODE_GetNumEpisodes();
-const char* EPISODE_GetName(int32_t index);
-const char* EPISODE_GetDescription(int32_t index);
-const char* EPISODE_GetStartMap(int32_t index);
-struct Crosshair {
-    char name[128];
-    TextureRecord* graphic;
-};
-// The current crosshair, or null.
-Crosshair* CROSSHAIR_GetCrosshair();
-int32_t CROSSHAIR_GetNumCrosshairs();
-Crosshair* CROSSHAIR_GetCrosshairByIndex(int32_t index);
-// -1 when no crosshair has the name.
-int32_t CROSSHAIR_FindCrosshairIndex(const char* name);
-struct KillChainRank {
-    char name[16];
-};
-// The rank whose range holds the count, or null.
-const KillChainRank* KILLCHAIN_FindRank(uint32_t count);
-// Kill chain and kill combo points and pictures (count -1: the default
-// picture), and the chain finisher of a level (null: none).
-int32_t KILLCHAIN_GetReward(uint32_t count);
-TextureRecord* KILLCHAIN_GetGraphic(int32_t count);
-int32_t KILLCOMBO_GetReward(uint32_t count);
-int32_t KILLCOMBO_GetFinisherReward(uint32_t count, uint32_t level);
-TextureRecord* KILLCOMBO_GetGraphic(int32_t count);
-struct ChainFinisher {
-    TextureRecord* chainGraphic;
-    TextureRecord* comboGraphic;
-    int32_t reward;
-};
-const ChainFinisher* CHAINFINISHER_FindChainFinisher(uint32_t level);
-// Makes the named crosshair current; null or an unknown name: none.
-void CROSSHAIR_SetCrosshair(const char* name);
 
 // What the front end reads and changes of the player. Until the player
 // object carries these fields, a stand-in record holds them: play never
@@ -183,4 +125,3 @@ struct MapObjectVitals {
 bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out);
 
 
-// Front end.

@@ -1,5 +1,6 @@
 // Makes the sample data's generated graphics: the start-up textures (drawn
-// here) and the bitmap fonts (glyphs rasterised from the DejaVu faces of the
+// here: the console, the decal sheet, coronas, particles and the special
+// textures) and the bitmap fonts (glyphs rasterised from the DejaVu faces of the
 // Debian package fonts-dejavu-core into glyph sheets, with their "fontdef"
 // definitions).
 //
@@ -158,6 +159,55 @@ Image DecalSheet()
     return image;
 }
 
+// A particle's dot: white, its alpha falling off softly from the middle.
+Image ParticleDot()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32.0f;
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            image.Set(x, y, 255, 255, 255, int(255.0f * a * a));
+        }
+    return image;
+}
+
+// A puff of smoke: light grey, cloudy and soft at its edge.
+Image SmokePuff()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32.0f;
+            const float cloud = 0.6f + 0.4f * Noise(x / 6, y / 6, 11);
+            const float a = std::clamp((1.0f - d) * 1.4f, 0.0f, 1.0f) * cloud;
+            const int grey = int(170 + 60 * Noise(x / 3, y / 3, 12));
+            image.Set(x, y, grey, grey, grey, int(200.0f * a));
+        }
+    return image;
+}
+
+// The gib bonus: a golden five-pointed star in a faint glow.
+Image BonusStar()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+            const float d = std::hypot(dx, dy) / 32.0f;
+            const float angle = std::atan2(dy, dx) + 1.5707963f;
+            // The star's edge swings between its points and its hollows.
+            const float edge = 0.45f + 0.45f * std::pow(std::fabs(std::cos(angle * 2.5f)), 3.0f);
+            const bool star = d < edge;
+            const float glow = std::clamp(1.0f - d, 0.0f, 1.0f) * 90.0f;
+            if (star)
+                image.Set(x, y, 255, int(200 + 40 * (1.0f - d)), 60, 255);
+            else
+                image.Set(x, y, 255, 220, 120, int(glow));
+        }
+    return image;
+}
+
 std::vector<uint8_t> ReadFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -280,6 +330,9 @@ int main(int argc, char** argv)
     bool ok = WritePng(precache / "console_background.png", ConsoleBackground()) &&
               WritePng(precache / "decals.png", DecalSheet()) &&
               WritePng(precache / "corona.png", CoronaGlow()) &&
+              WritePng(precache / "spark.png", ParticleDot()) &&
+              WritePng(precache / "smoke.png", SmokePuff()) &&
+              WritePng(precache / "gibbonus.png", BonusStar()) &&
               WritePng(graphics / "notexture.png", Solid(8, 255, 255, 255, 255)) &&
               WritePng(graphics / "-notexture-.png", Checker(64, 16, 200, 120, 40, 60, 60, 60)) &&
               WritePng(graphics / "nulltexture.png", Solid(8, 128, 128, 128, 255)) &&

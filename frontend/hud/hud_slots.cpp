@@ -8,6 +8,7 @@
 #include "core/texture.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud_internal.h"
+#include "game/content_tables.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
 
@@ -178,10 +179,10 @@ void hud_DrawKillDisplay(const HudKillDisplay& display, bool combo)
     const ChainFinisher* finisher = CHAINFINISHER_FindChainFinisher(state.finisherLevel);
     if (!finisher)
         return;
-    drawPicture(combo ? finisher->comboGraphic : finisher->chainGraphic, row.baseY + 136.0f, 48.0f);
+    drawPicture(combo ? finisher->comboBonusGraphic : finisher->graphic, row.baseY + 136.0f, 48.0f);
     char number[32];
     const int32_t reward =
-        combo ? KILLCOMBO_GetFinisherReward(display.count, state.finisherLevel) : finisher->reward;
+        combo ? KILLCOMBO_GetFinisherReward(display.count, state.finisherLevel) : finisher->bonus;
     PLAYER_FormatNumberWithCommas(uint32_t(reward), sizeof(number), number);
     snprintf(text, sizeof(text), "+%s!", number);
     drawText(text, float(hud_FontOr(4)->lineHeight) + 8.0f + row.baseY + 136.0f, font);

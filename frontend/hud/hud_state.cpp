@@ -13,6 +13,7 @@
 #include "frontend/hud/hud_internal.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/steam/achievements.h"
+#include "game/content_tables.h"
 #include "world/map.h"
 #include "world/stream.h"
 
@@ -50,7 +51,7 @@ void hud_PayChain(bool achievements)
     PLAYER_AddPoints(KILLCHAIN_GetReward(count));
     if (hud_state.chain.finisher) {
         if (const ChainFinisher* finisher = CHAINFINISHER_FindChainFinisher(hud_state.finisherLevel))
-            PLAYER_AddPoints(finisher->reward);
+            PLAYER_AddPoints(finisher->bonus);
     }
     hud_state.pulses[HUDCOUNTER_SCORE] = 8;
     if (!achievements)

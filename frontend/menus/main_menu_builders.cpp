@@ -13,6 +13,7 @@
 #include "core/texture.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/steam/workshop.h"
+#include "game/content_tables.h"
 #include "world/map.h"
 
 #include <algorithm>

@@ -15,6 +15,7 @@
 #include "frontend/menus/menu_classes.h"
 #include "frontend/menus/menu_internal.h"
 #include "frontend/menus/menus.h"
+#include "game/content_tables.h"
 #include "world/map.h"
 
 #include <algorithm>

@@ -21,6 +21,7 @@
 #include "frontend/story/format_short.h"
 #include "frontend/story/storyboard.h"
 #include "frontend/story/title.h"
+#include "game/content_tables.h"
 #include "world/map.h"
 
 static uint8_t credits_active;

@@ -1,4 +1,5 @@
 #include "core/cvars.h"
+#include "core/error.h"
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/random.h"
@@ -45,6 +46,18 @@ Riser : ParticleObject
     lifetime = 10
     speed = 1.0
     + rises
+}
+Still : ParticleObject
+{
+    lifetime = 4
+    numframes = 1
+    framedelay = 1
+}
+GibBonusParticle : ParticleObject
+{
+    speed = 2.0
+    randangle = 90
+    lifetime = 10
 }
 Shrinker : ParticleObject
 {
@@ -215,4 +228,48 @@ TEST_F(Particles, SavedRecordRoundTrips)
         EXPECT_EQ(a.acceleration[axis], b.acceleration[axis]);
     }
     stream.Close();
+}
+
+TEST_F(Particles, OneFrameNeverAnimatesAndNoFadeOutEndsWithTheLifetime)
+{
+    ObjectType* still = OBJECTTYPE_FindType("Still");
+    PARTICLE_SpawnParticles(still, FixedVector{0, 0, 0}, 0, 0, nullptr, 1, false);
+    CParticleObject* p = All().at(0);
+    p->birthTick = 0;
+    for (int tick = 1; tick < 4; ++tick) {
+        still->Tick(p);
+        EXPECT_EQ(p->state.frame, 0u);
+        EXPECT_EQ(p->state.colour >> 24, 255u);
+        EXPECT_FALSE(p->flags & OBJECT_FLAG_REMOVED);
+    }
+    still->Tick(p);
+    EXPECT_TRUE(p->flags & OBJECT_FLAG_REMOVED);
+    // The object tick deletes it.
+    OBJECT_TickObjects();
+    EXPECT_TRUE(All().empty());
+}
+
+TEST_F(Particles, TheGibBonusRisesAndAMissingOrWrongTypeMakesNone)
+{
+    PARTICLE_SpawnGibBonusParticle(FixedVector{1 << 16, 2 << 16, 3 << 16});
+    ASSERT_EQ(All().size(), 1u);
+    const CParticleObject* bonus = All()[0];
+    EXPECT_EQ(bonus->state.position[1], 14 << 16);
+    // Straight up, turned only by its own random yaw.
+    EXPECT_NEAR(bonus->state.velocity[1], 2 << 16, 64);
+
+    // A type of another class: nothing is left behind.
+    const int32_t before = OBJECT_GetNumObjects();
+    PARTICLE_SpawnParticles(OBJECTTYPE_FindType("MapObject"), FixedVector{0, 0, 0}, 0, 0, nullptr, 3, false);
+    OBJECT_TickObjects();
+    EXPECT_EQ(OBJECT_GetNumObjects(), before);
+
+    // Without a type the creation refuses, as the world does.
+    try {
+        PARTICLE_SpawnParticles(nullptr, FixedVector{0, 0, 0}, 0, 0, nullptr, 1, false);
+        ADD_FAILURE();
+    } catch (const CRecoverableError& error) {
+        EXPECT_STREQ(error.Text(), "OBJECT_CreateObject: Tried to create an object without a type!");
+    }
+    PARTICLE_SpawnParticles(nullptr, FixedVector{0, 0, 0}, 0, 0, nullptr, 0, false);
 }

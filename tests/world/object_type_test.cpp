@@ -1,6 +1,7 @@
 #include "core/parser.h"
 #include "core/text.h"
 #include "game/corona_object.h"
+#include "game/decal.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
 #include "tests/world/world_test_support.h"
@@ -289,15 +290,17 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
-    // The sample's corona, mesh and particle types give keys of their
+    // The sample's corona, mesh, particle and decal types give keys of their
     // gameplay classes (texture, meshes, colours, times).
     CORONA_LendClass();
     MESHMAPOBJECT_LendClass();
     PARTICLE_LendClass();
+    DECAL_LendClass();
     TEST_BuildTypes(files);
     OBJECTTYPE_SetBuiltinClass("CoronaObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("ParticleObject", nullptr);
+    OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
     ASSERT_NE(imp, nullptr);

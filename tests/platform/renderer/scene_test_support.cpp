@@ -10,6 +10,8 @@
 #include "core/text.h"
 #include "core/texture.h"
 #include "core/timer.h"
+#include "game/content_tables.h"
+#include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
@@ -35,22 +37,6 @@ struct SampleGame::Target {
     Target(uint32_t width, uint32_t height) : target(width, height) {}
 };
 
-// The extra textures of the sample data's extratexturedef file, until the
-// game reads that table itself.
-static bool samplegame_ExtraTextures(const char* name, const char* (&extras)[TEXTURE_NUM_EXTRAS])
-{
-    if (TEXT_EqualNoCase(name, "lamp.png")) {
-        extras[0] = "lamp_bloom.png";
-        return true;
-    }
-    if (TEXT_EqualNoCase(name, "wall.png")) {
-        extras[1] = "wall_normal.png";
-        extras[2] = "wall_bump.png";
-        return true;
-    }
-    return false;
-}
-
 SampleGame::SampleGame()
 {
     TEST_Renderer();
@@ -66,12 +52,19 @@ SampleGame::SampleGame()
     SURFACE_Construct();
     SKYBOX_Construct();
     SWITCH_Construct();
-    TEXTURE_SetExtraTextureLookup(samplegame_ExtraTextures);
+    EXTRATEXTURE_Construct();
+    TEXTURE_SetExtraTextureLookup(EXTRATEXTURE_GetExtras);
+    TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
     TEXTURE_PrecacheTextures();
     SHADER_Construct();
     MapHooks hooks;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
     hooks.assignLights = LIGHT_AssignLights;
+    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
+    hooks.setDecalFace = DECAL_SetFaceIndex;
+    hooks.decalRadius = DECAL_GetRadius;
+    hooks.offsetDecal = DECAL_OffsetVertices;
+    hooks.decalPiece = DECAL_GetPiece;
     MAP_SetHooks(hooks);
     MAP_Construct();
     RendererHooks renderer;
@@ -100,6 +93,9 @@ SampleGame::~SampleGame()
     OBJECTTYPE_Destruct();
     TEXTURE_FreeAllTextures();
     TEXTURE_SetExtraTextureLookup(nullptr);
+    TEXTURE_SetDecalTextureReceiver(nullptr);
+    DECAL_SetDecalTexture(nullptr);
+    EXTRATEXTURE_Destruct();
     TIMER_Destruct();
     FILE_Destruct();
     ARGS_Destruct();

@@ -1,6 +1,7 @@
 // The sample data's game for the 3D frame: the engine modules a map load
-// uses, the gameplay classes, the real renderer (TEST_Renderer) with the
-// main effect, and a camera at the player's eyes. Used by the scene tests
+// uses, the gameplay classes with the decals and the extra textures, the
+// real renderer (TEST_Renderer) with the main effect, and a camera at the
+// player's eyes. Used by the scene tests
 // and the renderer benchmark.
 #pragma once
 
