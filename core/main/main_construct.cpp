@@ -426,8 +426,9 @@ void MAIN_InstallHooks()
     renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 
-    // What the scripts ask of the front end and of the game and map script
-    // runtimes; the map objects' table is lent by the gameplay classes.
+    // What the scripts and the gameplay classes ask of the front end and of
+    // the game and map script runtimes; the objects' and the world's tables
+    // are lent with the gameplay classes (GAME_LendObjectClasses).
     static ScriptServiceAccess scripts = {};
     scripts.CashInKillChain = HUD_CashInKillChain;
     scripts.ShowControlHint = HUD_ShowControlHint;
@@ -456,19 +457,17 @@ void MAIN_InstallHooks()
     scripts.StartCutscene = CUTSCENE_Start;
     scripts.SetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
     scripts.StartNewMapCutscene = CUTSCENE_StartNewMapCutscene;
+    scripts.AddMonster = INTERMISSION_AddMonster;
+    scripts.RemoveMonster = INTERMISSION_RemoveMonster;
+    scripts.AddTreasureTotal = INTERMISSION_AddTreasureTotal;
+    scripts.RemoveTreasureTotal = INTERMISSION_RemoveTreasureTotal;
+    scripts.CapMedal = INTERMISSION_CapMedal;
+    scripts.FlashCounter = HUD_FlashCounter;
+    scripts.GetLivesCodeEntered = TITLE_GetLivesCodeEntered;
+    scripts.SetLivesCodeEntered = TITLE_SetLivesCodeEntered;
+    scripts.GetEpisodeStarted = MENU_GetEpisodeStarted;
+    scripts.SetEpisodeStarted = MENU_SetEpisodeStarted;
     SCRIPTACCESS_SetServiceAccess(&scripts);
-    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
-
-    // Of the objects' table, what the player already answers: the game
-    // script asks for the player and its weapon from the first map on.
-    // Weapons carry no script until the weapon classes lend theirs.
-    static ScriptObjectAccess objects = {};
-    objects.GetPlayer = []() -> CObject* { return PLAYER_GetPlayer(); };
-    objects.GetCurrentWeapon = [](const CObject* player) -> CObject* {
-        return player == PLAYER_GetPlayer() ? PLAYER_GetPlayer()->currentWeapon : nullptr;
-    };
-    objects.GetWeaponScript = [](const CObject*) -> const ScriptRecord* { return nullptr; };
-    SCRIPTACCESS_SetObjectAccess(&objects);
 }
 
 void MAIN_Construct()

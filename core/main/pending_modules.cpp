@@ -11,7 +11,6 @@
 void COLORCODE_Construct() {}
 void COLORCODE_Destruct() {}
 uint32_t COLORCODE_GetColor(char) { return 0; }
-void PLAYER_Construct() {}
 static PlayerInput pending_input;
 void PLAYER_ClearInput()
 {

@@ -34,7 +34,6 @@ void COLORCODE_Construct();
 void COLORCODE_Destruct();
 // The colour of a colour code character, 0xFFRRGGBB; 0 when none.
 uint32_t COLORCODE_GetColor(char c);
-void PLAYER_Construct();
 void PLAYER_ClearInput();
 void PLAYER_ReadInput();
 bool PLAYER_HandleAnalogInput(const InputEvent& event);

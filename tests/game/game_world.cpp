@@ -11,7 +11,12 @@
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
+#include "script/runtime/script_access.h"
+#include "script/runtime/script_dispatch.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
@@ -43,6 +48,11 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
                                                             {"meshes/weaponless_victory.x", mesh}}));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+    // Dynamic lights run the sample data's script of their type.
+    m_root.Write("game/data/data_scriptdefs.zip",
+                 TEST_MakeZip({{"about.txt", "scriptdefs"},
+                               {"aiscripts/dynamiclight.txt",
+                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}}));
     std::vector<std::string> arguments;
     for (size_t i = 0; i < packages.size(); ++i) {
         std::vector<ZipMember> files{{"about.txt", "package"}};
@@ -81,6 +91,11 @@ void GameWorld::Start(const std::vector<std::string>&)
     RENDERER_Install(renderer);
     TIMER_Construct();
     ANGLE_Construct();
+    testing::internal::CaptureStdout();
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
+    testing::internal::GetCapturedStdout();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -90,6 +105,7 @@ void GameWorld::Start(const std::vector<std::string>&)
     TEXTURE_PrecacheTextures();
     MapHooks hooks;
     hooks.checkMapFile = MAIN_CheckMapFile;
+    hooks.aiSendEvent = AISCRIPT_SendEvent;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
     hooks.assignLights = LIGHT_AssignLights;
     hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
@@ -110,6 +126,10 @@ GameWorld::~GameWorld()
     SURFACE_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    SCRIPTACCESS_SetObjectAccess(nullptr);
+    SCRIPTACCESS_SetWorldAccess(nullptr);
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
     TIMER_Destruct();

@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 #include "tools/mapbuild/map_source.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,7 +23,11 @@ protected:
         TEXTURE_FreeAll();
         const fs::path data = TEST_SourceFolder() / "data";
         MapBuildOptions options;
-        options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
+        // Every object type of the sample data, in file name order, as the
+        // build reads them.
+        for (const fs::directory_entry& entry : fs::directory_iterator(data / "scriptdefs/objectdef"))
+            options.definitionFiles.push_back(entry.path().string());
+        std::sort(options.definitionFiles.begin(), options.definitionFiles.end());
         options.textureFolders = {(data / "maptextures").string()};
         MAPBUILD_Construct(options);
         m_source = data / "maps-src" / (std::string(GetParam()) + ".txt");
