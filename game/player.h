@@ -34,6 +34,7 @@ public:
     // counters: weapon changes allowed, lives by game mode, the first extra
     // life at 25000.
     void Initialize() override;
+    bool IsDynamicallyLit() const override { return true; }
     // Makes the weapon current; a mesh weapon with a camera bone then
     // carries the view (its bone's combined matrix in the weapon's frames).
     void SetWeapon(CObject* weapon);

@@ -45,6 +45,7 @@
 #include "frontend/steam/workshop.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
+#include "game/map_object.h"
 #include "game/player.h"
 #include "game/player_start.h"
 #include "game/render_view.h"
@@ -283,14 +284,16 @@ static void main_InstallMapHooks()
 }
 
 // Where an emitting object sounds from: a map object from half its height
-// above its position, a face action from the centre of its faces' group.
+// above its position, moving with its velocity; a face action from the
+// centre of its faces' group.
 static void main_EmitterPlace(CObject* object, SoundEmitterPlace& place)
 {
     place = {};
-    if (const CMapObjectBase* mapObject = MAPOBJECT_Get(object)) {
+    if (const CMapObject* mapObject = MAPOBJECT_GetMapObject(object)) {
         place.origin = {mapObject->position.x, mapObject->position.y, mapObject->position.z};
         place.position = place.origin;
         place.position.y = int32_t(uint32_t(place.position.y) + uint32_t(mapObject->GetHeight() / 2));
+        place.velocity = {mapObject->velocity.x, mapObject->velocity.y, mapObject->velocity.z};
         return;
     }
     const CFaceActionObject* action = FACEACTION_Get(object);
