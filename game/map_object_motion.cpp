@@ -34,7 +34,7 @@ uint32_t CMapObject::GetInterpolatedAngle(int32_t slot) const
 {
     if (slot < 0 || slot > 2)
         return 0;
-    if (turnDuration[slot] == 0)
+    if (turnDuration[slot] == 0 || turnElapsed[slot] >= turnDuration[slot])
         return angles[slot];
     const float t = float(uint32_t(turnElapsed[slot])) / float(uint32_t(turnDuration[slot]));
     const float eased = std::min(ANGLE_Ease(3, t), 1.0f);
