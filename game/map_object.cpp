@@ -368,34 +368,27 @@ static void mapobject_Delete(CObject* object)
 
 static void mapobject_Init(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->Initialize();
-    else
-        object->Initialize();
+    mapobject_Of(object)->Initialize();
 }
 
 void MAPOBJECT_Tick(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->Tick();
+    mapobject_Of(object)->Tick();
 }
 
 void MAPOBJECT_ThreadedTick(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->ThreadedTick();
+    mapobject_Of(object)->ThreadedTick();
 }
 
 void MAPOBJECT_OnRemove(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->OnRemove();
+    mapobject_Of(object)->OnRemove();
 }
 
 void MAPOBJECT_ObjectRemoved(CObject* object, CObject* removed, CObject* replacement)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->ObjectRemoved(removed, replacement);
+    mapobject_Of(object)->ObjectRemoved(removed, replacement);
 }
 
 void MAPOBJECT_SetCallbacks(ObjectType& type)

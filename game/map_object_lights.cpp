@@ -5,7 +5,8 @@
 // LinkToLights, UnlinkFromLights and UnlinkLightsOutOfRange change the
 // lights' lists and run on the main thread; UpdateLightVisibility and
 // UpdateLighting run on the object workers and write only the object's own
-// links and lighting result.
+// links and lighting result. Nothing here marks the objects it meets, so no
+// mark is shared between threads.
 #include "game/map_object.h"
 
 #include "core/angle.h"
@@ -29,12 +30,6 @@ static void mapobject_DropFirst(std::vector<CObject*>& list, const CObject* entr
         list.erase(found);
 }
 
-static CMapObject* mapobject_Light(CObject* object)
-{
-    return object && object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT)) ? MAPOBJECT_GetMapObject(object)
-                                                                                       : nullptr;
-}
-
 void CMapObject::LinkToLights()
 {
     if (!vid_aggregatelighting.GetValue() || !IsDynamicallyLit()) {
@@ -52,26 +47,28 @@ void CMapObject::LinkToLights()
             mapobject_DropFirst(light->objectsInRange, this);
         lightLinks.erase(lightLinks.begin() + std::ptrdiff_t(i));
     }
-    // Lights listed with it in its octree leaves, each looked at once.
-    std::vector<CMapObjectBase*> met;
+    // Lights listed with it in its octree leaves; one listed in several
+    // leaves is linked at its first meeting and found linked after.
+    // A leaf holds objects of few types: the last type's answer is kept.
+    const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    const ObjectType* lastType = nullptr;
+    bool lastIsLight = false;
     for (const OctreeNode* leaf : octreeLeaves) {
         for (CMapObjectBase* other : leaf->objects) {
-            CMapObject* candidate = MAPOBJECT_GetMapObject(static_cast<CObject*>(other));
-            if (!candidate || candidate->visitFlag)
+            if (other->type != lastType) {
+                lastType = other->type;
+                lastIsLight = OBJECTTYPE_IsKindOf(lastType, lightType);
+            }
+            if (!lastIsLight || !COLLISION_BoxesOverlap(other->box, box))
                 continue;
-            candidate->visitFlag = 1;
-            met.push_back(candidate);
-            CMapObject* light = mapobject_Light(candidate);
-            if (!light || !COLLISION_BoxesOverlap(light->box, box) ||
-                std::any_of(lightLinks.begin(), lightLinks.end(),
+            CMapObject* light = static_cast<CMapObject*>(other);
+            if (std::any_of(lightLinks.begin(), lightLinks.end(),
                             [light](const LightLink& link) { return link.light == light; }))
                 continue;
             light->objectsInRange.push_back(this);
             lightLinks.push_back(LightLink{light, 0, 0, 0});
         }
     }
-    for (CMapObjectBase* other : met)
-        static_cast<CMapObject*>(other)->visitFlag = 0;
     visibilityTraceDue = lightingDirty = 1;
     relinkDue = 0;
 }
@@ -181,10 +178,12 @@ void CMapObject::UpdateLighting()
                              float(position.z) * mapobject_UNITS};
     float colour[3] = {1.0f, 1.0f, 1.0f};
     float direction[3] = {-2.0f * r, r + h / 2.0f, 0.0f};
+    const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    const ObjectType* spotType = OBJECTTYPE_GetBuiltinType(BUILTIN_SPOTLIGHT);
     for (const LightLink& link : lightLinks) {
-        const CLightObject* light = dynamic_cast<const CLightObject*>(link.light);
-        if (!light || link.fade == 0)
+        if (link.fade == 0 || !link.light || !link.light->IsKindOf(lightType))
             continue;
+        const CLightObject* light = static_cast<const CLightObject*>(link.light);
         const float offset[3] = {float(light->position.x) * mapobject_UNITS - centre[0],
                                  float(light->position.y) * mapobject_UNITS - centre[1],
                                  float(light->position.z) * mapobject_UNITS - centre[2]};
@@ -197,9 +196,9 @@ void CMapObject::UpdateLighting()
             if (light->fadeType == 2)
                 a *= a;
         }
-        if (const CSpotLight* spot = dynamic_cast<const CSpotLight*>(light)) {
+        if (light->IsKindOf(spotType)) {
             const float toPoint[3] = {-offset[0], -offset[1], -offset[2]};
-            a *= mapobject_SpotFactor(*spot, toPoint, d);
+            a *= mapobject_SpotFactor(*static_cast<const CSpotLight*>(light), toPoint, d);
             if (a <= 0.0f)
                 continue;
         }

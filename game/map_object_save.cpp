@@ -7,6 +7,7 @@
 #include "game/map_object.h"
 
 #include "core/error.h"
+#include "game/map_object_internal.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/stream.h"
@@ -302,18 +303,15 @@ void CMapObject::AfterLoad()
 
 void MAPOBJECT_Save(CObject* object, CMemoryFile& stream)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->Save(stream);
+    mapobject_Of(object)->Save(stream);
 }
 
 void MAPOBJECT_Load(CObject* object, CMemoryFile& stream)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->Load(stream);
+    mapobject_Of(object)->Load(stream);
 }
 
 void MAPOBJECT_AfterLoad(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->AfterLoad();
+    mapobject_Of(object)->AfterLoad();
 }

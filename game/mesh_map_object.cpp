@@ -350,9 +350,8 @@ static CObject* meshmapobject_Create(ObjectType* type)
 // turned. (Animation steps come with the mesh objects' own tick.)
 static void meshmapobject_Tick(CObject* object)
 {
-    CMeshMapObject* meshObject = MESHMAPOBJECT_Get(object);
-    if (!meshObject)
-        return;
+    // The type's Create made it a mesh map object.
+    CMeshMapObject* meshObject = static_cast<CMeshMapObject*>(object);
     const FixedVector before = meshObject->position;
     const uint32_t angles[3] = {meshObject->angles[0], meshObject->angles[1], meshObject->angles[2]};
     meshObject->Tick();
