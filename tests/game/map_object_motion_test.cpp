@@ -25,6 +25,9 @@ Rock : MapObject { radius = 4 height = 8 }
 Ghost : Mover { mass = 0 }
 Heavy : Mover { mass = 4 }
 Anchored : Mover { + nothrust }
+Ball : Flyer { + bouncecollision }
+Slab : MapObject { radius = 8 height = 16 + nogravity }
+Haze : Slab { + nocollisionagainst }
 )";
 
 constexpr int32_t UNIT = 65536;
@@ -149,6 +152,53 @@ TEST_F(Moves, ASlideAlongAWallKeepsTheMovementAlongIt)
     EXPECT_EQ(flyer->position.x, 248 * UNIT);
     EXPECT_EQ(flyer->velocity.x, 0);
     EXPECT_GT(flyer->position.z, 0);
+}
+
+TEST_F(Moves, ABounceTurnsTheVelocityBackOffAWallAndOffAnObject)
+{
+    // Off the wall at x = 256, 4 units away, flying at it at 6 a tick.
+    CMapObject* ball = MonsterWorld::Spawn("Ball", 244, 100, 0);
+    ball->velocity = {6 * UNIT, 0, UNIT};
+    ball->Tick();
+    EXPECT_EQ(ball->velocity.x, -6 * UNIT) << "reflected about the wall's plane";
+    EXPECT_EQ(ball->velocity.z, UNIT);
+    EXPECT_LE(ball->box.maxX, 256 * UNIT);
+    for (int tick = 0; tick < 10; ++tick)
+        ball->Tick();
+    EXPECT_LT(ball->position.x, 230 * UNIT) << "and away it goes";
+
+    // Off an object: the axis of the normal turns back.
+    CMapObject* slab = MonsterWorld::Spawn("Slab", 0, 100, 100);
+    CMapObject* other = MonsterWorld::Spawn("Ball", 0, 100, 80);
+    other->velocity = {0, 0, 3 * UNIT};
+    for (int tick = 0; tick < 3; ++tick)
+        other->Tick();
+    EXPECT_LT(other->velocity.z, 0);
+    EXPECT_EQ(other->struckObject, slab);
+}
+
+TEST_F(Moves, TheContactsOfAMoveAreDroppedOnceTheBoxesPart)
+{
+    CMapObject* mover = MonsterWorld::Spawn("Flyer", 0, 100, 0);
+    // Two that nothing stops, overlapping it on either side.
+    CMapObject* touched = MonsterWorld::Spawn("Haze", 0, 100, 12);
+    mover->contacts = {touched};
+    touched->struckBy = {mover};
+    CMapObject* striker = MonsterWorld::Spawn("Haze", 0, 100, -12);
+    mover->struckBy = {striker};
+    striker->contacts = {mover};
+    // Still touching: kept.
+    mover->velocity = {UNIT, 0, 0};
+    mover->Tick();
+    EXPECT_EQ(mover->contacts.size(), 1u);
+    EXPECT_EQ(mover->struckBy.size(), 1u);
+    // Apart: gone on both sides.
+    mover->velocity = {20 * UNIT, 0, 0};
+    mover->Tick();
+    EXPECT_TRUE(mover->contacts.empty());
+    EXPECT_TRUE(touched->struckBy.empty());
+    EXPECT_TRUE(mover->struckBy.empty());
+    EXPECT_TRUE(striker->contacts.empty());
 }
 
 // ---------------------------------------------------------------------------
