@@ -7,36 +7,16 @@
 //
 // Run on two cores as the target machine has them:
 //   taskset -c 0,1 build/bench/map_object_bench --benchmark_repetitions=9
-#include "core/angle.h"
-#include "core/args.h"
-#include "core/file.h"
-#include "core/skybox.h"
-#include "core/surface.h"
-#include "core/timer.h"
-#include "game/game_classes.h"
-#include "game/light_object.h"
 #include "game/map_object.h"
-#include "game/player_start.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/script_dispatch.h"
-#include "tests/support/test_support.h"
+#include "tests/game/game_world.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/object_workers.h"
-#include "world/switch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -87,44 +67,15 @@ event_instant("struck object") { refire(); }
 bool Crowded()
 {
     static const bool ready = [] {
-        if (!fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip")) {
+        if (!GameWorld::SampleDataBuilt()) {
             fprintf(stderr, "map_object_bench: build the sample data first (target quarn_data)\n");
             return false;
         }
-        static TempFolder user;
-        setenv("APPDATA", user.Path().c_str(), 1);
-        const fs::path package = user.Write("bench.qpk", TEST_MakeZip({{"about.txt", "bench"},
-                                                                       {"objectdef/bench.txt", BOLT_TYPE},
-                                                                       {"aiscripts/benchbolt.txt", BOLT_SCRIPT}}));
-        const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-        const std::string packagePath = package.string();
-        const char* argv[] = {program.c_str(), packagePath.c_str()};
-        ARGS_Construct(2, argv);
-        FILE_Construct();
-        TIMER_Construct();
-        ANGLE_Construct();
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
-        GAME_LendObjectClasses();
-        FACEACTION_LendClass();
-        OBJECTTYPE_Construct();
-        SURFACE_Construct();
-        SKYBOX_Construct();
-        SWITCH_Construct();
-        MapHooks hooks;
-        hooks.spawnPlayer = PLAYER_SpawnPlayer;
-        hooks.assignLights = LIGHT_AssignLights;
-        hooks.aiSendEvent = AISCRIPT_SendEvent;
-        MAP_SetHooks(hooks);
-        MAP_Construct();
-        if (!MAP_ChangeMap("E1L2"))
+        // Kept to the end of the program, which lets it go unfreed.
+        new GameWorld(GameWorld::SampleData{},
+                      {{{"objectdef/bench.txt", BOLT_TYPE}, {"aiscripts/benchbolt.txt", BOLT_SCRIPT}}});
+        if (!MAP_ChangeMap("E1L2") || !GameWorld::TickUntil(MAPSTATE_RUNNING))
             return false;
-        while (MAP_GetMapState() != MAPSTATE_RUNNING) {
-            if (MAP_GetMapState() == MAPSTATE_LOADED)
-                MAP_SetFrameRendered();
-            MAP_Tick();
-        }
         // Two grunts in each gap of the pillar grid (pillars 32 wide every
         // 160 units from -1856), bolts above them.
         ObjectType* grunt = OBJECTTYPE_FindType("Grunt");

@@ -306,29 +306,24 @@ void CMapObject::ThreadedTick()
 
 void CMapObject::PruneContacts()
 {
-    const auto drop = [](std::vector<CMapObjectBase*>& list, CMapObjectBase* entry) {
-        const auto found = std::find(list.begin(), list.end(), entry);
-        if (found != list.end())
-            list.erase(found);
+    // An entry of one list whose box no longer overlaps goes, and this
+    // object goes from the matching list of the other.
+    const auto prune = [this](std::vector<CMapObjectBase*>& mine, std::vector<CMapObjectBase*> CMapObjectBase::*theirs) {
+        for (size_t i = 0; i < mine.size();) {
+            CMapObjectBase* other = mine[i];
+            if (COLLISION_BoxesOverlap(box, other->box)) {
+                ++i;
+                continue;
+            }
+            mine.erase(mine.begin() + std::ptrdiff_t(i));
+            std::vector<CMapObjectBase*>& list = other->*theirs;
+            const auto found = std::find(list.begin(), list.end(), this);
+            if (found != list.end())
+                list.erase(found);
+        }
     };
-    for (size_t i = 0; i < contacts.size();) {
-        CMapObjectBase* other = contacts[i];
-        if (COLLISION_BoxesOverlap(box, other->box)) {
-            ++i;
-            continue;
-        }
-        contacts.erase(contacts.begin() + std::ptrdiff_t(i));
-        drop(other->struckBy, this);
-    }
-    for (size_t i = 0; i < struckBy.size();) {
-        CMapObjectBase* other = struckBy[i];
-        if (COLLISION_BoxesOverlap(box, other->box)) {
-            ++i;
-            continue;
-        }
-        struckBy.erase(struckBy.begin() + std::ptrdiff_t(i));
-        drop(other->contacts, this);
-    }
+    prune(contacts, &CMapObjectBase::struckBy);
+    prune(struckBy, &CMapObjectBase::contacts);
 }
 
 void CMapObject::OnRemove()

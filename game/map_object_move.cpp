@@ -143,6 +143,22 @@ static bool mapobject_TryEnd(CMapObject& object, const FixedVector& end)
     return !again.hit;
 }
 
+// The free fraction of the move the hit record answers.
+static int64_t mapobject_MoveFraction(const CMapObject& object, const TraceResult& hit, const FixedVector& move)
+{
+    CollisionSegment segment;
+    COLLISION_SetupSegment(segment, object.position, mapobject_Add(object.position, move));
+    return mapobject_Fraction(hit, segment);
+}
+
+// An object that does not slide stops where it is.
+static bool mapobject_Halt(CMapObject& object, FixedVector& end)
+{
+    object.velocity = {};
+    end = object.position;
+    return true;
+}
+
 // The object struck another: both are told, and the other's face action
 // starts when it starts on being struck.
 static void mapobject_Strike(CMapObject& object, CMapObjectBase* other, const Plane& plane)
@@ -213,16 +229,10 @@ bool CMapObject::HitFace(const TraceResult& hit, FixedVector& end, FixedVector& 
         HitFloor();
     const MapFace* face = MAP_GetFace(uint32_t(hit.face));
     const uint32_t objectFlags = GetFlags();
-    if ((face && (face->flags & FACE_BOUNCE)) || (objectFlags & MAPOBJECT_BOUNCECOLLISION)) {
-        CollisionSegment segment;
-        COLLISION_SetupSegment(segment, position, mapobject_Add(position, move));
-        return mapobject_BounceOffFace(*this, hit, end, mapobject_Fraction(hit, segment));
-    }
-    if (objectFlags & MAPOBJECT_NOSLIDEMOVEMENT) {
-        velocity = {};
-        end = position;
-        return true;
-    }
+    if ((face && (face->flags & FACE_BOUNCE)) || (objectFlags & MAPOBJECT_BOUNCECOLLISION))
+        return mapobject_BounceOffFace(*this, hit, end, mapobject_MoveFraction(*this, hit, move));
+    if (objectFlags & MAPOBJECT_NOSLIDEMOVEMENT)
+        return mapobject_Halt(*this, end);
 
     // Slide along the face, bent along a slope the object follows.
     const int32_t horizontal[2] = {velocity.x, velocity.z};
@@ -257,16 +267,10 @@ bool CMapObject::HitObject(const TraceResult& hit, FixedVector& end, FixedVector
         return true;
     }
     const uint32_t objectFlags = GetFlags();
-    if (objectFlags & MAPOBJECT_BOUNCECOLLISION) {
-        CollisionSegment segment;
-        COLLISION_SetupSegment(segment, position, mapobject_Add(position, move));
-        return mapobject_BounceOffObject(*this, hit, end, mapobject_Fraction(hit, segment));
-    }
-    if (objectFlags & MAPOBJECT_NOSLIDEMOVEMENT) {
-        velocity = {};
-        end = position;
-        return true;
-    }
+    if (objectFlags & MAPOBJECT_BOUNCECOLLISION)
+        return mapobject_BounceOffObject(*this, hit, end, mapobject_MoveFraction(*this, hit, move));
+    if (objectFlags & MAPOBJECT_NOSLIDEMOVEMENT)
+        return mapobject_Halt(*this, end);
     const bool onSlope = mapobject_OnWalkableSlope(*this);
     if (onSlope) {
         mapobject_RemoveInto(velocity, hit.plane);

@@ -53,6 +53,13 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
                  TEST_MakeZip({{"about.txt", "scriptdefs"},
                                {"aiscripts/dynamiclight.txt",
                                 TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}}));
+    const std::vector<std::string> arguments = WritePackages(packages);
+    TEST_StartFileSystem(m_root, arguments);
+    Start(arguments);
+}
+
+std::vector<std::string> GameWorld::WritePackages(const std::vector<std::vector<GameFile>>& packages)
+{
     std::vector<std::string> arguments;
     for (size_t i = 0; i < packages.size(); ++i) {
         std::vector<ZipMember> files{{"about.txt", "package"}};
@@ -62,17 +69,19 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
         m_root.Write(name, TEST_MakeZip(files));
         arguments.push_back((m_root.Path() / name).string());
     }
-    TEST_StartFileSystem(m_root, arguments);
-    Start(arguments);
+    return arguments;
 }
 
-GameWorld::GameWorld(SampleData)
+GameWorld::GameWorld(SampleData, const std::vector<std::vector<GameFile>>& packages)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-    const char* argv[] = {program.c_str()};
+    std::vector<std::string> arguments = WritePackages(packages);
+    arguments.insert(arguments.begin(), (fs::path(QUARN_BUILD_DIR) / "Quarn").string());
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
     testing::internal::CaptureStdout();
-    ARGS_Construct(1, argv);
+    ARGS_Construct(int(argv.size()), argv.data());
     FILE_Construct();
     testing::internal::GetCapturedStdout();
     Start({});
