@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "core/skill.h"
+#include "core/text.h"
 #include "game/player.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/monster_world.h"
@@ -102,6 +103,25 @@ const char* const SKILLS = R"(
 { name = "Fastest" difficulty = hard + fastspeed + veryfastspeed + highdamage + veryhighdamage }
 )";
 
+// A new object, its script run once so that its counters start at 0.
+CMapObject* Make(const char* type)
+{
+    CMapObject* object = MonsterWorld::Spawn(type, 0, 0, 0);
+    if (object && object->script)
+        object->Tick();
+    return object;
+}
+
+bool Damage(CMapObject* target, CObject* attacker, int32_t amount, uint32_t flags = 0)
+{
+    return target->type->Damage(target, attacker, amount, flags);
+}
+
+int32_t Count(const CMapObject* object, const char* event)
+{
+    return MonsterWorld::Variable(object, event);
+}
+
 class MapObjectRules : public testing::Test {
 protected:
     void SetUp() override
@@ -113,19 +133,6 @@ protected:
         cht_instagib.SetValue(false);
         m_world.reset();
     }
-    // A new object, its script run once so that its counters start at 0.
-    static CMapObject* Make(const char* type)
-    {
-        CMapObject* object = MonsterWorld::Spawn(type, 0, 0, 0);
-        if (object && object->script)
-            object->Tick();
-        return object;
-    }
-    static bool Damage(CMapObject* target, CObject* attacker, int32_t amount, uint32_t flags = 0)
-    {
-        return target->type->Damage(target, attacker, amount, flags);
-    }
-    static int32_t Count(const CMapObject* object, const char* event) { return MonsterWorld::Variable(object, event); }
     static bool Recorded(const std::string& call)
     {
         return std::find(MonsterWorld::services.begin(), MonsterWorld::services.end(), call) !=
@@ -385,8 +392,9 @@ TEST_F(MapObjectRules, ARemovedObjectLeavesNoReferenceBehind)
     EXPECT_EQ(holder->patrolIndex, -1);
 }
 
-// "give" and "summon" on a running map with a player.
-class ConsoleCommands : public testing::Test {
+// A running map of one room with a player: "give" and "summon", and the
+// checks that need walls and the trees.
+class RunningMap : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -420,7 +428,7 @@ protected:
     std::unique_ptr<MonsterWorld> m_world;
 };
 
-TEST_F(ConsoleCommands, GiveTakesTheWordsAndCostsTheRunItsMedals)
+TEST_F(RunningMap, GiveTakesTheWordsAndCostsTheRunItsMedals)
 {
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
@@ -456,7 +464,7 @@ TEST_F(ConsoleCommands, GiveTakesTheWordsAndCostsTheRunItsMedals)
     EXPECT_TRUE(MonsterWorld::services.empty());
 }
 
-TEST_F(ConsoleCommands, SummonPlacesAMapObjectInFrontOfThePlayer)
+TEST_F(RunningMap, SummonPlacesAMapObjectInFrontOfThePlayer)
 {
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
@@ -487,6 +495,66 @@ TEST_F(ConsoleCommands, SummonPlacesAMapObjectInFrontOfThePlayer)
     EXPECT_EQ(walker->angles[1], 0u);
     EXPECT_FALSE(walker->quadtreeLeaves.empty());
     EXPECT_EQ(MonsterWorld::services.back(), "CapMedal 0");
+}
+
+TEST_F(RunningMap, ANewProjectileStrikesTheWallOrTheObjectItStartsIn)
+{
+    CMapObject* shooter = MonsterWorld::Spawn("Gunner", 0, 20, 0);
+    CMapObject* target = MonsterWorld::Spawn("Walker", 100, 20, 0);
+    MonsterWorld::Tick(1);
+    struct Case {
+        const char* what;
+        float x;
+        int wall, object;
+    } cases[] = {{"in the open", 50, 0, 0}, {"beyond the wall", 300, 1, 0}, {"in the target", 96, 0, 1}};
+    for (const Case& c : cases) {
+        CMapObject* bolt = MonsterWorld::Spawn("Bolt", c.x, 20, 0);
+        bolt->Tick();
+        bolt->AttachTo(shooter);
+        MAPOBJECT_CheckNewProjectile(shooter, bolt);
+        EXPECT_EQ(Count(bolt, "struckWall"), c.wall) << c.what;
+        EXPECT_EQ(Count(bolt, "struckObject"), c.object) << c.what;
+        EXPECT_EQ(bolt->struckObject, c.object ? target : nullptr) << c.what;
+        OBJECT_RemoveObject(bolt);
+    }
+    EXPECT_EQ(Count(target, "struckBy"), 1);
+}
+
+TEST_F(RunningMap, AFlyingMissileStrikesWhatItOverlapsAStillOneDoesNot)
+{
+    CMapObject* target = MonsterWorld::Spawn("Walker", 100, 20, 0);
+    CMapObject* bolt = MonsterWorld::Spawn("Bolt", 96, 20, 0);
+    MonsterWorld::Tick(1);
+    EXPECT_EQ(Count(bolt, "struckObject"), 0) << "standing still";
+    bolt->velocity = {0, 0, 1};
+    bolt->Tick();
+    EXPECT_EQ(Count(bolt, "struckObject"), 1);
+    EXPECT_EQ(Count(target, "struckBy"), 1);
+    EXPECT_EQ(bolt->struckObject, target);
+}
+
+TEST_F(RunningMap, TheActionAnObjectNamesStartsByItsTag)
+{
+    CMapObject* walker = Make("Walker");
+    TEXT_Copy(walker->thingName, "NoSuchAction");
+    try {
+        MAPOBJECT_ActivateAction(walker);
+        ADD_FAILURE() << "started";
+    } catch (const CRecoverableError& error) {
+        EXPECT_STREQ(error.Text(), "MAPOBJECT_ActivateAction: Unknown action \"NoSuchAction\"!");
+    }
+    // A tag of 0, or beyond 65535, starts nothing and is no error.
+    TEXT_Copy(walker->thingName, "FaceActionObject");
+    const int32_t before = OBJECT_GetNumObjects();
+    for (const char* tag : {"0", "65536", "x"}) {
+        TEXT_Copy(walker->thingProperties[0], tag);
+        MAPOBJECT_ActivateAction(walker);
+        EXPECT_EQ(OBJECT_GetNumObjects(), before) << tag;
+    }
+    // A death starts it when the action waits for one.
+    walker->thingByte = 1;
+    TEXT_Copy(walker->thingName, "NoSuchAction");
+    EXPECT_THROW(Damage(walker, nullptr, 100), CRecoverableError);
 }
 
 TEST(MapObjectCommands, NothingHappensOutsideARunningMap)
