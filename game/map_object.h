@@ -288,6 +288,17 @@ public:
     std::vector<int32_t> loadedIndices;
 };
 
+// What the front end reads of a map object beyond its flags: health, full
+// health (its type's default), gib health, the objectdef flags "ismonster",
+// "isminiboss", "isboss" and "displayname".
+struct MapObjectVitals {
+    int32_t health, fullHealth, gibHealth;
+    uint8_t monster, miniboss, boss;
+    char displayName[MAPOBJECT_NAME_SIZE];
+};
+// False for an object of another class.
+bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out);
+
 // The object as a CMapObject, or null.
 CMapObject* MAPOBJECT_GetMapObject(CObject* object);
 const CMapObject* MAPOBJECT_GetMapObject(const CObject* object);

@@ -104,3 +104,20 @@ const char* CMapObject::GetStringProperty(const char* name)
     ERROR_ThrowError("%s: Unknown string property \"%s\" in object \"%s\"!", "CMapObject::GetStringProperty", name,
                      mapobject_TypeName(*this));
 }
+
+bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out)
+{
+    const CMapObject* mapObject = MAPOBJECT_GetMapObject(object);
+    if (!mapObject)
+        return false;
+    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(mapObject->type);
+    const uint32_t flags = mapObject->GetFlags();
+    out.health = mapObject->health;
+    out.fullHealth = defaults ? defaults->health : 0;
+    out.gibHealth = mapObject->gibHealth;
+    out.monster = (flags & MAPOBJECT_MONSTER) != 0;
+    out.miniboss = (flags & MAPOBJECT_MINIBOSS) != 0;
+    out.boss = (flags & MAPOBJECT_BOSS) != 0;
+    TEXT_Copy(out.displayName, mapObject->displayName);
+    return true;
+}

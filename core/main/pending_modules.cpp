@@ -152,7 +152,3 @@ void PLAYER_ContinuePlayer()
 {
     pending_player.continues++;
 }
-bool MAPOBJECT_GetVitals(const CObject*, MapObjectVitals&)
-{
-    return false;
-}

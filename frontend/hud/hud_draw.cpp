@@ -12,6 +12,7 @@
 #include "frontend/hud/hud_internal.h"
 #include "frontend/story/cutscene.h"
 #include "frontend/story/title.h"
+#include "game/map_object.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object.h"

@@ -166,6 +166,18 @@ TEST_F(MapObjectRules, PropertiesByNameInTheirStoredUnits)
         walker->SetIntProperty(write.name, write.value);
         EXPECT_EQ(walker->GetIntProperty(write.name), write.stored) << write.name;
     }
+    // What the front end reads: the health against the type's full health.
+    MapObjectVitals vitals{};
+    ASSERT_TRUE(MAPOBJECT_GetVitals(walker, vitals));
+    EXPECT_EQ(vitals.health, 12);
+    EXPECT_EQ(vitals.fullHealth, 40);
+    EXPECT_EQ(vitals.gibHealth, -9);
+    EXPECT_EQ(vitals.monster, 1);
+    EXPECT_EQ(vitals.boss, 0);
+    EXPECT_STREQ(vitals.displayName, "Walker");
+    CObject plain;
+    EXPECT_FALSE(MAPOBJECT_GetVitals(&plain, vitals));
+
     const struct {
         const char* name;
         const char* value;
