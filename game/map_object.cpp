@@ -47,6 +47,16 @@ static ObjectType* mapobject_FindOptionalType(const char* name)
     return name[0] ? OBJECTTYPE_FindType(name) : nullptr;
 }
 
+void mapobject_CountInMap(const CMapObject& object, bool in)
+{
+    const uint32_t flags = object.GetFlags();
+    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
+    if (flags & MAPOBJECT_MONSTER)
+        GAME_Service(in ? services.AddMonster : services.RemoveMonster);
+    if (flags & MAPOBJECT_TREASURE)
+        GAME_Service(in ? services.AddTreasureTotal : services.RemoveTreasureTotal);
+}
+
 void CMapObject::Initialize()
 {
     static const char* const function = "CMapObject::Initialize";
@@ -104,12 +114,7 @@ void CMapObject::Initialize()
     patrolPoints.clear();
     SetUnlitLighting();
 
-    const uint32_t objectFlags = GetFlags();
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    if (objectFlags & MAPOBJECT_MONSTER)
-        GAME_Service(services.AddMonster);
-    if (objectFlags & MAPOBJECT_TREASURE)
-        GAME_Service(services.AddTreasureTotal);
+    mapobject_CountInMap(*this, true);
 
     script = nullptr;
     if (type && type->script[0]) {
@@ -335,12 +340,7 @@ void CMapObject::OnRemove()
     OCTREE_RemoveObject(this);
     QUADTREE_RemoveObject(this);
     UnlinkFromLights();
-    const uint32_t objectFlags = GetFlags();
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    if (objectFlags & MAPOBJECT_MONSTER)
-        GAME_Service(services.RemoveMonster);
-    if (objectFlags & MAPOBJECT_TREASURE)
-        GAME_Service(services.RemoveTreasureTotal);
+    mapobject_CountInMap(*this, false);
     ClearStandingFace();
     DetachFromFaceAction();
 }

@@ -5,6 +5,7 @@
 
 #include "game/game_services.h"
 #include "game/map_object.h"
+#include "game/map_object_internal.h"
 #include "world/collision.h"
 #include "world/object_type.h"
 
@@ -51,15 +52,10 @@ static void mapobject_FindGround(CMapObject& object)
 // restoreself: the object as its placement made it, where it was placed.
 static void mapobject_RestoreSelf(CMapObject& object, bool keepVariables)
 {
-    const uint32_t flags = object.GetFlags();
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    if ((flags & MAPOBJECT_MONSTER) && object.health < 1)
-        GAME_Service(services.RemoveKill);
+    if ((object.GetFlags() & MAPOBJECT_MONSTER) && object.health < 1)
+        GAME_Service(SCRIPTACCESS_Services().RemoveKill);
     // Set-up counts it again.
-    if (flags & MAPOBJECT_MONSTER)
-        GAME_Service(services.RemoveMonster);
-    if (flags & MAPOBJECT_TREASURE)
-        GAME_Service(services.RemoveTreasureTotal);
+    mapobject_CountInMap(object, false);
 
     char thingName[MAPOBJECT_NAME_SIZE];
     char properties[MAPOBJECT_NUM_PROPERTIES][MAPOBJECT_NAME_SIZE];

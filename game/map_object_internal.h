@@ -3,6 +3,9 @@
 
 #include "game/map_object.h"
 
+// Counts the object into the map's monsters or treasure (in), or out again.
+void mapobject_CountInMap(const CMapObject& object, bool in);
+
 // Lists the object again in the render octree and, when it belongs there,
 // in the quadtree, and marks it moved for the lights.
 void mapobject_Relink(CMapObject& object);

@@ -9,6 +9,7 @@
 #include "core/skill.h"
 #include "core/text.h"
 #include "game/player.h"
+#include "script/runtime/script_access.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/monster_world.h"
 #include "world/map.h"
@@ -567,6 +568,41 @@ TEST_F(RunningMap, TheActionAnObjectNamesStartsByItsTag)
     walker->thingByte = 1;
     TEXT_Copy(walker->thingName, "NoSuchAction");
     EXPECT_THROW(Damage(walker, nullptr, 100), CRecoverableError);
+}
+
+TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
+{
+    CMapObject* walker = MonsterWorld::Spawn("Walker", 10, 30, 20);
+    CMapObject* post = Make("Gunner");
+    walker->Tick();
+    TEXT_Copy(walker->thingName, "SampleDoor");
+    TEXT_Copy(walker->thingProperties[2], "kept");
+    walker->tag = 9;
+    walker->thingFlags = 0x4;
+    walker->mapFlags |= MAPOBJECT_PLACED;
+    walker->patrolPoints = {post};
+    walker->patrolIndex = -1;
+    walker->AttachTo(post);
+    walker->health = -5;
+    walker->SetPosition(100 << 16, 50 << 16, 0);
+    const int32_t damaged = Count(walker, "damaged");
+    EXPECT_TRUE(Damage(walker, nullptr, 1) == false);
+    MonsterWorld::services.clear();
+    SCRIPTACCESS_Objects().RestoreSelf(walker, true);
+    EXPECT_EQ(walker->health, 40);
+    EXPECT_EQ(walker->position.x, 10 << 16) << "back where it was placed";
+    EXPECT_EQ(walker->position.z, 20 << 16);
+    EXPECT_STREQ(walker->thingName, "SampleDoor");
+    EXPECT_STREQ(walker->thingProperties[2], "kept");
+    EXPECT_EQ(walker->tag, 9);
+    EXPECT_EQ(walker->thingFlags, 0x4u);
+    EXPECT_TRUE(walker->mapFlags & MAPOBJECT_PLACED);
+    EXPECT_EQ(walker->patrolIndex, 0);
+    EXPECT_EQ(walker->parent, post);
+    EXPECT_EQ(Count(walker, "damaged"), damaged) << "its variables kept";
+    // A dead monster takes its kill back; the set-up counts it once more.
+    EXPECT_EQ(MonsterWorld::services,
+              (std::vector<std::string>{"RemoveKill", "RemoveMonster", "AddMonster"}));
 }
 
 TEST(MapObjectCommands, NothingHappensOutsideARunningMap)
