@@ -10,6 +10,9 @@
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
 #include "game/game_classes.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -65,6 +68,10 @@ struct HudScene {
         TEXTURE_PrecacheTextures();
         FONT_Construct();
         HUD_Construct();
+        // The map objects bind their scripts as they are made.
+        AISCRIPTCOMMAND_Construct();
+        AISCRIPTCOMMAND_InstallHandlers();
+        AISCRIPT_Construct();
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
         for (int i = 0; i < 5000; i++)

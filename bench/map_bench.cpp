@@ -15,6 +15,9 @@
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/player_start.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
 #include "tests/support/test_support.h"
 #include "world/collision.h"
@@ -57,6 +60,10 @@ bool MountSampleData()
         FILE_Construct();
         TIMER_Construct();
         ANGLE_Construct();
+        // The map objects bind their scripts as they are made.
+        AISCRIPTCOMMAND_Construct();
+        AISCRIPTCOMMAND_InstallHandlers();
+        AISCRIPT_Construct();
         GAME_LendObjectClasses();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();

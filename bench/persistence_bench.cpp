@@ -23,6 +23,9 @@
 #include "platform/services/remote_storage.h"
 #include "platform/services/service_calls.h"
 #include "platform/services/services.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
@@ -60,6 +63,10 @@ bool Mount()
         FILE_Construct();
         TIMER_Construct();
         ANGLE_Construct();
+        // The map objects bind their scripts as they are made.
+        AISCRIPTCOMMAND_Construct();
+        AISCRIPTCOMMAND_InstallHandlers();
+        AISCRIPT_Construct();
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
         SKILL_Construct();

@@ -3,20 +3,22 @@
 #include "game/camera_texture_object.h"
 #include "game/corona_object.h"
 #include "game/decal.h"
+#include "game/effects_access.h"
 #include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
+#include "game/map_object_access.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
 #include "game/player.h"
 #include "game/player_start.h"
 #include "game/weapon_object.h"
+#include "script/runtime/script_access.h"
 #include "world/object_type.h"
 
 void GAME_LendObjectClasses()
 {
-    static const ObjectTypeClass mapObjectClass = {MAPOBJECT_SetCallbacks, MAPOBJECT_SetDefaults};
-    OBJECTTYPE_SetBuiltinClass("MapObject", &mapObjectClass);
+    MAPOBJECT_LendClass();
     PLAYERSTART_LendClass();
     LIGHT_LendClasses();
     MESHMAPOBJECT_LendClass();
@@ -27,4 +29,11 @@ void GAME_LendObjectClasses()
     PLAYER_LendClass();
     PARTICLE_LendClass();
     DECAL_LendClass();
+
+    ScriptObjectAccess objects = {};
+    MAPOBJECT_FillScriptAccess(objects);
+    PLAYER_FillScriptAccess(objects);
+    EFFECTS_LendScriptAccess(objects);
+    SCRIPTACCESS_SetObjectAccess(&objects);
+    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }

@@ -1,9 +1,13 @@
 // The gameplay classes the built-in object types create, lent to the type
-// records before the object types are built.
+// records before the object types are built, and what they answer of the
+// script runtimes' seam. The game program calls this once at start-up;
+// tests that build a world of gameplay objects call it too.
 #pragma once
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
 // that has no class of its own), CPlayerStart, CPlayer, the four light
 // classes, CMeshMapObject, CMeshWeaponObject, CCameraTextureObject,
-// CCoronaObject, CLaserObject, CParticleObject and CDecalObject.
+// CCoronaObject, CLaserObject, the particles and CDecalObject; then lends
+// the script runtimes the gameplay classes' entries of their object table
+// and the world's queries (what the scripts of those objects ask of the map).
 void GAME_LendObjectClasses();

@@ -1,74 +1,131 @@
 #include "game/map_object.h"
 
-#include "core/game.h"
-#include "core/skill.h"
+#include "core/error.h"
+#include "core/sound.h"
+#include "core/text.h"
+#include "game/game_services.h"
+#include "game/map_object_internal.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/ai_script.h"
+#include "script/runtime/game_script.h"
+#include "world/collision.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
-#include "world/stream.h"
+#include "world/surface_damage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 static_assert(sizeof(CMapObject) >= sizeof(MapObjectDefaults), "the default instance holds the defaults");
+
+// The two commands of this family; registered here, where the class is
+// lent, so that a program that uses map objects has them.
+static ConsoleCommand mapobject_give("give", MAPOBJECT_Give);
+static ConsoleCommand mapobject_summon("summon", MAPOBJECT_Summon);
 
 CMapObject* MAPOBJECT_GetMapObject(CObject* object)
 {
     return dynamic_cast<CMapObject*>(object);
 }
 
+const CMapObject* MAPOBJECT_GetMapObject(const CObject* object)
+{
+    return dynamic_cast<const CMapObject*>(object);
+}
+
 MapObjectDefaults* MAPOBJECT_GetDefaults(const ObjectType* type)
 {
-    return type && type->defaultInstance ? reinterpret_cast<MapObjectDefaults*>(type->defaultInstance.get())
-                                         : nullptr;
+    if (!type || !type->defaultInstance || !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
+        return nullptr;
+    return reinterpret_cast<MapObjectDefaults*>(type->defaultInstance.get());
+}
+
+static ObjectType* mapobject_FindOptionalType(const char* name)
+{
+    return name[0] ? OBJECTTYPE_FindType(name) : nullptr;
+}
+
+void mapobject_CountInMap(const CMapObject& object, bool in)
+{
+    const uint32_t flags = object.GetFlags();
+    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
+    if (flags & MAPOBJECT_MONSTER)
+        GAME_Service(in ? services.AddMonster : services.RemoveMonster);
+    if (flags & MAPOBJECT_TREASURE)
+        GAME_Service(in ? services.AddTreasureTotal : services.RemoveTreasureTotal);
 }
 
 void CMapObject::Initialize()
 {
+    static const char* const function = "CMapObject::Initialize";
     CObject::Initialize();
     if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type)) {
         radius = defaults->radius;
         height = defaults->height;
-        mass = defaults->mass;
+        std::copy(defaults->speed, defaults->speed + 3, speed);
+        attackRange = defaults->attackRange;
+        meleeRange = defaults->meleeRange;
+        health = defaults->health;
+        criticalHealth = defaults->criticalHealth;
+        gibHealth = defaults->gibHealth;
+        stunChance = defaults->stunChance;
+        TEXT_Copy(projectile, defaults->projectile);
+        projectileHeight = defaults->projectileHeight;
+        projectileCount = defaults->projectileCount;
+        spreadAngle = defaults->spreadAngle;
+        TEXT_Copy(displayName, defaults->displayName);
+        std::copy(defaults->damage, defaults->damage + 3, damage);
+        knockback = defaults->knockback;
+        TEXT_Copy(decal, defaults->decal);
+        TEXT_Copy(hitDecal, defaults->hitDecal);
+        TEXT_Copy(pickupMessage, defaults->pickupMessage);
+        TEXT_Copy(pickupSound, defaults->pickupSound);
         mapFlags = defaults->flags;
         flags2 = defaults->flags2;
+        pointReward = defaults->pointReward;
+        mass = defaults->mass;
+        std::copy(defaults->dynamicLightColor, defaults->dynamicLightColor + 3, dynamicLightColor);
     }
-    standingFace = -1;
+    decalType = mapobject_FindOptionalType(decal);
+    hitDecalType = mapobject_FindOptionalType(hitDecal);
+
+    visitFlag = spareByte = 0;
+    rangeCheckDue = relinkDue = visibilityTraceDue = lightingDirty = 0;
+    alpha = 255;
+    velocity = impulse = vectorA = vectorB = {};
+    environmentCooldown = countdownA = countdownB = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        turnElapsed[slot] = turnDuration[slot] = 0, turnStart[slot] = 0;
+    ClearStandingFace();
+    standingFace = lastStruckFace = patrolIndex = -1;
+    standingObject = nullptr;
     gravityZone = 0;
     gravityMode = GRAVITY_NORMAL;
+    faceAction = target = struckObject = activator = parent = nullptr;
     angles[2] = 0;
     thingFlags = 0;
     thingName[0] = 0;
-    for (char(&property)[32] : thingProperties)
+    for (char(&property)[MAPOBJECT_NAME_SIZE] : thingProperties)
         property[0] = 0;
     thingByte = 0;
     tag = 0;
-    countdownA = countdownB = 0;
-    target = parent = nullptr;
-    alpha = 255;
+    patrolPoints.clear();
     SetUnlitLighting();
-}
 
-void CMapObject::SetUnlitLighting()
-{
-    const float r = float(radius) / 65536.0f, h = std::fabs(float(GetHeight()) / 65536.0f);
-    float direction[3] = {-2.0f * r, r + h / 2.0f, 0.0f};
-    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
-    if (length > 0)
-        direction[0] /= length, direction[1] /= length;
-    else
-        direction[1] = 1.0f;
-    const float reach = std::sqrt(2.25f * r * r + (r / 2.0f + h) * (r / 2.0f + h));
-    const float centre[3] = {float(position.x) / 65536.0f, float(position.y) / 65536.0f + h / 2.0f,
-                             float(position.z) / 65536.0f};
-    for (int axis = 0; axis < 3; ++axis) {
-        lightDirection[axis] = direction[axis];
-        lightPosition[axis] = centre[axis] + direction[axis] * reach;
-        lightColor[axis] = 1.0f;
+    mapobject_CountInMap(*this, true);
+
+    script = nullptr;
+    if (type && type->script[0]) {
+        script = AISCRIPT_FindScript(type->script);
+        if (!script)
+            ERROR_ThrowError("%s: Couldn't find script \"%s\" for map object \"%s\"!", function, type->script,
+                             type->name);
     }
-    lightDirection[3] = lightPosition[3] = lightColor[3] = 1.0f;
+    SCRIPTSTATE_Reset(scriptState);
+    if (script)
+        SCRIPTSTATE_Bind(scriptState, *script, "spawn", function, "%s: No spawn state found in script \"%s\"!");
 }
 
 void CMapObject::CalcBoundingBox()
@@ -83,82 +140,213 @@ void CMapObject::CalcBoundingBox()
     box.maxZ = at(int64_t(position.z) + radius);
 }
 
-bool MAPOBJECT_PassesSpawnFilter(const CMapObject* object)
+uint32_t CMapObject::SetAngle(int32_t slot, uint32_t value)
 {
-    const uint32_t flags = object->thingFlags;
-    const uint32_t difficulty = SKILL_GetDifficulty(GAME_GetSkill());
-    static const uint32_t skillBits[3] = {SPAWN_NOT_EASY, SPAWN_NOT_MEDIUM, SPAWN_NOT_HARD};
-    if (difficulty < 3 && (flags & skillBits[difficulty]))
+    if (slot >= 0 && slot < 3)
+        angles[slot] = value;
+    return value;
+}
+
+// Time stands still for the object: the world's time is frozen, or the
+// game script holds bosses, or the other map objects.
+static bool mapobject_IsFrozen(const CMapObject& object)
+{
+    const uint32_t flags = object.GetFlags();
+    if (flags & MAPOBJECT_NOFREEZE)
         return false;
-    switch (GAME_GetGameMode()) {
-    case 0:
-        return !(flags & SPAWN_NOT_NORMAL);
-    case 1:
-    case 3:
-        return !(flags & SPAWN_NOT_TIMEATTACK);
-    case 2:
-    case 4:
-        return !(flags & SPAWN_NOT_SCOREATTACK);
-    default:
+    if (MAP_GetTimeScale() == 0.0f)
         return true;
+    const uint32_t freeze = GAMESCRIPT_GetFreezeAction();
+    const bool boss = flags & (MAPOBJECT_BOSS | MAPOBJECT_MINIBOSS);
+    if (boss)
+        return freeze & FREEZE_BOSSES;
+    return (freeze & FREEZE_MAP_OBJECTS) && !object.IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER));
+}
+
+static bool mapobject_IsRemoved(const CObject& object)
+{
+    return object.flags & OBJECT_FLAG_REMOVED;
+}
+
+void mapobject_Relink(CMapObject& object)
+{
+    OCTREE_RemoveObject(&object);
+    if (OctreeNode* root = OCTREE_GetOctree(OCTREE_RENDER))
+        OCTREE_InsertObject(root, &object);
+    if (object.IsInQuadtree()) {
+        QUADTREE_RemoveObject(&object);
+        if (QuadtreeNode* root = QUADTREE_GetQuadtree())
+            QUADTREE_InsertObject(root, &object);
+    }
+    object.rangeCheckDue = object.relinkDue = 1;
+}
+
+// What a moved object stands on now, the face actions its move touched and
+// the patrol point it reached.
+static void mapobject_AfterMove(CMapObject& object)
+{
+    if (object.velocity.y == 0 && !(object.GetFlags() & (MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION))) {
+        TraceResult ground;
+        COLLISION_IgnoreObject(&object);
+        COLLISION_CheckObjectPosition(ground, &object);
+        COLLISION_ClearIgnoreList();
+        if (ground.face != object.standingFace) {
+            object.ClearStandingFace();
+            if (ground.face != -1)
+                object.SetStandingFace(ground.face, ground.plane);
+        }
+        object.standingObject = ground.object;
+    }
+    COLLISION_ActivateTouchedFaces(&object);
+    if (object.patrolIndex >= 0 && size_t(object.patrolIndex) < object.patrolPoints.size()) {
+        CObject* point = object.patrolPoints[size_t(object.patrolIndex)];
+        const CMapObjectBase* place = MAPOBJECT_Get(point);
+        if (place && COLLISION_PointInBox(object.position, place->box))
+            AISCRIPT_SendEvent(&object, point, "reached patrol point");
     }
 }
 
-// A map coordinate stored as a float, in 16.16 and within 32 bits.
-static int32_t mapobject_Fixed(float value)
+// Steps 3 to 13 of the tick: false when the object was removed meanwhile.
+static bool mapobject_Live(CMapObject& object)
 {
-    const double scaled = double(value) * 65536.0;
-    if (!(scaled > double(INT32_MIN)))
-        return std::isnan(scaled) ? 0 : INT32_MIN;
-    if (!(scaled < double(INT32_MAX)))
-        return INT32_MAX;
-    return int32_t(scaled);
+    for (int slot = 0; slot < 3; ++slot) {
+        if (object.turnDuration[slot] == 0)
+            continue;
+        if (++object.turnElapsed[slot] >= object.turnDuration[slot])
+            object.turnElapsed[slot] = object.turnDuration[slot] = 0;
+    }
+    if (object.script) {
+        AISCRIPT_TickScript(object.script, object.scriptState, &object);
+        if (!object.scriptState.stack.Empty()) {
+            ERROR_FatalError("%s: Stack not properly freed for object \"%s\"!", "CMapObject::Tick",
+                             object.type ? object.type->name : "");
+            return false;
+        }
+        if (mapobject_IsRemoved(object))
+            return false;
+    }
+    if (object.countdownA > 0)
+        --object.countdownA;
+    if (object.countdownB > 0)
+        --object.countdownB;
+    if (object.health < 0 && object.health > object.gibHealth)
+        object.health = 0;
+    object.velocity.x += object.impulse.x;
+    object.velocity.y += object.impulse.y;
+    object.velocity.z += object.impulse.z;
+    object.impulse = {};
+    object.ApplyGravity();
+
+    const bool moving = object.velocity.x || object.velocity.y || object.velocity.z;
+    if (moving && (object.GetFlags() & MAPOBJECT_MISSILE)) {
+        if (CMapObject* other = MAPOBJECT_FindOverlappingObject(QUADTREE_GetQuadtree(), &object)) {
+            object.struckObject = other;
+            AISCRIPT_SendEvent(&object, other, "struck object");
+            AISCRIPT_SendEvent(other, &object, "struck by object");
+            if (mapobject_IsRemoved(object))
+                return false;
+        }
+    }
+    if (moving) {
+        COLLISION_IgnoreObject(&object);
+        if (CMapObjectBase* parent = MAPOBJECT_Get(object.parent))
+            COLLISION_IgnoreObject(parent);
+        object.Move();
+        COLLISION_ClearIgnoreList();
+        if (mapobject_IsRemoved(object))
+            return false;
+        object.gravityZone = 0;
+        object.gravityMode = object.HasGravity();
+        mapobject_Relink(object);
+        object.PruneContacts();
+        mapobject_AfterMove(object);
+        if (mapobject_IsRemoved(object))
+            return false;
+    }
+
+    if (object.standingFace != -1) {
+        const MapFace* face = MAP_GetFace(uint32_t(object.standingFace));
+        if (face && face->surface != -1) {
+            SURFACE_ApplySurfaceDamage(&object, face->surface);
+            if (mapobject_IsRemoved(object))
+                return false;
+        }
+    }
+    if (object.environmentCooldown != 0)
+        --object.environmentCooldown;
+    if (object.rangeCheckDue)
+        object.UnlinkLightsOutOfRange();
+    return true;
 }
 
-void MAPOBJECT_ReadMapData(ObjectType* type, CMemoryFile& stream)
+void CMapObject::Tick()
 {
-    const uint32_t size = STREAM_ReadU32(stream);
-    const int32_t start = stream.GetPosition();
-    const uint32_t length = std::min(size, STREAM_BytesLeft(stream));
-    const auto finish = [&stream, start, length] { stream.Seek(int32_t(start + int64_t(length)), 0); };
-    CMapObject* object = MAPOBJECT_GetMapObject(OBJECT_CreateObject(type));
-    if (!object) {
-        finish();
+    // Sounds a saved game gave back resume where they were.
+    std::vector<EmitterSound> restart;
+    restart.swap(soundsToRestart);
+    for (const EmitterSound& sound : restart)
+        SOUND_PlaySoundEffect(sound.name, this, sound.volume, sound.flags, 8, sound.group, sound.samplesPlayed);
+    if (!mapobject_IsFrozen(*this) && !mapobject_Live(*this))
         return;
-    }
-    // The record alone: a class reading more than it holds reads zeros, not
-    // the next record.
-    CMemoryFile record;
-    if (length)
-        record.AttachBuffer(stream.GetData() + start, int32_t(length));
-    object->mapFlags |= MAPOBJECT_PLACED;
-    object->position.x = mapobject_Fixed(STREAM_ReadF32(record));
-    object->position.y = mapobject_Fixed(STREAM_ReadF32(record));
-    object->position.z = mapobject_Fixed(STREAM_ReadF32(record));
-    object->angles[0] = STREAM_ReadU32(record);
-    object->angles[1] = STREAM_ReadU32(record);
-    object->thingFlags = STREAM_ReadU32(record);
-    STREAM_ReadString16(record, object->thingName);
-    object->thingByte = STREAM_ReadU8(record);
-    object->tag = STREAM_ReadU16(record);
-    for (char(&property)[32] : object->thingProperties)
-        STREAM_ReadString16(record, property);
-    object->ReadMapTail(record);
-    finish();
-    const bool playerStart = object->IsKindOf(OBJECTTYPE_FindType("PlayerStart"));
-    if (!playerStart) {
-        // Coronas stay at every skill and mode.
-        const bool filtered = !object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_CORONAOBJECT));
-        if (filtered && !MAPOBJECT_PassesSpawnFilter(object))
-            OBJECT_RemoveObject(object);
-        if (object->thingFlags & SPAWN_NO_SHADOW)
-            object->flags2 |= MAPOBJECT2_NODYNAMICSHADOW;
-        object->CalcBoundingBox();
-    }
-    object->previousPosition = object->position;
-    object->spawnYaw = object->angles[0];
-    object->spawnPitch = object->angles[1];
+    if (relinkDue)
+        LinkToLights();
 }
+
+void CMapObject::ThreadedTick()
+{
+    if (visibilityTraceDue)
+        UpdateLightVisibility();
+    for (LightLink& link : lightLinks) {
+        if (link.visible && link.fade < 8) {
+            ++link.fade;
+            lightingDirty = 1;
+        } else if (!link.visible && link.fade > 0) {
+            --link.fade;
+            lightingDirty = 1;
+        }
+    }
+    if (lightingDirty)
+        UpdateLighting();
+}
+
+void CMapObject::PruneContacts()
+{
+    // An entry of one list whose box no longer overlaps goes, and this
+    // object goes from the matching list of the other.
+    const auto prune = [this](std::vector<CMapObjectBase*>& mine, std::vector<CMapObjectBase*> CMapObjectBase::*theirs) {
+        for (size_t i = 0; i < mine.size();) {
+            CMapObjectBase* other = mine[i];
+            if (COLLISION_BoxesOverlap(box, other->box)) {
+                ++i;
+                continue;
+            }
+            mine.erase(mine.begin() + std::ptrdiff_t(i));
+            std::vector<CMapObjectBase*>& list = other->*theirs;
+            const auto found = std::find(list.begin(), list.end(), this);
+            if (found != list.end())
+                list.erase(found);
+        }
+    };
+    prune(contacts, &CMapObjectBase::struckBy);
+    prune(struckBy, &CMapObjectBase::contacts);
+}
+
+void CMapObject::OnRemove()
+{
+    // The sounds it plays go with it.
+    SOUND_StopSounds(this, false, 8);
+    SOUND_StopSounds(this, true, 8);
+    SOUND_RemoveObject(this);
+    OCTREE_RemoveObject(this);
+    QUADTREE_RemoveObject(this);
+    UnlinkFromLights();
+    mapobject_CountInMap(*this, false);
+    ClearStandingFace();
+    DetachFromFaceAction();
+}
+
+// ---------------------------------------------------------------------------
+// Type callbacks.
 
 static CObject* mapobject_Create(ObjectType* type)
 {
@@ -175,42 +363,62 @@ static void mapobject_Delete(CObject* object)
 
 static void mapobject_Init(CObject* object)
 {
-    if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object))
-        mapObject->Initialize();
-    else
-        object->Initialize();
+    mapobject_Of(object)->Initialize();
+}
+
+void MAPOBJECT_Tick(CObject* object)
+{
+    mapobject_Of(object)->Tick();
+}
+
+void MAPOBJECT_ThreadedTick(CObject* object)
+{
+    mapobject_Of(object)->ThreadedTick();
 }
 
 void MAPOBJECT_OnRemove(CObject* object)
 {
-    if (CMapObjectBase* mapObject = MAPOBJECT_Get(object)) {
-        OCTREE_RemoveObject(mapObject);
-        QUADTREE_RemoveObject(mapObject);
-        mapObject->ClearStandingFace();
-    }
+    mapobject_Of(object)->OnRemove();
 }
 
-static void mapobject_ObjectRemoved(CObject* object, CObject* removed, CObject*)
+void MAPOBJECT_ObjectRemoved(CObject* object, CObject* removed, CObject* replacement)
 {
-    if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
-        mapObject->ForgetObject(removed);
+    mapobject_Of(object)->ObjectRemoved(removed, replacement);
 }
 
 void MAPOBJECT_SetCallbacks(ObjectType& type)
 {
+    type.ParseEntry = MAPOBJECT_ParseEntry;
     type.Create = mapobject_Create;
     type.Delete = mapobject_Delete;
     type.Init = mapobject_Init;
     type.OnRemove = MAPOBJECT_OnRemove;
     type.ReadMapData = MAPOBJECT_ReadMapData;
-    type.ObjectRemoved = mapobject_ObjectRemoved;
+    type.Save = MAPOBJECT_Save;
+    type.Load = MAPOBJECT_Load;
+    type.AfterLoad = MAPOBJECT_AfterLoad;
+    type.ThreadedTick = MAPOBJECT_ThreadedTick;
+    type.Damage = MAPOBJECT_Damage;
+    type.ObjectRemoved = MAPOBJECT_ObjectRemoved;
     type.instanceSize = sizeof(CMapObject);
 }
 
 void MAPOBJECT_SetDefaults(ObjectType& type)
 {
-    MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(&type);
+    MapObjectDefaults* defaults = reinterpret_cast<MapObjectDefaults*>(type.defaultInstance.get());
     defaults->radius = 0x80000;  // 8 units
     defaults->height = 0x100000; // 16 units
     defaults->mass = 1.0f;
+}
+
+void MAPOBJECT_LendClass()
+{
+    static const ObjectTypeClass mapObjectClass = {
+        [](ObjectType& type) {
+            MAPOBJECT_SetCallbacks(type);
+            type.Tick = MAPOBJECT_Tick;
+        },
+        MAPOBJECT_SetDefaults,
+    };
+    OBJECTTYPE_SetBuiltinClass("MapObject", &mapObjectClass);
 }

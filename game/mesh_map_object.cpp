@@ -346,6 +346,25 @@ static CObject* meshmapobject_Create(ObjectType* type)
     return object;
 }
 
+// The map object's tick; the drawing then follows an object that moved or
+// turned. (Animation steps come with the mesh objects' own tick.)
+static void meshmapobject_Tick(CObject* object)
+{
+    // The type's Create made it a mesh map object.
+    CMeshMapObject* meshObject = static_cast<CMeshMapObject*>(object);
+    const FixedVector before = meshObject->position;
+    const uint32_t angles[3] = {meshObject->angles[0], meshObject->angles[1], meshObject->angles[2]};
+    meshObject->Tick();
+    if (meshObject->flags & OBJECT_FLAG_REMOVED)
+        return;
+    const bool moved = memcmp(&before, &meshObject->position, sizeof(before)) != 0 ||
+                       memcmp(angles, meshObject->angles, sizeof(angles)) != 0;
+    if (moved || meshObject->turnDuration[0] || meshObject->turnDuration[1] || meshObject->turnDuration[2]) {
+        meshObject->UpdateTransform();
+        meshObject->animationAdvanced = 1;
+    }
+}
+
 static void meshmapobject_OnRemove(CObject* object)
 {
     MAPOBJECT_OnRemove(object);
@@ -372,6 +391,7 @@ void MESHMAPOBJECT_LendClass()
             type.ParseEntry = MESHMAPOBJECT_ParseEntry;
             type.Create = meshmapobject_Create;
             type.OnRemove = meshmapobject_OnRemove;
+            type.Tick = meshmapobject_Tick;
             type.instanceSize = sizeof(CMeshMapObject);
         },
         meshmapobject_SetDefaults,

@@ -66,11 +66,12 @@ struct TextureName {
     char name[OBJECTTYPE_PATH_SIZE];
 };
 
-// The sound played when the named animation passes the time.
+// The event sent to the object's script when the named animation passes
+// the time.
 struct AnimationCallback {
     char animation[OBJECTTYPE_PATH_SIZE];
     float time;
-    char sound[OBJECTTYPE_NAME_SIZE];
+    char event[OBJECTTYPE_NAME_SIZE];
 };
 
 struct ObjectType {
@@ -154,7 +155,8 @@ bool OBJECTTYPE_ParseEntryInAncestors(ObjectType* type, const char* key, const c
 // The list properties, whose value goes on over further tokens that these
 // read from the tokenizer: "giveitem" = item type "," amount;
 // "textureoverride" = source "," replacement; "animcallback" = animation ","
-// time "," sound. function names the caller in error messages.
+// time "," event (an event name of 32 characters or more is a property
+// error of the type). function names the caller in error messages.
 void OBJECTTYPE_ParseGiveItem(const char* function, ObjectType* type, const char* value);
 void OBJECTTYPE_ParseTextureOverride(const char* function, ObjectType* type, const char* value);
 void OBJECTTYPE_ParseAnimCallback(const char* function, ObjectType* type, const char* value);

@@ -86,9 +86,16 @@ void OBJECTTYPE_ParseAnimCallback(const char* function, ObjectType* type, const 
     AnimationCallback callback{};
     TEXT_Copy(callback.animation, value);
     char time[PARSER_TOKEN_SIZE];
+    char event[PARSER_TOKEN_SIZE];
     if (!objecttype_NextAfterComma(function, "animcallback", time, sizeof(time)) ||
-        !objecttype_NextAfterComma(function, "animcallback", callback.sound, sizeof(callback.sound)))
+        !objecttype_NextAfterComma(function, "animcallback", event, sizeof(event)))
         return;
+    if (strlen(event) >= sizeof(callback.event)) {
+        OBJECTTYPE_ParseError(type->name, "%s: The animcallback event \"%s\" is longer than %d characters!", function,
+                              event, int(sizeof(callback.event) - 1));
+        return;
+    }
+    TEXT_Copy(callback.event, event);
     callback.time = float(atof(time));
     type->animationCallbacks.push_back(callback);
 }

@@ -46,9 +46,9 @@
 #include "game/cheats.h"
 #include "game/content_tables.h"
 #include "game/decal.h"
-#include "game/effects_access.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
+#include "game/map_object.h"
 #include "game/player.h"
 #include "game/player_start.h"
 #include "game/render_view.h"
@@ -288,14 +288,16 @@ static void main_InstallMapHooks()
 }
 
 // Where an emitting object sounds from: a map object from half its height
-// above its position, a face action from the centre of its faces' group.
+// above its position, moving with its velocity; a face action from the
+// centre of its faces' group.
 static void main_EmitterPlace(CObject* object, SoundEmitterPlace& place)
 {
     place = {};
-    if (const CMapObjectBase* mapObject = MAPOBJECT_Get(object)) {
+    if (const CMapObject* mapObject = MAPOBJECT_GetMapObject(object)) {
         place.origin = {mapObject->position.x, mapObject->position.y, mapObject->position.z};
         place.position = place.origin;
         place.position.y = int32_t(uint32_t(place.position.y) + uint32_t(mapObject->GetHeight() / 2));
+        place.velocity = {mapObject->velocity.x, mapObject->velocity.y, mapObject->velocity.z};
         return;
     }
     const CFaceActionObject* action = FACEACTION_Get(object);
@@ -434,8 +436,9 @@ void MAIN_InstallHooks()
     renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 
-    // What the scripts ask of the front end and of the game and map script
-    // runtimes; the map objects' table is lent by the gameplay classes.
+    // What the scripts and the gameplay classes ask of the front end and of
+    // the game and map script runtimes; the objects' and the world's tables
+    // are lent with the gameplay classes (GAME_LendObjectClasses).
     static ScriptServiceAccess scripts = {};
     scripts.CashInKillChain = HUD_CashInKillChain;
     scripts.ShowControlHint = HUD_ShowControlHint;
@@ -464,21 +467,17 @@ void MAIN_InstallHooks()
     scripts.StartCutscene = CUTSCENE_Start;
     scripts.SetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
     scripts.StartNewMapCutscene = CUTSCENE_StartNewMapCutscene;
+    scripts.AddMonster = INTERMISSION_AddMonster;
+    scripts.RemoveMonster = INTERMISSION_RemoveMonster;
+    scripts.AddTreasureTotal = INTERMISSION_AddTreasureTotal;
+    scripts.RemoveTreasureTotal = INTERMISSION_RemoveTreasureTotal;
+    scripts.CapMedal = INTERMISSION_CapMedal;
+    scripts.FlashCounter = HUD_FlashCounter;
+    scripts.GetLivesCodeEntered = TITLE_GetLivesCodeEntered;
+    scripts.SetLivesCodeEntered = TITLE_SetLivesCodeEntered;
+    scripts.GetEpisodeStarted = MENU_GetEpisodeStarted;
+    scripts.SetEpisodeStarted = MENU_SetEpisodeStarted;
     SCRIPTACCESS_SetServiceAccess(&scripts);
-    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
-
-    // Of the objects' table, what the player already answers: the game
-    // script asks for the player and its weapon from the first map on.
-    // Weapons carry no script until the weapon classes lend theirs. The
-    // particles, decals and chain finishers lend their entries.
-    static ScriptObjectAccess objects = {};
-    objects.GetPlayer = []() -> CObject* { return PLAYER_GetPlayer(); };
-    objects.GetCurrentWeapon = [](const CObject* player) -> CObject* {
-        return player == PLAYER_GetPlayer() ? PLAYER_GetPlayer()->currentWeapon : nullptr;
-    };
-    objects.GetWeaponScript = [](const CObject*) -> const ScriptRecord* { return nullptr; };
-    EFFECTS_LendScriptAccess(objects);
-    SCRIPTACCESS_SetObjectAccess(&objects);
 }
 
 void MAIN_Construct()

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-void PLAYER_Construct() {}
 static PlayerInput pending_input;
 void PLAYER_ClearInput()
 {
@@ -84,8 +83,4 @@ void PLAYER_AddPoints(int32_t points)
 void PLAYER_ContinuePlayer()
 {
     pending_player.continues++;
-}
-bool MAPOBJECT_GetVitals(const CObject*, MapObjectVitals&)
-{
-    return false;
 }

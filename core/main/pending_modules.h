@@ -27,8 +27,6 @@
 class CMemoryFile;
 class CObject;
 
-// Gameplay: the player.
-void PLAYER_Construct();
 void PLAYER_ClearInput();
 void PLAYER_ReadInput();
 bool PLAYER_HandleAnalogInput(const InputEvent& event);
@@ -113,15 +111,5 @@ void PLAYER_AddPoints(int32_t points);
 // The revive after a game over: the map reset and the respawn.
 void PLAYER_ContinuePlayer();
 
-// What the front end reads of a map object beyond its flags: health, full
-// health (its type's default), gib health, the objectdef flags "ismonster",
-// "isminiboss", "isboss" and "displayname". False while the map objects do
-// not carry them.
-struct MapObjectVitals {
-    int32_t health, fullHealth, gibHealth;
-    uint8_t monster, miniboss, boss;
-    char displayName[32];
-};
-bool MAPOBJECT_GetVitals(const CObject* object, MapObjectVitals& out);
 
 

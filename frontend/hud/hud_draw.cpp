@@ -13,6 +13,7 @@
 #include "frontend/story/cutscene.h"
 #include "frontend/story/title.h"
 #include "game/content_tables.h"
+#include "game/map_object.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object.h"

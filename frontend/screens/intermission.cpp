@@ -15,6 +15,7 @@
 #include "frontend/screens/intermission_internal.h"
 #include "frontend/steam/achievements.h"
 #include "frontend/steam/leaderboards.h"
+#include "game/map_object.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "world/map.h"

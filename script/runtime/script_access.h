@@ -337,6 +337,17 @@ struct ScriptServiceAccess {
     void (*StartCutscene)(const char* name);               // CUTSCENE_Start
     void (*SetNewMapCutscene)(const char* name);           // CUTSCENE_SetNewMapCutscene
     void (*StartNewMapCutscene)();                         // CUTSCENE_StartNewMapCutscene
+    // What the gameplay classes tell the front end and ask of it.
+    void (*AddMonster)();                                  // INTERMISSION_AddMonster
+    void (*RemoveMonster)();                               // INTERMISSION_RemoveMonster
+    void (*AddTreasureTotal)();                            // INTERMISSION_AddTreasureTotal
+    void (*RemoveTreasureTotal)();                         // INTERMISSION_RemoveTreasureTotal
+    void (*CapMedal)(uint32_t tier);                       // INTERMISSION_CapMedal
+    void (*FlashCounter)(int32_t counter);                 // HUD_FlashCounter
+    bool (*GetLivesCodeEntered)();                         // TITLE_GetLivesCodeEntered
+    void (*SetLivesCodeEntered)(bool entered);             // TITLE_SetLivesCodeEntered
+    uint8_t (*GetEpisodeStarted)();                        // MENU_GetEpisodeStarted
+    void (*SetEpisodeStarted)(uint8_t started);            // MENU_SetEpisodeStarted
 };
 
 struct ScriptWorldAccess {

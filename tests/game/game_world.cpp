@@ -11,7 +11,12 @@
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
+#include "script/runtime/script_access.h"
+#include "script/runtime/script_dispatch.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
@@ -43,6 +48,18 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
                                                             {"meshes/weaponless_victory.x", mesh}}));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+    // Dynamic lights run the sample data's script of their type.
+    m_root.Write("game/data/data_scriptdefs.zip",
+                 TEST_MakeZip({{"about.txt", "scriptdefs"},
+                               {"aiscripts/dynamiclight.txt",
+                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}}));
+    const std::vector<std::string> arguments = WritePackages(packages);
+    TEST_StartFileSystem(m_root, arguments);
+    Start(arguments);
+}
+
+std::vector<std::string> GameWorld::WritePackages(const std::vector<std::vector<GameFile>>& packages)
+{
     std::vector<std::string> arguments;
     for (size_t i = 0; i < packages.size(); ++i) {
         std::vector<ZipMember> files{{"about.txt", "package"}};
@@ -52,17 +69,19 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
         m_root.Write(name, TEST_MakeZip(files));
         arguments.push_back((m_root.Path() / name).string());
     }
-    TEST_StartFileSystem(m_root, arguments);
-    Start(arguments);
+    return arguments;
 }
 
-GameWorld::GameWorld(SampleData)
+GameWorld::GameWorld(SampleData, const std::vector<std::vector<GameFile>>& packages)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-    const char* argv[] = {program.c_str()};
+    std::vector<std::string> arguments = WritePackages(packages);
+    arguments.insert(arguments.begin(), (fs::path(QUARN_BUILD_DIR) / "Quarn").string());
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
     testing::internal::CaptureStdout();
-    ARGS_Construct(1, argv);
+    ARGS_Construct(int(argv.size()), argv.data());
     FILE_Construct();
     testing::internal::GetCapturedStdout();
     Start({});
@@ -81,6 +100,11 @@ void GameWorld::Start(const std::vector<std::string>&)
     RENDERER_Install(renderer);
     TIMER_Construct();
     ANGLE_Construct();
+    testing::internal::CaptureStdout();
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
+    testing::internal::GetCapturedStdout();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -90,6 +114,7 @@ void GameWorld::Start(const std::vector<std::string>&)
     TEXTURE_PrecacheTextures();
     MapHooks hooks;
     hooks.checkMapFile = MAIN_CheckMapFile;
+    hooks.aiSendEvent = AISCRIPT_SendEvent;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
     hooks.assignLights = LIGHT_AssignLights;
     hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
@@ -110,6 +135,10 @@ GameWorld::~GameWorld()
     SURFACE_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    SCRIPTACCESS_SetObjectAccess(nullptr);
+    SCRIPTACCESS_SetWorldAccess(nullptr);
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
     TIMER_Destruct();

@@ -31,9 +31,9 @@ public:
     // The maps go into the maps archive under "maps/"; each package is a
     // ".qpk" named on the command line holding its files.
     explicit GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages = {});
-    // The build's own data archives.
+    // The build's own data archives, and packages as above.
     struct SampleData {};
-    explicit GameWorld(SampleData);
+    explicit GameWorld(SampleData, const std::vector<std::vector<GameFile>>& packages = {});
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
@@ -52,6 +52,8 @@ public:
 
 private:
     void Start(const std::vector<std::string>& arguments);
+    // Writes each package as a ".qpk" and answers their paths.
+    std::vector<std::string> WritePackages(const std::vector<std::vector<GameFile>>& packages);
     TempFolder m_root;
     FatalErrorCatcher m_catcher;
 };

@@ -106,14 +106,31 @@ TEST_F(MapObjects, APlacedRecordIsReadAndTheStreamEndsAfterItWhateverTheClassRea
     EXPECT_EQ(cut->position.z, 0);
     EXPECT_EQ(cut->tag, 0);
 
-    // Texts are cut to 31 characters; positions beyond 32 bits are held.
+    // Texts of 31 characters fit; positions beyond 32 bits are held.
     CMapObject* texts =
-        Read("MapObject", FIXTURE_ThingRecord(1e9f, NAN, -1e9f, 0, 0, 0, 0, {}, std::string(40, 'q')));
+        Read("MapObject", FIXTURE_ThingRecord(1e9f, NAN, -1e9f, 0, 0, 0, 0, {}, std::string(31, 'q')));
     ASSERT_NE(texts, nullptr);
     EXPECT_EQ(std::string(texts->thingProperties[0]), std::string(31, 'q'));
     EXPECT_EQ(texts->position.x, INT32_MAX);
     EXPECT_EQ(texts->position.y, 0);
     EXPECT_EQ(texts->position.z, INT32_MIN);
+    // A longer one does not fit its field: the map is refused, naming the
+    // type, and the stream is past the record all the same.
+    const std::vector<uint8_t> longText = FIXTURE_ThingRecord(0, 0, 0, 0, 0, 0, 0, {}, std::string(32, 'q'));
+    std::string bytes(longText.begin(), longText.end());
+    CMemoryFile stream;
+    stream.AttachBuffer(reinterpret_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    ObjectType* mapObject = OBJECTTYPE_FindType("MapObject");
+    try {
+        mapObject->ReadMapData(mapObject, stream);
+        ADD_FAILURE() << "read";
+    } catch (const CRecoverableError& error) {
+        EXPECT_NE(std::string(error.Text()).find("CMapObject::ReadMapData: A text of 32 characters in a thing of "
+                                                 "type \"MapObject\""),
+                  std::string::npos)
+            << error.Text();
+    }
+    EXPECT_EQ(stream.GetPosition(), int32_t(bytes.size()));
 
     // An editor camera makes no object and is passed over.
     EXPECT_EQ(Read("EditorCamera", FIXTURE_ThingRecord(0, 0, 0)), nullptr);

@@ -42,14 +42,19 @@ Statue : MeshMapObject
     renderingboundingboxoffsetmax = { 1, 2.5, 3 }
     textureoverride = "stone.png", "moss.png"
     animcallback = "idle", 0.5, "creak"
-    script = "statue.txt"
 }
 // Keys of the mesh class and of the record reach derived types too.
 SmallStatue : Statue
 {
     scalez = 0.25
 }
+// A type's script is bound when its objects are made; this one only names it.
+TalkingStatue : Statue
+{
+    script = "statue.txt"
+}
 )"}});
+    EXPECT_STREQ(OBJECTTYPE_FindType("TalkingStatue")->script, "statue.txt");
     for (const char* name : {"Statue", "SmallStatue"}) {
         ObjectType* type = OBJECTTYPE_FindType(name);
         ASSERT_NE(type, nullptr) << name;
@@ -69,7 +74,7 @@ SmallStatue : Statue
         EXPECT_EQ(statue->height, 16 << 16);
         EXPECT_EQ(type->textureOverrideSources.size(), 1u);
         EXPECT_EQ(type->animationCallbacks.size(), 1u);
-        EXPECT_STREQ(type->script, "statue.txt");
+        EXPECT_STREQ(type->script, "");
         OBJECT_DeleteAllObjects();
     }
     // A plain mesh object: scale 1, outline 0.5.

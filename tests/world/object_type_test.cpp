@@ -111,7 +111,7 @@ TEST_F(ObjectTypes, DefinitionsInheritCallbacksDefaultsAndLists)
                                "ImpBrute : Imp { giveitem = Shells , 2 }\n"},
                      {"b.txt", "Sentinel : MeshMapObject {\n"
                                "  textureoverride = \"a.png\", \"b.png\"\n"
-                               "  animcallback = walk, 0.25, \"step.wav\"\n}\n"
+                               "  animcallback = walk, 0.25, \"footstep\"\n}\n"
                                "SentinelRed : Sentinel { textureoverride = c.png, d.png }\n"}});
     const ObjectType* brute = OBJECTTYPE_FindType("ImpBrute");
     ASSERT_NE(brute, nullptr);
@@ -139,7 +139,7 @@ TEST_F(ObjectTypes, DefinitionsInheritCallbacksDefaultsAndLists)
     ASSERT_EQ(red->animationCallbacks.size(), 1u);
     EXPECT_STREQ(red->animationCallbacks[0].animation, "walk");
     EXPECT_FLOAT_EQ(red->animationCallbacks[0].time, 0.25f);
-    EXPECT_STREQ(red->animationCallbacks[0].sound, "step.wav");
+    EXPECT_STREQ(red->animationCallbacks[0].event, "footstep");
 }
 
 TEST_F(ObjectTypes, ReplacementIsFollowedOneStepAcrossSources)
@@ -290,13 +290,15 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
-    // The sample's corona, mesh, particle and decal types give keys of their
-    // gameplay classes (texture, meshes, colours, times).
+    // The sample's map object, corona, mesh and particle types give keys of
+    // their gameplay classes (sizes, flags, texture, meshes, colours, times).
+    MAPOBJECT_LendClass();
     CORONA_LendClass();
     MESHMAPOBJECT_LendClass();
     PARTICLE_LendClass();
     DECAL_LendClass();
     TEST_BuildTypes(files);
+    OBJECTTYPE_SetBuiltinClass("MapObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("CoronaObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("ParticleObject", nullptr);

@@ -21,6 +21,9 @@
 #include "game/light_object.h"
 #include "game/player_start.h"
 #include "platform/services/service_calls.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
@@ -104,6 +107,10 @@ void PlayWorld::Start()
     TIMER_Construct();
     ANGLE_Construct();
     GAME_Construct();
+    // The map objects bind their scripts as they are made.
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -146,6 +153,8 @@ PlayWorld::~PlayWorld()
     SKILL_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
     TIMER_Destruct();

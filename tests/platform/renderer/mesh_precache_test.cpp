@@ -10,6 +10,9 @@
 #include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
@@ -33,6 +36,10 @@ protected:
         ARGS_Construct(1, argv);
         FILE_Construct();
         TEXTURE_PrecacheTextures();
+        // The map objects bind their scripts as they are made.
+        AISCRIPTCOMMAND_Construct();
+        AISCRIPTCOMMAND_InstallHandlers();
+        AISCRIPT_Construct();
         GAME_LendObjectClasses();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
@@ -45,6 +52,8 @@ protected:
         OBJECT_DeleteAllObjects();
         MESH_FreeAllMeshes();
         OBJECTTYPE_Destruct();
+        AISCRIPT_Destruct();
+        AISCRIPTCOMMAND_Destruct();
         TEXTURE_FreeAllTextures();
         FILE_Destruct();
         ARGS_Destruct();

@@ -11,6 +11,9 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -35,6 +38,10 @@ void SceneFixture::SetUpTestSuite()
     ANGLE_Construct();
     TEXTURE_PrecacheTextures();
     SHADER_Construct();
+    // The map objects bind their scripts as they are made.
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -49,6 +56,8 @@ void SceneFixture::TearDownTestSuite()
     OBJECT_DeleteAllObjects();
     SKYBOX_Destruct();
     OBJECTTYPE_Destruct();
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
     SHADER_Destruct();
     TEXTURE_FreeAllTextures();
     FILE_Destruct();

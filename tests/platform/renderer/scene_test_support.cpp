@@ -18,6 +18,9 @@
 #include "game/player_start.h"
 #include "game/render_view.h"
 #include "platform/gfx/image_io.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "world/map.h"
@@ -46,6 +49,10 @@ SampleGame::SampleGame()
     FILE_Construct();
     TIMER_Construct();
     ANGLE_Construct();
+    // The map objects bind their scripts as they are made.
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -91,6 +98,8 @@ SampleGame::~SampleGame()
     SURFACE_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
     TEXTURE_FreeAllTextures();
     TEXTURE_SetExtraTextureLookup(nullptr);
     TEXTURE_SetDecalTextureReceiver(nullptr);

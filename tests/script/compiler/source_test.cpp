@@ -221,7 +221,7 @@ TEST(SampleData, EveryScriptCompiles)
 {
     ScriptFolders folders(TEST_SampleScriptdefs());
     FatalErrorCatcher catcher;
-    EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), "3 AI scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), "6 AI scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "2 weapon scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "3 face action scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));

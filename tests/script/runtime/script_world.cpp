@@ -535,6 +535,16 @@ ScriptServiceAccess MakeServiceAccess()
     s.StartCutscene = [](const char* name) { Log("StartCutscene " + std::string(name)); };
     s.SetNewMapCutscene = [](const char* name) { Log("SetNewMapCutscene " + std::string(name)); };
     s.StartNewMapCutscene = [] { Log("StartNewMapCutscene"); };
+    s.AddMonster = [] { Log("AddMonster"); };
+    s.RemoveMonster = [] { Log("RemoveMonster"); };
+    s.AddTreasureTotal = [] { Log("AddTreasureTotal"); };
+    s.RemoveTreasureTotal = [] { Log("RemoveTreasureTotal"); };
+    s.CapMedal = [](uint32_t tier) { Log("CapMedal " + std::to_string(tier)); };
+    s.FlashCounter = [](int32_t counter) { Log("FlashCounter " + std::to_string(counter)); };
+    s.GetLivesCodeEntered = [] { return false; };
+    s.SetLivesCodeEntered = [](bool entered) { Log("SetLivesCodeEntered " + std::to_string(entered)); };
+    s.GetEpisodeStarted = [] { return uint8_t(0); };
+    s.SetEpisodeStarted = [](uint8_t started) { Log("SetEpisodeStarted " + std::to_string(started)); };
     return s;
 }
 

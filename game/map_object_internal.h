@@ -1,0 +1,18 @@
+// What the map object module's files share among themselves.
+#pragma once
+
+#include "game/map_object.h"
+
+// Counts the object into the map's monsters or treasure (in), or out again.
+void mapobject_CountInMap(const CMapObject& object, bool in);
+
+// Lists the object again in the render octree and, when it belongs there,
+// in the quadtree, and marks it moved for the lights.
+void mapobject_Relink(CMapObject& object);
+
+// The object a callback of a map object type is given: the type's Create
+// made it a CMapObject, so no run-time check is needed on the tick's paths.
+inline CMapObject* mapobject_Of(CObject* object)
+{
+    return static_cast<CMapObject*>(object);
+}

@@ -1,0 +1,16 @@
+// Placeholders; see pending_gameplay.h.
+#include "game/pending_gameplay.h"
+
+float POWERUP_GetDamageMultiplier(const CObject*)
+{
+    return 1.0f;
+}
+
+uint32_t WEAPONOBJECT_GetKillChainDelay(const CObject*)
+{
+    return 0;
+}
+
+void PLAYER_PlayChainSound(uint32_t)
+{
+}

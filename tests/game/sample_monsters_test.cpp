@@ -1,0 +1,135 @@
+// The sample episode's monsters, loaded with the real map loader from the
+// build's data: they stand on the floor and walk by their scripts, the one
+// placed with spawn flag 4 stays away on the hard skills only, and a grunt
+// hit twice hears "damaged" and then "killed".
+#include "core/cvars.h"
+#include "core/skill.h"
+#include "game/player.h"
+#include "script/runtime/script_access.h"
+#include "tests/game/game_world.h"
+#include "tests/game/monster_world.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class SampleMonsters : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!GameWorld::SampleDataBuilt())
+            GTEST_SKIP() << "no sample data in this build";
+        m_world = std::make_unique<GameWorld>(GameWorld::SampleData{});
+        testing::internal::CaptureStdout();
+        SKILL_Construct();
+        testing::internal::GetCapturedStdout();
+        MonsterWorld::LendServices();
+        m_skill = gm_skill.GetValue();
+    }
+    void TearDown() override
+    {
+        if (!m_world)
+            return;
+        gm_skill.SetValue(m_skill);
+        SCRIPTACCESS_SetServiceAccess(nullptr);
+        SKILL_Destruct();
+        m_world.reset();
+    }
+    static void Load(const char* map)
+    {
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(MAP_ChangeMap(map));
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        testing::internal::GetCapturedStdout();
+    }
+    static std::vector<CMapObject*> Grunts()
+    {
+        std::vector<CMapObject*> grunts;
+        CObjectIterator it("Grunt");
+        for (CObject* object = it.Next(); object; object = it.Next())
+            grunts.push_back(MAPOBJECT_GetMapObject(object));
+        return grunts;
+    }
+
+    std::unique_ptr<GameWorld> m_world;
+    int32_t m_skill = 0;
+};
+
+TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHardOnly)
+{
+    // Medium, then the two hard skills of the sample.
+    const struct {
+        int32_t skill;
+        size_t grunts;
+    } cases[] = {{2, 2}, {3, 1}, {4, 1}, {0, 2}};
+    for (const auto& c : cases) {
+        gm_skill.SetValue(c.skill);
+        MonsterWorld::services.clear();
+        Load("E1L1");
+        std::vector<CMapObject*> grunts = Grunts();
+        ASSERT_EQ(grunts.size(), c.grunts) << "skill " << c.skill;
+        EXPECT_EQ(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), "AddMonster"),
+                  std::ptrdiff_t(2))
+            << "both are made; one goes again";
+        MonsterWorld::Tick(600);
+        for (const CMapObject* grunt : Grunts()) {
+            EXPECT_EQ(grunt->position.y, 0) << "on the floor";
+            ASSERT_NE(grunt->standingFace, -1);
+            EXPECT_EQ(MAP_GetFace(uint32_t(grunt->standingFace))->plane.b, 65536);
+            EXPECT_EQ(MonsterWorld::State(grunt), "walk") << "its script runs";
+            EXPECT_NE(grunt->position.x * 3 + grunt->position.z, grunt->previousPosition.x * 3 + grunt->previousPosition.z)
+                << "it walked";
+        }
+        MAP_UnloadMap();
+    }
+}
+
+TEST_F(SampleMonsters, E1L2LoadsAndRuns600Ticks)
+{
+    Load("E1L2");
+    MonsterWorld::Tick(600);
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->standingFace, -1) << "the player came to rest on the floor";
+    MAP_UnloadMap();
+}
+
+TEST_F(SampleMonsters, AGruntHitTwiceIsDamagedThenKilled)
+{
+    gm_skill.SetValue(2);
+    Load("E1L1");
+    MonsterWorld::Tick(10);
+    CMapObject* grunt = Grunts().front();
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    MonsterWorld::services.clear();
+
+    EXPECT_TRUE(grunt->type->Damage(grunt, player, 25, 0));
+    EXPECT_EQ(grunt->health, 15);
+    MonsterWorld::Tick(1);
+    EXPECT_EQ(MonsterWorld::State(grunt), "hurt");
+    EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1);
+
+    EXPECT_TRUE(grunt->type->Damage(grunt, player, 25, 0));
+    MonsterWorld::Tick(1);
+    EXPECT_EQ(MonsterWorld::State(grunt), "dead");
+    EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1) << "killed, not damaged";
+    EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"AddKill"}));
+    EXPECT_EQ(player->score, 100u);
+    EXPECT_EQ(player->killChain, 1u);
+    // Dead, it blocks no more and stands still.
+    const FixedVector at = grunt->position;
+    MonsterWorld::Tick(30);
+    EXPECT_EQ(grunt->position.x, at.x);
+    EXPECT_EQ(grunt->position.z, at.z);
+    EXPECT_TRUE(grunt->mapFlags & MAPOBJECT_NOCOLLISIONAGAINST);
+    MAP_UnloadMap();
+}
+
+} // namespace
