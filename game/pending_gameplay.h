@@ -1,9 +1,9 @@
 // Placeholders for gameplay operations whose modules are not built yet:
 // power-ups, weapon objects and the player's chain sounds. Each answers as
 // if its module had nothing to add (no power-up, no kill-chain delay, no
-// sound). When a module lands,
-// delete its placeholder here and in pending_gameplay.cpp and include the
-// module's own header where these are called.
+// sound). When a module lands, delete its placeholder here and in
+// pending_gameplay.cpp and include the module's own header where these are
+// called.
 #pragma once
 
 #include <cstdint>
