@@ -48,6 +48,7 @@ public:
     // Draws the mesh through the renderer.
     void Render() override;
 
+    bool IsDynamicallyLit() const override { return !(flags2 & MAPOBJECT2_NODYNAMICLIGHTING); }
     void PrecacheMesh() override;
     void PrecacheTexture() override {}
     void LinkMesh(const char* function, bool computeScale) override;

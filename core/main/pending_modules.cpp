@@ -65,7 +65,6 @@ void EXTRATEXTURE_Construct() {}
 void EXTRATEXTURE_Destruct() {}
 void CROSSHAIR_Construct() {}
 void CROSSHAIR_Destruct() {}
-void LIGHT_LinkLightsToObjects() {}
 bool DECAL_BuildDecalGeometry(CObject*, uint32_t, const FixedVector&, int32_t) { return false; }
 void DECAL_SetFaceIndex(CObject*, int32_t) {}
 int32_t DECAL_GetRadius(const CObject*) { return 0; }

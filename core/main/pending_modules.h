@@ -57,8 +57,6 @@ void EXTRATEXTURE_Construct();
 void EXTRATEXTURE_Destruct();
 void CROSSHAIR_Construct();
 void CROSSHAIR_Destruct();
-// Links every light with the map objects its box reaches.
-void LIGHT_LinkLightsToObjects();
 // Decals: projection onto the faces around a point (false: none took it),
 // the face a decal sits on, its radius, and the shift of its vertices.
 bool DECAL_BuildDecalGeometry(CObject* decal, uint32_t faceIndex, const FixedVector& point, int32_t random);
