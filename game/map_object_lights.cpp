@@ -16,6 +16,7 @@
 #include "game/mesh_map_object.h"
 #include "world/collision.h"
 #include "world/collision_geometry.h"
+#include "world/object_type.h"
 #include "world/octree.h"
 
 #include <algorithm>
@@ -63,12 +64,20 @@ void CMapObject::LinkToLights()
     }
     mapobject_DropLightsApart(*this);
     // The lights listed with it in its octree leaves; a light listed in
-    // several of them is linked by the first.
+    // several of them is linked by the first. A leaf holds objects of few
+    // types: the answer for the last type met is kept.
+    const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    const ObjectType* lastType = nullptr;
+    bool lastIsLight = false;
     for (const OctreeNode* leaf : octreeLeaves) {
         for (CMapObjectBase* other : leaf->objects) {
-            CLightObject* light = LIGHT_Get(other);
-            if (!light || !COLLISION_BoxesOverlap(light->box, box) || mapobject_LinksTo(*this, light))
+            if (other->type != lastType) {
+                lastType = other->type;
+                lastIsLight = OBJECTTYPE_IsKindOf(lastType, lightType);
+            }
+            if (!lastIsLight || !COLLISION_BoxesOverlap(other->box, box) || mapobject_LinksTo(*this, other))
                 continue;
+            CLightObject* light = static_cast<CLightObject*>(other);
             light->objectsInRange.push_back(this);
             lightLinks.push_back(LightLink{light, 0, 0, 0});
         }
@@ -77,10 +86,11 @@ void CMapObject::LinkToLights()
     relinkDue = 0;
 }
 
+// An object that is not drawn with dynamic lighting has no links to drop,
+// unless it stopped being drawn so after it was linked: then its links go
+// too, so that no light keeps it once it is gone.
 void CMapObject::UnlinkFromLights()
 {
-    if (!IsDynamicallyLit())
-        return;
     for (const LightLink& link : lightLinks)
         mapobject_LeaveLight(link.light, this);
     lightLinks.clear();
@@ -234,10 +244,10 @@ static int32_t mapobject_Fixed(float units)
     return scaled < double(INT32_MAX) ? int32_t(scaled) : INT32_MAX;
 }
 
-// The space the object's shadow may fall in: from the aggregate light, 256
-// units away from it, spread 45 degrees every way; then the faces and face
-// tag groups there that face the light, each once.
-static void mapobject_UpdateShadow(CMeshMapObject& object)
+// The space the object's shadow may fall in, from the aggregate light 256
+// units away from it, spread 45 degrees every way; and the light the shadow
+// is cast from.
+static void mapobject_SetShadowSpace(CMeshMapObject& object)
 {
     const GfxVector3 away{-object.lightDirection[0] * 256.0f, -object.lightDirection[1] * 256.0f,
                           -object.lightDirection[2] * 256.0f};
@@ -267,7 +277,12 @@ static void mapobject_UpdateShadow(CMeshMapObject& object)
     }
     object.shadowLight[3] = 1.0f;
     object.shadowView = object.lightView;
+}
 
+// The faces and face tag groups in the shadow's space that face the light,
+// each once: those that receive the shadow.
+static void mapobject_GatherShadowFaces(CMeshMapObject& object)
+{
     LightGather gather;
     gather.box = object.shadowBox;
     std::copy(object.lightDirection, object.lightDirection + 3, gather.direction);
@@ -289,10 +304,12 @@ void CMapObject::UpdateLighting()
     const FixedVector centreFixed = mapobject_Centre(*this);
     const float centre[3] = {float(centreFixed.x) * mapobject_UNITS, float(centreFixed.y) * mapobject_UNITS,
                              float(centreFixed.z) * mapobject_UNITS};
+    const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    const ObjectType* spotType = OBJECTTYPE_GetBuiltinType(BUILTIN_SPOTLIGHT);
     for (const LightLink& link : lightLinks) {
-        const CLightObject* light = dynamic_cast<const CLightObject*>(link.light);
-        if (!light || link.fade == 0)
+        if (link.fade == 0 || !link.light || !link.light->IsKindOf(lightType))
             continue;
+        const CLightObject* light = static_cast<const CLightObject*>(link.light);
         const float offset[3] = {float(light->position.x) * mapobject_UNITS - centre[0],
                                  float(light->position.y) * mapobject_UNITS - centre[1],
                                  float(light->position.z) * mapobject_UNITS - centre[2]};
@@ -305,9 +322,9 @@ void CMapObject::UpdateLighting()
             if (light->fadeType == 2)
                 a *= a;
         }
-        if (const CSpotLight* spot = dynamic_cast<const CSpotLight*>(light)) {
+        if (light->IsKindOf(spotType)) {
             const float toPoint[3] = {-offset[0], -offset[1], -offset[2]};
-            a *= mapobject_SpotFactor(*spot, toPoint, d);
+            a *= mapobject_SpotFactor(*static_cast<const CSpotLight*>(light), toPoint, d);
             if (a <= 0.0f)
                 continue;
         }
@@ -321,7 +338,9 @@ void CMapObject::UpdateLighting()
         }
     }
     mapobject_SetAggregate(*this, colour, direction);
-    CMeshMapObject* mesh = dynamic_cast<CMeshMapObject*>(this);
-    if (mesh && !(flags2 & MAPOBJECT2_NODYNAMICSHADOW))
-        mapobject_UpdateShadow(*mesh);
+    if (!(flags2 & MAPOBJECT2_NODYNAMICSHADOW) && IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT))) {
+        CMeshMapObject& mesh = static_cast<CMeshMapObject&>(*this);
+        mapobject_SetShadowSpace(mesh);
+        mapobject_GatherShadowFaces(mesh);
+    }
 }

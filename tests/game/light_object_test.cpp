@@ -207,10 +207,15 @@ TEST_F(Lights, AnObjectWithoutDynamicLightingNeverLinks)
     EXPECT_TRUE(Lists(light, object));
     light->objectsInRange.clear();
 
-    // The same object with dynamic lighting is linked.
+    // The same object with dynamic lighting is linked; should it lose its
+    // dynamic lighting later, its removal still takes it from the light.
     object->flags2 &= ~MAPOBJECT2_NODYNAMICLIGHTING;
     object->LinkToLights();
     EXPECT_NE(LightWorld::Link(object, light), nullptr);
+    object->flags2 |= MAPOBJECT2_NODYNAMICLIGHTING;
+    OBJECT_RemoveObject(object);
+    EXPECT_FALSE(Lists(light, object));
+    LightWorld::Tick();
 }
 
 TEST_F(Lights, ALightFadesInOverEightTicksWhenItComesIntoSightAndOutOverEight)
