@@ -10,8 +10,9 @@
 //  - hud_tweakweaponoffset, hud_crosshair: the HUD;
 //  - menu_display*: the video settings menu;
 //  - vid_fullscreen, vid_vsync, vid_fov (device reset), vid_anisotropicfiltering,
-//    vid_mipmapping, vid_multisamplequality, vid_brightness,
-//    vid_aggregatelighting: the renderer front end;
+//    vid_mipmapping, vid_multisamplequality, vid_brightness: the renderer
+//    front end;
+//  - vid_aggregatelighting: the lights (gameplay);
 //  - snd_sfxvolume, snd_musicvolume, snd_optimizefor: the sound front end;
 //  - snd_reverbpreset, snd_reverb_wetdrymix, snd_echo_*: the sound engine.
 #include "core/cvars.h"

@@ -33,6 +33,7 @@ void GAME_LendObjectClasses()
     ScriptObjectAccess objects = {};
     MAPOBJECT_FillScriptAccess(objects);
     PLAYER_FillScriptAccess(objects);
+    LIGHT_FillScriptAccess(objects);
     EFFECTS_LendScriptAccess(objects);
     SCRIPTACCESS_SetObjectAccess(&objects);
     SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());

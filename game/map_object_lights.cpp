@@ -1,18 +1,20 @@
-// A map object's side of the dynamic lights: the links to the lights whose
-// boxes reach it, their fade as they come into and out of sight, and the
-// one aggregate light the renderer lights and shadows the object with.
+// A map object's side of the lights: the links to the lights whose boxes
+// reach it, their fade as they come into and out of sight, and the one
+// aggregate light the renderer lights and shadows the object with.
 //
 // LinkToLights, UnlinkFromLights and UnlinkLightsOutOfRange change the
-// lights' lists and run on the main thread; UpdateLightVisibility and
-// UpdateLighting run on the object workers and write only the object's own
-// links and lighting result. Nothing here marks the objects it meets, so no
-// mark is shared between threads.
+// lights' lists and run on the main thread. UpdateLightVisibility,
+// UpdateLighting and the shadow's faces run on the object workers: they
+// write only the object's own links and lighting result, read the lights
+// and the map, and set no marks on faces, groups or objects.
 #include "game/map_object.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "game/light_object.h"
+#include "game/mesh_map_object.h"
+#include "world/collision.h"
 #include "world/collision_geometry.h"
 #include "world/object_type.h"
 #include "world/octree.h"
@@ -23,11 +25,35 @@
 constexpr float mapobject_UNITS = 1.0f / 65536.0f;
 constexpr float mapobject_PER_DEGREE = 11930464.0f;
 
-static void mapobject_DropFirst(std::vector<CObject*>& list, const CObject* entry)
+static bool mapobject_LinksTo(const CMapObject& object, const CObject* light)
 {
-    const auto found = std::find(list.begin(), list.end(), entry);
-    if (found != list.end())
-        list.erase(found);
+    return std::any_of(object.lightLinks.begin(), object.lightLinks.end(),
+                       [light](const LightLink& link) { return link.light == light; });
+}
+
+// Takes the object out of the light's lit objects (its first entry).
+static void mapobject_LeaveLight(CObject* light, const CMapObject* object)
+{
+    CMapObject* holder = MAPOBJECT_GetMapObject(light);
+    if (!holder)
+        return;
+    const auto found = std::find(holder->objectsInRange.begin(), holder->objectsInRange.end(), object);
+    if (found != holder->objectsInRange.end())
+        holder->objectsInRange.erase(found);
+}
+
+// Drops the links whose lights' boxes no longer overlap the object's box.
+static void mapobject_DropLightsApart(CMapObject& object)
+{
+    for (size_t i = 0; i < object.lightLinks.size();) {
+        CMapObject* light = MAPOBJECT_GetMapObject(object.lightLinks[i].light);
+        if (light && COLLISION_BoxesOverlap(light->box, object.box)) {
+            ++i;
+            continue;
+        }
+        mapobject_LeaveLight(light, &object);
+        object.lightLinks.erase(object.lightLinks.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void CMapObject::LinkToLights()
@@ -36,20 +62,10 @@ void CMapObject::LinkToLights()
         relinkDue = 0;
         return;
     }
-    // Lights that no longer reach the object.
-    for (size_t i = 0; i < lightLinks.size();) {
-        CMapObject* light = MAPOBJECT_GetMapObject(lightLinks[i].light);
-        if (light && COLLISION_BoxesOverlap(light->box, box)) {
-            ++i;
-            continue;
-        }
-        if (light)
-            mapobject_DropFirst(light->objectsInRange, this);
-        lightLinks.erase(lightLinks.begin() + std::ptrdiff_t(i));
-    }
-    // Lights listed with it in its octree leaves; one listed in several
-    // leaves is linked at its first meeting and found linked after.
-    // A leaf holds objects of few types: the last type's answer is kept.
+    mapobject_DropLightsApart(*this);
+    // The lights listed with it in its octree leaves; a light listed in
+    // several of them is linked by the first. A leaf holds objects of few
+    // types: the answer for the last type met is kept.
     const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
     const ObjectType* lastType = nullptr;
     bool lastIsLight = false;
@@ -59,12 +75,9 @@ void CMapObject::LinkToLights()
                 lastType = other->type;
                 lastIsLight = OBJECTTYPE_IsKindOf(lastType, lightType);
             }
-            if (!lastIsLight || !COLLISION_BoxesOverlap(other->box, box))
+            if (!lastIsLight || !COLLISION_BoxesOverlap(other->box, box) || mapobject_LinksTo(*this, other))
                 continue;
-            CMapObject* light = static_cast<CMapObject*>(other);
-            if (std::any_of(lightLinks.begin(), lightLinks.end(),
-                            [light](const LightLink& link) { return link.light == light; }))
-                continue;
+            CLightObject* light = static_cast<CLightObject*>(other);
             light->objectsInRange.push_back(this);
             lightLinks.push_back(LightLink{light, 0, 0, 0});
         }
@@ -73,94 +86,148 @@ void CMapObject::LinkToLights()
     relinkDue = 0;
 }
 
+// An object that is not drawn with dynamic lighting has no links to drop,
+// unless it stopped being drawn so after it was linked: then its links go
+// too, so that no light keeps it once it is gone.
 void CMapObject::UnlinkFromLights()
 {
-    if (!IsDynamicallyLit())
-        return;
     for (const LightLink& link : lightLinks)
-        if (CMapObject* light = MAPOBJECT_GetMapObject(link.light))
-            mapobject_DropFirst(light->objectsInRange, this);
+        mapobject_LeaveLight(link.light, this);
     lightLinks.clear();
 }
 
 void CMapObject::UnlinkLightsOutOfRange()
 {
-    const auto apart = [this](const CMapObject* other) { return !other || !COLLISION_BoxesOverlap(other->box, box); };
-    // The lights it left.
-    for (size_t i = 0; i < lightLinks.size();) {
-        CMapObject* light = MAPOBJECT_GetMapObject(lightLinks[i].light);
-        if (!apart(light)) {
-            ++i;
-            continue;
-        }
-        if (light)
-            mapobject_DropFirst(light->objectsInRange, this);
-        lightLinks.erase(lightLinks.begin() + std::ptrdiff_t(i));
-    }
-    std::erase_if(lightsInRange, [&](CObject* light) { return apart(MAPOBJECT_GetMapObject(light)); });
-    // On a light: the objects it no longer reaches.
+    mapobject_DropLightsApart(*this);
+    const auto apart = [this](CObject* other) {
+        const CMapObject* mapObject = MAPOBJECT_GetMapObject(other);
+        return !mapObject || !COLLISION_BoxesOverlap(mapObject->box, box);
+    };
+    std::erase_if(lightsInRange, apart);
+    // On a light: the objects it no longer reaches light without it.
     for (size_t i = 0; i < objectsInRange.size();) {
-        CMapObject* lit = MAPOBJECT_GetMapObject(objectsInRange[i]);
-        if (!apart(lit)) {
+        if (!apart(objectsInRange[i])) {
             ++i;
             continue;
         }
-        if (lit)
+        if (CMapObject* lit = MAPOBJECT_GetMapObject(objectsInRange[i])) {
             std::erase_if(lit->lightLinks, [this](const LightLink& link) { return link.light == this; });
+            lit->lightingDirty = 1;
+        }
         objectsInRange.erase(objectsInRange.begin() + std::ptrdiff_t(i));
     }
     rangeCheckDue = 0;
 }
 
-// Every linked light counts as seen from the object: the trace of each
-// link's line of sight on the worker threads comes with the light objects.
-// A link met for the first time starts fully faded in.
+// The object's centre: its position raised by half its height.
+static FixedVector mapobject_Centre(const CMapObject& object)
+{
+    return {object.position.x, int32_t(uint32_t(object.position.y) + uint32_t(object.GetHeight() / 2)),
+            object.position.z};
+}
+
 void CMapObject::UpdateLightVisibility()
 {
+    visibilityTraceDue = 0;
+    if (!IsDynamicallyLit())
+        return;
+    const FixedVector centre = mapobject_Centre(*this);
     for (LightLink& link : lightLinks) {
-        link.visible = 1;
+        const CMapObjectBase* light = MAPOBJECT_Get(link.light);
+        if (!light)
+            continue;
+        CollisionSegment segment;
+        COLLISION_SetupSegment(segment, centre, light->position);
+        link.visible = COLLISION_SegmentClearOfFaces(segment, PASS_LIGHT) ? 1 : 0;
+        // A light met for the first time shows as it is, without a fade.
         if (!link.seen) {
             link.seen = 1;
             link.fade = link.visible ? 8 : 0;
         }
     }
-    visibilityTraceDue = 0;
     lightingDirty = 1;
+}
+
+// The aggregate light from the sums: its direction (toward the lights),
+// its place on the far side of that direction by the object's size, its
+// colour with the largest component 1, and its view of the object.
+static void mapobject_SetAggregate(CMapObject& object, float colour[3], float direction[3])
+{
+    const float r = float(object.radius) * mapobject_UNITS;
+    const float h = std::fabs(float(object.GetHeight()) * mapobject_UNITS);
+    const FixedVector centre = mapobject_Centre(object);
+    const float length =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (length > 0.0f && std::isfinite(length)) {
+        for (int axis = 0; axis < 3; ++axis)
+            direction[axis] /= length;
+    } else {
+        // An object of no size lit by nothing: from straight above.
+        direction[0] = direction[2] = 0.0f;
+        direction[1] = 1.0f;
+    }
+    const float reach = std::sqrt(2.25f * r * r + (r / 2.0f + h) * (r / 2.0f + h));
+    const float brightness = std::sqrt(colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2]);
+    const float largest = std::max({colour[0], colour[1], colour[2]}) / brightness;
+    const bool coloured = brightness > 0.0f && std::isfinite(brightness) && largest > 0.0f;
+    const float at[3] = {float(centre.x) * mapobject_UNITS, float(centre.y) * mapobject_UNITS,
+                         float(centre.z) * mapobject_UNITS};
+    for (int axis = 0; axis < 3; ++axis) {
+        object.lightDirection[axis] = direction[axis];
+        object.lightPosition[axis] = at[axis] + direction[axis] * reach;
+        object.lightColor[axis] = coloured ? colour[axis] / brightness / largest : 1.0f;
+    }
+    object.lightDirection[3] = object.lightPosition[3] = object.lightColor[3] = 1.0f;
+    const float horizontal = std::sqrt(direction[0] * direction[0] + direction[2] * direction[2]);
+    const float viewAngles[3] = {float(ANGLE_ArcTan(-direction[0], -direction[2])) / mapobject_PER_DEGREE,
+                                 float(ANGLE_ArcTan(-direction[1], horizontal)) / mapobject_PER_DEGREE, 0.0f};
+    RENDERER_SetViewMatrix(&object.lightView, object.lightPosition, viewAngles);
+}
+
+// Where nothing lights the object: white, from above and behind on the
+// left.
+static void mapobject_StartSums(const CMapObject& object, float colour[3], float direction[3])
+{
+    const float r = float(object.radius) * mapobject_UNITS;
+    const float h = std::fabs(float(object.GetHeight()) * mapobject_UNITS);
+    colour[0] = colour[1] = colour[2] = 1.0f;
+    direction[0] = -2.0f * r;
+    direction[1] = r + h / 2.0f;
+    direction[2] = 0.0f;
 }
 
 void CMapObject::SetUnlitLighting()
 {
-    const float r = float(radius) / 65536.0f, h = std::fabs(float(GetHeight()) / 65536.0f);
-    float direction[3] = {-2.0f * r, r + h / 2.0f, 0.0f};
-    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
-    if (length > 0)
-        direction[0] /= length, direction[1] /= length;
-    else
-        direction[1] = 1.0f;
-    const float reach = std::sqrt(2.25f * r * r + (r / 2.0f + h) * (r / 2.0f + h));
-    const float centre[3] = {float(position.x) / 65536.0f, float(position.y) / 65536.0f + h / 2.0f,
-                             float(position.z) / 65536.0f};
-    for (int axis = 0; axis < 3; ++axis) {
-        lightDirection[axis] = direction[axis];
-        lightPosition[axis] = centre[axis] + direction[axis] * reach;
-        lightColor[axis] = 1.0f;
-    }
-    lightDirection[3] = lightPosition[3] = lightColor[3] = 1.0f;
+    float colour[3], direction[3];
+    mapobject_StartSums(*this, colour, direction);
+    mapobject_SetAggregate(*this, colour, direction);
 }
 
-// How much of a spot light's cone reaches the point: 1 inside the inner
-// cone, 0 outside the outer one, in between linearly in the cosine.
+// The cosine of a cone's edge about a spot light's axis: the axis with its
+// pitch turned by the cone angle (degrees).
+static float mapobject_ConeEdge(float degrees, uint32_t yaw, uint32_t pitch)
+{
+    const double scaled = double(degrees) * double(mapobject_PER_DEGREE);
+    const uint32_t cone = std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? uint32_t(int64_t(scaled)) : 0;
+    const float cy = ANGLE_Cos(yaw), sy = ANGLE_Sin(yaw);
+    return ANGLE_Cos(pitch - cone) * ANGLE_Cos(pitch) * (cy * cy + sy * sy) +
+           ANGLE_Sin(pitch - cone) * ANGLE_Sin(pitch);
+}
+
+// How much of a spot light reaches a point at the distance along toPoint
+// (from the light): 1 inside the inner cone, 0 outside the outer one, in
+// between linearly in the cosine.
 static float mapobject_SpotFactor(const CSpotLight& spot, const float toPoint[3], float distance)
 {
-    const float cosPitch = ANGLE_Cos(spot.angles[1]);
-    const float forward[3] = {cosPitch * ANGLE_Sin(spot.angles[0]), ANGLE_Sin(spot.angles[1]),
-                              cosPitch * ANGLE_Cos(spot.angles[0])};
     if (distance <= 0.0f)
         return 1.0f;
+    const uint32_t yaw = spot.angles[0], pitch = spot.angles[1];
+    const float cosPitch = ANGLE_Cos(pitch);
+    const float forward[3] = {cosPitch * ANGLE_Sin(yaw), ANGLE_Sin(pitch), cosPitch * ANGLE_Cos(yaw)};
     const float cosine =
         (forward[0] * toPoint[0] + forward[1] * toPoint[1] + forward[2] * toPoint[2]) / distance;
-    const float inner = ANGLE_Cos(uint32_t(int64_t(spot.inner * mapobject_PER_DEGREE)));
-    const float outer = ANGLE_Cos(uint32_t(int64_t(spot.outer * mapobject_PER_DEGREE)));
+    const float inner = mapobject_ConeEdge(spot.inner, yaw, pitch);
+    const float outer = mapobject_ConeEdge(spot.outer, yaw, pitch);
     if (cosine < outer)
         return 0.0f;
     if (cosine >= inner || inner <= outer)
@@ -168,16 +235,75 @@ static float mapobject_SpotFactor(const CSpotLight& spot, const float toPoint[3]
     return std::min((cosine - outer) / (inner - outer), 1.0f);
 }
 
+// The box a 16.16 coordinate in units falls in, kept within 32 bits.
+static int32_t mapobject_Fixed(float units)
+{
+    const double scaled = double(units) * 65536.0;
+    if (!(scaled > double(INT32_MIN)))
+        return std::isnan(scaled) ? 0 : INT32_MIN;
+    return scaled < double(INT32_MAX) ? int32_t(scaled) : INT32_MAX;
+}
+
+// The space the object's shadow may fall in, from the aggregate light 256
+// units away from it, spread 45 degrees every way; and the light the shadow
+// is cast from.
+static void mapobject_SetShadowSpace(CMeshMapObject& object)
+{
+    const GfxVector3 away{-object.lightDirection[0] * 256.0f, -object.lightDirection[1] * 256.0f,
+                          -object.lightDirection[2] * 256.0f};
+    const GfxVector3 origin{object.lightPosition[0], object.lightPosition[1], object.lightPosition[2]};
+    GfxVector3 points[6] = {origin, origin + away};
+    GfxMatrix turns[4];
+    GFX_MatrixRotationY(&turns[0], 0.785398f);
+    GFX_MatrixRotationY(&turns[1], -0.785398f);
+    GFX_MatrixRotationX(&turns[2], 0.785398f);
+    GFX_MatrixRotationX(&turns[3], -0.785398f);
+    for (int i = 0; i < 4; ++i) {
+        GfxVector4 turned;
+        GFX_Vec3Transform(&turned, &away, &turns[i]);
+        points[2 + i] = origin + GfxVector3{turned.x, turned.y, turned.z};
+    }
+    GfxVector3 low = points[0], high = points[0];
+    for (const GfxVector3& p : points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    object.shadowBox = Box{mapobject_Fixed(low.x),  mapobject_Fixed(low.y),  mapobject_Fixed(low.z),
+                           mapobject_Fixed(high.x), mapobject_Fixed(high.y), mapobject_Fixed(high.z)};
+
+    for (int axis = 0; axis < 3; ++axis) {
+        object.shadowLight[axis] = object.lightPosition[axis];
+        object.shadowDirection[axis] = object.lightDirection[axis];
+    }
+    object.shadowLight[3] = 1.0f;
+    object.shadowView = object.lightView;
+}
+
+// The faces and face tag groups in the shadow's space that face the light,
+// each once: those that receive the shadow.
+static void mapobject_GatherShadowFaces(CMeshMapObject& object)
+{
+    LightGather gather;
+    gather.box = object.shadowBox;
+    std::copy(object.lightDirection, object.lightDirection + 3, gather.direction);
+    if (const OctreeNode* root = OCTREE_GetOctree(OCTREE_COLLISION))
+        OCTREE_GatherLightFaces(root, gather);
+    LIGHT_RemoveRepeats(gather.faces);
+    LIGHT_RemoveRepeats(gather.groups);
+    object.shadowFaces = std::move(gather.faces);
+    object.shadowTagGroups = std::move(gather.groups);
+}
+
 void CMapObject::UpdateLighting()
 {
     lightingDirty = 0;
     if (!IsDynamicallyLit())
         return;
-    const float r = float(radius) * mapobject_UNITS, h = std::fabs(float(GetHeight()) * mapobject_UNITS);
-    const float centre[3] = {float(position.x) * mapobject_UNITS, float(position.y) * mapobject_UNITS + h / 2.0f,
-                             float(position.z) * mapobject_UNITS};
-    float colour[3] = {1.0f, 1.0f, 1.0f};
-    float direction[3] = {-2.0f * r, r + h / 2.0f, 0.0f};
+    float colour[3], direction[3];
+    mapobject_StartSums(*this, colour, direction);
+    const FixedVector centreFixed = mapobject_Centre(*this);
+    const float centre[3] = {float(centreFixed.x) * mapobject_UNITS, float(centreFixed.y) * mapobject_UNITS,
+                             float(centreFixed.z) * mapobject_UNITS};
     const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
     const ObjectType* spotType = OBJECTTYPE_GetBuiltinType(BUILTIN_SPOTLIGHT);
     for (const LightLink& link : lightLinks) {
@@ -211,26 +337,10 @@ void CMapObject::UpdateLighting()
             direction[axis] += offset[axis] * w;
         }
     }
-    const float length =
-        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-    if (length > 0.0f)
-        for (float& axis : direction)
-            axis /= length;
-    else
-        direction[0] = direction[2] = 0.0f, direction[1] = 1.0f;
-    const float reach = std::sqrt(2.25f * r * r + (r / 2.0f + h) * (r / 2.0f + h));
-    const float brightness = std::sqrt(colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2]);
-    for (float& channel : colour)
-        channel /= brightness;
-    const float largest = std::max({colour[0], colour[1], colour[2]});
-    for (int axis = 0; axis < 3; ++axis) {
-        lightDirection[axis] = direction[axis];
-        lightPosition[axis] = centre[axis] + direction[axis] * reach;
-        lightColor[axis] = largest > 0.0f ? colour[axis] / largest : 1.0f;
+    mapobject_SetAggregate(*this, colour, direction);
+    if (!(flags2 & MAPOBJECT2_NODYNAMICSHADOW) && IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT))) {
+        CMeshMapObject& mesh = static_cast<CMeshMapObject&>(*this);
+        mapobject_SetShadowSpace(mesh);
+        mapobject_GatherShadowFaces(mesh);
     }
-    lightDirection[3] = lightPosition[3] = lightColor[3] = 1.0f;
-    const float horizontal = std::sqrt(direction[0] * direction[0] + direction[2] * direction[2]);
-    const float viewAngles[3] = {float(ANGLE_ArcTan(-direction[0], -direction[2])) / mapobject_PER_DEGREE,
-                                 float(ANGLE_ArcTan(-direction[1], horizontal)) / mapobject_PER_DEGREE, 0.0f};
-    RENDERER_SetViewMatrix(&lightView, lightPosition, viewAngles);
 }

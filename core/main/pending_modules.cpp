@@ -50,7 +50,6 @@ void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right)
 {
     left = right = 0;
 }
-void LIGHT_LinkLightsToObjects() {}
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer)
 {
     if (number < 1000)

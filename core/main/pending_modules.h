@@ -38,8 +38,6 @@ void PLAYER_LowerLowestSkill(int32_t skill);
 // The speeds of the player's two rumble channels (the player's fields; 0
 // while a channel is off or there is no player).
 void PLAYER_GetRumbleSpeeds(uint16_t& left, uint16_t& right);
-// Links every light with the map objects its box reaches.
-void LIGHT_LinkLightsToObjects();
 // The player's score text: the number with thousands separators ("%d,%03d", ...).
 void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
 // The player's per-tick input record, which replay playback writes; until

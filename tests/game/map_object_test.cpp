@@ -85,13 +85,15 @@ TEST_F(MapObjects, APlacedRecordIsReadAndTheStreamEndsAfterItWhateverTheClassRea
                                               Concat(FIXTURE_Words({1, 1, 1, 1, 10}, {0}), FIXTURE_Words({20, 35})))));
     ASSERT_NE(spot, nullptr);
     EXPECT_EQ(spot->outer, 35.0f);
-    // A script name of 6 bytes, and a byte more in the record.
-    const std::vector<uint8_t> script = {'a', 'b', '.', 't', 'x', 't', 'z'};
+    // A script name of 16 bytes, and a byte more in the record.
+    const std::string name = "dynamiclight.txt";
+    std::vector<uint8_t> script(name.begin(), name.end());
+    script.push_back('z');
     CDynamicLight* dynamic = dynamic_cast<CDynamicLight*>(Read(
         "DynamicLight",
-        FIXTURE_ThingRecord(0, 0, 0, 0, 0, 0, 0, Concat(FIXTURE_Words({1, 1, 1, 3, 10}, {0, 6}), script))));
+        FIXTURE_ThingRecord(0, 0, 0, 0, 0, 0, 0, Concat(FIXTURE_Words({1, 1, 1, 3, 10}, {0, 16}), script))));
     ASSERT_NE(dynamic, nullptr);
-    EXPECT_STREQ(dynamic->script, "ab.txt");
+    EXPECT_STREQ(dynamic->scriptName, "dynamiclight.txt");
     EXPECT_EQ(dynamic->GetIntensity(), 3.0f);
     dynamic->on = 0;
     EXPECT_EQ(dynamic->GetIntensity(), 0.0f);
