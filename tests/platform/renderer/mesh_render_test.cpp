@@ -256,7 +256,7 @@ TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
     CMeshMapObject* monster = Thing("monster.x", 300);
     ASSERT_NE(monster->mesh, nullptr);
     ASSERT_EQ(monster->mesh->skinned, 1);
-    ASSERT_EQ(monster->mesh->animationSetCount, 2u);
+    ASSERT_EQ(monster->mesh->animationSetCount, 5u);
     ASSERT_NE(monster->animationController, nullptr);
     const auto project = [this, W, H](GfxVector3 p) { return Project(p, float(W), float(H)); };
 
