@@ -546,17 +546,20 @@ XFileDocument Monster()
         BoneAnimation("attack", "Chest", offset(2), X, {0, 0.1f, 0.25f, -0.15f, -0.1f, 0, 0}, 5));
     attack.animations.push_back(BoneAnimation("attack", "Jaw", offset(5), X, {0.1f, 0.4f, 0.5f, 0.2f, 0.1f, 0.1f, 0.1f}, 5));
     document.animationSets.push_back(std::move(attack));
-    // Die: a second and a half falling back onto the floor, knees giving way.
+    // Die: a second and a half falling onto its back, legs out ahead and
+    // arms flung wide.
     XFileAnimationSet die;
     die.name = "die";
     die.ticksPerSecond = 30;
-    die.animations.push_back(BoneAnimation("die", "Hips", offset(0), X, {0, -0.2f, -0.6f, -1.1f, -1.45f, -1.55f}, 9,
-                                           {0, -0.08f, -0.3f, -0.55f, -0.72f, -0.78f}));
-    die.animations.push_back(BoneAnimation("die", "LeftThigh", offset(14), X, {0, 0.4f, 0.9f, 1.2f, 1.3f, 1.3f}, 9));
-    die.animations.push_back(BoneAnimation("die", "RightThigh", offset(17), X, {0, 0.3f, 0.8f, 1.1f, 1.2f, 1.2f}, 9));
-    die.animations.push_back(BoneAnimation("die", "LeftShin", offset(15), X, {0, -0.6f, -1.2f, -0.8f, -0.3f, -0.2f}, 9));
-    die.animations.push_back(BoneAnimation("die", "RightShin", offset(18), X, {0, -0.5f, -1.1f, -0.7f, -0.3f, -0.2f}, 9));
-    die.animations.push_back(BoneAnimation("die", "Head", offset(4), X, {0, 0.2f, 0.4f, 0.3f, 0.1f, 0.1f}, 9));
+    die.animations.push_back(BoneAnimation("die", "Hips", offset(0), X, {0, 0.3f, 0.8f, 1.3f, 1.5f, 1.57f}, 9,
+                                           {0, -0.1f, -0.3f, -0.55f, -0.7f, -0.75f}));
+    die.animations.push_back(BoneAnimation("die", "LeftThigh", offset(14), X, {0, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightThigh", offset(17), X, {0, 0.3f, 0.35f, 0.2f, 0.1f, 0.1f}, 9));
+    die.animations.push_back(BoneAnimation("die", "LeftShin", offset(15), X, {0, -0.3f, -0.5f, -0.3f, -0.1f, -0.05f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightShin", offset(18), X, {0, -0.4f, -0.6f, -0.3f, -0.2f, -0.1f}, 9));
+    die.animations.push_back(BoneAnimation("die", "LeftUpperArm", offset(7), Z, {0, -0.4f, -0.9f, -1.2f, -1.3f, -1.3f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightUpperArm", offset(11), Z, {0, 0.4f, 0.9f, 1.2f, 1.3f, 1.3f}, 9));
+    die.animations.push_back(BoneAnimation("die", "Head", offset(4), X, {0, -0.2f, -0.3f, 0.1f, 0.2f, 0.2f}, 9));
     document.animationSets.push_back(std::move(die));
     // Look: the two poses the look-delta blend works from, the head turned
     // 75 degrees one way at tick 10 (used for targets at smaller yaws) and
@@ -570,6 +573,23 @@ XFileDocument Monster()
     look.animations.push_back(BoneAnimation("look", "Head", offset(4), Y, {0, most, -most, -most}, 10));
     look.animations.push_back(BoneAnimation("look", "Neck", offset(3), Y, {0, most / 3, -most / 3, -most / 3}, 10));
     document.animationSets.push_back(std::move(look));
+    // A bone that a set leaves out keeps the pose the last set gave it:
+    // every set holds the others' bones at rest, so that an attack after a
+    // walk does not keep the stride. (The look set only turns the head.)
+    for (XFileAnimationSet& set : document.animationSets) {
+        if (set.name == "look")
+            continue;
+        uint32_t end = 0;
+        for (const XFileAnimation& animation : set.animations)
+            for (const XFileQuaternionKey& key : animation.rotationKeys)
+                end = std::max(end, key.time);
+        for (uint32_t b = 0; b < count; ++b) {
+            const bool keyed = std::any_of(set.animations.begin(), set.animations.end(),
+                                           [&](const XFileAnimation& a) { return a.frameName == bones[b].name; });
+            if (!keyed)
+                set.animations.push_back(BoneAnimation(set.name, bones[b].name, offset(b), X, {0, 0}, end));
+        }
+    }
     return document;
 }
 

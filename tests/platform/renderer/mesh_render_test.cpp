@@ -266,7 +266,10 @@ TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
         const char* picture;
         std::vector<uint32_t> pixels;
         CpuSkin cpu;
-    } poses[] = {{"idle", 0.5, "mesh_monster_idle.png", {}, {}}, {"walk", 0.25, "mesh_monster_walk.png", {}, {}}};
+    } poses[] = {{"idle", 0.5, "mesh_monster_idle.png", {}, {}},
+                 {"walk", 0.25, "mesh_monster_walk.png", {}, {}},
+                 {"attack", 0.35, "mesh_monster_attack.png", {}, {}},
+                 {"die", 1.2, "mesh_monster_die.png", {}, {}}};
     for (Pose& pose : poses) {
         TEXT_Copy(monster->primaryAnimation, pose.animation);
         monster->animationState = MESHANIM_LOOPING;
