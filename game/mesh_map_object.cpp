@@ -198,6 +198,8 @@ void CMeshMapObject::Initialize()
     shadowIntensity = 0;
     if (MAP_GetMapState() == MAPSTATE_RUNNING)
         meshmapobject_LinkDuringPlay(*this);
+    GFX_SafeRelease(queryA);
+    GFX_SafeRelease(queryB);
     RENDERER_CreateMeshObjectQueries(this);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gfx/frame_hierarchy.h"
 #include "script/runtime/script_access.h"
 #include "tests/game/mesh_world.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/mesh.h"
 #include "world/object.h"
@@ -24,6 +25,27 @@
 namespace {
 
 const char* const DEFINITIONS = R"(
+// Fires itself; its splinters fire it back.
+Splitter : MeshMapObject
+{
+    mesh = "rig.x"
+    projectile = "Splinter"
+    giveitem = Splitter, 1
+}
+Splinter : MeshMapObject
+{
+    projectile = "Splitter"
+}
+Misfire : MeshMapObject
+{
+    mesh = "rig.x"
+    projectile = "NoSuchType"
+}
+Giver : MeshMapObject
+{
+    mesh = "rig.x"
+    giveitem = NoSuchItem, 2
+}
 Rig : MeshMapObject
 {
     mesh = "rig.x"
@@ -352,6 +374,34 @@ TEST(MeshObjectsWhileLoading, AnObjectMadeWhileNoMapRunsWaitsForThePrecache)
     GfxTrackDesc track{};
     rig->animationController->GetTrackDesc(0, &track);
     EXPECT_TRUE(track.enable);
+}
+
+TEST(MeshObjectsWhileLoading, APrecacheLoadsWhatTheObjectFiresOnceAndRefusesUnknownTypes)
+{
+    MeshWorld world(DEFINITIONS, {{"counter.txt", COUNTER}}, false);
+    CMeshMapObject* splitter = MeshWorld::Create("Splitter");
+    const int32_t objects = OBJECT_GetNumObjects();
+    splitter->PrecacheMesh();
+    splitter->PrecacheTexture();
+    EXPECT_NE(MESH_FindMesh("rig.x"), nullptr);
+    EXPECT_EQ(world.renderer->meshLoads, 1);
+    // The temporary objects are queued for deletion, none left live.
+    for (int32_t i = objects; i < OBJECT_GetNumObjects(); ++i)
+        EXPECT_TRUE(OBJECT_GetObject(i)->flags & OBJECT_FLAG_REMOVED) << i;
+    const struct {
+        const char* type;
+        const char* message;
+    } refused[] = {{"Misfire", "CMeshMapObject::PrecacheMesh: Invalid projectile type, \"NoSuchType\"!"},
+                   {"Giver", "CMeshMapObject::PrecacheMesh: Invalid give item type, \"NoSuchItem\"!"}};
+    for (const auto& r : refused) {
+        CMeshMapObject* object = MeshWorld::Create(r.type);
+        try {
+            object->PrecacheMesh();
+            ADD_FAILURE() << r.type;
+        } catch (const FatalErrorThrown& error) {
+            EXPECT_NE(std::string(error.what()).find(r.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST_F(MeshObjects, TheLookDeltaTurnsTheHeadTowardTheTargetAtMostSeventyFiveDegrees)
