@@ -330,7 +330,7 @@ void CMeshMapObject::UpdateTransform()
                           float(position.z) / 65536.0f);
     GfxMatrix m = scaling;
     if (GetFlags() & MAPOBJECT_MISSILE) {
-        // A missile rolls about its flight axis, which its mesh has along y.
+        // A missile's roll turns it about its mesh's y axis.
         GfxMatrix down, up;
         GFX_MatrixRotationX(&down, -1.5707963f);
         GFX_MatrixRotationX(&up, 1.5707963f);

@@ -12,8 +12,8 @@
 //                         (looping), "attack" (1.0 s), "die" and "look" (the
 //                         look-delta poses at ticks 10 and 20); a frame
 //                         "gun" in its right hand for projectiles
-//   missile.x             text; a finned dart along y (missiles roll about
-//                         their mesh's y axis), no animation
+//   missile.x             text; a finned dart pointing along z, no
+//                         animation
 //   sentry.x              text; a hovering gun on a ring, skinned to two
 //                         bones, with "walk" (hovering, looping), "idle" and
 //                         a 0.5 s "fire"; its muzzle frame is "gun"
@@ -593,7 +593,7 @@ XFileDocument Monster()
     return document;
 }
 
-// A dart along y: a body, a pointed nose and four fins.
+// A dart: a body, a pointed nose and four fins.
 XFileDocument Missile()
 {
     MeshBuilder dart;
@@ -622,7 +622,10 @@ XFileDocument Missile()
     dart.mesh.hasNormals = true;
     dart.mesh.materials.push_back(Material("Body", "missile.png"));
     dart.mesh.materials.push_back(Material("Fins", "missile.png", 1.0f, 0.45f, 0.25f));
+    // Built along y, turned to point along z, the way an object with no yaw
+    // and no pitch faces.
     XFileFrame root = Frame("Missile");
+    GFX_MatrixRotationX(&root.transform, PI / 2);
     root.meshes.push_back(std::move(dart.mesh));
     XFileDocument document;
     document.frames.push_back(std::move(root));
