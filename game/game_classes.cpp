@@ -32,6 +32,7 @@ void GAME_LendObjectClasses()
 
     ScriptObjectAccess objects = {};
     MAPOBJECT_FillScriptAccess(objects);
+    MESHMAPOBJECT_FillScriptAccess(objects);
     PLAYER_FillScriptAccess(objects);
     LIGHT_FillScriptAccess(objects);
     EFFECTS_LendScriptAccess(objects);

@@ -279,21 +279,6 @@ static void mapobject_SetShadowSpace(CMeshMapObject& object)
     object.shadowView = object.lightView;
 }
 
-// The faces and face tag groups in the shadow's space that face the light,
-// each once: those that receive the shadow.
-static void mapobject_GatherShadowFaces(CMeshMapObject& object)
-{
-    LightGather gather;
-    gather.box = object.shadowBox;
-    std::copy(object.lightDirection, object.lightDirection + 3, gather.direction);
-    if (const OctreeNode* root = OCTREE_GetOctree(OCTREE_COLLISION))
-        OCTREE_GatherLightFaces(root, gather);
-    LIGHT_RemoveRepeats(gather.faces);
-    LIGHT_RemoveRepeats(gather.groups);
-    object.shadowFaces = std::move(gather.faces);
-    object.shadowTagGroups = std::move(gather.groups);
-}
-
 void CMapObject::UpdateLighting()
 {
     lightingDirty = 0;
@@ -341,6 +326,6 @@ void CMapObject::UpdateLighting()
     if (!(flags2 & MAPOBJECT2_NODYNAMICSHADOW) && IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT))) {
         CMeshMapObject& mesh = static_cast<CMeshMapObject&>(*this);
         mapobject_SetShadowSpace(mesh);
-        mapobject_GatherShadowFaces(mesh);
+        mesh.UpdateShadow();
     }
 }

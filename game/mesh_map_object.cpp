@@ -1,6 +1,5 @@
 #include "game/mesh_map_object.h"
 
-#include "core/angle.h"
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
@@ -25,11 +24,28 @@ CMeshMapObject* MESHMAPOBJECT_Get(CObject* object)
     return dynamic_cast<CMeshMapObject*>(object);
 }
 
-static MeshMapObjectDefaults* meshmapobject_Defaults(const ObjectType* type)
+const CMeshMapObject* MESHMAPOBJECT_Get(const CObject* object)
 {
-    return type && type->defaultInstance ? reinterpret_cast<MeshMapObjectDefaults*>(type->defaultInstance.get())
-                                         : nullptr;
+    return dynamic_cast<const CMeshMapObject*>(object);
 }
+
+// The default instance of a type whose class holds a mesh object's block
+// (its parents are not yet resolved while its keys are read).
+static MeshMapObjectDefaults* meshmapobject_Block(const ObjectType* type)
+{
+    if (!type || !type->defaultInstance || type->instanceSize < sizeof(MeshMapObjectDefaults))
+        return nullptr;
+    return reinterpret_cast<MeshMapObjectDefaults*>(type->defaultInstance.get());
+}
+
+MeshMapObjectDefaults* MESHMAPOBJECT_GetDefaults(const ObjectType* type)
+{
+    return OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT)) ? meshmapobject_Block(type)
+                                                                                        : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// objectdef keys.
 
 // The next token of a value that goes on over further tokens; an empty
 // string when the file ends.
@@ -62,7 +78,7 @@ static void meshmapobject_ParseBoxCorner(const char* value, int32_t corner[3])
 
 bool MESHMAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
 {
-    MeshMapObjectDefaults* defaults = meshmapobject_Defaults(type);
+    MeshMapObjectDefaults* defaults = meshmapobject_Block(type);
     if (!defaults)
         return false;
     if (TEXT_EqualNoCase(key, "animcallback")) {
@@ -99,6 +115,9 @@ bool MESHMAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* val
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Set-up and removal.
+
 CMeshMapObject::~CMeshMapObject()
 {
     FreeMeshInstance();
@@ -114,10 +133,48 @@ void CMeshMapObject::FreeMeshInstance()
     frameCopy = nullptr;
 }
 
+// While the map runs: the mesh found (loaded at once when no map loaded it),
+// the override textures found (loaded when one is missing), the scale that
+// fits the mesh to the object and the object's own controller and frames.
+static void meshmapobject_LinkDuringPlay(CMeshMapObject& object)
+{
+    static const char* const function = "CMeshMapObject::Initialize";
+    const ObjectType* type = object.type;
+    object.mesh = MESH_FindMesh(object.meshFile);
+    const bool meshWasLoaded = object.mesh != nullptr;
+    const size_t pairs =
+        type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
+    object.firstNameTextures.clear();
+    object.secondNameTextures.clear();
+    bool textureMissing = false;
+    for (size_t i = 0; i < pairs; ++i) {
+        object.firstNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH));
+        object.secondNameTextures.push_back(
+            TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH));
+        textureMissing = textureMissing || !object.firstNameTextures.back() || !object.secondNameTextures.back();
+    }
+    if (!meshWasLoaded) {
+        MESH_LoadMesh(object.meshFile);
+        MAP_CacheMeshPointers();
+    }
+    if (textureMissing) {
+        object.LinkMeshTextures(function, true);
+        TEXTURE_SortTextures(TEXTURE_MESH);
+    }
+    if (!meshWasLoaded || textureMissing)
+        MAP_CacheMeshTexturePointers();
+    const float side = float(object.radius) / 65536.0f;
+    RENDERER_SetupMeshScale(object.mesh, side, side, std::fabs(float(object.GetHeight()) / 65536.0f),
+                            object.meshScale);
+    object.scaleComputed = 1;
+    object.transformDirty = 1;
+    object.LinkMeshInstance();
+}
+
 void CMeshMapObject::Initialize()
 {
     CMapObject::Initialize();
-    if (const MeshMapObjectDefaults* defaults = meshmapobject_Defaults(type)) {
+    if (const MeshMapObjectDefaults* defaults = MESHMAPOBJECT_GetDefaults(type)) {
         TEXT_Copy(meshFile, defaults->meshFile);
         TEXT_Copy(customShaderTechnique, defaults->customShaderTechnique);
         std::copy(defaults->scale, defaults->scale + 3, scale);
@@ -125,59 +182,178 @@ void CMeshMapObject::Initialize()
         outlineThickness = defaults->outlineThickness;
     }
     animationState = MESHANIM_NONE;
-    animationTime = animationLength = animationExtra = 0;
-    animationWord = 0;
+    animationTime = animationLength = blendTime = 0;
+    activeTrack = 0;
     blendElapsed = blendDuration = 0;
     animationSpeed = 1.0f;
     blendFraction = 1.0f;
+    // A second set-up (an object restoring itself) lets go of the first's.
     mesh = nullptr;
     FreeMeshInstance();
     std::fill(meshScale, meshScale + 3, 0.0f);
     primaryAnimation[0] = secondaryAnimation[0] = lookDeltaAnimation[0] = 0;
     transformDirty = animationAdvanced = scaleComputed = 0;
-    activeTrack = 0;
     matrixValid = 0;
-    if (MAP_GetMapState() == MAPSTATE_RUNNING) {
-        static const char* const function = "CMeshMapObject::Initialize";
-        mesh = MESH_FindMesh(meshFile);
-        const bool meshWasLoaded = mesh != nullptr;
-        const size_t pairs =
-            type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
-        firstNameTextures.clear();
-        secondNameTextures.clear();
-        bool textureMissing = false;
-        for (size_t i = 0; i < pairs; ++i) {
-            firstNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH));
-            secondNameTextures.push_back(
-                TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH));
-            textureMissing = textureMissing || !firstNameTextures.back() || !secondNameTextures.back();
-        }
-        if (!meshWasLoaded) {
-            MESH_LoadMesh(meshFile);
-            MAP_CacheMeshPointers();
-        }
-        if (textureMissing) {
-            LinkMeshTextures(function, true);
-            TEXTURE_SortTextures(TEXTURE_MESH);
-        }
-        if (!meshWasLoaded || textureMissing)
-            MAP_CacheMeshTexturePointers();
-        const float side = float(radius) / 65536.0f;
-        RENDERER_SetupMeshScale(mesh, side, side, std::fabs(float(GetHeight()) / 65536.0f), meshScale);
-        transformDirty = 1;
-        LinkMeshInstance();
-    }
+    shadowFadeElapsed = shadowFadeDuration = 0;
+    shadowIntensity = 0;
+    if (MAP_GetMapState() == MAPSTATE_RUNNING)
+        meshmapobject_LinkDuringPlay(*this);
+    GFX_SafeRelease(queryA);
+    GFX_SafeRelease(queryB);
     RENDERER_CreateMeshObjectQueries(this);
+}
+
+void CMeshMapObject::OnRemove()
+{
+    CMapObject::OnRemove();
+    FreeMeshInstance();
+    GFX_SafeRelease(queryA);
+    GFX_SafeRelease(queryB);
+}
+
+void CMeshMapObject::CalcBoundingBox()
+{
+    CMapObject::CalcBoundingBox();
+    const auto at = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
+    renderingBox.minX = at(int64_t(box.minX) + renderingBoxOffset.minX);
+    renderingBox.minY = at(int64_t(box.minY) + renderingBoxOffset.minY);
+    renderingBox.minZ = at(int64_t(box.minZ) + renderingBoxOffset.minZ);
+    renderingBox.maxX = at(int64_t(box.maxX) + renderingBoxOffset.maxX);
+    renderingBox.maxY = at(int64_t(box.maxY) + renderingBoxOffset.maxY);
+    renderingBox.maxZ = at(int64_t(box.maxZ) + renderingBoxOffset.maxZ);
+}
+
+uint32_t CMeshMapObject::SetAngle(int32_t slot, uint32_t value)
+{
+    transformDirty = 1;
+    return CMapObject::SetAngle(slot, value);
+}
+
+// Whether the world matrix was built for another place or turn than the
+// object's.
+static bool meshmapobject_TransformStale(const CMeshMapObject& object)
+{
+    return object.transformDirty || memcmp(&object.position, &object.transformPosition, sizeof(FixedVector)) != 0 ||
+           memcmp(object.angles, object.transformAngles, sizeof(object.angles)) != 0;
+}
+
+// The world matrix built again, and the frames brought to it before the
+// next drawing.
+static void meshmapobject_RefreshTransform(CMeshMapObject& object)
+{
+    object.UpdateTransform();
+    object.transformDirty = 0;
+    object.animationAdvanced = 1;
 }
 
 void CMeshMapObject::Render()
 {
+    if (meshmapobject_TransformStale(*this))
+        meshmapobject_RefreshTransform(*this);
     RENDERER_RenderMeshMapObject(this);
+}
+
+void CMeshMapObject::Tick()
+{
+    if (blendDuration != 0) {
+        if (++blendElapsed >= blendDuration) {
+            blendElapsed = blendDuration = 0;
+            blendFraction = 0.0f;
+        } else {
+            blendFraction = float(blendDuration - blendElapsed) / float(blendDuration);
+        }
+    }
+    if (turnDuration[0] || turnDuration[1] || turnDuration[2])
+        transformDirty = 1;
+    CMapObject::Tick();
+    if ((flags & OBJECT_FLAG_REMOVED) || (flags2 & MAPOBJECT2_HIDDEN))
+        return;
+    if (shadowFadeDuration > 0 && shadowFadeElapsed < shadowFadeDuration) {
+        ++shadowFadeElapsed;
+        shadowIntensity = std::min(shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY *
+                                                        float(shadowFadeDuration - shadowFadeElapsed) /
+                                                        float(shadowFadeDuration));
+    }
+    // The animation runs on the world's time unless the object is exempt
+    // from freezing and nothing else.
+    const float rate = GetFlags() == MAPOBJECT_NOFREEZE ? 1.0f : MAP_GetTimeScale();
+    AdvanceAnimation(float(1.0 / 60.0) * animationSpeed * rate);
+    if (flags & OBJECT_FLAG_REMOVED)
+        return;
+    if (meshmapobject_TransformStale(*this))
+        meshmapobject_RefreshTransform(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Meshes and textures before play.
+
+// Precaches of projectile and give item types that run now: a type that
+// fires itself (or a chain that comes back to one) is loaded once.
+static thread_local std::vector<const ObjectType*> meshmapobject_precaching;
+
+// A temporary object of the named type loads its meshes or textures;
+// an unknown name is fatal with the message given.
+static void meshmapobject_PrecacheType(const char* name, bool textures, const char* function, const char* unknown)
+{
+    ObjectType* type = OBJECTTYPE_FindType(name);
+    if (!type) {
+        ERROR_FatalError(unknown, function, name);
+        return;
+    }
+    if (std::find(meshmapobject_precaching.begin(), meshmapobject_precaching.end(), type) !=
+        meshmapobject_precaching.end())
+        return;
+    meshmapobject_precaching.push_back(type);
+    try {
+        if (CObject* temporary = OBJECT_CreateObject(type)) {
+            if (CMeshUser* user = MESHUSER_Get(temporary)) {
+                if (textures)
+                    user->PrecacheTexture();
+                else
+                    user->PrecacheMesh();
+            }
+            OBJECT_RemoveObject(temporary);
+        }
+    } catch (...) {
+        meshmapobject_precaching.pop_back();
+        throw;
+    }
+    meshmapobject_precaching.pop_back();
+}
+
+// The object's projectile and give item types, each precached.
+static void meshmapobject_PrecacheCarried(CMeshMapObject& object, bool textures, const char* function)
+{
+    meshmapobject_precaching.push_back(object.type);
+    try {
+        if (object.projectile[0])
+            meshmapobject_PrecacheType(object.projectile, textures, function, "%s: Invalid projectile type, \"%s\"!");
+        if (object.type)
+            for (const NamedValue& item : object.type->giveItems)
+                meshmapobject_PrecacheType(item.name, textures, function, "%s: Invalid give item type, \"%s\"!");
+    } catch (...) {
+        meshmapobject_precaching.pop_back();
+        throw;
+    }
+    meshmapobject_precaching.pop_back();
 }
 
 void CMeshMapObject::PrecacheMesh()
 {
     MESH_LoadMesh(meshFile);
+    meshmapobject_PrecacheCarried(*this, false, "CMeshMapObject::PrecacheMesh");
+}
+
+void CMeshMapObject::PrecacheTexture()
+{
+    if (type) {
+        const size_t pairs = std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size());
+        for (size_t i = 0; i < pairs; ++i) {
+            TEXTURE_LoadTexture(type->textureOverrideSources[i].name, TEXTURE_MESH, true);
+            TEXTURE_LoadTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH, true);
+        }
+    }
+    meshmapobject_PrecacheCarried(*this, true, "CMeshMapObject::PrecacheTexture");
 }
 
 void CMeshMapObject::LinkMesh(const char* function, bool computeScale)
@@ -213,7 +389,7 @@ void MESHMAPOBJECT_LinkTextureOverrides(const ObjectType* type, TextureList& sou
         sources[i] =
             load ? TEXTURE_LoadTexture(source, TEXTURE_MESH, true) : TEXTURE_FindTexture(source, TEXTURE_MESH);
         replacements[i] = load ? TEXTURE_LoadTexture(replacement, TEXTURE_MESH, true)
-                                     : TEXTURE_FindTexture(replacement, TEXTURE_MESH);
+                               : TEXTURE_FindTexture(replacement, TEXTURE_MESH);
         if (!replacements[i])
             ERROR_FatalError("%s: Couldn't find replacee texture \"%s\" for object \"%s\"!", function, replacement,
                              type->name);
@@ -240,103 +416,8 @@ void CMeshMapObject::LinkMeshInstance()
     }
 }
 
-// The set of that name with a reference (release it), or null.
-static GfxAnimationSet* meshmapobject_FindSet(GfxAnimationController* controller, const char* name)
-{
-    GfxAnimationSet* set = nullptr;
-    if (!controller || !name[0] || controller->GetAnimationSetByName(name, &set) != GFX_OK)
-        return nullptr;
-    return set;
-}
-
-void CMeshMapObject::ApplyAnimationSets()
-{
-    if (GfxAnimationSet* set = meshmapobject_FindSet(animationController, primaryAnimation)) {
-        animationController->UnkeyAllTrackEvents(0);
-        animationController->UnkeyAllTrackEvents(1);
-        animationLength = set->GetPeriod();
-        // The controller starts again at time 0 with the track at its
-        // start: the next update advances both to the animation time, so the
-        // pose is that of the animation time and not of twice it.
-        animationController->ResetTime();
-        animationController->SetTrackAnimationSet(0, set);
-        animationController->SetTrackPosition(0, 0.0);
-        animationController->SetTrackEnable(0, true);
-        animationController->SetTrackWeight(0, 1.0f);
-        animationController->SetTrackEnable(1, false);
-        activeTrack = 0;
-        set->Release();
-    }
-    if (GfxAnimationSet* set = meshmapobject_FindSet(animationController, secondaryAnimation)) {
-        animationController->UnkeyAllTrackEvents(2);
-        animationController->SetTrackAnimationSet(2, set);
-        animationController->SetTrackPosition(2, 0.0);
-        animationController->SetTrackEnable(2, true);
-        animationController->SetTrackWeight(2, 1.0f);
-        set->Release();
-    }
-}
-
-void CMeshMapObject::UpdateAnimation()
-{
-    animationAdvanced = 0;
-    if (!mesh || !mesh->frameRoot || !frameCopy)
-        return;
-    // The look-delta turn comes with the gameplay code; until a look-delta
-    // animation is set the mesh's blend stays cleared.
-    MESH_ResetAnimationMatrices(mesh->frameRoot);
-    if (animationController) {
-        if (animationState == MESHANIM_OVER) {
-            for (uint32_t track = 0; track < 4; ++track)
-                animationController->SetTrackEnable(track, track == activeTrack);
-            animationController->SetTrackWeight(activeTrack, 1.0f);
-            animationController->SetTrackPosition(activeTrack, animationLength - 0.00001);
-            animationController->AdvanceTime(0.0);
-        } else {
-            animationController->AdvanceTime(animationTime - animationController->GetTime());
-        }
-    }
-    if (!matrixValid)
-        UpdateTransform();
-    MESH_UpdateFrameMatrices(mesh->frameRoot, &worldMatrix);
-    MESH_CopyCombinedMatrices(mesh->frameRoot, frameCopy);
-    matrixValid = 0;
-}
-
-void CMeshMapObject::UpdateTransform()
-{
-    constexpr double toRadians = 6.283185307179586 / 4294967296.0;
-    const float yaw = float(double(angles[0]) * toRadians);
-    const float pitch = float(double(int32_t(angles[1])) * toRadians);
-    const float roll = float(double(angles[2]) * toRadians);
-    float size[3];
-    for (int axis = 0; axis < 3; ++axis)
-        size[axis] = (flags2 & MAPOBJECT2_NOAUTOSCALE) ? scale[axis] : scale[axis] * meshScale[axis];
-    const float lift = ANGLE_Cos(angles[1] + 0x40000000u) * (float(GetHeight()) / 65536.0f / 2.0f);
-    GfxMatrix scaling, rolled, pitched, turned, moved;
-    GFX_MatrixScaling(&scaling, size[0], size[1], size[2]);
-    GFX_MatrixRotationZ(&rolled, roll);
-    GFX_MatrixRotationX(&pitched, -pitch);
-    GFX_MatrixRotationY(&turned, yaw);
-    GFX_MatrixTranslation(&moved, float(position.x) / 65536.0f, float(position.y) / 65536.0f + lift,
-                          float(position.z) / 65536.0f);
-    GfxMatrix m = scaling;
-    if (GetFlags() & MAPOBJECT_MISSILE) {
-        // A missile rolls about its flight axis, which its mesh has along y.
-        GfxMatrix down, up;
-        GFX_MatrixRotationX(&down, -1.5707963f);
-        GFX_MatrixRotationX(&up, 1.5707963f);
-        GFX_MatrixMultiply(&m, &m, &down);
-        GFX_MatrixMultiply(&m, &m, &rolled);
-        GFX_MatrixMultiply(&m, &m, &up);
-    } else {
-        GFX_MatrixMultiply(&m, &m, &rolled);
-    }
-    GFX_MatrixMultiply(&m, &m, &pitched);
-    GFX_MatrixMultiply(&m, &m, &turned);
-    GFX_MatrixMultiply(&worldMatrix, &m, &moved);
-    matrixValid = 1;
-}
+// ---------------------------------------------------------------------------
+// The type "MeshMapObject".
 
 static CObject* meshmapobject_Create(ObjectType* type)
 {
@@ -346,39 +427,34 @@ static CObject* meshmapobject_Create(ObjectType* type)
     return object;
 }
 
-// The map object's tick; the drawing then follows an object that moved or
-// turned. (Animation steps come with the mesh objects' own tick.)
-static void meshmapobject_Tick(CObject* object)
+void MESHMAPOBJECT_Tick(CObject* object)
 {
-    // The type's Create made it a mesh map object.
-    CMeshMapObject* meshObject = static_cast<CMeshMapObject*>(object);
-    const FixedVector before = meshObject->position;
-    const uint32_t angles[3] = {meshObject->angles[0], meshObject->angles[1], meshObject->angles[2]};
-    meshObject->Tick();
-    if (meshObject->flags & OBJECT_FLAG_REMOVED)
-        return;
-    const bool moved = memcmp(&before, &meshObject->position, sizeof(before)) != 0 ||
-                       memcmp(angles, meshObject->angles, sizeof(angles)) != 0;
-    if (moved || meshObject->turnDuration[0] || meshObject->turnDuration[1] || meshObject->turnDuration[2]) {
-        meshObject->UpdateTransform();
-        meshObject->animationAdvanced = 1;
-    }
+    if (CMeshMapObject* meshObject = MESHMAPOBJECT_Get(object))
+        meshObject->Tick();
 }
 
-static void meshmapobject_OnRemove(CObject* object)
+void MESHMAPOBJECT_OnRemove(CObject* object)
 {
-    MAPOBJECT_OnRemove(object);
-    if (CMeshMapObject* meshObject = MESHMAPOBJECT_Get(object)) {
-        meshObject->FreeMeshInstance();
-        GFX_SafeRelease(meshObject->queryA);
-        GFX_SafeRelease(meshObject->queryB);
-    }
+    if (CMeshMapObject* meshObject = MESHMAPOBJECT_Get(object))
+        meshObject->OnRemove();
+    else
+        MAPOBJECT_OnRemove(object);
 }
 
-static void meshmapobject_SetDefaults(ObjectType& type)
+void MESHMAPOBJECT_SetCallbacks(ObjectType& type)
+{
+    MAPOBJECT_SetCallbacks(type);
+    type.ParseEntry = MESHMAPOBJECT_ParseEntry;
+    type.OnRemove = MESHMAPOBJECT_OnRemove;
+    type.Save = MESHMAPOBJECT_Save;
+    type.Load = MESHMAPOBJECT_Load;
+    type.instanceSize = sizeof(CMeshMapObject);
+}
+
+void MESHMAPOBJECT_SetDefaults(ObjectType& type)
 {
     MAPOBJECT_SetDefaults(type);
-    MeshMapObjectDefaults* defaults = meshmapobject_Defaults(&type);
+    MeshMapObjectDefaults* defaults = meshmapobject_Block(&type);
     std::fill(defaults->scale, defaults->scale + 3, 1.0f);
     defaults->outlineThickness = 0.5f;
 }
@@ -387,14 +463,11 @@ void MESHMAPOBJECT_LendClass()
 {
     static const ObjectTypeClass meshClass = {
         [](ObjectType& type) {
-            MAPOBJECT_SetCallbacks(type);
-            type.ParseEntry = MESHMAPOBJECT_ParseEntry;
+            MESHMAPOBJECT_SetCallbacks(type);
             type.Create = meshmapobject_Create;
-            type.OnRemove = meshmapobject_OnRemove;
-            type.Tick = meshmapobject_Tick;
-            type.instanceSize = sizeof(CMeshMapObject);
+            type.Tick = MESHMAPOBJECT_Tick;
         },
-        meshmapobject_SetDefaults,
+        MESHMAPOBJECT_SetDefaults,
     };
     OBJECTTYPE_SetBuiltinClass("MeshMapObject", &meshClass);
 }

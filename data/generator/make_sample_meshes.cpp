@@ -9,6 +9,14 @@
 //                         16 units each way as objects stand in the map
 //   monster.x             text; a creature 16 units tall skinned to 20
 //                         bones, with the animation sets "idle" and "walk"
+//                         (looping), "attack" (1.0 s), "die" and "look" (the
+//                         look-delta poses at ticks 10 and 20); a frame
+//                         "gun" in its right hand for projectiles
+//   missile.x             text; a finned dart pointing along z, no
+//                         animation
+//   sentry.x              text; a hovering gun on a ring, skinned to two
+//                         bones, with "walk" (hovering, looping), "idle" and
+//                         a 0.5 s "fire"; its muzzle frame is "gun"
 //   weapon.x              binary; a gun under a pivot frame, its muzzle bone
 //                         carrying a flash textured "muzzleflash.png"
 //
@@ -487,6 +495,8 @@ XFileDocument Monster()
         const GfxVector3 parentAt = bones[b].parent < 0 ? GfxVector3{0, 0, 0} : bones[bones[b].parent].at;
         frames[b] = Frame(bones[b].name, bones[b].at - parentAt);
     }
+    // Where its projectiles leave: ahead of the right hand.
+    frames[13].children.push_back(Frame("gun", {0, -0.1f, -0.12f}));
     for (int b = int(count) - 1; b > 0; --b)
         frames[bones[b].parent].children.insert(frames[bones[b].parent].children.begin(), std::move(frames[b]));
     XFileFrame root = Frame("Monster");
@@ -524,7 +534,164 @@ XFileDocument Monster()
     walk.animations.push_back(BoneAnimation("walk", "LeftForearm", offset(8), X, Cycle(6, 0.2f, PI, 0.4f), 5));
     walk.animations.push_back(BoneAnimation("walk", "RightForearm", offset(12), X, Cycle(6, 0.2f, 0, 0.4f), 5));
     document.animationSets.push_back(std::move(walk));
+    // Attack: one second, a claw of the right arm with the chest behind it.
+    XFileAnimationSet attack;
+    attack.name = "attack";
+    attack.ticksPerSecond = 30;
+    attack.animations.push_back(
+        BoneAnimation("attack", "RightUpperArm", offset(11), X, {0, 1.2f, 1.7f, 0.6f, -0.3f, -0.1f, 0}, 5));
+    attack.animations.push_back(
+        BoneAnimation("attack", "RightForearm", offset(12), X, {0, 0.6f, 0.9f, 0.2f, 0, 0, 0}, 5));
+    attack.animations.push_back(
+        BoneAnimation("attack", "Chest", offset(2), X, {0, 0.1f, 0.25f, -0.15f, -0.1f, 0, 0}, 5));
+    attack.animations.push_back(BoneAnimation("attack", "Jaw", offset(5), X, {0.1f, 0.4f, 0.5f, 0.2f, 0.1f, 0.1f, 0.1f}, 5));
+    document.animationSets.push_back(std::move(attack));
+    // Die: a second and a half falling onto its back, legs out ahead and
+    // arms flung wide.
+    XFileAnimationSet die;
+    die.name = "die";
+    die.ticksPerSecond = 30;
+    die.animations.push_back(BoneAnimation("die", "Hips", offset(0), X, {0, 0.3f, 0.8f, 1.3f, 1.5f, 1.57f}, 9,
+                                           {0, -0.1f, -0.3f, -0.55f, -0.7f, -0.75f}));
+    die.animations.push_back(BoneAnimation("die", "LeftThigh", offset(14), X, {0, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightThigh", offset(17), X, {0, 0.3f, 0.35f, 0.2f, 0.1f, 0.1f}, 9));
+    die.animations.push_back(BoneAnimation("die", "LeftShin", offset(15), X, {0, -0.3f, -0.5f, -0.3f, -0.1f, -0.05f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightShin", offset(18), X, {0, -0.4f, -0.6f, -0.3f, -0.2f, -0.1f}, 9));
+    die.animations.push_back(BoneAnimation("die", "LeftUpperArm", offset(7), Z, {0, -0.4f, -0.9f, -1.2f, -1.3f, -1.3f}, 9));
+    die.animations.push_back(BoneAnimation("die", "RightUpperArm", offset(11), Z, {0, 0.4f, 0.9f, 1.2f, 1.3f, 1.3f}, 9));
+    die.animations.push_back(BoneAnimation("die", "Head", offset(4), X, {0, -0.2f, -0.3f, 0.1f, 0.2f, 0.2f}, 9));
+    document.animationSets.push_back(std::move(die));
+    // Look: the two poses the look-delta blend works from, the head turned
+    // 75 degrees one way at tick 10 (used for targets at smaller yaws) and
+    // the other way at tick 20 (larger yaws), held to tick 30 so that tick
+    // 20 is not the set's end, where it starts again. The blend turns the
+    // head by the inverse of a pose, so each pose turns away from its side.
+    XFileAnimationSet look;
+    look.name = "look";
+    look.ticksPerSecond = 60;
+    const float most = 75.0f * PI / 180.0f;
+    look.animations.push_back(BoneAnimation("look", "Head", offset(4), Y, {0, most, -most, -most}, 10));
+    look.animations.push_back(BoneAnimation("look", "Neck", offset(3), Y, {0, most / 3, -most / 3, -most / 3}, 10));
+    document.animationSets.push_back(std::move(look));
+    // A bone that a set leaves out keeps the pose the last set gave it:
+    // every set holds the others' bones at rest, so that an attack after a
+    // walk does not keep the stride. (The look set only turns the head.)
+    for (XFileAnimationSet& set : document.animationSets) {
+        if (set.name == "look")
+            continue;
+        uint32_t end = 0;
+        for (const XFileAnimation& animation : set.animations)
+            for (const XFileQuaternionKey& key : animation.rotationKeys)
+                end = std::max(end, key.time);
+        for (uint32_t b = 0; b < count; ++b) {
+            const bool keyed = std::any_of(set.animations.begin(), set.animations.end(),
+                                           [&](const XFileAnimation& a) { return a.frameName == bones[b].name; });
+            if (!keyed)
+                set.animations.push_back(BoneAnimation(set.name, bones[b].name, offset(b), X, {0, 0}, end));
+        }
+    }
     return document;
+}
+
+// A dart: a body, a pointed nose and four fins.
+XFileDocument Missile()
+{
+    MeshBuilder dart;
+    dart.mesh.name = "Dart";
+    dart.Tube(0, 0, -1.5f, 1.0f, 0.3f, 8, 2, 0);
+    for (uint32_t s = 0; s < 8; ++s) {
+        const float a0 = 2 * PI * float(s) / 8.0f, a1 = 2 * PI * float(s + 1) / 8.0f, mid = (a0 + a1) / 2;
+        const GfxVector3 out{std::cos(mid), 0.4f, std::sin(mid)};
+        const uint32_t p0 = dart.Vertex({0.3f * std::cos(a0), 1.0f, 0.3f * std::sin(a0)}, out, {0, 0});
+        const uint32_t p1 = dart.Vertex({0.3f * std::cos(a1), 1.0f, 0.3f * std::sin(a1)}, out, {1, 0});
+        const uint32_t apex = dart.Vertex({0, 2.0f, 0}, out, {0.5f, 1});
+        dart.Face({p0, p1, apex}, out, 1);
+    }
+    for (int fin = 0; fin < 4; ++fin) {
+        const float a = PI / 2 * float(fin);
+        const GfxVector3 along{std::cos(a), 0, std::sin(a)};
+        const GfxVector3 side{-std::sin(a), 0, std::cos(a)};
+        for (float facing : {1.0f, -1.0f}) {
+            std::vector<uint32_t> quad;
+            for (const auto& [r, y] : {std::pair{0.3f, -1.5f}, std::pair{0.9f, -1.7f}, std::pair{0.9f, -1.1f},
+                                       std::pair{0.3f, -0.6f}})
+                quad.push_back(dart.Vertex(along * r + GfxVector3{0, y, 0}, side * facing, {r, y + 2}));
+            dart.Face(quad, side * facing, 1);
+        }
+    }
+    dart.mesh.hasNormals = true;
+    dart.mesh.materials.push_back(Material("Body", "missile.png"));
+    dart.mesh.materials.push_back(Material("Fins", "missile.png", 1.0f, 0.45f, 0.25f));
+    // Built along y, turned to point along z, the way an object with no yaw
+    // and no pitch faces.
+    XFileFrame root = Frame("Missile");
+    GFX_MatrixRotationX(&root.transform, PI / 2);
+    root.meshes.push_back(std::move(dart.mesh));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+    return document;
+}
+
+// A gun on a hovering ring: the ring follows the base bone, the head (and
+// its barrel) the head bone, which turns and kicks back.
+XFileDocument Sentry()
+{
+    MeshBuilder builder;
+    builder.mesh.name = "SentryBody";
+    builder.Bind(builder.Tube(0, 0, 0.0f, 0.25f, 0.9f, 16, 1, 0), 0);
+    builder.Bind(builder.Tube(0, 0, 0.25f, 0.9f, 0.25f, 8, 2, 0), 0);
+    builder.Bind(builder.Box({-0.5f, 0.9f, -0.5f}, {0.5f, 1.5f, 0.5f}, 0), 1);
+    builder.Bind(builder.Box({-0.12f, 1.08f, -1.4f}, {0.12f, 1.32f, -0.5f}, 1), 1);
+    builder.mesh.materials.push_back(Material("Shell", "sentinel.png"));
+    builder.mesh.materials.push_back(Material("Barrel", "sentinel.png", 0.5f, 0.5f, 0.55f));
+    builder.Skin({"Base", "Head"}, {{0, 0, 0}, {0, 1.2f, 0}});
+    XFileFrame root = Frame("Sentry");
+    root.meshes.push_back(std::move(builder.mesh));
+    XFileFrame base = Frame("Base");
+    XFileFrame head = Frame("Head", {0, 1.2f, 0});
+    head.children.push_back(Frame("gun", {0, 0, -1.45f}));
+    base.children.push_back(std::move(head));
+    root.children.push_back(std::move(base));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+
+    const GfxVector3 X{1, 0, 0}, Y{0, 1, 0};
+    XFileAnimationSet walk;
+    walk.name = "walk";
+    walk.ticksPerSecond = 30;
+    walk.animations.push_back(BoneAnimation("walk", "Base", {0, 0, 0}, Y, Cycle(6, 0.05f, 0), 5,
+                                            Cycle(6, 0.08f, 0, 0.1f)));
+    document.animationSets.push_back(std::move(walk));
+    XFileAnimationSet idle;
+    idle.name = "idle";
+    idle.ticksPerSecond = 30;
+    idle.animations.push_back(BoneAnimation("idle", "Head", {0, 1.2f, 0}, Y, Cycle(4, 0.6f, 0), 15));
+    document.animationSets.push_back(std::move(idle));
+    XFileAnimationSet fire;
+    fire.name = "fire";
+    fire.ticksPerSecond = 30;
+    fire.animations.push_back(BoneAnimation("fire", "Head", {0, 1.2f, 0}, X, {0, -0.25f, -0.1f, 0}, 5,
+                                            {0, 0.05f, 0.02f, 0}));
+    document.animationSets.push_back(std::move(fire));
+    return document;
+}
+
+// Plates of a colour with a panel line and bolts.
+Image Plating(float r, float g, float b, float rust)
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const float n = 0.85f + 0.15f * Noise(x / 2, y / 2, 13);
+            const bool seam = x % 32 == 0 || y % 32 == 0;
+            const float dx = float(x % 32) - 4.0f, dy = float(y % 32) - 4.0f;
+            const bool bolt = dx * dx + dy * dy < 3.0f;
+            const float k = seam ? 0.5f : bolt ? 1.3f : n;
+            const float spot = rust > 0 && Noise(x / 6, y / 6, 17) > 1.0f - rust ? 1.0f : 0.0f;
+            image.Set(x, y, (r * (1 - spot) + 150 * spot) * k, (g * (1 - spot) + 72 * spot) * k,
+                      (b * (1 - spot) + 30 * spot) * k);
+        }
+    return image;
 }
 
 // The view model, in view space: right of and below the eye, pointing ahead.
@@ -636,11 +803,16 @@ int main(int argc, char** argv)
               Write(meshes / "weaponless_victory.x", VictoryHands(), XFILE_TEXT) &&
               Write(meshes / "crate.x", Crate(), XFILE_TEXT) &&
               Write(meshes / "monster.x", Scaled(Monster(), 9.0f), XFILE_TEXT) &&
+              Write(meshes / "missile.x", Missile(), XFILE_TEXT) &&
+              Write(meshes / "sentry.x", Scaled(Sentry(), 6.0f), XFILE_TEXT) &&
               Write(meshes / "weapon.x", Weapon(), XFILE_BINARY);
     ok = ok && WritePng(textures / "crate.png", Wood()) &&
          WritePng(textures / "crate_band.png", Metal(150, 156, 170)) && WritePng(textures / "monster.png", Hide()) &&
          WritePng(textures / "monster_face.png", Face()) && WritePng(textures / "weapon.png", Metal(90, 94, 104)) &&
-         WritePng(textures / "muzzleflash.png", MuzzleFlash()) && WritePng(textures / "hands.png", Skin());
+         WritePng(textures / "muzzleflash.png", MuzzleFlash()) && WritePng(textures / "hands.png", Skin()) &&
+         WritePng(textures / "missile.png", Metal(200, 196, 180)) &&
+         WritePng(textures / "sentinel.png", Plating(120, 132, 150, 0)) &&
+         WritePng(textures / "sentinel_rust.png", Plating(120, 132, 150, 0.35f));
     if (!ok) {
         fprintf(stderr, "make_sample_meshes: could not write the sample meshes\n");
         return 1;

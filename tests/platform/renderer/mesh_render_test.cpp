@@ -256,7 +256,7 @@ TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
     CMeshMapObject* monster = Thing("monster.x", 300);
     ASSERT_NE(monster->mesh, nullptr);
     ASSERT_EQ(monster->mesh->skinned, 1);
-    ASSERT_EQ(monster->mesh->animationSetCount, 2u);
+    ASSERT_EQ(monster->mesh->animationSetCount, 5u);
     ASSERT_NE(monster->animationController, nullptr);
     const auto project = [this, W, H](GfxVector3 p) { return Project(p, float(W), float(H)); };
 
@@ -266,7 +266,10 @@ TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
         const char* picture;
         std::vector<uint32_t> pixels;
         CpuSkin cpu;
-    } poses[] = {{"idle", 0.5, "mesh_monster_idle.png", {}, {}}, {"walk", 0.25, "mesh_monster_walk.png", {}, {}}};
+    } poses[] = {{"idle", 0.5, "mesh_monster_idle.png", {}, {}},
+                 {"walk", 0.25, "mesh_monster_walk.png", {}, {}},
+                 {"attack", 0.35, "mesh_monster_attack.png", {}, {}},
+                 {"die", 1.2, "mesh_monster_die.png", {}, {}}};
     for (Pose& pose : poses) {
         TEXT_Copy(monster->primaryAnimation, pose.animation);
         monster->animationState = MESHANIM_LOOPING;
@@ -309,6 +312,48 @@ TEST_F(MeshDrawing, TheMonsterIsPosedByItsAnimationsAndSkinnedAsOnTheCpu)
     for (size_t i = 0; i < poses[0].pixels.size(); ++i)
         differing += IsBackground(poses[0].pixels[i]) != IsBackground(poses[1].pixels[i]);
     EXPECT_GT(differing, 400);
+}
+
+TEST_F(MeshDrawing, TheSentryKicksBackWhenItFiresAndTheMissilePointsWhereItFlies)
+{
+    const uint32_t W = 240, H = 240;
+    RenderTarget target(W, H);
+    Camera({-20, 14, -22}, {0, 8, 0}, W, H);
+    CMeshMapObject* sentry = Thing("sentry.x", 20);
+    ASSERT_NE(sentry->mesh, nullptr);
+    EXPECT_EQ(sentry->mesh->skinned, 1);
+    std::vector<uint32_t> poses[2];
+    for (int pose = 0; pose < 2; ++pose) {
+        TEXT_Copy(sentry->primaryAnimation, pose ? "fire" : "walk");
+        sentry->animationState = MESHANIM_LOOPING;
+        sentry->animationTime = pose ? 0.17 : 0.0;
+        sentry->ApplyAnimationSets();
+        sentry->UpdateAnimation();
+        poses[pose] = Draw(sentry, target, pose ? "mesh_sentry_fire.png" : "mesh_sentry.png");
+        EXPECT_GT(Covered(poses[pose]), 2000) << pose;
+    }
+    int differing = 0;
+    for (size_t i = 0; i < poses[0].size(); ++i)
+        differing += poses[0][i] != poses[1][i];
+    EXPECT_GT(differing, 100);
+
+    // Seen from the side, a missile flying along z is longer than it is tall.
+    Camera({-40, 8, 0}, {0, 8, 0}, W, H);
+    CMeshMapObject* missile = Thing("missile.x", 0);
+    ASSERT_NE(missile->mesh, nullptr);
+    missile->mapFlags |= MAPOBJECT_MISSILE;
+    missile->position.y = 8 << 16;
+    missile->UpdateTransform();
+    missile->UpdateAnimation();
+    const std::vector<uint32_t> pixels = Draw(missile, target, "mesh_missile.png");
+    uint32_t left = W, right = 0, top = H, bottom = 0;
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x)
+            if (!IsBackground(pixels[y * W + x]))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    ASSERT_LT(left, right);
+    EXPECT_GT(right - left, 2 * (bottom - top));
 }
 
 TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)

@@ -1,0 +1,137 @@
+// Mesh map objects: the faces their directional shadow falls on and its
+// fade-out, their bones, and what the script runtimes reach of them through
+// their seam (script/runtime/script_access.h).
+#include "game/mesh_map_object.h"
+
+#include "game/light_object.h"
+#include "game/weapon_object.h"
+#include "script/runtime/script_access.h"
+#include "world/mesh.h"
+#include "world/octree.h"
+
+#include <algorithm>
+#include <cstring>
+
+// What is left of the shadow's strength during its fade-out (1 without).
+static float meshmapobject_ShadowFade(const CMeshMapObject& object)
+{
+    if (object.shadowFadeDuration <= 0)
+        return 1.0f;
+    const int32_t left = std::max(object.shadowFadeDuration - object.shadowFadeElapsed, 0);
+    return float(left) / float(object.shadowFadeDuration);
+}
+
+void CMeshMapObject::UpdateShadow()
+{
+    shadowFaces.clear();
+    shadowTagGroups.clear();
+    shadowIntensity = MESHMAPOBJECT_SHADOW_INTENSITY * meshmapobject_ShadowFade(*this);
+    const OctreeNode* root = OCTREE_GetOctree(OCTREE_COLLISION);
+    if (!root)
+        return;
+    // The space the shadow covers, and the faces there that look toward
+    // the light.
+    LightGather gather;
+    gather.box = shadowBox;
+    for (int axis = 0; axis < 3; ++axis)
+        gather.direction[axis] = lightDirection[axis];
+    OCTREE_GatherLightFaces(root, gather);
+    LIGHT_RemoveRepeats(gather.faces);
+    LIGHT_RemoveRepeats(gather.groups);
+    shadowFaces.swap(gather.faces);
+    shadowTagGroups.swap(gather.groups);
+}
+
+void CMeshMapObject::FadeOutShadow(int32_t ticks)
+{
+    // No time to fade over: the shadow is gone at once.
+    shadowFadeDuration = std::max(ticks, 1);
+    shadowFadeElapsed = ticks > 0 ? 0 : 1;
+    shadowIntensity = std::min(shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY * meshmapobject_ShadowFade(*this));
+}
+
+bool CMeshMapObject::GetBoneMatrix(const char* bone, GfxMatrix& matrix)
+{
+    if (!frameCopy || !bone)
+        return false;
+    const MeshFrame* frame = static_cast<const MeshFrame*>(GFX_FrameFind(frameCopy, bone));
+    if (!frame)
+        return false;
+    // The frames as the object stands now, not as it was last drawn.
+    if (animationAdvanced || transformDirty || memcmp(&position, &transformPosition, sizeof(position)) != 0 ||
+        memcmp(angles, transformAngles, sizeof(angles)) != 0) {
+        UpdateTransform();
+        transformDirty = 0;
+        UpdateAnimation();
+    }
+    matrix = frame->combinedMatrix;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The seam's entries. Each does nothing (or answers false) for an object of
+// another class.
+
+static CMeshMapObject* meshmapobject_Of(CObject* object)
+{
+    return MESHMAPOBJECT_Get(object);
+}
+
+void MESHMAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
+{
+    access.SetAnimation = [](CObject* o, const char* name, int32_t ticks, int32_t flags) {
+        CMeshMapObject* m = meshmapobject_Of(o);
+        return m && m->SetAnimation(name, ticks, flags);
+    };
+    access.SetSecondaryAnimation = [](CObject* o, const char* name) {
+        CMeshMapObject* m = meshmapobject_Of(o);
+        return m && m->SetSecondaryAnimation(name);
+    };
+    // The third number of the script command has no use in the capture.
+    access.SetLookDeltaAnimation = [](CObject* o, const char* name, int32_t first, int32_t second, int32_t) {
+        CMeshMapObject* m = meshmapobject_Of(o);
+        return m && m->SetLookDeltaAnimation(name, first, second);
+    };
+    // The pose of the object's animation time, shown at once: the world
+    // matrix and the frames built again without moving the clock.
+    access.ForceUpdateAnimation = [](CObject* o) {
+        if (CMeshMapObject* m = meshmapobject_Of(o)) {
+            m->UpdateTransform();
+            m->transformDirty = 0;
+            m->UpdateAnimation();
+        }
+    };
+    access.CopyMeshScale = [](CObject* to, const CObject* from) {
+        CMeshMapObject* target = meshmapobject_Of(to);
+        const CMeshMapObject* source = MESHMAPOBJECT_Get(from);
+        if (!target || !source)
+            return;
+        std::copy(source->meshScale, source->meshScale + 3, target->meshScale);
+        std::copy(source->scale, source->scale + 3, target->scale);
+        target->scaleComputed = 1;
+        target->transformDirty = 1;
+    };
+    access.GetBoneMatrix = [](CObject* o, const char* bone, float matrix[16]) {
+        GfxMatrix found;
+        if (CMeshMapObject* m = meshmapobject_Of(o)) {
+            if (!m->GetBoneMatrix(bone, found))
+                return false;
+        } else if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o)) {
+            // The weapon's frames are brought up to date by its own tick.
+            const MeshFrame* frame =
+                weapon->frameCopy && bone ? static_cast<const MeshFrame*>(GFX_FrameFind(weapon->frameCopy, bone))
+                                          : nullptr;
+            if (!frame)
+                return false;
+            found = frame->combinedMatrix;
+        } else {
+            return false;
+        }
+        memcpy(matrix, &found.m[0][0], sizeof(float) * 16);
+        return true;
+    };
+    access.FadeOutShadow = [](CObject* o, int32_t ticks) {
+        if (CMeshMapObject* m = meshmapobject_Of(o))
+            m->FadeOutShadow(ticks);
+    };
+}
