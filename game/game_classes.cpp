@@ -2,6 +2,7 @@
 
 #include "game/camera_texture_object.h"
 #include "game/corona_object.h"
+#include "game/item_objects.h"
 #include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
@@ -10,6 +11,10 @@
 #include "game/particles.h"
 #include "game/player.h"
 #include "game/player_start.h"
+#include "game/sentry_object.h"
+#include "game/sound_object.h"
+#include "game/spawner_object.h"
+#include "game/wave_missile_object.h"
 #include "game/weapon_object.h"
 #include "script/runtime/script_access.h"
 #include "world/object_type.h"
@@ -23,6 +28,11 @@ void GAME_LendObjectClasses()
     CAMERATEXTURE_LendClass();
     CORONA_LendClass();
     LASER_LendClass();
+    SOUNDOBJECT_LendClass();
+    SPAWNER_LendClass();
+    SENTRY_LendClass();
+    WAVEMISSILE_LendClass();
+    ITEMS_LendClasses();
     MESHWEAPON_LendClass();
     PLAYER_LendClass();
     PARTICLE_LendClass();
@@ -30,6 +40,11 @@ void GAME_LendObjectClasses()
     ScriptObjectAccess objects = {};
     MAPOBJECT_FillScriptAccess(objects);
     PLAYER_FillScriptAccess(objects);
+    LASER_FillScriptAccess(objects);
+    SOUNDOBJECT_FillScriptAccess(objects);
+    SPAWNER_FillScriptAccess(objects);
+    SENTRY_FillScriptAccess(objects);
+    WAVEMISSILE_FillScriptAccess(objects);
     SCRIPTACCESS_SetObjectAccess(&objects);
     SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }
