@@ -64,10 +64,21 @@ static void sentry_Tick(CObject* object)
         SENTRY_TickClock(sentry, sentry->motion.clock);
 }
 
-static void sentry_Save(CObject* object, CMemoryFile& stream)
+void SENTRY_SaveMeshRecord(CObject* object, CMemoryFile& stream)
 {
     if (const ObjectType* mesh = sentry_MeshType(); mesh && mesh->Save)
         mesh->Save(object, stream);
+}
+
+void SENTRY_LoadMeshRecord(CObject* object, CMemoryFile& stream)
+{
+    if (const ObjectType* mesh = sentry_MeshType(); mesh && mesh->Load)
+        mesh->Load(object, stream);
+}
+
+static void sentry_Save(CObject* object, CMemoryFile& stream)
+{
+    SENTRY_SaveMeshRecord(object, stream);
     CSentryObject* sentry = sentry_Get(object);
     if (!sentry)
         return;
@@ -85,8 +96,7 @@ static void sentry_Save(CObject* object, CMemoryFile& stream)
 
 static void sentry_Load(CObject* object, CMemoryFile& stream)
 {
-    if (const ObjectType* mesh = sentry_MeshType(); mesh && mesh->Load)
-        mesh->Load(object, stream);
+    SENTRY_LoadMeshRecord(object, stream);
     CSentryObject* sentry = sentry_Get(object);
     if (!sentry)
         return;

@@ -31,6 +31,9 @@ public:
 // the mesh object's tick, then the clock advances by the map's time scale
 // (by 1 for a "nofreeze" object) unless the map objects are frozen.
 void SENTRY_TickClock(CObject* object, float& clock);
+// The mesh map object's part of their saved records, which theirs follow.
+void SENTRY_SaveMeshRecord(CObject* object, CMemoryFile& stream);
+void SENTRY_LoadMeshRecord(CObject* object, CMemoryFile& stream);
 
 // The defaults of a mesh class without keys of its own: those of its parent,
 // the mesh map object, at the start of its default instance.

@@ -69,15 +69,9 @@ static void wavemissile_Tick(CObject* object)
         SENTRY_TickClock(missile, missile->wave.clock);
 }
 
-static const ObjectType* wavemissile_MeshType()
-{
-    return OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT);
-}
-
 static void wavemissile_Save(CObject* object, CMemoryFile& stream)
 {
-    if (const ObjectType* mesh = wavemissile_MeshType(); mesh && mesh->Save)
-        mesh->Save(object, stream);
+    SENTRY_SaveMeshRecord(object, stream);
     CWaveMissileObject* missile = wavemissile_Get(object);
     if (!missile)
         return;
@@ -93,8 +87,7 @@ static void wavemissile_Save(CObject* object, CMemoryFile& stream)
 
 static void wavemissile_Load(CObject* object, CMemoryFile& stream)
 {
-    if (const ObjectType* mesh = wavemissile_MeshType(); mesh && mesh->Load)
-        mesh->Load(object, stream);
+    SENTRY_LoadMeshRecord(object, stream);
     CWaveMissileObject* missile = wavemissile_Get(object);
     if (!missile)
         return;

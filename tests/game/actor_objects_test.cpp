@@ -100,11 +100,6 @@ protected:
         m_world.reset();
     }
 
-    template <class T> static T* Create(const char* type)
-    {
-        return dynamic_cast<T*>(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
-    }
-
     // Reads one thing record of the type; the stream must end after it.
     template <class T> static T* Read(const char* type, const std::vector<uint8_t>& record)
     {
@@ -155,14 +150,14 @@ TEST_F(ActorObjects, SoundObjectsKeepTheirSoundAndAVolumeFrom0To100)
         int32_t volume;
     } cases[] = {{"Hum", 40}, {"Loud", 100}, {"Quiet", 0}, {"SoundObject", 0}};
     for (const auto& c : cases) {
-        CSoundObject* sound = Create<CSoundObject>(c.type);
+        CSoundObject* sound = TEST_Create<CSoundObject>(c.type);
         ASSERT_NE(sound, nullptr) << c.type;
         EXPECT_EQ(sound->volume, c.volume) << c.type;
         EXPECT_EQ(sound->GetIntProperty("volume"), c.volume) << c.type;
         EXPECT_EQ(sound->radius, 0) << c.type;
         EXPECT_EQ(sound->mass, 0.0f) << c.type;
     }
-    CSoundObject* hum = Create<CSoundObject>("Hum");
+    CSoundObject* hum = TEST_Create<CSoundObject>("Hum");
     EXPECT_STREQ(SCRIPTACCESS_Objects().GetSoundName(hum), "hum.wav");
     // Its script runs; nothing moves it.
     hum->velocity = {UNIT, 0, 0};
@@ -192,7 +187,7 @@ TEST_F(ActorObjects, ASpawnerHandsOutItsTypesInOrderAndItsSpawnTag)
     EXPECT_EQ(access.GetSpawnIndex(spawner), 0u);
     access.SetSpawnIndex(spawner, 1);
     EXPECT_EQ(access.GetSpawnIndex(spawner), 1u);
-    CMapObject* spawned = Create<CMapObject>("ImpA");
+    CMapObject* spawned = TEST_Create<CMapObject>("ImpA");
     access.CopySpawnerByte(spawned, spawner);
     EXPECT_EQ(spawned->tag, 0x1234);
     // Set-up again keeps the list but starts it over.
@@ -203,9 +198,9 @@ TEST_F(ActorObjects, ASpawnerHandsOutItsTypesInOrderAndItsSpawnTag)
 
 TEST_F(ActorObjects, ASpawnerPrecachesWhatItSpawnsWithObjectsThatAreGoneAtOnce)
 {
-    CPlayer* player = Create<CPlayer>("Player");
+    CPlayer* player = TEST_Create<CPlayer>("Player");
     ASSERT_NE(player, nullptr);
-    CSpawnerObject* spawner = Create<CSpawnerObject>("SpawnerObject");
+    CSpawnerObject* spawner = TEST_Create<CSpawnerObject>("SpawnerObject");
     for (const char* name : {"Pillar", "Player", "ImpA"})
         spawner->spawnTypes.push_back(OBJECTTYPE_FindType(name));
     const int32_t before = OBJECT_GetNumObjects();
@@ -221,7 +216,7 @@ TEST_F(ActorObjects, ASpawnerPrecachesWhatItSpawnsWithObjectsThatAreGoneAtOnce)
 
 TEST_F(ActorObjects, ASavedSpawnerListDropsTypesThatAreGoneAndRefusesDamage)
 {
-    CSpawnerObject* spawner = Create<CSpawnerObject>("SpawnerObject");
+    CSpawnerObject* spawner = TEST_Create<CSpawnerObject>("SpawnerObject");
     for (const char* name : {"ImpA", "ImpB", "ImpC"})
         spawner->spawnTypes.push_back(OBJECTTYPE_FindType(name));
     spawner->spawnIndex = 2;
@@ -274,7 +269,7 @@ TEST_F(ActorObjects, ASentryReadsItsPathFromTheMapAndRunsItsClockWithTheMapsTime
     EXPECT_EQ(motion.facing, 1u);
     EXPECT_EQ(SCRIPTACCESS_Objects().GetSentryMotion(sentry), &sentry->motion);
 
-    CSentryObject* swinger = Create<CSentryObject>("Swinger");
+    CSentryObject* swinger = TEST_Create<CSentryObject>("Swinger");
     ASSERT_NE(swinger, nullptr);
     MAP_SetTimeScale(0.5f);
     const struct {
@@ -295,7 +290,7 @@ TEST_F(ActorObjects, ASentryReadsItsPathFromTheMapAndRunsItsClockWithTheMapsTime
 
 TEST_F(ActorObjects, AWaveMissileTakesItsWaveFromItsTypeAndKeepsTheMeshKeys)
 {
-    CWaveMissileObject* weaver = Create<CWaveMissileObject>("Weaver");
+    CWaveMissileObject* weaver = TEST_Create<CWaveMissileObject>("Weaver");
     ASSERT_NE(weaver, nullptr);
     EXPECT_EQ(weaver->wave.amplitude[0], 4 * UNIT + UNIT / 2);
     EXPECT_EQ(weaver->wave.amplitude[1], -2 * UNIT);
@@ -317,16 +312,16 @@ TEST_F(ActorObjects, AWaveMissileTakesItsWaveFromItsTypeAndKeepsTheMeshKeys)
 
 TEST_F(ActorObjects, SaveLoadAndSaveAgainGiveTheSameBytes)
 {
-    CSoundObject* hum = Create<CSoundObject>("Hum");
+    CSoundObject* hum = TEST_Create<CSoundObject>("Hum");
     hum->position = {3, 4, 5};
     hum->health = 17;
-    CSpawnerObject* spawner = Create<CSpawnerObject>("SpawnerObject");
+    CSpawnerObject* spawner = TEST_Create<CSpawnerObject>("SpawnerObject");
     spawner->spawnTypes = {OBJECTTYPE_FindType("ImpC"), OBJECTTYPE_FindType("ImpA")};
     spawner->spawnIndex = 1;
     spawner->spawnTag = 77;
-    CSentryObject* sentry = Create<CSentryObject>("Swinger");
+    CSentryObject* sentry = TEST_Create<CSentryObject>("Swinger");
     sentry->motion = {12, {1.5f, 0.0f, -2.0f}, {UNIT, -UNIT, 3}, {1, 0, 1}, 44.5f, 2};
-    CWaveMissileObject* weaver = Create<CWaveMissileObject>("Weaver");
+    CWaveMissileObject* weaver = TEST_Create<CWaveMissileObject>("Weaver");
     weaver->wave.base = {UNIT, 2 * UNIT, -3 * UNIT};
     weaver->wave.heading[0] = 0x40000000u;
     weaver->wave.heading[1] = 0x10000000u;

@@ -61,11 +61,6 @@ protected:
         m_world.reset();
     }
 
-    template <class T> static T* Create(const char* type)
-    {
-        return dynamic_cast<T*>(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
-    }
-
     std::unique_ptr<GameWorld> m_world;
 };
 
@@ -73,7 +68,7 @@ protected:
 
 TEST_F(EffectObjects, ACoronaTakesItsColourWordAndFadesTowardItsTargetBy32)
 {
-    CCoronaObject* glow = Create<CCoronaObject>("Glow");
+    CCoronaObject* glow = TEST_Create<CCoronaObject>("Glow");
     ASSERT_NE(glow, nullptr);
     EXPECT_STREQ(glow->textureName, "glow.png");
     EXPECT_FLOAT_EQ(glow->size, 12.5f);
@@ -113,7 +108,7 @@ TEST_F(EffectObjects, ACoronaTakesItsColourWordAndFadesTowardItsTargetBy32)
 TEST_F(EffectObjects, SmallInvisibleTypesStartWithTheMarkerDefaults)
 {
     for (const char* name : {"CoronaObject", "CameraTextureObject", "SpawnerObject"}) {
-        CMapObject* object = Create<CMapObject>(name);
+        CMapObject* object = TEST_Create<CMapObject>(name);
         ASSERT_NE(object, nullptr) << name;
         EXPECT_EQ(object->radius, 8 * UNIT) << name;
         EXPECT_EQ(object->height, 16 * UNIT) << name;
@@ -126,7 +121,7 @@ TEST_F(EffectObjects, SmallInvisibleTypesStartWithTheMarkerDefaults)
 
 TEST_F(EffectObjects, ALaserShinesFadesAndGoesOnSchedule)
 {
-    CLaserObject* beam = Create<CLaserObject>("Beam");
+    CLaserObject* beam = TEST_Create<CLaserObject>("Beam");
     ASSERT_NE(beam, nullptr);
     EXPECT_EQ(beam->colour, 0xFFFF4008u);
     EXPECT_EQ(beam->thickness, 2 * UNIT);
@@ -190,18 +185,18 @@ TEST_F(EffectObjects, MalformedLaserDamageStopsTheGame)
 
 TEST_F(EffectObjects, SaveLoadAndSaveAgainGiveTheSameBytes)
 {
-    CCoronaObject* glow = Create<CCoronaObject>("Glow");
+    CCoronaObject* glow = TEST_Create<CCoronaObject>("Glow");
     glow->position = {UNIT, 2 * UNIT, 3 * UNIT};
     glow->colour = 0x80402010u;
     glow->alpha = 0x80;
     glow->visible = 1;
-    CLaserObject* beam = Create<CLaserObject>("Beam");
+    CLaserObject* beam = TEST_Create<CLaserObject>("Beam");
     beam->origin = {-UNIT, 5, 7 * UNIT};
     beam->angles[0] = 0x40000000u;
     beam->angles[1] = 0x12345678u;
     beam->angles[2] = 9;
     beam->length = 123.5f;
-    CCameraTextureObject* camera = Create<CCameraTextureObject>("CameraTextureObject");
+    CCameraTextureObject* camera = TEST_Create<CCameraTextureObject>("CameraTextureObject");
     camera->tag = 4;
     for (CObject* object : std::initializer_list<CObject*>{glow, beam, camera}) {
         const std::string first = TEST_SaveRecord(object);

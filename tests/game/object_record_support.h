@@ -8,8 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "world/object.h"
+#include "world/object_type.h"
+
 class CObject;
 struct ObjectType;
+
+// A new object of the named type as its class, or null.
+template <class T> T* TEST_Create(const char* type)
+{
+    return dynamic_cast<T*>(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
+}
 
 // Offers key to the type's ParseEntry with the first token of text as its
 // value and the rest of text left to the tokenizer; a key that takes no
