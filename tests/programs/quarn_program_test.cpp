@@ -580,7 +580,7 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
     EXPECT_EQ(lines[2], "  Loading map music...");
     EXPECT_EQ(lines.back(), "  Precaching meshes...");
     for (const char* line : {"  Num faces: 91", "  Thing type: PlayerStart", "  Thing type: LightObject",
-                             "  Thing type: SampleCrate", "  Parsing script data...", "  Spawning player...",
+                             "  Thing type: SampleCrate", "  Thing type: Grunt", "  Parsing script data...", "  Spawning player...",
                              "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
                              "  Running \"open\" scripts..."})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;

@@ -18,7 +18,7 @@ namespace {
 
 // Every object type of the sample data, in file name order, as the build
 // reads them.
-std::vector<std::string> SampleDefinitionFiles(const fs::path& data)
+std::vector<std::string> SampleDefinitions(const fs::path& data)
 {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(data / "scriptdefs/objectdef"))
@@ -35,7 +35,7 @@ protected:
         TEXTURE_FreeAll();
         const fs::path data = TEST_SourceFolder() / "data";
         MapBuildOptions options;
-        options.definitionFiles = SampleDefinitionFiles(data);
+        options.definitionFiles = SampleDefinitions(data);
         options.textureFolders = {(data / "maptextures").string()};
         MAPBUILD_Construct(options);
         m_source = data / "maps-src" / (std::string(GetParam()) + ".txt");
@@ -98,7 +98,7 @@ TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
     TEXTURE_FreeAll();
     const fs::path data = TEST_SourceFolder() / "data";
     MapBuildOptions options;
-    options.definitionFiles = SampleDefinitionFiles(data);
+    options.definitionFiles = SampleDefinitions(data);
     MAPBUILD_Construct(options);
     std::string error;
     testing::internal::CaptureStdout();
