@@ -3,6 +3,7 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "game/saved_record.h"
 #include "platform/gfx/types.h"
 #include "world/object_type.h"
 #include "world/stream.h"
@@ -15,6 +16,11 @@ static_assert(sizeof(CCoronaObject) >= sizeof(CoronaDefaults), "the default inst
 static CoronaDefaults* corona_GetDefaults(const ObjectType* type)
 {
     return type && type->defaultInstance ? reinterpret_cast<CoronaDefaults*>(type->defaultInstance.get()) : nullptr;
+}
+
+static CCoronaObject* corona_Get(CObject* object)
+{
+    return dynamic_cast<CCoronaObject*>(object);
 }
 
 CCoronaObject::~CCoronaObject()
@@ -80,17 +86,55 @@ static CObject* corona_Create(ObjectType* type)
     return corona;
 }
 
+// The whole tick: no script, no movement.
 static void corona_Tick(CObject* object)
 {
-    if (CCoronaObject* corona = dynamic_cast<CCoronaObject*>(object))
+    if (CCoronaObject* corona = corona_Get(object))
         corona->Fade();
 }
 
 static void corona_OnRemove(CObject* object)
 {
     MAPOBJECT_OnRemove(object);
-    if (CCoronaObject* corona = dynamic_cast<CCoronaObject*>(object))
+    if (CCoronaObject* corona = corona_Get(object))
         GFX_SafeRelease(corona->query);
+}
+
+static void corona_Save(CObject* object, CMemoryFile& stream)
+{
+    MAPOBJECT_Save(object, stream);
+    if (CCoronaObject* corona = corona_Get(object)) {
+        STREAM_WriteU8(stream, corona->visible);
+        STREAM_WriteU32(stream, corona->colour);
+        STREAM_WriteU32(stream, uint32_t(corona->alpha));
+    }
+}
+
+static void corona_Load(CObject* object, CMemoryFile& stream)
+{
+    MAPOBJECT_Load(object, stream);
+    if (CCoronaObject* corona = corona_Get(object)) {
+        CSavedRecord read(stream, *object, "CCoronaObject::Load");
+        corona->visible = read.U8();
+        corona->colour = read.U32();
+        corona->alpha = read.I32();
+        if (corona->alpha < 0 || corona->alpha > 255)
+            read.Damaged();
+        // The record keeps the colour only packed: without its channels the
+        // next fade would turn the corona white.
+        corona->red = (corona->colour >> 16) & 0xFF;
+        corona->green = (corona->colour >> 8) & 0xFF;
+        corona->blue = corona->colour & 0xFF;
+    }
+}
+
+void CORONA_SetMarkerDefaults(ObjectType& type)
+{
+    MapObjectDefaults* defaults = reinterpret_cast<MapObjectDefaults*>(type.defaultInstance.get());
+    defaults->radius = 0x80000;
+    defaults->height = 0x100000;
+    defaults->speed[0] = 0x40000;
+    defaults->flags = MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST;
 }
 
 void CORONA_LendClass()
@@ -101,10 +145,12 @@ void CORONA_LendClass()
             type.ParseEntry = corona_ParseEntry;
             type.Create = corona_Create;
             type.OnRemove = corona_OnRemove;
+            type.Save = corona_Save;
+            type.Load = corona_Load;
             type.Tick = corona_Tick;
             type.instanceSize = sizeof(CCoronaObject);
         },
-        MAPOBJECT_SetDefaults,
+        CORONA_SetMarkerDefaults,
     };
     OBJECTTYPE_SetBuiltinClass("CoronaObject", &coronaClass);
 }

@@ -1,8 +1,7 @@
-// Coronas: a glow sprite at the object's place. Drawing only queues the
-// corona with the renderer, which reads its occlusion query into the
-// visible flag once a frame; the tick fades the alpha in while the corona is
-// seen and out while it is hidden, so a hidden corona fades instead of
-// vanishing.
+// Coronas: a glow sprite placed in the map. Drawing only queues the corona
+// with the renderer, which reads its occlusion query into the visible flag
+// once a frame; the tick fades the alpha in while the corona is seen and
+// out while it is hidden, so a hidden corona fades instead of vanishing.
 #pragma once
 
 #include "game/map_object.h"
@@ -22,11 +21,12 @@ struct CoronaDefaults {
 
 class CCoronaObject : public CMapObject {
 public:
-    // Releases the query.
+    // Releases the query (an unload deletes objects without removing them).
     ~CCoronaObject() override;
     // The map object's set-up, the texture and size of the type, the query.
     void Initialize() override;
-    // The colour word after the common record.
+    // The colour word after the common record: its bytes in the file are
+    // blue, green, red and alpha; alpha is also the target.
     void ReadMapTail(CMemoryFile& record) override;
     // Queues the corona with the renderer.
     void Render() override;
@@ -47,4 +47,10 @@ public:
 // The corona's fade step per tick.
 constexpr int32_t CORONA_FADE_STEP = 32;
 
+// The defaults of the small invisible types (coronas, camera textures,
+// spawners): radius 8, height 16, a first speed of 4 and the flags
+// "nogravity", "nocollision" and "nocollisionagainst".
+void CORONA_SetMarkerDefaults(ObjectType& type);
+
+// Lends CCoronaObject to "CoronaObject".
 void CORONA_LendClass();

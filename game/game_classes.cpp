@@ -4,6 +4,7 @@
 #include "game/corona_object.h"
 #include "game/decal.h"
 #include "game/effects_access.h"
+#include "game/item_objects.h"
 #include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
@@ -12,6 +13,10 @@
 #include "game/particles.h"
 #include "game/player.h"
 #include "game/player_start.h"
+#include "game/sentry_object.h"
+#include "game/sound_object.h"
+#include "game/spawner_object.h"
+#include "game/wave_missile_object.h"
 #include "game/weapon_object.h"
 #include "script/runtime/script_access.h"
 #include "world/object_type.h"
@@ -25,6 +30,11 @@ void GAME_LendObjectClasses()
     CAMERATEXTURE_LendClass();
     CORONA_LendClass();
     LASER_LendClass();
+    SOUNDOBJECT_LendClass();
+    SPAWNER_LendClass();
+    SENTRY_LendClass();
+    WAVEMISSILE_LendClass();
+    ITEMS_LendClasses();
     MESHWEAPON_LendClass();
     PLAYER_LendClass();
     PARTICLE_LendClass();
@@ -36,6 +46,11 @@ void GAME_LendObjectClasses()
     PLAYER_FillScriptAccess(objects);
     LIGHT_FillScriptAccess(objects);
     EFFECTS_LendScriptAccess(objects);
+    LASER_FillScriptAccess(objects);
+    SOUNDOBJECT_FillScriptAccess(objects);
+    SPAWNER_FillScriptAccess(objects);
+    SENTRY_FillScriptAccess(objects);
+    WAVEMISSILE_FillScriptAccess(objects);
     SCRIPTACCESS_SetObjectAccess(&objects);
     SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }

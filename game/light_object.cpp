@@ -685,23 +685,31 @@ template <class Light> static void light_SetCallbacks(ObjectType& type)
     type.instanceSize = sizeof(Light);
 }
 
+// Lights hang where they are placed and reach through the map: they neither
+// fall nor stop anything that moves into their range.
+static void light_SetDefaults(ObjectType& type)
+{
+    MAPOBJECT_SetDefaults(type);
+    MAPOBJECT_GetDefaults(&type)->flags = MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST;
+}
+
 void LIGHT_LendClasses()
 {
-    static const ObjectTypeClass lightClass = {light_SetCallbacks<CLightObject>, MAPOBJECT_SetDefaults};
-    static const ObjectTypeClass spotClass = {light_SetCallbacks<CSpotLight>, MAPOBJECT_SetDefaults};
+    static const ObjectTypeClass lightClass = {light_SetCallbacks<CLightObject>, light_SetDefaults};
+    static const ObjectTypeClass spotClass = {light_SetCallbacks<CSpotLight>, light_SetDefaults};
     static const ObjectTypeClass dynamicClass = {
         [](ObjectType& type) {
             light_SetCallbacks<CDynamicLight>(type);
             type.Tick = light_TickDynamic;
         },
-        MAPOBJECT_SetDefaults,
+        light_SetDefaults,
     };
     static const ObjectTypeClass dynamicSpotClass = {
         [](ObjectType& type) {
             light_SetCallbacks<CDynamicSpotLight>(type);
             type.Tick = light_TickDynamicSpot;
         },
-        MAPOBJECT_SetDefaults,
+        light_SetDefaults,
     };
     OBJECTTYPE_SetBuiltinClass("LightObject", &lightClass);
     OBJECTTYPE_SetBuiltinClass("SpotLight", &spotClass);

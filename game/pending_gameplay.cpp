@@ -11,6 +11,11 @@ uint32_t WEAPONOBJECT_GetKillChainDelay(const CObject*)
     return 0;
 }
 
+ObjectType* WEAPONOBJECT_GetAmmoType(const CObject*)
+{
+    return nullptr;
+}
+
 void PLAYER_PlayChainSound(uint32_t)
 {
 }

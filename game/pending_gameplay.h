@@ -9,10 +9,13 @@
 #include <cstdint>
 
 class CObject;
+struct ObjectType;
 
 // The damage multiplier of the player's damage power-up; 1.0 without one.
 float POWERUP_GetDamageMultiplier(const CObject* player);
 // The weapon's kill-chain delay for the skill being played, in ticks.
 uint32_t WEAPONOBJECT_GetKillChainDelay(const CObject* weapon);
+// The ammunition type the weapon uses; null for none.
+ObjectType* WEAPONOBJECT_GetAmmoType(const CObject* weapon);
 // The sound of a chain of that length.
 void PLAYER_PlayChainSound(uint32_t count);

@@ -100,6 +100,12 @@ EFFECTS = {
     "switch_activate.wav": lambda: noise(0.08, volume=0.6, seed=3, decay=30) + notes([220], 0.1, volume=0.4, decay=20),
     "ambient_hum.wav": lambda: [0.15 * math.sin(2 * math.pi * 60 * i / EFFECT_RATE)
                                 + 0.08 * math.sin(2 * math.pi * 120 * i / EFFECT_RATE) for i in range(EFFECT_RATE)],
+    "pickup_ammo.wav": lambda: noise(0.05, volume=0.5, seed=5, decay=40) + notes([330, 440], 0.06, volume=0.4, decay=20),
+    "pickup_armor.wav": lambda: notes([392, 523, 659], 0.08, volume=0.45, decay=8),
+    "pickup_health.wav": lambda: notes([523, 784], 0.1, volume=0.45, decay=6),
+    "pickup_artifact.wav": lambda: sweep(400, 1200, 0.3, volume=0.35) + notes([1568], 0.2, volume=0.35, decay=6),
+    "pickup_treasure.wav": lambda: notes([1319, 1760, 2093], 0.05, volume=0.4, decay=12),
+    "spawn.wav": lambda: sweep(1200, 150, 0.4, shape="square", volume=0.3),
 }
 
 

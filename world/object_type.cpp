@@ -53,7 +53,7 @@ static const BuiltinRow objecttype_builtinRows[OBJECTTYPE_NUM_BUILTIN] = {
     {"DynamicLight", "LightObject", 0, "dynamiclight.txt", nullptr, nullptr, nullptr},
     {"DynamicSpotLight", "SpotLight", 0, nullptr, nullptr, nullptr, nullptr},
     {"CoronaObject", "InvisibleMapObject", ROW_DAMAGE_FALSE, nullptr, nullptr, nullptr, nullptr},
-    {"CameraTextureObject", "InvisibleMapObject", ROW_DAMAGE_FALSE, nullptr, "LightObject", "MapObject", nullptr},
+    {"CameraTextureObject", "InvisibleMapObject", ROW_DAMAGE_FALSE, nullptr, nullptr, "MapObject", nullptr},
     {"SpawnerObject", "InvisibleMapObject", ROW_DAMAGE_FALSE, nullptr, nullptr, "MapObject", nullptr},
     {"MeshMapObject", "MapObject", 0, nullptr, nullptr, nullptr, nullptr},
     {"SentryObject", "MeshMapObject", 0, nullptr, nullptr, nullptr, nullptr},

@@ -196,7 +196,7 @@ void CD3DRenderer::RenderFrame()
         }
     }
     if (vid_renderlasers.GetValue())
-        for (CMapObject* laser : lists.lasers)
+        for (const CLaserObject* laser : lists.lasers)
             lists.alpha.push_back(AlphaItem{-1, -1, laser});
     if (!lists.alpha.empty()) {
         if (vid_alphatest.GetValue())

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+class CLaserObject;
 class CMapObject;
 class CMapObjectBase;
 class CMeshMapObject;
@@ -88,7 +89,7 @@ constexpr uint32_t FACEEFFECT_SCROLL_BIT = 16;
 struct AlphaItem {
     int32_t face = -1;
     int32_t tagGroup = -1;
-    CMapObject* laser = nullptr;
+    const CLaserObject* laser = nullptr;
     CMapObject* mesh = nullptr;
     CParticleObject* particle = nullptr;
     float distanceSquared = 0;
@@ -106,7 +107,8 @@ struct FrameLists {
     std::vector<uint32_t> lightmapTagGroups, litTagGroups, gradientFogTagGroups, glowTagGroups;
     std::vector<uint32_t> blobShadowFaces, blobShadowTagGroups;
     std::vector<CMeshMapObject*> meshObjects, glowMeshObjects, pendingMeshQueries, pendingShadowQueries, shadowCasters;
-    std::vector<CMapObject*> pointLights, spotLights, coronas, lasers;
+    std::vector<CMapObject*> pointLights, spotLights, coronas;
+    std::vector<const CLaserObject*> lasers;
     std::vector<CMapObjectBase*> gatheredObjects;
 };
 FrameLists& renderer_GetFrameLists();

@@ -25,6 +25,7 @@ class CMeshWeaponObject;
 class CParticleObject;
 struct GfxEffect;
 struct GfxQuery;
+class CLaserObject;
 class CLightObject;
 class CMeshMapObject;
 class CParticleObject;
@@ -147,7 +148,7 @@ public:
     bool CreateCoronaQuery(CMapObject* corona) override;
     void RenderCoronaObject(CMapObject* corona) override;
     // A laser's beam: a quad along it, turned toward the eye.
-    void RenderLaserBeam(CMapObject* laser);
+    void RenderLaserBeam(const CLaserObject* laser);
     void RenderParticle(CParticleObject* particle);
     // Face drawing and the passes of the opaque scene.
     void RenderFace(uint32_t face, bool drawDecals);

@@ -82,8 +82,12 @@ void CD3DRenderer::RenderTranslucentPass(const float eye[3])
             item.distanceSquared = renderer_DistanceSquared(eye, float((int64_t(box.minX) + box.maxX) / 2) / 65536.0f,
                                                             float((int64_t(box.minY) + box.maxY) / 2) / 65536.0f,
                                                             float((int64_t(box.minZ) + box.maxZ) / 2) / 65536.0f);
-        } else if (const CMapObject* object = item.laser ? item.laser : item.mesh) {
-            item.distanceSquared = renderer_ObjectDistanceSquared(eye, object);
+        } else if (item.laser) {
+            const FixedVector& p = item.laser->origin;
+            item.distanceSquared = renderer_DistanceSquared(eye, float(p.x) / 65536.0f, float(p.y) / 65536.0f,
+                                                            float(p.z) / 65536.0f);
+        } else if (item.mesh) {
+            item.distanceSquared = renderer_ObjectDistanceSquared(eye, item.mesh);
         } else if (item.particle) {
             const int32_t* p = item.particle->state.position;
             item.distanceSquared = renderer_DistanceSquared(eye, float(p[0]) / 65536.0f, float(p[1]) / 65536.0f,
@@ -297,16 +301,13 @@ void CD3DRenderer::RenderFogDistances(const FaceTagRenderRecord& record, const f
     GFX_Release(savedDepth);
 }
 
-void CD3DRenderer::RenderLaserBeam(CMapObject* object)
+void CD3DRenderer::RenderLaserBeam(const CLaserObject* laser)
 {
-    const CLaserObject* laser = dynamic_cast<const CLaserObject*>(object);
-    if (!laser)
-        return;
     const RenderView& view = renderer_GetFrameView().view;
     const GfxVector3 eye{float(view.cameraPosition[0]) / 65536.0f, float(view.cameraPosition[1]) / 65536.0f,
                          float(view.cameraPosition[2]) / 65536.0f};
-    const GfxVector3 p{float(laser->position.x) / 65536.0f, float(laser->position.y) / 65536.0f,
-                       float(laser->position.z) / 65536.0f};
+    const GfxVector3 p{float(laser->origin.x) / 65536.0f, float(laser->origin.y) / 65536.0f,
+                       float(laser->origin.z) / 65536.0f};
     GfxVector3 e = p - eye;
     GFX_Vec3Normalize(&e, &e);
     auto radians = [](uint32_t angle) { return float(double(angle) / 4294967296.0 * 360.0 * 0.017453292); };
@@ -323,7 +324,7 @@ void CD3DRenderer::RenderLaserBeam(CMapObject* object)
     const GfxMatrix world{{{s.x, s.y, s.z, 0}, {w.x, w.y, w.z, 0}, {f.x, f.y, f.z, 0}, {p.x, p.y, p.z, 1}}};
     GFX_SetTransform(GFX_TS_WORLD, &world);
 
-    const float h = float(laser->beamWidth / 2) / 65536.0f, length = laser->beamLength;
+    const float h = float(laser->thickness / 2) / 65536.0f, length = laser->length;
     const uint32_t c = laser->colour;
     const MapRenderVertex quad[4] = {{0, -h, 0, 0, 0, 0, c, 0, 1, 0, 0},
                                      {0, h, 0, 0, 0, 0, c, 0, 0, 0, 0},

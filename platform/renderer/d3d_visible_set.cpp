@@ -7,6 +7,7 @@
 
 #include "core/cvars.h"
 #include "core/texture.h"
+#include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/mesh_map_object.h"
 #include "platform/gfx/device.h"
@@ -122,9 +123,9 @@ void CD3DRenderer::BuildVisibleSet(const float eye[3])
     }
 
     CObjectIterator lasers("LaserObject");
-    for (CObject* laser = lasers.Next(); laser; laser = lasers.Next())
-        if (CMapObject* object = MAPOBJECT_GetMapObject(laser))
-            lists.lasers.push_back(object);
+    for (CObject* object = lasers.Next(); object; object = lasers.Next())
+        if (const CLaserObject* laser = LASER_Get(object))
+            lists.lasers.push_back(laser);
 }
 
 void CD3DRenderer::WalkNode(OctreeNode* node, const float eye[3], bool forceVisible)

@@ -2,8 +2,14 @@
 #include "core/text.h"
 #include "game/corona_object.h"
 #include "game/decal.h"
+#include "game/item_objects.h"
+#include "game/laser_object.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
+#include "game/sentry_object.h"
+#include "game/sound_object.h"
+#include "game/spawner_object.h"
+#include "game/wave_missile_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -290,19 +296,26 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
         files.push_back({item.path().filename().string(), text.str()});
     }
     ASSERT_FALSE(files.empty());
-    // The sample's map object, corona, mesh and particle types give keys of
-    // their gameplay classes (sizes, flags, texture, meshes, colours, times).
+    // The sample's map object, corona, mesh, particle, sound, laser, wave
+    // missile and item types give keys of their gameplay classes (sizes,
+    // flags, texture, meshes, colours, times, amounts).
     MAPOBJECT_LendClass();
     CORONA_LendClass();
     MESHMAPOBJECT_LendClass();
     PARTICLE_LendClass();
+    SOUNDOBJECT_LendClass();
+    SPAWNER_LendClass();
+    SENTRY_LendClass();
+    WAVEMISSILE_LendClass();
+    LASER_LendClass();
     DECAL_LendClass();
+    ITEMS_LendClasses();
     TEST_BuildTypes(files);
-    OBJECTTYPE_SetBuiltinClass("MapObject", nullptr);
-    OBJECTTYPE_SetBuiltinClass("CoronaObject", nullptr);
-    OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
-    OBJECTTYPE_SetBuiltinClass("ParticleObject", nullptr);
-    OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
+    for (const char* name : {"MapObject", "CoronaObject", "MeshMapObject", "ParticleObject", "DecalObject",
+                             "SoundObject",
+                             "SpawnerObject", "SentryObject", "WaveMissileObject", "LaserObject", "AmmoObject",
+                             "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject"})
+        OBJECTTYPE_SetBuiltinClass(name, nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
     ASSERT_NE(imp, nullptr);

@@ -263,6 +263,7 @@ static void mapbuild_Thing()
         mapbuild_Fail("a thing of type \"%s\" cannot be created", typeName.c_str());
     CLightObject* light = dynamic_cast<CLightObject*>(thing);
     CSpotLight* spot = dynamic_cast<CSpotLight*>(thing);
+    CSentryObject* sentry = dynamic_cast<CSentryObject*>(thing);
     float position[3] = {};
     double yaw = 0.0, pitch = 0.0;
     mapbuild_Block("thing", [&](const std::string& key) {
@@ -305,6 +306,19 @@ static void mapbuild_Thing()
             static_cast<CCoronaObject*>(thing)->color = mapbuild_Word("a corona colour");
         else if (key == "spawntag" && dynamic_cast<CSpawnerObject*>(thing))
             static_cast<CSpawnerObject*>(thing)->spawnTag = uint16_t(mapbuild_Integer("a spawn tag", 0, 65535));
+        else if (sentry && key == "amplitude")
+            for (int32_t& amplitude : sentry->amplitude)
+                amplitude = int32_t(mapbuild_Integer("an amplitude", -32768, 32767));
+        else if (sentry && key == "frequency")
+            for (float& frequency : sentry->frequency)
+                frequency = float(mapbuild_Number("a frequency"));
+        else if (sentry && key == "timeoffset")
+            sentry->timeOffset = int32_t(mapbuild_Integer("a time offset", INT32_MIN, INT32_MAX));
+        else if (sentry && key == "cosine")
+            for (uint8_t& cosine : sentry->cosine)
+                cosine = uint8_t(mapbuild_Integer("a cosine flag", 0, 1));
+        else if (sentry && key == "facing")
+            sentry->angleAdjustment = uint32_t(mapbuild_Integer("a facing", 0, 2));
         else
             return false;
         return true;

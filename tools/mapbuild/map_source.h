@@ -22,7 +22,12 @@
 //   thing TYPE { position x y z  yaw deg  pitch deg  tag n  flags n
 //                action "a"  activation n  arg0 "..." .. arg4 "..."
 //                color r g b  intensity f  radius f  fade n  inner f  outer f
-//                script "s"  corona 0xAARRGGBB  spawntag n }
+//                script "s"  corona 0xAARRGGBB  spawntag n
+//                amplitude x y z  frequency x y z  timeoffset n
+//                cosine 0|1 0|1 0|1  facing 0|1|2 }  (the last five: sentries;
+//                                    amplitudes in whole units, frequencies
+//                                    in seconds a cycle, facing 0 keeps the
+//                                    yaw, 1 faces the origin, 2 away)
 //   script "file"        the map script, a file beside the source
 //
 // Names of rooms, boxes and pillars name their faces for zones and groups.

@@ -1,6 +1,7 @@
 // The sample episode's maps: built from their sources, written, read back
 // whole, and holding what the later map readers need to find in them.
 #include "editor/model/light_object.h"
+#include "editor/model/map_object.h"
 #include "editor/model/map_io.h"
 #include "editor/model/object.h"
 #include "tests/editor/model/model_fixture.h"
@@ -133,6 +134,23 @@ TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
     }
     EXPECT_EQ(seeThroughTagged, 6u);
     EXPECT_EQ(additive, 6u);
+    // A sound object, a spawner with its spawn tag, a sentry with its path
+    // and a camera texture.
+    for (const char* type : {"SoundObject", "SpawnerObject", "SentryObject", "CameraTextureObject"}) {
+        CObjectIterator things(type);
+        EXPECT_NE(things.Next(), nullptr) << type;
+    }
+    CObjectIterator spawners("SpawnerObject");
+    const CSpawnerObject* spawner = dynamic_cast<const CSpawnerObject*>(spawners.Next());
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->spawnTag, 21);
+    CObjectIterator sentries("SentryObject");
+    const CSentryObject* sentry = dynamic_cast<const CSentryObject*>(sentries.Next());
+    ASSERT_NE(sentry, nullptr);
+    EXPECT_EQ(sentry->amplitude[1], 16);
+    EXPECT_EQ(sentry->frequency[1], 3.0f);
+    EXPECT_EQ(sentry->cosine[2], 0);
+    EXPECT_EQ(sentry->angleAdjustment, 0u);
     // A map script with an "open" function.
     const std::string script(MAP_GetScript().begin(), MAP_GetScript().end());
     EXPECT_NE(script.find("void open(void)"), std::string::npos);
@@ -166,6 +184,9 @@ TEST(SampleMapSource, MistakesAreReportedWithFileAndLine)
         {"room r { min 0 0 0 max 64 64 64 opening up 0 1 0 1 }", "\"up\" is not a wall"},
         {"wall w { }", ":1: unknown block \"wall\""},
         {"script \"missing.mapscript\"", "cannot be read"},
+        {"thing SentryObject { facing 3 }", "a facing 3 is outside 0 to 2"},
+        {"thing SentryObject { cosine 0 2 0 }", "a cosine flag 2 is outside 0 to 1"},
+        {"thing MapObject { amplitude 1 2 3 }", "unknown key \"amplitude\" in thing"},
     };
     for (const Case& c : cases) {
         const fs::path path = folder.Write("bad.txt", c.source);

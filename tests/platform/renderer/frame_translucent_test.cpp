@@ -58,10 +58,10 @@ TEST_F(FrameTranslucent, ALaserIsABeamAlongItsYawFacingTheEye)
     Build({{-200, -200, 200, 200, 150, 0xFF0000FF}}, 0xFF);
     CLaserObject laser;
     laser.type = OBJECTTYPE_FindType("LaserObject");
-    laser.position = FixedVector{-50 * UNIT, 0, 100 * UNIT};
+    laser.origin = FixedVector{-50 * UNIT, 0, 100 * UNIT};
     laser.angles[0] = 0x40000000u; // along +x
-    laser.beamLength = 100;
-    laser.beamWidth = 4 * UNIT;
+    laser.length = 100;
+    laser.thickness = 4 * UNIT;
     laser.colour = 0xFFFF0000u;
     const std::vector<uint32_t> pixels = Render();
     EXPECT_EQ(PixelAt(pixels, 0, 0, 100), 0xFFFF0000u);

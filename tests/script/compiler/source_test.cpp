@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <thread>
 
 namespace {
@@ -219,9 +221,13 @@ TEST(ScriptSets, GameScriptsNeedAMainStateInMainTxt)
 // steps compile them all, and the map script sample with them.
 TEST(SampleData, EveryScriptCompiles)
 {
-    ScriptFolders folders(TEST_SampleScriptdefs());
+    const std::map<std::string, std::string> sample = TEST_SampleScriptdefs();
+    size_t aiScripts = 0;
+    for (const auto& [name, text] : sample)
+        aiScripts += name.rfind("aiscripts/", 0) == 0 && name.size() > 2 && name.compare(name.size() - 2, 2, ".h") != 0;
+    ScriptFolders folders(sample);
     FatalErrorCatcher catcher;
-    EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), "6 AI scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), std::to_string(aiScripts) + " AI scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "2 weapon scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "3 face action scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));

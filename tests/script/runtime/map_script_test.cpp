@@ -61,7 +61,9 @@ protected:
     {
         return "Holder : FaceActionObject { script = \"hold.txt\" }\n"
                "Loose : FaceActionObject { + notagarg }\n"
-               "SampleDoor : FaceActionObject { script = \"door.txt\" speed = 64 }\n";
+               "SampleDoor : FaceActionObject { script = \"door.txt\" speed = 64 }\n"
+               // What the first sample map lists for its spawner.
+               "Grunt : MapObject { }\n";
     }
     std::vector<DefFile> ExtraScripts() override
     {

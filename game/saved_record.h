@@ -1,0 +1,50 @@
+// Reading the part of a saved-game record that a gameplay class appends to
+// its base record. A saved game may be damaged or made by hand: every read
+// checks the bytes left, a text must fit its field and a count must fit the
+// bytes left, and the first value that does not refuses the saved game with
+// a recoverable error naming the function and the object's type.
+#pragma once
+
+#include "world/collision_geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CMemoryFile;
+class CObject;
+
+class CSavedRecord {
+public:
+    CSavedRecord(CMemoryFile& stream, const CObject& object, const char* function)
+        : m_stream(stream), m_object(object), m_function(function)
+    {
+    }
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    int32_t I32() { return int32_t(U32()); }
+    float F32();
+    FixedVector Vector();
+    // A count of records of at least itemBytes bytes each.
+    uint32_t Count(uint32_t itemBytes);
+    // A u32 length and that many bytes, which must leave room for the
+    // terminator.
+    void Text(char* field, size_t size);
+    template <size_t N> void Text(char (&field)[N]) { Text(field, N); }
+    // An object index: -1 (none) or a place in the object list.
+    int32_t Index();
+    [[noreturn]] void Damaged() const;
+
+private:
+    void Need(uint32_t bytes);
+
+    CMemoryFile& m_stream;
+    const CObject& m_object;
+    const char* m_function;
+};
+
+// The writing side: a u32 length and the bytes without the terminator, and
+// a vector as three words.
+void SAVEDRECORD_WriteText(CMemoryFile& stream, const char* text);
+void SAVEDRECORD_WriteVector(CMemoryFile& stream, const FixedVector& vector);

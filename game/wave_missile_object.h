@@ -1,0 +1,34 @@
+// Wave missiles: mesh missiles that fly a sine wave around a base point
+// moving along their heading. The firing command sets the base point and
+// the heading; "dowavemissilemovement" moves the base and swings the
+// missile around it by the type's amplitudes and frequency, on the
+// missile's own clock, which runs with the map's time.
+#pragma once
+
+#include "game/mesh_map_object.h"
+#include "script/runtime/script_access.h"
+
+#include <cstdint>
+
+// What a wave missile type's default instance gives its missiles, after the
+// mesh object's part: the keys "xamplitude", "yamplitude", "zamplitude"
+// and "frequency".
+struct WaveMissileDefaults {
+    MeshMapObjectDefaults base;
+    int32_t amplitude[3]; // 16.16
+    float frequency;
+};
+
+class CWaveMissileObject : public CMeshMapObject {
+public:
+    // The mesh object's set-up, the type's amplitudes and frequency; the
+    // clock, base point and heading start at 0.
+    void Initialize() override;
+
+    WaveMissileMotion wave = {};
+};
+
+// Lends CWaveMissileObject to "WaveMissileObject".
+void WAVEMISSILE_LendClass();
+// The script runtimes' entry of the missile's wave.
+void WAVEMISSILE_FillScriptAccess(ScriptObjectAccess& access);

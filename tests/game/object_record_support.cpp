@@ -1,0 +1,61 @@
+#include "tests/game/object_record_support.h"
+
+#include "core/memory_file.h"
+#include "core/parser.h"
+#include "script/runtime/script_access.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <cstring>
+
+bool TEST_ParseEntry(ObjectType* type, const char* key, const std::string& text, bool takesValue)
+{
+    CMemoryFile stream;
+    stream.Write(text.data(), int32_t(text.size()));
+    stream.Seek(0, 0);
+    PARSER_OpenFile("test.txt", stream);
+    std::string value;
+    if (takesValue && PARSER_NextToken())
+        value = PARSER_GetToken();
+    const bool taken = type->ParseEntry(type, key, value.c_str(), true);
+    PARSER_CloseFile();
+    return taken;
+}
+
+std::string TEST_SaveRecord(CObject* object)
+{
+    CMemoryFile stream;
+    object->type->Save(object, stream);
+    const std::string bytes(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    stream.Close();
+    return bytes;
+}
+
+CObject* TEST_LoadRecord(ObjectType* type, const std::string& bytes)
+{
+    std::string copy = bytes;
+    CMemoryFile stream;
+    stream.AttachBuffer(reinterpret_cast<uint8_t*>(copy.data()), int32_t(copy.size()));
+    CObject* object = OBJECT_CreateObject(type);
+    type->Load(object, stream);
+    type->AfterLoad(object);
+    return object;
+}
+
+std::vector<int32_t> ServiceRecorder::counters;
+std::vector<int32_t> ServiceRecorder::achievements;
+
+ServiceRecorder::ServiceRecorder()
+{
+    counters.clear();
+    achievements.clear();
+    ScriptServiceAccess services = {};
+    services.FlashCounter = [](int32_t counter) { counters.push_back(counter); };
+    services.UnlockAchievement = [](int32_t index) { achievements.push_back(index); };
+    SCRIPTACCESS_SetServiceAccess(&services);
+}
+
+ServiceRecorder::~ServiceRecorder()
+{
+    SCRIPTACCESS_SetServiceAccess(nullptr);
+}

@@ -1,0 +1,107 @@
+// The sample map E1L1's pick-ups, sound object, spawner, sentry and camera
+// texture, loaded from the build's data with their AI scripts running.
+#include "core/command.h"
+#include "game/camera_texture_object.h"
+#include "game/item_objects.h"
+#include "game/player.h"
+#include "game/sentry_object.h"
+#include "game/sound_object.h"
+#include "game/spawner_object.h"
+#include "script/runtime/ai_script.h"
+#include "script/runtime/script_access.h"
+#include "tests/game/game_world.h"
+#include "tests/game/object_record_support.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<CObject*> All(const char* type, uint32_t tag = OBJECT_ANY_TAG)
+{
+    std::vector<CObject*> found;
+    CObjectIterator it(type, tag);
+    for (CObject* object = it.Next(); object; object = it.Next())
+        found.push_back(object);
+    return found;
+}
+
+} // namespace
+
+TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
+{
+    if (!GameWorld::SampleDataBuilt())
+        GTEST_SKIP() << "the build made no sample data";
+    GameWorld world{GameWorld::SampleData{}};
+    ServiceRecorder services;
+    COMMAND_QueueCommands("map E1L1");
+    COMMAND_Tick();
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+
+    // One pick-up of each item kind.
+    const char* const pickups[] = {"ShellBox", "ArmorVest", "Medkit", "Charm", "Coin", "OneUp"};
+    const char* const kinds[] = {"AmmoObject", "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject",
+                                 "ExtraLifeObject"};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(All(pickups[i]).size(), 1u) << pickups[i];
+        const ObjectType* type = OBJECTTYPE_FindType(pickups[i]);
+        ASSERT_EQ(type->giveItems.size(), 1u) << pickups[i];
+        EXPECT_TRUE(OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(type->giveItems[0].name), OBJECTTYPE_FindType(kinds[i])))
+            << pickups[i];
+    }
+    ASSERT_EQ(All("LampHum").size(), 1u);
+    EXPECT_STREQ(dynamic_cast<CSoundObject*>(All("LampHum")[0])->sound, "ambient_hum.wav");
+    const std::vector<CObject*> cameras = All("CameraTextureObject");
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_FALSE(dynamic_cast<CCameraTextureObject*>(cameras[0])->faces.empty());
+    const std::vector<CObject*> sentries = All("Sentry");
+    ASSERT_EQ(sentries.size(), 1u);
+    CSentryObject* sentry = dynamic_cast<CSentryObject*>(sentries[0]);
+    EXPECT_EQ(sentry->motion.amplitude[1], 16 * 65536);
+    const std::vector<CObject*> spawners = All("MonsterSpawner");
+    ASSERT_EQ(spawners.size(), 1u);
+    CSpawnerObject* spawner = dynamic_cast<CSpawnerObject*>(spawners[0]);
+    EXPECT_EQ(spawner->spawnTag, 21);
+    // The map script lists two grunts for the spawner (here, where no map
+    // script runs, as its "open" function does).
+    ASSERT_FALSE(GameWorld::mapScripts.empty());
+    EXPECT_NE(GameWorld::mapScripts.back().find("loadspawnerobject(\"Grunt\", SPAWNER_TAG)"), std::string::npos);
+    for (int i = 0; i < 2; ++i)
+        SCRIPTACCESS_Objects().AddSpawnType(spawner, OBJECTTYPE_FindType("Grunt"));
+    // Lights stand in nobody's way.
+    for (CObject* light : All("LightObject"))
+        EXPECT_FALSE(MAPOBJECT_Get(light)->IsInQuadtree());
+
+    // The player picks up the shells.
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    player->health = 100;
+    CObject* shellBox = All("ShellBox")[0];
+    AISCRIPT_SendEvent(shellBox, player, "picked up");
+    OBJECT_TickObjects(); // the event runs in the pick-up's tick
+    EXPECT_TRUE(All("ShellBox").empty());
+    ASSERT_EQ(player->inventory.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CAmmoObject*>(player->inventory[0])->amount, 8);
+    EXPECT_EQ(ServiceRecorder::achievements, std::vector<int32_t>{61});
+
+    int32_t lowest = sentry->position.y, highest = sentry->position.y;
+    for (int tick = 1; tick < 420; ++tick) {
+        OBJECT_TickObjects();
+        lowest = std::min(lowest, sentry->position.y);
+        highest = std::max(highest, sentry->position.y);
+    }
+    // The spawner made both grunts, which took its spawn tag.
+    EXPECT_EQ(spawner->spawnIndex, 2u);
+    EXPECT_EQ(All("Grunt", 21).size(), 2u);
+    EXPECT_EQ(spawner->children.size(), 2u);
+    // The sentry bobbed about its place, 16 units up and down, on its clock.
+    EXPECT_NEAR(sentry->motion.clock, 420.0f, 0.5f);
+    EXPECT_GT(highest - lowest, 24 * 65536);
+    EXPECT_LE(highest - sentry->previousPosition.y, 17 * 65536);
+    EXPECT_GE(lowest - sentry->previousPosition.y, -17 * 65536);
+}
