@@ -690,7 +690,8 @@ template <class Light> static void light_SetCallbacks(ObjectType& type)
 static void light_SetDefaults(ObjectType& type)
 {
     MAPOBJECT_SetDefaults(type);
-    MAPOBJECT_GetDefaults(&type)->flags = MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST;
+    MapObjectDefaults* defaults = reinterpret_cast<MapObjectDefaults*>(type.defaultInstance.get());
+    defaults->flags = MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST;
 }
 
 void LIGHT_LendClasses()

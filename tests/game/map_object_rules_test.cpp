@@ -95,6 +95,7 @@ Proud : Walker { + noscorebonus }
 Gunner : MapObject { script = "recorder.txt" + nogravity }
 Bolt : MapObject { + ismissile + nogravity script = "recorder.txt" }
 Gem : MapObject { + istreasure }
+GibBonusParticle : ParticleObject { lifetime = 10 }
 )";
 
 // Three skills: plain, fast and hard-hitting, and both "very" flags too.

@@ -73,9 +73,9 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
     EXPECT_NE(GameWorld::mapScripts.back().find("loadspawnerobject(\"Grunt\", SPAWNER_TAG)"), std::string::npos);
     for (int i = 0; i < 2; ++i)
         SCRIPTACCESS_Objects().AddSpawnType(spawner, OBJECTTYPE_FindType("Grunt"));
-    // Lights stand in nobody's way.
+    // Lights stand in nobody's way: listed in the quadtree, never solid.
     for (CObject* light : All("LightObject"))
-        EXPECT_FALSE(MAPOBJECT_Get(light)->IsInQuadtree());
+        EXPECT_TRUE(MAPOBJECT_Get(light)->GetFlags() & MAPOBJECT_NOCOLLISIONAGAINST);
 
     // The player picks up the shells.
     CPlayer* player = PLAYER_GetPlayer();

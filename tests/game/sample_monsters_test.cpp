@@ -74,8 +74,8 @@ TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHard
         std::vector<CMapObject*> grunts = Grunts();
         ASSERT_EQ(grunts.size(), c.grunts) << "skill " << c.skill;
         EXPECT_EQ(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), "AddMonster"),
-                  std::ptrdiff_t(2))
-            << "both are made; one goes again";
+                  std::ptrdiff_t(3))
+            << "both grunts and the sentry are made; one grunt goes again";
         MonsterWorld::Tick(600);
         for (const CMapObject* grunt : Grunts()) {
             EXPECT_EQ(grunt->position.y, 0) << "on the floor";
