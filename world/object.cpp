@@ -22,6 +22,13 @@ static std::vector<CObject*> object_deletionQueue;
 constexpr int OBJECT_MAX_LISTENERS = 8;
 static ObjectDeletionListener object_listeners[OBJECT_MAX_LISTENERS];
 static int object_numListeners;
+// During the deletion pass: the objects that hear of removals, in list
+// order, gathered once for the pass instead of walking the whole list for
+// every deleted object (a burst of particles ending would otherwise cost the
+// list's length per particle). Objects made during the pass join at the end,
+// deleted ones leave a null entry.
+static std::vector<CObject*> object_removalHearers;
+static bool object_inDeletionPass = false;
 
 static void object_TellListeners(CObject* deleted)
 {
@@ -42,6 +49,9 @@ void OBJECT_AddDeletionListener(ObjectDeletionListener listener)
 CObject::CObject()
 {
     object_list.push_back(this);
+    // Its type is not set yet: whether it hears removals is asked when told.
+    if (object_inDeletionPass)
+        object_removalHearers.push_back(this);
 }
 
 CObject::~CObject()
@@ -54,6 +64,8 @@ CObject::~CObject()
         return;
     }
     object_list.erase(std::next(found).base());
+    if (object_inDeletionPass)
+        std::replace(object_removalHearers.begin(), object_removalHearers.end(), this, static_cast<CObject*>(nullptr));
 }
 
 void CObject::Render()
@@ -100,11 +112,12 @@ void OBJECT_RemoveObject(CObject* object)
         object->type->OnRemove(object);
 }
 
-// Tells every object in the list, in list order, that X goes; then deletes X.
+// Tells every object that hears removals, in list order, that X goes; then
+// deletes X.
 static void object_DeleteQueuedObject(CObject* removed)
 {
-    for (size_t i = 0; i < object_list.size(); ++i) {
-        CObject* object = object_list[i];
+    for (size_t i = 0; i < object_removalHearers.size(); ++i) {
+        CObject* object = object_removalHearers[i];
         if (object && object->type && object->type->ObjectRemoved)
             object->type->ObjectRemoved(object, removed, nullptr);
     }
@@ -135,9 +148,24 @@ void OBJECT_TickObjects()
     }
 
     // Notifications may queue further objects; they go in the same pass.
-    for (size_t i = 0; i < object_deletionQueue.size(); ++i)
-        object_DeleteQueuedObject(object_deletionQueue[i]);
-    object_deletionQueue.clear();
+    if (!object_deletionQueue.empty()) {
+        object_removalHearers.clear();
+        for (CObject* object : object_list)
+            if (object && object->type && object->type->ObjectRemoved)
+                object_removalHearers.push_back(object);
+        // A removal notice may raise an error: the pass still ends.
+        struct PassEnd {
+            ~PassEnd()
+            {
+                object_inDeletionPass = false;
+                object_removalHearers.clear();
+            }
+        } passEnd;
+        object_inDeletionPass = true;
+        for (size_t i = 0; i < object_deletionQueue.size(); ++i)
+            object_DeleteQueuedObject(object_deletionQueue[i]);
+        object_deletionQueue.clear();
+    }
 
     if (!object_list.empty())
         OBJECTWORKERS_Run(object_ThreadedTickSlice);

@@ -102,6 +102,38 @@ TEST_F(ObjectList, ObjectQueuedDuringTheSerialPassGoesInTheSameTick)
                               "delete B"}));
 }
 
+TEST_F(ObjectList, AnObjectMadeWhileRemovalsAreToldHearsTheRestOfThePass)
+{
+    // Only objects whose type hears removals are told; one made by a notice
+    // hears that removal and the rest of the pass, and one deleted in the
+    // pass hears no more.
+    ObjectType deaf = MakeLoggedType();
+    deaf.ObjectRemoved = nullptr;
+    deaf.Delete = [](CObject* o) { delete Logged(o); };
+    LoggedObject* quiet = Logged(OBJECT_CreateObject(&deaf));
+    quiet->name = "Q";
+    LoggedObject* a = Make("A");
+    LoggedObject* b = Make("B");
+    Make("C");
+    static ObjectType* logged = &m_type;
+    static bool made = false;
+    made = false;
+    m_type.ObjectRemoved = [](CObject* o, CObject* removed, CObject*) {
+        g_log.push_back(Logged(o)->name + " told of " + Logged(removed)->name);
+        if (!made) {
+            made = true;
+            Logged(OBJECT_CreateObject(logged))->name = "N";
+        }
+    };
+    OBJECT_RemoveObject(a);
+    OBJECT_RemoveObject(b);
+    g_log.clear();
+    OBJECT_TickObjects();
+    EXPECT_EQ(g_log, (Strings{"tick Q", "tick C", "A told of A", "B told of A", "C told of A", "N told of A",
+                              "delete A", "B told of B", "C told of B", "N told of B", "delete B"}));
+    (void)quiet;
+}
+
 TEST_F(ObjectList, ObjectCreatedDuringTheSerialPassIsTickedInIt)
 {
     LoggedObject* a = Make("A");
