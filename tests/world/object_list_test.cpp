@@ -110,8 +110,7 @@ TEST_F(ObjectList, AnObjectMadeWhileRemovalsAreToldHearsTheRestOfThePass)
     ObjectType deaf = MakeLoggedType();
     deaf.ObjectRemoved = nullptr;
     deaf.Delete = [](CObject* o) { delete Logged(o); };
-    LoggedObject* quiet = Logged(OBJECT_CreateObject(&deaf));
-    quiet->name = "Q";
+    Logged(OBJECT_CreateObject(&deaf))->name = "Q";
     LoggedObject* a = Make("A");
     LoggedObject* b = Make("B");
     Make("C");
@@ -131,7 +130,7 @@ TEST_F(ObjectList, AnObjectMadeWhileRemovalsAreToldHearsTheRestOfThePass)
     OBJECT_TickObjects();
     EXPECT_EQ(g_log, (Strings{"tick Q", "tick C", "A told of A", "B told of A", "C told of A", "N told of A",
                               "delete A", "B told of B", "C told of B", "N told of B", "delete B"}));
-    (void)quiet;
+    OBJECT_DeleteAllObjects(); // before the local type goes
 }
 
 TEST_F(ObjectList, ObjectCreatedDuringTheSerialPassIsTickedInIt)
