@@ -363,12 +363,6 @@ TEST(ImageSizes, PicturesTooLargeForTheWritersAreRefused)
 
 TEST_F(RendererDevice, ScreenshotsAreTheFrameDrawnInTheChosenType)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under CTest the leak checker's thread tracer crashes at the exit of a
-    // process that wrote these pictures through the GL driver; the normal
-    // build runs the test.
-    GTEST_SKIP() << "left to the normal build";
-#endif
     TempFolder folder;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
