@@ -10,7 +10,7 @@
 #include "core/console.h"
 #include "core/game.h"
 #include "core/main/main.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "frontend/story/title.h"
 #include "core/player_input.h"
 #include "frontend/persistence/profile.h"
