@@ -238,8 +238,8 @@ void CAMERA_LendClass()
         [](ObjectType& type) {
             MAPOBJECT_SetDefaults(type);
             // The eye is nothing anything runs into or that falls.
-            MAPOBJECT_GetDefaults(&type)->flags |= MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION |
-                                                    MAPOBJECT_NOCOLLISIONAGAINST;
+            reinterpret_cast<MapObjectDefaults*>(type.defaultInstance.get())->flags |=
+                MAPOBJECT_NOGRAVITY | MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST;
         },
     };
     OBJECTTYPE_SetBuiltinClass("Camera", &cameraClass);

@@ -195,8 +195,8 @@ void PLAYER_ClearInput();
 // While a map runs and no replay plays: the queued weapon name and the
 // button bits of the controls that are down go into the input record.
 void PLAYER_ReadInput();
-// The player's input record (replay playback writes it); null without a
-// player.
+// The player's input record (replay playback writes it); a record of the
+// module's own while there is no player.
 PlayerInput* PLAYER_GetInputRecord();
 void PLAYER_QueueWeaponChange(const char* name);
 // Mouse motion and the two sticks; true when the event was used.

@@ -47,16 +47,19 @@ static bool player_InputAllowed()
     return !playback || playback() == 0;
 }
 
-void PLAYER_ClearInput()
-{
-    if (CPlayer* player = PLAYER_GetPlayer())
-        player->input = {};
-}
+// Until the map's player exists (a replay starts before its map), a record
+// of the module's own takes the input.
+static PlayerInput player_standInInput;
 
 PlayerInput* PLAYER_GetInputRecord()
 {
     CPlayer* player = PLAYER_GetPlayer();
-    return player ? &player->input : nullptr;
+    return player ? &player->input : &player_standInInput;
+}
+
+void PLAYER_ClearInput()
+{
+    *PLAYER_GetInputRecord() = {};
 }
 
 void PLAYER_QueueWeaponChange(const char* name)

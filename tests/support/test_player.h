@@ -11,14 +11,16 @@
 #include "world/object.h"
 #include "world/object_type.h"
 
-// Builds the object types (when not built yet) and makes the player.
+// Builds the object types (when not built yet) and makes the player (the
+// one there is, when there is one).
 inline CPlayer& TEST_MakePlayer()
 {
     if (!OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)) {
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
     }
-    PLAYER_Construct();
+    if (CPlayer* player = PLAYER_GetPlayer())
+        return *player;
     return *PLAYER_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)));
 }
 
