@@ -13,7 +13,6 @@
 #include "game/item_objects.h"
 #include "game/powerup_object.h"
 #include "script/runtime/ai_script.h"
-#include "script/runtime/game_script.h"
 #include "script/runtime/weapon_script.h"
 #include "world/object_type.h"
 #include "world/quadtree.h"
@@ -78,9 +77,9 @@ void player_Die(CPlayer& player, uint32_t kind)
         QUADTREE_RemoveObject(&player);
     if (kind & DAMAGEKIND_FALL) {
         player.countdownA = 0;
-        GAMESCRIPT_SendEvent("player fell");
+        GAME_Service(SCRIPTACCESS_Services().SendGameScriptEvent, "player fell");
     } else {
-        GAMESCRIPT_SendEvent("player died");
+        GAME_Service(SCRIPTACCESS_Services().SendGameScriptEvent, "player died");
     }
     // The view falls level over 30 ticks.
     player.StartTurn(1, 30);

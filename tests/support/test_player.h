@@ -8,15 +8,17 @@
 #include "game/item_objects.h"
 #include "game/pending_gameplay.h"
 #include "game/player.h"
+#include "script/runtime/face_action_object.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
-// Builds the object types (when not built yet) and makes the player (the
-// one there is, when there is one).
+// Builds the object types (when not built yet; the data's definitions may
+// name any class) and makes the player (the one there is, when there is one).
 inline CPlayer& TEST_MakePlayer()
 {
     if (!OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)) {
         GAME_LendObjectClasses();
+        FACEACTION_LendClass();
         OBJECTTYPE_Construct();
     }
     if (CPlayer* player = PLAYER_GetPlayer())
