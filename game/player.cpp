@@ -276,9 +276,11 @@ int32_t PLAYER_GetScore()
 
 static bool player_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
 {
-    PlayerDefaults* defaults = player_Defaults(type);
-    if (!defaults)
+    // Only the player's types parse with this; the built-in types are not
+    // resolved yet while the definitions are read.
+    if (!type || !type->defaultInstance)
         return false;
+    PlayerDefaults* defaults = reinterpret_cast<PlayerDefaults*>(type->defaultInstance.get());
     const auto fixed = [](const char* text) { return int32_t(atof(text) * 65536.0); };
     if (TEXT_EqualNoCase(key, "speed")) {
         const int32_t walking = fixed(value);

@@ -209,7 +209,10 @@ static void player_Crouch(CPlayer& player, bool crouch)
             const int32_t old = player.crouchOffset;
             player.crouchOffset = std::min(player.crouchOffset + PLAYER_CROUCH_STEP, 0);
             player.CalcBoundingBox();
-            if (COLLISION_SegmentBlocked(&player, player.box)) {
+            COLLISION_IgnoreObject(&player);
+            const bool blocked = COLLISION_SegmentBlocked(&player, player.box);
+            COLLISION_ClearIgnoreList();
+            if (blocked) {
                 player.crouchOffset = old;
                 player.CalcBoundingBox();
             }

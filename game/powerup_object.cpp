@@ -192,9 +192,11 @@ static bool powerup_ParseEntry(ObjectType* type, const char* key, const char* va
     static const char* const kinds[] = {"damagemultiplier", "damagereductionmultiplier", "speedmultiplier",
                                         "timefreezer",      "spreadattack",              "jumpmultiplier",
                                         "infraredvision"};
-    PowerupDefaults* defaults = powerup_Defaults(type);
-    if (!defaults)
+    // Only the power-up types parse with this; the built-in types are not
+    // resolved yet while the definitions are read.
+    if (!type || !type->defaultInstance)
         return false;
+    PowerupDefaults* defaults = reinterpret_cast<PowerupDefaults*>(type->defaultInstance.get());
     if (TEXT_EqualNoCase(key, "duration")) {
         defaults->duration = uint32_t(int32_t(atof(value) * 60.0));
     } else if (TEXT_EqualNoCase(key, "poweruptype")) {

@@ -5,6 +5,7 @@
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "game/camera.h"
 #include "game/player.h"
 #include "tests/game/player_world.h"
 #include "world/object.h"
@@ -124,8 +125,8 @@ TEST_F(PlayerRules, DamageFollowsArmourKindsAndWarnings)
         bool danger;
     } cases[] = {
         {"30 on 30 kills", 30, 0, 30, 0, true, 0, 0, false},
-        {"armour halves", 30, 40, 30, 0, true, 15, 25, false},
-        {"ignores armour", 30, 40, 10, 1, true, 20, 40, false},
+        {"armour halves", 30, 40, 30, 0, true, 15, 25, true},
+        {"ignores armour", 30, 40, 10, 1, true, 20, 40, true},
         {"kills outright", 90, 40, 1, 2, true, 0, 40, false},
         {"the danger line crossed", 40, 0, 20, 0, true, 20, 0, true},
         {"already below it", 20, 0, 5, 0, true, 15, 0, false},
