@@ -5,7 +5,6 @@
 // index that names no object) refuses the saved game.
 #include "game/player.h"
 
-#include "core/error.h"
 #include "core/memory_file.h"
 #include "game/saved_record.h"
 #include "world/object_type.h"
@@ -131,10 +130,7 @@ void player_AfterLoad(CObject* object)
     if (!player)
         return;
     const auto resolve = [object](int32_t& index) {
-        CObject* found = OBJECT_GetObject(index);
-        if (index != -1 && !found)
-            ERROR_ThrowError("%s: The saved record of an object of type \"%s\" is damaged!", "CPlayer::AfterLoad",
-                             object->type ? object->type->name : "");
+        CObject* found = SAVEDRECORD_Resolve(index, *object, "CPlayer::AfterLoad");
         index = -1;
         return found;
     };

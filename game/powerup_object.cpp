@@ -252,15 +252,11 @@ static void powerup_Load(CObject* object, CMemoryFile& stream)
 
 static void powerup_AfterLoad(CObject* object)
 {
-    CPowerupObject* powerup = POWERUP_Get(object);
-    if (!powerup)
-        return;
-    const int32_t index = powerup->loadedOwner;
-    powerup->loadedOwner = -1;
-    powerup->owner = OBJECT_GetObject(index);
-    if (index != -1 && !powerup->owner)
-        ERROR_ThrowError("%s: The saved record of an object of type \"%s\" is damaged!", "CPowerupObject::AfterLoad",
-                         object->type ? object->type->name : "");
+    if (CPowerupObject* powerup = POWERUP_Get(object)) {
+        const int32_t index = powerup->loadedOwner;
+        powerup->loadedOwner = -1;
+        powerup->owner = SAVEDRECORD_Resolve(index, *object, "CPowerupObject::AfterLoad");
+    }
 }
 
 static void powerup_ObjectRemoved(CObject* object, CObject* removed, CObject* replacement)
