@@ -36,8 +36,3 @@ bool CHAINLOCK_IsLocked()
     });
     return !chainlock_objects.empty();
 }
-
-void CHAINLOCK_Clear()
-{
-    chainlock_objects.clear();
-}

@@ -13,5 +13,3 @@ void CHAINLOCK_Note(CObject* object);
 void CHAINLOCK_Forget(const CObject* object);
 // True while a live map object carries the finisher flag.
 bool CHAINLOCK_IsLocked();
-// Map end: none known.
-void CHAINLOCK_Clear();
