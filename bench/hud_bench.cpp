@@ -4,7 +4,7 @@
 // objects that the finisher and boss walks go through, drawn through the
 // recording renderer (the HUD's own work).
 #include "core/cvars.h"
-#include "core/main/pending_modules.h"
+#include "tests/support/test_player.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
@@ -77,20 +77,18 @@ struct HudScene {
         for (int i = 0; i < 5000; i++)
             objects.push_back(OBJECT_CreateObject(OBJECTTYPE_FindType(i % 10 ? "MapObject" : "MeshMapObject")));
         MAP_SetMapState(MAPSTATE_RUNNING);
-        PlayerFrontEndState& player = PLAYER_GetStandInState();
-        player.exists = true;
+        CPlayer& player = TEST_MakePlayer();
         player.health = 80;
         player.maxHealth = 100;
         player.armor = 40;
         player.maxArmor = 100;
         player.lives = 3;
         player.score = 123456;
-        player.weaponHasAmmo = true;
-        player.ammo = {{30, 90, 6, 12, 0}};
-        player.historyCount = 10;
-        player.chainTotal = 120;
-        player.chainLeft = 60;
-        player.finisherTime = 150;
+        TEST_GiveAmmunition(player, 30, 6, 90);
+        player.tickCounter = 10;
+        player.killChainDelay = 120;
+        player.killChainTimer = 60;
+        player.finisherLevel = 150;
         hud_displayspeed.SetValue(true);
         hud_displayruleofthirdsgrid.SetValue(true);
     }
@@ -105,9 +103,9 @@ HudScene& Scene()
 // Keeps every slot and both displays up, as a busy fight would.
 void KeepEverythingUp(uint32_t tick)
 {
-    PlayerFrontEndState& player = PLAYER_GetStandInState();
+    CPlayer& player = *PLAYER_GetPlayer();
     player.killChain = 3 + tick % 50;
-    player.tickKills[0] = tick % 20 == 0 ? 2 : 0;
+    player.chainKills = tick % 20 == 0 ? 2 : 0;
     if (tick % 100 == 0) {
         TextureRecord* picture = TEXTURE_FindTexture("sectioncomplete.png", TEXTURE_GENERAL);
         HUD_ShowMessage("Checkpoint reached.", nullptr, 0, 2);

@@ -1,13 +1,15 @@
 // Fuzz target: arbitrary bytes as the saved record of one object of the
 // gameplay classes, read into an object of a small map; the first byte
-// picks the class (particles, decals). The object is then ticked a few
-// times and written again; a refused record is a correct answer, and what
-// is read may name nothing outside the map.
+// picks the class (particles, decals, the player, the camera, power-ups).
+// The object's references are fixed up, the effects are ticked a few times,
+// and the object is written again; a refused record is a correct answer,
+// and what is read may name nothing outside the map.
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "fuzz/fuzz_support.h"
 #include "game/decal.h"
 #include "game/game_classes.h"
+#include "game/map_object.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject"};
+const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject", "Player", "Camera", "PowerupObject"};
 
 // Two triangles, an object type of each class.
 struct FuzzMap {
@@ -63,8 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const CDecalObject* decal = DECAL_GetDecal(object))
             if (decal->faceIndex < -1 || (decal->faceIndex >= 0 && uint32_t(decal->faceIndex) >= MAP_GetNumFaces()))
                 abort();
-        for (int tick = 0; tick < 4; ++tick)
-            type->Tick(object);
+        type->AfterLoad(object);
+        // The player and the camera move through a map's trees, which this
+        // map has not: they are read and written, not ticked.
+        if (!MAPOBJECT_GetMapObject(object))
+            for (int tick = 0; tick < 4; ++tick)
+                type->Tick(object);
     } catch (const CRecoverableError&) {
     } catch (const FuzzFatal&) {
     }

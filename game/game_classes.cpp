@@ -13,6 +13,7 @@
 #include "game/particles.h"
 #include "game/player.h"
 #include "game/player_start.h"
+#include "game/powerup_object.h"
 #include "game/sentry_object.h"
 #include "game/sound_object.h"
 #include "game/spawner_object.h"
@@ -37,6 +38,7 @@ void GAME_LendObjectClasses()
     ITEMS_LendClasses();
     MESHWEAPON_LendClass();
     PLAYER_LendClass();
+    POWERUP_LendClass();
     PARTICLE_LendClass();
     DECAL_LendClass();
 

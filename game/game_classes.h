@@ -5,10 +5,10 @@
 #pragma once
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
-// that has no class of its own), CPlayerStart, CPlayer, the four light
+// that has no class of its own), CPlayerStart, CPlayer, CCamera, the four light
 // classes, CMeshMapObject, CMeshWeaponObject, CCameraTextureObject,
 // CCoronaObject, CLaserObject, CSoundObject, CSpawnerObject, CSentryObject,
-// CWaveMissileObject, the six pick-up item classes, the particles and
+// CWaveMissileObject, the six pick-up item classes, the power-ups, the particles and
 // CDecalObject; then lends the script runtimes the gameplay classes' entries
 // of their object table and the world's queries (what the scripts of those
 // objects ask of the map).

@@ -256,15 +256,11 @@ static void artifact_Load(CObject* object, CMemoryFile& stream)
 
 static void artifact_AfterLoad(CObject* object)
 {
-    CArtifactObject* artifact = dynamic_cast<CArtifactObject*>(object);
-    if (!artifact)
-        return;
-    const int32_t index = artifact->loadedOwner;
-    artifact->loadedOwner = -1;
-    artifact->owner = OBJECT_GetObject(index);
-    if (index != -1 && !artifact->owner)
-        ERROR_ThrowError("%s: The saved record of an object of type \"%s\" is damaged!", "CArtifactObject::AfterLoad",
-                         object->type ? object->type->name : "");
+    if (CArtifactObject* artifact = dynamic_cast<CArtifactObject*>(object)) {
+        const int32_t index = artifact->loadedOwner;
+        artifact->loadedOwner = -1;
+        artifact->owner = SAVEDRECORD_Resolve(index, *object, "CArtifactObject::AfterLoad");
+    }
 }
 
 // An artifact forgets the owner that goes.

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/chain_lock.h"
 #include "game/game_services.h"
 #include "game/map_object_internal.h"
 #include "script/compiler/script_sets.h"
@@ -286,6 +287,8 @@ void CMapObject::Tick()
     restart.swap(soundsToRestart);
     for (const EmitterSound& sound : restart)
         SOUND_PlaySoundEffect(sound.name, this, sound.volume, sound.flags, 8, sound.group, sound.samplesPlayed);
+    if (mapFlags & MAPOBJECT_FINISHERPROJECTILE)
+        CHAINLOCK_Note(this);
     if (!mapobject_IsFrozen(*this) && !mapobject_Live(*this))
         return;
     if (relinkDue)

@@ -54,6 +54,9 @@ constexpr uint32_t MAPOBJECT_NOTHRUST = 0x200000;
 constexpr uint32_t MAPOBJECT_TREASURE = 0x400000;
 constexpr uint32_t MAPOBJECT_NOTARGET = 0x2000000;
 constexpr uint32_t MAPOBJECT_BOUNCECOLLISION = 0x10000000;
+// Set on projectiles that a chain finisher fired; while one lives the
+// kill chain holds.
+constexpr uint32_t MAPOBJECT_FINISHERPROJECTILE = 0x20000000;
 
 // Flags 2 bits. The renderer reads the first three as a mesh object's
 // render flags (hidden, glowing, casting no directional shadow).

@@ -3,6 +3,7 @@
 // another class does nothing and answers a neutral value.
 #include "game/map_object_access.h"
 
+#include "game/chain_lock.h"
 #include "game/game_services.h"
 #include "game/map_object.h"
 #include "game/map_object_internal.h"
@@ -154,6 +155,8 @@ void MAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
         mapobject_Write(o, [&](CMapObject& m) {
             uint32_t& flags = word == 0 ? m.mapFlags : m.flags2;
             flags = on ? flags | bits : flags & ~bits;
+            if (word == 0 && (m.mapFlags & MAPOBJECT_FINISHERPROJECTILE))
+                CHAINLOCK_Note(&m);
         });
     };
     access.GetSecondFlags = [](const CObject* o) {

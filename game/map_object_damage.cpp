@@ -14,6 +14,7 @@
 #include "game/game_services.h"
 #include "game/particles.h"
 #include "game/pending_gameplay.h"
+#include "game/powerup_object.h"
 #include "game/player.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"

@@ -7,6 +7,7 @@
 #include "game/map_object.h"
 
 #include "core/error.h"
+#include "game/chain_lock.h"
 #include "game/map_object_internal.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -266,6 +267,8 @@ void CMapObject::Load(CMemoryFile& stream)
         loadedIndices.push_back(read.Index());
     children.clear();
     patrolPoints.clear();
+    if (mapFlags & MAPOBJECT_FINISHERPROJECTILE)
+        CHAINLOCK_Note(this);
     CalcBoundingBox();
 }
 

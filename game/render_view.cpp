@@ -1,7 +1,9 @@
 #include "game/render_view.h"
 
 #include "core/renderer.h"
+#include "game/camera.h"
 #include "game/player.h"
+#include "game/powerup_object.h"
 
 void GAME_FillRenderView(RenderView& view)
 {
@@ -24,14 +26,34 @@ void GAME_FillRenderView(RenderView& view)
     view.fovDuration = player->zoomDuration;
     view.projectionChanged = player->zoomChanged != 0;
     view.hasWeapon = player->currentWeapon != nullptr;
+    // The finisher's glow, the hurt flash, the blast guard and the
+    // power-ups' screen effects.
+    view.effectTicks = player->finisherLevel;
+    view.effectPhase = player->finisherPhase;
+    view.effectStrong = player->killChain >= 3;
+    view.damageFlash = player->countdownA;
+    view.blastGuard = player->blastGuardTicks;
+    view.infraredVision = POWERUP_HasInfraredVision(player);
+    view.blurActive = POWERUP_IsBlurActive(player);
+    view.postProcessTechnique = POWERUP_GetPostProcessShaderPowerup(player);
+    const CCamera* camera = PLAYER_GetCamera();
     view.hasCamera = true;
+    if (camera) {
+        view.cameraOnPlayer = camera->followed == player;
+        view.cameraPosition[0] = camera->position.x;
+        view.cameraPosition[1] = camera->position.y;
+        view.cameraPosition[2] = camera->position.z;
+        for (int slot = 0; slot < 3; ++slot)
+            view.cameraAngles[slot] = camera->angles[slot];
+        return;
+    }
+    // Without a camera object the eye is at the player's view height.
     view.cameraOnPlayer = true;
     view.cameraPosition[0] = player->position.x;
     view.cameraPosition[1] = int32_t(int64_t(player->position.y) + view.playerViewHeight);
     view.cameraPosition[2] = player->position.z;
-    view.cameraAngles[0] = player->angles[0];
-    view.cameraAngles[1] = player->angles[1];
-    view.cameraAngles[2] = player->angles[2];
+    for (int slot = 0; slot < 3; ++slot)
+        view.cameraAngles[slot] = player->angles[slot];
 }
 
 void GAME_ClearProjectionChanged()

@@ -78,6 +78,15 @@ int32_t CSavedRecord::Index()
     return index;
 }
 
+CObject* SAVEDRECORD_Resolve(int32_t index, const CObject& object, const char* function)
+{
+    CObject* found = OBJECT_GetObject(index);
+    if (index != -1 && !found)
+        ERROR_ThrowError("%s: The saved record of an object of type \"%s\" is damaged!", function,
+                         object.type ? object.type->name : "");
+    return found;
+}
+
 void SAVEDRECORD_WriteText(CMemoryFile& stream, const char* text)
 {
     const uint32_t length = uint32_t(strlen(text));

@@ -44,6 +44,11 @@ private:
     const char* m_function;
 };
 
+// The after-load fix-up: the object at the index kept by Load; -1 gives
+// none, and an index that names no object refuses the saved game (the
+// error names function and the object's type).
+CObject* SAVEDRECORD_Resolve(int32_t index, const CObject& object, const char* function);
+
 // The writing side: a u32 length and the bytes without the terminator, and
 // a vector as three words.
 void SAVEDRECORD_WriteText(CMemoryFile& stream, const char* text);

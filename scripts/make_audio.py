@@ -106,7 +106,24 @@ EFFECTS = {
     "pickup_artifact.wav": lambda: sweep(400, 1200, 0.3, volume=0.35) + notes([1568], 0.2, volume=0.35, decay=6),
     "pickup_treasure.wav": lambda: notes([1319, 1760, 2093], 0.05, volume=0.4, decay=12),
     "spawn.wav": lambda: sweep(1200, 150, 0.4, shape="square", volume=0.3),
+    "pickup_powerup.wav": lambda: sweep(300, 1500, 0.25, volume=0.35) + notes([1175, 1568], 0.1, volume=0.35, decay=8),
+    # A voice saying no, as a falling two-tone buzz.
+    "VO_no_way.wav": lambda: sweep(330, 220, 0.18, shape="square", volume=0.25)
+                             + sweep(260, 160, 0.25, shape="square", volume=0.25),
+    "chain16+.wav": lambda: notes([1047, 1319, 1568, 2093, 2637], 0.05, volume=0.4, decay=10),
 }
+
+# The chain sounds rise with the chain; the hurt and landing sounds go round
+# a few variations (the landing's bands by the speed of the fall).
+for count in range(3, 16):
+    EFFECTS["chain%02d.wav" % count] = (lambda c: lambda: notes([440 * 2 ** ((c + k) / 12) for k in (0, 4, 7)], 0.05,
+                                                                 volume=0.4, decay=12))(count)
+for number in range(1, 7):
+    EFFECTS["player_hurt_%02d.wav" % number] = (lambda n: lambda: noise(0.12, volume=0.5, seed=20 + n, decay=18)
+                                                + sweep(300 - 15 * n, 180 - 10 * n, 0.12, volume=0.3))(number)
+for number in range(1, 13):
+    EFFECTS["player_land_%02d.wav" % number] = (lambda n: lambda: noise(0.04 + 0.01 * n, volume=0.3 + 0.03 * n,
+                                                                        seed=40 + n, decay=30))(number)
 
 
 # ---------------------------------------------------------------------------

@@ -175,8 +175,11 @@ void OBJECT_DeleteAllObjects()
 {
     while (!object_list.empty()) {
         CObject* object = object_list.back();
-        if (object && object->type && object->type->OnRemove)
+        // One queued for deletion had its OnRemove when it was queued.
+        if (object && !(object->flags & OBJECT_FLAG_REMOVED) && object->type && object->type->OnRemove) {
+            object->flags |= OBJECT_FLAG_REMOVED;
             object->type->OnRemove(object);
+        }
         // OnRemove may have created objects: the newest goes first.
         object = object_list.back();
         const size_t count = object_list.size();

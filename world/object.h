@@ -62,7 +62,8 @@ void OBJECT_RemoveObject(CObject* object);
 void OBJECT_TickObjects();
 
 // Deletes every object at once, last created first, without notifications
-// to the other objects.
+// to the other objects. Each has its OnRemove once: not again for one that
+// was queued for deletion already.
 void OBJECT_DeleteAllObjects();
 
 // A module that holds object pointers outside the objects hears of every

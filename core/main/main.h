@@ -1,7 +1,7 @@
 // The spine of the game program: the ordered start-up of every module, the
 // three per-pass steps that the main loop (core/main_loop.h) runs, and the
 // ordered shutdown with the optional relaunch. This library links every
-// subsystem; modules not built yet stand in core/main/pending_modules.h.
+// subsystem.
 #pragma once
 
 // Constructs every module in its fixed order, printing each step's progress

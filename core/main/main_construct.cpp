@@ -12,7 +12,6 @@
 #include "core/input.h"
 #include "core/main/console_draw.h"
 #include "core/main/map_file_check.h"
-#include "core/main/pending_modules.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
@@ -49,8 +48,9 @@
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
+#include "game/camera.h"
 #include "game/player.h"
-#include "game/player_start.h"
+#include "game/player_spawn.h"
 #include "game/render_view.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
@@ -334,8 +334,6 @@ void MAIN_InstallHooks()
     game.writeReplay = REPLAY_WriteRecordingToFile;
     GAME_SetHooks(game);
 
-    // The camera, the emitting objects' places and the line-of-sight test
-    // join the sound hooks when the world and gameplay modules land.
     SoundHooks sound;
     sound.createSound = CWin32Sound::Create;
     sound.mapState = MAP_GetMapState;
@@ -348,6 +346,21 @@ void MAIN_InstallHooks()
         return SOUNDEMITTER_OTHER;
     };
     sound.emitterPlace = main_EmitterPlace;
+    sound.camera = [](SoundVector& position, uint32_t& yaw) {
+        const CCamera* camera = PLAYER_GetCamera();
+        if (!camera)
+            return false;
+        position = {camera->position.x, camera->position.y, camera->position.z};
+        yaw = camera->angles[0];
+        return true;
+    };
+    sound.playerVelocity = [](SoundVector& velocity) {
+        const CPlayer* player = PLAYER_GetPlayer();
+        if (!player)
+            return false;
+        velocity = {player->velocity.x, player->velocity.y, player->velocity.z};
+        return true;
+    };
     sound.lineOfSight = [](const SoundVector& from, const SoundVector& to) {
         CollisionSegment segment;
         COLLISION_SetupSegment(segment, {from.x, from.y, from.z}, {to.x, to.y, to.z});
@@ -477,6 +490,12 @@ void MAIN_InstallHooks()
     scripts.SetLivesCodeEntered = TITLE_SetLivesCodeEntered;
     scripts.GetEpisodeStarted = MENU_GetEpisodeStarted;
     scripts.SetEpisodeStarted = MENU_SetEpisodeStarted;
+    scripts.GetReplayPlaybackState = REPLAY_GetPlaybackState;
+    scripts.RecordInput = [](const PlayerInput* input) { REPLAY_RecordInput(*input); };
+    scripts.AddSecret = INTERMISSION_AddSecret;
+    scripts.GetSecretTotal = INTERMISSION_GetSecretTotal;
+    scripts.IsScreenFlashActive = SCREENFLASH_IsActive;
+    scripts.OpenMenu = MENU_OpenMenu;
     SCRIPTACCESS_SetServiceAccess(&scripts);
 }
 

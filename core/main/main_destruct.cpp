@@ -9,7 +9,6 @@
 #include "core/error.h"
 #include "core/file.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
 #include "core/parser.h"
 #include "core/profiler.h"
 #include "core/renderer.h"

@@ -8,7 +8,7 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/main/console_draw.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
@@ -48,7 +48,7 @@ static bool (*const main_INPUT_HANDLERS[])(const InputEvent& event) = {
     INTERMISSION_HandleInput,
     GAMEOVER_HandleInput,
     HUD_HandleTweakInput,
-    PLAYER_HandleAnalogInput,
+    PLAYER_HandleAxisInput,
 };
 
 void MAIN_ProcessInput()

@@ -2,7 +2,6 @@
 
 #include "core/args.h"
 #include "core/error.h"
-#include "core/main/pending_modules.h"
 #include "frontend/story/title.h"
 #include "core/main_loop.h"
 #include "platform/error_box.h"

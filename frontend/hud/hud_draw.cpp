@@ -4,7 +4,9 @@
 #include "core/bindings.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/item_objects.h"
+#include "game/pending_gameplay.h"
+#include "game/player.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
@@ -85,16 +87,21 @@ void hud_DrawPair(int32_t value, int32_t maximum, float anchor, float baseline, 
     hud_Text(text, anchor - hud_Width(text), baseline, ALIGN_BOTTOMLEFT, hud_Pulse(maximumPulse));
 }
 
-void hud_DrawAmmo(const HudDefinition& def, const PlayerFrontEndState& player)
+void hud_DrawAmmo(const HudDefinition& def, const CPlayer& player)
 {
-    if (!player.weaponHasAmmo)
+    const ObjectType* used = player.currentWeapon ? WEAPONOBJECT_GetAmmoType(player.currentWeapon) : nullptr;
+    if (!used)
         return;
     const float s = hud_frame.scale;
     const float anchor = hud_frame.right - float(def.ammoTextOffsetX) * s;
     const float baseline = hud_frame.bottom - float(def.ammoTextOffsetY) * s;
-    for (const PlayerAmmo& ammo : player.ammo) {
-        const int32_t current = std::min(ammo.noClip ? ammo.amount : ammo.clip, 999);
-        const int32_t maximum = std::min(ammo.noClip ? ammo.maxAmount : ammo.amount, 999);
+    for (const CObject* item : player.inventory) {
+        const CAmmoObject* ammo = dynamic_cast<const CAmmoObject*>(item);
+        if (!ammo || ammo->type != used)
+            continue;
+        const bool noClip = ammo->itemFlags & AMMO_NOCLIP;
+        const int32_t current = std::min(noClip ? ammo->amount : ammo->clipAmount, 999);
+        const int32_t maximum = std::min(noClip ? ammo->maxAmount : ammo->amount, 999);
         char text[32];
         snprintf(text, sizeof(text), "/ %d", int(maximum));
         hud_Text("/", anchor - hud_Width(text), baseline, ALIGN_BOTTOMLEFT, 1.0f);
@@ -162,7 +169,7 @@ void hud_DrawBossHealth(const HudDefinition& def)
                       RENDER_FONT, nameFont, RENDER_KERNINGMODE, 0, RENDER_END);
 }
 
-void hud_DrawPanel(const PlayerFrontEndState* player)
+void hud_DrawPanel(const CPlayer* player)
 {
     const HudDefinition* current = HUD_GetCurrentDefinition();
     if (!current)
@@ -176,16 +183,16 @@ void hud_DrawPanel(const PlayerFrontEndState* player)
         hud_DrawAmmo(def, *player);
     hud_Picture(def.healthGraphic, L + float(def.healthOffsetX) * s, B - float(def.healthOffsetY + def.healthHeight) * s,
                 def.healthWidth, def.healthHeight);
-    const int32_t healthMaximum = player ? std::min(player->maxHealth + player->maxHealthBonus, 999) : 0;
+    const int32_t healthMaximum = player ? std::min(player->maxHealth + player->healthBonus, 999) : 0;
     if (player)
-        hud_DrawPair(player->health, player->maxHealth + player->maxHealthBonus, L + float(def.healthTextOffsetX) * s,
+        hud_DrawPair(player->health, player->maxHealth + player->healthBonus, L + float(def.healthTextOffsetX) * s,
                      B - float(def.healthTextOffsetY) * s, HUDCOUNTER_HEALTH, HUDCOUNTER_HEALTHMAX);
     char digits[32];
     snprintf(digits, sizeof(digits), "%d", int(healthMaximum));
     hud_Picture(def.armorGraphic, L + float(def.armorOffsetX) * s - hud_Width(digits, 0),
                 B - float(def.armorOffsetY + def.armorHeight) * s, def.armorWidth, def.armorHeight);
     if (player)
-        hud_DrawPair(player->armor, player->maxArmor + player->maxArmorBonus, L + float(def.armorTextOffsetX) * s,
+        hud_DrawPair(player->armor, player->maxArmor + player->armorBonus, L + float(def.armorTextOffsetX) * s,
                      B - float(def.armorTextOffsetY) * s, HUDCOUNTER_ARMOR, HUDCOUNTER_ARMORMAX);
     hud_Picture(def.livesGraphic, L + float(def.livesOffsetX) * s, T + float(def.livesOffsetY) * s, def.livesWidth,
                 def.livesHeight);
@@ -193,7 +200,7 @@ void hud_DrawPanel(const PlayerFrontEndState* player)
         const float x = L + float(def.livesTextOffsetX) * s, y = T + float(def.livesTextOffsetY) * s;
         hud_Text("x", x, y, ALIGN_TOPLEFT, 1.0f);
         char text[32];
-        snprintf(text, sizeof(text), "%d", int(std::min(player->lives, 99u)));
+        snprintf(text, sizeof(text), "%d", int(std::clamp(player->lives, 0, 99)));
         hud_Text(text, x + hud_Width("x99") - hud_Width(text, 0), y, ALIGN_TOPLEFT, hud_Pulse(HUDCOUNTER_LIVES));
     }
     hud_Picture(def.scoreGraphic, R - float(def.scoreOffsetX + def.scoreWidth) * s, T + float(def.scoreOffsetY) * s,
@@ -225,16 +232,16 @@ void hud_Line(const char* text, float x, float y)
     RENDERER_DrawText(text, x, y, RENDER_SCALE, double(hud_frame.scale), RENDER_END);
 }
 
-void hud_DrawPosition(const PlayerFrontEndState& player)
+void hud_DrawPosition(const CPlayer& player)
 {
     const float s = hud_frame.scale;
     const float height = float(FONT_GetDefaultFont()->lineHeight);
     const float step = std::round((height + 2.0f) * s);
     float y = hud_frame.bottom - 8.0f * height * s;
     const double turn = 4294967296.0;
-    const double values[6] = {player.position[0] / 65536.0, player.position[1] / 65536.0, player.position[2] / 65536.0,
-                              double(player.yaw) / turn * 360.0, double(player.roll) / turn * 360.0,
-                              double(int32_t(player.pitch)) / turn * 360.0};
+    const double values[6] = {player.position.x / 65536.0, player.position.y / 65536.0, player.position.z / 65536.0,
+                              double(player.angles[0]) / turn * 360.0, double(player.angles[2]) / turn * 360.0,
+                              double(int32_t(player.angles[1])) / turn * 360.0};
     const char* const formats[6] = {"X: %5.2f", "Y: %5.2f", "Z: %5.2f", "Yaw: %5.2f", "Roll: %5.2f", "Pitch: %5.2f"};
     for (int i = 0; i < 6; i++, y += step) {
         char text[64];
@@ -243,16 +250,17 @@ void hud_DrawPosition(const PlayerFrontEndState& player)
     }
 }
 
-void hud_DrawSpeed(const PlayerFrontEndState& player)
+void hud_DrawSpeed(const CPlayer& player)
 {
-    if (player.historyCount == 0)
+    if (player.tickCounter == 0)
         return;
     const float s = hud_frame.scale;
     const float height = float(FONT_GetDefaultFont()->lineHeight);
-    const uint32_t newest = player.historyCount % 60, before = (player.historyCount + 59) % 60;
-    double delta[3];
-    for (int i = 0; i < 3; i++)
-        delta[i] = (player.history[newest][i] - player.history[before][i]) / 65536.0;
+    const FixedVector& newest = player.positionHistory[player.tickCounter % PLAYER_POSITION_HISTORY];
+    const FixedVector& before = player.positionHistory[(player.tickCounter + PLAYER_POSITION_HISTORY - 1) %
+                                                       PLAYER_POSITION_HISTORY];
+    const double delta[3] = {(int64_t(newest.x) - before.x) / 65536.0, (int64_t(newest.y) - before.y) / 65536.0,
+                             (int64_t(newest.z) - before.z) / 65536.0};
     const double values[4] = {delta[0], delta[1], delta[2],
                               std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2])};
     const char* const formats[4] = {"X: %5.2f", "Y: %5.2f", "Z: %5.2f", "Overall: %5.2f"};
@@ -332,10 +340,11 @@ void hud_DrawClock()
                       double(hud_frame.alpha), RENDER_END);
 }
 
-float hud_ComputeAlpha(const PlayerFrontEndState* player)
+// A zoom scripted by the map fades the HUD out as it zooms in.
+float hud_ComputeAlpha(const CPlayer* player)
 {
-    if (player && player->sequenceElapsed != 0 && player->sequenceTotal != 0)
-        return std::clamp(1.0f - float(player->sequenceElapsed) / float(player->sequenceTotal), 0.0f, 1.0f);
+    if (player && player->zoomElapsed != 0 && player->zoomDuration != 0)
+        return std::clamp(1.0f - float(player->zoomElapsed) / float(player->zoomDuration), 0.0f, 1.0f);
     const float frame = float(CUTSCENE_GetFadeTicks());
     switch (CUTSCENE_GetState()) {
     case 0:
@@ -363,7 +372,7 @@ void HUD_Draw()
         std::lock_guard<std::recursive_mutex> guard(hud_lock);
         hud_drawn = hud_state;
     }
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    const CPlayer* player = PLAYER_GetPlayer();
     hud_frame.left = float(rect->left);
     hud_frame.top = float(rect->top);
     hud_frame.right = float(rect->right);
@@ -396,7 +405,7 @@ void HUD_Draw()
     if (hud_tweakweaponoffset.GetValue())
         hud_DrawTweakReadout();
     hud_DrawCrosshair();
-    if (hud_drawn.chain.state != 0 || (player && player->finisherTime != 0))
+    if (hud_drawn.chain.state != 0 || (player && player->finisherLevel != 0))
         hud_DrawKillChain();
     if (hud_drawn.combo.state != 0)
         hud_DrawKillCombo();

@@ -3,7 +3,7 @@
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
@@ -190,7 +190,7 @@ void hud_DrawKillDisplay(const HudKillDisplay& display, bool combo)
 
 void hud_DrawCountdownAndMeter()
 {
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    const CPlayer* player = PLAYER_GetPlayer();
     if (!player || !hud_displaybase.GetValue() || hud_FinisherProjectileAlive())
         return;
     const float s = hud_frame.displayScale;
@@ -198,9 +198,11 @@ void hud_DrawCountdownAndMeter()
     if (player->killChain >= 3) {
         RENDERER_DrawQuad(nullptr, centre - 192.0f * s, 158.0f * s, RENDER_SIZE, 384.0, 4.0, RENDER_SCALE, double(s),
                           RENDER_COLOR, 0.0, 0.0, 0.0, RENDER_END);
-        const bool second = player->chain2Total != 0;
-        const uint32_t left = second ? player->chain2Left : player->chainLeft;
-        const uint32_t total = second ? player->chain2Total : player->chainTotal;
+        // The finisher's hold, while a weapon script runs one, shows
+        // instead of the chain's own countdown.
+        const bool second = player->finisherHold != 0;
+        const uint32_t left = second ? player->chainHold : player->killChainTimer;
+        const uint32_t total = second ? player->finisherHold : player->killChainDelay;
         // No countdown without a total; a count beyond it fills the bar.
         if (total != 0) {
             const float q = std::clamp(float(left) / float(total), 0.0f, 1.0f);
@@ -209,7 +211,7 @@ void hud_DrawCountdownAndMeter()
                               RENDER_SCALE, double(s), RENDER_COLOR, red, green, 1.0, RENDER_END);
         }
     }
-    const uint32_t F = player->finisherTime;
+    const uint32_t F = player->finisherLevel;
     if (F == 0)
         return;
     for (uint32_t k = 0; k < 4; k++) {

@@ -6,7 +6,8 @@
 #include "core/command.h"
 #include "core/console.h"
 #include "core/cvars.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
 #include "core/memory_file.h"
 #include "core/text.h"
 #include "core/texture.h"
@@ -323,17 +324,17 @@ void HUD_CashInKillChain()
     }
     hud_state.pendingFinisher = 1;
     chain.finisher = 1;
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
-    hud_state.finisherLevel = player ? player->finisherTime / 60 : 0;
+    const CPlayer* player = PLAYER_GetPlayer();
+    hud_state.finisherLevel = player ? player->finisherLevel / 60 : 0;
 }
 
 void HUD_Tick()
 {
     if (MAP_GetMapState() != HUD_MAP_RUNNING)
         return;
-    PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    CPlayer* player = PLAYER_GetPlayer();
     const uint32_t playerCount = player ? player->killChain : 0;
-    const uint32_t tickKills = player ? player->tickKills[0] : 0;
+    const uint32_t tickKills = player ? player->chainKills : 0;
     bool checkFinisherProjectile = false;
     {
         std::lock_guard<std::recursive_mutex> guard(hud_lock);
@@ -362,10 +363,8 @@ void HUD_Tick()
         std::lock_guard<std::recursive_mutex> guard(hud_lock);
         hud_state.combo.finisher = 1;
     }
-    if (player) {
-        for (uint32_t& kills : player->tickKills)
-            kills = 0;
-    }
+    if (player)
+        player->chainKills = player->chainGibs = player->chainBarrelGibs = 0;
     std::lock_guard<std::recursive_mutex> guard(hud_lock);
     if (hud_state.chain.state != 0)
         hud_TickChain(playerCount);
@@ -458,15 +457,16 @@ bool HUD_LoadFromQuicksave(CMemoryFile& stream)
 
 void hud_OnTweakWeaponOffsetChanged(CCVar*)
 {
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
-    if (MAP_GetMapState() != HUD_MAP_RUNNING || !player || !player->meshWeapon) {
+    const CPlayer* player = PLAYER_GetPlayer();
+    const CMeshWeaponObject* weapon = player ? MESHWEAPON_Get(player->currentWeapon) : nullptr;
+    if (MAP_GetMapState() != HUD_MAP_RUNNING || !weapon) {
         hud_tweakweaponoffset.SetValue(false);
         return;
     }
     if (hud_tweakweaponoffset.GetValue()) {
-        hud_weaponoffsetx.SetValue(player->weaponOffset[0]);
-        hud_weaponoffsety.SetValue(player->weaponOffset[1]);
-        hud_weaponoffsetz.SetValue(player->weaponOffset[2]);
+        hud_weaponoffsetx.SetValue(weapon->offset[0]);
+        hud_weaponoffsety.SetValue(weapon->offset[1]);
+        hud_weaponoffsetz.SetValue(weapon->offset[2]);
     }
 }
 

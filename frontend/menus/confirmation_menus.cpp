@@ -10,7 +10,6 @@
 #include "core/controls.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
 #include "core/random.h"
 #include "core/renderer.h"
 #include "core/text.h"

@@ -8,7 +8,6 @@
 #include "frontend/menus/menus.h"
 #include "world/map.h"
 
-#include "core/main/pending_modules.h"
 #include "core/text.h"
 #include "frontend/persistence/profile.h"
 

@@ -9,7 +9,6 @@
 #include "frontend/menus/menus.h"
 
 #include "core/cvars.h"
-#include "core/main/pending_modules.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "frontend/persistence/profile.h"

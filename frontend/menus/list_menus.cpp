@@ -9,7 +9,6 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"

@@ -7,7 +7,6 @@
 
 #include "core/cvars.h"
 #include "core/file.h"
-#include "core/main/pending_modules.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "core/texture.h"

@@ -2,7 +2,6 @@
 // subscribed content, leaderboard entries.
 #include "frontend/menus/menu_items.h"
 
-#include "core/main/pending_modules.h"
 #include "core/text.h"
 #include "core/texture.h"
 #include "frontend/font.h"

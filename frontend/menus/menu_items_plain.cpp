@@ -5,7 +5,6 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "frontend/menus/menu_classes.h"

@@ -8,7 +8,7 @@
 #include "core/cvar.h"
 #include "core/cvars.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "frontend/screens/intermission.h"
 #include "core/renderer.h"
 #include "core/text.h"

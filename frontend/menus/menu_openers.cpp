@@ -11,7 +11,7 @@
 
 #include "core/config_file.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
 #include "core/main_loop.h"

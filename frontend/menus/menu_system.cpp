@@ -5,7 +5,7 @@
 
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
 #include "frontend/screens/loading.h"

@@ -7,7 +7,7 @@
 #include "core/disk_file.h"
 #include "core/file.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/screens/loading.h"
 #include "core/memory_file.h"
 #include "core/text.h"

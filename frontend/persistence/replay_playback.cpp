@@ -7,7 +7,8 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
+#include "game/pending_gameplay.h"
 #include "frontend/screens/loading.h"
 #include "core/player_input.h"
 #include "core/random.h"
@@ -149,7 +150,7 @@ void REPLAY_Tick()
             break;
         }
         case REPLAYOP_RELOAD:
-            WEAPONOBJECT_Reload();
+            WEAPONOBJECT_Reload(PLAYER_GetPlayer());
             break;
         case REPLAYOP_ENDOFTICK:
             return;

@@ -22,7 +22,9 @@ struct SavedGameHeader {
 // The checkpoint of an autosave, in the order it is stored.
 struct SavedCheckpoint {
     std::string weaponName;
-    int32_t values[7] = {}; // sixth, third, fourth, seventh, fifth, first, second carried value
+    // Armour, the next extra life, health, armour bonus, health bonus, lives
+    // and score.
+    int32_t values[7] = {};
     int32_t totals[10] = {};
     uint8_t runFlag = 0;
     std::vector<std::pair<std::string, int32_t>> items;

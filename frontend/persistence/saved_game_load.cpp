@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/file.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
@@ -148,13 +148,18 @@ bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly)
     if (checkOnly)
         return true;
     CarriedPlayerState carried{};
-    TEXT_Copy(carried.weapon, checkpoint.weaponName.c_str());
-    // Stored as the sixth, third, fourth, seventh, fifth, first and second.
-    const int order[7] = {5, 2, 3, 6, 4, 0, 1};
-    for (int i = 0; i < 7; ++i)
-        carried.values[order[i]] = checkpoint.values[i];
-    memcpy(carried.totals, checkpoint.totals, sizeof(carried.totals));
-    carried.runFlag = checkpoint.runFlag;
+    TEXT_Copy(carried.weaponName, checkpoint.weaponName.c_str());
+    const int32_t* v = checkpoint.values;
+    carried.armor = v[0];
+    carried.nextExtraLife = uint32_t(v[1]);
+    carried.health = v[2];
+    carried.armorBonus = v[3];
+    carried.healthBonus = v[4];
+    carried.lives = v[5];
+    carried.score = uint32_t(v[6]);
+    for (int i = 0; i < CARRIED_NUM_COUNTERS; ++i)
+        carried.counters[i] = uint32_t(checkpoint.totals[i]);
+    carried.episodeStarted = checkpoint.runFlag;
     for (const auto& [name, value] : checkpoint.items) {
         NamedValue item{};
         TEXT_Copy(item.name, name.c_str());

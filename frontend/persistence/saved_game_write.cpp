@@ -6,7 +6,8 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/file.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
+#include "game/player_spawn.h"
 #include "core/memory_file.h"
 #include "core/sound.h"
 #include "core/text.h"
@@ -133,12 +134,13 @@ bool SAVEDGAME_Autosave(const char* nextMap)
     // The checkpoint is what the live player would carry on.
     PLAYER_StoreCarriedState();
     const CarriedPlayerState& carried = PLAYER_GetCarriedState();
-    savedgame_WriteString(stream, carried.weapon, SAVEDGAME_MAX_TYPE_NAME);
-    for (int index : {5, 2, 3, 6, 4, 0, 1})
-        savedgame_WriteInt(stream, carried.values[index]);
-    for (int32_t total : carried.totals)
-        savedgame_WriteInt(stream, total);
-    stream.Write(&carried.runFlag, 1);
+    savedgame_WriteString(stream, carried.weaponName, SAVEDGAME_MAX_TYPE_NAME);
+    for (int32_t value : {carried.armor, int32_t(carried.nextExtraLife), carried.health, carried.armorBonus,
+                          carried.healthBonus, carried.lives, int32_t(carried.score)})
+        savedgame_WriteInt(stream, value);
+    for (uint32_t counter : carried.counters)
+        savedgame_WriteInt(stream, int32_t(counter));
+    stream.Write(&carried.episodeStarted, 1);
     int32_t count = 0;
     int32_t value = 0;
     for (const NamedValue& item : carried.inventory)

@@ -1,6 +1,6 @@
 // The game-over screen and its continue countdown.
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"

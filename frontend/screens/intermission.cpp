@@ -2,7 +2,8 @@
 // the player's confirmation and the leaving steps with their records.
 #include "core/file.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
+#include "game/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
@@ -108,7 +109,7 @@ void intermission_MedalStep()
     if (intermission_ReplayPlaying())
         return;
     const uint32_t mode = GAME_GetGameMode();
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    const CPlayer* player = PLAYER_GetPlayer();
     const uint32_t score = player ? player->score : 0;
     char board[BOARDNAME_SIZE];
     if (mode == 2 && score > PROFILE_GetScoreAttackBest(uint32_t(s.mapIndex)) &&
@@ -163,7 +164,7 @@ void intermission_RecordResults()
     }
     const uint32_t map = uint32_t(s.mapIndex);
     const uint32_t mode = GAME_GetGameMode();
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    const CPlayer* player = PLAYER_GetPlayer();
     if (mode == 2) {
         // The best is the player's score, compared as it is stored.
         const uint32_t score = player ? player->score : uint32_t(s.points);
@@ -206,7 +207,7 @@ void intermission_RecordResults()
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_MEDAL_RUVOVAZI_EPISODE1);
     if (TEXT_EqualNoCase(MAP_GetMapName(), "E1L1.map") && INTERMISSION_GetKills() == 10)
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_GIMMICK_PACIFIST);
-    if (player && player->hyperbladeOnly)
+    if (player && player->noShot)
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_GIMMICK_HYPERBLADEONLY);
     if (intermission_AllGibbed())
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_GIMMICK_GIBALLENEMIES);
@@ -327,8 +328,8 @@ void INTERMISSION_Start(const char* nextMap)
     s.parTime = parTime < 1 ? -1 : parTime;
     s.time = int32_t(MAP_GetMapTime() / 60);
     s.parScore = entry ? int32_t(std::min<uint32_t>(entry->info.parScore, INT32_MAX)) : 0;
-    PlayerFrontEndState* player = PLAYER_GetFrontEndState();
-    s.points = player ? int32_t(player->mapScore) : 0;
+    CPlayer* player = PLAYER_GetPlayer();
+    s.points = player ? int32_t(player->pointsTotal) : 0;
     intermission_StopSoundGroups();
     SOUND_StopAllSounds();
     if (REPLAY_GetRecordingState() != 0)
@@ -339,7 +340,7 @@ void INTERMISSION_Start(const char* nextMap)
                                 INTERMISSION_GetTreasureTotal(), INTERMISSION_GetSecretTotal(),
                                 int32_t(MAP_GetMapTime())};
         for (int i = 0; i < 7; i++)
-            player->totals[i] += uint32_t(add[i]);
+            player->runCounters[i] += uint32_t(add[i]);
     }
     GAMESCRIPT_SendEvent("start intermission");
 }
@@ -357,11 +358,11 @@ void INTERMISSION_StartSpecial(const char* nextMap)
     SOUND_StartFade(0, 1, 0, 30);
     if (REPLAY_GetRecordingState() != 0)
         REPLAY_StopRecording();
-    if (PlayerFrontEndState* player = PLAYER_GetFrontEndState()) {
-        player->totals[0] += uint32_t(INTERMISSION_GetKills());
-        player->totals[2] += uint32_t(INTERMISSION_GetSecrets());
-        player->totals[6] += MAP_GetMapTime();
-        player->totals[1] += uint32_t(INTERMISSION_GetTreasure());
+    if (CPlayer* player = PLAYER_GetPlayer()) {
+        player->runCounters[0] += uint32_t(INTERMISSION_GetKills());
+        player->runCounters[2] += uint32_t(INTERMISSION_GetSecrets());
+        player->runCounters[6] += MAP_GetMapTime();
+        player->runCounters[1] += uint32_t(INTERMISSION_GetTreasure());
     }
     GAMESCRIPT_SendEvent("start special intermission");
 }

@@ -4,7 +4,7 @@
 #include "core/angle.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "frontend/ease.h"
@@ -336,7 +336,7 @@ void intermission_DrawResults(const IntermissionState& st)
     const bool timed = mode == 1 || mode == 3;
     const bool outside = st.mapIndex == 30;
     const uint32_t map = uint32_t(st.mapIndex);
-    const PlayerFrontEndState* player = PLAYER_GetFrontEndState();
+    const CPlayer* player = PLAYER_GetPlayer();
     char text[64];
     int64_t result = 0;
     if (timed) {

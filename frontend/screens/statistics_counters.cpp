@@ -1,7 +1,7 @@
 // The seven map statistics counters and the medal cap.
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
 #include "frontend/screens/intermission.h"

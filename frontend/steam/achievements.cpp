@@ -3,7 +3,6 @@
 #include "core/command.h"
 #include "core/console.h"
 #include "core/file.h"
-#include "core/main/pending_modules.h"
 #include "frontend/screens/intermission.h"
 #include "core/memory_file.h"
 #include "core/text.h"

@@ -4,7 +4,7 @@
 #include "core/console.h"
 #include "core/file.h"
 #include "core/input.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
@@ -113,10 +113,10 @@ uint32_t CREDITS_GetFadeTimer()
 void CREDITS_UnlockRunAchievements()
 {
     const CarriedPlayerState& run = PLAYER_GetCarriedState();
-    const int32_t score = run.values[1];
-    const int32_t kills = run.totals[0], treasure = run.totals[1], secrets = run.totals[2];
-    const int32_t totalKills = run.totals[3], totalTreasure = run.totals[4], totalSecrets = run.totals[5];
-    const int32_t ticks = run.totals[6], continues = run.totals[8], skill = run.totals[9];
+    const int32_t score = int32_t(run.score);
+    const int32_t kills = int32_t(run.counters[0]), treasure = int32_t(run.counters[1]), secrets = int32_t(run.counters[2]);
+    const int32_t totalKills = int32_t(run.counters[3]), totalTreasure = int32_t(run.counters[4]), totalSecrets = int32_t(run.counters[5]);
+    const int32_t ticks = int32_t(run.counters[6]), continues = int32_t(run.counters[8]), skill = int32_t(run.counters[9]);
     const bool earned[9] = {kills == totalKills,  treasure == totalTreasure, secrets == totalSecrets,
                             ticks < 216001,       score >= 5000000,         continues == 0,
                             skill >= 2,           skill >= 3,               skill >= 4};
@@ -174,7 +174,7 @@ void CREDITS_Tick()
             TITLE_Start();
         } else {
             credits_pageIndex = CREDITS_SUMMARY_PAGE;
-            if (PLAYER_GetCarriedState().runFlag)
+            if (PLAYER_GetCarriedState().episodeStarted)
                 CREDITS_UnlockRunAchievements();
             SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
             SOUND_PlayMusic("Summary", 1, 3);
@@ -187,22 +187,22 @@ void CREDITS_Tick()
 void credits_FormatSummary(CreditsSummaryLine (&lines)[6])
 {
     const CarriedPlayerState& run = PLAYER_GetCarriedState();
-    const int32_t ticks = run.totals[6];
+    const int32_t ticks = int32_t(run.counters[6]);
     lines[0].label = "Score";
-    UTIL_FormatShort(lines[0].value, "%d", run.values[1]);
+    UTIL_FormatShort(lines[0].value, "%d", int32_t(run.score));
     lines[1].label = "Kills";
-    UTIL_FormatShort(lines[1].value, "%d / %d", run.totals[0], run.totals[3]);
+    UTIL_FormatShort(lines[1].value, "%d / %d", int32_t(run.counters[0]), int32_t(run.counters[3]));
     lines[2].label = "Treasure";
-    UTIL_FormatShort(lines[2].value, "%d / %d", run.totals[1], run.totals[4]);
+    UTIL_FormatShort(lines[2].value, "%d / %d", int32_t(run.counters[1]), int32_t(run.counters[4]));
     lines[3].label = "Secrets";
-    UTIL_FormatShort(lines[3].value, "%d / %d", run.totals[2], run.totals[5]);
+    UTIL_FormatShort(lines[3].value, "%d / %d", int32_t(run.counters[2]), int32_t(run.counters[5]));
     // A chain shorter than every rank has no rank name.
-    const KillChainRank* rank = KILLCHAIN_FindRank(uint32_t(run.totals[7]));
+    const KillChainRank* rank = KILLCHAIN_FindRank(uint32_t(int32_t(run.counters[7])));
     char rankName[sizeof(rank->name) + 1] = "";
     if (rank)
         TEXT_Copy(rankName, rank->name);
     lines[4].label = "Longest Kill Chain";
-    UTIL_FormatShort(lines[4].value, "%d - %s", run.totals[7], rankName);
+    UTIL_FormatShort(lines[4].value, "%d - %s", int32_t(run.counters[7]), rankName);
     lines[5].label = "Time";
     UTIL_FormatShort(lines[5].value, "%d:%02d:%02d", ticks / 216000, ticks / 3600 % 60, ticks / 60 % 60);
 }

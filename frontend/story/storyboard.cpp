@@ -4,7 +4,7 @@
 #include "core/cvars.h"
 #include "core/definition_file.h"
 #include "core/error.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/sound.h"
 #include "core/text.h"

@@ -4,7 +4,7 @@
 #include "core/cvars.h"
 #include "core/file.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"

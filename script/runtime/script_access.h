@@ -22,6 +22,7 @@ struct TextureRecord;
 struct ObjectType;
 struct ScriptRecord;
 struct ScriptState;
+struct PlayerInput;
 
 // Where the firing commands launch from (setspawnposition and its kin).
 struct ScriptSpawnPoint {
@@ -348,6 +349,13 @@ struct ScriptServiceAccess {
     void (*SetLivesCodeEntered)(bool entered);             // TITLE_SetLivesCodeEntered
     uint8_t (*GetEpisodeStarted)();                        // MENU_GetEpisodeStarted
     void (*SetEpisodeStarted)(uint8_t started);            // MENU_SetEpisodeStarted
+    // What the player's tick tells the front end and asks of it.
+    uint32_t (*GetReplayPlaybackState)();                  // REPLAY_GetPlaybackState
+    void (*RecordInput)(const PlayerInput* input);         // REPLAY_RecordInput
+    void (*AddSecret)();                                   // INTERMISSION_AddSecret
+    int32_t (*GetSecretTotal)();                           // INTERMISSION_GetSecretTotal
+    bool (*IsScreenFlashActive)();                         // SCREENFLASH_IsActive
+    void (*OpenMenu)(const char* name);                    // MENU_OpenMenu
 };
 
 struct ScriptWorldAccess {

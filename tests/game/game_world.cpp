@@ -116,6 +116,8 @@ void GameWorld::Start(const std::vector<std::string>&)
     hooks.checkMapFile = MAIN_CheckMapFile;
     hooks.aiSendEvent = AISCRIPT_SendEvent;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
+    hooks.applyCarriedState = PLAYER_ApplyCarriedState;
+    hooks.clearCarriedState = PLAYER_ClearCarriedState;
     hooks.assignLights = LIGHT_AssignLights;
     hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
     hooks.loadMapScript = [](char* text, const char*) {

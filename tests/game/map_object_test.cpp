@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/renderer.h"
+#include "game/camera.h"
 #include "game/light_object.h"
 #include "game/mesh_map_object.h"
 #include "game/player.h"
@@ -248,17 +249,23 @@ TEST_F(MapObjects, TheRendererSeesThePlayerItsZoomAndTheWeaponInHand)
         int32_t viewHeight;
         int32_t gravity;
         uint32_t zoomState;
+        uint32_t roll;
         int32_t eye;    // above the feet, in units
-    } cases[] = {{"standing, no view height of its type", 0, GRAVITY_NORMAL, 0, 56},
-                 {"its own view height, zooming in", 40 * 65536, GRAVITY_NORMAL, 1, 40},
-                 {"on the ceiling", 0, GRAVITY_INVERTED, 2, -56}};
+    } cases[] = {{"its own view height", 40 * 65536, GRAVITY_NORMAL, 0, 0, 40},
+                 {"no view height: held just above the feet, zooming in", 0, GRAVITY_NORMAL, 1, 0, 2},
+                 {"on the ceiling, rolled over", 40 * 65536, GRAVITY_INVERTED, 2, 0x80000000u, -40}};
+    CCamera* camera = PLAYER_GetCamera();
+    ASSERT_NE(camera, nullptr) << "spawned with the player";
     for (const Case& c : cases) {
         player->viewHeight = c.viewHeight;
         player->gravityMode = c.gravity;
+        player->angles[2] = c.roll;
         player->zoomState = c.zoomState;
         player->zoomAngle = 30.0f;
         player->zoomElapsed = 3;
         player->zoomDuration = 6;
+        // The view is the camera's, placed by the player's tick.
+        camera->FollowTarget();
         GAME_FillRenderView(view);
         EXPECT_TRUE(view.hasPlayer) << c.what;
         EXPECT_TRUE(view.cameraOnPlayer) << c.what;

@@ -34,6 +34,12 @@ static ScriptServiceAccess monsterworld_Services()
         monsterworld_Log("ShowHudMessage " + std::string(text ? text : "(none)") + " " + std::to_string(slot));
     };
     s.SendGameScriptEvent = [](const char* name) { monsterworld_Log("SendGameScriptEvent " + std::string(name)); };
+    s.ShowControlHint = [](int32_t control) { monsterworld_Log("ShowControlHint " + std::to_string(control)); };
+    s.AddSecret = [] { monsterworld_Log("AddSecret"); };
+    s.GetSecretTotal = [] { return int32_t(2); };
+    s.OpenMenu = [](const char* name) { monsterworld_Log("OpenMenu " + std::string(name)); };
+    s.StartGameOver = [] { monsterworld_Log("StartGameOver"); };
+    s.ResetHud = [] { monsterworld_Log("ResetHud"); };
     s.GetLivesCodeEntered = [] { return false; };
     s.SetLivesCodeEntered = [](bool) {};
     s.GetEpisodeStarted = [] { return uint8_t(1); };

@@ -117,12 +117,13 @@ TEST_F(SampleMonsters, AGruntHitTwiceIsDamagedThenKilled)
     EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1);
 
     EXPECT_TRUE(grunt->type->Damage(grunt, player, 25, 0));
+    EXPECT_EQ(player->killChain, 1u);
     MonsterWorld::Tick(1);
     EXPECT_EQ(MonsterWorld::State(grunt), "dead");
     EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1) << "killed, not damaged";
     EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"AddKill"}));
     EXPECT_EQ(player->score, 100u);
-    EXPECT_EQ(player->killChain, 1u);
+    EXPECT_EQ(player->killChain, 0u) << "without a weapon's delay the chain ends at the player's next tick";
     // Dead, it blocks no more and stands still.
     const FixedVector at = grunt->position;
     MonsterWorld::Tick(30);

@@ -153,7 +153,9 @@ TEST_F(ObjectList, DeleteAllGoesNewestFirstWithoutNotifications)
     OBJECT_RemoveObject(b);
     g_log.clear();
     OBJECT_DeleteAllObjects();
-    EXPECT_EQ(g_log, (Strings{"remove C", "delete C", "remove B", "delete B", "remove A", "delete A"}));
+    // B had its OnRemove when it was queued: not a second one (a monster
+    // swept up by a map unload would leave the map's count twice).
+    EXPECT_EQ(g_log, (Strings{"remove C", "delete C", "delete B", "remove A", "delete A"}));
     EXPECT_EQ(OBJECT_GetNumObjects(), 0);
     // The queue was emptied with the list: the next tick deletes nothing.
     g_log.clear();

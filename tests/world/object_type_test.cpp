@@ -6,6 +6,8 @@
 #include "game/laser_object.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
+#include "game/player.h"
+#include "game/powerup_object.h"
 #include "game/sentry_object.h"
 #include "game/sound_object.h"
 #include "game/spawner_object.h"
@@ -310,11 +312,14 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     LASER_LendClass();
     DECAL_LendClass();
     ITEMS_LendClasses();
+    PLAYER_LendClass();
+    POWERUP_LendClass();
     TEST_BuildTypes(files);
     for (const char* name : {"MapObject", "CoronaObject", "MeshMapObject", "ParticleObject", "DecalObject",
                              "SoundObject",
                              "SpawnerObject", "SentryObject", "WaveMissileObject", "LaserObject", "AmmoObject",
-                             "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject"})
+                             "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject",
+                             "Player", "Camera", "PowerupObject"})
         OBJECTTYPE_SetBuiltinClass(name, nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");

@@ -6,7 +6,6 @@
 #include "core/cvars.h"
 #include "core/input.h"
 #include "core/main/main.h"
-#include "core/main/pending_modules.h"
 #include "frontend/story/credits.h"
 #include "frontend/story/title.h"
 #include "frontend/menus/menu_classes.h"

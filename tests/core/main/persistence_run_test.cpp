@@ -10,7 +10,8 @@
 #include "core/console.h"
 #include "core/game.h"
 #include "core/main/main.h"
-#include "core/main/pending_modules.h"
+#include "core/controls.h"
+#include "game/player.h"
 #include "frontend/story/title.h"
 #include "core/player_input.h"
 #include "frontend/persistence/profile.h"
@@ -82,12 +83,11 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
     const uint32_t recordStart = MAP_GetMapTime();
     std::vector<uint32_t> buttons;
+    // The player records its input record every tick: the controls pressed
+    // for a tick each fill it.
     for (int tick = 0; tick < 300; ++tick) {
-        PlayerInput input{};
-        input.buttons = tick % 3 ? uint32_t(PLAYERBUTTON_FORWARD) : uint32_t(PLAYERBUTTON_STRAFELEFT);
-        input.yawDelta = tick;
-        REPLAY_RecordInput(input);
-        buttons.push_back(input.buttons);
+        CONTROLS_TriggerButton(tick % 3 ? "forward" : "left");
+        buttons.push_back(tick % 3 ? uint32_t(PLAYERBUTTON_FORWARD) : uint32_t(PLAYERBUTTON_STRAFELEFT));
         Pass();
     }
     const uint32_t recordedTime = MAP_GetMapTime() - recordStart;

@@ -5,13 +5,26 @@
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
+#include "game/content_tables.h"
+#include "game/game_classes.h"
 #include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
 
 void HudTest::SetUp()
 {
-    MenuTest::SetUp();
-    PLAYER_GetStandInState() = PlayerFrontEndState{};
-    PLAYER_GetStandInState().exists = true;
+    // The kill tables pay a flat reward, so that every payout shows in the
+    // player's score.
+    SetConfiguredSkill(1);
+    Start(DefaultSkills(), false,
+          {{"killchaindef/chains.txt", "{ rank = \"Chain\" startrange = 3 endrange = 999 reward = 100 }\n"},
+           {"killcombodef/combos.txt", "{ rank = \"Combo\" startrange = 2 endrange = 999 reward = 10 }\n"}});
+    KILLCHAIN_Construct();
+    KILLCOMBO_Construct();
+    GAME_LendObjectClasses();
+    OBJECTTYPE_Construct();
+    PLAYER_Construct();
+    OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER));
     HUD_Construct();
     INTERMISSION_Reset();
     GAMEOVER_Construct();
@@ -24,7 +37,10 @@ void HudTest::TearDown()
     INTERMISSION_Reset();
     GAMEOVER_Stop();
     MENU_CloseAllMenus();
-    PLAYER_GetStandInState() = PlayerFrontEndState{};
+    OBJECT_DeleteAllObjects();
+    OBJECTTYPE_Destruct();
+    KILLCHAIN_Destruct();
+    KILLCOMBO_Destruct();
     MAP_SetMapState(MAPSTATE_NONE);
     MenuTest::TearDown();
 }

@@ -1,8 +1,9 @@
 // The menus' test game (fonts, skills, the recording renderer) with a HUD
-// definition read, a running map and the stand-in player.
+// definition read, a running map, the kill chain and kill combo tables of
+// the fixture and a player object.
 #pragma once
 
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "tests/frontend/menus/menu_fixture.h"
 
 class HudTest : public MenuTest {
@@ -10,5 +11,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     static void Tick(int count);
-    static PlayerFrontEndState& Player() { return PLAYER_GetStandInState(); }
+    static CPlayer& Player() { return *PLAYER_GetPlayer(); }
+    // The rewards of the fixture's tables: a chain of 3 or more, a combo of
+    // 2 or more.
+    static constexpr int32_t CHAIN_REWARD = 100;
+    static constexpr int32_t COMBO_REWARD = 10;
 };

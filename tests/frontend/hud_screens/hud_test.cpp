@@ -10,6 +10,11 @@
 #include "core/parser.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
+#include "game/item_objects.h"
+#include "game/pending_gameplay.h"
+#include "game/weapon_object.h"
+#include "world/object.h"
+#include "world/object_type.h"
 #include "world/stream.h"
 
 #include <algorithm>
@@ -106,9 +111,9 @@ TEST_F(Hud, AChainIsPaidThirtyEightTicksAfterItEndsAndOnceWithAFinisher)
     Tick(1);
     EXPECT_EQ(HUD_GetState().chain.state, 3u);
     Tick(37);
-    EXPECT_TRUE(Player().pointsAdded.empty());
+    EXPECT_EQ(Player().score, 0u);
     Tick(1);
-    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(Player().score, uint32_t(CHAIN_REWARD));
     EXPECT_EQ(HUD_GetState().chain.state, 5u);
     EXPECT_EQ(HUD_GetState().pulses[HUDCOUNTER_SCORE], 7u) << "pulsed, then one tick down";
     Tick(8 + 90);
@@ -117,49 +122,49 @@ TEST_F(Hud, AChainIsPaidThirtyEightTicksAfterItEndsAndOnceWithAFinisher)
     EXPECT_EQ(HUD_GetState().chain.state, 0u);
 
     // A finisher attack while the ended chain waits pays it at once, once.
-    Player().pointsAdded.clear();
-    Player().finisherTime = 150;
+    Player().score = 0;
+    Player().finisherLevel = 150;
     Player().killChain = 4;
     Tick(1);
     Player().killChain = 0;
     Tick(5);
     ASSERT_EQ(HUD_GetState().chain.state, 3u);
     HUD_CashInKillChain();
-    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(Player().score, uint32_t(CHAIN_REWARD));
     EXPECT_EQ(HUD_GetState().chain.state, 5u);
     EXPECT_EQ(HUD_GetState().finisherLevel, 2u);
     Tick(300);
-    EXPECT_EQ(Player().pointsAdded.size(), 1u) << "the finished chain is not paid again";
+    EXPECT_EQ(Player().score, uint32_t(CHAIN_REWARD)) << "the finished chain is not paid again";
     EXPECT_EQ(HUD_GetState().chain.state, 0u);
 
     // A new chain while the last one is unpaid pays that one first.
-    Player().pointsAdded.clear();
+    Player().score = 0;
     Player().killChain = 3;
     Tick(1);
     Player().killChain = 0;
     Tick(2);
     Player().killChain = 3;
     Tick(1);
-    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(Player().score, uint32_t(CHAIN_REWARD));
     EXPECT_EQ(HUD_GetState().chain.state, 1u);
 }
 
 TEST_F(Hud, TwoKillsInATickStartACombo)
 {
-    Player().tickKills[0] = 1;
+    Player().chainKills = 1;
     Tick(1);
     EXPECT_EQ(HUD_GetState().combo.state, 0u);
-    Player().tickKills[0] = 2;
+    Player().chainKills = 2;
     Tick(1);
     EXPECT_EQ(HUD_GetState().combo.state, 1u);
     EXPECT_EQ(HUD_GetState().combo.count, 2u);
-    EXPECT_EQ(Player().tickKills[0], 0u) << "the tick clears the per-tick counts";
+    EXPECT_EQ(Player().chainKills, 0u) << "the tick clears the per-tick counts";
     Tick(7);
     EXPECT_EQ(HUD_GetState().combo.state, 3u);
     Tick(90 + 7);
-    EXPECT_TRUE(Player().pointsAdded.empty());
+    EXPECT_EQ(Player().score, 0u);
     Tick(1);
-    EXPECT_EQ(Player().pointsAdded.size(), 1u);
+    EXPECT_EQ(Player().score, uint32_t(COMBO_REWARD));
 }
 
 TEST_F(Hud, MessageSlotsFadeInShowAndFadeOut)
@@ -243,8 +248,14 @@ TEST_F(Hud, TweakKeysMoveTheWeaponOffsetsOnlyWhileTheModeIsOn)
     hud_tweakweaponoffset.SetValue(true);
     hud_OnTweakWeaponOffsetChanged(&hud_tweakweaponoffset);
     EXPECT_FALSE(hud_tweakweaponoffset.GetValue()) << "no mesh weapon held";
-    Player().meshWeapon = true;
-    Player().weaponOffset[1] = 2.0f;
+    // A mesh weapon made before the map runs needs no mesh yet.
+    MAP_SetMapState(MAPSTATE_NONE);
+    CMeshWeaponObject* weapon =
+        MESHWEAPON_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_MESHWEAPONOBJECT)));
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    ASSERT_NE(weapon, nullptr);
+    weapon->offset[1] = 2.0f;
+    Player().currentWeapon = weapon;
     hud_tweakweaponoffset.SetValue(true);
     hud_OnTweakWeaponOffsetChanged(&hud_tweakweaponoffset);
     ASSERT_TRUE(hud_tweakweaponoffset.GetValue());
@@ -262,11 +273,28 @@ TEST_F(Hud, PanelClampsItsNumbersAndTheClockShowsWithoutTheHud)
     Parse("{ healthgraphic = \"none.png\" healthtextoffsetx = 10 armortextoffsetx = 200 }");
     Player().health = 1500;
     Player().maxHealth = 1000;
-    Player().maxHealthBonus = 200;
+    Player().healthBonus = 200;
     Player().lives = 120;
     Player().score = 123456789;
-    Player().weaponHasAmmo = true;
-    Player().ammo = {{40, 200, 0, 0, 1}, {30, 90, 6, 12, 0}};
+    // A weapon whose ammunition the player carries twice: without a clip
+    // (amount of its maximum), and with one (clip of the amount).
+    ObjectType* bullets = OBJECTTYPE_GetBuiltinType(BUILTIN_AMMOOBJECT);
+    CObject* weapon = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT));
+    WEAPONOBJECT_SetAmmoType(weapon, bullets);
+    Player().currentWeapon = weapon;
+    const struct {
+        int32_t amount, maxAmount, clip;
+        uint32_t flags;
+    } carried[] = {{40, 200, 0, AMMO_NOCLIP}, {30, 90, 6, 0}};
+    for (const auto& c : carried) {
+        CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(OBJECT_CreateObject(bullets));
+        ASSERT_NE(ammo, nullptr);
+        ammo->amount = c.amount;
+        ammo->maxAmount = c.maxAmount;
+        ammo->clipAmount = c.clip;
+        ammo->itemFlags = c.flags;
+        Player().inventory.push_back(ammo);
+    }
     renderer->draws.clear();
     HUD_Draw();
     EXPECT_TRUE(Drawn(renderer, "999"));

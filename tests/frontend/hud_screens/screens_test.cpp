@@ -130,15 +130,14 @@ TEST_F(Screens, SpaceRunsEachRemainingStepOnceAndTheMedalIsCapped)
     INTERMISSION_InitMedalCap();
     INTERMISSION_CapMedal(MEDAL_PLATINUM); // the player died
     MAP_SetMapTime(30 * 60);
-    Player().mapScore = 5000;
+    Player().pointsTotal = 5000;
     INTERMISSION_Start("E1L2");
     EXPECT_EQ(INTERMISSION_GetState(), 1u);
     IntermissionTicks(1);
     EXPECT_EQ(INTERMISSION_GetState(), 2u);
     IntermissionTicks(21 * 7);
     ASSERT_EQ(INTERMISSION_GetState(), 9u) << "states 2 to 8 of 21 ticks each, then the kills step";
-    const size_t afterKills = Player().pointsAdded.size();
-    EXPECT_EQ(afterKills, 2u) << "10 kills x 50 and the all-killed bonus";
+    EXPECT_EQ(Player().score, 500u + 500u) << "10 kills x 50 and the all-killed bonus";
     EXPECT_TRUE(Space());
     EXPECT_EQ(INTERMISSION_GetState(), 20u);
     const IntermissionState& s = INTERMISSION_GetSequence();
@@ -147,7 +146,7 @@ TEST_F(Screens, SpaceRunsEachRemainingStepOnceAndTheMedalIsCapped)
     // kills 500 + 500, treasure and secrets bonuses, score bonus (par 0).
     EXPECT_EQ(s.points, 5000 + 1000 + 500 + 500 + 500);
     EXPECT_EQ(s.medal, MEDAL_PLATINUM);
-    EXPECT_EQ(Player().pointsAdded.back(), 10000) << "the platinum bonus";
+    EXPECT_EQ(Player().score, 1000u + 500u + 500u + 500u + 10000u) << "the bonuses and the platinum medal's";
     EXPECT_TRUE(Space());
     EXPECT_EQ(INTERMISSION_GetState(), 21u);
     // Other keys and releases are not taken.
@@ -162,7 +161,7 @@ TEST_F(Screens, TheSpecialIntermissionFadesOutAndRecordsNothing)
     IntermissionTicks(30);
     EXPECT_FALSE(MENU_IsMenuOpen(false));
     IntermissionTicks(1);
-    EXPECT_TRUE(Player().pointsAdded.empty());
+    EXPECT_EQ(Player().score, 0u);
     // A map outside the map list leads back to the main menu.
     EXPECT_TRUE(MENU_IsMenuOpen(false));
 }

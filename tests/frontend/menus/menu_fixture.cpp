@@ -93,17 +93,18 @@ std::string MenuTest::Skills(int count)
     return text;
 }
 
-void MenuTest::Start(const std::string& skills, bool withMod)
+void MenuTest::Start(const std::string& skills, bool withMod, const std::vector<ZipMember>& definitions)
 {
     renderer = TEST_InstallFakeRenderer();
     renderer->SetMode(1024, 768);
     std::vector<ZipMember> graphics;
     for (const std::string& name : Pictures())
         graphics.push_back({"graphics/" + name, "picture"});
-    game = std::make_unique<MountedGame>(
-        std::vector<ZipMember>{{"fontdef/fonts.txt", FontEntry("AMA") + FontEntry("AMA (uppercase)") + FontEntry("Anime Ace")},
-                               {"skilldef/skills.txt", skills}},
-        graphics);
+    std::vector<ZipMember> scriptdefs = {
+        {"fontdef/fonts.txt", FontEntry("AMA") + FontEntry("AMA (uppercase)") + FontEntry("Anime Ace")},
+        {"skilldef/skills.txt", skills}};
+    scriptdefs.insert(scriptdefs.end(), definitions.begin(), definitions.end());
+    game = std::make_unique<MountedGame>(scriptdefs, graphics);
     if (withMod) {
         const std::string program = (game->Root().Path() / "game/Quarn").string();
         const std::string mod = game->Root().Write("Mod.qpk", TEST_MakeZip({{"a.txt", "a"}})).string();

@@ -27,8 +27,10 @@ protected:
 
     // The start-up with the skill definitions given (five skills by
     // default: cheatsenabled on the first, cheatsmenu on the second,
-    // erasequicksaves on the fifth) and, optionally, a mod package loaded.
-    void Start(const std::string& skills = DefaultSkills(), bool withMod = false);
+    // erasequicksaves on the fifth), further definition files and,
+    // optionally, a mod package loaded.
+    void Start(const std::string& skills = DefaultSkills(), bool withMod = false,
+               const std::vector<ZipMember>& definitions = {});
     void Stop();
     static std::string DefaultSkills();
     static std::string Skills(int count);

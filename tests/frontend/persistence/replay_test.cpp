@@ -5,7 +5,7 @@
 #include "core/byte_order.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "core/player_input.h"
 #include "core/random.h"
 #include "frontend/persistence/replay.h"

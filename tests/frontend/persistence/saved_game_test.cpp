@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/saved_game.h"
 #include "platform/services/remote_storage.h"
@@ -162,12 +162,14 @@ TEST_F(SavedGames, AtASkillThatErasesQuicksavesTheRestoredOneIsDeletedAndQuicklo
 TEST_F(SavedGames, AutosavesRotateAndCarryThePlayersCheckpoint)
 {
     CarriedPlayerState carried{};
-    carried.values[0] = 3;   // lives
-    carried.values[1] = 777; // score
-    carried.values[3] = 90;  // health
-    strcpy(carried.weapon, "WeaponObject");
-    carried.totals[6] = 12345;
-    carried.runFlag = 1;
+    carried.lives = 3;
+    carried.score = 777;
+    carried.health = 90;
+    carried.armor = 20;
+    carried.nextExtraLife = 75000;
+    strcpy(carried.weaponName, "WeaponObject");
+    carried.counters[6] = 12345;
+    carried.episodeStarted = 1;
     carried.inventory = {{"WeaponObject", 1}, {"AmmoObject", 50}, {"ArtifactObject", 3}, {"MapObject", 9}};
     PLAYER_SetCarriedState(carried);
     std::vector<int32_t> slots;
@@ -188,10 +190,14 @@ TEST_F(SavedGames, AutosavesRotateAndCarryThePlayersCheckpoint)
     ASSERT_TRUE(SAVEDGAME_LoadAutosave(2, false));
     const CarriedPlayerState& loaded = PLAYER_GetCarriedState();
     EXPECT_EQ(loaded.valid, 1);
-    EXPECT_EQ(memcmp(loaded.values, carried.values, sizeof(carried.values)), 0);
-    EXPECT_STREQ(loaded.weapon, "WeaponObject");
-    EXPECT_EQ(loaded.totals[6], 12345);
-    EXPECT_EQ(loaded.runFlag, 1);
+    EXPECT_EQ(loaded.lives, 3);
+    EXPECT_EQ(loaded.score, 777u);
+    EXPECT_EQ(loaded.health, 90);
+    EXPECT_EQ(loaded.armor, 20);
+    EXPECT_EQ(loaded.nextExtraLife, 75000u);
+    EXPECT_STREQ(loaded.weaponName, "WeaponObject");
+    EXPECT_EQ(loaded.counters[6], 12345u);
+    EXPECT_EQ(loaded.episodeStarted, 1);
     // Weapons and artifacts as 1, ammunition with its amount, nothing else.
     ASSERT_EQ(loaded.inventory.size(), 3u);
     EXPECT_STREQ(loaded.inventory[1].name, "AmmoObject");

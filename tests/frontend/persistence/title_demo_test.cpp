@@ -3,7 +3,7 @@
 #include "tests/frontend/persistence/play_world.h"
 
 #include "core/game.h"
-#include "core/main/pending_modules.h"
+#include "game/player.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/steam/achievements.h"
 #include "tools/demobuild/demo_script.h"

@@ -4,7 +4,6 @@
 #include "tests/frontend/steam/steam_fixture.h"
 
 #include "core/console.h"
-#include "core/main/pending_modules.h"
 #include "frontend/steam/achievements.h"
 #include "platform/services/service_calls.h"
 #include "platform/services/services.h"

@@ -1,6 +1,6 @@
 #include "tests/frontend/story/story_fixture.h"
 
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/story/credits.h"
 
 #include <cstring>
@@ -45,9 +45,9 @@ TEST_F(CreditsTest, SummaryLinesShowTheRun)
 {
     CarriedPlayerState& run = PLAYER_GetCarriedState();
     run = CarriedPlayerState{};
-    run.values[1] = 12345;
-    const int32_t totals[10] = {10, 2, 1, 12, 3, 4, 216000, 7, 0, 2};
-    memcpy(run.totals, totals, sizeof(totals));
+    run.score = 12345;
+    const uint32_t counters[CARRIED_NUM_COUNTERS] = {10, 2, 1, 12, 3, 4, 216000, 7, 0, 2};
+    memcpy(run.counters, counters, sizeof(counters));
     CreditsSummaryLine lines[6];
     credits_FormatSummary(lines);
     const char* values[6] = {"12345", "10 / 12", "2 / 3", "1 / 4", "7 - ", "1:00:00"};

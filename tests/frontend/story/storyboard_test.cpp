@@ -1,7 +1,7 @@
 #include "tests/frontend/story/story_fixture.h"
 
 #include "core/console.h"
-#include "core/main/pending_modules.h"
+#include "game/player_spawn.h"
 #include "frontend/screens/loading.h"
 #include "frontend/story/credits.h"
 #include "frontend/story/storyboard.h"

@@ -4,7 +4,7 @@
 // folder.
 #include "core/args.h"
 #include "core/file.h"
-#include "core/main/pending_modules.h"
+#include "tests/support/test_player.h"
 #include "core/shader.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
@@ -35,20 +35,17 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
     ASSERT_NE(HUD_GetCurrentDefinition(), nullptr);
     ASSERT_NE(TEXTURE_FindTexture(HUD_GetCurrentDefinition()->healthGraphic, TEXTURE_GENERAL), nullptr);
 
-    PlayerFrontEndState& player = PLAYER_GetStandInState();
-    player = PlayerFrontEndState{};
-    player.exists = true;
+    CPlayer& player = TEST_MakePlayer();
     player.health = 85;
     player.maxHealth = 100;
     player.armor = 40;
     player.maxArmor = 100;
     player.lives = 3;
     player.score = 12450;
-    player.weaponHasAmmo = true;
-    player.ammo = {{48, 96, 8, 12, 0}};
+    TEST_GiveAmmunition(player, 48, 8, 96);
     player.killChain = 4;
-    player.chainLeft = 40;
-    player.chainTotal = 90;
+    player.killChainTimer = 40;
+    player.killChainDelay = 90;
     MAP_SetMapState(MAPSTATE_RUNNING);
     HUD_ShowMessage("Checkpoint reached.", nullptr, 0, 0);
     for (int i = 0; i < 20; i++)
@@ -75,7 +72,8 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
     EXPECT_GT(score & 0xFF, ((score >> 8) & 0xFF) + 40) << std::hex << score;
 
     MAP_SetMapState(MAPSTATE_NONE);
-    player = PlayerFrontEndState{};
+    OBJECT_DeleteAllObjects();
+    OBJECTTYPE_Destruct();
     HUD_Destruct();
     FONT_Destruct();
     SHADER_Destruct();

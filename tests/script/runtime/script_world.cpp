@@ -545,6 +545,12 @@ ScriptServiceAccess MakeServiceAccess()
     s.SetLivesCodeEntered = [](bool entered) { Log("SetLivesCodeEntered " + std::to_string(entered)); };
     s.GetEpisodeStarted = [] { return uint8_t(0); };
     s.SetEpisodeStarted = [](uint8_t started) { Log("SetEpisodeStarted " + std::to_string(started)); };
+    s.GetReplayPlaybackState = [] { return 0u; };
+    s.RecordInput = [](const PlayerInput*) { Log("RecordInput"); };
+    s.AddSecret = [] { Log("AddSecret"); };
+    s.GetSecretTotal = [] { return int32_t(0); };
+    s.IsScreenFlashActive = [] { return false; };
+    s.OpenMenu = [](const char* name) { Log("OpenMenu " + std::string(name)); };
     return s;
 }
 

@@ -1,0 +1,305 @@
+// The player's points and extra lives, its flags with the cheats, its
+// damage with armour, power-ups and the blast guard, its death and the two
+// console commands that kill, the landing, the chain sounds, the number
+// format and the rumble.
+#include "core/command.h"
+#include "core/cvars.h"
+#include "core/game.h"
+#include "game/camera.h"
+#include "game/player.h"
+#include "tests/game/player_world.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+bool Logged(const std::string& line)
+{
+    const Strings& log = MonsterWorld::services;
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+void RunCommand(const char* name)
+{
+    CommandArgs args{const_cast<char*>(name)};
+    ConsoleCommand* command = COMMAND_FindCommand(name);
+    ASSERT_NE(command, nullptr) << name;
+    command->GetHandler()(args);
+}
+
+class PlayerRules : public PlayerWorld {
+protected:
+    void SetUp() override
+    {
+        PlayerWorld::SetUp();
+        Load();
+    }
+    bool Hurt(int32_t amount, uint32_t kind = 0, CObject* inflictor = nullptr)
+    {
+        return Player().type->Damage(&Player(), inflictor, amount, kind);
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerRules, TheHeroReplacesThePlayerWithItsKeysAndStartItems)
+{
+    CPlayer& player = Player();
+    EXPECT_STREQ(player.type->name, "Hero");
+    EXPECT_EQ(player.GetSpeed(), HERO_SPEED);
+    EXPECT_EQ(player.viewHeight, HERO_VIEW_HEIGHT);
+    EXPECT_EQ(player.maxHealth, 100);
+    EXPECT_EQ(player.maxArmorBonus, 100);
+    EXPECT_FLOAT_EQ(player.GetMass(), 2.0f);
+    EXPECT_TRUE(player.GetFlags() & MAPOBJECT_COLLECTS) << "+picksupitems";
+    ASSERT_EQ(player.inventory.size(), 1u) << "the start items";
+    EXPECT_STREQ(player.inventory[0]->type->name, "Shells");
+    EXPECT_EQ(player.lives, 3);
+    EXPECT_EQ(player.nextExtraLife, 25000u);
+    ASSERT_NE(PLAYER_GetCamera(), nullptr);
+}
+
+TEST_F(PlayerRules, PointsGiveExtraLivesOnlyInANormalGame)
+{
+    const struct {
+        uint32_t from;
+        int32_t points;
+        uint32_t mode;
+        int32_t lives;
+        uint32_t next;
+    } cases[] = {
+        {0, 24999, 0, 3, 25000},          {0, 25000, 0, 4, 75000},
+        {20000, 110000, 0, 6, 175000},    // 25000, 75000 and 125000 at once
+        {20000, 110000, 1, 0, 25000},     {20000, 110000, 4, 0, 25000},
+    };
+    for (const auto& c : cases) {
+        GAME_SetGameMode(c.mode);
+        CPlayer& player = Player();
+        player.lives = c.mode == 0 ? 3 : 0;
+        player.score = c.from;
+        player.nextExtraLife = 25000;
+        MonsterWorld::services.clear();
+        player.AddPoints(c.points);
+        EXPECT_EQ(player.lives, c.lives) << c.from << "+" << c.points << " mode " << c.mode;
+        EXPECT_EQ(player.nextExtraLife, c.next) << c.from << "+" << c.points;
+        const size_t messages = std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(),
+                                           std::string("ShowHudMessage Extra life! 0"));
+        EXPECT_EQ(messages, c.lives > 3 ? 1u : 0u) << "one message however many lives";
+    }
+    GAME_SetGameMode(0);
+}
+
+TEST_F(PlayerRules, CheatsAddTheirBitsOnlyInANormalGame)
+{
+    CPlayer& player = Player();
+    const uint32_t own = player.mapFlags;
+    const struct {
+        CBoolCVar* cheat;
+        uint32_t bits;
+    } cases[] = {{&cht_invulnerable, 0x800}, {&cht_fly, 0x1}, {&cht_ghost, 0x13}, {&cht_freeze, 0x200},
+                 {&cht_notarget, 0x2000000}};
+    for (const auto& c : cases) {
+        c.cheat->SetValue(true);
+        EXPECT_EQ(player.GetFlags(), own | c.bits) << c.cheat->GetName();
+        GAME_SetGameMode(2);
+        EXPECT_EQ(player.GetFlags(), own) << c.cheat->GetName();
+        GAME_SetGameMode(0);
+        c.cheat->SetValue(false);
+    }
+}
+
+TEST_F(PlayerRules, DamageFollowsArmourKindsAndWarnings)
+{
+    const struct {
+        const char* what;
+        int32_t health, armor, amount;
+        uint32_t kind;
+        bool taken;
+        int32_t healthAfter, armorAfter;
+        bool danger;
+    } cases[] = {
+        {"30 on 30 kills", 30, 0, 30, 0, true, 0, 0, false},
+        {"armour halves", 30, 40, 30, 0, true, 15, 25, true},
+        {"ignores armour", 30, 40, 10, 1, true, 20, 40, true},
+        {"kills outright", 90, 40, 1, 2, true, 0, 40, false},
+        {"the danger line crossed", 40, 0, 20, 0, true, 20, 0, true},
+        {"already below it", 20, 0, 5, 0, true, 15, 0, false},
+        {"armour never below 0", 100, 4, 30, 0, true, 85, 0, false},
+    };
+    for (const auto& c : cases) {
+        CPlayer& player = Player();
+        player.health = c.health;
+        player.armor = c.armor;
+        player.mapFlags &= ~PLAYER_DEAD;
+        MonsterWorld::services.clear();
+        EXPECT_EQ(Hurt(c.amount, c.kind), c.taken) << c.what;
+        EXPECT_EQ(player.health, c.healthAfter) << c.what;
+        EXPECT_EQ(player.armor, c.armorAfter) << c.what;
+        EXPECT_EQ(Logged("ShowHudMessage (none) 3"), c.danger) << c.what;
+        EXPECT_EQ(bool(player.mapFlags & PLAYER_DEAD), c.healthAfter == 0) << c.what;
+    }
+}
+
+TEST_F(PlayerRules, DamageIsRefusedToTheDeadTheInvulnerableAndWithinTheCooldown)
+{
+    CPlayer& player = Player();
+    cht_invulnerable.SetValue(true);
+    EXPECT_FALSE(Hurt(10));
+    GAME_SetGameMode(1);
+    EXPECT_TRUE(Hurt(10)) << "the cheat counts only in a normal game";
+    GAME_SetGameMode(0);
+    cht_invulnerable.SetValue(false);
+
+    player.health = 100;
+    EXPECT_TRUE(Hurt(5, DAMAGE_ENVIRONMENT));
+    EXPECT_FALSE(Hurt(5, DAMAGE_ENVIRONMENT)) << "the surface waits 30 ticks";
+    EXPECT_EQ(player.environmentCooldown, 30);
+
+    player.health = 0;
+    EXPECT_FALSE(Hurt(5));
+}
+
+TEST_F(PlayerRules, ThePlayersOwnBlastIsGuardedByTheCharm)
+{
+    CPlayer& player = Player();
+    ASSERT_TRUE(Give("Charm"));
+    player.health = 100;
+    MonsterWorld::services.clear();
+    EXPECT_TRUE(Hurt(40, 0, &player));
+    EXPECT_EQ(player.health, 80) << "40 x 0.5";
+    EXPECT_EQ(player.blastGuardTicks, 10u);
+    EXPECT_EQ(player.countdownA, 0) << "no hurt blink while the guard holds";
+    EXPECT_TRUE(Logged("ShowHudMessage (none) 4"));
+    // A monster's hit is not guarded.
+    CMapObject* grunt = MonsterWorld::Spawn("Grunt", 100, 0, 0);
+    EXPECT_TRUE(Hurt(10, 0, grunt));
+    EXPECT_EQ(player.health, 70);
+}
+
+TEST_F(PlayerRules, RumbleFollowsTheHitAndRunsOutWithItsTicks)
+{
+    const struct {
+        int32_t amount;
+        uint16_t left, right;
+    } cases[] = {{80, 65535, 65535}, {40, 32768, 32768}, {30, 0, 24576}, {10, 0, 16384}};
+    for (const auto& c : cases) {
+        CPlayer& player = Player();
+        player.health = 1000;
+        player.vibration1 = player.vibration1Ticks = player.vibration2 = player.vibration2Ticks = 0;
+        Hurt(c.amount);
+        uint16_t left, right;
+        PLAYER_GetRumbleSpeeds(left, right);
+        EXPECT_EQ(left, c.left) << c.amount;
+        EXPECT_EQ(right, c.right) << c.amount;
+        player.vibration1Ticks = player.vibration2Ticks = 0;
+        PLAYER_GetRumbleSpeeds(left, right);
+        EXPECT_EQ(left + right, 0) << "nothing once the ticks ran out";
+    }
+}
+
+TEST_F(PlayerRules, KillSelfKillsAndTellsTheGameScriptAndTheMonsters)
+{
+    MonsterWorld::Spawn("Grunt", 200, 0, 0);
+    RunCommand("kill_self");
+    CPlayer& player = Player();
+    EXPECT_EQ(player.health, 0);
+    EXPECT_TRUE(player.mapFlags & PLAYER_DEAD);
+    EXPECT_TRUE(player.quadtreeLeaves.empty()) << "a corpse blocks nothing";
+    EXPECT_EQ(player.turnDuration[1], 30) << "the view falls level";
+    EXPECT_TRUE(Logged("SendGameScriptEvent player died"));
+    EXPECT_TRUE(Logged("CapMedal 3"));
+    // Dead, the use key asks the game script for a revive.
+    MonsterWorld::services.clear();
+    player.input.buttons = PLAYERBUTTON_USE;
+    player.PlayerTick();
+    EXPECT_TRUE(Logged("SendGameScriptEvent player wants revive"));
+    player.lives = 0;
+    player.input.buttons = PLAYERBUTTON_USE;
+    player.PlayerTick();
+    EXPECT_TRUE(Logged("StartGameOver"));
+}
+
+TEST_F(PlayerRules, KillMonstersKillsEveryMonsterInANormalGame)
+{
+    CMapObject* a = MonsterWorld::Spawn("Grunt", 200, 0, 0);
+    CMapObject* b = MonsterWorld::Spawn("Grunt", -200, 0, 0);
+    Player().episodeStarted = 1;
+    GAME_SetGameMode(2);
+    RunCommand("kill_monsters");
+    EXPECT_EQ(a->health, 40);
+    GAME_SetGameMode(0);
+    RunCommand("kill_monsters");
+    EXPECT_EQ(a->health, 0);
+    EXPECT_EQ(b->health, 0);
+    EXPECT_EQ(Player().health, 100) << "the player is no monster";
+    EXPECT_EQ(Player().episodeStarted, 0);
+    EXPECT_TRUE(Logged("CapMedal 0"));
+}
+
+TEST_F(PlayerRules, LandingsDipTheViewAndRumbleBySpeed)
+{
+    const struct {
+        double speed;
+        int32_t dip;
+        uint16_t rumble;
+    } cases[] = {{4.9, 0, 0}, {5.5, 0, 0}, {6.0, -6, 0}, {8.0, -8, 0}, {12.0, -12, 49152}, {16.0, -16, 65535}};
+    for (const auto& c : cases) {
+        CPlayer& player = Player();
+        player.landingDipSpeed = 0;
+        player.vibration1 = player.vibration1Ticks = 0;
+        player.velocity.y = -int32_t(c.speed * 65536);
+        player.HitFloor();
+        EXPECT_EQ(player.landingDipSpeed, c.dip * 65536) << c.speed;
+        uint16_t left, right;
+        PLAYER_GetRumbleSpeeds(left, right);
+        EXPECT_EQ(left, c.rumble) << c.speed;
+    }
+    // A dead player lands without a dip.
+    Player().health = 0;
+    Player().landingDipSpeed = 0;
+    Player().velocity.y = -0x100000;
+    Player().HitFloor();
+    EXPECT_EQ(Player().landingDipSpeed, 0);
+}
+
+TEST_F(PlayerRules, TheDipRecoversOverTheFollowingTicks)
+{
+    CPlayer& player = Player();
+    player.landingDipSpeed = -0x100000;
+    Tick(1);
+    EXPECT_LT(player.landingDip, 0);
+    Tick(120);
+    EXPECT_EQ(player.landingDip, 0);
+    EXPECT_EQ(player.landingDipSpeed, 0);
+}
+
+TEST(PlayerFormat, NumbersGetCommasByThousands)
+{
+    const struct {
+        uint32_t value;
+        const char* text;
+    } cases[] = {{0, "0"},           {999, "999"},           {1000, "1,000"},
+                 {25000, "25,000"},  {1000000, "1,000,000"}, {123456789, "123,456,789"},
+                 {1000000000, "1,000,000,000"}, {4294967295u, "4,294,967,295"}};
+    for (const auto& c : cases) {
+        char text[32];
+        PLAYER_FormatNumberWithCommas(c.value, sizeof(text), text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST_F(PlayerRules, ALowerSkillChosenDuringPlayLowersTheRunsSkill)
+{
+    CPlayer& player = Player();
+    player.skillAtCreation = 2;
+    PLAYER_LowerLowestSkill(3);
+    EXPECT_EQ(player.skillAtCreation, 2u);
+    PLAYER_LowerLowestSkill(1);
+    EXPECT_EQ(player.skillAtCreation, 1u);
+}
