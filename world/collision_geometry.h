@@ -1,14 +1,13 @@
 // The geometric tests that the collision queries and the movement sweep are
-// made of: planes, boxes and segments in 16.16 fixed point, a segment's
-// entry into a plane with its rounding nudge, segments and boxes against map
-// faces (their plane and clip planes), and swept boxes against faces and
-// object boxes. Pure arithmetic on the values handed in; products of two
-// 32-bit values are formed and summed in 64 bits, right shifts are
-// arithmetic.
+// made of: over the plain segment and box arithmetic (segment_geometry.h),
+// segments against boxes and map faces (their plane and clip planes), and
+// swept boxes against faces and object boxes. Pure arithmetic on the values
+// handed in.
 #pragma once
 
 #include "world/map_records.h"
 #include "world/plane.h"
+#include "world/segment_geometry.h"
 
 #include <cstdint>
 
@@ -16,14 +15,6 @@ class CMapObjectBase;
 
 // No hit: the distance of an empty result.
 constexpr int32_t COLLISION_NO_DISTANCE = 0x7fffffff;
-
-struct CollisionSegment {
-    FixedVector start;
-    FixedVector end;
-    FixedVector direction; // a 16.16 unit vector; zero for a segment whose start is its end
-    int32_t length;
-    Box bounds;            // the component-wise minimum and maximum of start and end
-};
 
 struct TraceResult {
     uint8_t hit;
@@ -34,33 +25,6 @@ struct TraceResult {
     uint8_t onFacePlane; // 1 when the contact is with the face's own plane
 };
 
-// Makes the vector a 16.16 unit vector (components rounded half away from
-// zero) and returns its length, truncated. A zero vector stays zero and has
-// length 0.
-int64_t COLLISION_NormalizeVector(int32_t vector[3]);
-// The same for components that may exceed 32 bits (cross products of edges);
-// writes the unit vector into unit.
-int64_t COLLISION_NormalizeVector64(const int64_t vector[3], int32_t unit[3]);
-
-bool COLLISION_PointInBox(const FixedVector& point, const Box& box);
-// Overlap or touch.
-bool COLLISION_BoxesIntersect(const Box& a, const Box& b);
-// Overlap with positive volume.
-bool COLLISION_BoxesOverlap(const Box& a, const Box& b);
-
-void COLLISION_SetupSegment(CollisionSegment& segment, const FixedVector& start, const FixedVector& end);
-void COLLISION_SetupRay(CollisionSegment& segment, const FixedVector& start, const FixedVector& direction,
-                        int32_t length);
-// The point at distance t along the segment; returns its distance from the
-// plane.
-int64_t COLLISION_PointAlongSegment(FixedVector& point, const CollisionSegment& segment, const Plane& plane,
-                                    int64_t t);
-// The distance along the segment's ray at which it enters the plane's front
-// side, with the point there; -1 when it runs parallel or away, or starts
-// behind the plane.
-int64_t COLLISION_SegmentPlaneHit(const Plane& plane, const CollisionSegment& segment, FixedVector& point);
-// True when the segment's ray meets the box (the cheap node test).
-bool COLLISION_SegmentTouchesBox(const CollisionSegment& segment, const Box& box);
 // The nearest entry into the box; a segment that starts inside never hits.
 void COLLISION_SegmentHitsBox(TraceResult& result, const CollisionSegment& segment, const Box& box);
 

@@ -227,6 +227,9 @@ static void winmain_InstallHooks()
     };
     hooks.releaseMesh = editor::RENDERER_ReleaseMesh;
     hooks.isKeyHeld = EDITORINPUT_IsHeld;
+    hooks.messageBox = [](const char* text, const char* caption, unsigned flags) {
+        return EDITOR_MessageBox(winmain_window, text, caption, flags);
+    };
     EDITOR_SetHooks(hooks);
 
     SettingsHooks settings{};

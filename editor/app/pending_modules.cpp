@@ -23,5 +23,4 @@ bool MAP_CreateScriptTemplate(const char* path)
     return DISKFILE_WriteReplacing(path, script.data(), script.size());
 }
 
-void LIGHTMAP_BuildLightMap() {}
 void LIGHT_RegisterPropertyPages() {}

@@ -28,7 +28,6 @@ bool MAP_CheckMap(bool quiet);        // false: no problem found
 void MAP_CheckForProblems(bool quiet); // the problem dialog: nothing to show
 // Writes the map's script, as it is, to the file for editing.
 bool MAP_CreateScriptTemplate(const char* path);
-void LIGHTMAP_BuildLightMap();
 // The light types' pages of the thing sheet (THINGPAGE_Register); until they
 // are installed, lights show the common page.
 void LIGHT_RegisterPropertyPages();

@@ -101,6 +101,9 @@ struct EditorHooks {
     void (*releaseMesh)(EditorMesh* mesh);
     // Whether a key (by its DirectInput code) is held right now.
     bool (*isKeyHeld)(uint16_t code);
+    // A message box over the main window with its buttons and icon (the
+    // MB_ flags of the application's boxes); answers the button pressed.
+    int (*messageBox)(const char* text, const char* caption, unsigned flags);
 };
 
 void EDITOR_SetHooks(const EditorHooks& hooks);
