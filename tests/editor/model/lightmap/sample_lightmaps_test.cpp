@@ -79,6 +79,8 @@ TEST_F(SampleLightmaps, ThePillarsOfE1L2ShadowItsFloor)
     }
     const EditorFace& face = *MAP_GetFace(floor);
 
+    // Sixteen units a texel: a pillar is two texels wide.
+    SETTINGS_SetLightMapResolution(3);
     SETTINGS_SetDirectLightingShadows(false);
     const std::vector<uint8_t> unshadowed = Bake(editor::LIGHTMAP_NUM_WORKERS);
     SETTINGS_SetDirectLightingShadows(true);
