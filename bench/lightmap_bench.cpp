@@ -1,7 +1,8 @@
 // The editor's lightmap bake of the sample map E1L2 (the pillar hall) at
 // resolutions 2 and 4, with the default settings and with reflected light,
 // on 1, 2, 4 and 8 workers; after the runs, the speed-up of each worker
-// count over one worker, beside the goal of 0.75 x min(8, cores).
+// count over one worker, beside the goal of 0.75 x min(8, cores). On a busy
+// machine, --benchmark_repetitions=3 takes the fastest of three runs.
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap/lightmap_builder.h"
 #include "editor/model/lightmap_image.h"
@@ -77,6 +78,8 @@ BENCHMARK(BM_BakeE1L2)->Apply(Arguments)->ArgNames({"resolution", "reflected", "
 // The console report, then a table of speed-ups over one worker.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
+    SpeedUpReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -86,7 +89,12 @@ public:
                 sscanf(run.run_name.args.c_str(), "resolution:%d/reflected:%d/workers:%d", &resolution, &reflected,
                        &workers) != 3)
                 continue;
-            m_times[{resolution, reflected}][workers] = run.GetAdjustedRealTime();
+            // With repetitions, the fastest: other work on the machine only
+            // ever slows a run down.
+            const double time = run.GetAdjustedRealTime();
+            auto [entry, added] = m_times[{resolution, reflected}].emplace(workers, time);
+            if (!added)
+                entry->second = std::min(entry->second, time);
         }
     }
     void Finalize() override

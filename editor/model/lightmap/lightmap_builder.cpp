@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -155,8 +156,18 @@ static void lightmap_RunWorkers(unsigned workers, const std::vector<LightmapStep
     };
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (unsigned k = 0; k < workers; ++k)
-        threads.emplace_back(body);
+    try {
+        for (unsigned k = 0; k < workers; ++k)
+            threads.emplace_back(body);
+    } catch (const std::system_error&) {
+        // The system gives no more threads: those that started share the
+        // work, or this thread does it all.
+        const size_t missing = workers - threads.size();
+        for (size_t k = threads.empty() ? 1 : 0; k < missing; ++k)
+            stepDone.arrive_and_drop();
+        if (threads.empty())
+            body();
+    }
     for (std::thread& thread : threads)
         thread.join();
     if (failure)
