@@ -57,10 +57,39 @@ struct LightmapJob {
 };
 
 // One step of the build that the workers share out: items handed out in
-// turn, all done before any worker starts the next step.
+// turn, all done before any worker starts the next step; meanwhile the
+// building thread does what can be done alongside (may be empty).
 struct LightmapStep {
     size_t items;
     std::function<void(size_t)> work;
+    std::function<void()> alongside;
+};
+
+// The workers of one build. They start before the build's inputs are
+// ready and wait for the steps; then they share out each step's items,
+// waiting for each other and for the building thread between steps. An
+// error raised on a worker ends the work of every step and is raised again
+// on the building thread once all workers ended.
+class LightmapTeam {
+public:
+    explicit LightmapTeam(unsigned workers);
+    ~LightmapTeam();
+    LightmapTeam(const LightmapTeam&) = delete;
+    LightmapTeam& operator=(const LightmapTeam&) = delete;
+    void Run(const std::vector<LightmapStep>& steps);
+
+private:
+    void Work(size_t step);
+    void Body();
+    void Join();
+
+    std::barrier<> m_sync;
+    std::vector<std::thread> m_threads;
+    const std::vector<LightmapStep>* m_steps = nullptr;
+    std::unique_ptr<std::atomic<size_t>[]> m_next;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_failed{false};
+    bool m_started = false;
 };
 
 } // namespace
@@ -129,49 +158,79 @@ static uint8_t* lightmap_Texel(uint8_t* image, uint32_t width, uint32_t x, uint3
     return image + LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * width + x) * 3;
 }
 
-// Runs the steps on the workers, which start once and wait for each other
-// between steps. An error raised on a worker ends the work of every step
-// and is raised again here once all workers ended.
-static void lightmap_RunWorkers(unsigned workers, const std::vector<LightmapStep>& steps)
+LightmapTeam::LightmapTeam(unsigned workers) : m_sync(std::ptrdiff_t(workers) + 1)
 {
-    std::unique_ptr<std::atomic<size_t>[]> next(new std::atomic<size_t>[steps.size()]);
-    for (size_t i = 0; i < steps.size(); ++i)
-        next[i] = 0;
-    std::barrier<> stepDone{std::ptrdiff_t(workers)};
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    const auto body = [&]() {
-        for (size_t s = 0; s < steps.size(); ++s) {
-            try {
-                for (size_t item = next[s].fetch_add(1, std::memory_order_relaxed);
-                     item < steps[s].items && !failed.load(std::memory_order_relaxed);
-                     item = next[s].fetch_add(1, std::memory_order_relaxed))
-                    steps[s].work(item);
-            } catch (...) {
-                if (!failed.exchange(true))
-                    failure = std::current_exception();
-            }
-            stepDone.arrive_and_wait();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
+    m_threads.reserve(workers);
     try {
         for (unsigned k = 0; k < workers; ++k)
-            threads.emplace_back(body);
+            m_threads.emplace_back([this] { Body(); });
     } catch (const std::system_error&) {
         // The system gives no more threads: those that started share the
-        // work, or this thread does it all.
-        const size_t missing = workers - threads.size();
-        for (size_t k = threads.empty() ? 1 : 0; k < missing; ++k)
-            stepDone.arrive_and_drop();
-        if (threads.empty())
-            body();
+        // work, or the building thread does it all.
+        for (size_t k = m_threads.size(); k < workers; ++k)
+            m_sync.arrive_and_drop();
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+LightmapTeam::~LightmapTeam()
+{
+    if (!m_started) {
+        // Released without work.
+        static const std::vector<LightmapStep> none;
+        m_steps = &none;
+        m_sync.arrive_and_wait();
+    }
+    Join();
+}
+
+void LightmapTeam::Join()
+{
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void LightmapTeam::Work(size_t step)
+{
+    const LightmapStep& current = (*m_steps)[step];
+    try {
+        for (size_t item = m_next[step].fetch_add(1, std::memory_order_relaxed);
+             item < current.items && !m_failed.load(std::memory_order_relaxed);
+             item = m_next[step].fetch_add(1, std::memory_order_relaxed))
+            current.work(item);
+    } catch (...) {
+        if (!m_failed.exchange(true))
+            m_failure = std::current_exception();
+    }
+}
+
+void LightmapTeam::Body()
+{
+    m_sync.arrive_and_wait(); // the steps are there
+    for (size_t step = 0; step < m_steps->size(); ++step) {
+        Work(step);
+        m_sync.arrive_and_wait();
+    }
+}
+
+void LightmapTeam::Run(const std::vector<LightmapStep>& steps)
+{
+    m_steps = &steps;
+    m_next.reset(new std::atomic<size_t>[steps.size()]);
+    for (size_t i = 0; i < steps.size(); ++i)
+        m_next[i] = 0;
+    m_started = true;
+    m_sync.arrive_and_wait();
+    for (size_t step = 0; step < steps.size(); ++step) {
+        if (steps[step].alongside)
+            steps[step].alongside();
+        if (m_threads.empty())
+            Work(step);
+        m_sync.arrive_and_wait();
+    }
+    Join();
+    if (m_failure)
+        std::rethrow_exception(m_failure);
 }
 
 // Lights the inner texels of one row of a rectangle.
@@ -284,6 +343,8 @@ static bool lightmap_Build(unsigned workers)
         MAP_RelightFaces(false);
         return false;
     }
+    // The workers start while the rest is made ready.
+    LightmapTeam team(workers);
     editor::LIGHTMAP_FreeLightMap();
     OCTREE_Construct();
     std::vector<LightmapLight> lights;
@@ -292,21 +353,13 @@ static bool lightmap_Build(unsigned workers)
     job.lights = &index;
     lightmap_Lay(job, blocks);
 
-    // The image, and the blur's copy: the blur writes every texel of every
-    // rectangle, and the texels outside them are black in both.
     const size_t size = size_t(uint64_t(width) * height * 3 + LIGHTMAP_BMP_HEADER_SIZE);
     std::vector<uint8_t> image = lightmap_Allocate(size, function), copy;
     uint8_t header[LIGHTMAP_BMP_HEADER_SIZE];
     LIGHTMAPPACK_WriteBmpHeader(header, width, height);
     memcpy(image.data(), header, sizeof(header));
-    if (job.blurRadius) {
-        copy = lightmap_Allocate(size, "lightmap_BlurLightMap");
-        memcpy(copy.data(), header, sizeof(header));
-        lightmap_BlurWeights(job.blurRadius, job.blurWeights);
-    }
     job.width = width;
     job.image = image.data();
-    job.copy = copy.data();
 
     const std::vector<LightmapPiece> faces =
         lightmap_Pieces(job.faces.size(), [&job](size_t k) { return job.faces[k].right - job.faces[k].left; });
@@ -319,35 +372,54 @@ static bool lightmap_Build(unsigned workers)
         return (face.right - face.left) * uint32_t(job.blurRadius);
     });
     std::vector<LightmapStep> steps;
-    steps.push_back({faces.size(), [&job, &faces](size_t i) {
+    steps.push_back({faces.size(),
+                     [&job, &faces](size_t i) {
                          for (size_t k = faces[i].first; k < faces[i].last; ++k)
                              lightmap_PrepareFace(job.settings, *job.lights, job.faces[k]);
+                     },
+                     [&job, width, height] {
+                         for (const LightmapFace& face : job.faces)
+                             LIGHTMAP_SetFaceCoordinates(*face.face, width, height);
                      }});
-    steps.push_back({rows.size(), [&job, &rows](size_t i) {
+    // Once the faces are prepared, nothing reads their light lists: they
+    // are made as the editor shows them again while the texels are lit.
+    // The blur's copy: the blur writes every texel of every rectangle, and
+    // those outside them are black in both.
+    steps.push_back({rows.size(),
+                     [&job, &rows](size_t i) {
                          LightmapSample sample; // each worker's own
                          for (size_t r = rows[i].first; r < rows[i].last; ++r)
                              lightmap_LightRow(job, job.rows[r], sample);
+                     },
+                     [&job, &copy, &header, size] {
+                         MAP_RelightFaces(false);
+                         if (!job.blurRadius)
+                             return;
+                         copy = lightmap_Allocate(size, "lightmap_BlurLightMap");
+                         memcpy(copy.data(), header, sizeof(header));
+                         lightmap_BlurWeights(job.blurRadius, job.blurWeights);
+                         job.copy = copy.data();
                      }});
-    steps.push_back({faces.size(), [&job, &faces](size_t i) {
+    steps.push_back({faces.size(),
+                     [&job, &faces](size_t i) {
                          for (size_t k = faces[i].first; k < faces[i].last; ++k)
                              lightmap_PadBorder(job, job.faces[k]);
-                     }});
-    steps.push_back({blurRows.size(), [&job, &blurRows](size_t i) {
+                     },
+                     {}});
+    steps.push_back({blurRows.size(),
+                     [&job, &blurRows](size_t i) {
                          for (size_t r = blurRows[i].first; r < blurRows[i].last; ++r) {
                              const LightmapRow& row = job.blurRows[r];
                              lightmap_BlurRows(job.image, job.copy, job.width, job.faces[row.rect], job.blurRadius,
                                                job.blurWeights, row.y, row.y + 1);
                          }
-                     }});
-    lightmap_RunWorkers(workers, steps);
+                     },
+                     {}});
+    team.Run(steps);
     if (job.blurRadius)
         image.swap(copy);
-
     OCTREE_Free();
     editor::LIGHTMAP_AdoptLightMap(image);
-    for (const LightmapFace& face : job.faces)
-        LIGHTMAP_SetFaceCoordinates(*face.face, width, height);
-    MAP_RelightFaces(false);
     return true;
 }
 
