@@ -14,15 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,63 +28,30 @@ struct LightmapRow {
     uint32_t y;
 };
 
-// What a worker takes at a time: items [first, last) of a list (rows or
-// rectangles), at least a few dozen texels' worth, so that the many small
-// rectangles do not make the workers queue for their next piece.
+// What a worker takes at a time: rows [first, last) of a row list, at least
+// a few dozen texels' worth, so that the many small rectangles do not make
+// the workers queue for their next piece.
 struct LightmapPiece {
     size_t first, last;
 };
 
 // What the workers of one build share: all of it is written before they
-// start and only read while they run, but for each rectangle's prepared
-// face and texels, which only the worker holding that piece writes.
+// start and only read while they run, but for the rows each rectangle has
+// left to light, and the texels: a row's by the worker that took it, a
+// border's by the worker that lit its rectangle's last row.
 struct LightmapJob {
     LightmapSettings settings;
-    const LightmapLightIndex* lights;
-    std::vector<LightmapFace> faces; // in packing order
-    std::vector<LightmapRow> rows;   // the inner rows to light
+    std::vector<LightmapFace> faces;   // in packing order
+    std::vector<LightmapRow> rows;     // the inner rows to light
     std::vector<LightmapRow> blurRows; // every row, when the image is blurred
+    std::vector<LightmapPiece> rowPieces, blurPieces;
+    // Per rectangle: the worker that lights its last row pads its border.
+    std::unique_ptr<std::atomic<uint32_t>[]> rowsLeft;
     uint32_t width;
     uint8_t* image;
     uint8_t* copy; // the blur's target
     int blurRadius;
     std::vector<float> blurWeights;
-};
-
-// One step of the build that the workers share out: items handed out in
-// turn, all done before any worker starts the next step; meanwhile the
-// building thread does what can be done alongside (may be empty).
-struct LightmapStep {
-    size_t items;
-    std::function<void(size_t)> work;
-    std::function<void()> alongside;
-};
-
-// The workers of one build. They start before the build's inputs are
-// ready and wait for the steps; then they share out each step's items,
-// waiting for each other and for the building thread between steps. An
-// error raised on a worker ends the work of every step and is raised again
-// on the building thread once all workers ended.
-class LightmapTeam {
-public:
-    explicit LightmapTeam(unsigned workers);
-    ~LightmapTeam();
-    LightmapTeam(const LightmapTeam&) = delete;
-    LightmapTeam& operator=(const LightmapTeam&) = delete;
-    void Run(const std::vector<LightmapStep>& steps);
-
-private:
-    void Work(size_t step);
-    void Body();
-    void Join();
-
-    std::barrier<> m_sync;
-    std::vector<std::thread> m_threads;
-    const std::vector<LightmapStep>* m_steps = nullptr;
-    std::unique_ptr<std::atomic<size_t>[]> m_next;
-    std::exception_ptr m_failure;
-    std::atomic<bool> m_failed{false};
-    bool m_started = false;
 };
 
 } // namespace
@@ -158,81 +120,6 @@ static uint8_t* lightmap_Texel(uint8_t* image, uint32_t width, uint32_t x, uint3
     return image + LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * width + x) * 3;
 }
 
-LightmapTeam::LightmapTeam(unsigned workers) : m_sync(std::ptrdiff_t(workers) + 1)
-{
-    m_threads.reserve(workers);
-    try {
-        for (unsigned k = 0; k < workers; ++k)
-            m_threads.emplace_back([this] { Body(); });
-    } catch (const std::system_error&) {
-        // The system gives no more threads: those that started share the
-        // work, or the building thread does it all.
-        for (size_t k = m_threads.size(); k < workers; ++k)
-            m_sync.arrive_and_drop();
-    }
-}
-
-LightmapTeam::~LightmapTeam()
-{
-    if (!m_started) {
-        // Released without work.
-        static const std::vector<LightmapStep> none;
-        m_steps = &none;
-        m_sync.arrive_and_wait();
-    }
-    Join();
-}
-
-void LightmapTeam::Join()
-{
-    for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
-}
-
-void LightmapTeam::Work(size_t step)
-{
-    const LightmapStep& current = (*m_steps)[step];
-    try {
-        for (size_t item = m_next[step].fetch_add(1, std::memory_order_relaxed);
-             item < current.items && !m_failed.load(std::memory_order_relaxed);
-             item = m_next[step].fetch_add(1, std::memory_order_relaxed))
-            current.work(item);
-    } catch (...) {
-        if (!m_failed.exchange(true))
-            m_failure = std::current_exception();
-    }
-}
-
-void LightmapTeam::Body()
-{
-    m_sync.arrive_and_wait(); // the steps are there
-    for (size_t step = 0; step < m_steps->size(); ++step) {
-        Work(step);
-        m_sync.arrive_and_wait();
-    }
-}
-
-void LightmapTeam::Run(const std::vector<LightmapStep>& steps)
-{
-    m_steps = &steps;
-    m_next.reset(new std::atomic<size_t>[steps.size()]);
-    for (size_t i = 0; i < steps.size(); ++i)
-        m_next[i] = 0;
-    m_started = true;
-    m_sync.arrive_and_wait();
-    for (size_t step = 0; step < steps.size(); ++step) {
-        if (steps[step].alongside)
-            steps[step].alongside();
-        if (m_threads.empty())
-            Work(step);
-        m_sync.arrive_and_wait();
-    }
-    Join();
-    if (m_failure)
-        std::rethrow_exception(m_failure);
-}
-
 // Lights the inner texels of one row of a rectangle.
 static void lightmap_LightRow(const LightmapJob& job, const LightmapRow& row, LightmapSample& sample)
 {
@@ -269,6 +156,28 @@ static void lightmap_PadBorder(const LightmapJob& job, const LightmapFace& face)
     copy(R - 1, B - 1, R - 2, B - 2);
 }
 
+// Lights the rows of a piece; the worker that lights a rectangle's last
+// row pads its border, and sees every row's texels then.
+static void lightmap_LightPiece(LightmapJob& job, const LightmapPiece& piece)
+{
+    LightmapSample sample; // each worker's own
+    for (size_t r = piece.first; r < piece.last; ++r) {
+        const LightmapRow& row = job.rows[r];
+        lightmap_LightRow(job, row, sample);
+        if (job.rowsLeft[row.rect].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            lightmap_PadBorder(job, job.faces[row.rect]);
+    }
+}
+
+static void lightmap_BlurPiece(const LightmapJob& job, const LightmapPiece& piece)
+{
+    for (size_t r = piece.first; r < piece.last; ++r) {
+        const LightmapRow& row = job.blurRows[r];
+        lightmap_BlurRows(job.image, job.copy, job.width, job.faces[row.rect], job.blurRadius, job.blurWeights, row.y,
+                          row.y + 1);
+    }
+}
+
 static std::vector<uint8_t> lightmap_Allocate(size_t size, const char* function)
 {
     std::vector<uint8_t> bytes;
@@ -299,12 +208,12 @@ static bool lightmap_Pack(const LightmapSettings& settings, std::vector<Lightmap
     return LIGHTMAPPACK_PackBlocks(blocks, editor::LIGHTMAP_MAX_ATLAS_SIZE, width, height);
 }
 
-// The rectangles in packing order with their faces, rows and pieces; every
-// face keeps its rectangle as left, the row past its last, right, its first
-// row.
+// The rectangles in packing order with their faces and rows; every face
+// keeps its rectangle as left, the row past its last, right, its first row.
 static void lightmap_Lay(LightmapJob& job, const std::vector<LightmapBlock>& blocks)
 {
     job.faces.resize(blocks.size());
+    job.rowsLeft.reset(new std::atomic<uint32_t>[blocks.size()]);
     for (size_t k = 0; k < blocks.size(); ++k) {
         const LightmapBlock& block = blocks[k];
         EditorFace* face = MAP_GetFace(block.face);
@@ -321,6 +230,7 @@ static void lightmap_Lay(LightmapJob& job, const std::vector<LightmapBlock>& blo
         work.bottom = block.top + block.height;
         for (uint32_t y = work.top + 1; y + 1 < work.bottom; ++y)
             job.rows.push_back({uint32_t(k), y});
+        job.rowsLeft[k] = work.bottom - work.top - 2;
         for (uint32_t y = work.top; job.blurRadius && y < work.bottom; ++y)
             job.blurRows.push_back({uint32_t(k), y});
     }
@@ -350,8 +260,9 @@ static bool lightmap_Build(unsigned workers)
     std::vector<LightmapLight> lights;
     LightmapLightIndex index;
     lightmap_PrepareLights(job.settings, lights, index);
-    job.lights = &index;
     lightmap_Lay(job, blocks);
+    for (LightmapFace& face : job.faces)
+        lightmap_PrepareFace(job.settings, index, face);
 
     const size_t size = size_t(uint64_t(width) * height * 3 + LIGHTMAP_BMP_HEADER_SIZE);
     std::vector<uint8_t> image = lightmap_Allocate(size, function), copy;
@@ -361,60 +272,33 @@ static bool lightmap_Build(unsigned workers)
     job.width = width;
     job.image = image.data();
 
-    const std::vector<LightmapPiece> faces =
-        lightmap_Pieces(job.faces.size(), [&job](size_t k) { return job.faces[k].right - job.faces[k].left; });
-    const std::vector<LightmapPiece> rows = lightmap_Pieces(job.rows.size(), [&job](size_t r) {
+    job.rowPieces = lightmap_Pieces(job.rows.size(), [&job](size_t r) {
         const LightmapFace& face = job.faces[job.rows[r].rect];
         return face.right - face.left - 2;
     });
-    const std::vector<LightmapPiece> blurRows = lightmap_Pieces(job.blurRows.size(), [&job](size_t r) {
+    job.blurPieces = lightmap_Pieces(job.blurRows.size(), [&job](size_t r) {
         const LightmapFace& face = job.faces[job.blurRows[r].rect];
         return (face.right - face.left) * uint32_t(job.blurRadius);
     });
-    std::vector<LightmapStep> steps;
-    steps.push_back({faces.size(),
-                     [&job, &faces](size_t i) {
-                         for (size_t k = faces[i].first; k < faces[i].last; ++k)
-                             lightmap_PrepareFace(job.settings, *job.lights, job.faces[k]);
-                     },
-                     [&job, width, height] {
-                         for (const LightmapFace& face : job.faces)
-                             LIGHTMAP_SetFaceCoordinates(*face.face, width, height);
-                     }});
-    // Once the faces are prepared, nothing reads their light lists: they
-    // are made as the editor shows them again while the texels are lit.
-    // The blur's copy: the blur writes every texel of every rectangle, and
-    // those outside them are black in both.
-    steps.push_back({rows.size(),
-                     [&job, &rows](size_t i) {
-                         LightmapSample sample; // each worker's own
-                         for (size_t r = rows[i].first; r < rows[i].last; ++r)
-                             lightmap_LightRow(job, job.rows[r], sample);
-                     },
-                     [&job, &copy, &header, size] {
-                         MAP_RelightFaces(false);
-                         if (!job.blurRadius)
-                             return;
-                         copy = lightmap_Allocate(size, "lightmap_BlurLightMap");
-                         memcpy(copy.data(), header, sizeof(header));
-                         lightmap_BlurWeights(job.blurRadius, job.blurWeights);
-                         job.copy = copy.data();
-                     }});
-    steps.push_back({faces.size(),
-                     [&job, &faces](size_t i) {
-                         for (size_t k = faces[i].first; k < faces[i].last; ++k)
-                             lightmap_PadBorder(job, job.faces[k]);
-                     },
-                     {}});
-    steps.push_back({blurRows.size(),
-                     [&job, &blurRows](size_t i) {
-                         for (size_t r = blurRows[i].first; r < blurRows[i].last; ++r) {
-                             const LightmapRow& row = job.blurRows[r];
-                             lightmap_BlurRows(job.image, job.copy, job.width, job.faces[row.rect], job.blurRadius,
-                                               job.blurWeights, row.y, row.y + 1);
-                         }
-                     },
-                     {}});
+    // While the texels are lit: the vertices' coordinates, the faces lit as
+    // the editor shows them (the workers read the prepared faces, not the
+    // faces' light lists), and the blur's copy, of which the blur writes
+    // every texel of every rectangle (the others are black in both).
+    const auto alongside = [&job, &copy, &header, size, width, height] {
+        for (const LightmapFace& face : job.faces)
+            LIGHTMAP_SetFaceCoordinates(*face.face, width, height);
+        MAP_RelightFaces(false);
+        if (!job.blurRadius)
+            return;
+        copy = lightmap_Allocate(size, "lightmap_BlurLightMap");
+        memcpy(copy.data(), header, sizeof(header));
+        lightmap_BlurWeights(job.blurRadius, job.blurWeights);
+        job.copy = copy.data();
+    };
+    std::vector<LightmapStep> steps = {
+        {job.rowPieces.size(), [&job](size_t i) { lightmap_LightPiece(job, job.rowPieces[i]); }, alongside}};
+    if (job.blurRadius)
+        steps.push_back({job.blurPieces.size(), [&job](size_t i) { lightmap_BlurPiece(job, job.blurPieces[i]); }, {}});
     team.Run(steps);
     if (job.blurRadius)
         image.swap(copy);

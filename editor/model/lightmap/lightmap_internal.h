@@ -1,12 +1,21 @@
 // What the lightmap builder's steps share: the settings of one build, the
 // lights and faces as the workers read them (prepared once before the
 // workers start, never changed while they run), the working record of one
-// texel, and the steps that the workers run.
+// texel, the steps that the workers run, and the workers.
 #pragma once
 
+#include "editor/model/map_object.h"
 #include "world/segment_geometry.h"
 
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +85,35 @@ struct LightmapSample {
     uint32_t y, x;
 };
 
+// Small vector steps in map units.
+inline float lightmap_Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline float lightmap_Length(const float v[3])
+{
+    return std::sqrt(lightmap_Dot(v, v));
+}
+
+// A map-unit position in 16.16, truncated and held to 32 bits.
+inline FixedVector lightmap_Fixed(const float position[3])
+{
+    return {MAPOBJECT_ToInt32(double(position[0]) * 65536.0), MAPOBJECT_ToInt32(double(position[1]) * 65536.0),
+            MAPOBJECT_ToInt32(double(position[2]) * 65536.0)};
+}
+
+// The distance of a point from a box, 0 inside it.
+inline float lightmap_BoxDistance(const float box[6], const float point[3])
+{
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float outside = std::max({box[axis] - point[axis], point[axis] - box[axis + 3], 0.0f});
+        sum += outside * outside;
+    }
+    return std::sqrt(sum);
+}
+
 // The projection of a face by its 16.16 normal; false for a face without a
 // normal (its corners on one line).
 bool lightmap_FaceAxis(const EditorFace& face, LightmapAxis& axis);
@@ -106,3 +144,39 @@ void lightmap_BlurWeights(int radius, std::vector<float>& weights);
 // the radius.
 void lightmap_BlurRows(const uint8_t* image, uint8_t* copy, uint32_t width, const LightmapFace& face, int radius,
                        const std::vector<float>& weights, uint32_t first, uint32_t last);
+
+// One step of the build that the workers share out: items handed out in
+// turn, all done before any worker starts the next step; meanwhile the
+// building thread does what can be done alongside (may be empty).
+struct LightmapStep {
+    size_t items;
+    std::function<void(size_t)> work;
+    std::function<void()> alongside;
+};
+
+// The workers of one build. They start before the build's inputs are
+// ready and wait for the steps; then they share out each step's items,
+// waiting for each other and for the building thread between steps. An
+// error raised on a worker ends the work of every step and is raised again
+// on the building thread once all workers ended.
+class LightmapTeam {
+public:
+    explicit LightmapTeam(unsigned workers);
+    ~LightmapTeam();
+    LightmapTeam(const LightmapTeam&) = delete;
+    LightmapTeam& operator=(const LightmapTeam&) = delete;
+    void Run(const std::vector<LightmapStep>& steps);
+
+private:
+    void Work(size_t step);
+    void Body();
+    void Join();
+
+    std::barrier<> m_sync;
+    std::vector<std::thread> m_threads;
+    const std::vector<LightmapStep>* m_steps = nullptr;
+    std::unique_ptr<std::atomic<size_t>[]> m_next;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_failed{false};
+    bool m_started = false;
+};
