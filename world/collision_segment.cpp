@@ -63,8 +63,7 @@ static void collision_SetBounds(CollisionSegment& segment)
                       std::max(s.x, e.x), std::max(s.y, e.y), std::max(s.z, e.z)};
 }
 
-// start + direction · t, each coordinate rounded to the nearest 16.16 value.
-static FixedVector collision_Along(const FixedVector& start, const FixedVector& direction, int64_t t)
+FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t)
 {
     t = std::clamp(t, -COLLISION_FAR, COLLISION_FAR);
     return {COLLISION_Clamp32(start.x + COLLISION_Round(direction.x * t)),
@@ -89,13 +88,13 @@ void COLLISION_SetupRay(CollisionSegment& segment, const FixedVector& start, con
     segment.start = start;
     segment.direction = direction;
     segment.length = length;
-    segment.end = collision_Along(start, direction, length);
+    segment.end = COLLISION_PointAlong(start, direction, length);
     collision_SetBounds(segment);
 }
 
 int64_t COLLISION_PointAlongSegment(FixedVector& point, const CollisionSegment& segment, const Plane& plane, int64_t t)
 {
-    point = collision_Along(segment.start, segment.direction, t);
+    point = COLLISION_PointAlong(segment.start, segment.direction, t);
     return PLANE_Distance(plane, point);
 }
 

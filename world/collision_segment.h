@@ -52,6 +52,9 @@ bool COLLISION_BoxesOverlap(const Box& a, const Box& b);
 void COLLISION_SetupSegment(CollisionSegment& segment, const FixedVector& start, const FixedVector& end);
 void COLLISION_SetupRay(CollisionSegment& segment, const FixedVector& start, const FixedVector& direction,
                         int32_t length);
+// start + direction · t, each coordinate rounded to the nearest 16.16 value
+// and held to 32 bits.
+FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t);
 // The point at distance t along the segment; returns its distance from the
 // plane.
 int64_t COLLISION_PointAlongSegment(FixedVector& point, const CollisionSegment& segment, const Plane& plane,

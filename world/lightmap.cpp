@@ -272,16 +272,6 @@ static void lightmap_CopyTexel(uint8_t* image, uint32_t toX, uint32_t toY, uint3
     memcpy(lightmap_Texel(image, toX, toY), lightmap_Texel(image, fromX, fromY), 3);
 }
 
-// A channel of 0 to 1 as a byte, truncated; a thousandth of a level keeps
-// an exact quotient such as 128 × 255 / 65025 from landing one below. Anything
-// outside the range (a light of negative or undefined intensity) is held to
-// it.
-static uint8_t lightmap_Byte(float value)
-{
-    const double clamped = value > 0 ? (value < 1 ? double(value) : 1.0) : 0.0;
-    return uint8_t(std::min(255.0, clamped * 255.0 + 0.001));
-}
-
 // Lights the interior texels of a block and pads its border from them.
 static void lightmap_LightBlock(const LightmapBlock& block, std::vector<TexelLight>& lights)
 {
@@ -296,9 +286,9 @@ static void lightmap_LightBlock(const LightmapBlock& block, std::vector<TexelLig
             lightmap_SamplePoint(face, axis, x - L - 1, y - T - 1, nu, nv, point);
             lightmap_CalcTexelLight(point, face, lights, colour);
             uint8_t* texel = lightmap_Texel(lightmap_data, x, y);
-            texel[0] = lightmap_Byte(colour[2]);
-            texel[1] = lightmap_Byte(colour[1]);
-            texel[2] = lightmap_Byte(colour[0]);
+            texel[0] = LIGHTMAPPACK_ChannelByte(colour[2]);
+            texel[1] = LIGHTMAPPACK_ChannelByte(colour[1]);
+            texel[2] = LIGHTMAPPACK_ChannelByte(colour[0]);
         }
     for (uint32_t x = L + 1; x + 1 < R; ++x) {
         lightmap_CopyTexel(lightmap_data, x, T, x, T + 1);

@@ -3,35 +3,74 @@
 #include "core/byte_order.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
-// A node of the packing tree: a free rectangle, or one holding a block with
-// the two rectangles left beside and below it as its children.
-struct PackNode {
+// The packing tree of the placement rule, kept as what it is searched for:
+// its free rectangles in tree order (a node's first child and its subtree
+// before its second). A block goes to the first free rectangle in that order
+// that holds it, at its top-left corner; the rectangle gives way to the two
+// left beside and below the block, in its place. The rectangles are held in
+// chunks that know their widest and tallest, so that a search passes by
+// chunks where the block cannot fit.
+struct FreeRect {
     uint32_t left, top, right, bottom; // right and bottom exclusive
-    int32_t block = -1;                // index of the placed block
-    int32_t children = -1;             // index of the first of the pair
 };
 
-struct Packer {
-    std::vector<PackNode> nodes;
+struct FreeChunk {
+    std::vector<FreeRect> rects;
+    uint32_t roomWidth = 0, roomHeight = 0;
 
-    bool Insert(LightmapBlock& block, int32_t blockIndex, int32_t index)
+    void UpdateRoom()
     {
-        while (nodes[size_t(index)].block >= 0) {
-            if (Insert(block, blockIndex, nodes[size_t(index)].children))
-                return true;
-            index = nodes[size_t(index)].children + 1;
+        roomWidth = roomHeight = 0;
+        for (const FreeRect& rect : rects) {
+            roomWidth = std::max(roomWidth, rect.right - rect.left);
+            roomHeight = std::max(roomHeight, rect.bottom - rect.top);
         }
-        const PackNode node = nodes[size_t(index)];
+    }
+};
+
+constexpr size_t LIGHTMAPPACK_CHUNK = 64;
+
+struct Packer {
+    std::vector<FreeChunk> chunks;
+
+    void Start(uint32_t width, uint32_t height)
+    {
+        chunks.assign(1, FreeChunk());
+        chunks[0].rects.push_back({0, 0, width, height});
+        chunks[0].UpdateRoom();
+    }
+
+    bool Insert(LightmapBlock& block)
+    {
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            FreeChunk& chunk = chunks[c];
+            if (block.width > chunk.roomWidth || block.height > chunk.roomHeight)
+                continue;
+            for (size_t i = 0; i < chunk.rects.size(); ++i) {
+                const FreeRect node = chunk.rects[i];
+                const uint32_t nodeWidth = node.right - node.left, nodeHeight = node.bottom - node.top;
+                if (block.height > nodeHeight || block.width > nodeWidth)
+                    continue;
+                Place(block, c, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Place(LightmapBlock& block, size_t c, size_t i)
+    {
+        FreeChunk& chunk = chunks[c];
+        const FreeRect node = chunk.rects[i];
         const uint32_t nodeWidth = node.right - node.left, nodeHeight = node.bottom - node.top;
-        if (block.height > nodeHeight || block.width > nodeWidth)
-            return false;
         block.left = node.left;
         block.top = node.top;
         const uint32_t right = node.left + block.width, bottom = node.top + block.height;
-        PackNode first, second;
+        FreeRect first, second;
         if (nodeHeight - block.height <= nodeWidth - block.width) {
             first = {right, node.top, node.right, node.bottom};
             second = {node.left, bottom, right, node.bottom};
@@ -39,12 +78,23 @@ struct Packer {
             first = {node.left, bottom, node.right, node.bottom};
             second = {right, node.top, node.right, bottom};
         }
-        const int32_t children = int32_t(nodes.size());
-        nodes[size_t(index)].block = blockIndex;
-        nodes[size_t(index)].children = children;
-        nodes.push_back(first);
-        nodes.push_back(second);
-        return true;
+        // Rectangles without area hold no block (every block has one).
+        const auto empty = [](const FreeRect& rect) { return rect.right == rect.left || rect.bottom == rect.top; };
+        chunk.rects.erase(chunk.rects.begin() + std::ptrdiff_t(i));
+        if (!empty(second))
+            chunk.rects.insert(chunk.rects.begin() + std::ptrdiff_t(i), second);
+        if (!empty(first))
+            chunk.rects.insert(chunk.rects.begin() + std::ptrdiff_t(i), first);
+        if (chunk.rects.size() >= 2 * LIGHTMAPPACK_CHUNK) {
+            FreeChunk tail;
+            tail.rects.assign(chunk.rects.begin() + LIGHTMAPPACK_CHUNK, chunk.rects.end());
+            chunk.rects.resize(LIGHTMAPPACK_CHUNK);
+            tail.UpdateRoom();
+            chunks[c].UpdateRoom();
+            chunks.insert(chunks.begin() + std::ptrdiff_t(c) + 1, std::move(tail));
+            return;
+        }
+        chunk.UpdateRoom();
     }
 };
 
@@ -71,14 +121,13 @@ bool LIGHTMAPPACK_PackBlocks(std::vector<LightmapBlock>& blocks, uint32_t maxSiz
     width = lightmappack_PowerOfTwo(blocks[0].width);
     height = lightmappack_PowerOfTwo(blocks[0].height);
     Packer packer;
-    packer.nodes.reserve(blocks.size() * 2 + 1);
     for (;;) {
         if (width > maxSize || height > maxSize)
             return false;
-        packer.nodes.assign(1, PackNode{0, 0, width, height});
+        packer.Start(width, height);
         bool fitted = true;
         for (size_t i = 0; i < blocks.size() && fitted; ++i)
-            fitted = packer.Insert(blocks[i], int32_t(i), 0);
+            fitted = packer.Insert(blocks[i]);
         if (fitted)
             return true;
         if (height <= width)
@@ -104,4 +153,10 @@ void LIGHTMAPPACK_WriteBmpHeader(uint8_t (&header)[LIGHTMAP_BMP_HEADER_SIZE], ui
     BYTEORDER_WriteU32(header + 34, texels);
     BYTEORDER_WriteU32(header + 38, 2835);
     BYTEORDER_WriteU32(header + 42, 2835);
+}
+
+uint8_t LIGHTMAPPACK_ChannelByte(float value)
+{
+    const double clamped = value > 0 ? (value < 1 ? double(value) : 1.0) : 0.0;
+    return uint8_t(std::min(255.0, clamped * 255.0 + 0.001));
 }

@@ -1,5 +1,5 @@
-// Packing of per-face lightmap blocks into one power-of-two image, and the
-// header of the 24-bit BMP image a lightmap is held as. Shared by the
+// Packing of per-face lightmap blocks into one power-of-two image, the
+// header of the 24-bit BMP image a lightmap is held as, and its texel bytes. Shared by the
 // game's lightmap builder and the editor's, each of which sizes its blocks
 // and writes the placed rectangles into its own face records.
 #pragma once
@@ -8,7 +8,7 @@
 #include <vector>
 
 // One face's block: the caller fills face, width and height (texels, border
-// included); packing fills left and top.
+// included, at least 1 x 1); packing fills left and top.
 struct LightmapBlock {
     uint32_t face;
     uint32_t width, height;
@@ -29,3 +29,9 @@ bool LIGHTMAPPACK_PackBlocks(std::vector<LightmapBlock>& blocks, uint32_t maxSiz
 // bytes and 2835 texels per metre.
 constexpr uint32_t LIGHTMAP_BMP_HEADER_SIZE = 54;
 void LIGHTMAPPACK_WriteBmpHeader(uint8_t (&header)[LIGHTMAP_BMP_HEADER_SIZE], uint32_t width, uint32_t height);
+
+// A channel of 0 to 1 as a texel byte, truncated; a thousandth of a level
+// keeps an exact quotient such as 128 x 255 / 65025 from landing one below.
+// Anything outside the range (a light of negative or undefined intensity)
+// is held to it, and a channel that is not a number is 0.
+uint8_t LIGHTMAPPACK_ChannelByte(float value);

@@ -5,7 +5,6 @@
 #include "editor/app/app_main.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
-#include "editor/app/pending_modules.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/ui_seam.h"
@@ -16,6 +15,7 @@
 #include "editor/model/editing/map_checks.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
+#include "editor/model/lightmap/lightmap_builder.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/prefab.h"
@@ -222,17 +222,21 @@ static void commands_CloseMap()
     WINMAIN_UpdateTitle();
 }
 
-static void commands_SaveAs(bool lightmapOff)
+// Saves under a chosen name; with the lightmap, it is built first and goes
+// into the file (a build refused for its size saves the map without it).
+static void commands_SaveAs(bool withLightmap)
 {
     std::string path;
     if (!EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_MAP_FILTER, ".map", path))
         return;
     WINMAIN_SetMapFileName(path.c_str());
     WINMAIN_UpdateTitle();
-    if (!commands_Save(path.c_str(), false))
+    SETTINGS_SaveMapResources(path.c_str());
+    const bool built = withLightmap && editor::LIGHTMAP_BuildLightMap();
+    if (!MAP_SaveMap(path.c_str(), built))
         return;
     WINMAIN_SetMapModified(false);
-    if (lightmapOff)
+    if (built)
         WINMAIN_SetLightMapOutOfDate(false);
     SETTINGS_AddLastLoaded(path.c_str());
     commands_CheckAfterSave();
@@ -259,11 +263,12 @@ static void commands_SaveWithLightmap()
         return;
     }
     SETTINGS_SaveMapResources(name);
-    LIGHTMAP_BuildLightMap();
-    if (!MAP_SaveMap(name, true))
+    const bool built = editor::LIGHTMAP_BuildLightMap();
+    if (!MAP_SaveMap(name, built))
         return;
     WINMAIN_SetMapModified(false);
-    WINMAIN_SetLightMapOutOfDate(false);
+    if (built)
+        WINMAIN_SetLightMapOutOfDate(false);
     commands_CheckAfterSave();
 }
 

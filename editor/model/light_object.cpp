@@ -169,6 +169,11 @@ void LightScript::Read(MapReader& stream)
         text[length] = 0;
 }
 
+void LightScript::Set(const char* script)
+{
+    TEXT_Copy(text, script ? script : "");
+}
+
 void LightScript::Write(MapWriter& stream) const
 {
     const size_t length = strlen(text);

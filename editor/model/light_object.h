@@ -53,6 +53,9 @@ public:
 // record, the whole 260-byte field in the copy block.
 struct LightScript {
     char text[260] = "";
+    // Takes a typed script: at most 259 characters, so that the field keeps
+    // its terminator.
+    void Set(const char* script);
     void Read(MapReader& stream);
     void Write(MapWriter& stream) const;
     void Copy(uint8_t*& cursor) const;

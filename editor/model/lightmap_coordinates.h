@@ -1,9 +1,11 @@
 // Where the corners of a face fall in the lightmap image. Each face owns a
-// rectangle of the image (a, b, c, d: left, top, right, bottom in texels);
-// its corners are spread over the rectangle less one texel on every side,
+// rectangle of the image, kept as the game keeps it (a, b, c, d: its left
+// column, the row past its last, the column past its last, its first row;
+// rows as the image stores them, the first at the picture's bottom); its
+// corners are spread over the rectangle less one texel on every side,
 // along the two axes of the plane that the face's normal is most nearly
-// perpendicular to, with the image's rows counted from the bottom. The
-// lightmap builder and the renderer share this one rule.
+// perpendicular to. The lightmap builder and the renderer share this one
+// rule, and the game places a stored lightmap by what it writes.
 #pragma once
 
 #include <cstdint>

@@ -134,8 +134,9 @@ bool MAP_ExportMapFile(MapFileData& data, bool withLightmap, char (&message)[MAP
     OCTREE_Free();
     data.octree = std::move(octree.Data());
 
-    if ((!WINMAIN_IsLightMapOutOfDate() && editor::LIGHTMAP_GetSize() > 0) || withLightmap)
-        data.lightmap.assign(editor::LIGHTMAP_GetData(), editor::LIGHTMAP_GetData() + editor::LIGHTMAP_GetSize());
+    if (((!WINMAIN_IsLightMapOutOfDate() || withLightmap) && editor::LIGHTMAP_GetSize() > 0) &&
+        !editor::LIGHTMAP_GetPngFile(data.lightmap))
+        ERROR_NonFatalError("%s: The lightmap could not be encoded; the map is saved without it.", "MAP_SaveMap");
     return true;
 }
 

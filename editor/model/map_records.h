@@ -136,8 +136,9 @@ struct EditorFace {
     uint32_t unsavedWord;        // copied by undo, not stored in the file
 
     std::vector<FaceLight> lights; // lights that reach this face
-    // The face's rectangle in the lightmap image (left, top, right, bottom
-    // texels), which its vertices' lightmap coordinates span.
+    // The face's rectangle in the lightmap image (left, the row past its
+    // last, right, its first row: lightmap_coordinates.h), which its
+    // vertices' lightmap coordinates span.
     int32_t lightmapRect[4];
 
     uint8_t selected;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +82,15 @@ fs::path TEST_SharedDataFolder()
 fs::path TEST_SourceFolder()
 {
     return fs::path(QUARN_SOURCE_DIR);
+}
+
+std::vector<std::string> TEST_SampleObjectDefinitions()
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TEST_SourceFolder() / "data/scriptdefs/objectdef"))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 static void test_Put16(std::string& out, uint32_t v)

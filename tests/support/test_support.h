@@ -36,6 +36,9 @@ std::string TEST_ReadFile(const std::filesystem::path& path);
 // checkout has none beside it.
 std::filesystem::path TEST_SharedDataFolder();
 std::filesystem::path TEST_SourceFolder();
+// Every objectdef file of the sample data, in file name order, as the build
+// reads them.
+std::vector<std::string> TEST_SampleObjectDefinitions();
 
 // Builds a zip archive in memory: members are (name, bytes, deflate).
 struct ZipMember {

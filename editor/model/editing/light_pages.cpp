@@ -162,7 +162,7 @@ void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed)
         }
         if (LightScript* text = lightpage_Script(light);
             text && LIGHTPAGE_HasScript(family) && !script.empty() && script != LIGHTPAGE_VARIOUS)
-            TEXT_Copy(text->text, sizeof(text->text), script.c_str());
+            text->Set(script.c_str());
     }
     WINMAIN_SetLightMapOutOfDate(true);
     WINMAIN_SetMapModified(true);

@@ -293,3 +293,21 @@ TEST_F(Objects, ASecondEditorCameraIsNotCreated)
 }
 
 } // namespace
+
+TEST_F(Objects, ATypedLightScriptKeepsItsTerminator)
+{
+    auto* light = dynamic_cast<CDynamicLight*>(Create("DynamicLight"));
+    ASSERT_NE(light, nullptr);
+    const std::string typed(260, 'a');
+    light->script.Set(typed.c_str());
+    EXPECT_EQ(strlen(light->script.text), 259u);
+    // The record holds what the field holds, and reads back whole.
+    const std::vector<uint8_t> record = Record(light);
+    MapReader reader(record.data(), record.size());
+    light->type->ReadMapData(light->type, reader);
+    EXPECT_FALSE(reader.Failed()) << reader.Reason();
+    auto* read = dynamic_cast<CDynamicLight*>(OBJECT_GetObject(OBJECT_GetNumObjects() - 1));
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read, light);
+    EXPECT_EQ(std::string(read->script.text), typed.substr(0, 259));
+}

@@ -16,17 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every object type of the sample data, in file name order, as the build
-// reads them.
-std::vector<std::string> SampleDefinitions(const fs::path& data)
-{
-    std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(data / "scriptdefs/objectdef"))
-        files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class SampleMaps : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -35,7 +24,7 @@ protected:
         TEXTURE_FreeAll();
         const fs::path data = TEST_SourceFolder() / "data";
         MapBuildOptions options;
-        options.definitionFiles = SampleDefinitions(data);
+        options.definitionFiles = TEST_SampleObjectDefinitions();
         options.textureFolders = {(data / "maptextures").string()};
         MAPBUILD_Construct(options);
         m_source = data / "maps-src" / (std::string(GetParam()) + ".txt");
@@ -98,7 +87,7 @@ TEST(SampleMapRoom, HoldsWhatTheMapReadersNeed)
     TEXTURE_FreeAll();
     const fs::path data = TEST_SourceFolder() / "data";
     MapBuildOptions options;
-    options.definitionFiles = SampleDefinitions(data);
+    options.definitionFiles = TEST_SampleObjectDefinitions();
     MAPBUILD_Construct(options);
     std::string error;
     testing::internal::CaptureStdout();

@@ -8,6 +8,8 @@
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/light_object.h"
+#include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_io.h"
@@ -446,6 +448,38 @@ TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
     ASSERT_GE(ERROR_GetNumErrors(), 1u);
     EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos);
     ERROR_ClearErrors();
+}
+
+TEST_F(QuarnEdWindow, SaveWithLightmapBakesTheLightmapIntoTheMapFile)
+{
+    TestMap("unlit.map");
+    auto* light = dynamic_cast<CLightObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("LightObject")));
+    light->SetPosition(0, 64, 0);
+    light->lightRadius = 400;
+    light->intensity = 1;
+    light->CalcBoundingBox();
+    WINMAIN_SetMapModified(true);
+    WINMAIN_SetLightMapOutOfDate(true);
+    // An unnamed map asks for its name, then bakes and reports.
+    const fs::path lit = m_session->Folder() / "lit.map";
+    UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {lit.string()}}, {UiQuestion::MessageBox, IDOK, {}}});
+    WINMAIN_Command(CMD_SAVE_WITH_LIGHTMAP);
+    ASSERT_EQ(UI_GetAsked().size(), 2u);
+    EXPECT_EQ(UI_GetAsked()[1].text.rfind("Lightmap successfully built in: ", 0), 0u) << UI_GetAsked()[1].text;
+    EXPECT_EQ(UI_GetAsked()[1].flags, unsigned(MB_ICONINFORMATION));
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - " + lit.string());
+    // The file holds it.
+    WINMAIN_OpenMap(lit.c_str());
+    EXPECT_GT(editor::LIGHTMAP_GetSize(), 0u);
+    EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
+
+    // A named map bakes again without asking its name.
+    UI_ClearAsked();
+    WINMAIN_SetLightMapOutOfDate(true);
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDOK, {}}});
+    WINMAIN_Command(CMD_SAVE_WITH_LIGHTMAP);
+    EXPECT_EQ(UI_AnswersLeft(), 0u);
+    EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
 }
 
 TEST_F(QuarnEdWindow, QueuedErrorsAreShownByOneDialogInTheNextStep)

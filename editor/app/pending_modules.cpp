@@ -1,3 +1,0 @@
-#include "editor/app/pending_modules.h"
-
-void LIGHTMAP_BuildLightMap() {}
