@@ -15,6 +15,7 @@
 #include "game/particles.h"
 #include "game/pending_gameplay.h"
 #include "game/player.h"
+#include "game/weapon_object.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/game_script.h"

@@ -6,16 +6,28 @@ float POWERUP_GetDamageMultiplier(const CObject*)
     return 1.0f;
 }
 
-uint32_t WEAPONOBJECT_GetKillChainDelay(const CObject*)
+int32_t POWERUP_GetSpreadAmount(const CObject*)
+{
+    return 1;
+}
+
+uint32_t POWERUP_GetSpreadAngle(const CObject*)
 {
     return 0;
 }
 
-ObjectType* WEAPONOBJECT_GetAmmoType(const CObject*)
-{
-    return nullptr;
-}
-
 void PLAYER_PlayChainSound(uint32_t)
 {
+}
+
+// Placeholder: the player's input module keeps the queued name; until it
+// exists the queue is dropped.
+void PLAYER_QueueWeaponChange(const char*)
+{
+}
+
+// Placeholder: no camera object exists until the player's camera lands.
+CObject* PLAYER_GetCamera()
+{
+    return nullptr;
 }

@@ -176,8 +176,6 @@ void PLAYER_FillScriptAccess(ScriptObjectAccess& access)
         const CPlayer* p = dynamic_cast<const CPlayer*>(object);
         return p ? p->currentWeapon : nullptr;
     };
-    // Weapons carry no script until the weapon classes lend theirs.
-    access.GetWeaponScript = [](const CObject*) -> const ScriptRecord* { return nullptr; };
     access.GetCrouchOffset = [](const CObject* object) {
         const CPlayer* p = dynamic_cast<const CPlayer*>(object);
         return p ? p->crouchOffset : 0;

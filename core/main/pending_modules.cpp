@@ -21,7 +21,6 @@ int32_t PLAYER_GetScore()
 {
     return 0;
 }
-void WEAPONOBJECT_Reload() {}
 static CarriedPlayerState pending_carried;
 CarriedPlayerState& PLAYER_GetCarriedState()
 {

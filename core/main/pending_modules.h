@@ -45,8 +45,6 @@ void PLAYER_FormatNumberWithCommas(uint32_t number, size_t size, char* buffer);
 PlayerInput* PLAYER_GetInputRecord();
 // The player's score; 0 without a player.
 int32_t PLAYER_GetScore();
-// Reloads the current weapon (replay playback repeats a recorded reload).
-void WEAPONOBJECT_Reload();
 // The state carried from map to map; until the player exists it is a plain
 // record that nothing fills.
 struct CarriedPlayerState {

@@ -9,6 +9,8 @@
 #include "core/game.h"
 #include "core/main/pending_modules.h"
 #include "frontend/screens/loading.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
 #include "core/player_input.h"
 #include "core/random.h"
 #include "core/skill.h"
@@ -149,7 +151,7 @@ void REPLAY_Tick()
             break;
         }
         case REPLAYOP_RELOAD:
-            WEAPONOBJECT_Reload();
+            WEAPONOBJECT_Reload(PLAYER_GetPlayer());
             break;
         case REPLAYOP_ENDOFTICK:
             return;
