@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // How long a new primary animation fades in over the old one.
 static const double weaponanim_BLEND = 0.25;
@@ -293,7 +294,7 @@ void CMeshWeaponObject::SetBoneRotation(const char* bone, uint32_t perTick, bool
     if (!frame)
         return;
     auto found = std::find_if(boneRotations.begin(), boneRotations.end(), [bone](const WeaponBoneRotation& r) {
-        return TEXT_EqualNoCase(r.boneName, bone);
+        return strcmp(r.boneName, bone) == 0;
     });
     if (found == boneRotations.end()) {
         WeaponBoneRotation added = {};
