@@ -24,6 +24,8 @@ void GAME_FillRenderView(RenderView& view)
     view.fovDuration = player->zoomDuration;
     view.projectionChanged = player->zoomChanged != 0;
     view.hasWeapon = player->currentWeapon != nullptr;
+    // The weapon's camera bone moves the view.
+    view.viewOffset = player->currentMatrix;
     view.hasCamera = true;
     view.cameraOnPlayer = true;
     view.cameraPosition[0] = player->position.x;

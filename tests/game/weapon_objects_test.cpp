@@ -12,6 +12,8 @@
 #include "script/runtime/script_access.h"
 #include "tests/game/object_record_support.h"
 #include "tests/game/weapon_world.h"
+#include "world/map.h"
+#include "world/map_hooks.h"
 #include "world/object_type.h"
 
 #include <gmock/gmock.h>
@@ -204,6 +206,42 @@ TEST_F(Weapons, GivingAndChangingClearTheWeaponsParticles)
     PARTICLE_SpawnParticles(puff, FixedVector{}, 0, 0, nullptr, 1, true);
     WEAPONOBJECT_ChangeWeapon(world.player, "blaster", true);
     EXPECT_EQ(live(), std::pair(0, 1));
+}
+
+size_t WeaponParticles()
+{
+    size_t count = 0;
+    CObjectIterator particles("ParticleObject");
+    for (CObject* object = particles.Next(); object; object = particles.Next())
+        count += (PARTICLE_GetParticle(object)->state.flags & PARTICLE_FLAG_WEAPON) != 0;
+    return count;
+}
+
+TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMainThread)
+{
+    // The carried state gives its weapon on the loading thread, while the
+    // main thread draws the loading screen; what a give stops and removes
+    // waits for the main thread.
+    MapHooks hooks = MAP_GetHooks();
+    hooks.applyCarriedState = [] {
+        PARTICLE_SpawnParticles(OBJECTTYPE_FindType("Puff"), FixedVector{}, 0, 0, nullptr, 2, true);
+        ObjectType* blaster = OBJECTTYPE_FindType("Blaster");
+        CPlayer* player = PLAYER_GetPlayer();
+        player->health = 100;
+        blaster->GiveItem(nullptr, blaster, 1, player);
+    };
+    MAP_SetHooks(hooks);
+    ASSERT_TRUE(MAP_ChangeMap("test"));
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    hooks.applyCarriedState = [] {};
+    MAP_SetHooks(hooks);
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    CWeaponObject* blaster = WEAPONOBJECT_Get(player->currentWeapon);
+    ASSERT_NE(blaster, nullptr);
+    EXPECT_EQ(WeaponParticles(), 2u);
+    WeaponWorld::Tick(blaster);
+    EXPECT_EQ(WeaponParticles(), 0u);
 }
 
 TEST_F(Weapons, TheOffsetsShowTheGivenMeshWeaponsWhileTweaked)
