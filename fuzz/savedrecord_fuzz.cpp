@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes as the saved record of one object of the
 // gameplay classes, read into an object of a small map; the first byte
-// picks the class (particles, decals). The object is then ticked a few
-// times and written again; a refused record is a correct answer, and what
-// is read may name nothing outside the map.
+// picks the class (particles, decals, weapons, mesh weapons). The object
+// is then ticked a few times and written again; a refused record is a
+// correct answer, and what is read may name nothing outside the map.
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "fuzz/fuzz_support.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject"};
+const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject", "WeaponObject", "MeshWeaponObject"};
 
 // Two triangles, an object type of each class.
 struct FuzzMap {

@@ -23,3 +23,8 @@ void PLAYER_PlayChainSound(uint32_t count);
 void PLAYER_QueueWeaponChange(const char* name);
 // The camera object, or null while there is none.
 CObject* PLAYER_GetCamera();
+class CPlayer;
+// Whether the player asks for nothing this tick (no button, no stick), and
+// whether it walks on the ground, standing up.
+bool PLAYER_IsPlayerIdle(const CPlayer* player);
+bool PLAYER_IsPlayerMoving(const CPlayer* player);

@@ -11,6 +11,7 @@
 #include "game/item_objects.h"
 #include "game/map_object.h"
 #include "game/particles.h"
+#include "game/pending_gameplay.h"
 #include "game/player.h"
 #include "platform/gfx/animation_controller.h"
 #include "script/runtime/script_access.h"
@@ -79,8 +80,75 @@ static void weaponaccess_SpawnParticles(CWeaponObject& weapon, ObjectType* type,
     PARTICLE_SpawnParticles(type, origin, yaw, pitch, nullptr, count, false);
 }
 
+// What the weapon commands read and set of the weapon's owner, the player:
+// its input, pending weapon, eye, chain and finisher values, weapon
+// switching and rumble. The player's own table lends these; an entry it
+// has not lent is lent here, from the player's fields.
+template <class Entry> static void weaponaccess_LendUnlent(Entry& entry, Entry lent)
+{
+    if (!entry)
+        entry = lent;
+}
+
+static void weaponaccess_LendOwnerEntries(ScriptObjectAccess& access)
+{
+    using P = CPlayer;
+    weaponaccess_LendUnlent(access.GetInputButtons, +[](const CObject* o) -> uint32_t {
+        const P* p = dynamic_cast<const P*>(o);
+        return p ? p->input.buttons : 0u;
+    });
+    weaponaccess_LendUnlent(access.HasPendingWeapon, +[](const CObject* o) {
+        const P* p = dynamic_cast<const P*>(o);
+        return p && p->pendingWeapon[0] != 0;
+    });
+    weaponaccess_LendUnlent(access.IsPlayerIdle,
+                            +[](const CObject* o) { return PLAYER_IsPlayerIdle(dynamic_cast<const P*>(o)); });
+    weaponaccess_LendUnlent(access.IsPlayerMoving,
+                            +[](const CObject* o) { return PLAYER_IsPlayerMoving(dynamic_cast<const P*>(o)); });
+    weaponaccess_LendUnlent(access.GetEyeHeight, +[](const CObject* o) -> int32_t {
+        const P* p = dynamic_cast<const P*>(o);
+        return p ? int32_t(uint32_t(p->viewHeight) + uint32_t(p->crouchOffset)) : 0;
+    });
+    weaponaccess_LendUnlent(access.GetFinisherLevel, +[](const CObject* o) -> uint32_t {
+        const P* p = dynamic_cast<const P*>(o);
+        return p ? p->finisherLevel : 0u;
+    });
+    // The two holds a finisher sets while it plays; its shot ends them.
+    weaponaccess_LendUnlent(access.SetChainFinisherProgress, +[](CObject* o, int32_t hold, int32_t progress) {
+        if (P* p = dynamic_cast<P*>(o)) {
+            p->chainHold = uint32_t(hold);
+            p->finisherHold = uint32_t(progress);
+        }
+    });
+    weaponaccess_LendUnlent(access.ResetFinisherValues, +[](CObject* o) {
+        if (P* p = dynamic_cast<P*>(o))
+            p->chainHold = p->finisherHold = 0;
+    });
+    weaponaccess_LendUnlent(access.ClearKillChain, +[](CObject* o) {
+        if (P* p = dynamic_cast<P*>(o)) {
+            p->killChain = p->killChainTimer = p->killChainDelay = p->finisherLevel = 0;
+            p->chainKills = p->chainGibs = p->chainBarrelGibs = 0;
+        }
+    });
+    weaponaccess_LendUnlent(access.AllowWeaponSwitching, +[](CObject* o, bool allow) {
+        if (P* p = dynamic_cast<P*>(o))
+            p->weaponChangeEnabled = allow ? 1 : 0;
+    });
+    // The two motors' strengths, then their ticks.
+    weaponaccess_LendUnlent(access.SetRumble, +[](CObject* o, int32_t left, int32_t right, int32_t leftTicks,
+                                                  int32_t rightTicks) {
+        if (P* p = dynamic_cast<P*>(o)) {
+            p->vibration1 = uint32_t(left);
+            p->vibration2 = uint32_t(right);
+            p->vibration1Ticks = uint32_t(leftTicks);
+            p->vibration2Ticks = uint32_t(rightTicks);
+        }
+    });
+}
+
 void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access)
 {
+    weaponaccess_LendOwnerEntries(access);
     using W = CWeaponObject;
     using M = CMeshWeaponObject;
     access.GetWeaponOwner = [](const CObject* o) -> CObject* {
@@ -135,8 +203,9 @@ void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access)
         WEAPONOBJECT_ProjectileAttack(WEAPONOBJECT_Get(o), type, horizontal, vertical, flags);
     };
     access.SlashAttack = [](CObject* o, int32_t rays, uint32_t angle, int32_t damage, int32_t range, bool flags) {
+        // The command's one flag asks for a chain finisher.
         return WEAPONOBJECT_SlashAttack(WEAPONOBJECT_Get(o), rays > 0 ? uint32_t(rays) : 0u, angle, damage, range,
-                                        flags ? 1 : 0);
+                                        flags ? WEAPONATTACK_FINISHER : 0);
     };
     access.SpawnWeaponParticles = [](CObject* o, ObjectType* type, int32_t count, bool own, int32_t across,
                                      int32_t up, bool atMuzzle) {

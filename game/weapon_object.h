@@ -294,7 +294,9 @@ bool MESHWEAPON_GetBoneWorldMatrix(CMeshWeaponObject* weapon, const char* bone, 
 // held weapon's hold flag and the matrix blend (the renderer's hook).
 void WEAPONOBJECT_GetViewMatrixBlend(const CMapObject* object, ViewMatrixBlend& blend);
 
-// The weapon entries of the script runtimes' seam.
+// The weapon entries of the script runtimes' seam, and those of the
+// weapon's owner that the player's table has not lent (its input, eye,
+// chain holds, weapon switching and rumble, from the player's fields).
 void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access);
 
 // Lends the classes to "WeaponObject" (and so "InvisibleWeaponObject") and

@@ -10,6 +10,7 @@
 #include "game/sound_object.h"
 #include "game/spawner_object.h"
 #include "game/wave_missile_object.h"
+#include "game/weapon_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -297,8 +298,8 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     }
     ASSERT_FALSE(files.empty());
     // The sample's map object, corona, mesh, particle, sound, laser, wave
-    // missile and item types give keys of their gameplay classes (sizes,
-    // flags, texture, meshes, colours, times, amounts).
+    // missile, item and weapon types give keys of their gameplay classes
+    // (sizes, flags, texture, meshes, colours, times, amounts).
     MAPOBJECT_LendClass();
     CORONA_LendClass();
     MESHMAPOBJECT_LendClass();
@@ -310,11 +311,13 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     LASER_LendClass();
     DECAL_LendClass();
     ITEMS_LendClasses();
+    WEAPONOBJECT_LendClasses();
     TEST_BuildTypes(files);
     for (const char* name : {"MapObject", "CoronaObject", "MeshMapObject", "ParticleObject", "DecalObject",
                              "SoundObject",
                              "SpawnerObject", "SentryObject", "WaveMissileObject", "LaserObject", "AmmoObject",
-                             "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject"})
+                             "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject",
+                            "WeaponObject", "MeshWeaponObject"})
         OBJECTTYPE_SetBuiltinClass(name, nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");
