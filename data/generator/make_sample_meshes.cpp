@@ -778,7 +778,7 @@ struct ViewModelSpec {
     uint32_t fireTicks;     // at 30 a second
     float recoil;           // radians the body kicks up
     float kickBack;         // units it moves back
-    bool flash;             // a muzzle flash at each shot
+    float flash;            // the size of the muzzle flash at each shot (0 for none)
     GfxVector3 swingAxis;   // a blade's swing (zero length for none)
     float barrelColor[3];
     bool spinningBarrel;    // a "Barrel" frame whose x axis runs along the shot
@@ -804,15 +804,15 @@ XFileAnimation PoseKeys(const std::string& set, const char* frame, GfxVector3 re
     return animation;
 }
 
-// The flash shown at full size when the set begins and gone by its middle
+// The flash shown at its size when the set begins and gone by its middle
 // (only in "fire"), else hidden.
-XFileAnimation FlashKeys(const std::string& set, uint32_t ticks, bool shown)
+XFileAnimation FlashKeys(const std::string& set, uint32_t ticks, float shown)
 {
     XFileAnimation animation;
     animation.name = set + "-Flash";
     animation.frameName = "Flash";
     animation.hasOptions = true;
-    const float first = shown ? 1.0f : 0.0f;
+    const float first = shown;
     for (const auto& [time, size] : {std::pair{0u, first}, std::pair{std::max(ticks / 2, 1u), 0.0f},
                                      std::pair{ticks, 0.0f}})
         animation.scaleKeys.push_back({time, {size, size, size}});
@@ -860,7 +860,7 @@ XFileDocument ViewModel(const ViewModelSpec& spec)
     }
     XFileFrame muzzle = Frame("Muzzle", spec.muzzle);
     XFileFrame flash = Frame("Flash");
-    if (spec.flash)
+    if (spec.flash > 0)
         flash.meshes.push_back(FlashMesh());
     muzzle.children.push_back(std::move(flash));
     bodyFrame.children.push_back(std::move(muzzle));
@@ -877,7 +877,7 @@ XFileDocument ViewModel(const ViewModelSpec& spec)
         animations.name = name;
         animations.ticksPerSecond = 30;
         animations.animations.push_back(std::move(pivotKeys));
-        animations.animations.push_back(FlashKeys(name, ticks, flashShown && spec.flash));
+        animations.animations.push_back(FlashKeys(name, ticks, flashShown ? spec.flash : 0.0f));
         animations.animations.push_back(PoseKeys(name, "Camera", none, X, cameraKeys));
         document.animationSets.push_back(std::move(animations));
     };
@@ -916,29 +916,29 @@ const ViewModelSpec VIEW_MODELS[] = {
      {{{-0.3f, -1.2f, -0.3f}, {0.3f, 0.4f, 0.3f}, 0},
       {{-1.0f, 0.4f, -0.35f}, {1.0f, 0.7f, 0.35f}, 0},
       {{-0.12f, 0.7f, -0.4f}, {0.12f, 9.0f, 0.4f}, 1}},
-     {4.0f, -5.0f, 7.0f}, {0, 9.0f, 0}, 12, 0, 0, false, {0.3f, 1.0f, 0.2f}, {0.6f, 0.9f, 1.6f}, false},
+     {4.0f, -5.0f, 7.0f}, {0, 9.0f, 0}, 12, 0, 0, 0.0f, {0.3f, 1.0f, 0.2f}, {0.6f, 0.9f, 1.6f}, false},
     {"Pistol",
      {{{-0.5f, -0.2f, -1.0f}, {0.5f, 0.8f, 4.0f}, 0},
       {{-0.4f, -2.2f, -1.0f}, {0.4f, -0.2f, 0.6f}, 0},
       {{-0.3f, 0.0f, 4.0f}, {0.3f, 0.6f, 4.6f}, 1}},
-     {4.0f, -3.5f, 6.0f}, {0, 0.3f, 4.8f}, 9, 0.35f, 0.4f, true, {0, 0, 0}, {0.6f, 0.6f, 0.7f}, false},
+     {4.0f, -3.5f, 6.0f}, {0, 0.3f, 4.8f}, 9, 0.35f, 0.4f, 1.0f, {0, 0, 0}, {0.6f, 0.6f, 0.7f}, false},
     {"Shotgun",
      {{{-0.5f, 0.0f, -2.0f}, {0.5f, 1.0f, 8.0f}, 1},
       {{-0.6f, -0.5f, 3.0f}, {0.6f, 0.1f, 5.5f}, 0},
       {{-0.4f, -1.2f, -5.0f}, {0.4f, 0.4f, -2.0f}, 0}},
-     {3.5f, -4.0f, 5.0f}, {0, 0.5f, 8.3f}, 15, 0.45f, 0.8f, true, {0, 0, 0}, {0.5f, 0.5f, 0.55f}, false},
+     {3.5f, -4.0f, 5.0f}, {0, 0.5f, 8.3f}, 15, 0.45f, 0.8f, 1.4f, {0, 0, 0}, {0.5f, 0.5f, 0.55f}, false},
     {"Pulsar",
      {{{-0.9f, -0.6f, -2.0f}, {0.9f, 0.9f, 4.0f}, 0},
       {{-0.4f, -2.4f, -0.5f}, {0.4f, -0.6f, 1.0f}, 0},
       {{0.0f, 0.3f, -0.12f}, {3.0f, 0.55f, 0.12f}, 1},
       {{0.0f, -0.4f, 0.2f}, {3.0f, -0.15f, 0.44f}, 1},
       {{0.0f, -0.4f, -0.44f}, {3.0f, -0.15f, -0.2f}, 1}},
-     {4.0f, -4.0f, 5.0f}, {0, 0.15f, 7.2f}, 3, 0.08f, 0.15f, true, {0, 0, 0}, {0.5f, 0.8f, 1.4f}, true},
+     {4.0f, -4.0f, 5.0f}, {0, 0.15f, 7.2f}, 3, 0.08f, 0.15f, 0.8f, {0, 0, 0}, {0.5f, 0.8f, 1.4f}, true},
     {"Bazooka",
      {{{-0.9f, -0.9f, -6.0f}, {0.9f, 0.9f, 6.0f}, 1},
       {{-0.4f, -3.0f, 0.0f}, {0.4f, -0.9f, 1.2f}, 0},
       {{-0.5f, 0.9f, 1.0f}, {0.5f, 1.6f, 3.0f}, 0}},
-     {3.5f, -2.5f, 3.0f}, {0, 0, 6.3f}, 18, 0.3f, 1.2f, true, {0, 0, 0}, {0.45f, 0.55f, 0.4f}, false},
+     {3.5f, -2.5f, 3.0f}, {0, 0, 6.3f}, 18, 0.3f, 1.2f, 2.2f, {0, 0, 0}, {0.45f, 0.55f, 0.4f}, false},
 };
 
 XFileDocument VictoryHands()
