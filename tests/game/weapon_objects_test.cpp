@@ -70,6 +70,11 @@ TEST_F(Weapons, KeysFillTheDefaultsThatWeaponsCopy)
     EXPECT_EQ(WEAPONOBJECT_GetKillChainDelay(blaster), 120u);
     EXPECT_EQ(WEAPONOBJECT_GetKillChainDelay(nullptr), 0u);
     EXPECT_EQ(TEST_Create<CWeaponObject>("Cannon")->weaponFlags, WEAPON_NOAUTOSWITCH);
+    // The invisible weapon is the plain weapon's class.
+    CWeaponObject* invisible = TEST_Create<CWeaponObject>("InvisibleWeaponObject");
+    ASSERT_NE(invisible, nullptr);
+    EXPECT_EQ(MESHWEAPON_Get(invisible), nullptr);
+    EXPECT_EQ(invisible->type->GiveItem, OBJECTTYPE_FindType("WeaponObject")->GiveItem);
 
     // The one string property, in any case; nothing else.
     EXPECT_STREQ(blaster->GetStringProperty("PROJECTILE"), "");
