@@ -226,22 +226,11 @@ ObjectType* WEAPONOBJECT_GetAmmoType(const CObject* object)
 // ---------------------------------------------------------------------------
 // The type callbacks.
 
-static CObject* weapon_Create(ObjectType* type)
+// A weapon of the class set up; one whose set-up fails is not left in the
+// object list.
+template <class Weapon> static CObject* weapon_Create(ObjectType* type)
 {
-    CWeaponObject* weapon = new CWeaponObject;
-    weapon->type = type;
-    try {
-        weapon->Initialize();
-    } catch (...) {
-        delete weapon;
-        throw;
-    }
-    return weapon;
-}
-
-static CObject* meshweapon_Create(ObjectType* type)
-{
-    CMeshWeaponObject* weapon = new CMeshWeaponObject;
+    Weapon* weapon = new Weapon;
     weapon->type = type;
     try {
         weapon->Initialize();
@@ -302,7 +291,7 @@ void WEAPONOBJECT_AfterLoad(CObject* object);
 static void weapon_SetCallbacks(ObjectType& type)
 {
     type.ParseEntry = WEAPONOBJECT_ParseEntry;
-    type.Create = weapon_Create;
+    type.Create = weapon_Create<CWeaponObject>;
     type.Delete = weapon_Delete;
     type.Init = weapon_Init;
     type.OnRemove = nullptr;
@@ -322,7 +311,7 @@ void WEAPONOBJECT_LendClasses()
         [](ObjectType& type) {
             weapon_SetCallbacks(type);
             type.ParseEntry = MESHWEAPON_ParseEntry;
-            type.Create = meshweapon_Create;
+            type.Create = weapon_Create<CMeshWeaponObject>;
             type.OnRemove = meshweapon_OnRemove;
             type.Tick = meshweapon_Tick;
             type.instanceSize = sizeof(CMeshWeaponObject);

@@ -8,6 +8,7 @@
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
+#include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
@@ -144,6 +145,17 @@ GameWorld::~GameWorld()
     TIMER_Destruct();
     FILE_Destruct();
     ARGS_Destruct();
+}
+
+void GAMEWORLD_LendDecalHooks()
+{
+    MapHooks hooks = MAP_GetHooks();
+    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
+    hooks.setDecalFace = DECAL_SetFaceIndex;
+    hooks.decalRadius = DECAL_GetRadius;
+    hooks.offsetDecal = DECAL_OffsetVertices;
+    hooks.decalPiece = DECAL_GetPiece;
+    MAP_SetHooks(hooks);
 }
 
 bool GameWorld::TickUntil(uint32_t state, int maxTicks)

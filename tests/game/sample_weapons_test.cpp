@@ -168,14 +168,16 @@ TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
         }
         player->input.buttons = 0;
         Ticks(60);
-        if (c.ammo)
+        if (c.ammo) {
             EXPECT_LT(Ammo(c.ammo), before) << c.weapon;
-        else
+        } else {
             EXPECT_GT(WeaponWorld::Variable(weapon, "swings"), swings) << c.weapon;
+        }
         EXPECT_TRUE(left) << c.weapon;
         EXPECT_TRUE(weapon->scriptState.stack.Empty());
-        if (TEXT_EqualNoCase(c.weapon, "Bazooka"))
+        if (TEXT_EqualNoCase(c.weapon, "Bazooka")) {
             EXPECT_EQ(messages, std::vector<int32_t>{4}) << "5 rockets, 2 fired: down to the warning level of 3";
+        }
     } catch (const CRecoverableError& error) {
         ADD_FAILURE() << c.weapon << ": " << error.Text();
     }

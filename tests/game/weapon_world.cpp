@@ -2,7 +2,6 @@
 
 #include "core/renderer.h"
 #include "core/text.h"
-#include "game/decal.h"
 #include "platform/gfx/xfile_writer.h"
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
@@ -10,8 +9,8 @@
 #include "script/runtime/script_value.h"
 #include "script/runtime/weapon_commands.h"
 #include "tests/game/map_fixture.h"
+#include "tests/game/object_record_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -185,13 +184,7 @@ WeaponWorld::WeaponWorld(const std::string& objectdefs, const std::vector<GameFi
                                           std::vector<std::vector<GameFile>>{package});
     renderer = new CMeshBuildingRenderer;
     RENDERER_Install(renderer);
-    MapHooks hooks = MAP_GetHooks();
-    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    hooks.setDecalFace = DECAL_SetFaceIndex;
-    hooks.decalRadius = DECAL_GetRadius;
-    hooks.offsetDecal = DECAL_OffsetVertices;
-    hooks.decalPiece = DECAL_GetPiece;
-    MAP_SetHooks(hooks);
+    GAMEWORLD_LendDecalHooks();
     testing::internal::CaptureStdout();
     WEAPONSCRIPTCOMMAND_Construct();
     WEAPONSCRIPTCOMMAND_InstallHandlers();
@@ -243,13 +236,7 @@ void WeaponWorld::Tick(CObject* object, int ticks)
 
 int32_t WeaponWorld::Variable(const CWeaponObject* weapon, const char* name)
 {
-    if (!weapon->script)
-        return -1;
-    const std::vector<ScriptVariableDef>& variables = weapon->script->variables;
-    for (size_t i = 0; i < variables.size(); ++i)
-        if (TEXT_EqualNoCase(variables[i].name, name))
-            return SCRIPTVALUE_GetInt(weapon->scriptState.variables[uint32_t(i)]);
-    return -1;
+    return TEST_ScriptVariable(weapon->script, weapon->scriptState, name);
 }
 
 size_t WeaponWorld::DecalsOn(int32_t face)

@@ -82,6 +82,36 @@ protected:
         return thing;
     }
 
+    // A player to hold weapons: 16 units in radius, 56 tall, unlit.
+    CPlayer* Holder()
+    {
+        CPlayer* player = new CPlayer;
+        m_objects.push_back(player);
+        player->Initialize();
+        player->radius = 16 << 16;
+        player->height = 56 << 16;
+        player->SetUnlitLighting();
+        return player;
+    }
+
+    // A mesh weapon of the mesh owned by the player, set up by configure
+    // before its mesh and frames are linked.
+    CMeshWeaponObject* Held(CPlayer* player, const char* mesh, const std::function<void(CMeshWeaponObject&)>& configure)
+    {
+        CMeshWeaponObject* weapon = new CMeshWeaponObject;
+        m_weapons.push_back(weapon);
+        weapon->Initialize();
+        TEXT_Copy(weapon->meshName, mesh);
+        TEXT_Copy(weapon->muzzleBone, "Muzzle");
+        weapon->owner = player;
+        configure(*weapon);
+        weapon->PrecacheMesh();
+        weapon->LinkMesh("test", false);
+        MESH_PrecacheTextures();
+        weapon->LinkMeshInstance();
+        return weapon;
+    }
+
     // The camera and the things' shading ramp, as the frame sets them.
     void Camera(GfxVector3 eye, GfxVector3 at, float width, float height)
     {
@@ -362,28 +392,15 @@ TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)
     const uint32_t W = RENDERER_GetDisplayWidth(), H = RENDERER_GetDisplayHeight();
     RenderTarget target(W, H);
     Camera({0, 0, -10}, {0, 0, 0}, float(W), float(H));
-    CPlayer* player = new CPlayer;
-    m_objects.push_back(player);
-    player->Initialize();
-    player->radius = 16 << 16;
-    player->height = 56 << 16;
-    player->SetUnlitLighting();
-    CMeshWeaponObject* weapon = new CMeshWeaponObject;
-    m_weapons.push_back(weapon);
-    weapon->Initialize();
-    TEXT_Copy(weapon->meshName, "weapon.x");
-    TEXT_Copy(weapon->muzzleBone, "Muzzle");
-    TEXT_Copy(weapon->pivotBone, "Pivot");
-    weapon->owner = player;
-    weapon->lagPositionOffset = weapon->lagAngleOffset = 1.0f;
-    for (int axis = 0; axis < 3; ++axis)
-        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
-    const float offset[3] = {4.5f, -4.0f, 3.0f};
-    std::copy(offset, offset + 3, weapon->offset);
-    weapon->PrecacheMesh();
-    weapon->LinkMesh("test", false);
-    MESH_PrecacheTextures();
-    weapon->LinkMeshInstance();
+    CPlayer* player = Holder();
+    CMeshWeaponObject* weapon = Held(player, "weapon.x", [](CMeshWeaponObject& held) {
+        TEXT_Copy(held.pivotBone, "Pivot");
+        held.lagPositionOffset = held.lagAngleOffset = 1.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            held.scale[axis] = held.fitScale[axis] = 1.0f;
+        const float offset[3] = {4.5f, -4.0f, 3.0f};
+        std::copy(offset, offset + 3, held.offset);
+    });
     ASSERT_NE(weapon->frameCopy, nullptr);
     player->SetWeapon(weapon);
     EXPECT_EQ(player->weaponBoneMatrix, nullptr);
@@ -426,29 +443,15 @@ TEST_F(MeshDrawing, TheSampleViewModelsHangFromTheirCameraBoneAndFlashAsTheyFire
     const uint32_t W = RENDERER_GetDisplayWidth(), H = RENDERER_GetDisplayHeight();
     RenderTarget target(W, H);
     Camera({0, 0, -10}, {0, 0, 0}, float(W), float(H));
-    CPlayer* player = new CPlayer;
-    m_objects.push_back(player);
-    player->Initialize();
-    player->radius = 16 << 16;
-    player->height = 56 << 16;
-    player->SetUnlitLighting();
+    CPlayer* player = Holder();
     const struct {
         const char* mesh;
         bool flash;
     } models[] = {{"hyperblade.x", false}, {"pistol.x", true}, {"shotgun.x", true}, {"pulsar.x", true},
                   {"bazooka.x", true}};
     for (const auto& model : models) {
-        CMeshWeaponObject* weapon = new CMeshWeaponObject;
-        m_weapons.push_back(weapon);
-        weapon->Initialize();
-        TEXT_Copy(weapon->meshName, model.mesh);
-        TEXT_Copy(weapon->cameraBone, "Camera");
-        TEXT_Copy(weapon->muzzleBone, "Muzzle");
-        weapon->owner = player;
-        weapon->PrecacheMesh();
-        weapon->LinkMesh("test", false);
-        MESH_PrecacheTextures();
-        weapon->LinkMeshInstance();
+        CMeshWeaponObject* weapon =
+            Held(player, model.mesh, [](CMeshWeaponObject& held) { TEXT_Copy(held.cameraBone, "Camera"); });
         ASSERT_NE(weapon->frameCopy, nullptr) << model.mesh;
         player->SetWeapon(weapon);
         ASSERT_NE(player->weaponBoneMatrix, nullptr) << model.mesh;
