@@ -33,9 +33,11 @@ static const uint32_t weapon_FREEZE_CHANGE = 0x1;
 // HUD message slot of the low-ammunition warning.
 static const int32_t weapon_LOWAMMO_SLOT = 4;
 
-// What the map loading thread asked to stop, for the main thread: bit 0 the
-// weapon sounds, bit 1 the weapon particles.
+// What the map loading thread left for the main thread: bit 0 stopping the
+// weapon sounds, bit 1 removing the weapon particles, bit 2 the
+// low-ammunition warning.
 static std::atomic<uint32_t> weapon_deferredEffects{0};
+constexpr uint32_t weapon_DEFER_SOUNDS = 0x1, weapon_DEFER_PARTICLES = 0x2, weapon_DEFER_LOWAMMO = 0x4;
 
 static bool weapon_OnLoadingThread()
 {
@@ -57,10 +59,16 @@ static void weapon_StopEffectsNow(bool particles)
     }
 }
 
+static void weapon_ShowLowAmmoNow()
+{
+    GAME_Service(SCRIPTACCESS_Services().ShowHudMessage, static_cast<const char*>(nullptr),
+                 TEXTURE_FindTexture("hud_lowammo.png", 0), weapon_LOWAMMO_SLOT, 0);
+}
+
 void WEAPONOBJECT_StopWeaponEffects(bool particles)
 {
     if (weapon_OnLoadingThread())
-        weapon_deferredEffects.fetch_or(particles ? 3u : 1u);
+        weapon_deferredEffects.fetch_or(weapon_DEFER_SOUNDS | (particles ? weapon_DEFER_PARTICLES : 0u));
     else
         weapon_StopEffectsNow(particles);
 }
@@ -70,8 +78,10 @@ void WEAPONOBJECT_RunDeferredEffects()
     if (weapon_deferredEffects.load() == 0 || weapon_OnLoadingThread())
         return;
     const uint32_t due = weapon_deferredEffects.exchange(0);
-    if (due)
-        weapon_StopEffectsNow((due & 2) != 0);
+    if (due & weapon_DEFER_SOUNDS)
+        weapon_StopEffectsNow((due & weapon_DEFER_PARTICLES) != 0);
+    if (due & weapon_DEFER_LOWAMMO)
+        weapon_ShowLowAmmoNow();
 }
 
 // The type an item of this type is made as.
@@ -179,9 +189,12 @@ static void weapon_WarnLowAmmo(const CPlayer& player, const CWeaponObject& weapo
         if (!ammo)
             continue;
         const int32_t left = (ammo->itemFlags & AMMO_NOCLIP) ? ammo->amount : ammo->clipAmount;
-        if (uint32_t(left) <= uint32_t(ammo->lowAmount))
-            GAME_Service(SCRIPTACCESS_Services().ShowHudMessage, static_cast<const char*>(nullptr),
-                         TEXTURE_FindTexture("hud_lowammo.png", 0), weapon_LOWAMMO_SLOT, 0);
+        if (uint32_t(left) > uint32_t(ammo->lowAmount))
+            continue;
+        if (weapon_OnLoadingThread())
+            weapon_deferredEffects.fetch_or(weapon_DEFER_LOWAMMO);
+        else
+            weapon_ShowLowAmmoNow();
     }
 }
 

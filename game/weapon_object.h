@@ -265,7 +265,8 @@ void WEAPONOBJECT_PrevWeapon(const CommandArgs& args);
 void WEAPONOBJECT_TestVictory(const CommandArgs& args);
 // Stops the weapon sounds and, with particles, removes the weapon
 // particles: at once on the main thread, after the map load (at the next
-// weapon tick) when the loading thread asks.
+// weapon tick) when the loading thread asks. The low-ammunition warning of
+// a change on the loading thread waits the same way.
 void WEAPONOBJECT_StopWeaponEffects(bool particles);
 void WEAPONOBJECT_RunDeferredEffects();
 

@@ -213,6 +213,8 @@ TEST_F(Weapons, GivingAndChangingClearTheWeaponsParticles)
     EXPECT_EQ(live(), std::pair(0, 1));
 }
 
+std::vector<int32_t> g_hudSlots;
+
 size_t WeaponParticles()
 {
     size_t count = 0;
@@ -224,16 +226,24 @@ size_t WeaponParticles()
 
 TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMainThread)
 {
-    // The carried state gives its weapon on the loading thread, while the
-    // main thread draws the loading screen; what a give stops and removes
-    // waits for the main thread.
+    // The carried state gives its weapons on the loading thread and takes
+    // the one it carried, while the main thread draws the loading screen;
+    // what a give or change stops, removes and shows waits for the main
+    // thread.
+    ScriptServiceAccess services = {};
+    services.ShowHudMessage = [](const char*, TextureRecord*, int32_t slot, int32_t) { g_hudSlots.push_back(slot); };
+    SCRIPTACCESS_SetServiceAccess(&services);
+    g_hudSlots.clear();
     MapHooks hooks = MAP_GetHooks();
     hooks.applyCarriedState = [] {
         PARTICLE_SpawnParticles(OBJECTTYPE_FindType("Puff"), FixedVector{}, 0, 0, nullptr, 2, true);
-        ObjectType* blaster = OBJECTTYPE_FindType("Blaster");
         CPlayer* player = PLAYER_GetPlayer();
         player->health = 100;
-        blaster->GiveItem(nullptr, blaster, 1, player);
+        for (const char* name : {"Blaster", "Stick"}) {
+            ObjectType* type = OBJECTTYPE_FindType(name);
+            type->GiveItem(nullptr, type, 1, player);
+        }
+        WEAPONOBJECT_ChangeWeapon(player, "Blaster", false);
     };
     MAP_SetHooks(hooks);
     ASSERT_TRUE(MAP_ChangeMap("test"));
@@ -245,8 +255,10 @@ TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMain
     CWeaponObject* blaster = WEAPONOBJECT_Get(player->currentWeapon);
     ASSERT_NE(blaster, nullptr);
     EXPECT_EQ(WeaponParticles(), 2u);
+    EXPECT_TRUE(g_hudSlots.empty());
     WeaponWorld::Tick(blaster);
     EXPECT_EQ(WeaponParticles(), 0u);
+    EXPECT_EQ(g_hudSlots, std::vector<int32_t>{4}) << "the empty clip";
 }
 
 TEST_F(Weapons, TheOffsetsShowTheGivenMeshWeaponsWhileTweaked)
@@ -291,8 +303,6 @@ TEST_F(Weapons, AChangeMakesACarriedWeaponCurrentAndStartsItOver)
     WEAPONOBJECT_ChangeWeapon(player, "Blaster", true);
     EXPECT_EQ(player->currentWeapon, stick);
 }
-
-std::vector<int32_t> g_hudSlots;
 
 TEST_F(Weapons, AChangeToAWeaponLowOnAmmunitionWarns)
 {
