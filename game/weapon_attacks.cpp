@@ -1,10 +1,9 @@
 // The weapon attacks: hitscan shots (one instant ray per shot), slashes (a
 // fan of short rays in three rows) and projectiles. What a ray hits is
 // damaged through its type's Damage callback and pushed back; where it
-// ends an impact object reacts, decals go on the faces hit (and behind a
-// target that bleeds), a face's shoot action can start and a laser can draw
-// the shot's trail. The attacks also keep the bookkeeping of a few
-// achievements.
+// ends an impact object reacts (weapon_impacts.cpp), decals go on the faces
+// hit (and behind a target that bleeds) and a laser can draw the shot's
+// trail. The attacks also keep the bookkeeping of a few achievements.
 //
 // Positions are 16.16 fixed point, angles 32-bit binary angles; a binary
 // angle is 1/11930464 of a degree.
@@ -14,7 +13,6 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "core/random.h"
-#include "core/surface.h"
 #include "core/text.h"
 #include "game/content_tables.h"
 #include "game/game_services.h"
@@ -23,9 +21,7 @@
 #include "game/pending_gameplay.h"
 #include "game/player.h"
 #include "platform/gfx/matrix.h"
-#include "script/runtime/ai_script.h"
 #include "world/collision.h"
-#include "world/face_action.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -103,8 +99,7 @@ uint32_t WEAPONOBJECT_SlashRayIndex(uint32_t rays, uint32_t k)
     return rays ? (rays / 2 + k) % rays + 1 : 0;
 }
 
-// start + direction x distance (16.16).
-static FixedVector weaponattack_Along(const FixedVector& start, const FixedVector& direction, int32_t distance)
+FixedVector WEAPONOBJECT_ShotPoint(const FixedVector& start, const FixedVector& direction, int32_t distance)
 {
     return {int32_t(uint32_t(start.x) + uint32_t(MAP_FixedToInt(int64_t(direction.x) * distance))),
             int32_t(uint32_t(start.y) + uint32_t(MAP_FixedToInt(int64_t(direction.y) * distance))),
@@ -261,7 +256,7 @@ static void weaponattack_DecalBehind(const CWeaponObject& weapon, CMapObject& ow
     std::vector<CMapObject*> passed;
     weaponattack_Trace(behind, passed, owner, start, direction, range, PASS_WEAPON | PASS_LIST_OBJECTS);
     if (weaponattack_HitFace(behind))
-        MAP_SpawnDecal(uint32_t(behind.face), weapon.hitDecalType, weaponattack_Along(start, direction, behind.distance));
+        MAP_SpawnDecal(uint32_t(behind.face), weapon.hitDecalType, WEAPONOBJECT_ShotPoint(start, direction, behind.distance));
 }
 
 // Where the trail of a shot starts: the muzzle of a mesh weapon in the
@@ -374,7 +369,7 @@ void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float hor
             }
         }
         if (weaponattack_HitFace(trace)) {
-            const FixedVector point = weaponattack_Along(start, direction, trace.distance);
+            const FixedVector point = WEAPONOBJECT_ShotPoint(start, direction, trace.distance);
             if (weapon->decalType && (!piercing || !bleed))
                 MAP_SpawnDecal(uint32_t(trace.face), weapon->decalType, point);
             else if (weapon->hitDecalType)
@@ -384,7 +379,7 @@ void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float hor
             weaponattack_DecalBehind(*weapon, *owner, start, direction, range);
         if (weapon->hitscanTrail)
             weaponattack_Trail(*weapon, start,
-                               weaponattack_Along(start, direction, trace.hit ? trace.distance : range));
+                               WEAPONOBJECT_ShotPoint(start, direction, trace.hit ? trace.distance : range));
     }
 }
 
@@ -430,7 +425,7 @@ int32_t WEAPONOBJECT_SlashAttack(CWeaponObject* weapon, uint32_t rays, uint32_t 
                     WEAPONOBJECT_SpawnWallImpact(weapon->impactHandler, start, direction, trace, owner);
                 if (weapon->decalType)
                     MAP_SpawnDecal(uint32_t(trace.face), weapon->decalType,
-                                   weaponattack_Along(start, direction, trace.distance));
+                                   WEAPONOBJECT_ShotPoint(start, direction, trace.distance));
                 result |= 2;
             } else if (hit) {
                 result |= 1;
@@ -496,53 +491,4 @@ void WEAPONOBJECT_ProjectileAttack(CWeaponObject* weapon, ObjectType* type, floa
                                 weaponattack_Truncate(speed * ANGLE_Cos(pitch) * ANGLE_Cos(yaw))};
         MAPOBJECT_CheckNewProjectile(owner, projectile);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Impacts.
-
-// The impact object of the type at the end of the shot, turned along the
-// shot reflected off the surface met.
-static CMapObject* weaponattack_Impact(ObjectType* type, const FixedVector& start, const FixedVector& direction,
-                                       const TraceResult& trace)
-{
-    CMapObject* impact = MAPOBJECT_GetMapObject(OBJECT_CreateObject(type));
-    if (!impact)
-        return nullptr;
-    impact->SetPositionFromVector(weaponattack_Along(start, direction, trace.distance));
-    const int32_t normal[3] = {trace.plane.a, trace.plane.b, trace.plane.c};
-    const int32_t along[3] = {direction.x, direction.y, direction.z};
-    const int64_t dot = int64_t(along[0]) * normal[0] + int64_t(along[1]) * normal[1] + int64_t(along[2]) * normal[2];
-    const int32_t twice = MAP_FixedToInt(2 * dot);
-    int32_t reflected[3];
-    for (int axis = 0; axis < 3; ++axis)
-        reflected[axis] = int32_t(uint32_t(along[axis]) - uint32_t(MAP_FixedToInt(int64_t(normal[axis]) * twice)));
-    impact->SetAngle(0, ANGLE_YawFromVector(reflected));
-    impact->SetAngle(1, ANGLE_PitchFromVector(reflected));
-    return impact;
-}
-
-void WEAPONOBJECT_SpawnWallImpact(ObjectType* type, const FixedVector& start, const FixedVector& direction,
-                                  const TraceResult& trace, CObject* owner)
-{
-    MapFace* face = trace.face >= 0 ? MAP_GetFace(uint32_t(trace.face)) : nullptr;
-    CMapObject* impact = weaponattack_Impact(type, start, direction, trace);
-    if (!impact)
-        return;
-    const char* event = face && face->surface >= 0 ? SURFACE_GetImpactEvent(face->surface) : "wall impact";
-    AISCRIPT_SendEvent(impact, nullptr, event);
-    if (face && face->faceAction[0] && face->activation == FACE_ACTIVATION_SHOOT &&
-        MAP_CanActivateFaceAction(*face, owner))
-        MAP_ActivateFaceAction(*face, owner);
-}
-
-void WEAPONOBJECT_SpawnHitImpact(ObjectType* type, const FixedVector& start, const FixedVector& direction,
-                                 const TraceResult& trace, bool bleed)
-{
-    CMapObject* impact = weaponattack_Impact(type, start, direction, trace);
-    if (!impact)
-        return;
-    CMapObject* hit = dynamic_cast<CMapObject*>(trace.object);
-    impact->target = hit;
-    AISCRIPT_SendEvent(impact, hit, bleed && hit && weaponattack_Bleeds(*hit) ? "blood impact" : "spark impact");
 }

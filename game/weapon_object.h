@@ -10,9 +10,9 @@
 // weapon_view_model.cpp (animation requests, the animation clock and its
 // events, spun bones, the view-model matrix), weapon_change.cpp (giving,
 // changing, reloading and the weapon console commands), weapon_attacks.cpp
-// (hitscan, slash and projectile attacks and their impacts), weapon_save.cpp
-// (the saved-game records) and weapon_access.cpp (what the script runtimes
-// reach through their seam).
+// (hitscan, slash and projectile attacks), weapon_impacts.cpp (the impact
+// objects where shots end), weapon_save.cpp (the saved-game records) and
+// weapon_access.cpp (what the script runtimes reach through their seam).
 //
 // A mesh weapon runs its script only while it is the weapon in its owner's
 // hand; a plain weapon runs its script every tick, carried in hand or not.
@@ -270,7 +270,7 @@ void WEAPONOBJECT_TestVictory(const CommandArgs& args);
 void WEAPONOBJECT_StopWeaponEffects(bool particles);
 void WEAPONOBJECT_RunDeferredEffects();
 
-// Attacks (weapon_attacks.cpp).
+// Attacks (weapon_attacks.cpp) and their impacts (weapon_impacts.cpp).
 void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
                                 int32_t range, int32_t flags);
 // Bit 0: an object was hit; bit 1: a face.
@@ -281,6 +281,8 @@ void WEAPONOBJECT_SpawnHitImpact(ObjectType* type, const FixedVector& start, con
                                  const TraceResult& trace, bool bleed);
 void WEAPONOBJECT_SpawnWallImpact(ObjectType* type, const FixedVector& start, const FixedVector& direction,
                                   const TraceResult& trace, CObject* owner);
+// start + direction x distance (16.16): where a shot's ray ends.
+FixedVector WEAPONOBJECT_ShotPoint(const FixedVector& start, const FixedVector& direction, int32_t distance);
 // The 16.16 unit direction of yaw and pitch (binary angles; positive pitch
 // looks up) after the offsets h and v (radians) of a spread shot.
 FixedVector WEAPONOBJECT_ShotDirection(uint32_t yaw, uint32_t pitch, float h, float v);
