@@ -220,6 +220,17 @@ struct RenderView {
     bool hasWeapon = false;
 };
 
+// What RENDERER_InterpolateMatrix reads of the object whose view matrix it
+// builds (the player), filled by the gameplay code through the
+// getViewMatrixBlend hook.
+struct ViewMatrixBlend {
+    bool followed = false; // the camera follows the object
+    bool hold = false;     // the object's hold flag: its view follows the animation fully
+    uint32_t elapsed = 0;  // ticks the blend from start has run
+    uint32_t duration = 0; // the blend's length in ticks; 0 when none runs
+    GfxMatrix start = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+};
+
 // What the renderer asks of the modules above the engine core (the front
 // end's screens and the gameplay's colour codes). The game program's
 // start-up installs them; each may be null.
@@ -244,6 +255,9 @@ struct RendererHooks {
     void (*clearProjectionChanged)() = nullptr;
     // Draws the player's current weapon (its render operation).
     void (*renderWeapon)() = nullptr;
+    // The camera, hold flag and matrix blend of the object (the player);
+    // without it no view is followed and no blend runs.
+    void (*getViewMatrixBlend)(const CMapObject* object, ViewMatrixBlend& blend) = nullptr;
 };
 void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();
@@ -333,6 +347,14 @@ void RENDERER_DrawZoomedScreenImage(const TextureRecord* texture, float amount);
 // row's, the second column's and the third column's first three elements are
 // normalised in turn.
 void RENDERER_BlendMatrixFromIdentity(GfxMatrix* matrix, float t);
+// The object's view matrix, animated by the matrix of a bone (or none).
+// While the camera follows the object, unless pl_cameramovement is 1 and
+// the object's hold flag is clear, the bone's rotation and translation
+// (without its scale), inverted, and halfway to the identity for
+// pl_cameramovement 2 without the hold flag; else the identity. While the
+// object's blend runs, that matrix is reached from the blend's start along
+// ease curve 3.
+void RENDERER_InterpolateMatrix(GfxMatrix* out, const GfxMatrix* animation, const CMapObject* object);
 
 // The screenshot folder in the user folder ("screenshots" unless
 // vid_screenshotdirectory names another), made when missing; the process

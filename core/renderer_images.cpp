@@ -1,8 +1,11 @@
-// Drawing helpers of the renderer front end built on RENDERER_DrawQuad, and
-// the blend of a matrix toward identity.
+// Drawing helpers of the renderer front end built on RENDERER_DrawQuad, the
+// blend of a matrix toward identity and the view matrix a bone animates.
+#include "core/angle.h"
+#include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 void RENDERER_DrawFittedScreenImage(const TextureRecord* texture, bool fillWhenWider, bool fillWhenNarrower)
@@ -67,4 +70,37 @@ void RENDERER_BlendMatrixFromIdentity(GfxMatrix* matrix, float t)
     renderer_Normalize(&m[0][0], &m[0][1], &m[0][2]);
     renderer_Normalize(&m[0][1], &m[1][1], &m[2][1]);
     renderer_Normalize(&m[0][2], &m[1][2], &m[2][2]);
+}
+
+void RENDERER_InterpolateMatrix(GfxMatrix* out, const GfxMatrix* animation, const CMapObject* object)
+{
+    ViewMatrixBlend blend;
+    if (object && RENDERER_GetHooks().getViewMatrixBlend)
+        RENDERER_GetHooks().getViewMatrixBlend(object, blend);
+    const int32_t movement = pl_cameramovement.GetValue();
+    GfxMatrix view;
+    GFX_MatrixIdentity(&view);
+    if (animation && (movement != 1 || blend.hold) && blend.followed) {
+        GfxVector3 scale, translation;
+        GfxQuaternion rotation;
+        GFX_MatrixDecompose(&scale, &rotation, &translation, animation);
+        GfxMatrix bone;
+        GFX_MatrixRotationQuaternion(&bone, &rotation);
+        bone.m[3][0] = translation.x;
+        bone.m[3][1] = translation.y;
+        bone.m[3][2] = translation.z;
+        if (movement == 2 && !blend.hold)
+            RENDERER_BlendMatrixFromIdentity(&bone, 0.5f);
+        if (!GFX_MatrixInverse(&view, nullptr, &bone))
+            GFX_MatrixIdentity(&view);
+    }
+    if (blend.duration == 0) {
+        *out = view;
+        return;
+    }
+    const float eased = std::min(ANGLE_Ease(3, float(blend.elapsed) / float(blend.duration)), 1.0f);
+    GfxMatrix start = blend.start;
+    RENDERER_BlendMatrixFromIdentity(&start, 1.0f - eased);
+    RENDERER_BlendMatrixFromIdentity(&view, eased);
+    GFX_MatrixMultiply(out, &view, &start);
 }

@@ -1,9 +1,10 @@
 // Fuzz target: arbitrary bytes as the saved record of one object of the
 // gameplay classes, read into an object of a small map; the first byte
-// picks the class (particles, decals, the player, the camera, power-ups).
-// The object's references are fixed up, the effects are ticked a few times,
-// and the object is written again; a refused record is a correct answer,
-// and what is read may name nothing outside the map.
+// picks the class (particles, decals, the player, the camera, power-ups,
+// weapons, mesh weapons). The object's references are fixed up, the
+// effects are ticked a few times, and the object is written again; a
+// refused record is a correct answer, and what is read may name nothing
+// outside the map.
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "fuzz/fuzz_support.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject", "Player", "Camera", "PowerupObject"};
+const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject", "Player", "Camera", "PowerupObject",
+                                    "WeaponObject", "MeshWeaponObject"};
 
 // Two triangles, an object type of each class.
 struct FuzzMap {
@@ -54,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_InstallFatalHandler();
     if (size == 0)
         return 0;
-    ObjectType* type = OBJECTTYPE_FindType(fuzz_KINDS[data[0] % (sizeof(fuzz_KINDS) / sizeof(fuzz_KINDS[0]))]);
+    // The seeds name their class with a digit: '0' the first of the list.
+    const size_t kinds = sizeof(fuzz_KINDS) / sizeof(fuzz_KINDS[0]);
+    ObjectType* type = OBJECTTYPE_FindType(fuzz_KINDS[uint8_t(data[0] - '0') % kinds]);
     CObject* object = OBJECT_CreateObject(type);
     uint8_t* bytes = static_cast<uint8_t*>(malloc(size));
     memcpy(bytes, data + 1, size - 1);

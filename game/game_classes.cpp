@@ -36,7 +36,7 @@ void GAME_LendObjectClasses()
     SENTRY_LendClass();
     WAVEMISSILE_LendClass();
     ITEMS_LendClasses();
-    MESHWEAPON_LendClass();
+    WEAPONOBJECT_LendClasses();
     PLAYER_LendClass();
     POWERUP_LendClass();
     PARTICLE_LendClass();
@@ -46,6 +46,7 @@ void GAME_LendObjectClasses()
     MAPOBJECT_FillScriptAccess(objects);
     MESHMAPOBJECT_FillScriptAccess(objects);
     PLAYER_FillScriptAccess(objects);
+    WEAPONOBJECT_FillScriptAccess(objects);
     LIGHT_FillScriptAccess(objects);
     EFFECTS_LendScriptAccess(objects);
     LASER_FillScriptAccess(objects);

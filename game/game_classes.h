@@ -6,7 +6,7 @@
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
 // that has no class of its own), CPlayerStart, CPlayer, CCamera, the four light
-// classes, CMeshMapObject, CMeshWeaponObject, CCameraTextureObject,
+// classes, CMeshMapObject, CWeaponObject, CMeshWeaponObject, CCameraTextureObject,
 // CCoronaObject, CLaserObject, CSoundObject, CSpawnerObject, CSentryObject,
 // CWaveMissileObject, the six pick-up item classes, the power-ups, the particles and
 // CDecalObject; then lends the script runtimes the gameplay classes' entries

@@ -4,8 +4,8 @@
 #include "game/game_services.h"
 #include "game/item_objects.h"
 #include "game/map_object.h"
-#include "game/pending_gameplay.h"
 #include "game/player.h"
+#include "game/weapon_object.h"
 #include "world/object_type.h"
 
 #include <algorithm>

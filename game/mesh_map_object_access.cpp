@@ -118,12 +118,8 @@ void MESHMAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
                 return false;
         } else if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o)) {
             // The weapon's frames are brought up to date by its own tick.
-            const MeshFrame* frame =
-                weapon->frameCopy && bone ? static_cast<const MeshFrame*>(GFX_FrameFind(weapon->frameCopy, bone))
-                                          : nullptr;
-            if (!frame)
+            if (!MESHWEAPON_GetBoneWorldMatrix(weapon, bone, found))
                 return false;
-            found = frame->combinedMatrix;
         } else {
             return false;
         }

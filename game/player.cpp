@@ -11,7 +11,6 @@
 #include "game/deferred_work.h"
 #include "game/game_services.h"
 #include "game/map_object_access.h"
-#include "game/pending_gameplay.h"
 #include "game/weapon_object.h"
 #include "script/runtime/game_script.h"
 #include "world/mesh.h"
@@ -174,7 +173,7 @@ void CPlayer::SetWeapon(CObject* weapon)
     // The view blends from where it is now into the new weapon's.
     if (matrixBlendSteps != 0) {
         GfxMatrix blended;
-        RENDERER_InterpolateMatrix(blended, weaponBoneMatrix, this);
+        RENDERER_InterpolateMatrix(&blended, weaponBoneMatrix, this);
         previousMatrix = blended;
     } else if (!player_IsIdentity(currentMatrix)) {
         previousMatrix = currentMatrix;

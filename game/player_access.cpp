@@ -4,7 +4,6 @@
 #include "game/camera.h"
 #include "game/item_objects.h"
 #include "game/map_object_access.h"
-#include "game/pending_gameplay.h"
 #include "game/player.h"
 #include "game/player_spawn.h"
 #include "game/powerup_object.h"

@@ -8,18 +8,18 @@
 #include "core/controls.h"
 #include "core/cvars.h"
 #include "core/input.h"
+#include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
 #include "game/game_services.h"
-#include "game/pending_gameplay.h"
 #include "game/powerup_object.h"
+#include "game/weapon_object.h"
 #include "script/runtime/game_script.h"
 #include "world/collision.h"
 #include "world/collision_segment.h"
 #include "world/face_action.h"
 #include "world/map.h"
 #include "world/switch.h"
-#include "core/renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,13 +7,13 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "game/camera.h"
+#include "game/decal.h"
 #include "game/game_services.h"
 #include "game/item_objects.h"
-#include "game/pending_gameplay.h"
 #include "game/player.h"
 #include "game/player_start.h"
 #include "game/powerup_object.h"
-#include "game/decal.h"
+#include "game/weapon_object.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
@@ -104,7 +104,7 @@ static void player_Give(CPlayer& player, const char* name, int32_t amount)
     if (!type)
         return;
     if (OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT)))
-        WEAPONOBJECT_GiveWeapon(type, &player);
+        WEAPONOBJECT_GiveWeapon(nullptr, type, amount, &player);
     else if (type->GiveItem)
         type->GiveItem(nullptr, type, amount, &player);
 }

@@ -36,6 +36,8 @@ void GAME_FillRenderView(RenderView& view)
     view.infraredVision = POWERUP_HasInfraredVision(player);
     view.blurActive = POWERUP_IsBlurActive(player);
     view.postProcessTechnique = POWERUP_GetPostProcessShaderPowerup(player);
+    // The weapon's camera bone moves the view.
+    view.viewOffset = player->currentMatrix;
     const CCamera* camera = PLAYER_GetCamera();
     view.hasCamera = true;
     if (camera) {

@@ -1,299 +1,268 @@
+// Weapons: the objectdef keys of weapon types, the plain weapon's set-up,
+// tick and properties, and the type callbacks of the three weapon types.
 #include "game/weapon_object.h"
 
+#include "core/cvars.h"
 #include "core/error.h"
+#include "core/game.h"
 #include "core/parser.h"
+#include "core/skill.h"
 #include "core/text.h"
-#include "core/texture.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "platform/gfx/animation_controller.h"
-#include "world/map.h"
-#include "world/mesh.h"
+#include "game/game_services.h"
+#include "script/compiler/script_record.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/weapon_script.h"
 #include "world/object_type.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+static_assert(sizeof(CWeaponObject) >= sizeof(WeaponDefaults), "the default instance holds the defaults");
 static_assert(sizeof(CMeshWeaponObject) >= sizeof(MeshWeaponDefaults), "the default instance holds the defaults");
 
-static const char* const meshweapon_PARSE = "CMeshWeaponObject::ParseEntry";
+static const char* const weapon_PARSE = "CWeaponObject::ParseEntry";
+
+CWeaponObject* WEAPONOBJECT_Get(CObject* object)
+{
+    return dynamic_cast<CWeaponObject*>(object);
+}
+
+const CWeaponObject* WEAPONOBJECT_Get(const CObject* object)
+{
+    return dynamic_cast<const CWeaponObject*>(object);
+}
 
 CMeshWeaponObject* MESHWEAPON_Get(CObject* object)
 {
     return dynamic_cast<CMeshWeaponObject*>(object);
 }
 
-static MeshWeaponDefaults* meshweapon_Defaults(const ObjectType* type)
+const CMeshWeaponObject* MESHWEAPON_Get(const CObject* object)
 {
-    return type && type->defaultInstance ? reinterpret_cast<MeshWeaponDefaults*>(type->defaultInstance.get())
-                                         : nullptr;
+    return dynamic_cast<const CMeshWeaponObject*>(object);
 }
 
-bool MESHWEAPON_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
+// The type's block: both weapon classes put the weapon's part first.
+static WeaponDefaults* weapon_Defaults(const ObjectType* type)
 {
-    MeshWeaponDefaults* defaults = meshweapon_Defaults(type);
-    if (!defaults)
+    return type && type->defaultInstance && type->instanceSize >= sizeof(WeaponDefaults)
+               ? reinterpret_cast<WeaponDefaults*>(type->defaultInstance.get())
+               : nullptr;
+}
+
+static const char* weapon_NextToken()
+{
+    return PARSER_NextToken() ? PARSER_GetToken() : "";
+}
+
+// "{" a "," b "," c "}" with the "{" as value: three integers, or the
+// missing token ('{', ',' or '}') handed to report.
+template <class Report> static bool weapon_ReadThree(const char* value, int32_t out[3], const Report& report)
+{
+    if (strcmp(value, "{") != 0) {
+        report('{');
         return false;
-    if (TEXT_EqualNoCase(key, "animcallback")) {
-        OBJECTTYPE_ParseAnimCallback(meshweapon_PARSE, type, value);
-    } else if (TEXT_EqualNoCase(key, "mesh")) {
-        TEXT_Copy(defaults->meshName, value);
-    } else if (TEXT_EqualNoCase(key, "camerabone")) {
-        TEXT_Copy(defaults->cameraBone, value);
-    } else if (TEXT_EqualNoCase(key, "muzzlebone")) {
-        TEXT_Copy(defaults->muzzleBone, value);
-    } else if (TEXT_EqualNoCase(key, "pivotbone")) {
-        TEXT_Copy(defaults->pivotBone, value);
-    } else if (TEXT_EqualNoCase(key, "textureoverride")) {
-        OBJECTTYPE_ParseTextureOverride(meshweapon_PARSE, type, value);
-    } else if (TEXT_EqualNoCase(key, "radius")) {
-        defaults->radius = int32_t(atof(value) * 65536.0);
-    } else if (TEXT_EqualNoCase(key, "height")) {
-        defaults->height = int32_t(atof(value) * 65536.0);
-    } else if (TEXT_EqualNoCase(key, "scalex")) {
-        defaults->scale[0] = float(atof(value));
-    } else if (TEXT_EqualNoCase(key, "scaley")) {
-        defaults->scale[1] = float(atof(value));
-    } else if (TEXT_EqualNoCase(key, "scalez")) {
-        defaults->scale[2] = float(atof(value));
-    } else if (TEXT_EqualNoCase(key, "offset")) {
-        defaults->offset[0] = float(atof(value));
-        for (int axis = 1; axis < 3; ++axis)
-            defaults->offset[axis] = float(atof(PARSER_NextToken() ? PARSER_GetToken() : ""));
-    } else if (TEXT_EqualNoCase(key, "lagpositionoffset")) {
-        defaults->lagPositionOffset = float(atof(value));
-    } else if (TEXT_EqualNoCase(key, "lagangleoffset")) {
-        defaults->lagAngleOffset = float(atof(value));
-    } else {
-        return tryParents && OBJECTTYPE_ParseEntryInAncestors(type, key, value, MESHWEAPON_ParseEntry);
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = atoi(weapon_NextToken());
+        const char* after = weapon_NextToken();
+        const char wanted = i < 2 ? ',' : '}';
+        if (after[0] != wanted || after[1]) {
+            report(wanted);
+            return false;
+        }
     }
     return true;
 }
 
-CMeshWeaponObject::~CMeshWeaponObject()
+// A type name that must fit its field whole: a decal named by a longer
+// name could never be found.
+static void weapon_CopyTypeName(const ObjectType* type, const char* key, char (&field)[WEAPON_NAME_SIZE],
+                                const char* value)
 {
-    FreeMeshInstance();
-}
-
-void CMeshWeaponObject::FreeMeshInstance()
-{
-    GFX_Release(animationController);
-    animationController = nullptr;
-    MESH_FreeClonedFrame(frameCopy);
-    frameCopy = nullptr;
-    for (WeaponBoneRotation& rotation : boneRotations)
-        rotation.frame = nullptr;
-}
-
-void CMeshWeaponObject::Initialize()
-{
-    CObject::Initialize();
-    if (const MeshWeaponDefaults* defaults = meshweapon_Defaults(type)) {
-        TEXT_Copy(meshName, defaults->meshName);
-        TEXT_Copy(cameraBone, defaults->cameraBone);
-        TEXT_Copy(muzzleBone, defaults->muzzleBone);
-        TEXT_Copy(pivotBone, defaults->pivotBone);
-        radius = defaults->radius;
-        height = defaults->height;
-        std::copy(defaults->scale, defaults->scale + 3, scale);
-        std::copy(defaults->offset, defaults->offset + 3, offset);
-        lagPositionOffset = defaults->lagPositionOffset;
-        lagAngleOffset = defaults->lagAngleOffset;
-    }
-    animationState = 0;
-    holdFlag = 0;
-    animationPeriod = animationTime = 0;
-    animationSpeed = 1.0f;
-    std::fill(fitScale, fitScale + 3, 0.0f);
-    currentTrack = 0;
-    mesh = nullptr;
-    owner = nullptr;
-    FreeMeshInstance();
-    trackAnimation[0][0] = trackAnimation[1][0] = secondaryAnimation[0] = 0;
-    if (MAP_GetMapState() != MAPSTATE_RUNNING)
-        return;
-    // Made during play (given): link to the mesh and textures now, loading
-    // what is not loaded yet.
-    static const char* const function = "CMeshWeaponObject::Initialize";
-    mesh = MESH_FindMesh(meshName);
-    const bool meshWasLoaded = mesh != nullptr;
-    const size_t pairs =
-        type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
-    firstNameTextures.clear();
-    secondNameTextures.clear();
-    bool textureMissing = false;
-    for (size_t i = 0; i < pairs; ++i) {
-        firstNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH));
-        secondNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH));
-        textureMissing = textureMissing || !firstNameTextures.back() || !secondNameTextures.back();
-    }
-    if (!meshWasLoaded) {
-        MESH_LoadMesh(meshName);
-        MAP_CacheMeshPointers();
-    }
-    if (textureMissing) {
-        LinkMeshTextures(function, true);
-        TEXTURE_SortTextures(TEXTURE_MESH);
-    }
-    if (!meshWasLoaded || textureMissing)
-        MAP_CacheMeshTexturePointers();
-    const float r = float(radius) / 65536.0f;
-    RENDERER_SetupMeshScale(mesh, r, r, r, fitScale);
-    if (mesh && mesh->animController && !animationController)
-        MESH_CloneAnimationController(mesh->animController, &animationController);
-    if (mesh && mesh->frameRoot && !frameCopy) {
-        MESH_CloneFrame(mesh->frameRoot, &frameCopy);
-        MESH_SetupBoneMatrixPointers(frameCopy, frameCopy);
-        UpdateAnimation();
-    }
-}
-
-void CMeshWeaponObject::Render()
-{
-    RENDERER_RenderMeshWeaponObject(this);
-}
-
-void CMeshWeaponObject::PrecacheMesh()
-{
-    MESH_LoadMesh(meshName);
-}
-
-void CMeshWeaponObject::PrecacheTexture()
-{
-    firstNameTextures.clear();
-    secondNameTextures.clear();
-    if (!type)
-        return;
-    const size_t pairs = std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size());
-    for (size_t i = 0; i < pairs; ++i) {
-        firstNameTextures.push_back(TEXTURE_LoadTexture(type->textureOverrideSources[i].name, TEXTURE_MESH, true));
-        secondNameTextures.push_back(
-            TEXTURE_LoadTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH, true));
-    }
-}
-
-void CMeshWeaponObject::LinkMesh(const char* function, bool computeScale)
-{
-    mesh = MESH_FindMesh(meshName);
-    if (!mesh) {
-        ERROR_FatalError("%s: Couldn't find mesh \"%s\" for object \"%s\"!", function, meshName,
-                         type ? type->name : "");
+    if (strlen(value) >= sizeof(field)) {
+        OBJECTTYPE_ParseError(type->name, "%s: The %s \"%s\" is longer than %d characters!", weapon_PARSE, key, value,
+                              int(sizeof(field) - 1));
         return;
     }
-    if (computeScale) {
-        const float r = float(radius) / 65536.0f;
-        RENDERER_SetupMeshScale(mesh, r, r, std::fabs(float(height) / 65536.0f), fitScale);
-    }
+    TEXT_Copy(field, value);
 }
 
-void CMeshWeaponObject::LinkMeshTextures(const char* function, bool load)
+bool WEAPONOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
 {
-    MESHMAPOBJECT_LinkTextureOverrides(type, firstNameTextures, secondNameTextures, function, load);
-}
-
-void CMeshWeaponObject::LinkMeshInstance()
-{
-    if (!mesh)
-        return;
-    if (mesh->animController && !animationController)
-        MESH_CloneAnimationController(mesh->animController, &animationController);
-    ApplyAnimationSets();
-    if (!frameCopy && mesh->frameRoot) {
-        MESH_CloneFrame(mesh->frameRoot, &frameCopy);
-        MESH_SetupBoneMatrixPointers(frameCopy, frameCopy);
-        UpdateAnimation();
-    }
-    for (WeaponBoneRotation& rotation : boneRotations)
-        rotation.frame = static_cast<MeshFrame*>(GFX_FrameFind(frameCopy, rotation.boneName));
-    CPlayer* player = PLAYER_GetPlayer();
-    if (player && player->currentWeapon == this)
-        player->SetWeapon(this);
-}
-
-// The set of that name with a reference (release it), or null.
-static GfxAnimationSet* meshweapon_FindSet(GfxAnimationController* controller, const char* name)
-{
-    GfxAnimationSet* set = nullptr;
-    if (!controller || !name[0] || controller->GetAnimationSetByName(name, &set) != GFX_OK)
-        return nullptr;
-    return set;
-}
-
-void CMeshWeaponObject::ApplyAnimationSets()
-{
-    if (GfxAnimationSet* set = meshweapon_FindSet(animationController, trackAnimation[0])) {
-        animationController->UnkeyAllTrackEvents(0);
-        animationController->UnkeyAllTrackEvents(1);
-        animationPeriod = set->GetPeriod();
-        // The controller starts again at time 0 with the track at its
-        // start: the next update advances both to the animation time, so the
-        // pose is that of the animation time and not of twice it.
-        animationController->ResetTime();
-        currentTrack = 0;
-        animationController->SetTrackAnimationSet(0, set);
-        animationController->SetTrackPosition(0, 0.0);
-        animationController->SetTrackEnable(0, true);
-        animationController->SetTrackEnable(1, false);
-        animationController->SetTrackWeight(0, 1.0f);
-        set->Release();
-    }
-    if (GfxAnimationSet* set = meshweapon_FindSet(animationController, secondaryAnimation)) {
-        animationController->UnkeyAllTrackEvents(2);
-        animationController->SetTrackAnimationSet(2, set);
-        animationController->SetTrackPosition(2, 0.0);
-        animationController->SetTrackEnable(2, true);
-        animationController->SetTrackWeight(2, 1.0f);
-        set->Release();
-    }
-}
-
-void CMeshWeaponObject::UpdateAnimation()
-{
-    const CPlayer* carrier = dynamic_cast<const CPlayer*>(owner);
-    if (carrier && carrier->weaponBoneMatrix) {
-        GFX_MatrixIdentity(&worldMatrix);
+    WeaponDefaults* defaults = weapon_Defaults(type);
+    if (!defaults)
+        return false;
+    const auto is = [key](const char* name) { return TEXT_EqualNoCase(key, name); };
+    if (is("script")) {
+        TEXT_Copy(type->script, value);
+    } else if (is("ammouse")) {
+        TEXT_Copy(defaults->ammoName, value);
+    } else if (is("sortorder")) {
+        defaults->sortOrder = atoi(value);
+    } else if (is("knockback")) {
+        defaults->knockback = int32_t(std::clamp(double(atoi(value)) * 4096.0, double(INT32_MIN), double(INT32_MAX)));
+    } else if (is("decal")) {
+        weapon_CopyTypeName(type, key, defaults->decal, value);
+    } else if (is("hitdecal")) {
+        weapon_CopyTypeName(type, key, defaults->hitDecal, value);
+    } else if (is("killchaindelay")) {
+        int32_t delays[3];
+        if (weapon_ReadThree(value, delays, [type, key](char wanted) {
+                OBJECTTYPE_ParseError(type->name, "%s: Expected '%c' in \"%s\" definition.", weapon_PARSE, wanted,
+                                      key);
+            }))
+            std::copy(delays, delays + 3, defaults->killChainDelay);
+    } else if (is("editorcolor")) {
+        // Red, green and blue for the editor: two more tokens.
+        PARSER_NextToken();
+        PARSER_NextToken();
+    } else if (is("dynamiclightcolor")) {
+        int32_t color[3];
+        if (weapon_ReadThree(value, color, [](char wanted) {
+                ERROR_FatalError("%s: Expected '%c' in \"dynamiclightcolor\" definition.", weapon_PARSE, wanted);
+            }))
+            for (int i = 0; i < 3; ++i)
+                defaults->dynamicLightColor[i] = float(color[i] / 255.0);
+    } else if (is("+") && PARSER_PeekToken() && TEXT_EqualNoCase(PARSER_PeekToken(), "noautoswitch")) {
+        PARSER_NextToken();
+        defaults->weaponFlags |= WEAPON_NOAUTOSWITCH;
     } else {
-        GfxMatrix scaling, moved;
-        GFX_MatrixScaling(&scaling, scale[0] * fitScale[0], scale[1] * fitScale[1], scale[2] * fitScale[2]);
-        GFX_MatrixTranslation(&moved, offset[0], offset[1], offset[2]);
-        GFX_MatrixMultiply(&worldMatrix, &scaling, &moved);
+        return tryParents && OBJECTTYPE_ParseEntryInAncestors(type, key, value, WEAPONOBJECT_ParseEntry);
     }
-    if (animationController) {
-        if (animationState == 4) {
-            animationController->SetTrackPosition(currentTrack, animationPeriod - 0.00001);
-            animationController->SetTrackWeight(currentTrack, 1.0f);
-            animationController->SetTrackEnable(currentTrack, true);
-            animationController->SetTrackEnable(1 - currentTrack, false);
-            animationController->SetTrackWeight(1 - currentTrack, 0.0f);
-            animationController->AdvanceTime(0.0);
-        } else {
-            animationController->AdvanceTime(animationTime - animationController->GetTime());
-        }
+    return true;
+}
+
+void CWeaponObject::Initialize()
+{
+    static const char* const function = "CWeaponObject::Initialize";
+    CObject::Initialize();
+    if (const WeaponDefaults* defaults = weapon_Defaults(type)) {
+        TEXT_Copy(projectile, defaults->projectile);
+        reserved = defaults->reserved;
+        TEXT_Copy(ammoName, defaults->ammoName);
+        sortOrder = defaults->sortOrder;
+        knockback = defaults->knockback;
+        std::copy(defaults->killChainDelay, defaults->killChainDelay + 3, killChainDelay);
+        std::copy(defaults->dynamicLightColor, defaults->dynamicLightColor + 3, dynamicLightColor);
+        weaponFlags = defaults->weaponFlags;
+        TEXT_Copy(decal, defaults->decal);
+        TEXT_Copy(hitDecal, defaults->hitDecal);
     }
-    if (mesh && mesh->frameRoot && frameCopy) {
-        MESH_UpdateFrameMatrices(mesh->frameRoot, &worldMatrix);
-        MESH_CopyCombinedMatrices(mesh->frameRoot, frameCopy);
+    decalType = decal[0] ? OBJECTTYPE_FindType(decal) : nullptr;
+    hitDecalType = hitDecal[0] ? OBJECTTYPE_FindType(hitDecal) : nullptr;
+    ammoType = nullptr;
+    hitscanTrail = impactHandler = nullptr;
+    dynamicLight = nullptr;
+    loadedOwner = loadedLight = -1;
+    script = nullptr;
+    const char* scriptName = type ? type->script : "";
+    if (scriptName[0]) {
+        script = WEAPONSCRIPT_FindScript(scriptName);
+        if (!script)
+            ERROR_ThrowError("%s: Couldn't find script \"%s\" for weapon object \"%s\"!", function, scriptName,
+                             type->name);
+    }
+    SCRIPTSTATE_Reset(scriptState);
+    if (script) {
+        SCRIPTSTATE_Bind(scriptState, *script, "start", function, "%s: No start state found in script \"%s\"!");
+        WEAPONOBJECT_StopWeaponEffects(false);
+    }
+    if (ammoName[0]) {
+        ammoType = OBJECTTYPE_FindType(ammoName);
+        if (!ammoType)
+            ERROR_FatalError("%s: Unknown ammo use type \"%s\" for weapon \"%s\"!", function, ammoName,
+                             type ? type->name : "");
     }
 }
 
-static CObject* meshweapon_Create(ObjectType* type)
+void CWeaponObject::Tick()
 {
-    CMeshWeaponObject* weapon = new CMeshWeaponObject;
+    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
+    if ((services.GetCutsceneState && services.GetCutsceneState() != 0) || cht_freezeweapon.GetValue() || !script)
+        return;
+    WEAPONSCRIPT_TickScript(script, scriptState, this);
+    if (!scriptState.stack.Empty())
+        ERROR_FatalError("%s: Stack not properly freed for object \"%s\"!", "CWeaponObject::Tick",
+                         type ? type->name : "");
+}
+
+int32_t CWeaponObject::GetIntProperty(const char* name)
+{
+    ERROR_ThrowError("%s: Unknown int property \"%s\" in object \"%s\"!", "CWeaponObject::GetIntProperty", name,
+                     type ? type->name : "");
+}
+
+const char* CWeaponObject::GetStringProperty(const char* name)
+{
+    if (TEXT_EqualNoCase(name, "projectile"))
+        return projectile;
+    ERROR_ThrowError("%s: Unknown string property \"%s\" in object \"%s\"!", "CWeaponObject::GetStringProperty", name,
+                     type ? type->name : "");
+}
+
+uint32_t WEAPONOBJECT_GetKillChainDelay(const CObject* object)
+{
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(object);
+    if (!weapon)
+        return 0;
+    const uint32_t skillFlags = SKILL_GetFlags(GAME_GetSkill());
+    if (skillFlags & SKILL_VERYHARDKILLCHAINDELAY)
+        return uint32_t(weapon->killChainDelay[2]);
+    if (skillFlags & SKILL_HARDKILLCHAINDELAY)
+        return uint32_t(weapon->killChainDelay[1]);
+    return uint32_t(weapon->killChainDelay[0]);
+}
+
+ObjectType* WEAPONOBJECT_GetAmmoType(const CObject* object)
+{
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(object);
+    return weapon ? weapon->ammoType : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The type callbacks.
+
+// A weapon of the class set up; one whose set-up fails is not left in the
+// object list.
+template <class Weapon> static CObject* weapon_Create(ObjectType* type)
+{
+    Weapon* weapon = new Weapon;
     weapon->type = type;
-    weapon->Initialize();
+    try {
+        weapon->Initialize();
+    } catch (...) {
+        delete weapon;
+        throw;
+    }
     return weapon;
 }
 
-static void meshweapon_Delete(CObject* object)
+static void weapon_Delete(CObject* object)
 {
-    delete MESHWEAPON_Get(object);
+    delete WEAPONOBJECT_Get(object);
 }
 
-static void meshweapon_Init(CObject* object)
+static void weapon_Init(CObject* object)
+{
+    if (CMeshWeaponObject* meshWeapon = MESHWEAPON_Get(object))
+        meshWeapon->Initialize();
+    else if (CWeaponObject* weapon = WEAPONOBJECT_Get(object))
+        weapon->Initialize();
+}
+
+static void weapon_Tick(CObject* object)
+{
+    if (CWeaponObject* weapon = WEAPONOBJECT_Get(object))
+        weapon->Tick();
+}
+
+static void meshweapon_Tick(CObject* object)
 {
     if (CMeshWeaponObject* weapon = MESHWEAPON_Get(object))
-        weapon->Initialize();
+        weapon->MeshTick();
 }
 
 static void meshweapon_OnRemove(CObject* object)
@@ -302,26 +271,52 @@ static void meshweapon_OnRemove(CObject* object)
         weapon->FreeMeshInstance();
 }
 
-static void meshweapon_ObjectRemoved(CObject* object, CObject* removed, CObject* replacement)
+static void weapon_ObjectRemoved(CObject* object, CObject* removed, CObject* replacement)
 {
-    CMeshWeaponObject* weapon = MESHWEAPON_Get(object);
-    if (weapon && weapon->owner == removed)
+    CWeaponObject* weapon = WEAPONOBJECT_Get(object);
+    if (!weapon)
+        return;
+    if (weapon->owner == removed)
         weapon->owner = replacement;
+    if (weapon->dynamicLight == removed)
+        weapon->dynamicLight = replacement;
 }
 
-void MESHWEAPON_LendClass()
+// Save, Load and AfterLoad (weapon_save.cpp).
+void WEAPONOBJECT_Save(CObject* object, CMemoryFile& stream);
+void WEAPONOBJECT_Load(CObject* object, CMemoryFile& stream);
+void WEAPONOBJECT_AfterLoad(CObject* object);
+
+static void weapon_SetCallbacks(ObjectType& type)
 {
-    static const ObjectTypeClass weaponClass = {
+    type.ParseEntry = WEAPONOBJECT_ParseEntry;
+    type.Create = weapon_Create<CWeaponObject>;
+    type.Delete = weapon_Delete;
+    type.Init = weapon_Init;
+    type.OnRemove = nullptr;
+    type.Save = WEAPONOBJECT_Save;
+    type.Load = WEAPONOBJECT_Load;
+    type.AfterLoad = WEAPONOBJECT_AfterLoad;
+    type.Tick = weapon_Tick;
+    type.GiveItem = WEAPONOBJECT_GiveWeapon;
+    type.ObjectRemoved = weapon_ObjectRemoved;
+    type.instanceSize = sizeof(CWeaponObject);
+}
+
+void WEAPONOBJECT_LendClasses()
+{
+    static const ObjectTypeClass weaponClass = {weapon_SetCallbacks, nullptr};
+    static const ObjectTypeClass meshWeaponClass = {
         [](ObjectType& type) {
+            weapon_SetCallbacks(type);
             type.ParseEntry = MESHWEAPON_ParseEntry;
-            type.Create = meshweapon_Create;
-            type.Delete = meshweapon_Delete;
-            type.Init = meshweapon_Init;
+            type.Create = weapon_Create<CMeshWeaponObject>;
             type.OnRemove = meshweapon_OnRemove;
-            type.ObjectRemoved = meshweapon_ObjectRemoved;
+            type.Tick = meshweapon_Tick;
             type.instanceSize = sizeof(CMeshWeaponObject);
         },
         nullptr,
     };
-    OBJECTTYPE_SetBuiltinClass("MeshWeaponObject", &weaponClass);
+    OBJECTTYPE_SetBuiltinClass("WeaponObject", &weaponClass);
+    OBJECTTYPE_SetBuiltinClass("MeshWeaponObject", &meshWeaponClass);
 }

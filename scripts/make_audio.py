@@ -126,6 +126,41 @@ for number in range(1, 13):
                                                                         seed=40 + n, decay=30))(number)
 
 
+def silence(length):
+    return [0.0] * int(length * EFFECT_RATE)
+
+
+def mix(*layers):
+    """Plays the layers together; the result is as long as the longest."""
+    frames = [0.0] * max(len(layer) for layer in layers)
+    for layer in layers:
+        for i, v in enumerate(layer):
+            frames[i] += v
+    return frames
+
+
+# The weapons: shots, reloads, swings, blasts and where shots end.
+EFFECTS.update({
+    "weapon_raise.wav": lambda: noise(0.05, volume=0.4, seed=11, decay=50) + notes([440], 0.05, volume=0.3, decay=60),
+    "pickup_weapon.wav": lambda: noise(0.05, volume=0.5, seed=12, decay=40) + notes([392, 587, 784], 0.08, volume=0.45,
+                                                                                  decay=8),
+    "dryfire.wav": lambda: notes([1800], 0.04, volume=0.4, decay=120),
+    "pistol.wav": lambda: mix(noise(0.2, volume=0.8, seed=13, decay=25), notes([110], 0.1, volume=0.5, decay=30)),
+    "pistol_reload.wav": lambda: noise(0.04, volume=0.5, seed=14, decay=80) + silence(0.25)
+    + noise(0.05, volume=0.6, seed=15, decay=60),
+    "shotgun.wav": lambda: mix(noise(0.45, volume=0.9, seed=16, decay=9), notes([70], 0.2, volume=0.6, decay=15)),
+    "shotgun_pump.wav": lambda: noise(0.05, volume=0.5, seed=17, decay=60) + silence(0.1)
+    + noise(0.06, volume=0.6, seed=18, decay=50),
+    "hyperblade_swing.wav": lambda: mix(sweep(300, 900, 0.25, volume=0.3), noise(0.25, volume=0.15, seed=19, decay=8)),
+    "hyperblade_hit.wav": lambda: mix(noise(0.12, volume=0.6, seed=20, decay=30), notes([180], 0.12, volume=0.4,
+                                                                                    decay=20)),
+    "pulsar.wav": lambda: sweep(1400, 500, 0.08, shape="square", volume=0.3),
+    "bazooka.wav": lambda: mix(noise(0.5, volume=0.6, seed=21, decay=5), sweep(200, 60, 0.3, volume=0.5)),
+    "rocket_explode.wav": lambda: mix(noise(0.9, volume=0.9, seed=22, decay=4), sweep(90, 40, 0.6, volume=0.5)),
+    "ricochet.wav": lambda: sweep(2400, 1200, 0.15, volume=0.25),
+})
+
+
 # ---------------------------------------------------------------------------
 # Music: a few voices over a chord progression, in whole bars.
 

@@ -52,6 +52,7 @@
 #include "game/player.h"
 #include "game/player_spawn.h"
 #include "game/render_view.h"
+#include "game/weapon_object.h"
 #include "platform/command_line_file.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
@@ -447,6 +448,7 @@ void MAIN_InstallHooks()
     renderer.getView = GAME_FillRenderView;
     renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
     renderer.renderWeapon = GAME_RenderPlayerWeapon;
+    renderer.getViewMatrixBlend = WEAPONOBJECT_GetViewMatrixBlend;
     RENDERER_SetHooks(renderer);
 
     // What the scripts and the gameplay classes ask of the front end and of
@@ -474,6 +476,7 @@ void MAIN_InstallHooks()
     scripts.ResetTreasure = INTERMISSION_ResetTreasure;
     scripts.StartGameOver = GAMEOVER_Start;
     scripts.GetReplayRecordingState = REPLAY_GetRecordingState;
+    scripts.RecordReload = REPLAY_RecordReload;
     scripts.PrecacheMenuTextures = MENU_PrecacheTextures;
     scripts.ResyncTicks = MAIN_ResyncTicks;
     scripts.OpenMainMenu = MENU_OpenMainMenu;

@@ -19,6 +19,13 @@
 //                         a 0.5 s "fire"; its muzzle frame is "gun"
 //   weapon.x              binary; a gun under a pivot frame, its muzzle bone
 //                         carrying a flash textured "muzzleflash.png"
+//   hyperblade.x, pistol.x, shotgun.x, pulsar.x, bazooka.x
+//                         text; the player's view models, in view space
+//                         (the eye at the origin looking along +z): a
+//                         "Camera" bone, the weapon on a "Pivot", its
+//                         "Muzzle" with a "Flash" shown as it fires (the
+//                         pulsar's "Barrel" spins about its x axis along the
+//                         shot); sets "raise", "idle", "fire", "reload"
 //
 // Usage: make_sample_meshes MESHES_FOLDER MESHTEXTURES_FOLDER
 #define STB_IMAGE_WRITE_STATIC
@@ -28,12 +35,14 @@
 #include "platform/gfx/xfile_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -694,6 +703,33 @@ Image Plating(float r, float g, float b, float rust)
     return image;
 }
 
+// The muzzle flash of the view models: a star facing the eye and two
+// crossed blades along the shot, both sides of each, 1.6 units across.
+XFileMesh FlashMesh()
+{
+    MeshBuilder flash;
+    flash.mesh.name = "Flash";
+    const GfxVector3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+    const struct {
+        GfxVector3 across, along, normal;
+        float from, to;
+    } blades[3] = {{X, Y, Z * -1.0f, -1.0f, 1.0f}, {X, Z, Y, 0.0f, 2.0f}, {Y, Z, X, 0.0f, 2.0f}};
+    for (const auto& blade : blades)
+        for (float facing : {1.0f, -1.0f}) {
+            std::vector<uint32_t> quad;
+            for (const auto& [a, d] : {std::pair{-1.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, 1.0f},
+                                       std::pair{-1.0f, 1.0f}}) {
+                const float b = blade.from + (blade.to - blade.from) * d;
+                quad.push_back(flash.Vertex((blade.across * a + blade.along * b) * 1.6f + Z * 0.05f,
+                                            blade.normal * facing, {0.5f + 0.5f * a, d}));
+            }
+            flash.Face(quad, blade.normal * facing, 0);
+        }
+    flash.mesh.hasNormals = true;
+    flash.mesh.materials.push_back(Material("Flash", "muzzleflash.png"));
+    return std::move(flash.mesh);
+}
+
 // The view model, in view space: right of and below the eye, pointing ahead.
 XFileDocument Weapon()
 {
@@ -706,35 +742,12 @@ XFileDocument Weapon()
     gun.mesh.materials.push_back(Material("Body", "weapon.png"));
     gun.mesh.materials.push_back(Material("Barrel", "weapon.png", 0.6f, 0.6f, 0.7f));
 
-    MeshBuilder flash;
-    flash.mesh.name = "Flash";
-    // A star facing the eye and two crossed blades along the shot, both
-    // sides of each.
-    const GfxVector3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
-    const struct {
-        GfxVector3 across, along, normal;
-        float from, to;
-    } blades[3] = {{X, Y, Z * -1.0f, -1.0f, 1.0f}, {X, Z, Y, 0.0f, 2.0f}, {Y, Z, X, 0.0f, 2.0f}};
-    for (const auto& blade : blades)
-        for (float facing : {1.0f, -1.0f}) {
-            std::vector<uint32_t> quad;
-            for (const auto& [a, d] : {std::pair{-1.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, 1.0f},
-                                       std::pair{-1.0f, 1.0f}}) {
-                const float b = blade.from + (blade.to - blade.from) * d;
-                quad.push_back(flash.Vertex((blade.across * a + blade.along * b) * 1.6f + Z * 0.05f, blade.normal * facing,
-                                            {0.5f + 0.5f * a, d}));
-            }
-            flash.Face(quad, blade.normal * facing, 0);
-        }
-    flash.mesh.hasNormals = true;
-    flash.mesh.materials.push_back(Material("Flash", "muzzleflash.png"));
-
     XFileFrame root = Frame("Weapon");
     XFileFrame pivot = Frame("Pivot", {0, 0, 2.0f});
     XFileFrame body = Frame("Body", {0, 0, -2.0f});
     body.meshes.push_back(std::move(gun.mesh));
     XFileFrame muzzle = Frame("Muzzle", {0, -0.6f, 6.0f});
-    muzzle.meshes.push_back(std::move(flash.mesh));
+    muzzle.meshes.push_back(FlashMesh());
     body.children.push_back(std::move(muzzle));
     pivot.children.push_back(std::move(body));
     root.children.push_back(std::move(pivot));
@@ -749,6 +762,184 @@ XFileDocument Weapon()
     document.animationSets.push_back(std::move(fire));
     return document;
 }
+
+// What makes one of the player's view models: boxes of the body (in the
+// body's space: the grip at the origin, the shot along +z), where the
+// muzzle is, where the body is held in view space, and its fire animation.
+struct ViewModelBox {
+    GfxVector3 low, high;
+    uint32_t material; // 0 the body, 1 the barrel or blade
+};
+struct ViewModelSpec {
+    const char* name;
+    std::vector<ViewModelBox> boxes;
+    GfxVector3 held;        // the pivot in view space (right, up, ahead of the eye)
+    GfxVector3 muzzle;      // in the body's space
+    uint32_t fireTicks;     // at 30 a second
+    float recoil;           // radians the body kicks up
+    float kickBack;         // units it moves back
+    float flash;            // the size of the muzzle flash at each shot (0 for none)
+    GfxVector3 swingAxis;   // a blade's swing (zero length for none)
+    float barrelColor[3];
+    bool spinningBarrel;    // a "Barrel" frame whose x axis runs along the shot
+};
+
+// Keys of one frame: at each time an angle about the axis and a move from
+// its rest offset.
+XFileAnimation PoseKeys(const std::string& set, const char* frame, GfxVector3 rest, GfxVector3 axis,
+                        const std::vector<std::tuple<uint32_t, float, GfxVector3>>& keys)
+{
+    XFileAnimation animation;
+    animation.name = set + "-" + frame;
+    animation.frameName = frame;
+    animation.hasOptions = true;
+    for (const auto& [time, angle, move] : keys) {
+        GfxQuaternion q;
+        const GfxVector3 unit = Normalized(axis);
+        GFX_QuaternionRotationAxis(&q, &unit, angle);
+        // Files hold rotations conjugated.
+        animation.rotationKeys.push_back({time, q.w, -q.x, -q.y, -q.z});
+        animation.positionKeys.push_back({time, rest + move});
+    }
+    return animation;
+}
+
+// The flash shown at its size when the set begins and gone by its middle
+// (only in "fire"), else hidden.
+XFileAnimation FlashKeys(const std::string& set, uint32_t ticks, float shown)
+{
+    XFileAnimation animation;
+    animation.name = set + "-Flash";
+    animation.frameName = "Flash";
+    animation.hasOptions = true;
+    const float first = shown;
+    for (const auto& [time, size] : {std::pair{0u, first}, std::pair{std::max(ticks / 2, 1u), 0.0f},
+                                     std::pair{ticks, 0.0f}})
+        animation.scaleKeys.push_back({time, {size, size, size}});
+    return animation;
+}
+
+// A view model: frames "<name>" (the root), "Camera" (the view's bone),
+// "Pivot" (where it is held) with "Body" under it, "Muzzle" and its
+// "Flash"; sets "raise" (0.5 s, up from below), "idle" (2 s, looping
+// sway), "fire" and "reload" (1 s, tipped down and back).
+XFileDocument ViewModel(const ViewModelSpec& spec)
+{
+    MeshBuilder body;
+    body.mesh.name = std::string(spec.name) + "Body";
+    for (const ViewModelBox& box : spec.boxes)
+        if (!spec.spinningBarrel || box.material == 0)
+            body.Box(box.low, box.high, box.material);
+    body.mesh.hasNormals = true;
+    body.mesh.materials.push_back(Material("Body", "weapon.png"));
+    body.mesh.materials.push_back(
+        Material("Barrel", "weapon.png", spec.barrelColor[0], spec.barrelColor[1], spec.barrelColor[2]));
+
+    XFileFrame root = Frame(spec.name);
+    root.children.push_back(Frame("Camera"));
+    XFileFrame pivot = Frame("Pivot", spec.held);
+    XFileFrame bodyFrame = Frame("Body");
+    bodyFrame.meshes.push_back(std::move(body.mesh));
+    if (spec.spinningBarrel) {
+        // The barrels turn about their length: the frame's x axis along +z.
+        MeshBuilder barrels;
+        barrels.mesh.name = std::string(spec.name) + "Barrels";
+        for (const ViewModelBox& box : spec.boxes)
+            if (box.material == 1)
+                barrels.Box(box.low, box.high, 0);
+        barrels.mesh.hasNormals = true;
+        barrels.mesh.materials.push_back(
+            Material("Barrel", "weapon.png", spec.barrelColor[0], spec.barrelColor[1], spec.barrelColor[2]));
+        XFileFrame barrel = Frame("Barrel");
+        GfxMatrix turn, at;
+        GFX_MatrixRotationY(&turn, -PI / 2);
+        GFX_MatrixTranslation(&at, 0, 0.15f, 4.0f);
+        GFX_MatrixMultiply(&barrel.transform, &turn, &at);
+        barrel.meshes.push_back(std::move(barrels.mesh));
+        bodyFrame.children.push_back(std::move(barrel));
+    }
+    XFileFrame muzzle = Frame("Muzzle", spec.muzzle);
+    XFileFrame flash = Frame("Flash");
+    if (spec.flash > 0)
+        flash.meshes.push_back(FlashMesh());
+    muzzle.children.push_back(std::move(flash));
+    bodyFrame.children.push_back(std::move(muzzle));
+    pivot.children.push_back(std::move(bodyFrame));
+    root.children.push_back(std::move(pivot));
+    XFileDocument document;
+    document.frames.push_back(std::move(root));
+
+    const GfxVector3 X{1, 0, 0}, none{0, 0, 0};
+    const bool blade = spec.swingAxis.x != 0 || spec.swingAxis.y != 0 || spec.swingAxis.z != 0;
+    const auto set = [&](const char* name, uint32_t ticks, bool flashShown, XFileAnimation pivotKeys,
+                         std::vector<std::tuple<uint32_t, float, GfxVector3>> cameraKeys) {
+        XFileAnimationSet animations;
+        animations.name = name;
+        animations.ticksPerSecond = 30;
+        animations.animations.push_back(std::move(pivotKeys));
+        animations.animations.push_back(FlashKeys(name, ticks, flashShown ? spec.flash : 0.0f));
+        animations.animations.push_back(PoseKeys(name, "Camera", none, X, cameraKeys));
+        document.animationSets.push_back(std::move(animations));
+    };
+    const std::vector<std::tuple<uint32_t, float, GfxVector3>> still = {{0, 0.0f, none}, {30, 0.0f, none}};
+    set("raise", 15, false,
+        PoseKeys("raise", "Pivot", spec.held, X, {{0, 1.3f, {0, -4, 0}}, {10, 0.2f, {0, -0.5f, 0}}, {15, 0.0f, none}}),
+        still);
+    std::vector<std::tuple<uint32_t, float, GfxVector3>> sway;
+    for (uint32_t k = 0; k <= 4; ++k) {
+        const float phase = 2 * PI * float(k % 4) / 4.0f;
+        sway.push_back({k * 15, 0.03f * std::sin(phase), {0, 0.12f * std::cos(phase), 0}});
+    }
+    set("idle", 60, false, PoseKeys("idle", "Pivot", spec.held, X, sway), still);
+    const uint32_t t = spec.fireTicks;
+    if (blade) {
+        // A swing across the view and back to rest.
+        set("fire", t, false,
+            PoseKeys("fire", "Pivot", spec.held, spec.swingAxis,
+                     {{0, 0.0f, none}, {t / 4, 0.9f, {1, 0.5f, 0}}, {t / 2, -1.2f, {-2, -0.5f, 1}}, {t, 0.0f, none}}),
+            still);
+    } else {
+        set("fire", t, true,
+            PoseKeys("fire", "Pivot", spec.held, X,
+                     {{0, 0.0f, none}, {std::max(t / 4, 1u), -spec.recoil, {0, 0.1f, -spec.kickBack}}, {t, 0.0f, none}}),
+            {{0, 0.0f, none}, {std::max(t / 4, 1u), -spec.recoil * 0.1f, none}, {t, 0.0f, none}});
+    }
+    set("reload", 30, false,
+        PoseKeys("reload", "Pivot", spec.held, X,
+                 {{0, 0.0f, none}, {8, 0.9f, {0, -1.5f, 0}}, {22, 0.9f, {0, -1.5f, 0}}, {30, 0.0f, none}}),
+        still);
+    return document;
+}
+
+const ViewModelSpec VIEW_MODELS[] = {
+    {"Hyperblade",
+     {{{-0.3f, -1.2f, -0.3f}, {0.3f, 0.4f, 0.3f}, 0},
+      {{-1.0f, 0.4f, -0.35f}, {1.0f, 0.7f, 0.35f}, 0},
+      {{-0.12f, 0.7f, -0.4f}, {0.12f, 9.0f, 0.4f}, 1}},
+     {4.0f, -5.0f, 7.0f}, {0, 9.0f, 0}, 12, 0, 0, 0.0f, {0.3f, 1.0f, 0.2f}, {0.6f, 0.9f, 1.6f}, false},
+    {"Pistol",
+     {{{-0.5f, -0.2f, -1.0f}, {0.5f, 0.8f, 4.0f}, 0},
+      {{-0.4f, -2.2f, -1.0f}, {0.4f, -0.2f, 0.6f}, 0},
+      {{-0.3f, 0.0f, 4.0f}, {0.3f, 0.6f, 4.6f}, 1}},
+     {4.0f, -3.5f, 6.0f}, {0, 0.3f, 4.8f}, 9, 0.35f, 0.4f, 1.0f, {0, 0, 0}, {0.6f, 0.6f, 0.7f}, false},
+    {"Shotgun",
+     {{{-0.5f, 0.0f, -2.0f}, {0.5f, 1.0f, 8.0f}, 1},
+      {{-0.6f, -0.5f, 3.0f}, {0.6f, 0.1f, 5.5f}, 0},
+      {{-0.4f, -1.2f, -5.0f}, {0.4f, 0.4f, -2.0f}, 0}},
+     {3.5f, -4.0f, 5.0f}, {0, 0.5f, 8.3f}, 15, 0.45f, 0.8f, 1.4f, {0, 0, 0}, {0.5f, 0.5f, 0.55f}, false},
+    {"Pulsar",
+     {{{-0.9f, -0.6f, -2.0f}, {0.9f, 0.9f, 4.0f}, 0},
+      {{-0.4f, -2.4f, -0.5f}, {0.4f, -0.6f, 1.0f}, 0},
+      {{0.0f, 0.3f, -0.12f}, {3.0f, 0.55f, 0.12f}, 1},
+      {{0.0f, -0.4f, 0.2f}, {3.0f, -0.15f, 0.44f}, 1},
+      {{0.0f, -0.4f, -0.44f}, {3.0f, -0.15f, -0.2f}, 1}},
+     {4.0f, -4.0f, 5.0f}, {0, 0.15f, 7.2f}, 3, 0.08f, 0.15f, 0.8f, {0, 0, 0}, {0.5f, 0.8f, 1.4f}, true},
+    {"Bazooka",
+     {{{-0.9f, -0.9f, -6.0f}, {0.9f, 0.9f, 6.0f}, 1},
+      {{-0.4f, -3.0f, 0.0f}, {0.4f, -0.9f, 1.2f}, 0},
+      {{-0.5f, 0.9f, 1.0f}, {0.5f, 1.6f, 3.0f}, 0}},
+     {3.5f, -2.5f, 3.0f}, {0, 0, 6.3f}, 18, 0.3f, 1.2f, 2.2f, {0, 0, 0}, {0.45f, 0.55f, 0.4f}, false},
+};
 
 XFileDocument VictoryHands()
 {
@@ -806,6 +997,11 @@ int main(int argc, char** argv)
               Write(meshes / "missile.x", Missile(), XFILE_TEXT) &&
               Write(meshes / "sentry.x", Scaled(Sentry(), 6.0f), XFILE_TEXT) &&
               Write(meshes / "weapon.x", Weapon(), XFILE_BINARY);
+    for (const ViewModelSpec& spec : VIEW_MODELS) {
+        std::string file = spec.name;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        ok = ok && Write(meshes / (file + ".x"), ViewModel(spec), XFILE_TEXT);
+    }
     ok = ok && WritePng(textures / "crate.png", Wood()) &&
          WritePng(textures / "crate_band.png", Metal(150, 156, 170)) && WritePng(textures / "monster.png", Hide()) &&
          WritePng(textures / "monster_face.png", Face()) && WritePng(textures / "weapon.png", Metal(90, 94, 104)) &&

@@ -332,6 +332,7 @@ struct ScriptServiceAccess {
     void (*ResetTreasure)();                               // INTERMISSION_ResetTreasure
     void (*StartGameOver)();                               // GAMEOVER_Start
     uint32_t (*GetReplayRecordingState)();                 // REPLAY_GetRecordingState
+    void (*RecordReload)();                                // REPLAY_RecordReload
     void (*PrecacheMenuTextures)();                        // MENU_PrecacheTextures
     void (*ResyncTicks)();                                 // MAIN_ResyncTicks
     void (*OpenMainMenu)();                                // MENU_OpenMainMenu

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,82 @@ TEST_F(RendererFrontEnd, BlendFromIdentityKeepsTheRotationAxesUnit)
     GfxMatrix same{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     RENDERER_BlendMatrixFromIdentity(&same, 0.3f);
     EXPECT_FLOAT_EQ(same.m[1][1], 1.0f);
+}
+
+ViewMatrixBlend g_viewBlend;
+
+bool NearlyEqual(const GfxMatrix& a, const GfxMatrix& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-4f)
+                return false;
+    return true;
+}
+
+TEST_F(RendererFrontEnd, TheViewFollowsABoneWhileTheCameraFollowsTheObject)
+{
+    RendererHooks hooks;
+    hooks.getViewMatrixBlend = [](const CMapObject*, ViewMatrixBlend& blend) { blend = g_viewBlend; };
+    RENDERER_SetHooks(hooks);
+    // Only handed on to the hook.
+    const CMapObject* object = reinterpret_cast<const CMapObject*>(&g_viewBlend);
+    const int32_t movement = pl_cameramovement.GetValue();
+    // The bone: scaled by 2, turned a quarter about y, moved to (1, 2, 3).
+    GfxMatrix scaling, turn, move, turned, bone, rigid, inverse, halfway, halfInverse, identity;
+    GFX_MatrixScaling(&scaling, 2, 2, 2);
+    GFX_MatrixRotationY(&turn, 3.14159265f / 2);
+    GFX_MatrixTranslation(&move, 1, 2, 3);
+    GFX_MatrixMultiply(&turned, &scaling, &turn);
+    GFX_MatrixMultiply(&bone, &turned, &move);
+    // What is followed: the turn and the place, without the scale.
+    GFX_MatrixMultiply(&rigid, &turn, &move);
+    GFX_MatrixInverse(&inverse, nullptr, &rigid);
+    halfway = rigid;
+    RENDERER_BlendMatrixFromIdentity(&halfway, 0.5f);
+    GFX_MatrixInverse(&halfInverse, nullptr, &halfway);
+    GFX_MatrixIdentity(&identity);
+    const struct {
+        int32_t movement;
+        bool followed, hold, withBone;
+        const GfxMatrix* expected;
+    } cases[] = {
+        {0, true, false, true, &inverse},  {0, false, false, true, &identity}, {0, true, false, false, &identity},
+        {1, true, false, true, &identity}, {1, true, true, true, &inverse},    {2, true, false, true, &halfInverse},
+        {2, true, true, true, &inverse},
+    };
+    GfxMatrix out;
+    for (const auto& c : cases) {
+        pl_cameramovement.SetValue(c.movement);
+        g_viewBlend = ViewMatrixBlend{};
+        g_viewBlend.followed = c.followed;
+        g_viewBlend.hold = c.hold;
+        RENDERER_InterpolateMatrix(&out, c.withBone ? &bone : nullptr, object);
+        EXPECT_TRUE(NearlyEqual(out, *c.expected)) << c.movement << c.followed << c.hold << c.withBone;
+    }
+    // A blend from a saved matrix eases over its ticks from it to the view.
+    pl_cameramovement.SetValue(0);
+    g_viewBlend = ViewMatrixBlend{};
+    g_viewBlend.followed = true;
+    GFX_MatrixRotationX(&g_viewBlend.start, 0.5f);
+    g_viewBlend.duration = 15;
+    RENDERER_InterpolateMatrix(&out, &bone, object);
+    EXPECT_TRUE(NearlyEqual(out, g_viewBlend.start)) << "at its start";
+    g_viewBlend.elapsed = 15;
+    RENDERER_InterpolateMatrix(&out, &bone, object);
+    EXPECT_TRUE(NearlyEqual(out, inverse)) << "at its end";
+    g_viewBlend.elapsed = 30;
+    RENDERER_InterpolateMatrix(&out, &bone, object);
+    EXPECT_TRUE(NearlyEqual(out, inverse)) << "held past it";
+    g_viewBlend.elapsed = 7;
+    RENDERER_InterpolateMatrix(&out, &bone, object);
+    EXPECT_FALSE(NearlyEqual(out, inverse));
+    EXPECT_FALSE(NearlyEqual(out, g_viewBlend.start));
+    // Without the gameplay's hook nothing is followed.
+    RENDERER_SetHooks(RendererHooks{});
+    RENDERER_InterpolateMatrix(&out, &bone, object);
+    EXPECT_TRUE(NearlyEqual(out, identity));
+    pl_cameramovement.SetValue(movement);
 }
 
 TEST_F(RendererFrontEnd, ProfilerBarsShowTheBudgetThenRed)

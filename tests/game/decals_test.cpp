@@ -226,13 +226,7 @@ TEST_F(Decals, AQuadOffTheFaceOrOfNoSizeTakesNothing)
 
 TEST_F(Decals, TheMapModulePlacesThemAndARemovedDecalLeavesItsFace)
 {
-    MapHooks hooks = MAP_GetHooks();
-    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    hooks.setDecalFace = DECAL_SetFaceIndex;
-    hooks.decalRadius = DECAL_GetRadius;
-    hooks.offsetDecal = DECAL_OffsetVertices;
-    hooks.decalPiece = DECAL_GetPiece;
-    MAP_SetHooks(hooks);
+    GAMEWORLD_LendDecalHooks();
     ObjectType* type = OBJECTTYPE_FindType("Hole");
     ASSERT_TRUE(MAP_AddFaceDecal(0, type, {U(10), U(10), 0}, 0));
     ASSERT_TRUE(MAP_AddFaceDecal(0, type, {U(4), U(4), 0}, 0));

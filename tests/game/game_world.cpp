@@ -8,15 +8,18 @@
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
+#include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/script_sets.h"
+#include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
+#include "script/runtime/weapon_commands.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
@@ -104,6 +107,10 @@ void GameWorld::Start(const std::vector<std::string>&)
     AISCRIPTCOMMAND_Construct();
     AISCRIPTCOMMAND_InstallHandlers();
     AISCRIPT_Construct();
+    // The player's start weapon and every weapon given run weapon scripts.
+    WEAPONSCRIPTCOMMAND_Construct();
+    WEAPONSCRIPTCOMMAND_InstallHandlers();
+    WEAPONSCRIPT_Construct();
     testing::internal::GetCapturedStdout();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
@@ -139,6 +146,8 @@ GameWorld::~GameWorld()
     OBJECTTYPE_Destruct();
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetWorldAccess(nullptr);
+    WEAPONSCRIPT_Destruct();
+    WEAPONSCRIPTCOMMAND_Destruct();
     AISCRIPT_Destruct();
     AISCRIPTCOMMAND_Destruct();
     TEXTURE_FreeAllTextures();
@@ -146,6 +155,17 @@ GameWorld::~GameWorld()
     TIMER_Destruct();
     FILE_Destruct();
     ARGS_Destruct();
+}
+
+void GAMEWORLD_LendDecalHooks()
+{
+    MapHooks hooks = MAP_GetHooks();
+    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
+    hooks.setDecalFace = DECAL_SetFaceIndex;
+    hooks.decalRadius = DECAL_GetRadius;
+    hooks.offsetDecal = DECAL_OffsetVertices;
+    hooks.decalPiece = DECAL_GetPiece;
+    MAP_SetHooks(hooks);
 }
 
 bool GameWorld::TickUntil(uint32_t state, int maxTicks)

@@ -26,6 +26,9 @@ struct GameFile {
     std::string bytes;
 };
 
+// Lends the map module the decal class's hooks, as the game program does.
+void GAMEWORLD_LendDecalHooks();
+
 class GameWorld {
 public:
     // The maps go into the maps archive under "maps/"; each package is a

@@ -9,6 +9,7 @@
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_value.h"
 #include "tests/game/map_fixture.h"
+#include "tests/game/object_record_support.h"
 #include "world/map.h"
 #include "world/mesh.h"
 #include "world/object.h"
@@ -208,13 +209,7 @@ CMeshMapObject* MeshWorld::Create(const char* type)
 
 int32_t MeshWorld::Variable(const CMapObject* object, const char* name)
 {
-    if (!object->script)
-        return -1;
-    const std::vector<ScriptVariableDef>& variables = object->script->variables;
-    for (size_t i = 0; i < variables.size(); ++i)
-        if (TEXT_EqualNoCase(variables[i].name, name))
-            return SCRIPTVALUE_GetInt(object->scriptState.variables[uint32_t(i)]);
-    return -1;
+    return TEST_ScriptVariable(object->script, object->scriptState, name);
 }
 
 void MeshWorld::Tick(CMeshMapObject* object, int ticks)

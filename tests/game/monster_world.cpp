@@ -5,6 +5,7 @@
 #include "script/compiler/script_record.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_value.h"
+#include "tests/game/object_record_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -96,13 +97,7 @@ CMapObject* MonsterWorld::Spawn(const char* type, float x, float y, float z, uin
 
 int32_t MonsterWorld::Variable(const CMapObject* object, const char* name)
 {
-    if (!object->script)
-        return -1;
-    const std::vector<ScriptVariableDef>& variables = object->script->variables;
-    for (size_t i = 0; i < variables.size(); ++i)
-        if (TEXT_EqualNoCase(variables[i].name, name))
-            return SCRIPTVALUE_GetInt(object->scriptState.variables[uint32_t(i)]);
-    return -1;
+    return TEST_ScriptVariable(object->script, object->scriptState, name);
 }
 
 std::string MonsterWorld::State(const CMapObject* object)

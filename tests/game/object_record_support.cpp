@@ -2,6 +2,10 @@
 
 #include "core/memory_file.h"
 #include "core/parser.h"
+#include "core/text.h"
+#include "script/compiler/script_record.h"
+#include "script/runtime/script_state.h"
+#include "script/runtime/script_value.h"
 #include "script/runtime/script_access.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -40,6 +44,17 @@ CObject* TEST_LoadRecord(ObjectType* type, const std::string& bytes)
     type->Load(object, stream);
     type->AfterLoad(object);
     return object;
+}
+
+int32_t TEST_ScriptVariable(const ScriptRecord* script, const ScriptState& state, const char* name)
+{
+    if (!script)
+        return -1;
+    const std::vector<ScriptVariableDef>& variables = script->variables;
+    for (size_t i = 0; i < variables.size(); ++i)
+        if (TEXT_EqualNoCase(variables[i].name, name))
+            return SCRIPTVALUE_GetInt(state.variables[uint32_t(i)]);
+    return -1;
 }
 
 std::vector<int32_t> ServiceRecorder::counters;

@@ -31,6 +31,12 @@ std::string TEST_SaveRecord(CObject* object);
 // AfterLoad callbacks; it is left in the object list.
 CObject* TEST_LoadRecord(ObjectType* type, const std::string& bytes);
 
+// The script variable of that name in the state (-1 when the script has
+// none or there is no script).
+struct ScriptRecord;
+struct ScriptState;
+int32_t TEST_ScriptVariable(const ScriptRecord* script, const ScriptState& state, const char* name);
+
 // Lends a service table that records the HUD counters flashed and the
 // achievements unlocked, and takes it back at the end.
 class ServiceRecorder {

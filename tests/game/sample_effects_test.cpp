@@ -85,8 +85,14 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
     AISCRIPT_SendEvent(shellBox, player, "picked up");
     OBJECT_TickObjects(); // the event runs in the pick-up's tick
     EXPECT_TRUE(All("ShellBox").empty());
-    ASSERT_EQ(player->inventory.size(), 1u);
-    EXPECT_EQ(dynamic_cast<CAmmoObject*>(player->inventory[0])->amount, 8);
+    // Beside the start weapon, the shells.
+    ASSERT_EQ(player->inventory.size(), 2u);
+    const CAmmoObject* shells = nullptr;
+    for (CObject* item : player->inventory)
+        if (!shells)
+            shells = dynamic_cast<CAmmoObject*>(item);
+    ASSERT_NE(shells, nullptr);
+    EXPECT_EQ(shells->amount, 8);
     EXPECT_EQ(ServiceRecorder::achievements, std::vector<int32_t>{61});
 
     int32_t lowest = sentry->position.y, highest = sentry->position.y;

@@ -42,10 +42,14 @@ protected:
     }
     static void Load(const char* map)
     {
+        // The capture ends before any check, so a failed load shows what
+        // the loader printed.
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(MAP_ChangeMap(map));
-        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
-        testing::internal::GetCapturedStdout();
+        const bool changed = MAP_ChangeMap(map);
+        const bool running = changed && GameWorld::TickUntil(MAPSTATE_RUNNING);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(changed) << printed;
+        ASSERT_TRUE(running) << printed;
     }
     static std::vector<CMapObject*> Grunts()
     {
@@ -123,7 +127,12 @@ TEST_F(SampleMonsters, AGruntHitTwiceIsDamagedThenKilled)
     EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1) << "killed, not damaged";
     EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"AddKill"}));
     EXPECT_EQ(player->score, 100u);
-    EXPECT_EQ(player->killChain, 0u) << "without a weapon's delay the chain ends at the player's next tick";
+    // The chain holds for the delay of the weapon in hand, then ends.
+    ASSERT_NE(player->currentWeapon, nullptr);
+    ASSERT_GT(player->killChainDelay, 1u);
+    EXPECT_EQ(player->killChain, 1u);
+    MonsterWorld::Tick(int(player->killChainDelay) + 1);
+    EXPECT_EQ(player->killChain, 0u);
     // Dead, it blocks no more and stands still.
     const FixedVector at = grunt->position;
     MonsterWorld::Tick(30);

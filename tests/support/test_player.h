@@ -6,8 +6,8 @@
 
 #include "game/game_classes.h"
 #include "game/item_objects.h"
-#include "game/pending_gameplay.h"
 #include "game/player.h"
+#include "game/weapon_object.h"
 #include "script/runtime/face_action_object.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -32,8 +32,9 @@ inline CAmmoObject& TEST_GiveAmmunition(CPlayer& player, int32_t amount, int32_t
 {
     ObjectType* bullets = OBJECTTYPE_GetBuiltinType(BUILTIN_AMMOOBJECT);
     if (!player.currentWeapon) {
-        player.currentWeapon = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT));
-        WEAPONOBJECT_SetAmmoType(player.currentWeapon, bullets);
+        CWeaponObject* weapon = WEAPONOBJECT_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT)));
+        weapon->ammoType = bullets;
+        player.currentWeapon = weapon;
     }
     CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(OBJECT_CreateObject(bullets));
     ammo->amount = amount;

@@ -1,6 +1,7 @@
 // The objectdef keys of mesh map objects and mesh weapons: what each stores
 // in its type's default instance, what new objects copy from there, and the
 // malformed values that stop the game.
+#include "core/error.h"
 #include "core/text.h"
 #include "game/mesh_map_object.h"
 #include "game/weapon_object.h"
@@ -18,12 +19,13 @@ protected:
     void SetUp() override
     {
         MESHMAPOBJECT_LendClass();
-        MESHWEAPON_LendClass();
+        WEAPONOBJECT_LendClasses();
     }
     void TearDown() override
     {
         OBJECTTYPE_Destruct();
         OBJECTTYPE_SetBuiltinClass("MeshMapObject", nullptr);
+        OBJECTTYPE_SetBuiltinClass("WeaponObject", nullptr);
         OBJECTTYPE_SetBuiltinClass("MeshWeaponObject", nullptr);
     }
 };
@@ -102,6 +104,9 @@ Launcher : MeshWeaponObject
     lagpositionoffset = 0.25
     lagangleoffset = 2
     textureoverride = "steel.png", "gold.png"
+}
+ScriptedLauncher : Launcher
+{
     script = "launcher.txt"
 }
 )"}});
@@ -123,7 +128,17 @@ Launcher : MeshWeaponObject
     EXPECT_FLOAT_EQ(weapon->lagPositionOffset, 0.25f);
     EXPECT_FLOAT_EQ(weapon->lagAngleOffset, 2.0f);
     EXPECT_EQ(weapon->owner, nullptr);
-    EXPECT_STREQ(type->script, "launcher.txt");
+    // A script the weapon scripts lack stops the weapon's creation.
+    ObjectType* scripted = OBJECTTYPE_FindType("ScriptedLauncher");
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_STREQ(scripted->script, "launcher.txt");
+    try {
+        OBJECT_CreateObject(scripted);
+        ADD_FAILURE() << "a weapon without its script";
+    } catch (const CRecoverableError& error) {
+        EXPECT_STREQ(error.Text(), "CWeaponObject::Initialize: Couldn't find script \"launcher.txt\" for weapon "
+                                   "object \"ScriptedLauncher\"!");
+    }
     OBJECT_DeleteAllObjects();
 }
 

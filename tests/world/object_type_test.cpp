@@ -12,6 +12,7 @@
 #include "game/sound_object.h"
 #include "game/spawner_object.h"
 #include "game/wave_missile_object.h"
+#include "game/weapon_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -299,8 +300,8 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     }
     ASSERT_FALSE(files.empty());
     // The sample's map object, corona, mesh, particle, sound, laser, wave
-    // missile and item types give keys of their gameplay classes (sizes,
-    // flags, texture, meshes, colours, times, amounts).
+    // missile, item and weapon types give keys of their gameplay classes
+    // (sizes, flags, texture, meshes, colours, times, amounts).
     MAPOBJECT_LendClass();
     CORONA_LendClass();
     MESHMAPOBJECT_LendClass();
@@ -314,12 +315,14 @@ TEST_F(ObjectTypes, SampleDefinitionsLoad)
     ITEMS_LendClasses();
     PLAYER_LendClass();
     POWERUP_LendClass();
+    WEAPONOBJECT_LendClasses();
     TEST_BuildTypes(files);
     for (const char* name : {"MapObject", "CoronaObject", "MeshMapObject", "ParticleObject", "DecalObject",
                              "SoundObject",
                              "SpawnerObject", "SentryObject", "WaveMissileObject", "LaserObject", "AmmoObject",
                              "ArmorObject", "HealthObject", "ArtifactObject", "TreasureObject", "ExtraLifeObject",
-                             "Player", "Camera", "PowerupObject"})
+                             "Player", "Camera", "PowerupObject",
+                             "WeaponObject", "MeshWeaponObject"})
         OBJECTTYPE_SetBuiltinClass(name, nullptr);
     // Inheritance, replacement and every kind of key show in the sample.
     const ObjectType* imp = OBJECTTYPE_FindType("Imp");

@@ -2,9 +2,8 @@
 // loop steps: "record E1L1" with a few hundred ticks of play, the recording
 // saved as the end of the map saves it and played back with "replay" to the
 // same map time; then a quicksave, play on, and "save_quickload" bringing
-// the map's saved state back. The player and the intermission are not built
-// yet, so the input the player would record is recorded here, and the
-// recording is saved as leaving the intermission will save it.
+// the map's saved state back. The controls are pressed a tick at a time, and
+// the recording is saved as leaving the intermission saves it.
 #include "core/args.h"
 #include "core/command.h"
 #include "core/console.h"
@@ -21,6 +20,7 @@
 #include "platform/services/remote_storage.h"
 #include "platform/services/services.h"
 #include "tests/support/test_support.h"
+#include "script/runtime/game_script.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,15 @@ bool PassUntil(uint32_t mapState)
     for (int i = 0; i < 20000 && MAP_GetMapState() != mapState; ++i)
         Pass();
     return MAP_GetMapState() == mapState;
+}
+
+// The game script holds the player while the map fades in; the input of
+// those ticks is recorded, and emptied before the player moves.
+bool PassWhileHeld()
+{
+    for (int i = 0; i < 2000 && GAMESCRIPT_GetFreezeAction() != 0; ++i)
+        Pass();
+    return GAMESCRIPT_GetFreezeAction() == 0;
 }
 
 void RunCommands(const char* commands)
@@ -81,6 +90,7 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     RunCommands("record E1L1");
     ASSERT_EQ(REPLAY_GetRecordingState(), uint32_t(REPLAYRECORDING_RECORDING));
     ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    ASSERT_TRUE(PassWhileHeld());
     const uint32_t recordStart = MAP_GetMapTime();
     std::vector<uint32_t> buttons;
     // The player records its input record every tick: the controls pressed
@@ -98,6 +108,7 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     RunCommands("replay replay0000");
     ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
     ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    ASSERT_TRUE(PassWhileHeld());
     const uint32_t playStart = MAP_GetMapTime();
     uint32_t playedTime = 0;
     std::vector<uint32_t> played;

@@ -5,14 +5,13 @@
 
 #include "core/cvars.h"
 #include "core/game.h"
-#include "world/map.h"
 #include "core/memory_file.h"
 #include "core/parser.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
 #include "game/item_objects.h"
-#include "game/pending_gameplay.h"
 #include "game/weapon_object.h"
+#include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/stream.h"
@@ -279,8 +278,9 @@ TEST_F(Hud, PanelClampsItsNumbersAndTheClockShowsWithoutTheHud)
     // A weapon whose ammunition the player carries twice: without a clip
     // (amount of its maximum), and with one (clip of the amount).
     ObjectType* bullets = OBJECTTYPE_GetBuiltinType(BUILTIN_AMMOOBJECT);
-    CObject* weapon = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT));
-    WEAPONOBJECT_SetAmmoType(weapon, bullets);
+    CWeaponObject* weapon = WEAPONOBJECT_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT)));
+    ASSERT_NE(weapon, nullptr);
+    weapon->ammoType = bullets;
     Player().currentWeapon = weapon;
     const struct {
         int32_t amount, maxAmount, clip;

@@ -1,7 +1,8 @@
 // Meshes drawn on the built sample data: the crate, the monster in two
 // poses (outlined, and its skinning held against skinning on the CPU), the
-// weapon view model with its black edge, and a particle's sprite-sheet
-// cell. The pictures are written to tests/ in the build folder.
+// weapon view model with its black edge, the five sample weapons' view
+// models as they fire, and a particle's sprite-sheet cell. The pictures are
+// written to tests/ in the build folder.
 #include "core/args.h"
 #include "core/file.h"
 #include "core/game.h"
@@ -79,6 +80,36 @@ protected:
         thing->SetUnlitLighting();
         thing->LinkMeshInstance();
         return thing;
+    }
+
+    // A player to hold weapons: 16 units in radius, 56 tall, unlit.
+    CPlayer* Holder()
+    {
+        CPlayer* player = new CPlayer;
+        m_objects.push_back(player);
+        player->Initialize();
+        player->radius = 16 << 16;
+        player->height = 56 << 16;
+        player->SetUnlitLighting();
+        return player;
+    }
+
+    // A mesh weapon of the mesh owned by the player, set up by configure
+    // before its mesh and frames are linked.
+    CMeshWeaponObject* Held(CPlayer* player, const char* mesh, const std::function<void(CMeshWeaponObject&)>& configure)
+    {
+        CMeshWeaponObject* weapon = new CMeshWeaponObject;
+        m_weapons.push_back(weapon);
+        weapon->Initialize();
+        TEXT_Copy(weapon->meshName, mesh);
+        TEXT_Copy(weapon->muzzleBone, "Muzzle");
+        weapon->owner = player;
+        configure(*weapon);
+        weapon->PrecacheMesh();
+        weapon->LinkMesh("test", false);
+        MESH_PrecacheTextures();
+        weapon->LinkMeshInstance();
+        return weapon;
     }
 
     // The camera and the things' shading ramp, as the frame sets them.
@@ -361,28 +392,15 @@ TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)
     const uint32_t W = RENDERER_GetDisplayWidth(), H = RENDERER_GetDisplayHeight();
     RenderTarget target(W, H);
     Camera({0, 0, -10}, {0, 0, 0}, float(W), float(H));
-    CPlayer* player = new CPlayer;
-    m_objects.push_back(player);
-    player->Initialize();
-    player->radius = 16 << 16;
-    player->height = 56 << 16;
-    player->SetUnlitLighting();
-    CMeshWeaponObject* weapon = new CMeshWeaponObject;
-    m_weapons.push_back(weapon);
-    weapon->Initialize();
-    TEXT_Copy(weapon->meshName, "weapon.x");
-    TEXT_Copy(weapon->muzzleBone, "Muzzle");
-    TEXT_Copy(weapon->pivotBone, "Pivot");
-    weapon->owner = player;
-    weapon->lagPositionOffset = weapon->lagAngleOffset = 1.0f;
-    for (int axis = 0; axis < 3; ++axis)
-        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
-    const float offset[3] = {4.5f, -4.0f, 3.0f};
-    std::copy(offset, offset + 3, weapon->offset);
-    weapon->PrecacheMesh();
-    weapon->LinkMesh("test", false);
-    MESH_PrecacheTextures();
-    weapon->LinkMeshInstance();
+    CPlayer* player = Holder();
+    CMeshWeaponObject* weapon = Held(player, "weapon.x", [](CMeshWeaponObject& held) {
+        TEXT_Copy(held.pivotBone, "Pivot");
+        held.lagPositionOffset = held.lagAngleOffset = 1.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            held.scale[axis] = held.fitScale[axis] = 1.0f;
+        const float offset[3] = {4.5f, -4.0f, 3.0f};
+        std::copy(offset, offset + 3, held.offset);
+    });
     ASSERT_NE(weapon->frameCopy, nullptr);
     player->SetWeapon(weapon);
     EXPECT_EQ(player->weaponBoneMatrix, nullptr);
@@ -418,6 +436,53 @@ TEST_F(MeshDrawing, TheWeaponIsDrawnOverTheSceneWithItsBlackEdgeAndFlash)
     GfxMatrix view;
     GFX_GetTransform(GFX_TS_VIEW, &view);
     EXPECT_EQ(memcmp(&view, &m_view, sizeof(view)), 0);
+}
+
+TEST_F(MeshDrawing, TheSampleViewModelsHangFromTheirCameraBoneAndFlashAsTheyFire)
+{
+    const uint32_t W = RENDERER_GetDisplayWidth(), H = RENDERER_GetDisplayHeight();
+    RenderTarget target(W, H);
+    Camera({0, 0, -10}, {0, 0, 0}, float(W), float(H));
+    CPlayer* player = Holder();
+    const struct {
+        const char* mesh;
+        bool flash;
+    } models[] = {{"hyperblade.x", false}, {"pistol.x", true}, {"shotgun.x", true}, {"pulsar.x", true},
+                  {"bazooka.x", true}};
+    for (const auto& model : models) {
+        CMeshWeaponObject* weapon =
+            Held(player, model.mesh, [](CMeshWeaponObject& held) { TEXT_Copy(held.cameraBone, "Camera"); });
+        ASSERT_NE(weapon->frameCopy, nullptr) << model.mesh;
+        player->SetWeapon(weapon);
+        ASSERT_NE(player->weaponBoneMatrix, nullptr) << model.mesh;
+        // The first frame of a shot: the flash at its largest.
+        ASSERT_TRUE(weapon->SetAnimation("fire", -1, WEAPONANIM_FLAG_NOBLEND)) << model.mesh;
+        weapon->UpdateAnimation();
+        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+        weapon->Render();
+        std::string picture = std::string("mesh_viewmodel_") + model.mesh;
+        picture.replace(picture.size() - 2, 2, ".png");
+        GFX_SaveTextureToFile((std::string(QUARN_TEST_BUILD_DIR) + "/tests/" + picture).c_str(), GFX_IFF_PNG,
+                              target.texture);
+        // Held in the lower right of the view, the flash at its muzzle.
+        const std::vector<uint32_t> pixels = target.Pixels();
+        size_t lowerRight = 0, elsewhere = 0, flash = 0;
+        for (uint32_t y = 0; y < H; ++y)
+            for (uint32_t x = 0; x < W; ++x) {
+                const uint32_t pixel = pixels[y * W + x];
+                if (IsBackground(pixel))
+                    continue;
+                (x >= W / 2 && y >= H / 3 ? lowerRight : elsewhere)++;
+                const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                flash += r > 150 && r > b + 60 && g > b + 40;
+            }
+        EXPECT_GT(lowerRight, size_t(W) * H / 100) << model.mesh;
+        EXPECT_GT(lowerRight, elsewhere) << model.mesh;
+        if (model.flash) {
+            EXPECT_GT(flash, 50u) << model.mesh;
+        }
+        player->SetWeapon(nullptr);
+    }
 }
 
 TEST_F(MeshDrawing, AParticleShowsItsFramesCellOfTheSpriteSheet)

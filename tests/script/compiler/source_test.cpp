@@ -228,7 +228,7 @@ TEST(SampleData, EveryScriptCompiles)
     ScriptFolders folders(sample);
     FatalErrorCatcher catcher;
     EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), std::to_string(aiScripts) + " AI scripts"));
-    EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "2 weapon scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "5 weapon scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "3 face action scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));
     ASSERT_NE(GAMESCRIPT_GetCurrentScript(), nullptr);

@@ -529,6 +529,7 @@ ScriptServiceAccess MakeServiceAccess()
     s.ResetTreasure = [] { Log("ResetTreasure"); };
     s.StartGameOver = [] { Log("StartGameOver"); };
     s.GetReplayRecordingState = [] { return ScriptWorld::replayRecording; };
+    s.RecordReload = [] { Log("RecordReload"); };
     s.PrecacheMenuTextures = [] { Log("PrecacheMenuTextures"); };
     s.ResyncTicks = [] { Log("ResyncTicks"); };
     s.OpenMainMenu = [] { Log("OpenMainMenu"); };

@@ -26,7 +26,8 @@ protected:
     std::string ExtraTypes() override
     {
         return "TestPistol : WeaponObject { }\nTestShotgun : MeshWeaponObject { }\n"
-               "muzzlesmoke : ParticleObject { }\nslug : MapObject { height = 6 }\n";
+               "muzzlesmoke : ParticleObject { }\nslug : MapObject { height = 6 }\n"
+               "BulletImpact : MapObject { }\nPistolTracer : LaserObject { }\n";
     }
     void SetUp() override
     {
@@ -110,9 +111,9 @@ TEST_F(Weapons, ThePistolRaisesFiresAndReloads)
     Tick(pistol, 2);
     EXPECT_TRUE(In(pistol, "fire"));
     EXPECT_EQ(pistol->ammo.clip, 1);
-    EXPECT_TRUE(Called("HitscanAttack 10 1.40625 0.703125 4096 0"));
-    EXPECT_TRUE(Called("SpawnWeaponParticles muzzlesmoke 6 0 0 muzzle"));
-    EXPECT_TRUE(Called("SetRumble 20000 20000 6 0"));
+    EXPECT_TRUE(Called("HitscanAttack 10 1.40625 0.703125 268435456 0"));
+    EXPECT_TRUE(Called("SpawnWeaponParticles muzzlesmoke 6 flag 0 0 muzzle"));
+    EXPECT_TRUE(Called("SetRumble 20000 6 20000 6"));
     // The clip fell to the low-ammunition level.
     EXPECT_TRUE(Called("ShowHudMessage (none) 4 0"));
     ASSERT_NE(pistol->light, nullptr);

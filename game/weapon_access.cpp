@@ -1,0 +1,162 @@
+// What the script runtimes reach of the weapons through their seam
+// (script/runtime/script_access.h): the owner, the script, the view model's
+// animations and bones, the victory mesh, the effect types, the attacks,
+// the weapon's particles, its ammunition item and its dynamic light. Each
+// entry does nothing (or answers false or none) for an object that is no
+// weapon, or no mesh weapon where it needs one.
+#include "game/weapon_object.h"
+
+#include "core/angle.h"
+#include "core/text.h"
+#include "game/item_objects.h"
+#include "game/map_object.h"
+#include "game/particles.h"
+#include "game/player.h"
+#include "platform/gfx/animation_controller.h"
+#include "script/runtime/script_access.h"
+#include "world/mesh.h"
+
+#include <cmath>
+
+static const char* const weaponaccess_VICTORY_MESH = "weaponless_victory.x";
+
+// Replaces the view model by the weaponless victory mesh: its own
+// controller and frames, no animation yet, the player's view on its bones.
+static bool weaponaccess_ChangeToVictoryMesh(CMeshWeaponObject& weapon)
+{
+    MeshRecord* victory = MESH_FindMesh(weaponaccess_VICTORY_MESH);
+    if (!victory)
+        victory = MESH_LoadMesh(weaponaccess_VICTORY_MESH);
+    if (!victory || !victory->frameRoot)
+        return false;
+    CPlayer* player = dynamic_cast<CPlayer*>(weapon.owner);
+    if (player && player->currentWeapon == &weapon)
+        player->SetWeapon(nullptr);
+    weapon.FreeMeshInstance();
+    TEXT_Copy(weapon.meshName, weaponaccess_VICTORY_MESH);
+    weapon.mesh = victory;
+    weapon.trackAnimation[0][0] = weapon.trackAnimation[1][0] = weapon.secondaryAnimation[0] = 0;
+    weapon.animationState = WEAPONANIM_NONE;
+    weapon.animationTime = weapon.animationPeriod = 0.0;
+    weapon.currentTrack = 0;
+    const float r = float(weapon.radius) / 65536.0f;
+    RENDERER_SetupMeshScale(victory, r, r, r, weapon.fitScale);
+    weapon.LinkMeshInstance();
+    if (player && !player->currentWeapon)
+        player->SetWeapon(&weapon);
+    return true;
+}
+
+// Particles of the weapon. The weapon's own (flag) are drawn with the view
+// model at its muzzle: they start there, offset across and up, and fly
+// ahead. The others start in the world at the muzzle (atMuzzle, a mesh
+// weapon) or at the owner's spawn point, offset across and up, launched
+// along the view.
+static void weaponaccess_SpawnParticles(CWeaponObject& weapon, ObjectType* type, int32_t count, bool own,
+                                        int32_t across, int32_t up, bool atMuzzle)
+{
+    if (own) {
+        PARTICLE_SpawnParticles(type, FixedVector{across, up, 0}, 0, 0, nullptr, count, true);
+        return;
+    }
+    const CMapObject* owner = MAPOBJECT_GetMapObject(weapon.owner);
+    if (!owner)
+        return;
+    FixedVector origin = owner->vectorA;
+    uint32_t yaw = uint32_t(owner->vectorB.x), pitch = uint32_t(owner->vectorB.y);
+    GfxMatrix muzzle;
+    CMeshWeaponObject* meshWeapon = MESHWEAPON_Get(&weapon);
+    if (atMuzzle && meshWeapon && MESHWEAPON_GetBoneWorldMatrix(meshWeapon, meshWeapon->muzzleBone, muzzle)) {
+        origin = {int32_t(std::lround(muzzle.m[3][0] * 65536.0)), int32_t(std::lround(muzzle.m[3][1] * 65536.0)),
+                  int32_t(std::lround(muzzle.m[3][2] * 65536.0))};
+        yaw = owner->angles[0];
+        pitch = owner->angles[1];
+    }
+    // Across is to the right of the view.
+    origin.x = int32_t(uint32_t(origin.x) + uint32_t(int32_t(std::lround(across * ANGLE_Cos(yaw)))));
+    origin.y = int32_t(uint32_t(origin.y) + uint32_t(up));
+    origin.z = int32_t(uint32_t(origin.z) - uint32_t(int32_t(std::lround(across * ANGLE_Sin(yaw)))));
+    PARTICLE_SpawnParticles(type, origin, yaw, pitch, nullptr, count, false);
+}
+
+void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access)
+{
+    using W = CWeaponObject;
+    using M = CMeshWeaponObject;
+    access.GetWeaponOwner = [](const CObject* o) -> CObject* {
+        const W* weapon = WEAPONOBJECT_Get(o);
+        return weapon ? weapon->owner : nullptr;
+    };
+    access.GetWeaponScript = [](const CObject* o) -> const ScriptRecord* {
+        const W* weapon = WEAPONOBJECT_Get(o);
+        return weapon ? weapon->script : nullptr;
+    };
+    access.GetWeaponScriptState = [](CObject* o) -> ScriptState* {
+        W* weapon = WEAPONOBJECT_Get(o);
+        return weapon ? &weapon->scriptState : nullptr;
+    };
+    access.ChangeToBestWeapon = [](CObject* player) {
+        return WEAPONOBJECT_ChangeToBestWeapon(dynamic_cast<CPlayer*>(player));
+    };
+    access.SetWeaponAnimation = [](CObject* o, const char* name, int32_t ticks, int32_t flags) {
+        M* weapon = MESHWEAPON_Get(o);
+        return weapon && weapon->SetAnimation(name, ticks, flags);
+    };
+    access.SetWeaponSecondaryAnimation = [](CObject* o, const char* name) {
+        M* weapon = MESHWEAPON_Get(o);
+        return weapon && weapon->SetSecondaryAnimation(name);
+    };
+    access.SetBoneRotation = [](CObject* o, const char* bone, uint32_t perTick, bool byFinisher) {
+        if (M* weapon = MESHWEAPON_Get(o))
+            weapon->SetBoneRotation(bone, perTick, byFinisher);
+    };
+    access.RampAnimationSpeed = [](CObject* o, float speed, float target, float seconds) {
+        M* weapon = MESHWEAPON_Get(o);
+        GfxAnimationController* controller = weapon ? weapon->animationController : nullptr;
+        if (!controller)
+            return;
+        const uint32_t track = weapon->currentTrack & 1;
+        controller->SetTrackSpeed(track, speed);
+        controller->KeyTrackSpeed(track, target, controller->GetTime(), seconds, GFX_TRANSITION_LINEAR);
+    };
+    access.ChangeToVictoryMesh = [](CObject* o) {
+        M* weapon = MESHWEAPON_Get(o);
+        return weapon && weaponaccess_ChangeToVictoryMesh(*weapon);
+    };
+    access.SetWeaponEffectType = [](CObject* o, int32_t which, ObjectType* type) {
+        if (W* weapon = WEAPONOBJECT_Get(o))
+            (which == 0 ? weapon->impactHandler : weapon->hitscanTrail) = type;
+    };
+    access.HitscanAttack = [](CObject* o, int32_t damage, float horizontal, float vertical, int32_t range,
+                              int32_t flags) {
+        WEAPONOBJECT_HitscanAttack(WEAPONOBJECT_Get(o), damage, horizontal, vertical, range, flags);
+    };
+    access.ProjectileAttack = [](CObject* o, ObjectType* type, float horizontal, float vertical, int32_t flags) {
+        WEAPONOBJECT_ProjectileAttack(WEAPONOBJECT_Get(o), type, horizontal, vertical, flags);
+    };
+    access.SlashAttack = [](CObject* o, int32_t rays, uint32_t angle, int32_t damage, int32_t range, bool flags) {
+        // The command's one flag asks for a chain finisher.
+        return WEAPONOBJECT_SlashAttack(WEAPONOBJECT_Get(o), rays > 0 ? uint32_t(rays) : 0u, angle, damage, range,
+                                        flags ? WEAPONATTACK_FINISHER : 0);
+    };
+    access.SpawnWeaponParticles = [](CObject* o, ObjectType* type, int32_t count, bool own, int32_t across,
+                                     int32_t up, bool atMuzzle) {
+        if (W* weapon = WEAPONOBJECT_Get(o))
+            weaponaccess_SpawnParticles(*weapon, type, count, own, across, up, atMuzzle);
+    };
+    access.GetWeaponAmmo = [](CObject* o, ScriptAmmo& ammo) { return WEAPONOBJECT_GetAmmo(WEAPONOBJECT_Get(o), ammo); };
+    access.SetWeaponAmmo = [](CObject* o, int32_t amount, int32_t clip) {
+        if (CAmmoObject* ammo = WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(o))) {
+            ammo->amount = amount;
+            ammo->clipAmount = clip;
+        }
+    };
+    access.GetWeaponLight = [](const CObject* o) -> CObject* {
+        const W* weapon = WEAPONOBJECT_Get(o);
+        return weapon ? weapon->dynamicLight : nullptr;
+    };
+    access.SetWeaponLight = [](CObject* o, CObject* light) {
+        if (W* weapon = WEAPONOBJECT_Get(o))
+            weapon->dynamicLight = light;
+    };
+}

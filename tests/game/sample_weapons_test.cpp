@@ -1,0 +1,179 @@
+// The sample data's five weapons in E1L1, from the build's data: "give
+// weapons" arms the player, each view model has its bones and animations,
+// and each weapon's script raises, fires and spends its ammunition.
+#include "core/command.h"
+#include "core/error.h"
+#include "core/text.h"
+#include "core/renderer.h"
+#include "game/item_objects.h"
+#include "game/laser_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "script/compiler/script_sets.h"
+#include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/script_access.h"
+#include "script/runtime/weapon_commands.h"
+#include "tests/game/game_world.h"
+#include "tests/game/weapon_world.h"
+#include "world/map.h"
+#include "world/mesh.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const WEAPONS[] = {"Hyperblade", "Pistol", "Shotgun", "Pulsar", "Bazooka"};
+
+size_t Count(const char* type)
+{
+    size_t count = 0;
+    CObjectIterator objects(type);
+    for (CObject* object = objects.Next(); object; object = objects.Next())
+        ++count;
+    return count;
+}
+
+class SampleWeapons : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!GameWorld::SampleDataBuilt())
+            GTEST_SKIP() << "the build made no sample data";
+        world = std::make_unique<GameWorld>(GameWorld::SampleData{});
+        RENDERER_Install(new CMeshBuildingRenderer);
+        COMMAND_QueueCommands("map E1L1");
+        COMMAND_Tick();
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        SCRIPTACCESS_SetServiceAccess(&services);
+        player = PLAYER_GetPlayer();
+        ASSERT_NE(player, nullptr);
+        player->health = 100;
+        player->viewHeight = 12 << 16;
+        // "give weapons" queues a give of each weapon and of its ammunition.
+        COMMAND_QueueCommands("give weapons");
+        for (int step = 0; step < 3; ++step)
+            COMMAND_Tick();
+    }
+    void TearDown() override
+    {
+        if (!world)
+            return;
+        SCRIPTACCESS_SetServiceAccess(nullptr);
+        OBJECT_DeleteAllObjects();
+        MESH_FreeAllMeshes();
+        world.reset();
+    }
+    CWeaponObject* Carried(const char* type)
+    {
+        for (CObject* item : player->inventory)
+            if (TEXT_EqualNoCase(item->type->name, type))
+                return WEAPONOBJECT_Get(item);
+        return nullptr;
+    }
+    int32_t Ammo(const char* type)
+    {
+        for (CObject* item : player->inventory)
+            if (TEXT_EqualNoCase(item->type->name, type))
+                if (const CAmmoObject* ammo = dynamic_cast<const CAmmoObject*>(item))
+                    return ammo->amount + ammo->clipAmount;
+        return -1;
+    }
+    static void Ticks(int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick)
+            OBJECT_TickObjects();
+    }
+    std::unique_ptr<GameWorld> world;
+    CPlayer* player = nullptr;
+    // The HUD messages shown: their slots.
+    static std::vector<int32_t> messages;
+    static ScriptServiceAccess Services()
+    {
+        ScriptServiceAccess lent = {};
+        lent.ShowHudMessage = [](const char*, TextureRecord*, int32_t slot, int32_t) { messages.push_back(slot); };
+        return lent;
+    }
+    ScriptServiceAccess services = Services();
+};
+
+std::vector<int32_t> SampleWeapons::messages;
+
+TEST_F(SampleWeapons, GiveWeaponsArmsThePlayerWithTheFiveAndTheirAmmunition)
+{
+    for (const char* name : WEAPONS) {
+        CMeshWeaponObject* weapon = MESHWEAPON_Get(Carried(name));
+        ASSERT_NE(weapon, nullptr) << name;
+        EXPECT_NE(weapon->script, nullptr) << name;
+        ASSERT_NE(weapon->frameCopy, nullptr) << name;
+        for (const char* bone : {"Camera", "Muzzle", "Pivot"})
+            EXPECT_NE(GFX_FrameFind(weapon->frameCopy, bone), nullptr) << name << " " << bone;
+        for (const char* animation : {"raise", "idle", "fire", "reload"})
+            EXPECT_TRUE(weapon->SetAnimation(animation, -1, 0)) << name << " " << animation;
+        EXPECT_GT(weapon->killChainDelay[0], 0) << name;
+    }
+    EXPECT_EQ(Ammo("BulletAmmo"), 24);
+    EXPECT_EQ(Ammo("ShellAmmo"), 8);
+    EXPECT_EQ(Ammo("PulseCellAmmo"), 30);
+    EXPECT_EQ(Ammo("RocketAmmo"), 5);
+    EXPECT_EQ(player->inventory.size(), 9u);
+    // The last given is in hand; "weapon_next" goes round the sort order.
+    ASSERT_EQ(player->currentWeapon, Carried("Bazooka"));
+    EXPECT_EQ(WEAPONOBJECT_FindStepWeapon(player, 1), Carried("Hyperblade"));
+    EXPECT_EQ(WEAPONOBJECT_FindStepWeapon(player, -1), Carried("Pulsar"));
+    // The camera bone carries the view.
+    EXPECT_NE(player->weaponBoneMatrix, nullptr);
+}
+
+TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
+{
+    const struct {
+        const char* weapon;
+        const char* ammo;
+        const char* leaves; // what its shots leave behind, or null
+    } cases[] = {
+        {"Pistol", "BulletAmmo", "PistolTracer"},
+        {"Shotgun", "ShellAmmo", nullptr},
+        {"Pulsar", "PulseCellAmmo", "PulsarBolt"},
+        {"Bazooka", "RocketAmmo", "Rocket"},
+        {"Hyperblade", nullptr, nullptr},
+    };
+    for (const auto& c : cases) try {
+        player->input.buttons = 0;
+        messages.clear();
+        WEAPONOBJECT_ChangeWeapon(player, c.weapon, true);
+        CMeshWeaponObject* weapon = MESHWEAPON_Get(player->currentWeapon);
+        ASSERT_EQ(weapon, Carried(c.weapon));
+        EXPECT_STREQ(weapon->trackAnimation[weapon->currentTrack], "raise") << c.weapon;
+        Ticks(30);
+        EXPECT_STREQ(weapon->trackAnimation[weapon->currentTrack], "idle") << c.weapon;
+        const int32_t before = c.ammo ? Ammo(c.ammo) : 0;
+        const int32_t swings = WeaponWorld::Variable(weapon, "swings");
+        player->input.buttons = 1;
+        bool left = c.leaves == nullptr;
+        for (int tick = 0; tick < 40; ++tick) {
+            OBJECT_TickObjects();
+            left = left || Count(c.leaves) > 0;
+        }
+        player->input.buttons = 0;
+        Ticks(60);
+        if (c.ammo) {
+            EXPECT_LT(Ammo(c.ammo), before) << c.weapon;
+        } else {
+            EXPECT_GT(WeaponWorld::Variable(weapon, "swings"), swings) << c.weapon;
+        }
+        EXPECT_TRUE(left) << c.weapon;
+        EXPECT_TRUE(weapon->scriptState.stack.Empty());
+        if (TEXT_EqualNoCase(c.weapon, "Bazooka")) {
+            EXPECT_EQ(messages, std::vector<int32_t>{4}) << "5 rockets, 2 fired: down to the warning level of 3";
+        }
+    } catch (const CRecoverableError& error) {
+        ADD_FAILURE() << c.weapon << ": " << error.Text();
+    }
+}
+
+} // namespace
