@@ -3,19 +3,34 @@
 #include "editor/app/workshop/workshop.h"
 #include "platform/services/service_calls.h"
 
-#include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
+
+CWorkshopWorker::CWorkshopWorker() = default;
+
+CWorkshopWorker::~CWorkshopWorker()
+{
+    Stop();
+}
 
 void CWorkshopWorker::Start(QObject* context, std::function<void()> tell)
 {
     if (m_thread.joinable())
-        m_thread.join(); // the last request's worker has told its dialog and ends
+        m_thread.join(); // the last request's worker has ended
     m_cancelled = false;
-    m_told = false;
-    m_context = context;
+    m_ended = false;
     m_tell = std::move(tell);
+    // One timer serves every request of a context (a tell may start the next
+    // request from inside the timer's own signal); its connection is bound to
+    // the context, so it never calls a context that has gone.
+    if (!m_poll || m_context != context) {
+        m_poll = std::make_unique<QTimer>();
+        QObject::connect(m_poll.get(), &QTimer::timeout, context, [this] { Poll(); });
+        m_context = context;
+    }
+    m_poll->start(10);
     m_thread = std::thread(&CWorkshopWorker::Run, this);
 }
 
@@ -28,6 +43,8 @@ void CWorkshopWorker::Stop()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_poll)
+        m_poll->stop();
 }
 
 void CWorkshopWorker::Run()
@@ -39,25 +56,22 @@ void CWorkshopWorker::Run()
         lock.lock();
         m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_cancelled; });
     }
-    if (m_cancelled)
-        return;
-    // The dialog's thread runs Tell; this thread waits until it has, or until
-    // the dialog stops it (then the queued call does nothing).
-    QMetaObject::invokeMethod(m_context, [this] { Tell(); }, Qt::QueuedConnection);
-    m_wake.wait(lock, [this] { return m_told || m_cancelled; });
+    if (!m_cancelled)
+        m_ended = true;
 }
 
-void CWorkshopWorker::Tell()
+void CWorkshopWorker::Poll()
 {
     {
         std::lock_guard lock(m_lock);
-        if (m_cancelled || m_told)
+        if (!m_ended || m_cancelled)
             return;
+        m_ended = false;
     }
+    // The worker has ended: join it here so that a tell that starts the
+    // next request finds it joined.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_poll->stop();
     m_tell();
-    {
-        std::lock_guard lock(m_lock);
-        m_told = true;
-    }
-    m_wake.notify_all();
 }
