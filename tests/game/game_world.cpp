@@ -12,20 +12,18 @@
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
-#include "script/compiler/ai_script_commands.h"
 #include "script/compiler/script_sets.h"
-#include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
-#include "script/runtime/weapon_commands.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
 #include "core/main/map_file_check.h"
+#include "tests/support/script_runtimes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +102,7 @@ void GameWorld::Start(const std::vector<std::string>&)
     TIMER_Construct();
     ANGLE_Construct();
     testing::internal::CaptureStdout();
-    AISCRIPTCOMMAND_Construct();
-    AISCRIPTCOMMAND_InstallHandlers();
-    AISCRIPT_Construct();
-    // The player's start weapon and every weapon given run weapon scripts.
-    WEAPONSCRIPTCOMMAND_Construct();
-    WEAPONSCRIPTCOMMAND_InstallHandlers();
-    WEAPONSCRIPT_Construct();
+    TEST_ConstructScriptRuntimes();
     testing::internal::GetCapturedStdout();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
@@ -146,10 +138,7 @@ GameWorld::~GameWorld()
     OBJECTTYPE_Destruct();
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetWorldAccess(nullptr);
-    WEAPONSCRIPT_Destruct();
-    WEAPONSCRIPTCOMMAND_Destruct();
-    AISCRIPT_Destruct();
-    AISCRIPTCOMMAND_Destruct();
+    TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
     TIMER_Destruct();

@@ -70,7 +70,7 @@ TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHard
     const struct {
         int32_t skill;
         size_t grunts;
-    } cases[] = {{2, 2}, {3, 1}, {4, 1}, {0, 2}};
+    } cases[] = {{2, 3}, {3, 2}, {4, 2}, {0, 3}};
     for (const auto& c : cases) {
         gm_skill.SetValue(c.skill);
         MonsterWorld::services.clear();
@@ -78,13 +78,17 @@ TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHard
         std::vector<CMapObject*> grunts = Grunts();
         ASSERT_EQ(grunts.size(), c.grunts) << "skill " << c.skill;
         EXPECT_EQ(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), "AddMonster"),
-                  std::ptrdiff_t(3))
-            << "both grunts and the sentry are made; one grunt goes again";
+                  std::ptrdiff_t(4))
+            << "the three grunts and the sentry are made; one grunt goes again";
         MonsterWorld::Tick(600);
         for (const CMapObject* grunt : Grunts()) {
-            EXPECT_EQ(grunt->position.y, 0) << "on the floor";
-            ASSERT_NE(grunt->standingFace, -1);
-            EXPECT_EQ(MAP_GetFace(uint32_t(grunt->standingFace))->plane.b, 65536);
+            // At rest on level ground, or on a crate it climbed.
+            if (grunt->standingObject) {
+                EXPECT_STREQ(grunt->standingObject->type->name, "SampleCrate");
+            } else {
+                ASSERT_NE(grunt->standingFace, -1);
+                EXPECT_EQ(MAP_GetFace(uint32_t(grunt->standingFace))->plane.b, 65536);
+            }
             EXPECT_EQ(MonsterWorld::State(grunt), "walk") << "its script runs";
             EXPECT_NE(grunt->position.x * 3 + grunt->position.z, grunt->previousPosition.x * 3 + grunt->previousPosition.z)
                 << "it walked";

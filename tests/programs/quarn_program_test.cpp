@@ -579,14 +579,14 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
     EXPECT_EQ(lines[1], "================");
     EXPECT_EQ(lines[2], "  Loading map music...");
     EXPECT_EQ(lines.back(), "  Precaching meshes...");
-    for (const char* line : {"  Num faces: 91", "  Thing type: PlayerStart", "  Thing type: LightObject",
+    for (const char* line : {"  Num faces: 97", "  Thing type: PlayerStart", "  Thing type: LightObject",
                              "  Thing type: SampleCrate", "  Thing type: Grunt", "  Parsing script data...", "  Spawning player...",
                              "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
                              "  Running \"open\" scripts..."})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("  Thing type: ", 0) == 0; }),
-              23);
+              25);
 }
 
 TEST(QuarnProgram, QuittingDuringALoadWaitsForTheLoadingThread)

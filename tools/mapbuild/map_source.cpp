@@ -137,6 +137,8 @@ static void mapbuild_BoxBlock(BuildState& state)
             p.activation = uint32_t(mapbuild_Integer("an activation", 0, 4));
         else if (key == "activatedby")
             p.activatedBy = uint8_t(mapbuild_Integer("activated-by flags", 0, 15));
+        else if (key.size() == 4 && key.compare(0, 3, "arg") == 0 && key[3] >= '0' && key[3] <= '4')
+            mapbuild_Text(p.args[key[3] - '0'], "a face action argument");
         else if (key == "effects")
             p.shaderEffects = mapbuild_Word("shader effects");
         else if (key == "nobottom")

@@ -21,7 +21,6 @@
 #include "game/light_object.h"
 #include "game/player_start.h"
 #include "platform/services/service_calls.h"
-#include "script/compiler/ai_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
@@ -35,6 +34,7 @@
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
+#include "tests/support/script_runtimes.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +107,7 @@ void PlayWorld::Start()
     TIMER_Construct();
     ANGLE_Construct();
     GAME_Construct();
-    // The map objects bind their scripts as they are made.
-    AISCRIPTCOMMAND_Construct();
-    AISCRIPTCOMMAND_InstallHandlers();
-    AISCRIPT_Construct();
+    TEST_ConstructScriptRuntimes();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -153,8 +150,7 @@ PlayWorld::~PlayWorld()
     SKILL_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
-    AISCRIPT_Destruct();
-    AISCRIPTCOMMAND_Destruct();
+    TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
     TIMER_Destruct();

@@ -55,7 +55,7 @@ TEST(RendererScene, DecalsLieOnE1L1sFloorAndWall)
         const char* type;
         float x, z; // on the floor, ahead of the eye
     };
-    const Mark floor[] = {{"Scorch", -10, 110}, {"BloodSplat", 16, 140}, {"Scorch", 40, 200}};
+    const Mark floor[] = {{"Scorch", -35, 110}, {"BloodSplat", 16, 140}, {"Scorch", 40, 200}};
     std::vector<std::pair<float, float>> marked;
     for (const Mark& mark : floor) {
         uint32_t face;

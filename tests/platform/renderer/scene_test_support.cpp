@@ -18,7 +18,6 @@
 #include "game/player_start.h"
 #include "game/render_view.h"
 #include "platform/gfx/image_io.h"
-#include "script/compiler/ai_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
@@ -28,6 +27,7 @@
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
+#include "tests/support/script_runtimes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,10 +49,7 @@ SampleGame::SampleGame()
     FILE_Construct();
     TIMER_Construct();
     ANGLE_Construct();
-    // The map objects bind their scripts as they are made.
-    AISCRIPTCOMMAND_Construct();
-    AISCRIPTCOMMAND_InstallHandlers();
-    AISCRIPT_Construct();
+    TEST_ConstructScriptRuntimes();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -98,8 +95,7 @@ SampleGame::~SampleGame()
     SURFACE_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
-    AISCRIPT_Destruct();
-    AISCRIPTCOMMAND_Destruct();
+    TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     TEXTURE_SetExtraTextureLookup(nullptr);
     TEXTURE_SetDecalTextureReceiver(nullptr);

@@ -1,0 +1,254 @@
+// E1L1 played through in process: the game's own start-up (no sound, an
+// offscreen window), then its main loop on a clock of its own, a tick or two
+// a pass,
+// with console lines given as a player would type them. The player walks to
+// the pistol ahead of the start, shoots the grunt beyond it and the target
+// that opens the door, and kills itself.
+#include "core/args.h"
+#include "core/command.h"
+#include "core/main/main.h"
+#include "core/main_loop.h"
+#include "core/random.h"
+#include "frontend/menus/menu_classes.h"
+#include "frontend/menus/menus.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/story/title.h"
+#include "game/item_objects.h"
+#include "game/map_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "platform/main_window.h"
+#include "platform/services/services.h"
+#include "script/compiler/script_record.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/script_access.h"
+#include "core/timer.h"
+#include "core/angle.h"
+#include "tests/support/test_support.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The loop's clock: it moves on a millisecond at every reading and by every
+// wait, from any thread, so the loop never waits for real time and each pass
+// runs a tick or two.
+class LoopClock : public CTimer {
+public:
+    uint32_t GetTime() override { return ++m_now; }
+    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
+
+private:
+    std::atomic<uint32_t> m_now{0};
+};
+
+// The game's services, with the ones this test watches recorded on the way.
+const ScriptServiceAccess* g_gameServices;
+ScriptServiceAccess g_services;
+void (*g_addKill)();
+void (*g_sendGameScriptEvent)(const char*);
+int g_kills;
+std::vector<std::string> g_gameScriptEvents;
+
+void WatchServices()
+{
+    g_gameServices = &SCRIPTACCESS_Services();
+    g_services = *g_gameServices;
+    g_addKill = g_services.AddKill;
+    g_sendGameScriptEvent = g_services.SendGameScriptEvent;
+    g_services.AddKill = [] {
+        ++g_kills;
+        if (g_addKill)
+            g_addKill();
+    };
+    g_services.SendGameScriptEvent = [](const char* name) {
+        g_gameScriptEvents.push_back(name);
+        if (g_sendGameScriptEvent)
+            g_sendGameScriptEvent(name);
+    };
+    SCRIPTACCESS_SetServiceAccess(&g_services);
+}
+
+// Runs passes until the condition holds, at most that many ticks; the ticks
+// it took, or -1.
+int PassUntil(const std::function<bool()>& condition, int ticks)
+{
+    for (int tick = 0; tick < ticks; ++tick) {
+        if (condition())
+            return tick;
+        MAIN_RunPass();
+    }
+    return condition() ? ticks : -1;
+}
+
+std::vector<CObject*> All(const char* type)
+{
+    std::vector<CObject*> objects;
+    CObjectIterator it(type);
+    for (CObject* object = it.Next(); object; object = it.Next())
+        objects.push_back(object);
+    return objects;
+}
+
+const CObject* Carried(const CPlayer& player, const char* type)
+{
+    for (const CObject* item : player.inventory)
+        if (item && item->type && strcmp(item->type->name, type) == 0)
+            return item;
+    return nullptr;
+}
+
+int32_t Bullets(const CPlayer& player)
+{
+    const auto* ammo = dynamic_cast<const CAmmoObject*>(Carried(player, "BulletAmmo"));
+    return ammo ? ammo->amount + ammo->clipAmount : -1;
+}
+
+// Turns the player's eyes onto the point, as the mouse would.
+void LookAt(CPlayer& player, double x, double y, double z)
+{
+    const double dx = x - player.position.x, dz = z - player.position.z;
+    const double dy = y - (double(player.position.y) + player.GetEyeHeight());
+    player.angles[0] = ANGLE_ArcTan(float(dx), float(dz));
+    player.angles[1] = ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz)));
+}
+
+std::string StateName(const CMapObject& object)
+{
+    if (!object.script || object.scriptState.currentState >= object.script->states.size())
+        return "";
+    return object.script->states[object.scriptState.currentState].name;
+}
+
+// The seam's entries that nothing lent: a table of function pointers read
+// one pointer at a time.
+template <class Access> std::vector<size_t> MissingEntries(const Access& access)
+{
+    static_assert(sizeof(Access) % sizeof(void (*)()) == 0, "a table of function pointers");
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < sizeof(Access) / sizeof(void (*)()); ++i) {
+        void (*entry)() = nullptr;
+        memcpy(&entry, reinterpret_cast<const char*>(&access) + i * sizeof(entry), sizeof(entry));
+        if (!entry)
+            missing.push_back(i);
+    }
+    return missing;
+}
+
+const char* ErrorText()
+{
+    const CMenu* menu = MENU_FindMenuByName("Error menu");
+    return menu && menu->GetText() ? menu->GetText() : "";
+}
+
+} // namespace
+
+TEST(Playthrough, E1L1PistolGruntAndKillSelf)
+{
+    TempFolder home;
+    setenv("APPDATA", home.Path().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    // The 3D scene is not drawn: software drawing of every frame would take
+    // most of the test's time, and nothing here looks at it.
+    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene", "0"};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(int(std::size(argv)), argv);
+    ASSERT_TRUE(WIN32_RegisterWindowClass());
+    ASSERT_TRUE(SERVICES_Init());
+    WIN32_CreateMainWindow(false);
+    MAIN_Construct();
+    if (TITLE_CheckCommandLine())
+        TITLE_StartIntro();
+    testing::internal::GetCapturedStdout();
+    TIMER_SetTimer(new LoopClock);
+    srand(1);
+    RANDOM_Seed(1);
+    MAIN_StartLoop();
+    // The game lends every entry its scripts call: none answers "is not
+    // available!".
+    EXPECT_EQ(MissingEntries(SCRIPTACCESS_Objects()), std::vector<size_t>{});
+    EXPECT_EQ(MissingEntries(SCRIPTACCESS_World()), std::vector<size_t>{});
+    EXPECT_EQ(MissingEntries(SCRIPTACCESS_Services()), std::vector<size_t>{});
+    WatchServices();
+
+    COMMAND_QueueCommands("map E1L1");
+    ASSERT_GE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000), 0);
+    // The grunt straight ahead, beyond the pistol, as it sets out.
+    CMapObject* grunt = nullptr;
+    for (CObject* object : All("Grunt")) {
+        CMapObject* candidate = MAPOBJECT_GetMapObject(object);
+        if (candidate && std::abs(candidate->position.x) < (8 << 16) && std::abs(candidate->position.z - (40 << 16)) < (8 << 16))
+            grunt = candidate;
+    }
+    ASSERT_NE(grunt, nullptr);
+    // The game script holds the player while the map fades in.
+    ASSERT_GE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 600), 0);
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(All("PistolPickup").size(), 1u);
+
+    // Forward to the pistol: it and its bullets are carried, the pistol is
+    // in hand and its pick-up gone.
+    COMMAND_QueueCommands("+forward");
+    EXPECT_GE(PassUntil([&] { return All("PistolPickup").empty(); }, 300), 0);
+    COMMAND_QueueCommands("-forward");
+    MAIN_RunPass();
+    ASSERT_NE(Carried(*player, "Pistol"), nullptr);
+    const int32_t bullets = Bullets(*player);
+    EXPECT_GT(bullets, 0);
+    ASSERT_NE(player->currentWeapon, nullptr);
+    EXPECT_STREQ(player->currentWeapon->type->name, "Pistol");
+
+    // Look at the grunt, lock on and fire until it dies: the kill is
+    // counted, the score rises by its reward and bullets are spent.
+    const uint32_t score = player->score;
+    const int32_t killsBefore = INTERMISSION_GetKills();
+    LookAt(*player, grunt->position.x, grunt->position.y + grunt->GetHeight() / 2.0, grunt->position.z);
+    COMMAND_QueueCommands("+aimlock; +fire");
+    EXPECT_GE(PassUntil([&] { return grunt->health <= 0; }, 900), 0);
+    COMMAND_QueueCommands("-fire; -aimlock");
+    MAIN_RunPass();
+    EXPECT_EQ(StateName(*grunt), "dead") << "its \"killed\" event ran";
+    EXPECT_EQ(g_kills, 1);
+    EXPECT_EQ(INTERMISSION_GetKills(), killsBefore + 1);
+    EXPECT_EQ(player->score, score + uint32_t(grunt->pointReward));
+    EXPECT_LT(Bullets(*player), bullets);
+    EXPECT_GT(Bullets(*player), 0) << "the pistol, not the blade, killed it";
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
+
+    // A shot at the target on the east wall opens the corridor's door.
+    ASSERT_TRUE(All("SampleDoor").empty());
+    LookAt(*player, 250 << 16, 84 << 16, -40 << 16);
+    COMMAND_QueueCommands("+fire");
+    EXPECT_GE(PassUntil([] { return !All("SampleDoor").empty(); }, 120), 0);
+    COMMAND_QueueCommands("-fire");
+    MAIN_RunPass();
+
+    // "kill_self": health 0, dead, and the game script hears of it.
+    g_gameScriptEvents.clear();
+    COMMAND_QueueCommands("kill_self");
+    MAIN_RunPass();
+    EXPECT_EQ(player->health, 0);
+    EXPECT_TRUE(player->mapFlags & PLAYER_DEAD);
+    EXPECT_NE(std::find(g_gameScriptEvents.begin(), g_gameScriptEvents.end(), "player died"),
+              g_gameScriptEvents.end());
+    EXPECT_STREQ(ErrorText(), "") << "no recoverable error";
+
+    SCRIPTACCESS_SetServiceAccess(g_gameServices);
+    MAIN_Destruct();
+}
