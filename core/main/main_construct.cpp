@@ -243,11 +243,7 @@ static void main_InstallMapHooks()
     map.clearEpisodeRun = PLAYER_ClearEpisodeRun;
     map.assignLights = LIGHT_AssignLights;
     map.linkLightsToObjects = LIGHT_LinkLightsToObjects;
-    map.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    map.setDecalFace = DECAL_SetFaceIndex;
-    map.decalRadius = DECAL_GetRadius;
-    map.offsetDecal = DECAL_OffsetVertices;
-    map.decalPiece = DECAL_GetPiece;
+    DECAL_LendMapHooks(map);
     map.loadingLoadImages = LOADING_LoadImages;
     map.loadingPickTipAndImage = LOADING_PickTipAndImage;
     map.loadingFinish = LOADING_Finish;

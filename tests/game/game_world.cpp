@@ -149,11 +149,7 @@ GameWorld::~GameWorld()
 void GAMEWORLD_LendDecalHooks()
 {
     MapHooks hooks = MAP_GetHooks();
-    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    hooks.setDecalFace = DECAL_SetFaceIndex;
-    hooks.decalRadius = DECAL_GetRadius;
-    hooks.offsetDecal = DECAL_OffsetVertices;
-    hooks.decalPiece = DECAL_GetPiece;
+    DECAL_LendMapHooks(hooks);
     MAP_SetHooks(hooks);
 }
 

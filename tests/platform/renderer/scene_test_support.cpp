@@ -64,11 +64,7 @@ SampleGame::SampleGame()
     MapHooks hooks;
     hooks.spawnPlayer = PLAYER_SpawnPlayer;
     hooks.assignLights = LIGHT_AssignLights;
-    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    hooks.setDecalFace = DECAL_SetFaceIndex;
-    hooks.decalRadius = DECAL_GetRadius;
-    hooks.offsetDecal = DECAL_OffsetVertices;
-    hooks.decalPiece = DECAL_GetPiece;
+    DECAL_LendMapHooks(hooks);
     MAP_SetHooks(hooks);
     MAP_Construct();
     RendererHooks renderer;
