@@ -231,7 +231,8 @@ bool objectparse_Powerup(EditorObjectType* type, const char* key, const char* va
     static const KeyRule keys[] = {{"duration", KEY_VALUE},     {"multiplier", KEY_VALUE},
                                    {"spreadamount", KEY_VALUE}, {"spreadangle", KEY_VALUE},
                                    {"mapshader", KEY_VALUE},    {"thingshader", KEY_VALUE},
-                                   {"weaponshader", KEY_VALUE}, {"postprocessshader", KEY_VALUE}};
+                                   {"weaponshader", KEY_VALUE}, {"postprocessshader", KEY_VALUE},
+                                   {"blurshader", KEY_VALUE}};
     return objectparse_Apply(OBJECTPARSE_RULES("CPowerupObject::ParseEntry", keys, objectparse_NO_FLAGS, false), type,
                              key, value, topLevel);
 }

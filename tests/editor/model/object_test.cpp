@@ -94,6 +94,7 @@ TEST_F(Objects, DefinitionsKeepWhatTheEditorUses)
         Rocket : WeaponObject { killchaindelay = { 1, 2, 3 } editorcolor = 1 2 3 +noautoswitch }
         Open : FaceActionObject { editorcategory = "Doors" +notagarg arg0label = "speed" arg4label = "Delay:" }
         Spark : ParticleObject { color = 255 128 0 -additive }
+        Rage : PowerupObject { poweruptype = damagemultiplier multiplier = 2 weaponshader = "rage" blurshader = true }
     )"),
               "");
     const EditorObjectType* crate = OBJECTTYPE_FindType("crate");
