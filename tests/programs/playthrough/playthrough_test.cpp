@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -83,16 +84,21 @@ void WatchServices()
     SCRIPTACCESS_SetServiceAccess(&g_services);
 }
 
-// Runs passes until the condition holds, at most that many ticks; the ticks
-// it took, or -1.
-int PassUntil(const std::function<bool()>& condition, int ticks)
+// Runs passes until the condition holds, at most that many; the passes it
+// took, or -1. The step is logged with the map's tick it ended at.
+int PassUntil(const char* step, const std::function<bool()>& condition, int passes)
 {
-    for (int tick = 0; tick < ticks; ++tick) {
-        if (condition())
-            return tick;
-        MAIN_RunPass();
+    int taken = -1;
+    for (int pass = 0; pass <= passes; ++pass) {
+        if (condition()) {
+            taken = pass;
+            break;
+        }
+        if (pass < passes)
+            MAIN_RunPass();
     }
-    return condition() ? ticks : -1;
+    printf("Playthrough: %s at map tick %u (%d passes)\n", step, MAP_GetMapTime(), taken);
+    return taken;
 }
 
 std::vector<CObject*> All(const char* type)
@@ -187,7 +193,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     WatchServices();
 
     COMMAND_QueueCommands("map E1L1");
-    ASSERT_GE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000), 0);
+    ASSERT_GE(PassUntil("E1L1 runs", [] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000), 0);
     // The grunt straight ahead, beyond the pistol, as it sets out.
     CMapObject* grunt = nullptr;
     for (CObject* object : All("Grunt")) {
@@ -197,7 +203,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     }
     ASSERT_NE(grunt, nullptr);
     // The game script holds the player while the map fades in.
-    ASSERT_GE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 600), 0);
+    ASSERT_GE(PassUntil("the player is free", [] { return GAMESCRIPT_GetFreezeAction() == 0; }, 600), 0);
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(All("PistolPickup").size(), 1u);
@@ -205,7 +211,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     // Forward to the pistol: it and its bullets are carried, the pistol is
     // in hand and its pick-up gone.
     COMMAND_QueueCommands("+forward");
-    EXPECT_GE(PassUntil([&] { return All("PistolPickup").empty(); }, 300), 0);
+    EXPECT_GE(PassUntil("the pistol is collected", [&] { return All("PistolPickup").empty(); }, 300), 0);
     COMMAND_QueueCommands("-forward");
     MAIN_RunPass();
     ASSERT_NE(Carried(*player, "Pistol"), nullptr);
@@ -220,7 +226,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     const int32_t killsBefore = INTERMISSION_GetKills();
     LookAt(*player, grunt->position.x, grunt->position.y + grunt->GetHeight() / 2.0, grunt->position.z);
     COMMAND_QueueCommands("+aimlock; +fire");
-    EXPECT_GE(PassUntil([&] { return grunt->health <= 0; }, 900), 0);
+    EXPECT_GE(PassUntil("the grunt is dead", [&] { return grunt->health <= 0; }, 900), 0);
     COMMAND_QueueCommands("-fire; -aimlock");
     MAIN_RunPass();
     EXPECT_EQ(StateName(*grunt), "dead") << "its \"killed\" event ran";
@@ -235,7 +241,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     ASSERT_TRUE(All("SampleDoor").empty());
     LookAt(*player, 250 << 16, 84 << 16, -40 << 16);
     COMMAND_QueueCommands("+fire");
-    EXPECT_GE(PassUntil([] { return !All("SampleDoor").empty(); }, 120), 0);
+    EXPECT_GE(PassUntil("the door opens", [] { return !All("SampleDoor").empty(); }, 120), 0);
     COMMAND_QueueCommands("-fire");
     MAIN_RunPass();
 
@@ -243,6 +249,7 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     g_gameScriptEvents.clear();
     COMMAND_QueueCommands("kill_self");
     MAIN_RunPass();
+    printf("Playthrough: the player killed itself at map tick %u\n", MAP_GetMapTime());
     EXPECT_EQ(player->health, 0);
     EXPECT_TRUE(player->mapFlags & PLAYER_DEAD);
     EXPECT_NE(std::find(g_gameScriptEvents.begin(), g_gameScriptEvents.end(), "player died"),
