@@ -2,6 +2,7 @@
 
 #include "core/cvars.h"
 #include "core/error.h"
+#include "game/saved_record.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/ai_script.h"
 #include "world/collision_geometry.h"
@@ -291,64 +292,14 @@ void CDynamicLight::Tick()
 
 static const char* const light_LOAD = "CLightObject::Load";
 
-[[noreturn]] static void light_Damaged(const CObject& light)
+// A count of face or group indices, each below the limit.
+static void light_ReadIndices(CSavedRecord& read, std::vector<uint32_t>& list, uint32_t limit)
 {
-    ERROR_ThrowError("%s: The saved record of a light of type \"%s\" is damaged!", light_LOAD, light_TypeName(light));
+    list.resize(read.Count(4));
+    for (uint32_t& index : list)
+        if ((index = read.U32()) >= limit)
+            read.Damaged();
 }
-
-namespace {
-
-// The light's fields of a saved record, each refused when it is not there.
-class LightReader {
-public:
-    LightReader(CMemoryFile& stream, const CObject& light) : m_stream(stream), m_light(light) {}
-    void Need(uint32_t bytes)
-    {
-        if (STREAM_BytesLeft(m_stream) < bytes)
-            light_Damaged(m_light);
-    }
-    uint32_t U32()
-    {
-        Need(4);
-        return STREAM_ReadU32(m_stream);
-    }
-    float F32()
-    {
-        Need(4);
-        return STREAM_ReadF32(m_stream);
-    }
-    uint8_t U8()
-    {
-        Need(1);
-        return STREAM_ReadU8(m_stream);
-    }
-    // A count of indices, each below the limit.
-    void Indices(std::vector<uint32_t>& list, uint32_t limit)
-    {
-        const uint32_t count = U32();
-        if (count > STREAM_BytesLeft(m_stream) / 4)
-            light_Damaged(m_light);
-        list.resize(count);
-        for (uint32_t& index : list)
-            if ((index = U32()) >= limit)
-                light_Damaged(m_light);
-    }
-    void Script(char (&name)[LIGHT_SCRIPT_SIZE])
-    {
-        const uint32_t length = U32();
-        if (length >= sizeof(name))
-            light_Damaged(m_light);
-        Need(length);
-        memset(name, 0, sizeof(name));
-        m_stream.Read(name, int32_t(length));
-    }
-
-private:
-    CMemoryFile& m_stream;
-    const CObject& m_light;
-};
-
-} // namespace
 
 static void light_WriteIndices(CMemoryFile& stream, const std::vector<uint32_t>& list)
 {
@@ -389,14 +340,14 @@ void CLightObject::SaveLight(CMemoryFile& stream) const
 
 void CLightObject::LoadLight(CMemoryFile& stream)
 {
-    LightReader read(stream, *this);
+    CSavedRecord read(stream, *this, light_LOAD, "a light");
     fadeType = read.U32();
     intensity = read.F32();
     lightRadius = read.F32();
     for (float& channel : colour)
         channel = read.F32();
-    read.Indices(faces, MAP_GetNumFaces());
-    read.Indices(faceTagGroups, MAP_GetNumFaceTagGroups());
+    light_ReadIndices(read, faces, MAP_GetNumFaces());
+    light_ReadIndices(read, faceTagGroups, MAP_GetNumFaceTagGroups());
     // The saved box was the map object's; a light's reaches its radius.
     CalcBoundingBox();
 }
@@ -411,7 +362,7 @@ void CSpotLight::SaveLight(CMemoryFile& stream) const
 void CSpotLight::LoadLight(CMemoryFile& stream)
 {
     CLightObject::LoadLight(stream);
-    LightReader read(stream, *this);
+    CSavedRecord read(stream, *this, light_LOAD, "a light");
     inner = read.F32();
     outer = read.F32();
 }
@@ -428,10 +379,10 @@ void CDynamicLight::SaveLight(CMemoryFile& stream) const
 void CDynamicLight::LoadLight(CMemoryFile& stream)
 {
     CLightObject::LoadLight(stream);
-    LightReader read(stream, *this);
+    CSavedRecord read(stream, *this, light_LOAD, "a light");
     removeWithoutTarget = read.U8();
     on = read.U8();
-    read.Script(scriptName);
+    read.Text(scriptName);
     lifetime = read.U32();
     light_RebindScript(*this, scriptName);
 }
@@ -446,9 +397,9 @@ void CDynamicSpotLight::SaveLight(CMemoryFile& stream) const
 void CDynamicSpotLight::LoadLight(CMemoryFile& stream)
 {
     CSpotLight::LoadLight(stream);
-    LightReader read(stream, *this);
+    CSavedRecord read(stream, *this, light_LOAD, "a light");
     on = read.U8();
-    read.Script(scriptName);
+    read.Text(scriptName);
     light_RebindScript(*this, scriptName);
 }
 

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "game/chain_lock.h"
 #include "game/map_object_internal.h"
+#include "game/saved_record.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/stream.h"
@@ -22,82 +23,6 @@ static const char* const mapobject_LOAD = "CMapObject::Load";
     ERROR_ThrowError("%s: The saved record of a map object of type \"%s\" is damaged!", function,
                      object->type ? object->type->name : "");
 }
-
-namespace {
-
-// Reads the record's fields, refusing the saved game at the first that is
-// not all there.
-class MapObjectReader {
-public:
-    MapObjectReader(CMemoryFile& stream, const CObject& object) : m_stream(stream), m_object(object) {}
-
-    void Need(uint32_t bytes)
-    {
-        if (STREAM_BytesLeft(m_stream) < bytes)
-            mapobject_Damaged(mapobject_LOAD, &m_object);
-    }
-    uint32_t U32()
-    {
-        Need(4);
-        return STREAM_ReadU32(m_stream);
-    }
-    int32_t I32() { return int32_t(U32()); }
-    uint16_t U16()
-    {
-        Need(2);
-        return STREAM_ReadU16(m_stream);
-    }
-    uint8_t U8()
-    {
-        Need(1);
-        return STREAM_ReadU8(m_stream);
-    }
-    float F32()
-    {
-        Need(4);
-        return STREAM_ReadF32(m_stream);
-    }
-    void Vector(FixedVector& v)
-    {
-        v.x = I32(), v.y = I32(), v.z = I32();
-    }
-    template <class T> void Words(T (&words)[3])
-    {
-        for (T& word : words)
-            word = T(U32());
-    }
-    // A count of records of at least itemBytes each.
-    uint32_t Count(uint32_t itemBytes)
-    {
-        const uint32_t count = U32();
-        if (count > STREAM_BytesLeft(m_stream) / itemBytes)
-            mapobject_Damaged(mapobject_LOAD, &m_object);
-        return count;
-    }
-    // A u32 length and the text, which must fit the field.
-    template <size_t N> void Text(char (&field)[N])
-    {
-        const uint32_t length = U32();
-        if (length >= N)
-            mapobject_Damaged(mapobject_LOAD, &m_object);
-        Need(length);
-        memset(field, 0, N);
-        m_stream.Read(field, int32_t(length));
-    }
-    int32_t Index()
-    {
-        const int32_t index = I32();
-        if (index < -1)
-            mapobject_Damaged(mapobject_LOAD, &m_object);
-        return index;
-    }
-
-private:
-    CMemoryFile& m_stream;
-    const CObject& m_object;
-};
-
-} // namespace
 
 static void mapobject_WriteText(CMemoryFile& stream, const char* text)
 {
@@ -204,7 +129,7 @@ void CMapObject::Save(CMemoryFile& stream)
 
 void CMapObject::Load(CMemoryFile& stream)
 {
-    MapObjectReader read(stream, *this);
+    CSavedRecord read(stream, *this, mapobject_LOAD, "a map object");
     // Volume, group, a name of at least no bytes, flags and position.
     const uint32_t soundCount = read.Count(20);
     soundsToRestart.assign(soundCount, EmitterSound{});

@@ -9,7 +9,7 @@
 
 void CSavedRecord::Damaged() const
 {
-    ERROR_ThrowError("%s: The saved record of an object of type \"%s\" is damaged!", m_function,
+    ERROR_ThrowError("%s: The saved record of %s of type \"%s\" is damaged!", m_function, m_kind,
                      m_object.type ? m_object.type->name : "");
 }
 

@@ -15,8 +15,9 @@ class CObject;
 
 class CSavedRecord {
 public:
-    CSavedRecord(CMemoryFile& stream, const CObject& object, const char* function)
-        : m_stream(stream), m_object(object), m_function(function)
+    // kind names the object in the message ("a map object", "a light").
+    CSavedRecord(CMemoryFile& stream, const CObject& object, const char* function, const char* kind = "an object")
+        : m_stream(stream), m_object(object), m_function(function), m_kind(kind)
     {
     }
 
@@ -26,6 +27,12 @@ public:
     int32_t I32() { return int32_t(U32()); }
     float F32();
     FixedVector Vector();
+    void Vector(FixedVector& vector) { vector = Vector(); }
+    template <class T> void Words(T (&words)[3])
+    {
+        for (T& word : words)
+            word = T(U32());
+    }
     // A count of records of at least itemBytes bytes each.
     uint32_t Count(uint32_t itemBytes);
     // A u32 length and that many bytes, which must leave room for the
@@ -42,6 +49,7 @@ private:
     CMemoryFile& m_stream;
     const CObject& m_object;
     const char* m_function;
+    const char* m_kind;
 };
 
 // The after-load fix-up: the object at the index kept by Load; -1 gives
