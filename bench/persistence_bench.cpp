@@ -18,6 +18,8 @@
 #include "frontend/persistence/saved_game.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
+#include "script/runtime/face_action_object.h"
+#include "tests/support/script_runtimes.h"
 #include "game/player_start.h"
 #include "platform/services/leaderboard_store.h"
 #include "platform/services/remote_storage.h"
@@ -63,11 +65,9 @@ bool Mount()
         FILE_Construct();
         TIMER_Construct();
         ANGLE_Construct();
-        // The map objects bind their scripts as they are made.
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
+        TEST_ConstructScriptRuntimes();
         GAME_LendObjectClasses();
+        FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         SKILL_Construct();
         SURFACE_Construct();

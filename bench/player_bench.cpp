@@ -10,6 +10,7 @@
 //   build/bench/player_bench --benchmark_repetitions=5
 #include "game/player.h"
 #include "tests/game/game_world.h"
+#include "tests/game/object_record_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -29,8 +30,11 @@ bool Running()
             fprintf(stderr, "player_bench: build the sample data first (target quarn_data)\n");
             return false;
         }
-        // Kept to the end of the program, which lets it go unfreed.
+        // Kept to the end of the program, which lets them go unfreed. The
+        // player walks into pick-ups, which flash counters and unlock
+        // achievements.
         new GameWorld(GameWorld::SampleData{});
+        new ServiceRecorder;
         return MAP_ChangeMap("E1L1") && GameWorld::TickUntil(MAPSTATE_RUNNING) && PLAYER_GetPlayer();
     }();
     return ready;
