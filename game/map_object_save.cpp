@@ -14,7 +14,6 @@
 #include "world/object_type.h"
 #include "world/stream.h"
 
-#include <cstring>
 
 static const char* const mapobject_LOAD = "CMapObject::Load";
 
@@ -22,26 +21,6 @@ static const char* const mapobject_LOAD = "CMapObject::Load";
 {
     ERROR_ThrowError("%s: The saved record of a map object of type \"%s\" is damaged!", function,
                      object->type ? object->type->name : "");
-}
-
-static void mapobject_WriteText(CMemoryFile& stream, const char* text)
-{
-    const uint32_t length = uint32_t(strlen(text));
-    STREAM_WriteU32(stream, length);
-    stream.Write(text, int32_t(length));
-}
-
-static void mapobject_WriteVector(CMemoryFile& stream, const FixedVector& v)
-{
-    STREAM_WriteU32(stream, uint32_t(v.x));
-    STREAM_WriteU32(stream, uint32_t(v.y));
-    STREAM_WriteU32(stream, uint32_t(v.z));
-}
-
-template <class T> static void mapobject_WriteWords(CMemoryFile& stream, const T (&words)[3])
-{
-    for (const T word : words)
-        STREAM_WriteU32(stream, uint32_t(word));
 }
 
 static void mapobject_WriteIndex(CMemoryFile& stream, const CObject* object)
@@ -73,7 +52,7 @@ void CMapObject::Save(CMemoryFile& stream)
     for (const EmitterSound& sound : sounds) {
         STREAM_WriteF32(stream, sound.volume);
         STREAM_WriteU32(stream, sound.group);
-        mapobject_WriteText(stream, sound.name);
+        SAVEDRECORD_WriteText(stream, sound.name);
         STREAM_WriteU32(stream, sound.flags);
         STREAM_WriteU32(stream, sound.samplesPlayed);
     }
@@ -87,34 +66,34 @@ void CMapObject::Save(CMemoryFile& stream)
                                 radius, standingFace, speed[0], lastStruckFace, stunChance, speed[2], damage[2],
                                 countdownB, gravityZone})
         STREAM_WriteU32(stream, uint32_t(value));
-    mapobject_WriteText(stream, thingName);
+    SAVEDRECORD_WriteText(stream, thingName);
     for (const char* property : thingProperties)
-        mapobject_WriteText(stream, property);
-    mapobject_WriteText(stream, displayName);
-    mapobject_WriteText(stream, pickupMessage);
-    mapobject_WriteText(stream, pickupSound);
-    mapobject_WriteText(stream, projectile);
-    mapobject_WriteWords(stream, angles);
-    mapobject_WriteWords(stream, turnElapsed);
+        SAVEDRECORD_WriteText(stream, property);
+    SAVEDRECORD_WriteText(stream, displayName);
+    SAVEDRECORD_WriteText(stream, pickupMessage);
+    SAVEDRECORD_WriteText(stream, pickupSound);
+    SAVEDRECORD_WriteText(stream, projectile);
+    SAVEDRECORD_WriteWords(stream, angles);
+    SAVEDRECORD_WriteWords(stream, turnElapsed);
     STREAM_WriteU32(stream, mapFlags);
     STREAM_WriteU32(stream, uint32_t(environmentCooldown));
-    mapobject_WriteWords(stream, turnDuration);
+    SAVEDRECORD_WriteWords(stream, turnDuration);
     STREAM_WriteU32(stream, flags);
-    mapobject_WriteWords(stream, turnStart);
-    mapobject_WriteWords(stream, previousAngles);
+    SAVEDRECORD_WriteWords(stream, turnStart);
+    SAVEDRECORD_WriteWords(stream, previousAngles);
     STREAM_WriteU32(stream, thingFlags);
     STREAM_WriteU32(stream, uint32_t(pointReward));
     STREAM_WriteU32(stream, flags2);
-    mapobject_WriteVector(stream, vectorB);
+    SAVEDRECORD_WriteVector(stream, vectorB);
     STREAM_WriteU16(stream, tag);
-    mapobject_WriteVector(stream, impulse);
+    SAVEDRECORD_WriteVector(stream, impulse);
     for (const float channel : dynamicLightColor)
         STREAM_WriteF32(stream, channel);
-    mapobject_WriteVector(stream, previousPosition);
-    mapobject_WriteVector(stream, position);
-    mapobject_WriteVector(stream, vectorA);
-    mapobject_WriteVector(stream, lastStruckNormal);
-    mapobject_WriteVector(stream, velocity);
+    SAVEDRECORD_WriteVector(stream, previousPosition);
+    SAVEDRECORD_WriteVector(stream, position);
+    SAVEDRECORD_WriteVector(stream, vectorA);
+    SAVEDRECORD_WriteVector(stream, lastStruckNormal);
+    SAVEDRECORD_WriteVector(stream, velocity);
     SCRIPTSTATE_Save(scriptState, stream);
     for (const std::vector<CObject*>* list : {&children, &patrolPoints}) {
         STREAM_WriteU32(stream, uint32_t(list->size()));

@@ -142,17 +142,8 @@ static void meshmapobject_LinkDuringPlay(CMeshMapObject& object)
     const ObjectType* type = object.type;
     object.mesh = MESH_FindMesh(object.meshFile);
     const bool meshWasLoaded = object.mesh != nullptr;
-    const size_t pairs =
-        type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
-    object.firstNameTextures.clear();
-    object.secondNameTextures.clear();
-    bool textureMissing = false;
-    for (size_t i = 0; i < pairs; ++i) {
-        object.firstNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH));
-        object.secondNameTextures.push_back(
-            TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH));
-        textureMissing = textureMissing || !object.firstNameTextures.back() || !object.secondNameTextures.back();
-    }
+    const bool textureMissing =
+        MESHMAPOBJECT_FindTextureOverrides(type, object.firstNameTextures, object.secondNameTextures);
     if (!meshWasLoaded) {
         MESH_LoadMesh(object.meshFile);
         MAP_CacheMeshPointers();
@@ -394,6 +385,21 @@ void MESHMAPOBJECT_LinkTextureOverrides(const ObjectType* type, TextureList& sou
             ERROR_FatalError("%s: Couldn't find replacee texture \"%s\" for object \"%s\"!", function, replacement,
                              type->name);
     }
+}
+
+bool MESHMAPOBJECT_FindTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements)
+{
+    const size_t pairs =
+        type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
+    sources.assign(pairs, nullptr);
+    replacements.assign(pairs, nullptr);
+    bool missing = false;
+    for (size_t i = 0; i < pairs; ++i) {
+        sources[i] = TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH);
+        replacements[i] = TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH);
+        missing = missing || !sources[i] || !replacements[i];
+    }
+    return missing;
 }
 
 void CMeshMapObject::LinkMeshTextures(const char* function, bool load)

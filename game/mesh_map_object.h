@@ -28,6 +28,7 @@
 #include <vector>
 
 class GfxAnimationController;
+class GfxAnimationSet;
 struct GfxQuery;
 struct MeshFrame;
 struct MeshRecord;
@@ -195,6 +196,15 @@ MeshMapObjectDefaults* MESHMAPOBJECT_GetDefaults(const ObjectType* type);
 // that cannot be found is fatal, naming function and type.
 void MESHMAPOBJECT_LinkTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements,
                                         const char* function, bool load);
+// The animation set of that name on the controller, with a reference
+// (release it), or null.
+GfxAnimationSet* MESHMAPOBJECT_FindAnimationSet(GfxAnimationController* controller, const char* name);
+// The set on the track from its start, enabled at the weight.
+void MESHMAPOBJECT_PutOnTrack(GfxAnimationController* controller, uint32_t track, GfxAnimationSet* set,
+                              float weight = 1.0f);
+// The textures of the override pairs found among those loaded, for an
+// object made during play; true when one is not loaded yet.
+bool MESHMAPOBJECT_FindTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements);
 
 // objectdef keys of mesh types; others go to the ancestors' parsers.
 bool MESHMAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents);

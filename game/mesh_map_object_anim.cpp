@@ -18,8 +18,7 @@
 #include <cmath>
 #include <vector>
 
-// The set of that name with a reference (release it), or null.
-static GfxAnimationSet* meshanim_FindSet(GfxAnimationController* controller, const char* name)
+GfxAnimationSet* MESHMAPOBJECT_FindAnimationSet(GfxAnimationController* controller, const char* name)
 {
     GfxAnimationSet* set = nullptr;
     if (!controller || !name || !name[0] || controller->GetAnimationSetByName(name, &set) != GFX_OK)
@@ -45,8 +44,7 @@ static void meshanim_RestoreLocals(GfxFrame* frame, const std::vector<GfxMatrix>
 }
 
 // A track playing the set from its start at the weight.
-static void meshanim_PutOnTrack(GfxAnimationController* controller, uint32_t track, GfxAnimationSet* set,
-                                float weight)
+void MESHMAPOBJECT_PutOnTrack(GfxAnimationController* controller, uint32_t track, GfxAnimationSet* set, float weight)
 {
     controller->SetTrackAnimationSet(track, set);
     controller->SetTrackPosition(track, 0.0);
@@ -57,7 +55,7 @@ static void meshanim_PutOnTrack(GfxAnimationController* controller, uint32_t tra
 bool CMeshMapObject::SetAnimation(const char* name, int32_t ticks, int32_t animationFlags)
 {
     GfxAnimationController* controller = animationController;
-    GfxAnimationSet* set = meshanim_FindSet(controller, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(controller, name);
     if (!set)
         return false;
     // The controller where the object's clock is, so that the fade starts
@@ -85,14 +83,14 @@ bool CMeshMapObject::SetAnimation(const char* name, int32_t ticks, int32_t anima
 
     if (blend <= 0.0) {
         activeTrack = 0;
-        meshanim_PutOnTrack(controller, 0, set, 1.0f);
+        MESHMAPOBJECT_PutOnTrack(controller, 0, set, 1.0f);
         controller->SetTrackEnable(1, false);
         controller->SetTrackWeight(1, 0.0f);
         blend = 0.0;
     } else {
         const uint32_t fading = uint32_t(activeTrack);
         activeTrack = 1 - activeTrack;
-        meshanim_PutOnTrack(controller, uint32_t(activeTrack), set, 0.0f);
+        MESHMAPOBJECT_PutOnTrack(controller, uint32_t(activeTrack), set, 0.0f);
         controller->KeyTrackEnable(fading, false, blend);
         controller->KeyTrackWeight(fading, 0.0f, 0.0, blend, GFX_TRANSITION_LINEAR);
         controller->KeyTrackWeight(uint32_t(activeTrack), 1.0f, 0.0, blend, GFX_TRANSITION_LINEAR);
@@ -114,12 +112,12 @@ bool CMeshMapObject::SetAnimation(const char* name, int32_t ticks, int32_t anima
 
 bool CMeshMapObject::SetSecondaryAnimation(const char* name)
 {
-    GfxAnimationSet* set = meshanim_FindSet(animationController, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, name);
     if (!set)
         return false;
     TEXT_Copy(secondaryAnimation, name);
     animationController->UnkeyAllTrackEvents(2);
-    meshanim_PutOnTrack(animationController, 2, set, 1.0f);
+    MESHMAPOBJECT_PutOnTrack(animationController, 2, set, 1.0f);
     set->Release();
     return true;
 }
@@ -127,7 +125,7 @@ bool CMeshMapObject::SetSecondaryAnimation(const char* name)
 bool CMeshMapObject::SetLookDeltaAnimation(const char* name, int32_t firstTick, int32_t secondTick)
 {
     GfxAnimationController* controller = animationController;
-    GfxAnimationSet* set = meshanim_FindSet(controller, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(controller, name);
     if (!set)
         return false;
     if (!mesh || !mesh->frameRoot || !frameCopy) {
@@ -146,7 +144,7 @@ bool CMeshMapObject::SetLookDeltaAnimation(const char* name, int32_t firstTick, 
     // own matrix, not the last pose.
     std::vector<GfxMatrix> locals;
     meshanim_SaveLocals(mesh->frameRoot, locals);
-    meshanim_PutOnTrack(controller, 3, set, 1.0f);
+    MESHMAPOBJECT_PutOnTrack(controller, 3, set, 1.0f);
     const double times[3] = {0.0, firstTick / 60.0, secondTick / 60.0};
     for (uint32_t pose = 0; pose < 3; ++pose) {
         controller->SetTrackPosition(3, times[pose]);
@@ -169,7 +167,7 @@ bool CMeshMapObject::SetLookDeltaAnimation(const char* name, int32_t firstTick, 
 
 void CMeshMapObject::ApplyAnimationSets()
 {
-    if (GfxAnimationSet* set = meshanim_FindSet(animationController, primaryAnimation)) {
+    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, primaryAnimation)) {
         animationController->UnkeyAllTrackEvents(0);
         animationController->UnkeyAllTrackEvents(1);
         animationLength = set->GetPeriod();
@@ -177,15 +175,15 @@ void CMeshMapObject::ApplyAnimationSets()
         // start: the next update advances both to the animation time, so the
         // pose is that of the animation time and not of twice it.
         animationController->ResetTime();
-        meshanim_PutOnTrack(animationController, 0, set, 1.0f);
+        MESHMAPOBJECT_PutOnTrack(animationController, 0, set, 1.0f);
         animationController->SetTrackEnable(1, false);
         activeTrack = 0;
         blendTime = 0.0;
         set->Release();
     }
-    if (GfxAnimationSet* set = meshanim_FindSet(animationController, secondaryAnimation)) {
+    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, secondaryAnimation)) {
         animationController->UnkeyAllTrackEvents(2);
-        meshanim_PutOnTrack(animationController, 2, set, 1.0f);
+        MESHMAPOBJECT_PutOnTrack(animationController, 2, set, 1.0f);
         set->Release();
     }
 }

@@ -43,6 +43,15 @@ float CSavedRecord::F32()
     return STREAM_ReadF32(m_stream);
 }
 
+double CSavedRecord::F64()
+{
+    const uint64_t low = U32();
+    const uint64_t bits = low | uint64_t(U32()) << 32;
+    double value;
+    memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 FixedVector CSavedRecord::Vector()
 {
     FixedVector v;
@@ -92,6 +101,14 @@ void SAVEDRECORD_WriteText(CMemoryFile& stream, const char* text)
     const uint32_t length = uint32_t(strlen(text));
     STREAM_WriteU32(stream, length);
     stream.Write(text, int32_t(length));
+}
+
+void SAVEDRECORD_WriteF64(CMemoryFile& stream, double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    STREAM_WriteU32(stream, uint32_t(bits));
+    STREAM_WriteU32(stream, uint32_t(bits >> 32));
 }
 
 void SAVEDRECORD_WriteVector(CMemoryFile& stream, const FixedVector& vector)

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "world/collision_geometry.h"
+#include "world/stream.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class CMemoryFile;
 class CObject;
 
 class CSavedRecord {
@@ -26,6 +26,8 @@ public:
     uint32_t U32();
     int32_t I32() { return int32_t(U32()); }
     float F32();
+    // A double as two words, the low one first.
+    double F64();
     FixedVector Vector();
     void Vector(FixedVector& vector) { vector = Vector(); }
     template <class T> void Words(T (&words)[3])
@@ -57,7 +59,14 @@ private:
 // error names function and the object's type).
 CObject* SAVEDRECORD_Resolve(int32_t index, const CObject& object, const char* function);
 
-// The writing side: a u32 length and the bytes without the terminator, and
-// a vector as three words.
+// The writing side: a u32 length and the bytes without the terminator, a
+// double as two words (low first), a vector or three numbers as three
+// words.
 void SAVEDRECORD_WriteText(CMemoryFile& stream, const char* text);
+void SAVEDRECORD_WriteF64(CMemoryFile& stream, double value);
 void SAVEDRECORD_WriteVector(CMemoryFile& stream, const FixedVector& vector);
+template <class T> void SAVEDRECORD_WriteWords(CMemoryFile& stream, const T (&words)[3])
+{
+    for (const T word : words)
+        STREAM_WriteU32(stream, uint32_t(word));
+}

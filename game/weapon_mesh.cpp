@@ -116,16 +116,7 @@ void CMeshWeaponObject::Initialize()
     static const char* const function = "CMeshWeaponObject::Initialize";
     mesh = MESH_FindMesh(meshName);
     const bool meshWasLoaded = mesh != nullptr;
-    const size_t pairs =
-        type ? std::min(type->textureOverrideSources.size(), type->textureOverrideReplacements.size()) : 0;
-    firstNameTextures.clear();
-    secondNameTextures.clear();
-    bool textureMissing = false;
-    for (size_t i = 0; i < pairs; ++i) {
-        firstNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideSources[i].name, TEXTURE_MESH));
-        secondNameTextures.push_back(TEXTURE_FindTexture(type->textureOverrideReplacements[i].name, TEXTURE_MESH));
-        textureMissing = textureMissing || !firstNameTextures.back() || !secondNameTextures.back();
-    }
+    const bool textureMissing = MESHMAPOBJECT_FindTextureOverrides(type, firstNameTextures, secondNameTextures);
     if (!meshWasLoaded) {
         mesh = MESH_LoadMesh(meshName);
         MAP_CacheMeshPointers();

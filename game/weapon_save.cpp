@@ -16,17 +16,8 @@
 #include "world/stream.h"
 
 #include <cmath>
-#include <cstring>
 
 static const char* const weaponsave_VICTORY_MESH = "weaponless_victory.x";
-
-static void weaponsave_WriteF64(CMemoryFile& stream, double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    STREAM_WriteU32(stream, uint32_t(bits));
-    STREAM_WriteU32(stream, uint32_t(bits >> 32));
-}
 
 static void weaponsave_WriteFloats(CMemoryFile& stream, const float* values, int count)
 {
@@ -61,7 +52,7 @@ static void weaponsave_SaveMeshWeapon(const CMeshWeaponObject& weapon, CMemoryFi
         STREAM_WriteU32(stream, uint32_t(rotation.rotationPerTick));
         SAVEDRECORD_WriteText(stream, rotation.boneName);
     }
-    weaponsave_WriteF64(stream, weapon.animationTime);
+    SAVEDRECORD_WriteF64(stream, weapon.animationTime);
     STREAM_WriteF32(stream, weapon.animationSpeed);
     weaponsave_WriteFloats(stream, weapon.scale, 3);
     STREAM_WriteU32(stream, uint32_t(weapon.height));
@@ -98,10 +89,7 @@ public:
     }
     double FiniteF64()
     {
-        const uint64_t low = U32(), high = U32();
-        const uint64_t bits = low | (high << 32);
-        double value;
-        memcpy(&value, &bits, sizeof(value));
+        const double value = F64();
         if (!std::isfinite(value))
             Damaged();
         return value;

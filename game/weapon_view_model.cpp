@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "game/camera.h"
 #include "game/content_tables.h"
+#include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "platform/gfx/animation_controller.h"
 #include "script/runtime/game_script.h"
@@ -38,27 +39,10 @@ static const double weaponanim_RADIANS = 0.017453292 / 11930464.0;
 // The freeze-action bit that stops the view model's clock.
 static const uint32_t weaponanim_FREEZE_ANIMATION = 0x4;
 
-// The set of that name with a reference (release it), or null.
-static GfxAnimationSet* weaponanim_FindSet(GfxAnimationController* controller, const char* name)
-{
-    GfxAnimationSet* set = nullptr;
-    if (!controller || !name || !name[0] || controller->GetAnimationSetByName(name, &set) != GFX_OK)
-        return nullptr;
-    return set;
-}
-
-static void weaponanim_PutOnTrack(GfxAnimationController* controller, uint32_t track, GfxAnimationSet* set)
-{
-    controller->SetTrackAnimationSet(track, set);
-    controller->SetTrackPosition(track, 0.0);
-    controller->SetTrackEnable(track, true);
-    controller->SetTrackWeight(track, 1.0f);
-}
-
 bool CMeshWeaponObject::SetAnimation(const char* name, int32_t ticks, int32_t animationFlags)
 {
     GfxAnimationController* controller = animationController;
-    GfxAnimationSet* set = weaponanim_FindSet(controller, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(controller, name);
     if (!set)
         return false;
     controller->UnkeyAllTrackEvents(0);
@@ -74,7 +58,7 @@ bool CMeshWeaponObject::SetAnimation(const char* name, int32_t ticks, int32_t an
 
     if (blend <= 0.0) {
         currentTrack = 0;
-        weaponanim_PutOnTrack(controller, 0, set);
+        MESHMAPOBJECT_PutOnTrack(controller, 0, set);
         controller->SetTrackSpeed(0, 1.0f);
         controller->SetTrackEnable(1, false);
         controller->SetTrackWeight(1, 0.0f);
@@ -117,19 +101,19 @@ bool CMeshWeaponObject::SetAnimation(const char* name, int32_t ticks, int32_t an
 
 bool CMeshWeaponObject::SetSecondaryAnimation(const char* name)
 {
-    GfxAnimationSet* set = weaponanim_FindSet(animationController, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, name);
     if (!set)
         return false;
     TEXT_Copy(secondaryAnimation, name);
     animationController->UnkeyAllTrackEvents(2);
-    weaponanim_PutOnTrack(animationController, 2, set);
+    MESHMAPOBJECT_PutOnTrack(animationController, 2, set);
     set->Release();
     return true;
 }
 
 void CMeshWeaponObject::ApplyAnimationSets()
 {
-    if (GfxAnimationSet* set = weaponanim_FindSet(animationController, trackAnimation[0])) {
+    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, trackAnimation[0])) {
         animationController->UnkeyAllTrackEvents(0);
         animationController->UnkeyAllTrackEvents(1);
         animationPeriod = set->GetPeriod();
@@ -138,13 +122,13 @@ void CMeshWeaponObject::ApplyAnimationSets()
         // pose is that of the animation time and not of twice it.
         animationController->ResetTime();
         currentTrack = 0;
-        weaponanim_PutOnTrack(animationController, 0, set);
+        MESHMAPOBJECT_PutOnTrack(animationController, 0, set);
         animationController->SetTrackEnable(1, false);
         set->Release();
     }
-    if (GfxAnimationSet* set = weaponanim_FindSet(animationController, secondaryAnimation)) {
+    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, secondaryAnimation)) {
         animationController->UnkeyAllTrackEvents(2);
-        weaponanim_PutOnTrack(animationController, 2, set);
+        MESHMAPOBJECT_PutOnTrack(animationController, 2, set);
         set->Release();
     }
 }
