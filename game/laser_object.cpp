@@ -1,5 +1,6 @@
 #include "game/laser_object.h"
 
+#include "core/definition_file.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/parser.h"
@@ -115,11 +116,6 @@ void CLaserObject::Tick()
 // ---------------------------------------------------------------------------
 // Definition keys.
 
-static const char* laser_NextToken()
-{
-    return PARSER_NextToken() ? PARSER_GetToken() : "";
-}
-
 static uint8_t laser_Channel(const char* text)
 {
     return uint8_t(atoi(text));
@@ -128,22 +124,13 @@ static uint8_t laser_Channel(const char* text)
 // "{" a "," b "," c "}", the "{" being the value.
 static void laser_ParseDamage(ObjectType* type, const char* key, const char* value, int32_t damage[3])
 {
-    if (strcmp(value, "{") != 0) {
-        OBJECTTYPE_ParseError(type->name, "%s: Expected '{' in \"%s\" definition.", laser_PARSE, key);
+    char numbers[3][PARSER_TOKEN_SIZE];
+    if (const char wanted = MAPOBJECT_ReadTriple(value, numbers)) {
+        OBJECTTYPE_ParseError(type->name, "%s: Expected '%c' in \"%s\" definition.", laser_PARSE, wanted, key);
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        damage[i] = atoi(laser_NextToken());
-        const char* separator = laser_NextToken();
-        if (i < 2 && strcmp(separator, ",") != 0) {
-            OBJECTTYPE_ParseError(type->name, "%s: Expected ',' in \"%s\" definition.", laser_PARSE, key);
-            return;
-        }
-        if (i == 2 && strcmp(separator, "}") != 0) {
-            OBJECTTYPE_ParseError(type->name, "%s: Expected '}' in \"%s\" definition.", laser_PARSE, key);
-            return;
-        }
-    }
+    for (int i = 0; i < 3; ++i)
+        damage[i] = atoi(numbers[i]);
 }
 
 static int32_t laser_Fixed(const char* value)
@@ -163,8 +150,8 @@ static bool laser_ParseEntry(ObjectType* type, const char* key, const char* valu
     if (is("color")) {
         // Three numbers without commas: the value and the next two tokens.
         defaults->red = laser_Channel(value);
-        defaults->green = laser_Channel(laser_NextToken());
-        defaults->blue = laser_Channel(laser_NextToken());
+        defaults->green = laser_Channel(DEFINITION_NextToken());
+        defaults->blue = laser_Channel(DEFINITION_NextToken());
     } else if (is("thickness")) {
         defaults->thickness = laser_Fixed(value);
     } else if (is("growth")) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/command.h"
+#include "core/parser.h"
 #include "core/sound.h"
 #include "platform/gfx/matrix.h"
 #include "script/runtime/script_state.h"
@@ -318,6 +319,15 @@ CMapObject* MAPOBJECT_FindObjectByTag(uint32_t tag);
 
 // objectdef keys of map object types.
 bool MAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents);
+// "{" a "," b "," c "}" of an objectdef key, the "{" being the value: the
+// three tokens into numbers. 0 when it reads whole, otherwise the token
+// found missing ('{', ',' or '}') for the caller's error.
+char MAPOBJECT_ReadTriple(const char* value, char (&numbers)[3][PARSER_TOKEN_SIZE]);
+// The name of a type an object refers to (its decals): refused with a
+// property error naming function when it does not fit the field whole, as
+// a longer name could never be found.
+void MAPOBJECT_CopyTypeName(const char* function, const ObjectType* type, const char* key,
+                            char (&field)[MAPOBJECT_NAME_SIZE], const char* value);
 
 // The map-record load of map object types: the u32 record length, then the
 // common record (position, yaw, pitch, spawn flags, action name, trigger,

@@ -2,6 +2,7 @@
 // default instance, which every new object of the type copies.
 #include "game/map_object.h"
 
+#include "core/definition_file.h"
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
@@ -76,49 +77,37 @@ static int32_t mapobject_Fixed(const char* value)
     return int32_t(scaled);
 }
 
-static const char* mapobject_NextToken()
+char MAPOBJECT_ReadTriple(const char* value, char (&numbers)[3][PARSER_TOKEN_SIZE])
 {
-    return PARSER_NextToken() ? PARSER_GetToken() : "";
-}
-
-// "{" a "," b "," c "}" with the "{" as value; false (after the error) on
-// a token out of place. The error goes through report with the token
-// missing ('{', ',' or '}').
-template <class Report> static bool mapobject_ReadTriple(const char* value, char numbers[3][PARSER_TOKEN_SIZE],
-                                                         const Report& report)
-{
-    if (strcmp(value, "{") != 0) {
-        report('{');
-        return false;
-    }
+    if (strcmp(value, "{") != 0)
+        return '{';
     for (int i = 0; i < 3; ++i) {
-        TEXT_Copy(numbers[i], PARSER_TOKEN_SIZE, mapobject_NextToken());
-        const char* separator = mapobject_NextToken();
+        TEXT_Copy(numbers[i], PARSER_TOKEN_SIZE, DEFINITION_NextToken());
+        const char* separator = DEFINITION_NextToken();
         const char wanted = i < 2 ? ',' : '}';
-        if (separator[0] != wanted || separator[1]) {
-            report(wanted);
-            return false;
-        }
+        if (separator[0] != wanted || separator[1])
+            return wanted;
     }
-    return true;
+    return 0;
 }
 
 // "speed" and "damage": a token out of place is a property error of the type.
 static bool mapobject_ReadTypeTriple(const ObjectType* type, const char* key, const char* value,
-                                     char numbers[3][PARSER_TOKEN_SIZE])
+                                     char (&numbers)[3][PARSER_TOKEN_SIZE])
 {
-    return mapobject_ReadTriple(value, numbers, [type, key](char wanted) {
+    if (const char wanted = MAPOBJECT_ReadTriple(value, numbers)) {
         OBJECTTYPE_ParseError(type->name, "%s: Expected '%c' in \"%s\" definition.", mapobject_PARSE, wanted, key);
-    });
+        return false;
+    }
+    return true;
 }
 
-// A name of a type the object refers to: refused when it does not fit.
-static void mapobject_CopyTypeName(const ObjectType* type, const char* key, char (&field)[MAPOBJECT_NAME_SIZE],
-                                   const char* value)
+void MAPOBJECT_CopyTypeName(const char* function, const ObjectType* type, const char* key,
+                            char (&field)[MAPOBJECT_NAME_SIZE], const char* value)
 {
     if (strlen(value) >= sizeof(field)) {
-        OBJECTTYPE_ParseError(type->name, "%s: The %s \"%s\" is longer than %d characters!", mapobject_PARSE, key,
-                              value, int(sizeof(field) - 1));
+        OBJECTTYPE_ParseError(type->name, "%s: The %s \"%s\" is longer than %d characters!", function, key, value,
+                              int(sizeof(field) - 1));
         return;
     }
     TEXT_Copy(field, value);
@@ -188,9 +177,9 @@ bool MAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, 
         const double scaled = double(atoi(value)) * 4096.0;
         defaults->knockback = int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
     } else if (is("decal")) {
-        mapobject_CopyTypeName(type, key, defaults->decal, value);
+        MAPOBJECT_CopyTypeName(mapobject_PARSE, type, key, defaults->decal, value);
     } else if (is("hitdecal")) {
-        mapobject_CopyTypeName(type, key, defaults->hitDecal, value);
+        MAPOBJECT_CopyTypeName(mapobject_PARSE, type, key, defaults->hitDecal, value);
     } else if (is("giveitem")) {
         OBJECTTYPE_ParseGiveItem(mapobject_PARSE, type, value);
     } else if (is("pickupmessage")) {
@@ -205,10 +194,10 @@ bool MAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, 
         defaults->mass = float(atof(value));
     } else if (is("website")) {
     } else if (is("dynamiclightcolor")) {
-        if (!mapobject_ReadTriple(value, numbers, [](char wanted) {
-                ERROR_FatalError("%s: Expected '%c' in \"dynamiclightcolor\" definition.", mapobject_PARSE, wanted);
-            }))
+        if (const char wanted = MAPOBJECT_ReadTriple(value, numbers)) {
+            ERROR_FatalError("%s: Expected '%c' in \"dynamiclightcolor\" definition.", mapobject_PARSE, wanted);
             return true;
+        }
         for (int i = 0; i < 3; ++i)
             defaults->dynamicLightColor[i] = float(atoi(numbers[i]) / 255.0);
     } else if (is("+") || is("-")) {

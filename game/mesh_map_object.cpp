@@ -47,33 +47,16 @@ MeshMapObjectDefaults* MESHMAPOBJECT_GetDefaults(const ObjectType* type)
 // ---------------------------------------------------------------------------
 // objectdef keys.
 
-// The next token of a value that goes on over further tokens; an empty
-// string when the file ends.
-static const char* meshmapobject_Next()
-{
-    return PARSER_NextToken() ? PARSER_GetToken() : "";
-}
-
 // "{" x "," y "," z "}" into a 16.16 corner; value is the "{".
 static void meshmapobject_ParseBoxCorner(const char* value, int32_t corner[3])
 {
-    const char* function = meshmapobject_PARSE;
-    if (strcmp(value, "{") != 0) {
-        ERROR_FatalError("%s: Expected '{' in renderingboundingboxoffset definition.", function);
+    char numbers[3][PARSER_TOKEN_SIZE];
+    if (const char wanted = MAPOBJECT_ReadTriple(value, numbers)) {
+        ERROR_FatalError("%s: Expected '%c' in renderingboundingboxoffset definition.", meshmapobject_PARSE, wanted);
         return;
     }
-    for (int axis = 0; axis < 3; ++axis) {
-        corner[axis] = int32_t(atof(meshmapobject_Next()) * 65536.0);
-        const char* separator = meshmapobject_Next();
-        if (axis < 2 && strcmp(separator, ",") != 0) {
-            ERROR_FatalError("%s: Expected ',' in renderingboundingboxoffset definition.", function);
-            return;
-        }
-        if (axis == 2 && strcmp(separator, "}") != 0) {
-            ERROR_FatalError("%s: Expected '}' in renderingboundingboxoffset definition.", function);
-            return;
-        }
-    }
+    for (int axis = 0; axis < 3; ++axis)
+        corner[axis] = int32_t(atof(numbers[axis]) * 65536.0);
 }
 
 bool MESHMAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)

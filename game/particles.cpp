@@ -2,6 +2,7 @@
 
 #include "core/angle.h"
 #include "core/cvars.h"
+#include "core/definition_file.h"
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/parser.h"
@@ -127,12 +128,6 @@ static void particle_Load(CObject* object, CMemoryFile& stream)
             vector[axis] = int32_t(STREAM_ReadU32(stream));
 }
 
-// The next token of a brace-less list ("color" = r g b), or "" at the end.
-static const char* particle_NextToken()
-{
-    return PARSER_NextToken() ? PARSER_GetToken() : "";
-}
-
 static uint8_t particle_Channel(const char* text)
 {
     return uint8_t(std::clamp(atoi(text), 0, 255));
@@ -171,8 +166,8 @@ static bool particle_ParseEntry(ObjectType* type, const char* key, const char* v
     if (TEXT_EqualNoCase(key, "color") || TEXT_EqualNoCase(key, "randcolor")) {
         const bool range = TEXT_EqualNoCase(key, "randcolor");
         const uint8_t red = particle_Channel(value);
-        const uint8_t green = particle_Channel(particle_NextToken());
-        const uint8_t blue = particle_Channel(particle_NextToken());
+        const uint8_t green = particle_Channel(DEFINITION_NextToken());
+        const uint8_t blue = particle_Channel(DEFINITION_NextToken());
         (range ? p.randRed : p.red) = red;
         (range ? p.randGreen : p.green) = green;
         (range ? p.randBlue : p.blue) = blue;

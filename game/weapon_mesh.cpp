@@ -3,6 +3,7 @@
 // play link them.
 #include "game/weapon_object.h"
 
+#include "core/definition_file.h"
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
@@ -58,7 +59,7 @@ bool MESHWEAPON_ParseEntry(ObjectType* type, const char* key, const char* value,
     } else if (is("offset")) {
         defaults->offset[0] = float(atof(value));
         for (int axis = 1; axis < 3; ++axis)
-            defaults->offset[axis] = float(atof(PARSER_NextToken() ? PARSER_GetToken() : ""));
+            defaults->offset[axis] = float(atof(DEFINITION_NextToken()));
     } else if (is("lagpositionoffset")) {
         defaults->lagPositionOffset = float(atof(value));
     } else if (is("lagangleoffset")) {

@@ -9,6 +9,7 @@
 #include "core/skill.h"
 #include "core/text.h"
 #include "game/game_services.h"
+#include "game/map_object.h"
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/weapon_script.h"
@@ -52,44 +53,6 @@ static WeaponDefaults* weapon_Defaults(const ObjectType* type)
                : nullptr;
 }
 
-static const char* weapon_NextToken()
-{
-    return PARSER_NextToken() ? PARSER_GetToken() : "";
-}
-
-// "{" a "," b "," c "}" with the "{" as value: three integers, or the
-// missing token ('{', ',' or '}') handed to report.
-template <class Report> static bool weapon_ReadThree(const char* value, int32_t out[3], const Report& report)
-{
-    if (strcmp(value, "{") != 0) {
-        report('{');
-        return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        out[i] = atoi(weapon_NextToken());
-        const char* after = weapon_NextToken();
-        const char wanted = i < 2 ? ',' : '}';
-        if (after[0] != wanted || after[1]) {
-            report(wanted);
-            return false;
-        }
-    }
-    return true;
-}
-
-// A type name that must fit its field whole: a decal named by a longer
-// name could never be found.
-static void weapon_CopyTypeName(const ObjectType* type, const char* key, char (&field)[WEAPON_NAME_SIZE],
-                                const char* value)
-{
-    if (strlen(value) >= sizeof(field)) {
-        OBJECTTYPE_ParseError(type->name, "%s: The %s \"%s\" is longer than %d characters!", weapon_PARSE, key, value,
-                              int(sizeof(field) - 1));
-        return;
-    }
-    TEXT_Copy(field, value);
-}
-
 bool WEAPONOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
 {
     WeaponDefaults* defaults = weapon_Defaults(type);
@@ -105,27 +68,27 @@ bool WEAPONOBJECT_ParseEntry(ObjectType* type, const char* key, const char* valu
     } else if (is("knockback")) {
         defaults->knockback = int32_t(std::clamp(double(atoi(value)) * 4096.0, double(INT32_MIN), double(INT32_MAX)));
     } else if (is("decal")) {
-        weapon_CopyTypeName(type, key, defaults->decal, value);
+        MAPOBJECT_CopyTypeName(weapon_PARSE, type, key, defaults->decal, value);
     } else if (is("hitdecal")) {
-        weapon_CopyTypeName(type, key, defaults->hitDecal, value);
+        MAPOBJECT_CopyTypeName(weapon_PARSE, type, key, defaults->hitDecal, value);
     } else if (is("killchaindelay")) {
-        int32_t delays[3];
-        if (weapon_ReadThree(value, delays, [type, key](char wanted) {
-                OBJECTTYPE_ParseError(type->name, "%s: Expected '%c' in \"%s\" definition.", weapon_PARSE, wanted,
-                                      key);
-            }))
-            std::copy(delays, delays + 3, defaults->killChainDelay);
+        char numbers[3][PARSER_TOKEN_SIZE];
+        if (const char wanted = MAPOBJECT_ReadTriple(value, numbers))
+            OBJECTTYPE_ParseError(type->name, "%s: Expected '%c' in \"%s\" definition.", weapon_PARSE, wanted, key);
+        else
+            for (int i = 0; i < 3; ++i)
+                defaults->killChainDelay[i] = atoi(numbers[i]);
     } else if (is("editorcolor")) {
         // Red, green and blue for the editor: two more tokens.
         PARSER_NextToken();
         PARSER_NextToken();
     } else if (is("dynamiclightcolor")) {
-        int32_t color[3];
-        if (weapon_ReadThree(value, color, [](char wanted) {
-                ERROR_FatalError("%s: Expected '%c' in \"dynamiclightcolor\" definition.", weapon_PARSE, wanted);
-            }))
+        char numbers[3][PARSER_TOKEN_SIZE];
+        if (const char wanted = MAPOBJECT_ReadTriple(value, numbers))
+            ERROR_FatalError("%s: Expected '%c' in \"dynamiclightcolor\" definition.", weapon_PARSE, wanted);
+        else
             for (int i = 0; i < 3; ++i)
-                defaults->dynamicLightColor[i] = float(color[i] / 255.0);
+                defaults->dynamicLightColor[i] = float(atoi(numbers[i]) / 255.0);
     } else if (is("+") && PARSER_PeekToken() && TEXT_EqualNoCase(PARSER_PeekToken(), "noautoswitch")) {
         PARSER_NextToken();
         defaults->weaponFlags |= WEAPON_NOAUTOSWITCH;

@@ -10,6 +10,7 @@
 #include "platform/gfx/frame_hierarchy.h"
 #include "script/runtime/script_access.h"
 #include "tests/game/mesh_world.h"
+#include "tests/game/object_record_support.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/mesh.h"
@@ -520,4 +521,37 @@ TEST_F(MeshObjects, SaveLoadAndSaveAgainGiveTheSameBytes)
     memcpy(&longName[at - 4], &tooLong, 4);
     longName += std::string(400, 'x');
     EXPECT_FALSE(Load(copy, longName));
+}
+
+TEST_F(MeshObjects, TheRenderingBoxCornersAreReadAsThreeNumbersInBraces)
+{
+    ObjectType* type = OBJECTTYPE_FindType("Splitter");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(TEST_ParseEntry(type, "renderingboundingboxoffsetmin", "{ -1, -2.5, -3 }"));
+    EXPECT_TRUE(TEST_ParseEntry(type, "renderingboundingboxoffsetmax", "{ 1, 2, 3.5 }"));
+    const Box& offset = MESHMAPOBJECT_GetDefaults(type)->renderingBoxOffset;
+    EXPECT_EQ(offset.minX, -65536);
+    EXPECT_EQ(offset.minY, -163840);
+    EXPECT_EQ(offset.minZ, -196608);
+    EXPECT_EQ(offset.maxX, 65536);
+    EXPECT_EQ(offset.maxY, 131072);
+    EXPECT_EQ(offset.maxZ, 229376);
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"1, 2, 3", "CMeshMapObject::ParseEntry: Expected '{' in renderingboundingboxoffset definition."},
+        {"{ 1 2, 3 }", "CMeshMapObject::ParseEntry: Expected ',' in renderingboundingboxoffset definition."},
+        {"{ 1, 2, 3 ]", "CMeshMapObject::ParseEntry: Expected '}' in renderingboundingboxoffset definition."},
+    };
+    FatalErrorCatcher catcher;
+    for (const auto& c : cases) {
+        try {
+            TEST_ParseEntry(type, "renderingboundingboxoffsetmax", c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const FatalErrorThrown& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.text;
+        }
+        EXPECT_EQ(offset.maxX, 65536) << "a refused corner changes nothing: " << c.text;
+    }
 }
