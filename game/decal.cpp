@@ -8,6 +8,7 @@
 #include "core/memory_file.h"
 #include "core/renderer.h"
 #include "core/text.h"
+#include "game/map_object.h"
 #include "world/map.h"
 #include "world/map_hooks.h"
 #include "world/object_type.h"
@@ -190,13 +191,6 @@ static uint8_t decal_Channel(const char* text)
     return uint8_t(std::clamp(atoi(text), 0, 255));
 }
 
-static int32_t decal_Fixed(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int32_t(std::clamp(value * 65536.0, double(INT32_MIN), double(INT32_MAX)));
-}
-
 static bool decal_ParseEntry(ObjectType* type, const char* key, const char* value, bool)
 {
     DecalDefaults* d = DECAL_GetDefaults(type);
@@ -213,7 +207,7 @@ static bool decal_ParseEntry(ObjectType* type, const char* key, const char* valu
         return true;
     }
     if (TEXT_EqualNoCase(key, "radius")) {
-        d->radius = decal_Fixed(atof(value));
+        d->radius = MAPOBJECT_ToFixed(atof(value));
         return true;
     }
     static const struct {

@@ -133,14 +133,6 @@ static void laser_ParseDamage(ObjectType* type, const char* key, const char* val
         damage[i] = atoi(numbers[i]);
 }
 
-static int32_t laser_Fixed(const char* value)
-{
-    const double scaled = atof(value) * 65536.0;
-    if (std::isnan(scaled))
-        return 0;
-    return int32_t(std::fmax(std::fmin(scaled, double(INT32_MAX)), double(INT32_MIN)));
-}
-
 static bool laser_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents)
 {
     LaserDefaults* defaults = laser_GetDefaults(type);
@@ -153,9 +145,9 @@ static bool laser_ParseEntry(ObjectType* type, const char* key, const char* valu
         defaults->green = laser_Channel(DEFINITION_NextToken());
         defaults->blue = laser_Channel(DEFINITION_NextToken());
     } else if (is("thickness")) {
-        defaults->thickness = laser_Fixed(value);
+        defaults->thickness = MAPOBJECT_ToFixed(atof(value));
     } else if (is("growth")) {
-        defaults->growth = laser_Fixed(value);
+        defaults->growth = MAPOBJECT_ToFixed(atof(value));
     } else if (is("lifetime")) {
         defaults->lifetime = atoi(value);
     } else if (is("fadeouttime")) {

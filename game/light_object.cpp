@@ -308,13 +308,6 @@ static void light_WriteIndices(CMemoryFile& stream, const std::vector<uint32_t>&
         STREAM_WriteU32(stream, index);
 }
 
-static void light_WriteScript(CMemoryFile& stream, const char* name)
-{
-    const uint32_t length = uint32_t(strlen(name));
-    STREAM_WriteU32(stream, length);
-    stream.Write(name, int32_t(length));
-}
-
 // A light that runs a script of its own runs it again after a load; the
 // script state the map object's part read belongs to it.
 static void light_RebindScript(CMapObject& light, const char* name)
@@ -372,7 +365,7 @@ void CDynamicLight::SaveLight(CMemoryFile& stream) const
     CLightObject::SaveLight(stream);
     STREAM_WriteU8(stream, removeWithoutTarget);
     STREAM_WriteU8(stream, on);
-    light_WriteScript(stream, scriptName);
+    SAVEDRECORD_WriteText(stream, scriptName);
     STREAM_WriteU32(stream, lifetime);
 }
 
@@ -391,7 +384,7 @@ void CDynamicSpotLight::SaveLight(CMemoryFile& stream) const
 {
     CSpotLight::SaveLight(stream);
     STREAM_WriteU8(stream, on);
-    light_WriteScript(stream, scriptName);
+    SAVEDRECORD_WriteText(stream, scriptName);
 }
 
 void CDynamicSpotLight::LoadLight(CMemoryFile& stream)

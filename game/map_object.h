@@ -317,6 +317,10 @@ FixedVector MAPOBJECT_GetPointInFront(const CMapObject* object, int32_t distance
 // The first live map object with the tag, or null.
 CMapObject* MAPOBJECT_FindObjectByTag(uint32_t tag);
 
+// A length in units as 16.16, truncated toward zero and kept within 32
+// bits; NaN gives 0.
+int32_t MAPOBJECT_ToFixed(double units);
+
 // objectdef keys of map object types.
 bool MAPOBJECT_ParseEntry(ObjectType* type, const char* key, const char* value, bool tryParents);
 // "{" a "," b "," c "}" of an objectdef key, the "{" being the value: the

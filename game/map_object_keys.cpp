@@ -63,11 +63,9 @@ static const FlagKey mapobject_FLAG_KEYS[] = {
     {"billboardyaxis", 1, 0x1000},
 };
 
-// A length in units as 16.16, truncated; beyond 32 bits it stops at the
-// limit, and a value that is no number gives 0.
-static int32_t mapobject_Fixed(const char* value)
+int32_t MAPOBJECT_ToFixed(double units)
 {
-    const double scaled = atof(value) * 65536.0;
+    const double scaled = units * 65536.0;
     if (std::isnan(scaled))
         return 0;
     if (scaled <= double(INT32_MIN))
@@ -75,6 +73,12 @@ static int32_t mapobject_Fixed(const char* value)
     if (scaled >= double(INT32_MAX))
         return INT32_MAX;
     return int32_t(scaled);
+}
+
+// A length of an objectdef key.
+static int32_t mapobject_Fixed(const char* value)
+{
+    return MAPOBJECT_ToFixed(atof(value));
 }
 
 char MAPOBJECT_ReadTriple(const char* value, char (&numbers)[3][PARSER_TOKEN_SIZE])

@@ -235,15 +235,6 @@ static float mapobject_SpotFactor(const CSpotLight& spot, const float toPoint[3]
     return std::min((cosine - outer) / (inner - outer), 1.0f);
 }
 
-// The box a 16.16 coordinate in units falls in, kept within 32 bits.
-static int32_t mapobject_Fixed(float units)
-{
-    const double scaled = double(units) * 65536.0;
-    if (!(scaled > double(INT32_MIN)))
-        return std::isnan(scaled) ? 0 : INT32_MIN;
-    return scaled < double(INT32_MAX) ? int32_t(scaled) : INT32_MAX;
-}
-
 // The space the object's shadow may fall in, from the aggregate light 256
 // units away from it, spread 45 degrees every way; and the light the shadow
 // is cast from.
@@ -268,8 +259,8 @@ static void mapobject_SetShadowSpace(CMeshMapObject& object)
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    object.shadowBox = Box{mapobject_Fixed(low.x),  mapobject_Fixed(low.y),  mapobject_Fixed(low.z),
-                           mapobject_Fixed(high.x), mapobject_Fixed(high.y), mapobject_Fixed(high.z)};
+    object.shadowBox = Box{MAPOBJECT_ToFixed(low.x),  MAPOBJECT_ToFixed(low.y),  MAPOBJECT_ToFixed(low.z),
+                           MAPOBJECT_ToFixed(high.x), MAPOBJECT_ToFixed(high.y), MAPOBJECT_ToFixed(high.z)};
 
     for (int axis = 0; axis < 3; ++axis) {
         object.shadowLight[axis] = object.lightPosition[axis];

@@ -39,17 +39,6 @@ bool MAPOBJECT_PassesSpawnFilter(const CMapObject* object)
     }
 }
 
-// A map coordinate stored as a float, in 16.16 and within 32 bits.
-static int32_t mapobject_Fixed(float value)
-{
-    const double scaled = double(value) * 65536.0;
-    if (!(scaled > double(INT32_MIN)))
-        return std::isnan(scaled) ? 0 : INT32_MIN;
-    if (!(scaled < double(INT32_MAX)))
-        return INT32_MAX;
-    return int32_t(scaled);
-}
-
 // A text of the record: a u16 length and its bytes, which must fit the
 // 32-character field.
 static void mapobject_ReadText(CMemoryFile& record, char (&field)[MAPOBJECT_NAME_SIZE], const ObjectType* type)
@@ -79,9 +68,9 @@ void MAPOBJECT_ReadMapData(ObjectType* type, CMemoryFile& stream)
     if (length)
         record.AttachBuffer(stream.GetData() + start, int32_t(length));
     object->mapFlags |= MAPOBJECT_PLACED;
-    object->position.x = mapobject_Fixed(STREAM_ReadF32(record));
-    object->position.y = mapobject_Fixed(STREAM_ReadF32(record));
-    object->position.z = mapobject_Fixed(STREAM_ReadF32(record));
+    object->position.x = MAPOBJECT_ToFixed(STREAM_ReadF32(record));
+    object->position.y = MAPOBJECT_ToFixed(STREAM_ReadF32(record));
+    object->position.z = MAPOBJECT_ToFixed(STREAM_ReadF32(record));
     object->angles[0] = STREAM_ReadU32(record);
     object->angles[1] = STREAM_ReadU32(record);
     object->thingFlags = STREAM_ReadU32(record);
