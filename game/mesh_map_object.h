@@ -202,6 +202,10 @@ GfxAnimationSet* MESHMAPOBJECT_FindAnimationSet(GfxAnimationController* controll
 // The set on the track from its start, enabled at the weight.
 void MESHMAPOBJECT_PutOnTrack(GfxAnimationController* controller, uint32_t track, GfxAnimationSet* set,
                               float weight = 1.0f);
+// The secondary animation: the set of that name from its start on track 2,
+// at full weight, with the track's pending events dropped; false (nothing
+// changed) when the controller has no such set.
+bool MESHMAPOBJECT_PlaySecondaryAnimation(GfxAnimationController* controller, const char* name);
 // The textures of the override pairs found among those loaded, for an
 // object made during play; true when one is not loaded yet.
 bool MESHMAPOBJECT_FindTextureOverrides(const ObjectType* type, TextureList& sources, TextureList& replacements);

@@ -110,15 +110,22 @@ bool CMeshMapObject::SetAnimation(const char* name, int32_t ticks, int32_t anima
     return true;
 }
 
-bool CMeshMapObject::SetSecondaryAnimation(const char* name)
+bool MESHMAPOBJECT_PlaySecondaryAnimation(GfxAnimationController* controller, const char* name)
 {
-    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, name);
+    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(controller, name);
     if (!set)
         return false;
-    TEXT_Copy(secondaryAnimation, name);
-    animationController->UnkeyAllTrackEvents(2);
-    MESHMAPOBJECT_PutOnTrack(animationController, 2, set, 1.0f);
+    controller->UnkeyAllTrackEvents(2);
+    MESHMAPOBJECT_PutOnTrack(controller, 2, set);
     set->Release();
+    return true;
+}
+
+bool CMeshMapObject::SetSecondaryAnimation(const char* name)
+{
+    if (!MESHMAPOBJECT_PlaySecondaryAnimation(animationController, name))
+        return false;
+    TEXT_Copy(secondaryAnimation, name);
     return true;
 }
 
@@ -181,11 +188,7 @@ void CMeshMapObject::ApplyAnimationSets()
         blendTime = 0.0;
         set->Release();
     }
-    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, secondaryAnimation)) {
-        animationController->UnkeyAllTrackEvents(2);
-        MESHMAPOBJECT_PutOnTrack(animationController, 2, set, 1.0f);
-        set->Release();
-    }
+    MESHMAPOBJECT_PlaySecondaryAnimation(animationController, secondaryAnimation);
 }
 
 // The binary angle of 75 degrees: the furthest the look-delta turns.

@@ -101,13 +101,9 @@ bool CMeshWeaponObject::SetAnimation(const char* name, int32_t ticks, int32_t an
 
 bool CMeshWeaponObject::SetSecondaryAnimation(const char* name)
 {
-    GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, name);
-    if (!set)
+    if (!MESHMAPOBJECT_PlaySecondaryAnimation(animationController, name))
         return false;
     TEXT_Copy(secondaryAnimation, name);
-    animationController->UnkeyAllTrackEvents(2);
-    MESHMAPOBJECT_PutOnTrack(animationController, 2, set);
-    set->Release();
     return true;
 }
 
@@ -126,11 +122,7 @@ void CMeshWeaponObject::ApplyAnimationSets()
         animationController->SetTrackEnable(1, false);
         set->Release();
     }
-    if (GfxAnimationSet* set = MESHMAPOBJECT_FindAnimationSet(animationController, secondaryAnimation)) {
-        animationController->UnkeyAllTrackEvents(2);
-        MESHMAPOBJECT_PutOnTrack(animationController, 2, set);
-        set->Release();
-    }
+    MESHMAPOBJECT_PlaySecondaryAnimation(animationController, secondaryAnimation);
 }
 
 void CMeshWeaponObject::BuildWorldMatrix()
