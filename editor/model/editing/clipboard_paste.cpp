@@ -104,7 +104,7 @@ void MAP_PasteSelection(void* window)
             const uint32_t slot = MAP_CreateGroup();
             for (const ClipboardFace& item : items) {
                 const uint32_t face = paste_Face(item, vertices);
-                editing_RefreshFace(MAP_GetFace(face));
+                MAP_RefreshFace(MAP_GetFace(face), false);
                 MAP_GetGroup(slot)->faces.push_back(face);
             }
             MAP_GetGroup(slot)->selected = 1;
@@ -172,7 +172,7 @@ void MAP_PasteSelection(void* window)
         if (EditorVertex* vertex = MAP_GetVertex(v))
             vertex->moved = 0;
     for (uint32_t slot : paste_faces)
-        editing_RefreshFace(MAP_GetFace(slot));
+        MAP_RefreshFace(MAP_GetFace(slot), false);
     EDITOR_ResetFaces();
     EDITOR_RebuildRenderLists();
 

@@ -81,9 +81,6 @@ void editing_Status(int mask);
 uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const char* texture);
 // A new vertex at a position, its four values 1.0 and its flags clear.
 uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z);
-// Geometry, then texture coordinates unless texture lock is on or the face
-// is texture-locked (the renderer is not told).
-void editing_RefreshFace(EditorFace* face);
 // A point moved 16 units along a unit normal, each coordinate by the
 // truncated product (held inside the 16-bit range): the eye point from
 // which the turn of three corners is judged.

@@ -133,11 +133,6 @@ uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z)
     return slot;
 }
 
-void editing_RefreshFace(EditorFace* face)
-{
-    MAP_RefreshFace(face, false);
-}
-
 EditorVertex editing_Lift(const EditorVertex& point, const float normal[3])
 {
     EditorVertex lifted = point;

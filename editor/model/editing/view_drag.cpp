@@ -8,6 +8,7 @@
 
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/map_object.h"
 #include "editor/model/undo_redo.h"
 
@@ -210,7 +211,7 @@ static void drag_RefreshStepped(EditorFace* face, int mode)
 {
     if (!face || !drag_UsesStepped(face))
         return;
-    editing_RefreshFace(face);
+    MAP_RefreshFace(face, false);
     if (mode != EDITMODE_VERTICES)
         face->dragCreated = 1;
 }
