@@ -264,12 +264,7 @@ static void lightmap_SamplePoint(const MapFace& face, DominantAxis axis, uint32_
 
 static uint8_t* lightmap_Texel(uint8_t* image, uint32_t x, uint32_t y)
 {
-    return image + LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * lightmap_width + x) * 3;
-}
-
-static void lightmap_CopyTexel(uint8_t* image, uint32_t toX, uint32_t toY, uint32_t fromX, uint32_t fromY)
-{
-    memcpy(lightmap_Texel(image, toX, toY), lightmap_Texel(image, fromX, fromY), 3);
+    return image + LIGHTMAPPACK_TexelOffset(lightmap_width, x, y);
 }
 
 // Lights the interior texels of a block and pads its border from them.
@@ -290,18 +285,7 @@ static void lightmap_LightBlock(const LightmapBlock& block, std::vector<TexelLig
             texel[1] = LIGHTMAPPACK_ChannelByte(colour[1]);
             texel[2] = LIGHTMAPPACK_ChannelByte(colour[0]);
         }
-    for (uint32_t x = L + 1; x + 1 < R; ++x) {
-        lightmap_CopyTexel(lightmap_data, x, T, x, T + 1);
-        lightmap_CopyTexel(lightmap_data, x, B - 1, x, B - 2);
-    }
-    for (uint32_t y = T + 1; y + 1 < B; ++y) {
-        lightmap_CopyTexel(lightmap_data, L, y, L + 1, y);
-        lightmap_CopyTexel(lightmap_data, R - 1, y, R - 2, y);
-    }
-    lightmap_CopyTexel(lightmap_data, L, T, L + 1, T + 1);
-    lightmap_CopyTexel(lightmap_data, R - 1, T, R - 2, T + 1);
-    lightmap_CopyTexel(lightmap_data, L, B - 1, L + 1, B - 2);
-    lightmap_CopyTexel(lightmap_data, R - 1, B - 1, R - 2, B - 2);
+    LIGHTMAPPACK_PadBorder(lightmap_data, lightmap_width, L, T, R, B);
 }
 
 // The 1 2 1 / 2 4 2 / 1 2 1 kernel within each face's rectangle, read from

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -153,6 +154,28 @@ void LIGHTMAPPACK_WriteBmpHeader(uint8_t (&header)[LIGHTMAP_BMP_HEADER_SIZE], ui
     BYTEORDER_WriteU32(header + 34, texels);
     BYTEORDER_WriteU32(header + 38, 2835);
     BYTEORDER_WriteU32(header + 42, 2835);
+}
+
+void LIGHTMAPPACK_PadBorder(uint8_t* image, uint32_t width, uint32_t left, uint32_t top, uint32_t right,
+                            uint32_t bottom)
+{
+    const uint32_t L = left, T = top, R = right, B = bottom;
+    const auto copy = [image, width](uint32_t toX, uint32_t toY, uint32_t fromX, uint32_t fromY) {
+        memcpy(image + LIGHTMAPPACK_TexelOffset(width, toX, toY), image + LIGHTMAPPACK_TexelOffset(width, fromX, fromY),
+               3);
+    };
+    for (uint32_t x = L + 1; x + 1 < R; ++x) {
+        copy(x, T, x, T + 1);
+        copy(x, B - 1, x, B - 2);
+    }
+    for (uint32_t y = T + 1; y + 1 < B; ++y) {
+        copy(L, y, L + 1, y);
+        copy(R - 1, y, R - 2, y);
+    }
+    copy(L, T, L + 1, T + 1);
+    copy(R - 1, T, R - 2, T + 1);
+    copy(L, B - 1, L + 1, B - 2);
+    copy(R - 1, B - 1, R - 2, B - 2);
 }
 
 uint8_t LIGHTMAPPACK_ChannelByte(float value)

@@ -4,6 +4,7 @@
 // and writes the placed rectangles into its own face records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,17 @@ bool LIGHTMAPPACK_PackBlocks(std::vector<LightmapBlock>& blocks, uint32_t maxSiz
 // bytes and 2835 texels per metre.
 constexpr uint32_t LIGHTMAP_BMP_HEADER_SIZE = 54;
 void LIGHTMAPPACK_WriteBmpHeader(uint8_t (&header)[LIGHTMAP_BMP_HEADER_SIZE], uint32_t width, uint32_t height);
+
+// The offset of texel (x, y) in such an image of the given width.
+inline size_t LIGHTMAPPACK_TexelOffset(uint32_t width, uint32_t x, uint32_t y)
+{
+    return LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * width + x) * 3;
+}
+// Fills a block's border texels (columns left and right - 1, rows top and
+// bottom - 1) from the inner texels beside them, the corners from the inner
+// corners.
+void LIGHTMAPPACK_PadBorder(uint8_t* image, uint32_t width, uint32_t left, uint32_t top, uint32_t right,
+                            uint32_t bottom);
 
 // A channel of 0 to 1 as a texel byte, truncated; a thousandth of a level
 // keeps an exact quotient such as 128 x 255 / 65025 from landing one below.

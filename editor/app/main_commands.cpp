@@ -79,11 +79,19 @@ static void commands_ResetFaces()
     editor::RENDERER_RebuildRenderLists();
 }
 
-// A save that failed keeps the map marked modified: the error list says why.
+// Saves the map under a name; with the lightmap, it is built first and goes
+// into the file (a build refused for its size saves the map without it). A
+// save that failed keeps the map marked modified: the error list says why.
 static bool commands_Save(const char* path, bool withLightmap)
 {
     SETTINGS_SaveMapResources(path);
-    return MAP_SaveMap(path, withLightmap);
+    const bool built = withLightmap && editor::LIGHTMAP_BuildLightMap();
+    if (!MAP_SaveMap(path, built))
+        return false;
+    WINMAIN_SetMapModified(false);
+    if (built)
+        WINMAIN_SetLightMapOutOfDate(false);
+    return true;
 }
 
 static void commands_CheckAfterSave()
@@ -222,8 +230,7 @@ static void commands_CloseMap()
     WINMAIN_UpdateTitle();
 }
 
-// Saves under a chosen name; with the lightmap, it is built first and goes
-// into the file (a build refused for its size saves the map without it).
+// Saves under a chosen name.
 static void commands_SaveAs(bool withLightmap)
 {
     std::string path;
@@ -231,45 +238,20 @@ static void commands_SaveAs(bool withLightmap)
         return;
     WINMAIN_SetMapFileName(path.c_str());
     WINMAIN_UpdateTitle();
-    SETTINGS_SaveMapResources(path.c_str());
-    const bool built = withLightmap && editor::LIGHTMAP_BuildLightMap();
-    if (!MAP_SaveMap(path.c_str(), built))
+    if (!commands_Save(path.c_str(), withLightmap))
         return;
-    WINMAIN_SetMapModified(false);
-    if (built)
-        WINMAIN_SetLightMapOutOfDate(false);
     SETTINGS_AddLastLoaded(path.c_str());
     commands_CheckAfterSave();
 }
 
-static void commands_Save()
+// Saves under the map's name, or asks for one.
+static void commands_SaveMap(bool withLightmap)
 {
     const char* name = WINMAIN_GetMapFileName();
-    if (!name[0]) {
-        commands_SaveAs(false);
-        return;
-    }
-    if (!commands_Save(name, false))
-        return;
-    WINMAIN_SetMapModified(false);
-    commands_CheckAfterSave();
-}
-
-static void commands_SaveWithLightmap()
-{
-    const char* name = WINMAIN_GetMapFileName();
-    if (!name[0]) {
-        commands_SaveAs(true);
-        return;
-    }
-    SETTINGS_SaveMapResources(name);
-    const bool built = editor::LIGHTMAP_BuildLightMap();
-    if (!MAP_SaveMap(name, built))
-        return;
-    WINMAIN_SetMapModified(false);
-    if (built)
-        WINMAIN_SetLightMapOutOfDate(false);
-    commands_CheckAfterSave();
+    if (!name[0])
+        commands_SaveAs(withLightmap);
+    else if (commands_Save(name, withLightmap))
+        commands_CheckAfterSave();
 }
 
 static bool commands_quitRequested = false;
@@ -388,13 +370,13 @@ void WINMAIN_Command(int command)
         commands_CloseMap();
         return;
     case CMD_SAVE_MAP:
-        commands_Save();
+        commands_SaveMap(false);
         return;
     case CMD_SAVE_MAP_AS:
         commands_SaveAs(false);
         return;
     case CMD_SAVE_WITH_LIGHTMAP:
-        commands_SaveWithLightmap();
+        commands_SaveMap(true);
         return;
     case CMD_MAP_PROPERTIES:
         DIALOG_MapProperties(main);

@@ -37,8 +37,9 @@ void MAPFILE_Clear(MapFileData& data)
 // ---------------------------------------------------------------------------
 // Records, in the order of the file.
 
-// The fields of the map information and of a face, in file order, for a
-// MapWriter with const records and a MapReader with writable ones.
+// The fields of the map information in file order, for a MapWriter with
+// const records and a MapReader with writable ones (a face's:
+// MAPFILE_FaceFields).
 template <class Stream, class Info> static void mapfile_InfoFields(Stream& stream, Info& info)
 {
     stream.Value(info.name);
@@ -59,34 +60,6 @@ template <class Stream, class Info> static void mapfile_InfoFields(Stream& strea
     stream.Value(info.fogStart);
     stream.Value(info.fogEnd);
     stream.Value(info.flags);
-}
-
-template <class Stream, class Props> static void mapfile_FaceFields(Stream& stream, Props& p)
-{
-    stream.Value(p.flags);
-    stream.Value(p.texture);
-    stream.Value(p.rotation);
-    stream.Value(p.scaleX);
-    stream.Value(p.scaleY);
-    stream.Value(p.offsetX);
-    stream.Value(p.offsetY);
-    stream.Value(p.flipX);
-    stream.Value(p.flipY);
-    stream.Value(p.texturePlane);
-    stream.Value(p.light);
-    stream.Value(p.ambientColor);
-    stream.Value(p.friction);
-    stream.Value(p.surfaceValue);
-    stream.Value(p.action);
-    stream.Value(p.activation);
-    stream.Value(p.activatedBy);
-    stream.Value(p.tag);
-    for (auto& arg : p.args)
-        stream.Value(arg);
-    stream.Value(p.shaderEffects);
-    stream.Value(p.fogColor);
-    stream.Value(p.fogStart);
-    stream.Value(p.fogEnd);
 }
 
 template <class Stream, class Vertex> static void mapfile_VertexFields(Stream& stream, Vertex& v)
@@ -245,7 +218,7 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
                 return false;
             }
         }
-        mapfile_FaceFields(in, face.props);
+        MAPFILE_FaceFields(in, face.props);
         if (in.Failed())
             return false;
     }
@@ -436,7 +409,7 @@ bool MAPFILE_Encode(const MapFileData& data, std::vector<uint8_t>& bytes, const 
         out.U32(uint32_t(face.vertices.size()));
         for (uint32_t index : face.vertices)
             out.U32(index);
-        mapfile_FaceFields(out, face.props);
+        MAPFILE_FaceFields(out, face.props);
     }
     for (const MapFileZone& zone : data.zones) {
         out.U32(uint32_t(zone.faces.size()));

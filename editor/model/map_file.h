@@ -64,6 +64,36 @@ struct MapFileData {
 
 enum class MapFileResult { Ok, Older, Newer, Damaged };
 
+// A face's fields in file order, for a writing stream with const records and
+// a reading one with writable ones (the prefab file keeps the same order).
+template <class Stream, class Props> void MAPFILE_FaceFields(Stream& stream, Props& p)
+{
+    stream.Value(p.flags);
+    stream.Value(p.texture);
+    stream.Value(p.rotation);
+    stream.Value(p.scaleX);
+    stream.Value(p.scaleY);
+    stream.Value(p.offsetX);
+    stream.Value(p.offsetY);
+    stream.Value(p.flipX);
+    stream.Value(p.flipY);
+    stream.Value(p.texturePlane);
+    stream.Value(p.light);
+    stream.Value(p.ambientColor);
+    stream.Value(p.friction);
+    stream.Value(p.surfaceValue);
+    stream.Value(p.action);
+    stream.Value(p.activation);
+    stream.Value(p.activatedBy);
+    stream.Value(p.tag);
+    for (auto& arg : p.args)
+        stream.Value(arg);
+    stream.Value(p.shaderEffects);
+    stream.Value(p.fogColor);
+    stream.Value(p.fogStart);
+    stream.Value(p.fogEnd);
+}
+
 // Empties every array and zeroes the map information.
 void MAPFILE_Clear(MapFileData& data);
 

@@ -315,10 +315,8 @@ void MAP_RefreshFace(EditorFace* face, bool resetRenderer)
     MAP_UpdateFaceGeometry(face);
     if (!SETTINGS_GetTextureLock() && !(face->props.flags & FACE_TEXTURE_LOCKED))
         MAP_SetFaceTextureCoordinates(face);
-    if (resetRenderer) {
-        if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.resetFaces)
-            hooks.resetFaces();
-    }
+    if (resetRenderer)
+        EDITOR_ResetFaces();
 }
 
 void MAP_InitFace(EditorFace* face)

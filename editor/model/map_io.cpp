@@ -253,11 +253,8 @@ bool MAP_LoadMap(const char* path)
     for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
         if (EditorFace* face = MAP_GetFace(slot))
             MAP_UpdateFaceGeometry(face);
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    if (hooks.resetFaces)
-        hooks.resetFaces();
-    if (hooks.rebuildRenderLists)
-        hooks.rebuildRenderLists();
+    EDITOR_ResetFaces();
+    EDITOR_RebuildRenderLists();
     MAP_RelightFaces(false);
     MAP_SetMapLoaded(true);
     return true;

@@ -198,8 +198,7 @@ static void map_HideFace(EditorFace* face)
 
 static void map_AfterHiding()
 {
-    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.rebuildRenderLists)
-        hooks.rebuildRenderLists();
+    EDITOR_RebuildRenderLists();
     MAP_RelightFaces(false);
 }
 

@@ -98,8 +98,7 @@ void MAP_ClearMap()
     UNDOREDO_ClearStacks();
     // A new map must not inherit the previous map's lightmap.
     editor::LIGHTMAP_FreeLightMap();
-    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.rebuildRenderLists)
-        hooks.rebuildRenderLists();
+    EDITOR_RebuildRenderLists();
     map_script.clear();
 }
 

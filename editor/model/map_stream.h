@@ -87,3 +87,28 @@ private:
     bool m_failed = false;
     char m_reason[160] = "";
 };
+
+// The same streams with texts as fixed fields of their whole size
+// (terminated on reading), as the prefab file and the editor's clipboard
+// block store them. Pad writes zero bytes, and skips them on reading.
+struct FixedTextWriter {
+    MapWriter out;
+    template <class T> void Value(const T& value) { out.Value(value); }
+    template <size_t N> void Value(const char (&text)[N]) { out.Bytes(text, N); }
+    void Pad(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            out.U8(0);
+    }
+};
+
+struct FixedTextReader {
+    MapReader& in;
+    template <class T> void Value(T& value) { in.Value(value); }
+    template <size_t N> void Value(char (&text)[N])
+    {
+        in.Bytes(text, N);
+        text[N - 1] = 0;
+    }
+    void Pad(size_t count) { in.Skip(count); }
+};

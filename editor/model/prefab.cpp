@@ -3,6 +3,7 @@
 #include "core/disk_file.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/map_file.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_stream.h"
 #include "editor/model/texture_catalogue.h"
@@ -17,52 +18,6 @@ static const uint32_t prefab_VERSION = 2;
 static const size_t prefab_VERTEX_BYTES = 14;
 // A face record without its vertex numbers.
 static const size_t prefab_FACE_BYTES = 4 + 287;
-
-// The prefab's streams: the map file's little-endian words, with texts as
-// fixed 32-byte fields (terminated on reading).
-struct PrefabWriter {
-    MapWriter out;
-    template <class T> void Value(const T& value) { out.Value(value); }
-    template <size_t N> void Value(const char (&text)[N]) { out.Bytes(text, N); }
-};
-
-struct PrefabReader {
-    MapReader& in;
-    template <class T> void Value(T& value) { in.Value(value); }
-    template <size_t N> void Value(char (&text)[N])
-    {
-        in.Bytes(text, N);
-        text[N - 1] = 0;
-    }
-};
-
-template <class Stream, class Props> static void prefab_FaceFields(Stream& stream, Props& p)
-{
-    stream.Value(p.flags);
-    stream.Value(p.texture);
-    stream.Value(p.rotation);
-    stream.Value(p.scaleX);
-    stream.Value(p.scaleY);
-    stream.Value(p.offsetX);
-    stream.Value(p.offsetY);
-    stream.Value(p.flipX);
-    stream.Value(p.flipY);
-    stream.Value(p.texturePlane);
-    stream.Value(p.light);
-    stream.Value(p.ambientColor);
-    stream.Value(p.friction);
-    stream.Value(p.surfaceValue);
-    stream.Value(p.action);
-    stream.Value(p.activation);
-    stream.Value(p.activatedBy);
-    stream.Value(p.tag);
-    for (auto& arg : p.args)
-        stream.Value(arg);
-    stream.Value(p.shaderEffects);
-    stream.Value(p.fogColor);
-    stream.Value(p.fogStart);
-    stream.Value(p.fogEnd);
-}
 
 // ---------------------------------------------------------------------------
 // Saving.
@@ -93,7 +48,7 @@ bool PREFAB_EncodeSelection(std::vector<uint8_t>& bytes)
     for (int axis = 0; axis < 3; ++axis)
         centre[axis] = (int32_t(low[axis]) + int32_t(high[axis])) / 2;
 
-    PrefabWriter writer;
+    FixedTextWriter writer;
     MapWriter& out = writer.out;
     out.U32(prefab_MAGIC);
     out.U32(prefab_VERSION);
@@ -115,7 +70,7 @@ bool PREFAB_EncodeSelection(std::vector<uint8_t>& bytes)
         out.U32(uint32_t(face->vertices.size()));
         for (size_t i = 0; i < face->vertices.size(); ++i)
             out.U32(number++);
-        prefab_FaceFields(writer, face->props);
+        MAPFILE_FaceFields(writer, face->props);
     }
     bytes = std::move(out.Data());
     return true;
@@ -172,7 +127,7 @@ static bool prefab_Read(MapReader& in, std::vector<PrefabVertex>& vertices, std:
         return false;
     }
     faces.resize(faceCount);
-    PrefabReader reader{in};
+    FixedTextReader reader{in};
     for (PrefabFace& face : faces) {
         uint32_t count = 0;
         reader.in.U32(count);
@@ -190,7 +145,7 @@ static bool prefab_Read(MapReader& in, std::vector<PrefabVertex>& vertices, std:
                 break;
             }
         }
-        prefab_FaceFields(reader, face.props);
+        MAPFILE_FaceFields(reader, face.props);
     }
     return !in.Failed();
 }

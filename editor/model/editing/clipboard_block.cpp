@@ -2,6 +2,7 @@
 
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/map_stream.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "editor/model/object_type.h"
@@ -12,150 +13,122 @@
 
 namespace {
 
-template <class T> void block_Put(std::vector<uint8_t>& block, const T& value)
+// A vertex and a face's fields in the block's order, for a FixedTextWriter
+// with const records and a FixedTextReader with writable ones.
+template <class Stream, class Vertex> void block_VertexFields(Stream& stream, Vertex& vertex)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-    block.insert(block.end(), bytes, bytes + sizeof(T));
+    stream.Value(vertex.x);
+    stream.Value(vertex.y);
+    stream.Value(vertex.z);
+    stream.Pad(2);
+    for (auto& value : vertex.values)
+        stream.Value(value);
+    stream.Value(vertex.selected);
+    stream.Value(vertex.moved);
+    stream.Value(vertex.stepFlag);
+    stream.Value(vertex.dragging);
+    stream.Value(vertex.active);
+    stream.Pad(3);
 }
 
-void block_PutBytes(std::vector<uint8_t>& block, const void* data, size_t count)
+template <class Stream, class Face> void block_FaceFields(Stream& stream, Face& face)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    block.insert(block.end(), bytes, bytes + count);
+    auto& p = face.props;
+    stream.Value(p.texture);
+    stream.Value(p.flags);
+    stream.Value(p.rotation);
+    stream.Value(p.scaleX);
+    stream.Value(p.scaleY);
+    stream.Value(p.offsetX);
+    stream.Value(p.offsetY);
+    stream.Value(p.flipX);
+    stream.Value(p.flipY);
+    stream.Value(p.light);
+    stream.Value(p.ambientColor);
+    stream.Value(p.texturePlane);
+    stream.Value(face.unsavedWord);
+    stream.Value(p.friction);
+    stream.Value(p.surfaceValue);
+    stream.Value(p.action);
+    stream.Value(p.activation);
+    stream.Value(p.activatedBy);
+    for (auto& argument : p.args)
+        stream.Value(argument);
+    stream.Value(p.shaderEffects);
+    stream.Value(p.fogColor);
+    stream.Value(p.fogStart);
+    stream.Value(p.fogEnd);
 }
 
-// Reads fields off a block without ever passing its end.
-class BlockReader {
-public:
-    BlockReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
-    bool Has(size_t count) const { return count <= m_size - m_at; }
-    size_t At() const { return m_at; }
-    void Skip(size_t count) { m_at += count; }
-    template <class T> void Get(T& value)
-    {
-        memcpy(&value, m_bytes + m_at, sizeof(T));
-        m_at += sizeof(T);
-    }
-    void GetText(char (&text)[32])
-    {
-        memcpy(text, m_bytes + m_at, 32);
-        text[31] = 0;
-        m_at += 32;
-    }
-
-private:
-    const uint8_t* m_bytes;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
-bool block_ReadFace(BlockReader& in, ClipboardFace& face, std::string& reason)
+bool block_ReadFace(FixedTextReader& stream, ClipboardFace& face, std::string& reason)
 {
+    MapReader& in = stream.in;
     uint32_t n = 0;
-    if (!in.Has(4)) {
+    if (!in.U32(n)) {
         reason = "a face item is cut short";
         return false;
     }
-    in.Get(n);
     if (n < MAP_MIN_FACE_VERTICES || n > MAP_MAX_FACE_VERTICES) {
         reason = "a face has " + std::to_string(n) + " vertices, not 3 to 128";
         return false;
     }
-    if (!in.Has(CLIPBOARD_FaceSize(n) - 4)) {
+    if (in.Remaining() < CLIPBOARD_FaceSize(n) - 4) {
         reason = "a face item is cut short";
         return false;
     }
-    face.vertices.resize(n);
+    face.vertices.assign(n, EditorVertex{});
     for (EditorVertex& vertex : face.vertices) {
-        vertex = EditorVertex{};
-        in.Get(vertex.x);
-        in.Get(vertex.y);
-        in.Get(vertex.z);
-        in.Skip(2);
-        for (float& value : vertex.values)
-            in.Get(value);
-        in.Get(vertex.selected);
-        in.Get(vertex.moved);
-        in.Get(vertex.stepFlag);
-        in.Get(vertex.dragging);
-        in.Get(vertex.active);
-        in.Skip(3);
+        block_VertexFields(stream, vertex);
         // Texture and lightmap coordinates are derived again; one that is
         // no number at all starts from the default instead.
         for (float& value : vertex.values)
             if (!std::isfinite(value))
                 value = 1.0f;
     }
-    FaceProperties& p = face.props;
-    p = FaceProperties{};
-    in.GetText(p.texture);
-    in.Get(p.flags);
-    in.Get(p.rotation);
-    in.Get(p.scaleX);
-    in.Get(p.scaleY);
-    in.Get(p.offsetX);
-    in.Get(p.offsetY);
-    in.Get(p.flipX);
-    in.Get(p.flipY);
-    in.Get(p.light);
-    in.Get(p.ambientColor);
-    in.Get(p.texturePlane);
-    in.Get(face.unsavedWord);
-    in.Get(p.friction);
-    in.Get(p.surfaceValue);
-    in.GetText(p.action);
-    in.Get(p.activation);
-    in.Get(p.activatedBy);
-    for (char(&argument)[32] : p.args)
-        in.GetText(argument);
-    in.Get(p.shaderEffects);
-    in.Get(p.fogColor);
-    in.Get(p.fogStart);
-    in.Get(p.fogEnd);
+    face.props = FaceProperties{};
+    block_FaceFields(stream, face);
     return true;
+}
+
+// The snapshot that a type's copy makes of a thing, in a buffer well past
+// the size the type gives for it; answers how many bytes the copy wrote.
+size_t block_Snapshot(const EditorObjectType* type, CObject* thing, uint32_t size, std::vector<uint8_t>& snapshot)
+{
+    snapshot.assign(size_t(size) + 4096, 0);
+    uint8_t* cursor = snapshot.data();
+    type->CopyData(thing, cursor);
+    return size_t(cursor - snapshot.data());
 }
 
 } // namespace
 
-void CLIPBOARD_PutFace(std::vector<uint8_t>& block, const EditorFace& face)
+void CLIPBOARD_PutHeader(FixedTextWriter& block, uint8_t mode, uint32_t count)
 {
-    const std::vector<uint32_t>& slots = face.vertices;
-    block_Put(block, uint32_t(slots.size()));
-    for (uint32_t slot : slots) {
+    block.out.U8(mode);
+    block.out.U32(count);
+}
+
+void CLIPBOARD_PutFace(FixedTextWriter& block, const EditorFace& face)
+{
+    block.out.U32(uint32_t(face.vertices.size()));
+    for (uint32_t slot : face.vertices) {
         EditorVertex vertex{};
         if (const EditorVertex* record = MAP_GetVertex(slot))
             vertex = *record;
-        block_Put(block, vertex.x);
-        block_Put(block, vertex.y);
-        block_Put(block, vertex.z);
-        block_Put(block, uint16_t(0));
-        for (float value : vertex.values)
-            block_Put(block, value);
-        for (uint8_t flag : {vertex.selected, vertex.moved, vertex.stepFlag, vertex.dragging, vertex.active})
-            block_Put(block, flag);
-        block.insert(block.end(), 3, 0);
+        block_VertexFields(block, vertex);
     }
-    const FaceProperties& p = face.props;
-    block_PutBytes(block, p.texture, 32);
-    block_Put(block, p.flags);
-    for (float value : {p.rotation, p.scaleX, p.scaleY, p.offsetX, p.offsetY})
-        block_Put(block, value);
-    block_Put(block, p.flipX);
-    block_Put(block, p.flipY);
-    block_Put(block, p.light);
-    block_Put(block, p.ambientColor);
-    block_Put(block, p.texturePlane);
-    block_Put(block, face.unsavedWord);
-    block_Put(block, p.friction);
-    block_Put(block, p.surfaceValue);
-    block_PutBytes(block, p.action, 32);
-    block_Put(block, p.activation);
-    block_Put(block, p.activatedBy);
-    block_PutBytes(block, p.args, sizeof(p.args));
-    block_Put(block, p.shaderEffects);
-    block_Put(block, p.fogColor);
-    block_Put(block, p.fogStart);
-    block_Put(block, p.fogEnd);
+    block_FaceFields(block, face);
+}
+
+void CLIPBOARD_PutThing(FixedTextWriter& block, CMapObject* thing)
+{
+    const EditorObjectType* type = thing->type;
+    const uint32_t size = type->GetCopySize(thing);
+    block.Value(type->name);
+    // The snapshot fills its size; what the type's save leaves is zero.
+    std::vector<uint8_t> snapshot;
+    block_Snapshot(type, thing, size, snapshot);
+    block.out.Bytes(snapshot.data(), size);
 }
 
 bool CLIPBOARD_ReadHeader(const uint8_t* bytes, size_t size, uint8_t& mode, uint32_t& count)
@@ -188,10 +161,8 @@ uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type)
             return 0;
     uint32_t size = type->GetCopySize(probe);
     // The snapshot must fit the size the type gives for it.
-    std::vector<uint8_t> scratch(size_t(size) + 4096, 0);
-    uint8_t* cursor = scratch.data();
-    type->CopyData(probe, cursor);
-    if (size_t(cursor - scratch.data()) > size)
+    std::vector<uint8_t> scratch;
+    if (block_Snapshot(type, probe, size, scratch) > size)
         size = 0;
     OBJECT_Destroy(probe);
     return size;
@@ -204,39 +175,39 @@ bool CLIPBOARD_ReadBlock(const uint8_t* bytes, size_t size, ClipboardBlock& bloc
         reason = "the block is shorter than its header";
         return false;
     }
-    BlockReader in(bytes, size);
+    MapReader in(bytes, size);
     in.Skip(CLIPBOARD_HEADER_SIZE);
+    FixedTextReader stream{in};
     std::map<EditorObjectType*, uint32_t> sizes;
     for (uint32_t item = 0; item < block.count; ++item) {
         switch (block.mode) {
         case EDITMODE_FACES:
-            if (!block_ReadFace(in, block.faces.emplace_back(), reason))
+            if (!block_ReadFace(stream, block.faces.emplace_back(), reason))
                 return false;
             break;
         case EDITMODE_GROUPS: {
             uint32_t m = 0;
-            if (!in.Has(4)) {
+            if (!in.U32(m)) {
                 reason = "a group item is cut short";
                 return false;
             }
-            in.Get(m);
             if (m > MAP_MAX_GROUP_FACES) {
                 reason = "a group holds " + std::to_string(m) + " faces, more than 128";
                 return false;
             }
             std::vector<ClipboardFace>& faces = block.groups.emplace_back();
             for (uint32_t f = 0; f < m; ++f)
-                if (!block_ReadFace(in, faces.emplace_back(), reason))
+                if (!block_ReadFace(stream, faces.emplace_back(), reason))
                     return false;
             break;
         }
         case EDITMODE_THINGS: {
-            if (!in.Has(CLIPBOARD_TYPE_NAME_SIZE)) {
+            char name[CLIPBOARD_TYPE_NAME_SIZE];
+            stream.Value(name);
+            if (in.Failed()) {
                 reason = "a thing item is cut short";
                 return false;
             }
-            char name[32];
-            in.GetText(name);
             EditorObjectType* type = OBJECTTYPE_FindType(name);
             if (!type) {
                 reason = std::string("the object type \"") + name + "\" is unknown";
@@ -249,12 +220,12 @@ bool CLIPBOARD_ReadBlock(const uint8_t* bytes, size_t size, ClipboardBlock& bloc
                 reason = std::string("things of the type \"") + name + "\" cannot be pasted";
                 return false;
             }
-            if (!in.Has(known->second)) {
+            const size_t offset = in.Position();
+            if (!in.Skip(known->second)) {
                 reason = "a thing item is cut short";
                 return false;
             }
-            block.things.push_back({type, in.At(), known->second});
-            in.Skip(known->second);
+            block.things.push_back({type, offset, known->second});
             break;
         }
         default:

@@ -15,6 +15,8 @@
 #include <vector>
 
 struct EditorObjectType;
+struct FixedTextWriter;
+class CMapObject;
 
 constexpr size_t CLIPBOARD_HEADER_SIZE = 5;
 constexpr size_t CLIPBOARD_VERTEX_SIZE = 32;
@@ -26,9 +28,15 @@ constexpr size_t CLIPBOARD_FaceSize(size_t vertices)
     return CLIPBOARD_FACE_FIXED + CLIPBOARD_VERTEX_SIZE * vertices;
 }
 
+// Appends the header (a count not yet known is written over later, at
+// offset 1).
+void CLIPBOARD_PutHeader(FixedTextWriter& block, uint8_t mode, uint32_t count);
 // Appends one face item (its vertices in winding order, then its fields in
 // the block's order).
-void CLIPBOARD_PutFace(std::vector<uint8_t>& block, const EditorFace& face);
+void CLIPBOARD_PutFace(FixedTextWriter& block, const EditorFace& face);
+// Appends one thing item: its type's name and the snapshot its type's copy
+// makes, as long as the type's snapshot size.
+void CLIPBOARD_PutThing(FixedTextWriter& block, CMapObject* thing);
 
 // A block read back and checked whole before anything is pasted.
 struct ClipboardFace {

@@ -104,7 +104,7 @@ void MAP_PasteSelection(void* window)
             const uint32_t slot = MAP_CreateGroup();
             for (const ClipboardFace& item : items) {
                 const uint32_t face = paste_Face(item, vertices);
-                editing_RefreshFace(MAP_GetFace(face));
+                MAP_RefreshFace(MAP_GetFace(face), false);
                 MAP_GetGroup(slot)->faces.push_back(face);
             }
             MAP_GetGroup(slot)->selected = 1;
@@ -162,27 +162,17 @@ void MAP_PasteSelection(void* window)
         const int64_t dh = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldH(view, x))) - anchorH;
         const int64_t dv = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldV(view, y))) - anchorV;
         if (dh != 0 || dv != 0) {
-            for (uint32_t slot : vertices) {
-                EditorVertex* vertex = MAP_GetVertex(slot);
-                int16_t& h = EDITVIEW_Coord(*vertex, view.horizontal);
-                int16_t& v = EDITVIEW_Coord(*vertex, view.vertical);
-                h = EDITVIEW_Clamp(h + dh);
-                v = EDITVIEW_Clamp(v + dv);
-            }
-            for (CObject* object : paste_things) {
-                CMapObject* thing = static_cast<CMapObject*>(object);
-                float position[3] = {thing->position[0], thing->position[1], thing->position[2]};
-                position[view.horizontal] += float(dh);
-                position[view.vertical] += float(dv);
-                thing->SetPosition(position[0], position[1], position[2]);
-            }
+            for (uint32_t slot : vertices)
+                EDITVIEW_Move(view, *MAP_GetVertex(slot), dh, dv);
+            for (CObject* object : paste_things)
+                EDITVIEW_Move(view, *static_cast<CMapObject*>(object), dh, dv);
         }
     }
     for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
         if (EditorVertex* vertex = MAP_GetVertex(v))
             vertex->moved = 0;
     for (uint32_t slot : paste_faces)
-        editing_RefreshFace(MAP_GetFace(slot));
+        MAP_RefreshFace(MAP_GetFace(slot), false);
     EDITOR_ResetFaces();
     EDITOR_RebuildRenderLists();
 

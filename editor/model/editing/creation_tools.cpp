@@ -51,13 +51,12 @@ void creation_Guard(std::vector<EditorVertex>& points)
     const MapPoint p0 = MAP_VertexPoint(points[0]), p1 = MAP_VertexPoint(points[1]), p2 = MAP_VertexPoint(points[2]);
     const float e1[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
     const float e2[3] = {p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     EditorVertex q = points[0];
     if (length > 0) {
-        q.x = EDITVIEW_Clamp(q.x + int32_t(n[0] / length * 16.0f));
-        q.y = EDITVIEW_Clamp(q.y + int32_t(n[1] / length * 16.0f));
-        q.z = EDITVIEW_Clamp(q.z + int32_t(n[2] / length * 16.0f));
+        const float unit[3] = {n[0] / length, n[1] / length, n[2] / length};
+        q = editing_Lift(points[0], unit);
     }
     const float s1 = MAP_TripleProduct(q, points[2], points[1], points[0]);
     const float s2 = MAP_TripleProduct(q, points[m - 2], points[m - 3], points[m - 4]);

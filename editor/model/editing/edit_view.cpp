@@ -1,6 +1,7 @@
 #include "editor/model/editing/edit_view.h"
 
 #include "editor/model/editor_services.h"
+#include "editor/model/map_object.h"
 
 #include <algorithm>
 
@@ -71,4 +72,20 @@ int16_t EDITVIEW_Coord(const EditorVertex& vertex, int axis)
 int16_t EDITVIEW_Clamp(int64_t value)
 {
     return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
+void EDITVIEW_Move(const EditView& view, EditorVertex& vertex, int64_t dh, int64_t dv)
+{
+    int16_t& h = EDITVIEW_Coord(vertex, view.horizontal);
+    int16_t& v = EDITVIEW_Coord(vertex, view.vertical);
+    h = EDITVIEW_Clamp(h + dh);
+    v = EDITVIEW_Clamp(v + dv);
+}
+
+void EDITVIEW_Move(const EditView& view, CMapObject& thing, int64_t dh, int64_t dv)
+{
+    float position[3] = {thing.position[0], thing.position[1], thing.position[2]};
+    position[view.horizontal] += float(dh);
+    position[view.vertical] += float(dv);
+    thing.SetPosition(position[0], position[1], position[2]);
 }

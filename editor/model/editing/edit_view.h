@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CMapObject;
+
 struct EditView {
     void* window;
     int kind;       // VIEWKIND_*, -1 for a window that is no view
@@ -38,3 +40,7 @@ int16_t& EDITVIEW_Coord(EditorVertex& vertex, int axis);
 int16_t EDITVIEW_Coord(const EditorVertex& vertex, int axis);
 // A coordinate moved by a delta, held inside the 16-bit range.
 int16_t EDITVIEW_Clamp(int64_t value);
+// Moves a vertex, or a thing, by deltas along the view's horizontal and
+// vertical axes (a vertex held inside the 16-bit range).
+void EDITVIEW_Move(const EditView& view, EditorVertex& vertex, int64_t dh, int64_t dv);
+void EDITVIEW_Move(const EditView& view, CMapObject& thing, int64_t dh, int64_t dv);

@@ -40,11 +40,6 @@ struct HighlightedElement {
 };
 HighlightedElement editing_Highlighted(int mode);
 
-// The slot of a face record, -1 when it is in none.
-int32_t editing_FaceSlot(const EditorFace* face);
-int32_t editing_ZoneSlot(const EditorZone* zone);
-int32_t editing_GroupSlot(const EditorGroup* group);
-
 // The vertex record at a slot of a face's list (null for a free slot).
 EditorVertex* editing_FaceVertex(const EditorFace* face, size_t i);
 
@@ -66,6 +61,12 @@ void map_EndDragFlags(int mode);
 // set on every vertex a face uses, answering the first used vertex slot
 // without it (-1 none); every step flag cleared.
 bool map_HasPlayerStart();
+// The checks' shape tests of a face's corners: whether a corner after the
+// second lies on the ray from the first through the second (never when the
+// first two meet); whether one after the third lies off the plane of the
+// first three.
+bool map_CornersOnRay(const std::vector<const EditorVertex*>& corners);
+bool map_CornersOffPlane(const std::vector<const EditorVertex*>& corners);
 int32_t map_MarkUsedVertices();
 void map_ClearStepFlags();
 
@@ -80,9 +81,10 @@ void editing_Status(int mask);
 uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const char* texture);
 // A new vertex at a position, its four values 1.0 and its flags clear.
 uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z);
-// Geometry, then texture coordinates unless texture lock is on or the face
-// is texture-locked (the renderer is not told).
-void editing_RefreshFace(EditorFace* face);
+// A point moved 16 units along a unit normal, each coordinate by the
+// truncated product (held inside the 16-bit range): the eye point from
+// which the turn of three corners is judged.
+EditorVertex editing_Lift(const EditorVertex& point, const float normal[3]);
 // Whether a face of this many corners may exist; reports the limit through
 // the error list with the function's name when it may not.
 bool editing_CornersFit(size_t corners, const char* function);

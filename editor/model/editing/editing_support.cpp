@@ -1,6 +1,7 @@
 #include "editor/model/editing/editing_internal.h"
 
 #include "core/text.h"
+#include "editor/model/editing/edit_view.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_object.h"
@@ -58,20 +59,6 @@ HighlightedElement editing_Highlighted(int mode)
         return {};
     }
 }
-
-template <class T> static int32_t editing_Slot(const T* record, size_t count, T* (*get)(size_t))
-{
-    if (!record)
-        return -1;
-    for (size_t i = 0; i < count; ++i)
-        if (get(i) == record)
-            return int32_t(i);
-    return -1;
-}
-
-int32_t editing_FaceSlot(const EditorFace* face) { return editing_Slot(face, MAP_GetNumFaces(), MAP_GetFace); }
-int32_t editing_ZoneSlot(const EditorZone* zone) { return editing_Slot(zone, MAP_GetNumZones(), MAP_GetZone); }
-int32_t editing_GroupSlot(const EditorGroup* group) { return editing_Slot(group, MAP_GetNumGroups(), MAP_GetGroup); }
 
 EditorVertex* editing_FaceVertex(const EditorFace* face, size_t i)
 {
@@ -146,9 +133,13 @@ uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z)
     return slot;
 }
 
-void editing_RefreshFace(EditorFace* face)
+EditorVertex editing_Lift(const EditorVertex& point, const float normal[3])
 {
-    MAP_RefreshFace(face, false);
+    EditorVertex lifted = point;
+    lifted.x = EDITVIEW_Clamp(point.x + int32_t(normal[0] * 16.0f));
+    lifted.y = EDITVIEW_Clamp(point.y + int32_t(normal[1] * 16.0f));
+    lifted.z = EDITVIEW_Clamp(point.z + int32_t(normal[2] * 16.0f));
+    return lifted;
 }
 
 bool editing_CornersFit(size_t corners, const char* function)

@@ -2,7 +2,6 @@
 // another (a T-junction), the edge gets a vertex there, so that the two faces
 // share the point and no crack shows between them.
 #include "editor/model/editing/edit_commands.h"
-#include "editor/model/editing/edit_view.h"
 #include "editor/model/editing/editing_internal.h"
 
 #include "editor/model/editor_services.h"
@@ -82,11 +81,7 @@ void seams_Restart(uint32_t slot)
                                     editing_FaceVertex(face, 2)};
         if (!c[0] || !c[1] || !c[2])
             break;
-        EditorVertex q = *c[0];
-        q.x = EDITVIEW_Clamp(q.x + int32_t(16.0f * face->normal[0]));
-        q.y = EDITVIEW_Clamp(q.y + int32_t(16.0f * face->normal[1]));
-        q.z = EDITVIEW_Clamp(q.z + int32_t(16.0f * face->normal[2]));
-        if (MAP_TripleProduct(q, *c[2], *c[1], *c[0]) != 0.0f)
+        if (MAP_TripleProduct(editing_Lift(*c[0], face->normal), *c[2], *c[1], *c[0]) != 0.0f)
             break;
         if (rotations == 500) {
             ERROR_NonFatalError("%s: Face %d is entirely colinear. Could not fix seams.", "MAP_FixSeams", int(slot));

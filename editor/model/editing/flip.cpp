@@ -103,7 +103,7 @@ static void flip_Mirror(void* window, bool vertical)
                 if (EditorVertex* vertex = MAP_GetVertex(v))
                     mirror(*vertex);
             UNDOREDO_PostEditFace(slot);
-            editing_RefreshFace(face);
+            MAP_RefreshFace(face, false);
         }
     }
     WINMAIN_SetMapModified(true);
@@ -137,7 +137,7 @@ void MAP_FlipFaces()
         UNDOREDO_PreEditFace(slot);
         MAP_ReverseFaceWinding(slot);
         UNDOREDO_PostEditFace(slot);
-        editing_RefreshFace(MAP_GetFace(slot));
+        MAP_RefreshFace(MAP_GetFace(slot), false);
         flipped = true;
     }
     if (flipped) {

@@ -27,6 +27,34 @@ static void check_Timing(const char* format, uint32_t* stopwatch)
     fflush(stdout);
 }
 
+bool map_CornersOnRay(const std::vector<const EditorVertex*>& c)
+{
+    if (c.size() < 3)
+        return false;
+    float d[3] = {float(c[1]->x - c[0]->x), float(c[1]->y - c[0]->y), float(c[1]->z - c[0]->z)};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0))
+        return false;
+    for (float& component : d)
+        component /= length;
+    for (size_t k = 2; k < c.size(); ++k) {
+        const float e[3] = {float(c[k]->x - c[0]->x), float(c[k]->y - c[0]->y), float(c[k]->z - c[0]->z)};
+        const float t = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        if (float(c[k]->x) == float(c[0]->x) + t * d[0] && float(c[k]->y) == float(c[0]->y) + t * d[1] &&
+            float(c[k]->z) == float(c[0]->z) + t * d[2])
+            return true;
+    }
+    return false;
+}
+
+bool map_CornersOffPlane(const std::vector<const EditorVertex*>& c)
+{
+    for (size_t k = 3; k < c.size(); ++k)
+        if (MAP_TripleProduct(*c[k], *c[2], *c[1], *c[0]) != 0.0f)
+            return true;
+    return false;
+}
+
 static bool check_FaceFails(const EditorFace* face, bool requireTextures)
 {
     if (requireTextures && !face->texture)
@@ -38,23 +66,8 @@ static bool check_FaceFails(const EditorFace* face, bool requireTextures)
             c.push_back(vertex);
     if (c.size() != n || n < 3)
         return true;
-    // Corners on the ray from the first through the second.
-    float d[3] = {float(c[1]->x - c[0]->x), float(c[1]->y - c[0]->y), float(c[1]->z - c[0]->z)};
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (length > 0) {
-        for (float& component : d)
-            component /= length;
-        for (size_t k = 2; k < n; ++k) {
-            const float e[3] = {float(c[k]->x - c[0]->x), float(c[k]->y - c[0]->y), float(c[k]->z - c[0]->z)};
-            const float t = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-            if (float(c[k]->x) == float(c[0]->x) + t * d[0] && float(c[k]->y) == float(c[0]->y) + t * d[1] &&
-                float(c[k]->z) == float(c[0]->z) + t * d[2])
-                return true;
-        }
-    }
-    for (size_t k = 3; k < n; ++k)
-        if (MAP_TripleProduct(*c[k], *c[2], *c[1], *c[0]) != 0.0f)
-            return true;
+    if (map_CornersOnRay(c) || map_CornersOffPlane(c))
+        return true;
     EditorVertex q = *c[0];
     q.x = int16_t(q.x + int32_t(face->normal[0] * 16.0f));
     q.y = int16_t(q.y + int32_t(face->normal[1] * 16.0f));

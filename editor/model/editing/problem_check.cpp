@@ -8,8 +8,6 @@
 #include "editor/model/map_geometry.h"
 #include "editor/model/undo_redo.h"
 
-#include <cmath>
-
 namespace {
 
 int problem_Ask(const char* format, int number, unsigned buttons)
@@ -58,42 +56,23 @@ bool problem_Face(uint32_t slot, bool checkTextures)
     if (checkTextures && !face->texture &&
         !((face->props.flags & (FACE_DONT_RENDER | FACE_SKYBOX_PORTAL)) && face->props.tag == 0))
         return problem_Report(slot, "Face %d does not have a valid texture!", skipped);
-    std::vector<EditorVertex> p;
+    std::vector<const EditorVertex*> p;
     for (uint32_t v : face->vertices)
         if (const EditorVertex* vertex = MAP_GetVertex(v))
-            p.push_back(*vertex);
+            p.push_back(vertex);
     const size_t n = p.size();
-    if (n >= 3) {
-        float d[3] = {float(p[1].x - p[0].x), float(p[1].y - p[0].y), float(p[1].z - p[0].z)};
-        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (length > 0)
-            for (float& component : d)
-                component /= length;
-        for (size_t k = 2; k < n && length > 0; ++k) {
-            const float e[3] = {float(p[k].x - p[0].x), float(p[k].y - p[0].y), float(p[k].z - p[0].z)};
-            const float t = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-            if (float(p[k].x) == float(p[0].x) + t * d[0] && float(p[k].y) == float(p[0].y) + t * d[1] &&
-                float(p[k].z) == float(p[0].z) + t * d[2]) {
-                if (problem_Report(slot, "Face %d has three vertices that form a line!", skipped))
-                    return true;
-                break;
-            }
-        }
-    }
+    if (map_CornersOnRay(p) && problem_Report(slot, "Face %d has three vertices that form a line!", skipped))
+        return true;
     if (n >= 4) {
-        for (size_t k = 3; k < n; ++k)
-            if (MAP_TripleProduct(p[k], p[2], p[1], p[0]) != 0.0f) {
-                if (problem_Report(slot, "Face %d's vertices are not all coplanar!", skipped))
-                    return true;
-                break;
-            }
-        EditorVertex q = p[0];
+        if (map_CornersOffPlane(p) && problem_Report(slot, "Face %d's vertices are not all coplanar!", skipped))
+            return true;
+        EditorVertex q = *p[0];
         q.x = int16_t(q.x + int32_t(16.0f * face->normal[0]));
         q.y = int16_t(q.y + int32_t(16.0f * face->normal[1]));
         q.z = int16_t(q.z + int32_t(16.0f * face->normal[2]));
-        const float s0 = MAP_TripleProduct(q, p[2], p[1], p[0]);
+        const float s0 = MAP_TripleProduct(q, *p[2], *p[1], *p[0]);
         for (size_t j = 1; j + 2 < n; ++j) {
-            const float sj = MAP_TripleProduct(q, p[j + 2], p[j + 1], p[j]);
+            const float sj = MAP_TripleProduct(q, *p[j + 2], *p[j + 1], *p[j]);
             if ((s0 > 0 && sj < 0) || (s0 < 0 && sj > 0)) {
                 if (problem_Report(slot, "Face %d is illegally shaped! It must have a convex shape!", skipped))
                     return true;
@@ -103,7 +82,7 @@ bool problem_Face(uint32_t slot, bool checkTextures)
     }
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j) {
-            if (i == j || p[i].x != p[j].x || p[i].y != p[j].y || p[i].z != p[j].z)
+            if (i == j || p[i]->x != p[j]->x || p[i]->y != p[j]->y || p[i]->z != p[j]->z)
                 continue;
             if (problem_Report(slot, "Face %d has two vertices at the same position!", skipped))
                 return true;

@@ -8,6 +8,7 @@
 
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/map_object.h"
 #include "editor/model/undo_redo.h"
 
@@ -62,11 +63,7 @@ void MAP_MoveVertexOnce(void* window, uint32_t slot, int32_t dx, int32_t dy)
         return;
     if (!vertex->moved && !MAP_GetDragCopies() && editing_IsVertexMode(WINGDI_GetEditMode()))
         UNDOREDO_PreMoveVertex(slot);
-    const EditView view = EDITVIEW_Get(window);
-    int16_t& h = EDITVIEW_Coord(*vertex, view.horizontal);
-    int16_t& v = EDITVIEW_Coord(*vertex, view.vertical);
-    h = EDITVIEW_Clamp(int64_t(h) + dx);
-    v = EDITVIEW_Clamp(int64_t(v) + dy);
+    EDITVIEW_Move(EDITVIEW_Get(window), *vertex, dx, dy);
     vertex->moved = 1;
     vertex->stepFlag = 1;
 }
@@ -86,10 +83,8 @@ static bool drag_SelectHighlighted(int mode)
 {
     if (mode != EDITMODE_LINES) {
         const HighlightedElement highlighted = editing_Highlighted(mode);
-        if (highlighted && !highlighted.isSelected()) {
-            highlighted.deselectAll();
-            highlighted.setSelected(true);
-        }
+        if (highlighted)
+            highlighted.SelectAlone();
         return bool(highlighted);
     }
     const HighlightedLine line = *MAP_GetHighlightedLine();
@@ -216,7 +211,7 @@ static void drag_RefreshStepped(EditorFace* face, int mode)
 {
     if (!face || !drag_UsesStepped(face))
         return;
-    editing_RefreshFace(face);
+    MAP_RefreshFace(face, false);
     if (mode != EDITMODE_VERTICES)
         face->dragCreated = 1;
 }
@@ -256,10 +251,7 @@ static int drag_Things(const EditView& view, int32_t dx, int32_t dy)
     for (CMapObject* thing : editing_MapObjects()) {
         if (!thing->selected)
             continue;
-        float position[3] = {thing->position[0], thing->position[1], thing->position[2]};
-        position[view.horizontal] += float(dx);
-        position[view.vertical] += float(dy);
-        thing->SetPosition(position[0], position[1], position[2]);
+        EDITVIEW_Move(view, *thing, dx, dy);
         thing->moved = 1;
         thing->dragging = 1;
         if (editing_IsLight(thing))
@@ -283,12 +275,8 @@ static int drag_Prism(const EditView& view, int32_t x, int32_t y)
     if (!drag_Deltas(view, x, y, EDITVIEW_Coord(anchor, view.horizontal), EDITVIEW_Coord(anchor, view.vertical), dx, dy))
         return 0;
     auto move = [&](std::vector<EditorVertex>& points) {
-        for (EditorVertex& point : points) {
-            int16_t& h = EDITVIEW_Coord(point, view.horizontal);
-            int16_t& v = EDITVIEW_Coord(point, view.vertical);
-            h = EDITVIEW_Clamp(int64_t(h) + dx);
-            v = EDITVIEW_Clamp(int64_t(v) + dy);
-        }
+        for (EditorVertex& point : points)
+            EDITVIEW_Move(view, point, dx, dy);
     };
     move(top);
     if (hover.onEdge)

@@ -119,12 +119,6 @@ int hover_Result(bool changed)
 
 } // namespace
 
-bool MAP_FaceOutlineHolds(void* window, const EditorFace* face, int32_t x, int32_t y)
-{
-    const EditView view = EDITVIEW_Get(window);
-    return hover_Holds(view, face, hover_Cursor(view, x, y));
-}
-
 int MAP_HoverVertex(void* window, int32_t x, int32_t y)
 {
     const EditView view = EDITVIEW_Get(window);

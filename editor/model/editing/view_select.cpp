@@ -119,6 +119,28 @@ void MAP_BoxSelectThings(void* window)
             thing->selected = 1;
 }
 
+// The release in Vertices, Faces (edit) and Things mode: the highlighted
+// element (not one the drag moved or made) alone, or toggled with Ctrl;
+// without one and without Ctrl, none; with Ctrl or without one, what the
+// box holds is added.
+template <class T>
+static void select_Release(void* window, T* element, bool dragged, bool ctrl, bool (*deselectAll)(),
+                           void (*boxSelect)(void*))
+{
+    if (element && !dragged) {
+        if (ctrl) {
+            element->selected = !element->selected;
+        } else {
+            deselectAll();
+            element->selected = 1;
+        }
+    } else if (!element && !ctrl) {
+        deselectAll();
+    }
+    if ((ctrl || !element) && select_OwnBox(window))
+        boxSelect(window);
+}
+
 // Step 3 of the release: the highlighted element alone, toggled with Ctrl,
 // then what the box holds.
 static void select_ByMode(void* window, int mode)
@@ -129,18 +151,7 @@ static void select_ByMode(void* window, int mode)
     case EDITMODE_VERTICES: {
         const int32_t slot = MAP_GetHighlightedVertex();
         EditorVertex* vertex = slot >= 0 ? MAP_GetVertex(size_t(slot)) : nullptr;
-        if (vertex && !vertex->moved) {
-            if (ctrl) {
-                vertex->selected = !vertex->selected;
-            } else {
-                MAP_DeselectAllVertices();
-                vertex->selected = 1;
-            }
-        } else if (!vertex && !ctrl) {
-            MAP_DeselectAllVertices();
-        }
-        if ((ctrl || !vertex) && box)
-            MAP_BoxSelectVertices(window);
+        select_Release(window, vertex, vertex && vertex->moved, ctrl, MAP_DeselectAllVertices, MAP_BoxSelectVertices);
         break;
     }
     case EDITMODE_LINES: {
@@ -167,18 +178,7 @@ static void select_ByMode(void* window, int mode)
         if (!MAP_GetNewFacePoints().empty())
             break;
         EditorFace* face = MAP_GetHighlightedFace();
-        if (face && !face->dragCreated) {
-            if (ctrl) {
-                face->selected = !face->selected;
-            } else {
-                MAP_DeselectAllFaces();
-                face->selected = 1;
-            }
-        } else if (!face && !ctrl) {
-            MAP_DeselectAllFaces();
-        }
-        if ((ctrl || !face) && box)
-            MAP_BoxSelectFaces(window);
+        select_Release(window, face, face && face->dragCreated, ctrl, MAP_DeselectAllFaces, MAP_BoxSelectFaces);
         break;
     }
     case EDITMODE_ZONES:
@@ -197,18 +197,7 @@ static void select_ByMode(void* window, int mode)
     }
     case EDITMODE_THINGS: {
         CMapObject* thing = MAP_GetHighlightedThing();
-        if (thing && !thing->dragging) {
-            if (ctrl) {
-                thing->selected = !thing->selected;
-            } else {
-                MAP_DeselectAllThings();
-                thing->selected = 1;
-            }
-        } else if (!thing && !ctrl) {
-            MAP_DeselectAllThings();
-        }
-        if ((ctrl || !thing) && box)
-            MAP_BoxSelectThings(window);
+        select_Release(window, thing, thing && thing->dragging, ctrl, MAP_DeselectAllThings, MAP_BoxSelectThings);
         break;
     }
     default:

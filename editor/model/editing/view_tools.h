@@ -68,9 +68,6 @@ bool MAP_HoverPrismInside(void* window, int32_t x, int32_t y);
 bool MAP_HoverPrismEdge(void* window, int32_t x, int32_t y);
 int MAP_HoverPrism(void* window, int32_t x, int32_t y);
 
-// Whether a face's outline, seen in the view, holds the pointer.
-bool MAP_FaceOutlineHolds(void* window, const struct EditorFace* face, int32_t x, int32_t y);
-
 int MAP_Select2DOnRelease(void* window, int32_t x, int32_t y);
 int MAP_Edit2DOnRightRelease(void* window);
 // Box selection adds what lies inside the selection box.

@@ -1,7 +1,6 @@
 // The winding of a cut piece: its vertex list reordered by swaps until every
 // consecutive triangle turns the way the face it came from turns.
 #include "editor/model/editing/edit_commands.h"
-#include "editor/model/editing/edit_view.h"
 #include "editor/model/editing/editing_internal.h"
 
 #include "editor/model/editor_services.h"
@@ -10,17 +9,6 @@
 #include <utility>
 
 namespace {
-
-// A point moved 16 units along the reference's normal, each coordinate by
-// the truncated product.
-EditorVertex wind_Lift(const EditorVertex& p, const float normal[3])
-{
-    EditorVertex lifted = p;
-    lifted.x = EDITVIEW_Clamp(p.x + int32_t(normal[0] * 16.0f));
-    lifted.y = EDITVIEW_Clamp(p.y + int32_t(normal[1] * 16.0f));
-    lifted.z = EDITVIEW_Clamp(p.z + int32_t(normal[2] * 16.0f));
-    return lifted;
-}
 
 // Neither both positive nor both negative; a zero never disagrees.
 bool wind_Disagree(float a, float b)
@@ -35,7 +23,7 @@ struct Winder {
     float Turn(size_t k) const
     {
         const EditorVertex& a = *MAP_GetVertex(list[k - 2]);
-        return MAP_TripleProduct(wind_Lift(a, normal), *MAP_GetVertex(list[k]), *MAP_GetVertex(list[k - 1]), a);
+        return MAP_TripleProduct(editing_Lift(a, normal), *MAP_GetVertex(list[k]), *MAP_GetVertex(list[k - 1]), a);
     }
 };
 
@@ -54,7 +42,7 @@ void map_WindToMatch(uint32_t referenceSlot, uint32_t targetSlot)
                                 editing_FaceVertex(reference, 2)};
     if (!r[0] || !r[1] || !r[2])
         return;
-    const float s = MAP_TripleProduct(wind_Lift(*r[0], reference->normal), *r[2], *r[1], *r[0]);
+    const float s = MAP_TripleProduct(editing_Lift(*r[0], reference->normal), *r[2], *r[1], *r[0]);
     if (s == 0.0f)
         return;
     Winder winder{target->vertices, reference->normal};

@@ -23,9 +23,6 @@ void lightmap_BlurRows(const uint8_t* image, uint8_t* copy, uint32_t width, cons
                        const std::vector<float>& weights, uint32_t first, uint32_t last)
 {
     const int side = 2 * radius;
-    const auto offset = [width](uint32_t x, uint32_t y) {
-        return LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * width + x) * 3;
-    };
     for (uint32_t y = first; y < last; ++y) {
         const uint32_t rowFirst = std::max<int64_t>(int64_t(y) - radius, face.top);
         const uint32_t rowLast = std::min<int64_t>(int64_t(y) + radius, face.bottom);
@@ -37,13 +34,13 @@ void lightmap_BlurRows(const uint8_t* image, uint8_t* copy, uint32_t width, cons
                 const float* row = &weights[size_t(int64_t(j) - y + radius) * size_t(side)];
                 for (uint32_t i = columnFirst; i < columnLast; ++i) {
                     const float weight = row[int64_t(i) - x + radius];
-                    const uint8_t* from = image + offset(i, j);
+                    const uint8_t* from = image + LIGHTMAPPACK_TexelOffset(width, i, j);
                     total += weight;
                     for (int c = 0; c < 3; ++c)
                         sums[c] += weight * float(from[c]);
                 }
             }
-            uint8_t* to = copy + offset(x, y);
+            uint8_t* to = copy + LIGHTMAPPACK_TexelOffset(width, x, y);
             for (int c = 0; c < 3; ++c)
                 to[c] = LIGHTMAPPACK_ChannelByte(std::min(sums[c] / total / 255.0f, 1.0f));
         }

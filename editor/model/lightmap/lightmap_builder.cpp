@@ -99,8 +99,7 @@ static void lightmap_RectSize(const LightmapSettings& settings, const EditorFace
     width = height = 3;
     const bool occlusion = settings.ambientOcclusion && !(face.props.flags & FACE_NO_AMBIENT_OCCLUSION);
     LightmapAxis axis;
-    if ((face.lights.empty() && !occlusion) || face.props.tag != 0 ||
-        (face.props.flags & (FACE_DONT_LIGHTMAP | FACE_DONT_RENDER)) || !lightmap_FaceAxis(face, axis))
+    if ((face.lights.empty() && !occlusion) || !lightmap_FaceLit(face, axis))
         return;
     const uint64_t extent[3] = {uint64_t(int64_t(face.fixedBox[3]) - face.fixedBox[0]) >> 16,
                                 uint64_t(int64_t(face.fixedBox[4]) - face.fixedBox[1]) >> 16,
@@ -115,11 +114,6 @@ static void lightmap_RectSize(const LightmapSettings& settings, const EditorFace
     height = std::max<uint64_t>(down + 2, 3);
 }
 
-static uint8_t* lightmap_Texel(uint8_t* image, uint32_t width, uint32_t x, uint32_t y)
-{
-    return image + LIGHTMAP_BMP_HEADER_SIZE + (size_t(y) * width + x) * 3;
-}
-
 // Lights the inner texels of one row of a rectangle.
 static void lightmap_LightRow(const LightmapJob& job, const LightmapRow& row, LightmapSample& sample)
 {
@@ -128,32 +122,11 @@ static void lightmap_LightRow(const LightmapJob& job, const LightmapRow& row, Li
         if (face.lit)
             lightmap_SamplePosition(face, x, row.y, sample);
         lightmap_LightSample(job.settings, face, sample);
-        uint8_t* texel = lightmap_Texel(job.image, job.width, x, row.y);
+        uint8_t* texel = job.image + LIGHTMAPPACK_TexelOffset(job.width, x, row.y);
         texel[0] = LIGHTMAPPACK_ChannelByte(sample.colour[2]);
         texel[1] = LIGHTMAPPACK_ChannelByte(sample.colour[1]);
         texel[2] = LIGHTMAPPACK_ChannelByte(sample.colour[0]);
     }
-}
-
-// Pads a rectangle's border from its inner texels.
-static void lightmap_PadBorder(const LightmapJob& job, const LightmapFace& face)
-{
-    const uint32_t L = face.left, T = face.top, R = face.right, B = face.bottom;
-    const auto copy = [&job](uint32_t toX, uint32_t toY, uint32_t fromX, uint32_t fromY) {
-        memcpy(lightmap_Texel(job.image, job.width, toX, toY), lightmap_Texel(job.image, job.width, fromX, fromY), 3);
-    };
-    for (uint32_t x = L + 1; x + 1 < R; ++x) {
-        copy(x, T, x, T + 1);
-        copy(x, B - 1, x, B - 2);
-    }
-    for (uint32_t y = T + 1; y + 1 < B; ++y) {
-        copy(L, y, L + 1, y);
-        copy(R - 1, y, R - 2, y);
-    }
-    copy(L, T, L + 1, T + 1);
-    copy(R - 1, T, R - 2, T + 1);
-    copy(L, B - 1, L + 1, B - 2);
-    copy(R - 1, B - 1, R - 2, B - 2);
 }
 
 // Lights the rows of a piece; the worker that lights a rectangle's last
@@ -164,8 +137,10 @@ static void lightmap_LightPiece(LightmapJob& job, const LightmapPiece& piece)
     for (size_t r = piece.first; r < piece.last; ++r) {
         const LightmapRow& row = job.rows[r];
         lightmap_LightRow(job, row, sample);
-        if (job.rowsLeft[row.rect].fetch_sub(1, std::memory_order_acq_rel) == 1)
-            lightmap_PadBorder(job, job.faces[row.rect]);
+        if (job.rowsLeft[row.rect].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const LightmapFace& face = job.faces[row.rect];
+            LIGHTMAPPACK_PadBorder(job.image, job.width, face.left, face.top, face.right, face.bottom);
+        }
     }
 }
 
@@ -339,7 +314,6 @@ bool editor::LIGHTMAP_BuildLightMap()
         return false;
     char text[64];
     LIGHTMAP_FormatBuildTime(milliseconds, text);
-    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.messageBox)
-        hooks.messageBox(text, "QuarnEd", 0x40); // MB_OK | MB_ICONINFORMATION
+    EDITOR_Ask(text, MB_OK | MB_ICONINFORMATION);
     return true;
 }

@@ -117,6 +117,9 @@ inline float lightmap_BoxDistance(const float box[6], const float point[3])
 // The projection of a face by its 16.16 normal; false for a face without a
 // normal (its corners on one line).
 bool lightmap_FaceAxis(const EditorFace& face, LightmapAxis& axis);
+// Whether a face shows light of its own: it has a normal (its projection
+// set), no tag (it moves) and is lightmapped and drawn.
+bool lightmap_FaceLit(const EditorFace& face, LightmapAxis& axis);
 
 // The static lights (and their reflectors when the settings ask for
 // reflected light), and where each light object's record is.

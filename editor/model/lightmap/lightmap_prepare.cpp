@@ -20,6 +20,12 @@ bool lightmap_FaceAxis(const EditorFace& face, LightmapAxis& axis)
     return true;
 }
 
+bool lightmap_FaceLit(const EditorFace& face, LightmapAxis& axis)
+{
+    const bool hasAxis = lightmap_FaceAxis(face, axis);
+    return hasAxis && face.props.tag == 0 && !(face.props.flags & (FACE_DONT_LIGHTMAP | FACE_DONT_RENDER));
+}
+
 static void lightmap_PrepareReflectors(LightmapLight& light)
 {
     for (uint32_t slot : light.light->faces) {
@@ -111,9 +117,7 @@ void lightmap_PrepareFace(const LightmapSettings& settings, const LightmapLightI
     work.base[2] = float(ambient & 0xFF) * level / 65025.0f;
     // A face without a normal (its corners on one line) has no plane to
     // light: it keeps its base colour.
-    const bool hasAxis = lightmap_FaceAxis(face, work.axis);
-    work.lit = hasAxis && face.props.tag == 0 &&
-               !(face.props.flags & (FACE_DONT_LIGHTMAP | FACE_DONT_RENDER));
+    work.lit = lightmap_FaceLit(face, work.axis);
     work.noAmbientOcclusion = (face.props.flags & FACE_NO_AMBIENT_OCCLUSION) != 0;
     work.lights.clear();
     if (!work.lit)
