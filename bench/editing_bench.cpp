@@ -5,15 +5,9 @@
 #include "editor/model/editing/view_tools.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "editor/model/map_io.h"
-#include "tests/support/test_support.h"
-#include "tools/mapbuild/map_source.h"
+#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -22,23 +16,7 @@ int bench_view;
 
 void BuildMap()
 {
-    const auto data = TEST_SourceFolder() / "data";
-    MapBuildOptions options;
-    options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
-    MAPBUILD_Construct(options);
-    std::string error;
-    fflush(stdout);
-    const int saved = dup(1);
-    if (!freopen("/dev/null", "w", stdout))
-        abort();
-    const bool built = MAPBUILD_BuildMap((data / "maps-src/E1L2.txt").c_str(), error);
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    if (!built) {
-        fprintf(stderr, "%s\n", error.c_str());
-        abort();
-    }
+    BENCH_BuildSampleMap("E1L2");
     EditorHooks hooks = EDITOR_GetHooks();
     hooks.viewKind = [](void* window) { return window == &bench_view ? int(VIEWKIND_TOP) : -1; };
     hooks.screenToWorld = [](void*, bool vertical, int32_t pixel) { return vertical ? -pixel : pixel; };

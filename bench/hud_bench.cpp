@@ -4,20 +4,18 @@
 // objects that the finisher and boss walks go through, drawn through the
 // recording renderer (the HUD's own work).
 #include "core/cvars.h"
-#include "tests/support/test_player.h"
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
 #include "game/game_classes.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
+#include "tests/support/fake_renderer.h"
+#include "tests/support/script_runtimes.h"
+#include "tests/support/test_game.h"
+#include "tests/support/test_player.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
-#include "tests/support/fake_renderer.h"
-#include "tests/support/test_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +67,7 @@ struct HudScene {
         FONT_Construct();
         HUD_Construct();
         // The map objects bind their scripts as they are made.
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
+        TEST_ConstructScriptRuntimes();
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
         for (int i = 0; i < 5000; i++)

@@ -3,14 +3,13 @@
 // on 1, 2, 4 and 8 workers; after the runs, the speed-up of each worker
 // count over one worker, beside the goal of 0.75 x min(8, cores). On a busy
 // machine, --benchmark_repetitions=3 takes the fastest of three runs.
+#include "bench/bench_support.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap/lightmap_builder.h"
 #include "editor/model/lightmap_image.h"
 #include "tests/editor/model/lightmap/lightmap_test_support.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,29 +19,6 @@
 #include <tuple>
 
 namespace {
-
-// The build's progress lines would fill the report: they go nowhere while
-// a benchmark runs.
-class QuietOutput {
-public:
-    QuietOutput()
-    {
-        fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int nowhere = open("/dev/null", O_WRONLY);
-        dup2(nowhere, STDOUT_FILENO);
-        close(nowhere);
-    }
-    ~QuietOutput()
-    {
-        fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 void BM_BakeE1L2(benchmark::State& state)
 {

@@ -1,17 +1,13 @@
 // The editor's map file on the sample episode's benchmark map (E1L2, a hall
 // of 2880 pillar faces): reading and checking the file, bringing it into the
 // model, and saving it again (which builds the octree).
+#include "bench/bench_support.h"
 #include "editor/model/map.h"
 #include "editor/model/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/octree.h"
-#include "tests/support/test_support.h"
-#include "tools/mapbuild/map_source.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -23,31 +19,15 @@ struct BenchmarkMap {
 
     BenchmarkMap()
     {
-        const auto data = TEST_SourceFolder() / "data";
-        MapBuildOptions options;
-        options.definitionFiles = {(data / "scriptdefs/objectdef/samplemaps.txt").string()};
-        MAPBUILD_Construct(options);
-        std::string error;
+        BENCH_BuildSampleMap("E1L2");
         path = (folder.Path() / "E1L2.map").string();
-        Quiet([&] {
-            if (!MAPBUILD_BuildMap((data / "maps-src/E1L2.txt").c_str(), error) || !MAP_SaveMap(path.c_str(), false))
+        {
+            QuietOutput quiet;
+            if (!MAP_SaveMap(path.c_str(), false))
                 abort();
-        });
+        }
         const std::string file = TEST_ReadFile(path);
         bytes.assign(file.begin(), file.end());
-    }
-
-    // Runs work with the octree's progress lines sent nowhere.
-    template <class Work> static void Quiet(Work work)
-    {
-        fflush(stdout);
-        const int saved = dup(1);
-        FILE* null = freopen("/dev/null", "w", stdout);
-        work();
-        fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        (void)null;
     }
 };
 
@@ -84,19 +64,21 @@ void BM_SaveMap(benchmark::State& state)
 {
     MAP_LoadMap(Map().path.c_str());
     const std::string out = Map().path + ".saved";
-    for (auto _ : state)
-        BenchmarkMap::Quiet([&] {
-            if (!MAP_SaveMap(out.c_str(), false))
-                state.SkipWithError("save failed");
-        });
+    for (auto _ : state) {
+        QuietOutput quiet;
+        if (!MAP_SaveMap(out.c_str(), false))
+            state.SkipWithError("save failed");
+    }
 }
 BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond);
 
 void BM_BuildOctree(benchmark::State& state)
 {
     MAP_LoadMap(Map().path.c_str());
-    for (auto _ : state)
-        BenchmarkMap::Quiet(OCTREE_Construct);
+    for (auto _ : state) {
+        QuietOutput quiet;
+        OCTREE_Construct();
+    }
     OCTREE_Free();
 }
 BENCHMARK(BM_BuildOctree)->Unit(benchmark::kMillisecond);

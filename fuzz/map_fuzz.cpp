@@ -1,27 +1,16 @@
 // Fuzz target: an arbitrary file read as a map. Whatever the reader accepts
 // must go into the editor's model (every thing record through its type's
 // reader) and come out again as a file the reader accepts.
-#include "editor/model/map.h"
 #include "editor/model/map_file.h"
 #include "editor/model/map_io.h"
-#include "editor/model/object_type.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/editor_fuzz.h"
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = [] {
-        FUZZ_InstallFatalHandler();
-        const std::vector<std::string> noDefinitions;
-        OBJECTTYPE_Construct(&noDefinitions);
-        MAP_Construct();
-        return true;
-    }();
-    (void)started;
-
+    FUZZ_StartEditorModel();
     MapFileData map;
     char message[MAPFILE_MESSAGE_SIZE];
     if (MAPFILE_Parse(data, size, map, "fuzz", "input", message) != MapFileResult::Ok)

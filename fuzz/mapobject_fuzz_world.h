@@ -3,16 +3,9 @@
 // with its trees, and the map object types a target byte chooses from.
 #pragma once
 
-#include "core/memory_file.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/game_fuzz.h"
 #include "game/game_classes.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
-#include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "tests/support/script_runtimes.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
 
@@ -21,36 +14,18 @@
 #include <vector>
 
 struct MapObjectFuzzWorld {
-    TempFolder root;
+    MountedGame game{{{"aiscripts/dynamiclight.txt", "state spawn { mainloop { delay(60); } }\n"},
+                      {"aiscripts/walker.txt", "int seen;\nstate spawn { mainloop { seen += 1; delay(1); } }\n"},
+                      {"objectdef/walker.txt", "Walker : MapObject { script = \"walker.txt\" }\n"}}};
     std::vector<ObjectType*> types;
 
     MapObjectFuzzWorld()
     {
-        setenv("APPDATA", (root.Path() / "appdata").c_str(), 1);
-        root.Write("game/data/data_scriptdefs.zip",
-                   TEST_MakeZip({{"about.txt", "scriptdefs"},
-                                 {"aiscripts/dynamiclight.txt", "state spawn { mainloop { delay(60); } }\n"},
-                                 {"aiscripts/walker.txt", "int seen;\nstate spawn { mainloop { seen += 1; delay(1); } }\n"},
-                                 {"objectdef/walker.txt", "Walker : MapObject { script = \"walker.txt\" }\n"}}));
-        TEST_StartFileSystem(root);
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
+        TEST_ConstructScriptRuntimes();
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
         // A floor of two triangles, 64 units a side.
-        const int32_t corners[4][3] = {{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}};
-        MapVertex* vertices = MAP_AllocateVertices(4);
-        for (int i = 0; i < 4; ++i) {
-            vertices[i].x = vertices[i].loadX = corners[i][0] * 65536;
-            vertices[i].y = vertices[i].loadY = corners[i][1] * 65536;
-            vertices[i].z = vertices[i].loadZ = corners[i][2] * 65536;
-        }
-        MapFace* faces = MAP_AllocateFaces(2);
-        faces[0].vertexIndices = {0, 1, 2};
-        faces[1].vertexIndices = {0, 2, 3};
-        MAP_CalculateFaceProperties();
-        MAP_BuildFaceTagGroups();
+        FUZZ_MakeMap({{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}});
         OCTREE_Construct(OCTREE_COLLISION);
         OCTREE_Construct(OCTREE_RENDER);
         QUADTREE_Construct();
@@ -72,21 +47,12 @@ struct MapObjectFuzzWorld {
         OCTREE_Free();
         MAP_FreeMapRecords();
         OBJECTTYPE_Destruct();
-        AISCRIPT_Destruct();
-        AISCRIPTCOMMAND_Destruct();
+        TEST_DestructScriptRuntimes();
     }
 
     // The type the input's first byte chooses.
     ObjectType* Choose(uint8_t byte) const { return types[byte % types.size()]; }
 };
-
-// A copy of the input the stream may own.
-inline void FUZZ_AttachCopy(CMemoryFile& stream, const uint8_t* data, size_t size)
-{
-    uint8_t* buffer = static_cast<uint8_t*>(malloc(size ? size : 1));
-    memcpy(buffer, data, size);
-    stream.AttachBuffer(buffer, int32_t(size));
-}
 
 // Every text of the map object's record ends within its field.
 template <class MapObject> inline void FUZZ_CheckTexts(const MapObject& object)

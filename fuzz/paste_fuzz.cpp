@@ -5,15 +5,11 @@
 // that copies and pastes again.
 #include "editor/model/editing/edit_commands.h"
 #include "editor/model/editor_services.h"
-#include "editor/model/map.h"
 #include "editor/model/object.h"
-#include "editor/model/object_type.h"
-#include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/editor_fuzz.h"
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 static std::vector<uint8_t> paste_clipboard;
@@ -46,11 +42,7 @@ static void paste_CheckModel()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = [] {
-        FUZZ_InstallFatalHandler();
-        const std::vector<std::string> noDefinitions;
-        OBJECTTYPE_Construct(&noDefinitions);
-        MAP_Construct();
-        TEXTURE_AddTexture("-notexture-.png", 64, 64, 64, 64);
+        FUZZ_StartEditorModel();
         EditorHooks hooks{};
         hooks.getClipboard = [](std::vector<uint8_t>& bytes) {
             bytes = paste_clipboard;

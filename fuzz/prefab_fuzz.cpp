@@ -2,28 +2,15 @@
 // goes into the map whole, every face on vertices that exist, and written
 // again it is a prefab the reader accepts; what it refuses adds nothing.
 #include "editor/model/editor_services.h"
-#include "editor/model/map.h"
-#include "editor/model/object_type.h"
 #include "editor/model/prefab.h"
-#include "editor/model/texture_catalogue.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/editor_fuzz.h"
 
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = [] {
-        FUZZ_InstallFatalHandler();
-        const std::vector<std::string> noDefinitions;
-        OBJECTTYPE_Construct(&noDefinitions);
-        MAP_Construct();
-        TEXTURE_AddTexture("-notexture-.png", 64, 64, 64, 64);
-        return true;
-    }();
-    (void)started;
-
+    FUZZ_StartEditorModel();
     MAP_ClearMap();
     const bool accepted = PREFAB_ReadPrefab(data, size, "input");
     ERROR_ClearErrors();

@@ -6,6 +6,8 @@
 #include "fuzz/mapobject_fuzz_world.h"
 #include "game/map_object.h"
 
+#include <string>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MapObjectFuzzWorld world;
@@ -15,29 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject"));
     OBJECT_CreateObject(OBJECTTYPE_FindType("Walker"));
     ObjectType* type = world.Choose(data[0]);
-    CMemoryFile stream;
-    FUZZ_AttachCopy(stream, data + 1, size - 1);
     try {
         CObject* object = OBJECT_CreateObject(type);
-        if (object && type->Load && type->AfterLoad) {
-            type->Load(object, stream);
-            type->AfterLoad(object);
-            CMapObject* mapObject = MAPOBJECT_GetMapObject(object);
-            if (mapObject) {
+        if (object && type->Load && type->AfterLoad &&
+            FUZZ_LoadRecord(object, std::string(reinterpret_cast<const char*>(data + 1), size - 1))) {
+            if (CMapObject* mapObject = MAPOBJECT_GetMapObject(object)) {
                 FUZZ_CheckTexts(*mapObject);
                 for (CObject* reference : {mapObject->target, mapObject->parent, mapObject->activator,
                                            mapObject->standingObject, mapObject->faceAction, mapObject->struckObject})
                     if (reference && OBJECT_GetObjectIndex(reference) < 0)
                         abort();
             }
-            CMemoryFile out;
-            type->Save(object, out);
-            out.Close();
+            TEST_SaveRecord(object);
         }
     } catch (const CRecoverableError&) {
     } catch (const FuzzFatal&) {
     }
-    stream.Close();
     OBJECT_DeleteAllObjects();
     return 0;
 }

@@ -5,19 +5,10 @@
 // effects are ticked a few times, and the object is written again; a
 // refused record is a correct answer, and what is read may name nothing
 // outside the map.
-#include "core/error.h"
-#include "core/memory_file.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/game_fuzz.h"
 #include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/map_object.h"
-#include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -26,25 +17,13 @@ const char* const fuzz_KINDS[] = {"ParticleObject", "DecalObject", "Player", "Ca
 
 // Two triangles, an object type of each class.
 struct FuzzMap {
-    TempFolder root;
+    MountedGame game{{}};
 
     FuzzMap()
     {
-        setenv("APPDATA", (root.Path() / "appdata").c_str(), 1);
-        TEST_StartFileSystem(root);
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
-        MapVertex* vertices = MAP_AllocateVertices(4);
-        const int32_t corners[4][3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
-        for (int i = 0; i < 4; ++i) {
-            vertices[i].x = vertices[i].loadX = corners[i][0] * 65536;
-            vertices[i].y = vertices[i].loadY = corners[i][1] * 65536;
-            vertices[i].z = vertices[i].loadZ = corners[i][2] * 65536;
-        }
-        MapFace* faces = MAP_AllocateFaces(2);
-        faces[0].vertexIndices = {0, 1, 2};
-        faces[1].vertexIndices = {0, 2, 3};
-        MAP_CalculateFaceProperties();
+        FUZZ_MakeMap({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}});
     }
 };
 
@@ -60,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t kinds = sizeof(fuzz_KINDS) / sizeof(fuzz_KINDS[0]);
     ObjectType* type = OBJECTTYPE_FindType(fuzz_KINDS[uint8_t(data[0] - '0') % kinds]);
     CObject* object = OBJECT_CreateObject(type);
-    uint8_t* bytes = static_cast<uint8_t*>(malloc(size));
-    memcpy(bytes, data + 1, size - 1);
     CMemoryFile stream;
-    stream.AttachBuffer(bytes, int32_t(size - 1));
+    FUZZ_AttachCopy(stream, data + 1, size - 1);
     try {
         type->Load(object, stream);
         if (const CDecalObject* decal = DECAL_GetDecal(object))
@@ -78,9 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CRecoverableError&) {
     } catch (const FuzzFatal&) {
     }
-    CMemoryFile again;
-    type->Save(object, again);
-    again.Close();
+    TEST_SaveRecord(object);
     stream.Close();
     OBJECT_DeleteAllObjects();
     return 0;

@@ -11,21 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_InstallFatalHandler();
     if (size < 1)
         return 0;
-    ObjectType* type = world.Choose(data[0]);
-    CMemoryFile stream;
-    FUZZ_AttachCopy(stream, data + 1, size - 1);
     const int32_t before = OBJECT_GetNumObjects();
-    try {
-        type->ReadMapData(type, stream);
-    } catch (const CRecoverableError&) {
-    } catch (const FuzzFatal&) {
-    }
-    if (stream.GetPosition() > stream.GetSize())
-        abort();
+    FUZZ_ReadThing(world.Choose(data[0]), data + 1, size - 1);
     for (int32_t i = before; i < OBJECT_GetNumObjects(); ++i)
         if (const CMapObject* object = MAPOBJECT_GetMapObject(OBJECT_GetObject(i)))
             FUZZ_CheckTexts(*object);
-    stream.Close();
     OBJECT_DeleteAllObjects();
     return 0;
 }
