@@ -4,7 +4,6 @@
 #include "world/map_object_base.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 static uint32_t collision_passMask;

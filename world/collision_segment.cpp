@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 int32_t COLLISION_Clamp32(int64_t value)
 {

@@ -71,24 +71,26 @@ void MESH_FreeMeshContainer(MeshContainer* container)
     delete container;
 }
 
+GfxResult CMeshHierarchyAllocator::DestroyFrame(GfxFrame* frame)
+{
+    MESH_FreeFrame(static_cast<MeshFrame*>(frame));
+    return GFX_OK;
+}
+
+GfxResult CMeshHierarchyAllocator::DestroyMeshContainer(GfxMeshContainer* container)
+{
+    MESH_FreeMeshContainer(static_cast<MeshContainer*>(container));
+    return GFX_OK;
+}
+
 // Destroys a loaded hierarchy; it makes nothing.
-class CMeshHierarchyRelease : public CGfxAllocateHierarchy {
+class CMeshHierarchyRelease : public CMeshHierarchyAllocator {
 public:
     GfxResult CreateFrame(const char*, GfxFrame**) override { return GFX_ERR_INVALID_CALL; }
     GfxResult CreateMeshContainer(const char*, const GfxMeshData*, const GfxMeshMaterial*, u32, const u32*,
                                   GfxSkinInfo*, GfxMeshContainer**) override
     {
         return GFX_ERR_INVALID_CALL;
-    }
-    GfxResult DestroyFrame(GfxFrame* frame) override
-    {
-        MESH_FreeFrame(static_cast<MeshFrame*>(frame));
-        return GFX_OK;
-    }
-    GfxResult DestroyMeshContainer(GfxMeshContainer* container) override
-    {
-        MESH_FreeMeshContainer(static_cast<MeshContainer*>(container));
-        return GFX_OK;
     }
 };
 

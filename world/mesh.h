@@ -86,6 +86,14 @@ uint32_t MESH_GetNumMeshes();
 // operations call.
 void MESH_FreeFrame(MeshFrame* frame);
 void MESH_FreeMeshContainer(MeshContainer* container);
+// The Destroy operations of an allocate-hierarchy object whose frames and
+// containers are MeshFrame and MeshContainer; the loaders derive from it
+// and make them.
+class CMeshHierarchyAllocator : public CGfxAllocateHierarchy {
+public:
+    GfxResult DestroyFrame(GfxFrame* frame) override;
+    GfxResult DestroyMeshContainer(GfxMeshContainer* container) override;
+};
 // A heap copy of a name (null for a null or empty name); fatal, naming
 // function, when it cannot be allocated.
 char* MESH_CopyName(const char* name, const char* function);

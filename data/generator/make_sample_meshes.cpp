@@ -406,27 +406,36 @@ XFileDocument Crate()
     return document;
 }
 
+// Keys of one frame: at each time an angle about the axis and a move from
+// its rest offset.
+using PoseKey = std::tuple<uint32_t, float, GfxVector3>;
+XFileAnimation PoseKeys(const std::string& set, const std::string& frame, GfxVector3 rest, GfxVector3 axis,
+                        const std::vector<PoseKey>& keys)
+{
+    XFileAnimation animation;
+    animation.name = set + "-" + frame;
+    animation.frameName = frame;
+    animation.hasOptions = true;
+    const GfxVector3 unit = Normalized(axis);
+    for (const auto& [time, angle, move] : keys) {
+        GfxQuaternion q;
+        GFX_QuaternionRotationAxis(&q, &unit, angle);
+        // Files hold rotations conjugated.
+        animation.rotationKeys.push_back({time, q.w, -q.x, -q.y, -q.z});
+        animation.positionKeys.push_back({time, rest + move});
+    }
+    return animation;
+}
+
 // Keys of one bone: rotations about an axis at even ticks, its own offset
-// as the translation.
+// as the translation, lifted by the lifts given.
 XFileAnimation BoneAnimation(const std::string& set, const std::string& bone, GfxVector3 offset, GfxVector3 axis,
                              const std::vector<float>& angles, uint32_t step, const std::vector<float>& lifts = {})
 {
-    XFileAnimation animation;
-    animation.name = set + "-" + bone;
-    animation.frameName = bone;
-    animation.hasOptions = true;
-    for (size_t k = 0; k < angles.size(); ++k) {
-        GfxQuaternion q;
-        GFX_QuaternionRotationAxis(&q, &axis, angles[k]);
-        const uint32_t time = uint32_t(k) * step;
-        // Files hold rotations conjugated.
-        animation.rotationKeys.push_back({time, q.w, -q.x, -q.y, -q.z});
-        GfxVector3 at = offset;
-        if (k < lifts.size())
-            at.y += lifts[k];
-        animation.positionKeys.push_back({time, at});
-    }
-    return animation;
+    std::vector<PoseKey> keys;
+    for (size_t k = 0; k < angles.size(); ++k)
+        keys.push_back({uint32_t(k) * step, angles[k], {0, k < lifts.size() ? lifts[k] : 0.0f, 0}});
+    return PoseKeys(set, bone, offset, axis, keys);
 }
 
 // Keys of a whole cycle: n + 1 keys of amplitude x sin(phase), the last as
@@ -784,26 +793,6 @@ struct ViewModelSpec {
     bool spinningBarrel;    // a "Barrel" frame whose x axis runs along the shot
 };
 
-// Keys of one frame: at each time an angle about the axis and a move from
-// its rest offset.
-XFileAnimation PoseKeys(const std::string& set, const char* frame, GfxVector3 rest, GfxVector3 axis,
-                        const std::vector<std::tuple<uint32_t, float, GfxVector3>>& keys)
-{
-    XFileAnimation animation;
-    animation.name = set + "-" + frame;
-    animation.frameName = frame;
-    animation.hasOptions = true;
-    for (const auto& [time, angle, move] : keys) {
-        GfxQuaternion q;
-        const GfxVector3 unit = Normalized(axis);
-        GFX_QuaternionRotationAxis(&q, &unit, angle);
-        // Files hold rotations conjugated.
-        animation.rotationKeys.push_back({time, q.w, -q.x, -q.y, -q.z});
-        animation.positionKeys.push_back({time, rest + move});
-    }
-    return animation;
-}
-
 // The flash shown at its size when the set begins and gone by its middle
 // (only in "fire"), else hidden.
 XFileAnimation FlashKeys(const std::string& set, uint32_t ticks, float shown)
@@ -812,8 +801,7 @@ XFileAnimation FlashKeys(const std::string& set, uint32_t ticks, float shown)
     animation.name = set + "-Flash";
     animation.frameName = "Flash";
     animation.hasOptions = true;
-    const float first = shown;
-    for (const auto& [time, size] : {std::pair{0u, first}, std::pair{std::max(ticks / 2, 1u), 0.0f},
+    for (const auto& [time, size] : {std::pair{0u, shown}, std::pair{std::max(ticks / 2, 1u), 0.0f},
                                      std::pair{ticks, 0.0f}})
         animation.scaleKeys.push_back({time, {size, size, size}});
     return animation;
@@ -872,7 +860,7 @@ XFileDocument ViewModel(const ViewModelSpec& spec)
     const GfxVector3 X{1, 0, 0}, none{0, 0, 0};
     const bool blade = spec.swingAxis.x != 0 || spec.swingAxis.y != 0 || spec.swingAxis.z != 0;
     const auto set = [&](const char* name, uint32_t ticks, bool flashShown, XFileAnimation pivotKeys,
-                         std::vector<std::tuple<uint32_t, float, GfxVector3>> cameraKeys) {
+                         std::vector<PoseKey> cameraKeys) {
         XFileAnimationSet animations;
         animations.name = name;
         animations.ticksPerSecond = 30;
@@ -881,11 +869,11 @@ XFileDocument ViewModel(const ViewModelSpec& spec)
         animations.animations.push_back(PoseKeys(name, "Camera", none, X, cameraKeys));
         document.animationSets.push_back(std::move(animations));
     };
-    const std::vector<std::tuple<uint32_t, float, GfxVector3>> still = {{0, 0.0f, none}, {30, 0.0f, none}};
+    const std::vector<PoseKey> still = {{0, 0.0f, none}, {30, 0.0f, none}};
     set("raise", 15, false,
         PoseKeys("raise", "Pivot", spec.held, X, {{0, 1.3f, {0, -4, 0}}, {10, 0.2f, {0, -0.5f, 0}}, {15, 0.0f, none}}),
         still);
-    std::vector<std::tuple<uint32_t, float, GfxVector3>> sway;
+    std::vector<PoseKey> sway;
     for (uint32_t k = 0; k <= 4; ++k) {
         const float phase = 2 * PI * float(k % 4) / 4.0f;
         sway.push_back({k * 15, 0.03f * std::sin(phase), {0, 0.12f * std::cos(phase), 0}});

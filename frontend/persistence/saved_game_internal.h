@@ -23,12 +23,26 @@ struct SavedGameHeader {
 struct SavedCheckpoint {
     std::string weaponName;
     // Armour, the next extra life, health, armour bonus, health bonus, lives
-    // and score.
+    // and score (savedgame_VisitCheckpointValues).
     int32_t values[7] = {};
     int32_t totals[10] = {};
     uint8_t runFlag = 0;
     std::vector<std::pair<std::string, int32_t>> items;
 };
+
+// Visits the carried state's fields that a checkpoint stores as its seven
+// values, in their stored order; the writer and the reader both go through
+// here, so that they cannot disagree on it.
+template <class Carried, class Visit> void savedgame_VisitCheckpointValues(Carried& carried, Visit visit)
+{
+    visit(carried.armor);
+    visit(carried.nextExtraLife);
+    visit(carried.health);
+    visit(carried.armorBonus);
+    visit(carried.healthBonus);
+    visit(carried.lives);
+    visit(carried.score);
+}
 
 // Reads a byte buffer from its start, never past its end.
 class CSavedGameReader {

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 void SAVEDGAME_PrintRequiredMods(const char* fileName)
 {
@@ -149,14 +150,10 @@ bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly)
         return true;
     CarriedPlayerState carried{};
     TEXT_Copy(carried.weaponName, checkpoint.weaponName.c_str());
-    const int32_t* v = checkpoint.values;
-    carried.armor = v[0];
-    carried.nextExtraLife = uint32_t(v[1]);
-    carried.health = v[2];
-    carried.armorBonus = v[3];
-    carried.healthBonus = v[4];
-    carried.lives = v[5];
-    carried.score = uint32_t(v[6]);
+    const int32_t* value = checkpoint.values;
+    savedgame_VisitCheckpointValues(carried, [&](auto& field) {
+        field = std::remove_reference_t<decltype(field)>(*value++);
+    });
     for (int i = 0; i < CARRIED_NUM_COUNTERS; ++i)
         carried.counters[i] = uint32_t(checkpoint.totals[i]);
     carried.episodeStarted = checkpoint.runFlag;

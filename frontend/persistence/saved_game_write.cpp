@@ -135,9 +135,7 @@ bool SAVEDGAME_Autosave(const char* nextMap)
     PLAYER_StoreCarriedState();
     const CarriedPlayerState& carried = PLAYER_GetCarriedState();
     savedgame_WriteString(stream, carried.weaponName, SAVEDGAME_MAX_TYPE_NAME);
-    for (int32_t value : {carried.armor, int32_t(carried.nextExtraLife), carried.health, carried.armorBonus,
-                          carried.healthBonus, carried.lives, int32_t(carried.score)})
-        savedgame_WriteInt(stream, value);
+    savedgame_VisitCheckpointValues(carried, [&](auto field) { savedgame_WriteInt(stream, int32_t(field)); });
     for (uint32_t counter : carried.counters)
         savedgame_WriteInt(stream, int32_t(counter));
     stream.Write(&carried.episodeStarted, 1);

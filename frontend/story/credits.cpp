@@ -197,7 +197,7 @@ void credits_FormatSummary(CreditsSummaryLine (&lines)[6])
     lines[3].label = "Secrets";
     UTIL_FormatShort(lines[3].value, "%d / %d", int32_t(run.counters[2]), int32_t(run.counters[5]));
     // A chain shorter than every rank has no rank name.
-    const KillChainRank* rank = KILLCHAIN_FindRank(uint32_t(int32_t(run.counters[7])));
+    const KillChainRank* rank = KILLCHAIN_FindRank(run.counters[7]);
     char rankName[sizeof(rank->name) + 1] = "";
     if (rank)
         TEXT_Copy(rankName, rank->name);

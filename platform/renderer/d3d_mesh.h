@@ -18,15 +18,13 @@ constexpr uint32_t RENDERER_MAX_PALETTE = 26;
 constexpr uint32_t RENDERER_PLAIN_STRIDE = 44;
 constexpr uint32_t RENDERER_SKINNED_STRIDE = 60;
 
-class CD3DAllocateHierarchy : public CGfxAllocateHierarchy {
+class CD3DAllocateHierarchy : public CMeshHierarchyAllocator {
 public:
     GfxResult CreateFrame(const char* name, GfxFrame** newFrame) override;
     // Refuses mesh data that is not a plain mesh; a failure fails the load.
     GfxResult CreateMeshContainer(const char* name, const GfxMeshData* meshData, const GfxMeshMaterial* materials,
                                   u32 numMaterials, const u32* adjacency, GfxSkinInfo* skinInfo,
                                   GfxMeshContainer** newMeshContainer) override;
-    GfxResult DestroyFrame(GfxFrame* frame) override;
-    GfxResult DestroyMeshContainer(GfxMeshContainer* meshContainer) override;
 };
 
 // Writes at the offset of TEXCOORD1 of every vertex the normalised sum of

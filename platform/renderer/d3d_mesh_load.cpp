@@ -53,18 +53,6 @@ GfxResult CD3DAllocateHierarchy::CreateFrame(const char* name, GfxFrame** newFra
     return GFX_OK;
 }
 
-GfxResult CD3DAllocateHierarchy::DestroyFrame(GfxFrame* frame)
-{
-    MESH_FreeFrame(static_cast<MeshFrame*>(frame));
-    return GFX_OK;
-}
-
-GfxResult CD3DAllocateHierarchy::DestroyMeshContainer(GfxMeshContainer* meshContainer)
-{
-    MESH_FreeMeshContainer(static_cast<MeshContainer*>(meshContainer));
-    return GFX_OK;
-}
-
 // The skinned mesh: palette skinning of the source mesh, cloned into the
 // 60-byte layout with the indices retyped as a colour.
 static GfxResult renderer_SetUpSkin(MeshContainer* container)

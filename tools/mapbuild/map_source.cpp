@@ -113,6 +113,12 @@ static void mapbuild_Room(BuildState& state)
     mapbuild_Box(minimum, maximum, false, true, styles, holes, faces);
 }
 
+// The index of an "arg0" .. "arg4" key; -1 for any other key.
+static int mapbuild_ArgIndex(const std::string& key)
+{
+    return key.size() == 4 && key.compare(0, 3, "arg") == 0 && key[3] >= '0' && key[3] <= '4' ? key[3] - '0' : -1;
+}
+
 static void mapbuild_BoxBlock(BuildState& state)
 {
     FaceList& faces = mapbuild_Name(state, mapbuild_Next("a box name"));
@@ -137,8 +143,8 @@ static void mapbuild_BoxBlock(BuildState& state)
             p.activation = uint32_t(mapbuild_Integer("an activation", 0, 4));
         else if (key == "activatedby")
             p.activatedBy = uint8_t(mapbuild_Integer("activated-by flags", 0, 15));
-        else if (key.size() == 4 && key.compare(0, 3, "arg") == 0 && key[3] >= '0' && key[3] <= '4')
-            mapbuild_Text(p.args[key[3] - '0'], "a face action argument");
+        else if (const int arg = mapbuild_ArgIndex(key); arg >= 0)
+            mapbuild_Text(p.args[arg], "a face action argument");
         else if (key == "effects")
             p.shaderEffects = mapbuild_Word("shader effects");
         else if (key == "nobottom")
@@ -284,8 +290,8 @@ static void mapbuild_Thing()
             mapbuild_Text(thing->action, "an action");
         else if (key == "activation")
             thing->activation = uint8_t(mapbuild_Integer("an activation", 0, 4));
-        else if (key.size() == 4 && key.compare(0, 3, "arg") == 0 && key[3] >= '0' && key[3] <= '4')
-            mapbuild_Text(thing->properties[key[3] - '0'], "a property");
+        else if (const int arg = mapbuild_ArgIndex(key); arg >= 0)
+            mapbuild_Text(thing->properties[arg], "a property");
         else if (light && key == "color") {
             light->red = float(mapbuild_Number("a colour"));
             light->green = float(mapbuild_Number("a colour"));

@@ -11,6 +11,7 @@
 #include "frontend/hud/hud.h"
 #include "game/item_objects.h"
 #include "game/weapon_object.h"
+#include "tests/support/test_player.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -277,24 +278,15 @@ TEST_F(Hud, PanelClampsItsNumbersAndTheClockShowsWithoutTheHud)
     Player().score = 123456789;
     // A weapon whose ammunition the player carries twice: without a clip
     // (amount of its maximum), and with one (clip of the amount).
-    ObjectType* bullets = OBJECTTYPE_GetBuiltinType(BUILTIN_AMMOOBJECT);
-    CWeaponObject* weapon = WEAPONOBJECT_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_WEAPONOBJECT)));
-    ASSERT_NE(weapon, nullptr);
-    weapon->ammoType = bullets;
-    Player().currentWeapon = weapon;
     const struct {
         int32_t amount, maxAmount, clip;
         uint32_t flags;
     } carried[] = {{40, 200, 0, AMMO_NOCLIP}, {30, 90, 6, 0}};
-    for (const auto& c : carried) {
-        CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(OBJECT_CreateObject(bullets));
-        ASSERT_NE(ammo, nullptr);
-        ammo->amount = c.amount;
-        ammo->maxAmount = c.maxAmount;
-        ammo->clipAmount = c.clip;
-        ammo->itemFlags = c.flags;
-        Player().inventory.push_back(ammo);
-    }
+    const size_t items = Player().inventory.size();
+    for (const auto& c : carried)
+        TEST_GiveAmmunition(Player(), c.amount, c.clip, c.maxAmount).itemFlags = c.flags;
+    ASSERT_NE(Player().currentWeapon, nullptr);
+    ASSERT_EQ(Player().inventory.size(), items + 2);
     renderer->draws.clear();
     HUD_Draw();
     EXPECT_TRUE(Drawn(renderer, "999"));

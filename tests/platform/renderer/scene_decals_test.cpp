@@ -31,9 +31,7 @@ bool HitFace(float fx, float fy, float fz, float tx, float ty, float tz, uint32_
     if (!result.hit || result.face < 0)
         return false;
     face = uint32_t(result.face);
-    const double t = double(result.distance) / 65536.0;
-    point = {int32_t(from.x + segment.direction.x * t), int32_t(from.y + segment.direction.y * t),
-             int32_t(from.z + segment.direction.z * t)};
+    point = COLLISION_PointAlong(segment.start, segment.direction, result.distance);
     return true;
 }
 

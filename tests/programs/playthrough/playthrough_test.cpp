@@ -1,9 +1,8 @@
 // E1L1 played through in process: the game's own start-up (no sound, an
 // offscreen window), then its main loop on a clock of its own, a tick or two
-// a pass,
-// with console lines given as a player would type them. The player walks to
-// the pistol ahead of the start, shoots the grunt beyond it and the target
-// that opens the door, and kills itself.
+// a pass, with console lines given as a player would type them. The player
+// walks to the pistol ahead of the start, shoots the grunt beyond it and the
+// target that opens the door, and kills itself.
 #include "core/args.h"
 #include "core/command.h"
 #include "core/main/main.h"
