@@ -57,7 +57,7 @@ XFileFrame Frame(const char* name, GfxVector3 at)
 }
 
 // Frames and containers of the game's shape, as the mesh module frees them.
-class MeshWorldAllocator : public CGfxAllocateHierarchy {
+class MeshWorldAllocator : public CMeshHierarchyAllocator {
 public:
     GfxResult CreateFrame(const char* name, GfxFrame** newFrame) override
     {
@@ -81,16 +81,6 @@ public:
         if (skinInfo)
             GFX_AddRef(skinInfo);
         *newContainer = container;
-        return GFX_OK;
-    }
-    GfxResult DestroyFrame(GfxFrame* frame) override
-    {
-        MESH_FreeFrame(static_cast<MeshFrame*>(frame));
-        return GFX_OK;
-    }
-    GfxResult DestroyMeshContainer(GfxMeshContainer* container) override
-    {
-        MESH_FreeMeshContainer(static_cast<MeshContainer*>(container));
         return GFX_OK;
     }
 };
