@@ -45,9 +45,13 @@ static std::atomic<uint32_t> services_failureDelay{0};
 
 // Who waits for what. A request may be made on one thread and its result
 // pumped on another (the editor's Workshop worker), so the tables have a
-// lock of their own, never held while a handler runs.
+// lock of their own, never held while a handler runs. A null handler marks
+// a call that was forgotten before its result came: that result is dropped.
+// A result that comes before its call is bound at all waits, unclaimed, for
+// the binding, which hands it to the next pump.
 static std::mutex services_handlerLock;
 static std::unordered_map<ServiceCall, ServiceHandler> services_callResults;
+static std::unordered_map<ServiceCall, ServiceReply> services_unclaimed;
 static std::map<uint64_t, std::pair<int32_t, ServiceHandler>> services_callbacks;
 static uint64_t services_nextToken = 1;
 
@@ -109,6 +113,7 @@ void SERVICES_StopWorker()
     }
     std::lock_guard handlers(services_handlerLock);
     services_callResults.clear();
+    services_unclaimed.clear();
     services_callbacks.clear();
 }
 
@@ -156,12 +161,23 @@ void services_RegisterCallResult(ServiceCall call, ServiceHandler handler)
 {
     std::lock_guard lock(services_handlerLock);
     services_callResults[call] = std::move(handler);
+    auto early = services_unclaimed.find(call);
+    if (early == services_unclaimed.end())
+        return;
+    {
+        std::lock_guard replies(services_lock);
+        services_replies.push_back(std::move(early->second));
+    }
+    services_unclaimed.erase(early);
 }
 
 void services_UnregisterCallResult(ServiceCall call)
 {
     std::lock_guard lock(services_handlerLock);
-    services_callResults.erase(call);
+    if (services_unclaimed.erase(call) == 0)
+        services_callResults[call] = nullptr;
+    else
+        services_callResults.erase(call);
 }
 
 uint64_t services_RegisterCallback(int32_t kind, ServiceHandler handler)
@@ -191,12 +207,16 @@ void SERVICES_RunCallbacks()
             {
                 std::lock_guard lock(services_handlerLock);
                 auto found = services_callResults.find(reply.call);
-                if (found == services_callResults.end())
-                    continue; // nobody waits for it any more
+                if (found == services_callResults.end()) {
+                    // Made on another thread and not bound yet.
+                    services_unclaimed.emplace(reply.call, std::move(reply));
+                    continue;
+                }
                 handler = std::move(found->second);
                 services_callResults.erase(found);
             }
-            handler(reply.result.get(), reply.ioFailure);
+            if (handler) // null: nobody waits for it any more
+                handler(reply.result.get(), reply.ioFailure);
             continue;
         }
         // A handler may register or unregister callbacks: walk a copy.

@@ -53,6 +53,23 @@ TEST_F(CallsTest, AResultArrivesOnlyThroughThePumpAndOnlyForTheCallStillAwaited)
     EXPECT_EQ(seen, (std::vector<int>{1, 3}));
 }
 
+TEST_F(CallsTest, AResultPumpedBeforeItsCallIsBoundWaitsForTheBinding)
+{
+    // Another thread may pump between a request and its binding.
+    const ServiceCall early = SERVICES_Request<Counted>([](Counted& r) { r.value = 8; });
+    const ServiceCall forgotten = SERVICES_Request<Counted>([](Counted& r) { r.value = 9; });
+    Pump();
+    std::vector<int> seen;
+    CCallResult<Counted> call, dropped;
+    call.Set(early, [&](const Counted& r, bool) { seen.push_back(r.value); });
+    EXPECT_TRUE(seen.empty()) << "never inside the binding";
+    dropped.Set(forgotten, [&](const Counted& r, bool) { seen.push_back(r.value); });
+    dropped.Cancel();
+    Pump();
+    EXPECT_EQ(seen, (std::vector<int>{8}));
+    EXPECT_FALSE(call.IsActive());
+}
+
 TEST_F(CallsTest, AHandlerMayStartTheNextRequestOfItsChain)
 {
     CCallResult<Counted> step;
