@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The seeds name their class with a digit: '0' the first of the list.
     const size_t kinds = sizeof(fuzz_KINDS) / sizeof(fuzz_KINDS[0]);
     ObjectType* type = OBJECTTYPE_FindType(fuzz_KINDS[uint8_t(data[0] - '0') % kinds]);
+    // Objects for the record's references to name: the player's weapons, a
+    // power-up's owner, an aim target.
+    for (const char* filler : {"WeaponObject", "MeshWeaponObject", "ParticleObject"})
+        OBJECT_CreateObject(OBJECTTYPE_FindType(filler));
     CObject* object = OBJECT_CreateObject(type);
     CMemoryFile stream;
     FUZZ_AttachCopy(stream, data + 1, size - 1);
