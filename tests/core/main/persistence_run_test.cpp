@@ -3,7 +3,8 @@
 // saved as the end of the map saves it and played back with "replay" to the
 // same map time; then a quicksave, play on, and "save_quickload" bringing
 // the map's saved state back. The controls are pressed a tick at a time, and
-// the recording is saved as leaving the intermission saves it.
+// the recording is saved as leaving the intermission saves it. A quicksave of
+// E1L2, whose lights are of every kind, loads back as well.
 #include "core/args.h"
 #include "core/command.h"
 #include "core/console.h"
@@ -22,6 +23,7 @@
 #include "tests/support/test_support.h"
 #include "script/runtime/game_script.h"
 #include "world/map.h"
+#include "world/object.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +68,12 @@ void RunCommands(const char* commands)
     Pass();
 }
 
-} // namespace
-
-TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
+// The game's start-up with its user folder in home, to the title.
+void StartGame(const TempFolder& home)
 {
-    TempFolder home;
     setenv("APPDATA", home.Path().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    static const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
     const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0"};
     testing::internal::CaptureStdout();
     ARGS_Construct(4, argv);
@@ -85,6 +85,14 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     if (TITLE_CheckCommandLine())
         TITLE_StartIntro();
     testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
+{
+    TempFolder home;
+    ASSERT_NO_FATAL_FAILURE(StartGame(home));
 
     // Record a few hundred ticks of E1L1.
     RunCommands("record E1L1");
@@ -145,4 +153,25 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     // The profile is written at shutdown.
     MAIN_Destruct();
     EXPECT_EQ(fs::file_size(home.Path() / "Quarn/remote" / PROFILE_FILE_NAME), 605u);
+}
+
+TEST(PersistenceRun, QuicksaveAndQuickloadOfE1L2WithEveryKindOfLight)
+{
+    TempFolder home;
+    ASSERT_NO_FATAL_FAILURE(StartGame(home));
+    // The map's storyboard is passed by.
+    ASSERT_TRUE(MAP_ChangeMap("E1L2"));
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    const int32_t objects = OBJECT_GetNumObjects();
+    RunCommands("save_quicksave");
+    ASSERT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+    for (int tick = 0; tick < 30; ++tick)
+        Pass();
+    RunCommands("save_quickload");
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    EXPECT_EQ(OBJECT_GetNumObjects(), objects);
+    for (int tick = 0; tick < 30; ++tick)
+        Pass();
+    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
+    MAIN_Destruct();
 }
