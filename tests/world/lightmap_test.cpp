@@ -134,7 +134,8 @@ TEST(LightmapPack, BlocksArePlacedLargestFirstAndTheImageGrowsTheSmallerSide)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         for (const auto& [face, left, top] : c.placed) {
-            const auto block = std::find_if(blocks.begin(), blocks.end(), [&](auto& b) { return b.face == face; });
+            const auto block =
+                std::find_if(blocks.begin(), blocks.end(), [face = face](auto& b) { return b.face == face; });
             EXPECT_EQ(block->left, left) << "face " << face;
             EXPECT_EQ(block->top, top) << "face " << face;
         }

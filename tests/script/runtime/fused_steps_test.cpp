@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 class FusedStepsTest : public ScriptWorld {
 public:
@@ -49,7 +50,8 @@ public:
 
 TEST_F(FusedStepsTest, EveryFusedStepMatchesItsHeaders)
 {
-    auto [a, b] = Pair(R"(
+    WorldObject *a, *b;
+    std::tie(a, b) = Pair(R"(
         int v; int w; bool flag; float range;
         state spawn
         {
@@ -119,9 +121,10 @@ TEST_F(FusedStepsTest, TheHeaderLimitFallsAtTheSameHeader)
         std::string pad;
         for (int i = 0; i < padding; ++i)
             pad += "i++;\n";
-        auto [a, b] = Pair("int v; state spawn { int i; int x; mainloop { " + pad +
-                           "while (i >= -1000000) { x = (i + 7) * 3 - 5; if (x < 4 || x > 8) v += 1; "
-                           "i++; } } }");
+        WorldObject *a, *b;
+        std::tie(a, b) = Pair("int v; state spawn { int i; int x; mainloop { " + pad +
+                              "while (i >= -1000000) { x = (i + 7) * 3 - 5; if (x < 4 || x > 8) v += 1; "
+                              "i++; } } }");
         TickBoth(a, b, padding);
         EXPECT_NE(Error([&] { AISCRIPT_TickScript(a->script, a->state, a); }), "");
     }
@@ -131,7 +134,8 @@ TEST_F(FusedStepsTest, MissingValuesAndLocalsFailAtTheSameHeader)
 {
     // Fused steps whose values are not there run header by header and stop
     // where a single header would.
-    auto [a, b] = Pair("int v; state spawn { int i; mainloop { v = i + 1; } }");
+    WorldObject *a, *b;
+    std::tie(a, b) = Pair("int v; state spawn { int i; mainloop { v = i + 1; } }");
     for (WorldObject* object : {a, b})
         object->state.stateLocals[0].Clear(); // the local is gone
     TickBoth(a, b, 0);
