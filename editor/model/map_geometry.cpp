@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 MapPoint MAP_VertexPoint(const EditorVertex& vertex)
@@ -98,7 +99,9 @@ static void geometry_AddBoxPlanes(EditorFace* face, int axis)
     low.normal[axis] = -0x10000;
     low.d = face->fixedBox[axis];
     high.normal[axis] = 0x10000;
-    high.d = -face->fixedBox[axis + 3];
+    // A face on the map's far negative edge (-32768) has no opposite in
+    // 16.16: the nearest value stands for it.
+    high.d = int32_t(std::min<int64_t>(-int64_t(face->fixedBox[axis + 3]), INT32_MAX));
     face->boundingPlanes.push_back(low);
     face->boundingPlanes.push_back(high);
 }

@@ -284,21 +284,24 @@ int32_t INTERMISSION_GetMedalBonus(int32_t medal)
 int32_t INTERMISSION_ComputeMedal(const MedalInputs& in)
 {
     // Below the lowest threshold the term is a share of it, never less than
-    // a quarter; a share of nothing is a quarter too.
-    auto share = [](int32_t value, int32_t of) {
+    // a quarter; a share of nothing is a quarter too. The counts come from
+    // saved games and map files: the margins below them are taken in 64
+    // bits, so that no count overflows.
+    auto share = [](int64_t value, int64_t of) {
         return of > 0 ? std::max(float(value) / float(of), 0.25f) : 0.25f;
     };
     float sum = 0.0f;
     const int32_t k9 = intermission_Threshold(in.monsters, 0.9f), k8 = intermission_Threshold(in.monsters, 0.8f);
     sum += in.kills == in.monsters ? 1.0f : in.kills >= k9 ? 0.75f : in.kills >= k8 ? 0.5f : share(in.kills, k8);
-    const int32_t t = in.treasure, n = in.treasureTotal;
+    const int64_t t = in.treasure, n = in.treasureTotal;
     sum += t == n ? 1.0f : t >= n - 2 ? 0.75f : t >= n - 4 ? 0.5f : share(t, n - 4);
-    const int32_t sec = in.secrets, z = in.secretTotal;
+    const int64_t sec = in.secrets, z = in.secretTotal;
     sum += sec == z ? 1.0f : sec >= z - 1 ? 0.75f : sec >= z - 2 ? 0.5f : share(sec, z - 2);
     if (in.parTime == -1) {
         sum += 0.25f;
     } else {
-        const int32_t p = in.parTime, p1 = int32_t(std::trunc(1.0625 * p)), p2 = int32_t(std::trunc(1.125 * p));
+        const int64_t p = in.parTime, p1 = int64_t(std::trunc(1.0625 * double(p))),
+                      p2 = int64_t(std::trunc(1.125 * double(p)));
         sum += in.time <= p ? 1.0f : in.time <= p1 ? 0.75f : in.time <= p2 ? 0.5f : share(p2, in.time);
     }
     const int32_t q9 = intermission_Threshold(in.parScore, 0.9f), q8 = intermission_Threshold(in.parScore, 0.8f);

@@ -50,7 +50,7 @@ inline const ScriptCommandCall& SCRIPTCOMMAND_GetCall(ScriptLanguageId language)
 class ScriptArguments {
 public:
     ScriptArguments(ScriptState& state, uint32_t count)
-        : m_stack(state.stack), m_first(&state.stack[state.stack.Size() - count]), m_count(count)
+        : m_stack(state.stack), m_first(state.stack.Data() + (state.stack.Size() - count)), m_count(count)
     {
     }
     int32_t Int(uint32_t k) const { return SCRIPTVALUE_GetWord(m_first[k]); }
