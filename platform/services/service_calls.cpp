@@ -1,6 +1,7 @@
 #include "platform/services/service_calls.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -48,10 +49,16 @@ static std::atomic<uint32_t> services_failureDelay{0};
 // lock of their own, never held while a handler runs. A null handler marks
 // a call that was forgotten before its result came: that result is dropped.
 // A result that comes before its call is bound at all waits, unclaimed, for
-// the binding, which hands it to the next pump.
+// the binding, which hands it to the next pump; one that nobody binds within
+// a while (a request whose result the caller never wanted) is dropped.
+struct UnclaimedReply {
+    ServiceReply reply;
+    std::chrono::steady_clock::time_point since;
+};
+static constexpr std::chrono::seconds services_UNCLAIMED_WAIT{10};
 static std::mutex services_handlerLock;
 static std::unordered_map<ServiceCall, ServiceHandler> services_callResults;
-static std::unordered_map<ServiceCall, ServiceReply> services_unclaimed;
+static std::unordered_map<ServiceCall, UnclaimedReply> services_unclaimed;
 static std::map<uint64_t, std::pair<int32_t, ServiceHandler>> services_callbacks;
 static uint64_t services_nextToken = 1;
 
@@ -166,7 +173,7 @@ void services_RegisterCallResult(ServiceCall call, ServiceHandler handler)
         return;
     {
         std::lock_guard replies(services_lock);
-        services_replies.push_back(std::move(early->second));
+        services_replies.push_back(std::move(early->second.reply));
     }
     services_unclaimed.erase(early);
 }
@@ -201,6 +208,13 @@ void SERVICES_RunCallbacks()
         std::lock_guard lock(services_lock);
         replies.swap(services_replies);
     }
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(services_handlerLock);
+        std::erase_if(services_unclaimed, [now](const auto& entry) {
+            return now - entry.second.since > services_UNCLAIMED_WAIT;
+        });
+    }
     for (ServiceReply& reply : replies) {
         if (reply.call) {
             ServiceHandler handler;
@@ -209,7 +223,7 @@ void SERVICES_RunCallbacks()
                 auto found = services_callResults.find(reply.call);
                 if (found == services_callResults.end()) {
                     // Made on another thread and not bound yet.
-                    services_unclaimed.emplace(reply.call, std::move(reply));
+                    services_unclaimed.emplace(reply.call, UnclaimedReply{std::move(reply), now});
                     continue;
                 }
                 handler = std::move(found->second);

@@ -12,7 +12,7 @@
 // Requests may be made on one thread and their results pumped on another:
 // the tables of waiting call results are guarded, and a result is delivered
 // on whichever thread pumps. A result pumped before its call was bound waits
-// for the binding and arrives on the pump after it.
+// (ten seconds at most) for the binding and arrives on the pump after it.
 //
 // Tests can make requests end in an I/O failure or in an unsuccessful
 // result (SERVICES_SetFailureMode), switch off parts of the service
