@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -83,7 +84,7 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     vid_dynamiclights.SetValue(false);
     const std::vector<uint32_t> unlit = game.Frames(1);
     vid_dynamiclights.SetValue(true);
-    for (const float* floor : {(const float[3]){-20, 0, -40}, (const float[3]){20, 0, 61}})
+    for (const std::array<float, 3>& floor : {std::array<float, 3>{-20, 0, -40}, std::array<float, 3>{20, 0, 61}})
         EXPECT_GT(brightness(pixelAt(pixels, floor[0], floor[1], floor[2])),
                   brightness(pixelAt(unlit, floor[0], floor[1], floor[2])) + 60)
             << floor[0] << " " << floor[2];
