@@ -46,11 +46,10 @@ static std::atomic<uint32_t> services_failureDelay{0};
 
 // Who waits for what. A request may be made on one thread and its result
 // pumped on another (the editor's Workshop worker), so the tables have a
-// lock of their own, never held while a handler runs. A null handler marks
-// a call that was forgotten before its result came: that result is dropped.
-// A result that comes before its call is bound at all waits, unclaimed, for
-// the binding, which hands it to the next pump; one that nobody binds within
-// a while (a request whose result the caller never wanted) is dropped.
+// lock of their own, never held while a handler runs. A result that finds
+// no call result waits, unclaimed, for the binding, which hands it to the
+// next pump; one that nobody binds within a while (its call was forgotten,
+// or the caller never wanted it: handles are never reused) is dropped.
 struct UnclaimedReply {
     ServiceReply reply;
     std::chrono::steady_clock::time_point since;
@@ -181,10 +180,19 @@ void services_RegisterCallResult(ServiceCall call, ServiceHandler handler)
 void services_UnregisterCallResult(ServiceCall call)
 {
     std::lock_guard lock(services_handlerLock);
-    if (services_unclaimed.erase(call) == 0)
-        services_callResults[call] = nullptr;
-    else
-        services_callResults.erase(call);
+    services_callResults.erase(call);
+    services_unclaimed.erase(call);
+}
+
+// Keeps a result nobody has bound yet (under the handler lock). The wait of
+// the ones kept before is checked only here, off the pump's usual path.
+static void services_Park(ServiceReply&& reply)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(services_unclaimed,
+                  [now](const auto& entry) { return now - entry.second.since > services_UNCLAIMED_WAIT; });
+    const ServiceCall call = reply.call;
+    services_unclaimed.emplace(call, UnclaimedReply{std::move(reply), now});
 }
 
 uint64_t services_RegisterCallback(int32_t kind, ServiceHandler handler)
@@ -208,13 +216,6 @@ void SERVICES_RunCallbacks()
         std::lock_guard lock(services_lock);
         replies.swap(services_replies);
     }
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(services_handlerLock);
-        std::erase_if(services_unclaimed, [now](const auto& entry) {
-            return now - entry.second.since > services_UNCLAIMED_WAIT;
-        });
-    }
     for (ServiceReply& reply : replies) {
         if (reply.call) {
             ServiceHandler handler;
@@ -222,15 +223,13 @@ void SERVICES_RunCallbacks()
                 std::lock_guard lock(services_handlerLock);
                 auto found = services_callResults.find(reply.call);
                 if (found == services_callResults.end()) {
-                    // Made on another thread and not bound yet.
-                    services_unclaimed.emplace(reply.call, UnclaimedReply{std::move(reply), now});
+                    services_Park(std::move(reply));
                     continue;
                 }
                 handler = std::move(found->second);
                 services_callResults.erase(found);
             }
-            if (handler) // null: nobody waits for it any more
-                handler(reply.result.get(), reply.ioFailure);
+            handler(reply.result.get(), reply.ioFailure);
             continue;
         }
         // A handler may register or unregister callbacks: walk a copy.
