@@ -8,16 +8,6 @@
 
 #include <string>
 
-// Reads the record into a new object of the type; false when the record is
-// refused. What the object then writes goes to saved.
-static bool fuzz_Load(ObjectType* type, const std::string& record, std::string& saved)
-{
-    CObject* object = OBJECT_CreateObject(type);
-    const bool read = FUZZ_LoadRecord(object, record);
-    saved = TEST_SaveRecord(object);
-    return read;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ObjectType* type = [] {
@@ -35,13 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Objects for the record's indices to name.
     OBJECT_CreateObject(type);
     OBJECT_CreateObject(type);
-    std::string first, written, second;
-    if (fuzz_Load(type, std::string(reinterpret_cast<const char*>(data), size), first)) {
-        if (!fuzz_Load(type, first, written))
-            abort();
-        if (!fuzz_Load(type, written, second) || second != written)
-            abort();
-    }
+    FUZZ_CheckSavedRecord(type, std::string(reinterpret_cast<const char*>(data), size));
     OBJECT_DeleteAllObjects();
     return 0;
 }
