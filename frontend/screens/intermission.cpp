@@ -120,11 +120,12 @@ void intermission_MedalStep()
         LEADERBOARDS_UploadScore(board, int32_t(MAP_GetMapTime()), 1);
 }
 
-// The step run on entering each state of 9 to 19 (null: none).
-void (*const intermission_STEPS[20])() = {
+// The step run on entering each state up to 20 (null: none). State 20, the
+// tally's end, runs nothing and waits for Space or pad A.
+void (*const intermission_STEPS[21])() = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, intermission_KillsStep,
     nullptr, intermission_TreasureStep, nullptr, intermission_SecretsStep, nullptr, intermission_TimeStep,
-    nullptr, intermission_ScoreStep, nullptr, intermission_MedalStep};
+    nullptr, intermission_ScoreStep, nullptr, intermission_MedalStep, nullptr};
 
 bool intermission_MapHasNoFile()
 {
