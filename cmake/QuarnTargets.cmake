@@ -13,6 +13,12 @@ elseif(QUARN_SANITIZE STREQUAL "thread")
 elseif(NOT QUARN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARN_SANITIZE must be address, thread or empty")
 endif()
+# Sanitizer builds exist to run tests, not to be stepped through: light
+# optimisation and line tables keep their reports readable (file and line in
+# every frame) at about half the compile time of full debug information.
+if(NOT QUARN_SANITIZE STREQUAL "")
+  target_compile_options(quarn_options INTERFACE -O1 -g1)
+endif()
 
 # Fuzzing builds instrument every library, so the fuzzer sees coverage of
 # the code under test and not only of the target's own file.
@@ -30,6 +36,16 @@ function(quarn_library name folder)
   target_link_libraries(${name} PUBLIC quarn_options ${ARG_DEPS})
 endfunction()
 
+# quarn_test_compile_options(target): how test programs are compiled. They are
+# built far more often than they are stepped through, and their time goes into
+# parsing GoogleTest and optimising assertion code: a shared precompiled header,
+# light optimisation and line tables (a failing test's backtrace still names
+# file and line) halve it. The code under test keeps its own flags.
+function(quarn_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O1 -g1)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+endfunction()
+
 # quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS]): one GoogleTest
 # program per test folder. SANITIZE puts it into the AddressSanitizer pass of
 # the test script (readers of untrusted files); THREADS into the
@@ -41,6 +57,7 @@ function(quarn_test name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quarn_test_support GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  quarn_test_compile_options(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUARN_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
