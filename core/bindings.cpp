@@ -144,13 +144,27 @@ void BINDINGS_LoadFromConfig()
     }
 }
 
+// The line kept under a key name: keys that share a name (the keypad's
+// "/", ",", ".", "=" and the main keys) share one configuration key, which
+// holds the binding of the first of them that is bound.
+static const char* bindings_GetLineToSave(const char* name)
+{
+    for (uint16_t code = 0; code < INPUTCODE_COUNT; ++code) {
+        const char* other = INPUT_GetKeyName(code);
+        if (other && strcmp(other, name) == 0 && bindings_lines[code][0])
+            return bindings_lines[code];
+    }
+    return "";
+}
+
 void BINDINGS_SaveToConfig()
 {
     for (uint16_t code = 0; code < INPUTCODE_COUNT; ++code) {
         const char* name = INPUT_GetKeyName(code);
-        if (!name)
+        // Each name once, at its first code.
+        if (!name || INPUT_GetKeyCode(name) != code)
             continue;
-        const char* line = bindings_lines[code];
+        const char* line = bindings_GetLineToSave(name);
         if (bindings_IsEqualsKey(name)) {
             if (line[0])
                 CONFIGFILE_SetValue(bindings_SECTION, "", (std::string("=") + line).c_str());

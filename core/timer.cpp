@@ -2,14 +2,24 @@
 
 #include "core/error.h"
 
-#include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 
-// Worker threads (the map loader's stopwatches) read the pointer while the
-// main thread owns it.
-static std::atomic<CTimer*> timer_timer{nullptr};
+// Other threads (the map loader's stopwatches, the particle tool's render
+// thread) read the timer while the main thread may replace it or shut it
+// down. A reader holds its own reference for the length of its call, so a
+// timer replaced under it goes only when the last reader is done with it.
+static std::mutex timer_lock;
+static std::shared_ptr<CTimer> timer_timer;
+
+static std::shared_ptr<CTimer> timer_Get()
+{
+    std::lock_guard<std::mutex> hold(timer_lock);
+    return timer_timer;
+}
 
 static int64_t timer_SteadyMilliseconds()
 {
@@ -48,18 +58,24 @@ void TIMER_Destruct()
 
 void TIMER_SetTimer(CTimer* timer)
 {
-    delete timer_timer.exchange(timer);
+    std::shared_ptr<CTimer> replaced(timer);
+    {
+        std::lock_guard<std::mutex> hold(timer_lock);
+        timer_timer.swap(replaced);
+    }
+    // The old timer goes here, outside the lock, unless a reader still
+    // holds it.
 }
 
 uint32_t TIMER_GetTime()
 {
-    CTimer* timer = timer_timer.load();
+    const std::shared_ptr<CTimer> timer = timer_Get();
     return timer ? timer->GetTime() : 0;
 }
 
 void TIMER_Sleep(uint32_t milliseconds)
 {
-    if (CTimer* timer = timer_timer.load())
+    if (const std::shared_ptr<CTimer> timer = timer_Get())
         timer->Sleep(milliseconds);
 }
 

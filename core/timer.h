@@ -30,7 +30,8 @@ private:
 void TIMER_Construct();
 void TIMER_Destruct();
 // Replaces the timer (and destroys the old one); takes ownership. Null
-// leaves no timer.
+// leaves no timer. Safe while other threads read the timer: a timer that
+// one of them is reading is destroyed when that reading ends.
 void TIMER_SetTimer(CTimer* timer);
 // The timer's milliseconds; 0 while there is no timer.
 uint32_t TIMER_GetTime();

@@ -5,6 +5,7 @@
 
 #include "game/chain_lock.h"
 #include "game/game_services.h"
+#include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/map_object_internal.h"
 #include "world/collision.h"
@@ -51,10 +52,9 @@ static void mapobject_FindGround(CMapObject& object)
 }
 
 // restoreself: the object as its placement made it, where it was placed.
+// The command has taken back a dead monster's kill already.
 static void mapobject_RestoreSelf(CMapObject& object, bool keepVariables)
 {
-    if ((object.GetFlags() & MAPOBJECT_MONSTER) && object.health < 1)
-        GAME_Service(SCRIPTACCESS_Services().RemoveKill);
     // Set-up counts it again.
     mapobject_CountInMap(object, false);
 
@@ -92,6 +92,9 @@ static void mapobject_RestoreSelf(CMapObject& object, bool keepVariables)
     mapobject_FindGround(object);
     if (parent)
         object.AttachTo(parent);
+    // A light back at its place lights what is around it there.
+    if (CLightObject* light = LIGHT_Get(&object))
+        light->RelinkToWorld();
 }
 
 void MAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)

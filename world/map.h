@@ -151,7 +151,9 @@ bool MAP_PlayWorkshopMap(const char* fileName);
 bool MAP_StartWorkshopMap();
 
 // Sections: the map script sets the count and completes them one by one; a
-// checkpoint keeps a copy that a revive restores.
+// checkpoint keeps a copy that a revive restores. No map is split into more
+// than MAP_MAX_SECTIONS; the script command refuses a count past it.
+constexpr uint32_t MAP_MAX_SECTIONS = 0xFFFF;
 void MAP_SetNumSections(uint32_t count);
 void MAP_CompleteSection();
 void MAP_StoreSectionCheckpoint();

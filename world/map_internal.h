@@ -13,6 +13,10 @@ uint8_t* map_GetMapBuffer();
 uint32_t map_GetMapBufferSize();
 // Forgets the buffer without freeing it (the stream that read it owns it).
 void map_ReleaseMapBuffer();
+// A stream over a copy of the map held in memory, which the caller closes;
+// no buffer when there is none. The map keeps its bytes while it is the
+// current map, so that a restart can place its things again.
+CMemoryFile map_OpenMapBufferCopy();
 
 // The map music name and loop flag that play starts with.
 void map_SetMapMusic(const char* name, uint8_t loop);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,18 @@ void map_ReleaseMapBuffer()
 {
     map_buffer = nullptr;
     map_bufferSize = 0xFFFFFFFF;
+}
+
+CMemoryFile map_OpenMapBufferCopy()
+{
+    CMemoryFile stream;
+    const uint32_t size = map_GetMapBufferSize();
+    uint8_t* copy = size ? static_cast<uint8_t*>(malloc(size)) : nullptr;
+    if (copy) {
+        memcpy(copy, map_buffer, size);
+        stream.AttachBuffer(copy, int32_t(size));
+    }
+    return stream;
 }
 
 // ---------------------------------------------------------------------------

@@ -291,8 +291,7 @@ static void map_LoadMap(CMemoryFile* savedGame)
     if (MAP_GetMapName()[0]) {
         stream = FILE_GetFileData(MAP_GetMapName(), nullptr);
     } else {
-        stream.AttachBuffer(map_GetMapBuffer(), int32_t(map_GetMapBufferSize()));
-        map_ReleaseMapBuffer();
+        stream = map_OpenMapBufferCopy();
     }
 
     // The whole file is checked before any of it is kept.

@@ -19,9 +19,10 @@
 #include <cstdlib>
 #include <string>
 
-// The map file of the current map: by name through the file system, or the
-// featured map in the user folder. The counts it holds must be the loaded
-// map's, else it is another map and is refused.
+// The map file of the current map: by name through the file system; for a
+// map held in memory (a Workshop map) the bytes it was loaded from, or else
+// the featured map in the user folder. The counts it holds must be the
+// loaded map's, else it is another map and is refused.
 static CMemoryFile map_OpenCurrentMapFile()
 {
     CMemoryFile stream;
@@ -30,6 +31,8 @@ static CMemoryFile map_OpenCurrentMapFile()
         stream = FILE_GetFileData(MAP_GetMapName(), nullptr);
         return stream;
     }
+    if (MAP_HasMapBuffer())
+        return map_OpenMapBufferCopy();
     // An absolute path: the working folder stays where it is.
     const std::string path = std::string(FILE_GetUserDirectory()) + "featured map.map";
     CDiskFile file;

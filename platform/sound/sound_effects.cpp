@@ -90,11 +90,14 @@ void CWin32Sound::LoadSoundEffectFile(const char* name)
     effect.totalSamples = wave.sampleBytes / frameBytes;
     TEXT_Copy(effect.name, name);
 
+    // A file no voice can play is left out here, where it is named, rather
+    // than ending the game the first time something plays it.
     bool toFloat;
     const ALenum format = sound_BufferFormat(wave.format, toFloat);
-    if (format) {
+    if (format && effect.totalSamples) {
         // Whole frames only.
         const uint32_t bytes = effect.totalSamples * frameBytes;
+        alGetError();
         alGenBuffers(1, &effect.buffer);
         if (toFloat) {
             const std::vector<float> samples = sound_IntegersToFloat(
@@ -110,6 +113,12 @@ void CWin32Sound::LoadSoundEffectFile(const char* name)
         }
     }
     file.Close();
+    if (!effect.buffer) {
+        CONSOLE_Printf(2, "%s: Sound effect \"%s\" cannot be played (format %d, %d channels, %d bits, %u Hz)!",
+                       function, name, int(WAVE_GetSampleFormat(wave.format)), int(wave.format.channels),
+                       int(wave.format.bitsPerSample), unsigned(wave.format.samplesPerSec));
+        return;
+    }
     m_effects.push_back(effect);
 }
 

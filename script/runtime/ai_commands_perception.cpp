@@ -313,13 +313,12 @@ static void aiscriptcommand_GetFlag(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t index = args.Int(0);
     args.Pop();
-    bool set = false;
-    if (index >= 0 && index <= 17) {
-        const AIFlag& flag = aicommand_flags[index];
-        const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : SCRIPT_OBJECT(GetSecondFlags)(object);
-        set = (word & flag.bit) != 0;
-    }
-    aicommand_SetBool(set);
+    // No such flag: the result slot keeps what the last command put there.
+    if (index < 0 || index > 17)
+        return;
+    const AIFlag& flag = aicommand_flags[index];
+    const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : SCRIPT_OBJECT(GetSecondFlags)(object);
+    aicommand_SetBool((word & flag.bit) != 0);
 }
 
 static void aiscriptcommand_DestroySelf(CObject* object, MapScriptThread*)

@@ -531,6 +531,10 @@ static void mapscriptcommand_SetNumSections(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(1);
     const int32_t count = args.Int(0);
     args.Pop();
+    // A typo in a map's script stops the script, not the game: a negative
+    // or huge count would ask for gigabytes of section bits.
+    if (count < 0 || uint32_t(count) > MAP_MAX_SECTIONS)
+        ERROR_ThrowError("%s: Invalid number of sections, %d in map \"%s\"!", __func__, count, MAP_GetMapName());
     MAP_SetNumSections(uint32_t(count));
 }
 

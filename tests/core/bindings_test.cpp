@@ -1,14 +1,17 @@
+#include "core/args.h"
 #include "core/bindings.h"
 #include "core/command.h"
 #include "core/config_file.h"
 #include "core/console.h"
 #include "core/controls.h"
+#include "core/file.h"
 #include "core/input.h"
 
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,14 +157,57 @@ TEST_F(Controls, SharedKeyNamesShareOneConfigurationKey)
     EXPECT_STREQ(BINDINGS_GetBinding(81), "+fire");
     EXPECT_STREQ(BINDINGS_GetBinding(74), "");
 
-    // At shutdown the later code of a shared name decides.
+    // At shutdown a shared name keeps the binding of its first bound code:
+    // an unbound keypad key takes nothing away from the main key.
     BINDINGS_SetBinding(83, "");
     BINDINGS_SaveToConfig();
-    EXPECT_EQ(CONFIGFILE_GetValue("Bindings", "."), nullptr);
+    EXPECT_STREQ(CONFIGFILE_GetValue("Bindings", "."), "weapon_next");
     BINDINGS_SetBinding(52, "");
     BINDINGS_SetBinding(83, "+jump");
     BINDINGS_SaveToConfig();
     EXPECT_STREQ(CONFIGFILE_GetValue("Bindings", "."), "+jump");
+    BINDINGS_SetBinding(52, "+crouch");
+    BINDINGS_SaveToConfig();
+    EXPECT_STREQ(CONFIGFILE_GetValue("Bindings", "."), "+crouch");
+    BINDINGS_SetBinding(52, "");
+    BINDINGS_SetBinding(83, "");
+    BINDINGS_SaveToConfig();
+    EXPECT_EQ(CONFIGFILE_GetValue("Bindings", "."), nullptr);
+}
+
+// Every key that has a name, bound with "bind", is bound the same after
+// the configuration file is written at shutdown and read at the next start.
+TEST_F(Controls, EveryNamedKeyKeepsItsBindingAcrossARestart)
+{
+    TempFolder root;
+    setenv("APPDATA", (root.Path() / "appdata").c_str(), 1);
+    TEST_StartFileSystem(root);
+    CONFIGFILE_Construct();
+    BINDINGS_Construct();
+    std::vector<std::string> names;
+    for (uint16_t code = 0; code < INPUTCODE_COUNT; ++code)
+        if (const char* name = INPUT_GetKeyName(code); name && INPUT_GetKeyCode(name) == code)
+            names.push_back(name);
+    ASSERT_GT(names.size(), 100u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        Run(("bind \"" + names[i] + "\" \"weapon_change k" + std::to_string(i) + "\"").c_str());
+        ASSERT_STREQ(BINDINGS_GetBinding(INPUT_GetKeyCode(names[i].c_str())),
+                     ("weapon_change k" + std::to_string(i)).c_str())
+            << names[i];
+    }
+    // Shutdown, then the next start.
+    BINDINGS_SaveToConfig();
+    CONFIGFILE_Shutdown();
+    BINDINGS_Clear();
+    CONFIGFILE_Construct();
+    BINDINGS_Construct();
+    for (size_t i = 0; i < names.size(); ++i) {
+        CONSOLE_Clear();
+        Run(("bind \"" + names[i] + "\"").c_str());
+        EXPECT_EQ(TEST_ConsoleLine(), "\"" + names[i] + "\" = \"weapon_change k" + std::to_string(i) + "\"");
+    }
+    FILE_Destruct();
+    ARGS_Destruct();
 }
 
 TEST_F(Controls, TheEqualsKeyKeepsItsBindingAcrossTheFile)

@@ -11,6 +11,8 @@
 #include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
+#include "game/map_object.h"
+#include "script/compiler/ai_script_commands.h"
 #include "game/player_start.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/ai_script.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -151,6 +154,20 @@ void GAMEWORLD_LendDecalHooks()
     MapHooks hooks = MAP_GetHooks();
     DECAL_LendMapHooks(hooks);
     MAP_SetHooks(hooks);
+}
+
+void GAMEWORLD_RunAICommand(CObject* object, const char* name, bool argument)
+{
+    CMapObject* mapObject = MAPOBJECT_GetMapObject(object);
+    ASSERT_NE(mapObject, nullptr) << name;
+    ASSERT_NE(mapObject->script, nullptr) << name;
+    const int32_t index = AISCRIPTCOMMAND_GetCommandIndex(name);
+    ASSERT_GE(index, 0) << name;
+    ScriptValue& value = mapObject->scriptState.stack.Append();
+    memset(&value, 0, sizeof(value));
+    value.type = SCRIPT_TYPE_BOOL;
+    value.payload[0] = argument;
+    AISCRIPTCOMMAND_RunCommand(index, object, *mapObject->script, mapObject->scriptState);
 }
 
 bool GameWorld::TickUntil(uint32_t state, int maxTicks)

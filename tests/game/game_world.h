@@ -8,6 +8,8 @@
 #include "tests/support/test_support.h"
 
 #include <cstdint>
+
+class CObject;
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ struct GameFile {
 
 // Lends the map module the decal class's hooks, as the game program does.
 void GAMEWORLD_LendDecalHooks();
+
+// Runs the AI command on the object's script state with one bool argument,
+// as the object's script would.
+void GAMEWORLD_RunAICommand(CObject* object, const char* name, bool argument);
 
 class GameWorld {
 public:

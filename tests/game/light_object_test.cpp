@@ -500,6 +500,35 @@ TEST_F(Lights, ScriptsSwitchAndSetUpDynamicLights)
     EXPECT_EQ(fixed->GetIntensity(), 2.0f);
 }
 
+TEST_F(Lights, ALightItsScriptRestoresLightsWhatIsAroundItsPlacement)
+{
+    LightWorld::LendLightEntries();
+    const std::array<float, 3> red = {1.0f, 0.2f, 0.2f};
+    CMapObject* home = LightWorld::AddLit(-300, 0, 300);
+    CMapObject* away = LightWorld::AddLit(300, 0, -300);
+    CLightObject* light = LightWorld::AddLight("DynamicLight", -300, 40, 300, 80, 1.0f, red);
+    light->previousPosition = light->position; // where the map placed it
+    light->LinkToObjects();
+    ASSERT_NE(LightWorld::Link(home, light), nullptr);
+    // Its script took it across the room.
+    LightWorld::Place(light, 300, 40, -300);
+    light->RelinkToWorld();
+    ASSERT_NE(LightWorld::Link(away, light), nullptr);
+    ASSERT_EQ(LightWorld::Link(home, light), nullptr);
+
+    GAMEWORLD_RunAICommand(light, "restoreself", false);
+    EXPECT_EQ(light->position.x, -300 * UNIT);
+    EXPECT_EQ(light->position.z, 300 * UNIT);
+    EXPECT_NE(LightWorld::Link(home, light), nullptr);
+    EXPECT_EQ(LightWorld::Link(away, light), nullptr);
+    EXPECT_TRUE(Lists(light, home));
+    EXPECT_FALSE(Lists(light, away));
+    EXPECT_FALSE(light->faces.empty());
+    LightWorld::Tick(9);
+    EXPECT_LT(home->lightColor[1], home->lightColor[0]) << "lit red again";
+    ExpectColour(away, {1, 1, 1}, "left in the dark");
+}
+
 TEST_F(Lights, TheAggregateLightingSwitchUnlinksAndLinksEveryLight)
 {
     const std::array<float, 3> red = {1.0f, 0.2f, 0.2f};

@@ -352,7 +352,34 @@ TEST(MapLoading, AWorkshopMapIsReadFromRemoteStorageWhole)
     EXPECT_STREQ(MAP_GetMapName(), "");
     EXPECT_EQ(MAP_GetMapInfo(), MAP_GetMapListEntry(1));
     EXPECT_STREQ(MAP_GetMapInfo()->info.nextMap, "second.map");
-    EXPECT_FALSE(MAP_HasMapBuffer());
+    // The map keeps its bytes for a restart.
+    EXPECT_TRUE(MAP_HasMapBuffer());
+    REMOTESTORAGE_SetFolder("");
+}
+
+TEST(MapLoading, AWorkshopMapRestartsFromTheBytesItWasLoadedFrom)
+{
+    GameWorld world(std::vector<GameFile>{});
+    TempFolder storage;
+    ASSERT_TRUE(REMOTESTORAGE_SetFolder(storage.Path().c_str()));
+    storage.Write("room.map", Bytes(RoomMap()));
+    ASSERT_TRUE(MAP_PlayWorkshopMap("room.map"));
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    ASSERT_STREQ(MAP_GetMapName(), "");
+    const int32_t placed = OBJECT_GetNumObjects();
+    MAPOBJECT_GetMapObject(CObjectIterator("MapObject", 3).Next())->position.x = 0;
+    OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject"));
+    // Nothing in the user folder stands in for it, and the file it came
+    // from may be gone by now.
+    fs::remove(storage.Path() / "room.map");
+    ASSERT_FALSE(fs::exists(fs::path(FILE_GetUserDirectory()) / "featured map.map"));
+    for (int restart = 0; restart < 2; ++restart) {
+        MAP_ReloadObjects();
+        EXPECT_EQ(OBJECT_GetNumObjects(), placed) << restart;
+        const CMapObject* back = MAPOBJECT_GetMapObject(CObjectIterator("MapObject", 3).Next());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->position.x, -50 * 65536) << restart;
+    }
     REMOTESTORAGE_SetFolder("");
 }
 

@@ -589,7 +589,7 @@ TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
     const int32_t damaged = Count(walker, "damaged");
     EXPECT_TRUE(Damage(walker, nullptr, 1) == false);
     MonsterWorld::services.clear();
-    SCRIPTACCESS_Objects().RestoreSelf(walker, true);
+    GAMEWORLD_RunAICommand(walker, "restoreself", true);
     EXPECT_EQ(walker->health, 40);
     EXPECT_EQ(walker->position.x, 10 << 16) << "back where it was placed";
     EXPECT_EQ(walker->position.z, 20 << 16);
@@ -601,7 +601,8 @@ TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
     EXPECT_EQ(walker->patrolIndex, 0);
     EXPECT_EQ(walker->parent, post);
     EXPECT_EQ(Count(walker, "damaged"), damaged) << "its variables kept";
-    // A dead monster takes its kill back; the set-up counts it once more.
+    // A dead monster takes its kill back, once; the set-up counts it once
+    // more.
     EXPECT_EQ(MonsterWorld::services,
               (std::vector<std::string>{"RemoveKill", "RemoveMonster", "AddMonster"}));
 }

@@ -1,6 +1,7 @@
 // Sound effects rendered through the loopback device: channels, volumes,
 // positional sound, distance culling, line of sight, ducking, pausing,
 // start offsets, saved sounds, unloading, the echo.
+#include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
@@ -8,6 +9,7 @@
 #include "platform/sound/al.h"
 #include "tests/platform/sound/sound_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -290,26 +292,62 @@ TEST_F(SoundEffects, WaveFilesOfOtherProgramsPlay)
     };
     for (const auto& f : files)
         AddAudio(std::string("sounds/") + f.name, TEST_ReadFile(folder / f.name));
-    // A format that no voice takes (4-bit ADPCM) loads, and is refused when
-    // a voice is made for it.
-    AddAudio("sounds/adpcm.wav", TEST_MakeWave(1, 22050, 4, std::string(64, '\x11'), 2));
     Start();
 
     const bool floats = alIsExtensionPresent("AL_EXT_FLOAT32");
     for (const auto& f : files) {
-        EXPECT_EQ(SOUND_GetSoundLength(f.name), f.duration) << f.name;
         if (!floats && strstr(f.name, "float")) {
-            EXPECT_EQ(TEST_FatalText([&] { SOUND_PlaySoundEffect(f.name, nullptr, 1.0f, 0, 0, 0, 0); }),
-                      "CWin32Sound::PlaySoundEffect: Failed to create source voice!");
+            EXPECT_EQ(SOUND_GetSoundLength(f.name), -1) << "refused when it loaded";
             continue;
         }
+        EXPECT_EQ(SOUND_GetSoundLength(f.name), f.duration) << f.name;
         SOUND_PlaySoundEffect(f.name, nullptr, 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
         const std::vector<float> frames = Render(TEST_RATE * f.duration / 60);
         EXPECT_GT(TEST_Rms(frames, 0), 0.02f) << f.name;
         SOUND_StopAllSounds();
     }
-    EXPECT_EQ(TEST_FatalText([&] { SOUND_PlaySoundEffect("adpcm.wav", nullptr, 1.0f, 0, 0, 0, 0); }),
-              "CWin32Sound::PlaySoundEffect: Failed to create source voice!");
+}
+
+// A wave file that no voice can play is left out when the sounds load, with
+// a console line that names it; playing it later is the silence of an
+// unknown name, and the game goes on.
+TEST_F(SoundEffects, SoundFilesNoVoiceCanPlayAreRefusedWhenTheyLoad)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    } files[] = {
+        {"adpcm.wav", TEST_MakeWave(1, 22050, 4, std::string(64, '\x11'), 2), "format 2, 1 channels, 4 bits, 22050 Hz"},
+        {"six.wav", TEST_MakeWave(6, TEST_RATE, 16, std::string(1200, '\x01')),
+         "format 1, 6 channels, 16 bits, 44100 Hz"},
+        {"mulaw.wav", TEST_MakeWave(1, 8000, 8, std::string(800, '\x7f'), 7), "format 7, 1 channels, 8 bits, 8000 Hz"},
+        {"twelve.wav", TEST_MakeWave(1, TEST_RATE, 12, std::string(800, '\x01')),
+         "format 1, 1 channels, 12 bits, 44100 Hz"},
+        {"double.wav", TEST_MakeWave(1, TEST_RATE, 64, std::string(800, '\0'), 3),
+         "format 3, 1 channels, 64 bits, 44100 Hz"},
+        {"empty.wav", TEST_MakeWave(1, TEST_RATE, 16, ""), "format 1, 1 channels, 16 bits, 44100 Hz"},
+        {"halfframe.wav", TEST_MakeWave(2, TEST_RATE, 16, "ab"), "format 1, 2 channels, 16 bits, 44100 Hz"},
+    };
+    for (const auto& f : files)
+        AddAudio(std::string("sounds/") + f.name, f.bytes);
+    Start();
+    std::vector<std::string> log;
+    char line[CONSOLE_LINE_SIZE];
+    for (int age = 0; CONSOLE_GetLogLine(age, line); ++age)
+        log.push_back(line);
+    for (const auto& f : files) {
+        const std::string expected = std::string("CWin32Sound::LoadSoundEffectFile: Sound effect \"") + f.name +
+                                     "\" cannot be played (" + f.line + ")!";
+        EXPECT_EQ(std::count(log.begin(), log.end(), expected), 1) << expected;
+        EXPECT_EQ(SOUND_GetSoundLength(f.name), -1) << f.name;
+        EXPECT_EQ(TEST_FatalText([&] { SOUND_PlaySoundEffect(f.name, nullptr, 1.0f, 0, 0, 0, 0); }),
+                  "(no fatal error)")
+            << f.name;
+    }
+    // The files that can play still do.
+    SOUND_PlaySoundEffect("tone.wav", nullptr, 1.0f, SOUNDFLAG_NOSENDS, 0, 0, 0);
+    EXPECT_GT(TEST_Rms(Render(TEST_RATE / 10), 0), 0.1f);
 }
 
 TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)

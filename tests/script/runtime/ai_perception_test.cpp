@@ -213,9 +213,15 @@ TEST_F(AIPerceptionTest, Flags)
     }
     WorldObject* imp = Spawn("Imp");
     imp->mapFlags = 0xFFFFFFFF;
+    // No such flag: getflag leaves its result as the last command left it.
     for (int32_t index : {18, -1, 1000}) {
         Command(imp, "clearflag", {index});
-        EXPECT_FALSE(ResultInt(Command(imp, "getflag", {index})));
+        for (const bool last : {true, false}) {
+            imp->mapFlags = last ? 0xFFFFFFFF : 0;
+            ASSERT_EQ(ResultInt(Command(imp, "getflag", {0})), int32_t(last));
+            imp->mapFlags = 0xFFFFFFFF;
+            EXPECT_EQ(ResultInt(Command(imp, "getflag", {index})), int32_t(last)) << index;
+        }
     }
     EXPECT_EQ(imp->mapFlags, 0xFFFFFFFF);
 

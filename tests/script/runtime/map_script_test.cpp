@@ -385,6 +385,36 @@ TEST_F(MapScriptTest, APassThatKeepsAppendingRecordsIsAnInfiniteLoop)
     EXPECT_EQ(Error([] { MAPSCRIPT_Tick(); }), "MAPSCRIPT_Tick: Map script in infinite loop in function \"spin\"!");
 }
 
+TEST_F(MapScriptTest, ASectionCountNoMapCanHoldStopsTheScriptNamingTheMap)
+{
+    MAP_SetMapName("maps/typo.map");
+    const struct {
+        const char* count;
+        uint32_t sections; // kept; refused counts keep the last good one
+        const char* error;
+    } cases[] = {
+        {"3", 3, ""},
+        {"-1", 3, "mapscriptcommand_SetNumSections: Invalid number of sections, -1 in map \"maps/typo.map\"!"},
+        {"65535", 65535, ""},
+        {"65536", 65535,
+         "mapscriptcommand_SetNumSections: Invalid number of sections, 65536 in map \"maps/typo.map\"!"},
+        {"2147483647", 65535,
+         "mapscriptcommand_SetNumSections: Invalid number of sections, 2147483647 in map \"maps/typo.map\"!"},
+        {"0", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Install(std::string("void open(void) { setnumsections(") + c.count + "); startcutscene(\"after\"); }");
+        calls.clear();
+        EXPECT_EQ(Error([] { MAPSCRIPT_ExecuteOpenFunctions(); }), c.error) << c.count;
+        EXPECT_EQ(MAP_GetNumSections(), c.sections) << c.count;
+        // The script stopped at the refusal: nothing after it ran.
+        EXPECT_EQ(Marks("after"), c.error[0] ? 0 : 1) << c.count;
+        MAPSCRIPT_ClearRunningFunctions();
+    }
+    MAP_SetNumSections(0);
+    MAP_SetMapName("");
+}
+
 TEST_F(MapScriptTest, ActivatorsAreForgottenWhenTheirObjectIsDeleted)
 {
     Install("void f(void) { delay(10); }");
