@@ -34,38 +34,43 @@ namespace {
 constexpr int FEW_FRAMES = 3000;
 constexpr int A_PARTICLES_LIFE = 6000;
 
+// What the X server shows in the area of the screen, top row first.
+QImage journey_Grab(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (area.isEmpty() || !screen)
+        return {};
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage journey_ScreenOf(QWidget* widget)
+{
+    return journey_Grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
 // The tool on the X server: one turn is one turn of its event loop (the
 // preview polls for new frames, so there is always a next event).
 class CSparkbench : public CJourneyProgram {
 public:
     void Pump() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
-    // What the X server shows of the tool's windows, menus and dialogs.
+    // The tool's windows, menus and dialogs as the X server shows them.
     bool Screen(JourneyImage& image) override
     {
         QRect area;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 area |= window->frameGeometry();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (area.isEmpty() || !screen)
-            return false;
-        const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        return Picture(shot, image);
-    }
-
-    static bool Picture(const QImage& shot, JourneyImage& image)
-    {
+        const QImage shot = journey_Grab(area);
         if (shot.isNull())
             return false;
-        const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
-        image.width = uint32_t(rgb.width());
-        image.height = uint32_t(rgb.height());
+        image.width = uint32_t(shot.width());
+        image.height = uint32_t(shot.height());
         image.pixels.resize(size_t(image.width) * image.height);
-        for (int y = 0; y < rgb.height(); ++y)
-            memcpy(&image.pixels[size_t(y) * image.width], rgb.constScanLine(y), size_t(image.width) * 4);
+        for (int y = 0; y < shot.height(); ++y)
+            memcpy(&image.pixels[size_t(y) * image.width], shot.constScanLine(y), size_t(image.width) * 4);
         return true;
     }
 };
@@ -182,8 +187,10 @@ void journey_Run()
     CMainDialog* dialog = nullptr;
     CPreviewWidget* preview = nullptr;
     QImage shot;
+    // The preview as the X server shows it: what reaches the screen, not
+    // only what the widget drew.
     const auto look = [&]() {
-        shot = preview->grabFramebuffer();
+        shot = journey_ScreenOf(preview);
         return journey_Look(shot);
     };
 
