@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -113,20 +114,28 @@ PreviewLook journey_Look(const QImage& shot)
 
 // Runs the action on the next modal dialog once it is up, from inside the
 // dialog's own event loop (the click that opened it returns after that).
-void journey_WhenModal(std::function<void(QWidget*)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
-}
+// The watch ends with the object, so that a dialog that never came up
+// leaves nothing behind to answer a later one.
+class CWhenModal {
+public:
+    explicit CWhenModal(std::function<void(QWidget*)> action) : m_poll(new QTimer)
+    {
+        QTimer* poll = m_poll;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            poll->stop();
+            action(modal);
+        });
+        poll->start();
+    }
+    ~CWhenModal() { delete m_poll.data(); }
+
+private:
+    QPointer<QTimer> m_poll;
+};
 
 // Waits until the window is on the screen and drawn, so that its picture
 // shows it.
@@ -164,7 +173,7 @@ void journey_ChooseMenu(CJourney& journey, CMainDialog* dialog, const QString& t
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
 }
 
-// The field by its label's control id: clicked, its text selected and
+// The field with that control id: clicked, its text selected and
 // replaced by typing.
 void journey_Type(QWidget* parent, int id, const char* text)
 {
@@ -224,7 +233,7 @@ void journey_Run()
 
     journey.Step("File > Load particle texture..., choose sheet4x4.png from the folder", [&] {
         bool chosen = false;
-        journey_WhenModal([&](QWidget* modal) {
+        CWhenModal answer([&](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
             EXPECT_TRUE(chooser) << "the chooser is no file dialog";
             auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
@@ -248,7 +257,7 @@ void journey_Run()
 
     journey.Step("File > Exit, and Yes to the question", [&] {
         bool asked = false;
-        journey_WhenModal([&](QWidget* modal) {
+        CWhenModal answer([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             EXPECT_TRUE(box) << "the question is no message box";
             if (!box) {
