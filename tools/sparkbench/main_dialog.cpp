@@ -147,8 +147,8 @@ CMainDialog::CMainDialog()
     colour->setGeometry(6, 4, 120, 176);
     for (int f = FIELD_RED; f <= FIELD_RAND_BLUE; ++f) {
         const int y = 22 + (f - FIELD_RED) * 25;
-        maindialog_Label(colour, maindialog_labels[f], 6, y, 66);
-        m_fields[f] = maindialog_Edit(colour, MAINDIALOG_FIELD_IDS[f], 70, y, 44);
+        maindialog_Label(colour, maindialog_labels[f], 6, y, 74);
+        m_fields[f] = maindialog_Edit(colour, MAINDIALOG_FIELD_IDS[f], 80, y, 36);
     }
     // Flags, under it.
     auto* flags = new QGroupBox("Flags", client);

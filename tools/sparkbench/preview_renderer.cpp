@@ -96,8 +96,6 @@ bool CD3DRenderer::Initialize()
             Shutdown();
             return false;
         }
-        if (m_exchange)
-            m_exchange->texture[i] = GFX_GetTextureGLName(m_frameColour[i]);
     }
     printf("  Creating particle vertex buffer.\n");
     m_vertexBuffer = GFX_CreateVertexBuffer(12288, GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
@@ -328,9 +326,13 @@ void CD3DRenderer::RenderFrame()
 
     GFX_EndScene();
     GFX_Present();
+    // The layer makes a frame's texture when it is first drawn into, so its
+    // name is known only now; read here, on the thread that owns the device.
+    const uint32_t name = GFX_GetTextureGLName(m_frameColour[target]);
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     std::lock_guard<std::mutex> guard(m_exchange->lock);
+    m_exchange->texture[target] = name;
     m_exchange->fence[target] = fence;
     m_exchange->newest = target;
     ++m_exchange->finished;

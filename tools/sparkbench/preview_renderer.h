@@ -32,7 +32,7 @@ struct FrameExchange {
     std::mutex lock;
     int newest = -1; // the latest finished frame
     int shown = -1;  // the frame the window shows now
-    uint32_t texture[PREVIEW_FRAMES] = {}; // OpenGL names (share group)
+    uint32_t texture[PREVIEW_FRAMES] = {}; // OpenGL names (share group), set as each frame finishes
     void* fence[PREVIEW_FRAMES] = {};
     uint64_t finished = 0; // frames finished so far
 };

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,6 +90,36 @@ QByteArray Describe(uint32_t pixel)
            QByteArray::number(Blue(pixel));
 }
 
+// Back and side walls reddish brick, the floor blue, the ceiling green.
+struct RoomSample {
+    int x, y;
+    const char* what;
+    int dominant; // 0 red, 1 green, 2 blue
+};
+const RoomSample roomSamples[] = {{207, 116, "back wall", 0}, {20, 116, "left wall", 0}, {394, 116, "right wall", 0},
+                                  {207, 228, "floor", 2},     {207, 4, "ceiling", 1}};
+
+bool Dominant(uint32_t c, int dominant)
+{
+    const int channels[3] = {Red(c), Green(c), Blue(c)};
+    for (int other = 0; other < 3; ++other)
+        if (other != dominant && channels[dominant] <= channels[other])
+            return false;
+    return true;
+}
+
+// Pixels no room texture has: what an untextured white particle leaves.
+int WhitePixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t c = image.pixel(x, y);
+            count += Red(c) > 230 && Green(c) > 230 && Blue(c) > 230;
+        }
+    return count;
+}
+
 } // namespace
 
 class SparkbenchTest : public QObject {
@@ -97,6 +128,7 @@ class SparkbenchTest : public QObject {
 private slots:
     void cleanup()
     {
+        RENDERTHREAD_Stop(); // a failed check may leave it running
         UI_StopScripting();
         OBJECT_RemoveAll();
         OBJECTTYPE_FreeTypes();
@@ -323,6 +355,36 @@ private slots:
         QVERIFY(!OBJECTTYPE_FindType("ParticleObject"));
     }
 
+    // The window, not the renderer: the preview widget's own pixels show the
+    // room from the render thread's frames, and the particle moving in it.
+    void previewWindowShowsTheRenderThreadsFrames()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        char error[256] = "";
+        QVERIFY2(RENDERTHREAD_Start(error, sizeof(error)), error);
+        CPreviewWidget* window = dialog.Preview();
+        QImage first, second;
+        // The default burst: one white particle at a time, rising from the
+        // floor. Two pictures of it a frame or more apart differ.
+        QTRY_VERIFY_WITH_TIMEOUT((first = window->grabFramebuffer(), WhitePixels(first) > 20), 20000);
+        const uint64_t frames = RENDERTHREAD_GetFramesFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > frames &&
+                                     (second = window->grabFramebuffer(), WhitePixels(second) > 20 && second != first),
+                                 20000);
+        QCOMPARE(first.size(), QSize(int(PREVIEW_WIDTH), int(PREVIEW_HEIGHT)));
+        for (const RoomSample& sample : roomSamples) {
+            const uint32_t c = first.pixel(sample.x, sample.y);
+            QVERIFY2(Dominant(c, sample.dominant), sample.what + QByteArray(" ") + Describe(c));
+        }
+        const std::filesystem::path folder = std::filesystem::path(QUARN_BUILD_DIR) / "tests" / "sparkbench";
+        std::filesystem::create_directories(folder);
+        QVERIFY(first.save(QString::fromStdString((folder / "preview-window-1.png").string())));
+        QVERIFY(second.save(QString::fromStdString((folder / "preview-window-2.png").string())));
+    }
+
     void particleLifeUnderTheToolsRules()
     {
         OBJECTTYPE_RegisterTypes();
@@ -450,19 +512,9 @@ private slots:
         s.generator.numParticles = 0;
         preview.Run(s, 1);
         QCOMPARE(int(preview.pixels.size()), int(PREVIEW_WIDTH * PREVIEW_HEIGHT));
-        // Back and side walls reddish brick, the floor blue, the ceiling green.
-        const struct {
-            int x, y;
-            const char* what;
-            int dominant; // 0 red, 1 green, 2 blue
-        } samples[] = {{207, 116, "back wall", 0}, {20, 116, "left wall", 0}, {394, 116, "right wall", 0},
-                       {207, 228, "floor", 2},     {207, 4, "ceiling", 1}};
-        for (const auto& sample : samples) {
+        for (const RoomSample& sample : roomSamples) {
             const uint32_t c = preview.Pixel(sample.x, sample.y);
-            const int channels[3] = {Red(c), Green(c), Blue(c)};
-            for (int other = 0; other < 3; ++other)
-                if (other != sample.dominant)
-                    QVERIFY2(channels[sample.dominant] > channels[other], sample.what + QByteArray(" ") + Describe(c));
+            QVERIFY2(Dominant(c, sample.dominant), sample.what + QByteArray(" ") + Describe(c));
         }
         // A small red quad at the target, then the same with zoom: twice as
         // wide on the picture.

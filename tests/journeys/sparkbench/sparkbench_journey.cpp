@@ -1,0 +1,304 @@
+// sparkbench as a content author uses it, on an X server: the program's own
+// main runs with its window, its render thread and its event loop; the
+// journey works it only through mouse and key events on its widgets, and
+// judges it by what the preview window shows and by the status the program
+// ends with.
+#include "tests/journeys/harness/journey.h"
+#include "tools/sparkbench/main_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using sparkbench::CMainDialog;
+using sparkbench::CPreviewWidget;
+
+namespace {
+
+// Generous caps on the turns a wait may take; the render thread finishes a
+// frame every 16 ms, and one turn takes about the preview's poll interval.
+constexpr int FEW_FRAMES = 3000;
+constexpr int A_PARTICLES_LIFE = 6000;
+
+// What the X server shows in the area of the screen, top row first.
+QImage journey_Grab(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (area.isEmpty() || !screen)
+        return {};
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage journey_ScreenOf(QWidget* widget)
+{
+    return journey_Grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+// The tool on the X server: one turn is one turn of its event loop (the
+// preview polls for new frames, so there is always a next event).
+class CSparkbench : public CJourneyProgram {
+public:
+    void Pump() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+    // The tool's windows, menus and dialogs as the X server shows them.
+    bool Screen(JourneyImage& image) override
+    {
+        QRect area;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                area |= window->frameGeometry();
+        const QImage shot = journey_Grab(area);
+        if (shot.isNull())
+            return false;
+        image.width = uint32_t(shot.width());
+        image.height = uint32_t(shot.height());
+        image.pixels.resize(size_t(image.width) * image.height);
+        for (int y = 0; y < shot.height(); ++y)
+            memcpy(&image.pixels[size_t(y) * image.width], shot.constScanLine(y), size_t(image.width) * 4);
+        return true;
+    }
+};
+
+CMainDialog* journey_Dialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<CMainDialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Counts of the preview's pixels by what a person would call them.
+struct PreviewLook {
+    int white = 0;   // an untextured particle (no room texture is white)
+    int magenta = 0; // the sprite sheet's last row; nothing in the room has it
+    bool room = false;
+};
+
+PreviewLook journey_Look(const QImage& shot)
+{
+    PreviewLook look;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            look.white += qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+            look.magenta += qRed(c) > 120 && qBlue(c) > 120 && qGreen(c) < 80;
+        }
+    // Brick walls left and right, blue floor at the bottom, green ceiling
+    // at the top: the room as the camera sees it over the floor.
+    const auto dominant = [&](int x, int y, int channel) {
+        const QRgb c = shot.pixel(x, y);
+        const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+        return v[channel] > v[(channel + 1) % 3] + 20 && v[channel] > v[(channel + 2) % 3] + 20;
+    };
+    look.room = shot.width() > 400 && shot.height() > 230 && dominant(20, 116, 0) && dominant(394, 116, 0) &&
+                dominant(207, 228, 2) && dominant(207, 4, 1);
+    return look;
+}
+
+// Runs the action on the next modal dialog once it is up, from inside the
+// dialog's own event loop (the click that opened it returns after that).
+// The watch ends with the object, so that a dialog that never came up
+// leaves nothing behind to answer a later one.
+class CWhenModal {
+public:
+    explicit CWhenModal(std::function<void(QWidget*)> action) : m_poll(new QTimer)
+    {
+        QTimer* poll = m_poll;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            poll->stop();
+            action(modal);
+        });
+        poll->start();
+    }
+    ~CWhenModal() { delete m_poll.data(); }
+
+private:
+    QPointer<QTimer> m_poll;
+};
+
+// Waits until the window is on the screen and drawn, so that its picture
+// shows it.
+void journey_WaitShown(CJourney& journey, QWidget* window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    journey.Pump(2);
+}
+
+void journey_ClickCentre(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+// Clicks the menu bar's title, then the entry, as a person does.
+void journey_ChooseMenu(CJourney& journey, CMainDialog* dialog, const QString& title, const QString& entry)
+{
+    auto* bar = dialog->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QMenu* menu = nullptr;
+    for (QMenu* candidate : bar->findChildren<QMenu*>())
+        if (candidate->title() == title)
+            menu = candidate;
+    ASSERT_TRUE(menu) << "no menu " << title.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    for (int turn = 0; turn < 500 && !menu->isVisible(); ++turn)
+        journey.Pump();
+    ASSERT_TRUE(menu->isVisible()) << title.toStdString() << " does not open";
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            item = action;
+    ASSERT_TRUE(item) << "no entry " << entry.toStdString();
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+}
+
+// The field with that control id: clicked, its text selected and
+// replaced by typing.
+void journey_Type(QWidget* parent, int id, const char* text)
+{
+    auto* edit = parent->findChild<QLineEdit*>(QString::number(id));
+    ASSERT_TRUE(edit) << "no field " << id;
+    journey_ClickCentre(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    ASSERT_EQ(edit->text().toStdString(), text);
+}
+
+// The journey, run from the program's event loop once it has started.
+CJourney* journey_current;
+CSparkbench journey_program;
+bool journey_finished;
+
+void journey_Run()
+{
+    CJourney& journey = *journey_current;
+    CMainDialog* dialog = nullptr;
+    CPreviewWidget* preview = nullptr;
+    QImage shot;
+    // The preview as the X server shows it: what reaches the screen, not
+    // only what the widget drew.
+    const auto look = [&]() {
+        shot = journey_ScreenOf(preview);
+        return journey_Look(shot);
+    };
+
+    journey.WaitUntil("the window opens", [&] { return (dialog = journey_Dialog()) != nullptr; }, FEW_FRAMES);
+    journey.Step("find the preview", [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        preview = dialog->Preview();
+        ASSERT_TRUE(preview);
+    });
+    journey.WaitUntil("the preview shows the room with a particle in it",
+                      [&] { return preview && look().room && journey_Look(shot).white > 20; }, FEW_FRAMES);
+    journey.SaveScreen("preview");
+
+    journey.Step("the preview changes from frame to frame", [&] {
+        const QImage before = shot;
+        int turns = 0;
+        while (turns++ < FEW_FRAMES && (look(), shot == before))
+            journey.Pump();
+        EXPECT_NE(shot, before) << "the preview stayed the same";
+        EXPECT_TRUE(journey_Look(shot).room);
+    });
+
+    // A particle of size 16 covers at most 31 x 31 pixels; one of 48 three
+    // times as much each way.
+    journey.Step("type 48 into Size", [&] { journey_Type(dialog, 1005, "48"); });
+    journey.WaitUntil("the next particle is drawn at the new size", [&] { return look().white > 3000; },
+                      A_PARTICLES_LIFE);
+    journey.SaveScreen("size-48");
+    journey.Step("the particle is plain white before a texture is loaded",
+                 [&] { EXPECT_EQ(journey_Look(shot).magenta, 0); });
+
+    journey.Step("File > Load particle texture..., choose sheet4x4.png from the folder", [&] {
+        bool chosen = false;
+        CWhenModal answer([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            EXPECT_TRUE(chooser) << "the chooser is no file dialog";
+            auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            EXPECT_TRUE(name) << "the chooser has no file name box";
+            if (!name) {
+                modal->close();
+                return;
+            }
+            journey_WaitShown(journey, chooser);
+            journey.SaveScreen("file-chooser");
+            QTest::keyClicks(name, "sheet4x4.png");
+            QTest::keyClick(name, Qt::Key_Return);
+            chosen = true;
+        });
+        journey_ChooseMenu(journey, dialog, "&File", "Load particle texture...");
+        EXPECT_TRUE(chosen) << "no file chooser came up";
+    });
+    journey.WaitUntil("the sheet's cells appear on the particles", [&] { return look().magenta > 100; },
+                      A_PARTICLES_LIFE);
+    journey.SaveScreen("sheet");
+
+    journey.Step("File > Exit, and Yes to the question", [&] {
+        bool asked = false;
+        CWhenModal answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            EXPECT_TRUE(box) << "the question is no message box";
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked = true;
+            EXPECT_EQ(box->text().toStdString(), "Are you sure you want to quit?");
+            EXPECT_EQ(box->windowTitle().toStdString(), "Quarn sparkbench");
+            journey_WaitShown(journey, box);
+            journey.SaveScreen("quit-question");
+            journey_ClickCentre(box->button(QMessageBox::Yes));
+        });
+        journey_ChooseMenu(journey, dialog, "&File", "E&xit");
+        EXPECT_TRUE(asked);
+    });
+    journey.WaitUntil("the window is gone", [&] { return !dialog || !dialog->isVisible(); }, FEW_FRAMES);
+    journey_finished = !journey.Failed();
+    // A failed step leaves the tool open: end it, with a status of its own.
+    if (journey.Failed())
+        QCoreApplication::exit(3);
+}
+
+// Called as the program makes its application: the journey starts once the
+// event loop runs.
+void journey_Begin()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), journey_Run, Qt::QueuedConnection);
+}
+
+} // namespace
+
+TEST(SparkbenchJourney, PreviewParametersTextureAndExit)
+{
+    CJourney journey("sparkbench", journey_program);
+    journey_current = &journey;
+    qAddPreRoutine(journey_Begin);
+    char name[] = "sparkbench";
+    char* argv[] = {name, nullptr};
+    const int status = sparkbench::SPARKBENCH_Main(1, argv);
+    EXPECT_TRUE(journey_finished) << "the journey did not reach its end";
+    EXPECT_EQ(status, 0) << "sparkbench's exit status";
+    journey_current = nullptr;
+}
