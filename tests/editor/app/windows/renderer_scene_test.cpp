@@ -1,6 +1,7 @@
 // The sample map E1L1 in the editor's 3D view: a face picked under its
 // pixel, and the picture lit with a selected face, written for a person to
-// look at (build/tests/quarned-E1L1-3d.png); every texture and mesh of the
+// look at (build/tests/quarned-E1L1-3d.png); a floor dragged and taken back
+// picked where it is drawn; every texture and mesh of the
 // map found; and, from the game's eye, faces drawn in the colours of the
 // game's own picture of the map (build/tests/quarned-E1L1-game-view.png
 // beside the game's tests/E1L1.png).
@@ -13,6 +14,7 @@
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/object.h"
+#include "editor/model/undo_redo.h"
 #include "tests/support/test_support.h"
 #include "tests/editor/app/windows/renderer_support.h"
 
@@ -111,6 +113,35 @@ TEST_F(EditorRendererSample, E1L1PicksTheFaceUnderAPixelAndDrawsLit)
     EXPECT_GT(selected.r, 2 * selected.g);
     EXPECT_TRUE(Image().save(QString(QUARN_BUILD_DIR) + "/tests/quarned-E1L1-3d.png"));
     MAP_GetFace(size_t(wall))->selected = 0;
+}
+
+TEST_F(EditorRendererSample, AFloorDraggedAndTakenBackIsPickedWhereItIsDrawn)
+{
+    OpenE1L1();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Draw();
+    // The hall's floor left of the middle, clear of the pool, the glass
+    // and the crates; 256 units further east it no longer lies under this
+    // pixel.
+    const QPoint pixel = Project(-40, 0, 200);
+    const int32_t floor = editor::RENDERER_PickFace(pixel.x(), pixel.y());
+    ASSERT_GE(floor, 0);
+    ASSERT_GT(MAP_GetFace(size_t(floor))->normal[1], 0.99f);
+    ASSERT_GT(MAP_GetFace(size_t(floor))->box[0], -40 - 256);
+    // Its corners dragged 256 units along x, as a drag posts and refreshes
+    // them, then Undo.
+    UNDOREDO_NextAction();
+    for (uint32_t slot : MAP_GetFace(size_t(floor))->vertices) {
+        UNDOREDO_PreMoveVertex(slot);
+        MAP_GetVertex(slot)->x = int16_t(MAP_GetVertex(slot)->x + 256);
+        UNDOREDO_PostMoveVertex(slot);
+    }
+    MAP_RefreshFace(MAP_GetFace(size_t(floor)), true);
+    UNDOREDO_NextAction();
+    ASSERT_TRUE(UNDOREDO_Undo());
+    Draw();
+    EXPECT_EQ(editor::RENDERER_PickFace(pixel.x(), pixel.y()), floor);
 }
 
 TEST_F(EditorRendererSample, E1L1DrawsTheTexturesAndMeshesTheGameDraws)
