@@ -8,6 +8,7 @@
 #include "editor/app/main_window.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/undo_redo.h"
 
 #include <QComboBox>
@@ -79,6 +80,7 @@ void WINGDI_CreateVertexEditDialog(QWidget* parent)
                 *coordinates[i] = int16_t(atoi(text[i].c_str()));
         UNDOREDO_PostMoveVertex(slot);
     }
+    MAP_RefreshFacesOfVertices(edited, true);
     WINMAIN_SetMapModified(true);
     WINMAIN_SetLightMapOutOfDate(true);
     if (CMainWindow* main = WINMAIN_GetMainWindowObject())

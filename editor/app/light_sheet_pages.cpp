@@ -1,7 +1,8 @@
 // The light families' pages of the thing sheet over the template's controls:
 // colour, intensity, radius and fade type of every selected light of the
 // family at once, the cone angles of spot lights and the script of dynamic
-// lights. What they show and set is the map model's (light_pages.h).
+// lights; and the corona page, its colour and alpha. What they show and set
+// is the map model's (light_pages.h).
 #include "editor/app/dialog_support.h"
 #include "editor/app/thing_pages.h"
 #include "editor/model/editing/light_pages.h"
@@ -14,13 +15,15 @@
 namespace {
 
 // The template's edits by field, and their captions.
-struct LightControl {
+template <class Fields> struct PageControl {
     int edit;
     int caption;
     const char* label;
-    std::string LightPageFields::*field;
+    std::string Fields::*field;
     int count; // characters read
 };
+using LightControl = PageControl<LightPageFields>;
+using CoronaControl = PageControl<CoronaPageFields>;
 
 const LightControl lightpage_COMMON[] = {
     {1189, 1203, "Red:", &LightPageFields::red, 7},
@@ -48,12 +51,14 @@ std::vector<const LightControl*> lightpage_Controls(LightFamily family)
     return controls;
 }
 
-void lightpage_Init(QWidget* page, LightFamily family)
+// Shows the fields in the page's edits; the edits no field uses are read
+// only and the check boxes and the type combo boxes disabled.
+template <class Fields>
+void page_Show(QWidget* page, const std::vector<const PageControl<Fields>*>& controls, const Fields& fields)
 {
-    const std::vector<const LightControl*> controls = lightpage_Controls(family);
     for (int id : {1189, 1190, 1191, 1192, 1193, 1197, 1198, 1199, 1200, 1201}) {
         bool used = false;
-        for (const LightControl* control : controls)
+        for (const PageControl<Fields>* control : controls)
             used = used || control->edit == id;
         if (QLineEdit* edit = DLG_Find<QLineEdit>(page, id))
             edit->setReadOnly(!used);
@@ -61,8 +66,7 @@ void lightpage_Init(QWidget* page, LightFamily family)
     for (int id : {1022, 1023, 1024, 1144, 1126, 1194, 1195, 1196})
         if (QWidget* control = DLG_Find<QWidget>(page, id))
             control->setEnabled(false);
-    const LightPageFields fields = LIGHTPAGE_Gather(family);
-    for (const LightControl* control : controls) {
+    for (const PageControl<Fields>* control : controls) {
         if (QLabel* caption = DLG_Find<QLabel>(page, control->caption))
             caption->setText(control->label);
         if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit)) {
@@ -70,6 +74,21 @@ void lightpage_Init(QWidget* page, LightFamily family)
             DLG_SetText(edit, (fields.*control->field).c_str());
         }
     }
+}
+
+template <class Fields> Fields page_Read(QWidget* page, const std::vector<const PageControl<Fields>*>& controls)
+{
+    Fields typed;
+    for (const PageControl<Fields>* control : controls)
+        if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit))
+            typed.*control->field = DLG_GetText(edit, control->count);
+    return typed;
+}
+
+void lightpage_Init(QWidget* page, LightFamily family)
+{
+    const LightPageFields fields = LIGHTPAGE_Gather(family);
+    page_Show(page, lightpage_Controls(family), fields);
     if (QLabel* caption = DLG_Find<QLabel>(page, 1213))
         caption->setText("Fade type:");
     if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125)) {
@@ -81,10 +100,7 @@ void lightpage_Init(QWidget* page, LightFamily family)
 
 void lightpage_Apply(QWidget* page, LightFamily family)
 {
-    LightPageFields typed;
-    for (const LightControl* control : lightpage_Controls(family))
-        if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit))
-            typed.*control->field = DLG_GetText(edit, control->count);
+    LightPageFields typed = page_Read(page, lightpage_Controls(family));
     if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125))
         typed.fade = fade->currentIndex();
     LIGHTPAGE_Apply(family, typed);
@@ -99,6 +115,28 @@ template <LightFamily family> bool lightpage_Proc(QWidget* page, ThingPageMessag
     return true;
 }
 
+const CoronaControl coronapage_CONTROLS[] = {
+    {1189, 1203, "Red:", &CoronaPageFields::red, 7},
+    {1190, 1204, "Green:", &CoronaPageFields::green, 7},
+    {1191, 1205, "Blue:", &CoronaPageFields::blue, 7},
+    {1192, 1206, "Alpha:", &CoronaPageFields::alpha, 7},
+};
+
+bool coronapage_Proc(QWidget* page, ThingPageMessage message)
+{
+    std::vector<const CoronaControl*> controls;
+    for (const CoronaControl& control : coronapage_CONTROLS)
+        controls.push_back(&control);
+    if (message == THINGPAGE_INIT) {
+        page_Show(page, controls, CORONAPAGE_Gather());
+        if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125))
+            fade->setEnabled(false);
+    } else if (message == THINGPAGE_APPLY) {
+        CORONAPAGE_Apply(page_Read(page, controls));
+    }
+    return true;
+}
+
 } // namespace
 
 void LIGHT_RegisterPropertyPages()
@@ -107,4 +145,5 @@ void LIGHT_RegisterPropertyPages()
     THINGPAGE_Register(BUILTIN_SPOTLIGHT, lightpage_Proc<LIGHTFAMILY_SPOT>);
     THINGPAGE_Register(BUILTIN_DYNAMICLIGHT, lightpage_Proc<LIGHTFAMILY_DYNAMIC>);
     THINGPAGE_Register(BUILTIN_DYNAMICSPOTLIGHT, lightpage_Proc<LIGHTFAMILY_DYNAMIC_SPOT>);
+    THINGPAGE_Register(BUILTIN_CORONAOBJECT, coronapage_Proc);
 }

@@ -24,5 +24,5 @@ void THINGPAGE_Register(BuiltinTypeId family, ThingPageProc proc);
 // common page.
 ThingPageProc THINGPAGE_Find(const EditorObjectType* type);
 bool THINGPAGE_Common(QWidget* page, ThingPageMessage message);
-// Installs the pages of the four light families.
+// Installs the pages of the four light families and of coronas.
 void LIGHT_RegisterPropertyPages();

@@ -168,6 +168,7 @@ void DIALOG_Scale(QWidget* parent)
             move(MAP_GetVertex(slot));
             UNDOREDO_PostMoveVertex(slot);
         }
+        MAP_RefreshFacesOfVertices(vertices, false);
     } else if (mode == EDITMODE_FACES) {
         // A vertex that several selected faces share moves once.
         std::vector<uint8_t> moved(MAP_GetNumVertices(), 0);
@@ -187,7 +188,7 @@ void DIALOG_Scale(QWidget* parent)
         for (CMapObject* thing : things)
             thing->SetPosition(scaled(thing->position[0], 0), scaled(thing->position[1], 1), scaled(thing->position[2], 2));
     }
-    transform_After(parent, mode == EDITMODE_FACES);
+    transform_After(parent, mode == EDITMODE_FACES || mode == EDITMODE_VERTICES);
 }
 
 void DIALOG_Rotate(QWidget* parent)
@@ -254,6 +255,8 @@ void DIALOG_Rotate(QWidget* parent)
             UNDOREDO_PostEditFace(slot);
             MAP_RefreshFace(MAP_GetFace(slot), false);
         }
+        if (mode == EDITMODE_VERTICES)
+            MAP_RefreshFacesOfVertices(vertices, false);
     }
     for (CMapObject* thing : things) {
         double ou, ov;
@@ -263,7 +266,7 @@ void DIALOG_Rotate(QWidget* parent)
         position[v] = float(ov);
         thing->SetPosition(position[0], position[1], position[2]);
     }
-    transform_After(parent, mode == EDITMODE_FACES);
+    transform_After(parent, mode == EDITMODE_FACES || mode == EDITMODE_VERTICES);
 }
 
 void DIALOG_GeneratePrism(QWidget* parent)

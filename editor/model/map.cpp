@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/undo_redo.h"
 
 #include <algorithm>
@@ -199,9 +200,14 @@ void MAP_DeleteVertex(uint32_t slot, bool postUndo)
             return;
         }
     }
-    for (EditorFace* face : map_faces.slots)
-        if (face && !face->deleting)
+    // A face that loses a corner takes its new shape: box, plane, edges and
+    // texture coordinates.
+    for (EditorFace* face : map_faces.slots) {
+        if (face && !face->deleting && map_FaceUses(face, slot)) {
             map_Remove(face->vertices, slot);
+            MAP_RefreshFace(face, false);
+        }
+    }
     if (!MAP_GetVertex(slot))
         return; // a shared corner already went with another face
     map_Release(map_vertices, slot);

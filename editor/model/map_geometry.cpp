@@ -322,6 +322,22 @@ void MAP_RefreshFace(EditorFace* face, bool resetRenderer)
         EDITOR_ResetFaces();
 }
 
+void MAP_RefreshFacesOfVertices(const std::vector<uint32_t>& vertices, bool resetRenderer)
+{
+    std::vector<uint8_t> moved(MAP_GetNumVertices(), 0);
+    for (uint32_t slot : vertices)
+        if (slot < moved.size())
+            moved[slot] = 1;
+    auto holdsMoved = [&](uint32_t slot) { return slot < moved.size() && moved[slot]; };
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
+        EditorFace* face = MAP_GetFace(f);
+        if (face && !face->deleting && std::any_of(face->vertices.begin(), face->vertices.end(), holdsMoved))
+            MAP_RefreshFace(face, false);
+    }
+    if (resetRenderer)
+        EDITOR_ResetFaces();
+}
+
 void MAP_InitFace(EditorFace* face)
 {
     FaceProperties& p = face->props;

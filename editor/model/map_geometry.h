@@ -6,6 +6,7 @@
 #include "editor/model/map_records.h"
 
 #include <cstdint>
+#include <vector>
 
 struct MapPoint {
     float x, y, z;
@@ -19,6 +20,9 @@ void MAP_SetFaceTextureCoordinates(EditorFace* face);
 // Geometry, then (unless texture lock is on or the face is texture-locked)
 // texture coordinates, then the renderer's face buffer when asked.
 void MAP_RefreshFace(EditorFace* face, bool resetRenderer);
+// Refreshes every face that holds one of the vertices (after they moved),
+// then the renderer's face buffer when asked.
+void MAP_RefreshFacesOfVertices(const std::vector<uint32_t>& vertices, bool resetRenderer);
 // The defaults of a new face; its vertex list is left alone.
 void MAP_InitFace(EditorFace* face);
 // Resolves every face's texture in the catalogue.

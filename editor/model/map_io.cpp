@@ -12,9 +12,12 @@
 #include "editor/model/octree.h"
 #include "editor/model/texture_catalogue.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 static void mapio_Message(char (&message)[MAPFILE_MESSAGE_SIZE], const char* format, ...)
     __attribute__((format(printf, 2, 3)));
@@ -265,11 +268,16 @@ void MAP_PrecacheMeshes()
     const EditorHooks& hooks = EDITOR_GetHooks();
     if (!hooks.findMesh)
         return;
+    std::vector<std::string> missing;
     CObjectIterator iterator("MeshMapObject");
     while (CObject* object = iterator.Next()) {
         CMeshMapObject* thing = dynamic_cast<CMeshMapObject*>(object);
         if (!thing)
             continue;
+        // The texture entries may have gone with an archive: found afresh
+        // below, or none.
+        thing->replaceeTextures.clear();
+        thing->replacementTextures.clear();
         // A type that names no mesh is drawn as the editor's cube.
         if (!thing->mesh[0]) {
             thing->meshRecord = nullptr;
@@ -277,12 +285,17 @@ void MAP_PrecacheMeshes()
         }
         const EditorMesh* mesh = hooks.findMesh(thing->mesh);
         if (!mesh) {
-            ERROR_FatalError("%s: Couldn't find mesh \"%s\"!", "MAP_PrecacheMeshes", thing->mesh);
-            return;
+            // Not installed, or its archive was removed: the thing is drawn
+            // as the cube and keeps its mesh's name, so that the map loses
+            // nothing; the error list names the file once.
+            thing->meshRecord = nullptr;
+            if (std::find(missing.begin(), missing.end(), thing->mesh) == missing.end()) {
+                missing.emplace_back(thing->mesh);
+                ERROR_NonFatalError("%s: Couldn't find mesh \"%s\"!", "MAP_PrecacheMeshes", thing->mesh);
+            }
+            continue;
         }
         thing->meshRecord = mesh;
-        thing->replaceeTextures.clear();
-        thing->replacementTextures.clear();
         if (hooks.setupMeshScale)
             hooks.setupMeshScale(mesh, thing->radius, thing->radius, thing->height, thing->fittedScale);
         if (!thing->type)

@@ -405,12 +405,19 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
         return false;
     undoredo_DeselectAll();
     const uint32_t serial = from.back().serial;
+    std::vector<uint32_t> moved;
     while (!from.empty() && from.back().serial == serial) {
         UndoRecord record = std::move(from.back());
         from.pop_back();
         apply(record);
+        if (record.type == UNDO_MOVE_VERTEX)
+            moved.push_back(record.vertexSlot);
         to.push_back(std::move(record));
     }
+    // The faces holding moved corners take their new shape once the whole
+    // action is back: box, plane and texture coordinates.
+    if (!moved.empty())
+        MAP_RefreshFacesOfVertices(moved, true);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // picking read.
 #include "core/error.h"
 #include "editor/app/renderer/d3d_renderer.h"
+#include "editor/model/editor_services.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/texture_catalogue.h"
 #include "platform/gfx/frame_hierarchy.h"
@@ -205,10 +206,12 @@ bool CD3DRenderer::LoadMesh(EditorMesh* record, const uint8_t* bytes, uint32_t c
     if (joined.indices.empty() ||
         GFX_CreateMesh(u32(joined.indices.size() / 3), u32(joined.vertices.size()), GFX_MESH_MANAGED | GFX_MESH_32BIT,
                        renderer_MESH_DECLARATION, 4, &mesh) != GFX_OK) {
+        // A broken file (of an added archive) is an entry of the error list
+        // naming it; its things are drawn as the cube and the map stays open.
         if (reason[0])
             fprintf(stderr, "%s: %s: %s\n", function, record->name, reason);
-        ERROR_FatalError("%s: Failed to load mesh, %s!", function, record->name);
-        return false;
+        ERROR_NonFatalError("%s: Failed to load mesh, %s!", function, record->name);
+        return true;
     }
     renderer_ComputeNormals(joined);
     memcpy(mesh->LockVertexBuffer(0), joined.vertices.data(), joined.vertices.size() * sizeof(MeshRenderVertex));

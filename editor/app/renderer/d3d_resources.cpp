@@ -24,6 +24,9 @@ static bool renderer_IsUnsupportedAlphaFormat(GfxFormat format)
     return format == GFX_FMT_A1R5G5B5 || format == GFX_FMT_A4R4G4B4 || format == GFX_FMT_A8L8;
 }
 
+// A picture the renderer cannot use (a broken file of an added archive) is
+// an entry of the error list naming it; the entry keeps no texture, so its
+// faces show the no-texture texture and the map stays open.
 bool CD3DRenderer::LoadTexture(TextureEntry* entry, const uint8_t* bytes, uint32_t count)
 {
     if (!m_device)
@@ -35,21 +38,22 @@ bool CD3DRenderer::LoadTexture(TextureEntry* entry, const uint8_t* bytes, uint32
                                                                  &info);
     if (result != GFX_OK) {
         if (result == GFX_ERR_INVALID_DATA)
-            ERROR_FatalError("%s: Failed to load texture, %s! Invalid data.", renderer_LOADTEXTURE, entry->name);
+            ERROR_NonFatalError("%s: Failed to load texture, %s! Invalid data.", renderer_LOADTEXTURE, entry->name);
         else
-            ERROR_FatalError("%s: Failed to load texture, %s!", renderer_LOADTEXTURE, entry->name);
+            ERROR_NonFatalError("%s: Failed to load texture, %s!", renderer_LOADTEXTURE, entry->name);
         return true;
     }
     GfxSurfaceDesc desc{};
     if (!GFX_GetLevelDesc(texture, 0, &desc)) {
         GFX_Release(texture);
-        ERROR_FatalError("%s: Failed to get surface description for texture: %s!", renderer_LOADTEXTURE, entry->name);
+        ERROR_NonFatalError("%s: Failed to get surface description for texture: %s!", renderer_LOADTEXTURE,
+                            entry->name);
         return true;
     }
     if (renderer_IsUnsupportedAlphaFormat(info.fileFormat)) {
         GFX_Release(texture);
-        ERROR_FatalError("%s: Texture format currently unsupported in texture: %s!\n", renderer_LOADTEXTURE,
-                         entry->name);
+        ERROR_NonFatalError("%s: Texture format currently unsupported in texture: %s!\n", renderer_LOADTEXTURE,
+                            entry->name);
         return true;
     }
     entry->imageHeight = info.height;

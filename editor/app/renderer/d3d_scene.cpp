@@ -104,7 +104,9 @@ void CD3DRenderer::RenderFace(uint32_t slot)
         TEXT_Copy(name, values.texture.value);
         entry = TEXTURE_FindTexture(name);
     }
-    GFX_SetTexture(0, entry ? static_cast<GfxTexture*>(entry->rendererTexture) : m_noTexture);
+    // An entry whose picture could not be made shows as a missing one.
+    GfxTexture* texture = entry ? static_cast<GfxTexture*>(entry->rendererTexture) : nullptr;
+    GFX_SetTexture(0, texture ? texture : m_noTexture);
     DrawFaceFan(info->first, info->count, "CD3DRenderer::RenderFace");
     if (SETTINGS_GetDisplayBackFaces() && info->hasBack) {
         GFX_SetTexture(0, m_backTexture);

@@ -73,6 +73,7 @@ static void flip_Mirror(void* window, bool vertical)
         a = EDITVIEW_Clamp(2 * centre - a);
     };
     if (mode == EDITMODE_VERTICES) {
+        std::vector<uint32_t> moved;
         for (size_t v = 0; v < MAP_GetNumVertices(); ++v) {
             EditorVertex* vertex = MAP_GetVertex(v);
             if (!vertex || !vertex->selected)
@@ -80,7 +81,11 @@ static void flip_Mirror(void* window, bool vertical)
             UNDOREDO_PreMoveVertex(uint32_t(v));
             mirror(*vertex);
             UNDOREDO_PostMoveVertex(uint32_t(v));
+            moved.push_back(uint32_t(v));
         }
+        // The faces holding them change shape (and turn over when all their
+        // corners went): their plane, box and texture coordinates follow.
+        MAP_RefreshFacesOfVertices(moved, false);
     } else if (mode == EDITMODE_THINGS) {
         for (CMapObject* thing : editing_MapObjects()) {
             if (!thing->selected)

@@ -168,3 +168,46 @@ void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed)
     WINMAIN_SetMapModified(true);
     MAP_RelightFaces(false);
 }
+
+std::vector<CCoronaObject*> CORONAPAGE_Edited()
+{
+    std::vector<CCoronaObject*> coronas;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        CCoronaObject* corona = dynamic_cast<CCoronaObject*>(OBJECT_GetObject(i));
+        if (corona && (corona->selected || MAP_IsHighlightedThing(corona)))
+            coronas.push_back(corona);
+    }
+    return coronas;
+}
+
+CoronaPageFields CORONAPAGE_Gather()
+{
+    const std::vector<CCoronaObject*> coronas = CORONAPAGE_Edited();
+    CoronaPageFields fields;
+    if (coronas.empty())
+        return fields;
+    const uint32_t color = coronas[0]->color;
+    for (const CCoronaObject* corona : coronas)
+        if (corona->color != color)
+            return fields;
+    fields.red = std::to_string((color >> 16) & 255);
+    fields.green = std::to_string((color >> 8) & 255);
+    fields.blue = std::to_string(color & 255);
+    fields.alpha = std::to_string(color >> 24);
+    return fields;
+}
+
+void CORONAPAGE_Apply(const CoronaPageFields& typed)
+{
+    const std::string red = lightpage_Cut(typed.red, 7), green = lightpage_Cut(typed.green, 7),
+                      blue = lightpage_Cut(typed.blue, 7), alpha = lightpage_Cut(typed.alpha, 7);
+    if (red.empty() || green.empty() || blue.empty() || alpha.empty())
+        return;
+    const uint32_t color = uint32_t(atoi(alpha.c_str())) << 24 | (uint32_t(atoi(red.c_str())) & 255) << 16 |
+                           (uint32_t(atoi(green.c_str())) & 255) << 8 | (uint32_t(atoi(blue.c_str())) & 255);
+    const std::vector<CCoronaObject*> coronas = CORONAPAGE_Edited();
+    for (CCoronaObject* corona : coronas)
+        corona->color = color;
+    if (!coronas.empty())
+        WINMAIN_SetMapModified(true);
+}

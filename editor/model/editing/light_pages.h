@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CCoronaObject;
 class CLightObject;
 
 // The page families: each page edits its type and the types derived from it.
@@ -37,3 +38,16 @@ LightPageFields LIGHTPAGE_Gather(LightFamily family);
 // A new radius recomputes the light's box, new angles its cone; the
 // lightmap is out of date and the faces are relit.
 void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed);
+
+// The corona page: red, green, blue and alpha of every corona that is
+// selected or is the highlighted thing, as "%d" when they all have the same
+// colour, all four empty otherwise.
+struct CoronaPageFields {
+    std::string red, green, blue, alpha;
+};
+std::vector<CCoronaObject*> CORONAPAGE_Edited();
+CoronaPageFields CORONAPAGE_Gather();
+// Only with all four fields typed (7 characters each, read as integers)
+// every such corona gets alpha << 24 | (red & 255) << 16 | (green & 255) << 8
+// | (blue & 255); with any field empty nothing changes.
+void CORONAPAGE_Apply(const CoronaPageFields& typed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/app/dialog_support.h"
+#include "editor/app/editing_seam.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
@@ -40,6 +41,14 @@ protected:
         for (auto& view : m_views)
             view.reset();
         ModelTest::TearDown();
+    }
+
+    // The application's editing hooks in place of the model's defaults.
+    static void UseEditingHooks()
+    {
+        EditorHooks hooks = EDITOR_GetHooks();
+        EDITORAPP_FillEditingHooks(hooks);
+        EDITOR_SetHooks(hooks);
     }
 
     QWidget* View(int kind) const { return m_views[kind].get(); }

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -41,6 +42,11 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1.png";
     std::filesystem::create_directories(std::filesystem::path(shot).parent_path());
     game.Save(shot.c_str());
+    // The eye beside the picture, so that the editor's scene test can look
+    // at the same faces from the same place (tests/E1L1-eye.txt).
+    std::ofstream(std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1-eye.txt")
+        << float(game.view.cameraPosition[0]) / 65536.0f << ' ' << float(game.view.cameraPosition[1]) / 65536.0f
+        << ' ' << float(game.view.cameraPosition[2]) / 65536.0f << '\n';
 
     // Nothing keeps the scene's clear colour: the map and the sky cover all.
     size_t cleared = 0;

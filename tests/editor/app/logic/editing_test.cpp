@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         EditorAppTest::SetUp();
-        EditorHooks hooks = EDITOR_GetHooks();
-        EDITORAPP_FillEditingHooks(hooks);
-        EDITOR_SetHooks(hooks);
+        UseEditingHooks();
         SETTINGS_SetDefaultFaceTexture("-notexture-.png");
     }
 
@@ -135,6 +133,48 @@ TEST_F(QuarnEdEditing, TheLightPagesEditEverySelectedLightOfTheFamily)
     EXPECT_EQ(lights[1]->intensity, 2.5f);
     EXPECT_EQ(lights[1]->lightRadius, 50.0f);
     EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
+}
+
+TEST_F(QuarnEdEditing, TheCoronaPageSetsColourAndAlphaOnlyWhenAllFourAreTyped)
+{
+    LIGHT_RegisterPropertyPages();
+    CCoronaObject* coronas[2];
+    for (CCoronaObject*& corona : coronas) {
+        corona = dynamic_cast<CCoronaObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("CoronaObject")));
+        ASSERT_NE(corona, nullptr);
+        corona->selected = 1;
+    }
+    coronas[1]->color = 0x80102030;
+    // Shown fields (red, green, blue, alpha), then what is typed into them.
+    const struct {
+        const char* shown[4];
+        const char* typed[4];
+        uint32_t expected[2];
+    } steps[] = {
+        {{"", "", "", ""}, {"1", "2", "3", ""}, {0xFFFFFFFF, 0x80102030}}, // they differ; one left empty
+        {{"", "", "", ""}, {"300", "2", "3", "64"}, {0x402C0203, 0x402C0203}},
+        {{"44", "2", "3", "64"}, {"0", "255", "16", "255"}, {0xFF00FF10, 0xFF00FF10}},
+    };
+    for (const auto& step : steps) {
+        OnModal([&step](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_NE(sheet, nullptr);
+            sheet->ShowPage(2);
+            QWidget* page = sheet->Page(2);
+            const char* const labels[4] = {"Red:", "Green:", "Blue:", "Alpha:"};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(Find<QLabel>(page, 1203 + i)->text(), labels[i]);
+                EXPECT_EQ(Find<QLineEdit>(page, 1189 + i)->text(), step.shown[i]);
+                EXPECT_FALSE(Find<QLineEdit>(page, 1189 + i)->isReadOnly());
+                Find<QLineEdit>(page, 1189 + i)->setText(step.typed[i]);
+            }
+            EXPECT_TRUE(Find<QLineEdit>(page, 1193)->isReadOnly());
+            Press(sheet, DLG_IDOK);
+        });
+        WINGDI_CreateThingEditDialog(nullptr);
+        EXPECT_EQ(coronas[0]->color, step.expected[0]);
+        EXPECT_EQ(coronas[1]->color, step.expected[1]);
+    }
 }
 
 TEST_F(QuarnEdEditing, RunMapStopsAtTheProblemCheckWhenAskedTo)
