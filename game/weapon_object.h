@@ -4,13 +4,14 @@
 // "WeaponObject" and "InvisibleWeaponObject" make plain weapons,
 // "MeshWeaponObject" mesh weapons.
 //
-// The module is split by concern: weapon_object.cpp (objectdef keys, set-up,
-// the plain weapon's tick, properties and the type callbacks),
-// weapon_mesh.cpp (the view model's mesh, textures and precache),
-// weapon_view_model.cpp (animation requests, the animation clock and its
-// events, spun bones, the view-model matrix), weapon_change.cpp (giving,
-// changing, reloading and the weapon console commands), weapon_attacks.cpp
-// (hitscan, slash and projectile attacks), weapon_impacts.cpp (the impact
+// The module is split by concern: weapon_object.cpp (the plain weapon's
+// objectdef keys, set-up, tick and properties, the type callbacks),
+// weapon_mesh.cpp (the mesh weapon's objectdef keys and set-up, the view
+// model's mesh, textures and precache), weapon_view_model.cpp (animation
+// requests, the animation clock and its events, spun bones, the view-model
+// matrix), weapon_change.cpp (giving, changing, reloading, the ammunition
+// item and the weapon console commands), weapon_attacks.cpp (hitscan,
+// slash and projectile attacks), weapon_impacts.cpp (the impact
 // objects where shots end), weapon_save.cpp (the saved-game records) and
 // weapon_access.cpp (what the script runtimes reach through their seam).
 //

@@ -1,8 +1,9 @@
 // What the map module asks of the modules above the world: the script
 // runtimes, the gameplay code and the front end's screens. The game
 // program's start-up installs them (MAIN_InstallHooks); tests install their
-// own. Every hook starts as a neutral step, so a module that is missing
-// leaves its part of a map load or change undone and nothing else.
+// own. Every hook starts as a neutral step, so a test that runs the world
+// without the modules above leaves their part of a map load or change
+// undone and nothing else.
 #pragma once
 
 #include <cstddef>

@@ -8,9 +8,11 @@
 // line. A recoverable error that escapes a step shows the error box and
 // ends the program with exit code 1.
 void MAIN_Construct();
-// Installs what the engine core and the platform layer ask of the modules
-// above them (the game state's, the main loop's, the console's, the input's
-// and the bindings' hooks). The first thing MAIN_Construct does.
+// Installs what the lower libraries ask of the modules above them: the
+// object classes, the face-action class and test, the map's hooks, the
+// texture lookups, the cheats, and the tables of the game state, the sound,
+// the main loop, the console, the input, the bindings, the skill list, the
+// renderer and the script services. The first thing MAIN_Construct does.
 void MAIN_InstallHooks();
 // The input step of one tick.
 void MAIN_ProcessInput();

@@ -1,10 +1,10 @@
-// What the script runtimes need of the modules above them or not built yet:
-// the map objects and their kinds, the player, cameras, lights, particles
-// and decals (lent by the gameplay classes as they land), the front end's
-// services (lent by the game program's start-up), and the world's queries
-// (SCRIPTACCESS_GetWorldQueries answers them from world/; tests lend their
-// own). Each table is lent whole at start-up, as world/object.h's
-// MapObjectAccess is; an entry that nobody lent stops the script that needs
+// What the script runtimes reach of the gameplay classes and the front end
+// through tables: the map objects and their kinds, the player, cameras,
+// lights, particles and decals (lent by the gameplay classes with their
+// types), the front end's services (lent by the game program's start-up),
+// and the world's queries (SCRIPTACCESS_GetWorldQueries answers them from
+// world/; tests lend their own). Each table is lent whole at start-up; an
+// entry that nobody lent stops the script that needs
 // it with the recoverable "%s: %s is not available!" (the command's own
 // name and the entry's). Runtimes call an entry through SCRIPT_OBJECT,
 // SCRIPT_SERVICE or SCRIPT_WORLD, which make that check.
