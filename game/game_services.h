@@ -1,7 +1,6 @@
 // The front end's services as the gameplay code calls them: through the
 // script runtimes' seam (script/runtime/script_access.h), which the game
-// program lends at start-up. The front end sits above the gameplay code, so
-// this is the only way down; an entry that nobody lent does nothing (a test
+// program lends at start-up; an entry that nobody lent does nothing (a test
 // without a front end, a tool), as the map module's hooks do.
 #pragma once
 
