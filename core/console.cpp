@@ -5,6 +5,7 @@
 #include "core/cvar.h"
 #include "core/game.h"
 #include "core/input.h"
+#include "core/map_state.h"
 #include "core/text.h"
 
 #include <cstdarg>
@@ -304,8 +305,9 @@ bool CONSOLE_HandleInput(const InputEvent& event)
     case CONSOLESTATE_CLOSED: {
         if (!console_IsToggle(event))
             return false;
-        const uint32_t mapState = console_hooks.mapState ? console_hooks.mapState() : 0;
-        if (mapState == 1 || mapState == 2)
+        // Not while a map load starts or runs.
+        const uint32_t mapState = MAPSTATE_Get();
+        if (mapState == MAPSTATE_THREAD_RUNNING || mapState == MAPSTATE_THREAD_DONE)
             return true;
         CONTROLS_ReleaseAll();
         console_state = CONSOLESTATE_OPENING;

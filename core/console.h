@@ -50,9 +50,6 @@ struct ConsoleRect {
 // program's start-up installs them. Null answers as if that module had
 // nothing to say (no map, no HUD, an empty screen rectangle).
 struct ConsoleHooks {
-    // The map state: the toggle does not open the console while a map load
-    // starts or runs (1, 2).
-    uint32_t (*mapState)() = nullptr;
     // Level-1 prints also show in the HUD's message slot for console lines.
     void (*showHudMessage)(const char* text) = nullptr;
     // The renderer's screen rectangle; false without a renderer.

@@ -79,8 +79,6 @@ struct InputHooks {
     bool (*isEnterBindingMenuOpen)() = nullptr;
     // The title sequence's state (5, 6 and 10 leave the mouse free).
     uint32_t (*titleState)() = nullptr;
-    // The map state (4: a map is running).
-    uint32_t (*mapState)() = nullptr;
     // The replay playback state (0: none).
     uint32_t (*replayPlaybackState)() = nullptr;
     // The speeds of the player's two rumble channels (0 while a channel is

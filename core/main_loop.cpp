@@ -2,6 +2,7 @@
 
 #include "core/args.h"
 #include "core/error.h"
+#include "core/map_state.h"
 #include "core/profiler.h"
 #include "core/text.h"
 #include "core/timer.h"
@@ -70,7 +71,7 @@ static void main_RunStep(void (*step)(), MainProfilerSection section)
 
 static void main_Recover(const char* text)
 {
-    if (main_steps.mapState && main_steps.mapState() == 4 && main_steps.leaveRunningMap)
+    if (MAPSTATE_Get() == MAPSTATE_RUNNING && main_steps.leaveRunningMap)
         main_steps.leaveRunningMap();
     if (main_steps.openErrorMenu)
         main_steps.openErrorMenu(text);

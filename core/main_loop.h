@@ -17,8 +17,6 @@ struct MainLoopSteps {
     void (*processInput)() = nullptr;
     void (*tick)() = nullptr;
     void (*render)() = nullptr;
-    // The map state (4: a map is running).
-    uint32_t (*mapState)() = nullptr;
     // The recovery from a recoverable error while a map runs: unload it,
     // clear the carried player state, reload the menu textures, resync,
     // open the main menu, drop a replay recording and stop a playback.

@@ -129,8 +129,6 @@ struct SoundHooks {
     // Creates the sound object; null when the machine has no audio device
     // (the game then runs silent).
     CSound* (*createSound)() = nullptr;
-    // MAP_GetMapState (4: a map runs).
-    uint32_t (*mapState)() = nullptr;
     // PLAYER_GetCamera: the camera's position and yaw; false without one.
     bool (*camera)(SoundVector& position, uint32_t& yaw) = nullptr;
     // PLAYER_GetPlayer: the player's velocity (16.16 per tick); false

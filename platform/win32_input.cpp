@@ -3,6 +3,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "core/map_state.h"
 #include "platform/display_connection.h"
 #include "platform/main_window.h"
 
@@ -538,7 +539,7 @@ void CWin32Input::UpdateGamepad()
     m_padState = pad;
 
     uint16_t left = 0, right = 0;
-    if (WIN32_IsApplicationActive() && (hooks.mapState && hooks.mapState() == 4) &&
+    if (WIN32_IsApplicationActive() && MAPSTATE_Get() == MAPSTATE_RUNNING &&
         !(hooks.replayPlaybackState && hooks.replayPlaybackState() != 0) && !GAME_IsPaused() &&
         con_gamepadvibration.GetValue() && INPUT_IsGamepadActive() && hooks.rumbleSpeeds)
         hooks.rumbleSpeeds(left, right);

@@ -5,10 +5,12 @@
 // the accessors here. An index outside the records answers null.
 //
 // The map loading thread fills the records without a lock while the load
-// state is 1 or 2; the main thread reads them from state 3 on, and every
-// map change refuses to act in states 1 and 2.
+// state (core/map_state.h) is MAPSTATE_THREAD_RUNNING or
+// MAPSTATE_THREAD_DONE; the main thread reads them from MAPSTATE_LOADED on,
+// and every map change refuses to act in the two thread states.
 #pragma once
 
+#include "core/map_state.h"
 #include "world/map_records.h"
 
 #include <cstddef>
@@ -17,12 +19,6 @@
 class CMemoryFile;
 struct ObjectType;
 
-// Load states.
-constexpr uint32_t MAPSTATE_NONE = 0;
-constexpr uint32_t MAPSTATE_THREAD_RUNNING = 1; // the loading thread was created and runs
-constexpr uint32_t MAPSTATE_THREAD_DONE = 2;    // the thread has done all its work
-constexpr uint32_t MAPSTATE_LOADED = 3;         // loaded; the loading screen fades out
-constexpr uint32_t MAPSTATE_RUNNING = 4;
 
 // Read from any thread; the loading thread sets state 2 as its last step.
 uint32_t MAP_GetMapState();

@@ -2,12 +2,12 @@
 
 #include "core/console.h"
 #include "core/error.h"
+#include "core/map_state.h"
 #include "core/game.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
 #include "frontend/font.h"
-#include "world/map.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ static void console_DrawText(const char* text, float x, float y, float alpha)
 
 void CONSOLE_Draw()
 {
-    if (MAP_GetMapState() == 1)
+    if (MAPSTATE_Get() == MAPSTATE_THREAD_RUNNING)
         return;
     ConsoleView view;
     CONSOLE_GetView(view);

@@ -316,6 +316,7 @@ void MAIN_InstallHooks()
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
     main_InstallMapHooks();
+    MAPSTATE_SetReader(MAP_GetMapState);
     TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
     TEXTURE_SetExtraTextureLookup(EXTRATEXTURE_GetExtras);
     CHEAT_Construct();
@@ -333,7 +334,6 @@ void MAIN_InstallHooks()
 
     SoundHooks sound;
     sound.createSound = CWin32Sound::Create;
-    sound.mapState = MAP_GetMapState;
     sound.sendGameScriptEvent = GAMESCRIPT_SendEvent;
     sound.emitterKind = [](CObject* object) {
         if (object->IsKindOf(OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
@@ -374,7 +374,6 @@ void MAIN_InstallHooks()
     loop.processInput = MAIN_ProcessInput;
     loop.tick = MAIN_Tick;
     loop.render = MAIN_Render;
-    loop.mapState = MAP_GetMapState;
     loop.leaveRunningMap = [] {
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();
@@ -391,7 +390,6 @@ void MAIN_InstallHooks()
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;
-    console.mapState = MAP_GetMapState;
     console.showHudMessage = [](const char* text) { HUD_ShowMessage(text, nullptr, 1, 0); };
     console.screenRect = [](ConsoleRect& rect) {
         const ScreenRect* screen = RENDERER_GetScreenRect();
@@ -406,7 +404,6 @@ void MAIN_InstallHooks()
     input.isMenuOpen = MENU_IsMenuOpen;
     input.isEnterBindingMenuOpen = MENU_IsEnterBindingMenuOpen;
     input.titleState = TITLE_GetState;
-    input.mapState = MAP_GetMapState;
     input.replayPlaybackState = REPLAY_GetPlaybackState;
     input.rumbleSpeeds = PLAYER_GetRumbleSpeeds;
     INPUT_SetHooks(input);

@@ -20,6 +20,7 @@
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "core/main_loop.h"
+#include "core/map_state.h"
 #include "core/profiler.h"
 #include "core/renderer.h"
 #include "core/sound.h"
@@ -84,7 +85,7 @@ void MAIN_Tick()
     CUTSCENE_Tick();
     LOADING_Tick();
     MAP_Tick();
-    if (MAP_GetMapState() == 4 && !GAME_IsPaused()) {
+    if (MAPSTATE_Get() == MAPSTATE_RUNNING && !GAME_IsPaused()) {
         REPLAY_Tick();
         GAMESCRIPT_Tick();
         SWITCH_Tick();
@@ -109,11 +110,11 @@ void MAIN_Tick()
 void MAIN_Render()
 {
     RENDERER_SetGameFrameBrightness();
-    const uint32_t mapState = MAP_GetMapState();
-    if (mapState == 3) {
+    const uint32_t mapState = MAPSTATE_Get();
+    if (mapState == MAPSTATE_LOADED) {
         RENDERER_RenderFrame();
         MAP_SetFrameRendered();
-    } else if (mapState == 4) {
+    } else if (mapState == MAPSTATE_RUNNING) {
         RENDERER_RenderFrame();
     }
     TITLE_Draw();

@@ -7,6 +7,7 @@
 
 #include "core/cvars.h"
 #include "core/error.h"
+#include "core/map_state.h"
 #include "platform/main_window.h"
 
 #include <SDL.h>
@@ -219,12 +220,6 @@ void CWin32Sound::UpdateEchoParameters()
 // ---------------------------------------------------------------------------
 // The per-tick update
 
-static uint32_t sound_MapState()
-{
-    const SoundHooks& hooks = SOUND_GetHooks();
-    return hooks.mapState ? hooks.mapState() : 0;
-}
-
 static bool sound_HasFocus()
 {
     const SoundHooks& hooks = SOUND_GetHooks();
@@ -233,7 +228,7 @@ static bool sound_HasFocus()
 
 void CWin32Sound::Update()
 {
-    const bool mapRunning = sound_MapState() == 4;
+    const bool mapRunning = MAPSTATE_Get() == MAPSTATE_RUNNING;
 
     // Sounds read from a saved game start once the map runs.
     if (mapRunning) {
@@ -295,7 +290,7 @@ void CWin32Sound::Update()
 bool CWin32Sound::ShouldPauseSounds()
 {
     const SoundHooks& hooks = SOUND_GetHooks();
-    if (sound_MapState() == 4 && hooks.menuOpen && hooks.menuOpen())
+    if (MAPSTATE_Get() == MAPSTATE_RUNNING && hooks.menuOpen && hooks.menuOpen())
         return true;
     const uint32_t console = hooks.consoleState ? hooks.consoleState() : 0;
     if (console == 1 || console == 3)

@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
+#include "core/map_state.h"
 
 #include "tests/support/test_support.h"
 
@@ -30,17 +31,18 @@ protected:
         g_hudMessages.clear();
         g_mapState = 0;
         ConsoleHooks hooks;
-        hooks.mapState = [] { return g_mapState; };
         hooks.showHudMessage = [](const char* text) { g_hudMessages.push_back(text); };
         hooks.screenRect = [](ConsoleRect& rect) {
             rect = ConsoleRect{0, 0, 640, 480};
             return true;
         };
         CONSOLE_SetHooks(hooks);
+        MAPSTATE_SetReader([] { return g_mapState; });
     }
     void TearDown() override
     {
         CONSOLE_SetHooks(ConsoleHooks{});
+        MAPSTATE_SetReader(nullptr);
         CONTROLS_Destruct();
         CONSOLE_Clear();
         COMMAND_ClearQueue();

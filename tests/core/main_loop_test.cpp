@@ -2,6 +2,7 @@
 #include "core/command.h"
 #include "core/error.h"
 #include "core/main_loop.h"
+#include "core/map_state.h"
 #include "core/profiler.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_support.h"
@@ -45,12 +46,16 @@ protected:
                 ERROR_ThrowError("%s: Broken!", "test_Tick");
         };
         steps.render = [] { g_trace.push_back("frame"); };
-        steps.mapState = [] { return g_mapState; };
+        MAPSTATE_SetReader([] { return g_mapState; });
         steps.leaveRunningMap = [] { g_trace.push_back("leave map"); };
         steps.openErrorMenu = [](const char* text) { g_trace.push_back(std::string("error menu: ") + text); };
         MAIN_SetLoopSteps(steps);
     }
-    void TearDown() override { MAIN_SetLoopSteps({}); }
+    void TearDown() override
+    {
+        MAIN_SetLoopSteps({});
+        MAPSTATE_SetReader(nullptr);
+    }
 
     // Starts the loop with the clock at start, then runs one pass with the
     // clock at now.

@@ -2,6 +2,7 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
+#include "core/map_state.h"
 #include "platform/main_window.h"
 #include "platform/win32_input.h"
 
@@ -71,13 +72,13 @@ protected:
         InputHooks hooks;
         hooks.createInput = WIN32_CreateInput;
         hooks.isMenuOpen = [](bool) { return g_menuOpen; };
-        hooks.mapState = [] { return g_mapState; };
         hooks.replayPlaybackState = [] { return g_replayState; };
         hooks.rumbleSpeeds = [](uint16_t& left, uint16_t& right) {
             left = 1000;
             right = 2000;
         };
         INPUT_SetHooks(hooks);
+        MAPSTATE_SetReader([] { return g_mapState; });
         GameHooks game;
         game.isPaused = [] { return g_paused; };
         GAME_SetHooks(game);
@@ -90,6 +91,7 @@ protected:
     {
         INPUT_Destruct();
         INPUT_SetHooks(InputHooks{});
+        MAPSTATE_SetReader(nullptr);
         GAME_SetHooks(GameHooks{});
         COMMAND_ClearQueue();
         con_enablegamepad.SetValue(true);

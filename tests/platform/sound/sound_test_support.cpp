@@ -4,6 +4,7 @@
 #include "core/args.h"
 #include "core/cvars.h"
 #include "core/file.h"
+#include "core/map_state.h"
 #include "core/parser.h"
 #include "platform/sound/loopback.h"
 
@@ -181,7 +182,6 @@ static SoundHooks test_Hooks()
         const std::vector<ALCint> attributes = LOOPBACK_ContextAttributes(TEST_RATE);
         return new CWin32Sound(device, attributes.data());
     };
-    hooks.mapState = [] { return g_world.mapState; };
     hooks.camera = [](SoundVector& position, uint32_t& yaw) {
         position = g_world.cameraPosition;
         yaw = g_world.cameraYaw;
@@ -261,6 +261,7 @@ void SoundTest::Start(const std::vector<std::string>& arguments)
     FILE_Construct();
     PARSER_Init();
     SOUND_SetHooks(test_Hooks());
+    MAPSTATE_SetReader([] { return g_world.mapState; });
     SOUND_Construct();
     testing::internal::GetCapturedStdout();
 }
