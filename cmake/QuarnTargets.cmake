@@ -27,7 +27,7 @@ if(QUARN_FUZZ)
   target_link_options(quarn_options INTERFACE -fsanitize=address)
 endif()
 
-# quarn_library(name folder [DEPS ...]): one static library per source folder.
+# quarn_library(name folder [DEPS ...]): a static library of a folder's sources.
 # Sources are globbed so that adding a module needs no edit here.
 function(quarn_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
