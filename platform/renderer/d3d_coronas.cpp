@@ -109,8 +109,10 @@ void CD3DRenderer::RenderCoronas()
                 std::this_thread::yield();
             }
             // Past the frame's limit the corona keeps its flag and waits.
-            if (limited)
+            if (limited) {
+                m_counters.unanswered++;
                 continue;
+            }
             corona->visible = pixels != 0;
         }
         if (corona->colour >> 24)

@@ -137,6 +137,7 @@ void CD3DRenderer::RenderFrame()
     m_meshDraw.zFighting = 0;
     m_counters.triangles = m_counters.queriesIssued = m_counters.lateNodes = m_counters.lateObjects = 0;
     m_counters.queryPolls = 0;
+    m_counters.unanswered = 0;
     m_counters.primitives = 0;
 
     GFX_SetTexture(1, nullptr);

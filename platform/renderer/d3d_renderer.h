@@ -59,6 +59,7 @@ struct RendererCounters {
     uint32_t lateNodes;      // octree nodes seen again by their query this frame
     uint32_t lateObjects;    // objects and shadows seen again by their query this frame
     uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
+    uint32_t unanswered;     // node and corona queries past the frame's waits (objects' never wait)
 };
 
 // The gradient fog technique of a direction, null for a value not among

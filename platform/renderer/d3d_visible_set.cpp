@@ -265,8 +265,10 @@ void CD3DRenderer::ResolveNodeQuery(OctreeNode* node, const float eye[3], const 
         bool answered = false;
         while (!answered) {
             answered = GFX_GetQueryData(node->occlusionQuery, &pixels, true) == GFX_OK;
-            if (!answered && ++m_counters.queryPolls > renderer_NODE_POLL_LIMIT)
+            if (!answered && ++m_counters.queryPolls > renderer_NODE_POLL_LIMIT) {
+                m_counters.unanswered++;
                 break;
+            }
             // A software rasteriser answers on threads of this process:
             // give them the processor while waiting.
             if (!answered)
