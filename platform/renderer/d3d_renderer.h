@@ -17,6 +17,7 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct Box;
@@ -58,8 +59,8 @@ struct RendererCounters {
     uint32_t triangles;      // of the map faces drawn this frame
     uint32_t lateNodes;      // octree nodes seen again by their query this frame
     uint32_t lateObjects;    // objects and shadows seen again by their query this frame
-    uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
     uint32_t unanswered;     // node and corona queries past the frame's waits (objects' never wait)
+    uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
 };
 
 // The gradient fog technique of a direction, null for a value not among
@@ -203,6 +204,15 @@ public:
     float GetAspectRatio() const { return m_aspectRatio; }
     const GfxRect* GetLetterboxBars() const { return m_letterbox; }
     RendererCounters& GetCounters() { return m_counters; }
+    // The states check: while on, the frame compares the device's render,
+    // sampler and texture-stage states after each of its drawing steps with
+    // the defaults every step starts from, and notes each step that left
+    // one changed, with the state ("coronas: stage 0 AlphaOp is ..."), one
+    // line each; the defaults are then set again. A caller drawing 2D
+    // modules checks after each of them the same way.
+    void SetStatesCheck(bool on);
+    void CheckStates(const char* step);
+    const std::string& GetStatesLeft() const { return m_statesLeft; }
     const RenderTargetTexture& GetCompositeTexture() const { return m_composite; }
     GfxMultiSample GetMultiSample() const { return m_multiSample; }
     GfxSurface* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
@@ -341,6 +351,11 @@ private:
     GfxVertexDeclaration* m_mapDeclaration = nullptr;
 
     RendererCounters m_counters{};
+    // The defaults of the device's states (SetDefaultRenderStates and the
+    // texture filtering settings), and the states check's findings.
+    GfxDeviceStates m_defaultStates{};
+    bool m_checkStates = false;
+    std::string m_statesLeft;
     bool m_deviceLost = false;
     bool m_compositeOpen = false; // between the frame's start and its end
     std::vector<PendingScreenShot> m_pendingScreenShots;

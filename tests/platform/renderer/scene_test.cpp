@@ -33,6 +33,7 @@ TEST(RendererScene, E1L1FromThePlayerStart)
         GTEST_SKIP() << "no OpenGL here";
     SampleGame game;
     ASSERT_TRUE(game.LoadMap("E1L1"));
+    renderer->SetStatesCheck(true);
     const uint32_t width = RENDERER_GetDisplayWidth(), height = RENDERER_GetDisplayHeight();
     ASSERT_EQ(width, 1024u);
     ASSERT_EQ(height, 768u);
@@ -126,6 +127,9 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     crate->flags2 &= ~MAPOBJECT2_HIDDEN;
     EXPECT_NE(at(withoutCrate, kx, ky), wood);
     EXPECT_EQ(at(withoutCrate, cx, cy), at(pixels, cx, cy));
+    // Every drawing step of those frames left the states as it found them.
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
 }
 
 TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
@@ -137,6 +141,7 @@ TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
     ASSERT_TRUE(game.LoadMap("E1L1"));
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
+    renderer->SetStatesCheck(true);
     const std::vector<uint32_t> empty = game.Frames(2);
 
     // The sample weapon in the player's hand: the frame ends with it,
@@ -174,6 +179,8 @@ TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
         }
     EXPECT_GT(changed, size_t(width) * height / 100);
     EXPECT_EQ(changedAfter, 0u);
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
 }
 
 } // namespace
