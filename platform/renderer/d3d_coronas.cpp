@@ -102,7 +102,7 @@ void CD3DRenderer::RenderCoronas()
             uint32_t pixels = 0;
             bool limited = false;
             while (GFX_GetQueryData(corona->query, &pixels, true) != GFX_OK) {
-                if (++m_counters.queryPolls > RENDERER_QUERY_POLL_LIMIT) {
+                if (++m_counters.queryPolls > m_queryPollLimit) {
                     limited = true;
                     break;
                 }

@@ -14,6 +14,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/texture.h"
+#include "platform/renderer/d3d_lights.h"
 
 #include <initializer_list>
 #include <mutex>
@@ -213,6 +214,10 @@ public:
     void SetStatesCheck(bool on);
     void CheckStates(const char* step);
     const std::string& GetStatesLeft() const { return m_statesLeft; }
+    // The frame's limit of unanswered query polls (RENDERER_QUERY_POLL_LIMIT).
+    // A test that samples one frame raises it: a busy machine's rasteriser
+    // may answer later than the game's budget waits.
+    void SetQueryPollLimit(uint32_t limit) { m_queryPollLimit = limit; }
     const RenderTargetTexture& GetCompositeTexture() const { return m_composite; }
     GfxMultiSample GetMultiSample() const { return m_multiSample; }
     GfxSurface* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
@@ -355,6 +360,7 @@ private:
     // texture filtering settings), and the states check's findings.
     GfxDeviceStates m_defaultStates{};
     bool m_checkStates = false;
+    uint32_t m_queryPollLimit = RENDERER_QUERY_POLL_LIMIT;
     std::string m_statesLeft;
     bool m_deviceLost = false;
     bool m_compositeOpen = false; // between the frame's start and its end
