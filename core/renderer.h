@@ -217,6 +217,11 @@ struct RenderView {
     bool infraredVision = false;
     bool blurActive = false;
     const char* postProcessTechnique = nullptr; // of the showing power-up, or null
+    // The showing power-ups' techniques for the map faces, the map objects
+    // and the held weapon, or null.
+    const char* mapTechnique = nullptr;
+    const char* thingTechnique = nullptr;
+    const char* weaponTechnique = nullptr;
     bool hasWeapon = false;
 };
 

@@ -134,6 +134,7 @@ void CD3DRenderer::RenderFrame()
     // What the mesh draws read of this frame: the infrared view, and the
     // "fixzfighting" objects counted from the first again.
     m_meshDraw.infrared = frame.infrared;
+    m_meshDraw.thingTechnique = frame.view.thingTechnique;
     m_meshDraw.zFighting = 0;
     m_counters.triangles = m_counters.queriesIssued = m_counters.lateNodes = m_counters.lateObjects = 0;
     m_counters.queryPolls = 0;

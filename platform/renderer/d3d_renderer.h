@@ -87,6 +87,8 @@ struct MeshDrawState {
     // objects drawn so far (each draws a little nearer than the one before).
     bool infrared = false;
     uint32_t zFighting = 0;
+    // The showing power-up's technique for map objects, or null.
+    const char* thingTechnique = nullptr;
 };
 
 class CD3DRenderer : public CRenderer {
@@ -244,6 +246,8 @@ private:
                      std::initializer_list<const std::vector<uint32_t>*> groupLists, StaticFace staticFace,
                      GroupFace groupFace, Draw draw);
     void RenderLightMapPass(const char* technique);
+    // The showing power-up's map technique over the opaque faces just drawn.
+    void RenderPowerupMapPass(bool lean);
     void RenderWaterPass();
     void RenderScrollPass();
     void RenderBlurPass();
@@ -282,6 +286,10 @@ private:
     void CaptureInto(RenderTargetTexture& target, GfxTexture* source, const char* technique);
 
     // Meshes.
+    // Makes a power-up's technique the effect's current one: for a skinned
+    // mesh its "_Skinned" variant when the effect has one. False (nothing
+    // changed) without a name or when the effect has neither.
+    bool SetPowerupTechnique(const char* name, bool skinned);
     bool LinkBones(MeshFrame* root, MeshFrame* frame);
     void GrowBoneMatrices(uint32_t count);
     // The palette of one bone combination into the effect, committed.
