@@ -217,6 +217,11 @@ struct RenderView {
     bool infraredVision = false;
     bool blurActive = false;
     const char* postProcessTechnique = nullptr; // of the showing power-up, or null
+    // The showing power-ups' techniques for the map faces, the map objects
+    // and the held weapon, or null.
+    const char* mapTechnique = nullptr;
+    const char* thingTechnique = nullptr;
+    const char* weaponTechnique = nullptr;
     bool hasWeapon = false;
 };
 
@@ -358,7 +363,9 @@ void RENDERER_InterpolateMatrix(GfxMatrix* out, const GfxMatrix* animation, cons
 
 // The screenshot folder in the user folder ("screenshots" unless
 // vid_screenshotdirectory names another), made when missing; the process
-// then works in it. False when it cannot be entered.
+// then works in it. One that cannot be made is said on the console and
+// "screenshots" is entered instead; false (said too) when that fails as
+// well, the process's folder unchanged or the user folder.
 bool RENDERER_EnterScreenshotFolder();
 // vid_screenshottype when it is one of ".png", ".bmp", ".jpg", ".tga"
 // (ignoring case), else ".png".

@@ -84,12 +84,9 @@ static void renderer_BumpBrightness(const CommandArgs&)
         var->GetChangeCallback()(var);
 }
 
-bool RENDERER_EnterScreenshotFolder()
+// Into a folder of the user folder, made when missing.
+static bool renderer_EnterUserFolder(const char* folder)
 {
-    char folder[CVAR_VALUE_SIZE];
-    vid_screenshotdirectory.GetValueString(folder);
-    if (!folder[0])
-        TEXT_Copy(folder, "screenshots");
     if (chdir(FILE_GetUserDirectory()) != 0)
         return false;
     if (chdir(folder) == 0)
@@ -97,6 +94,23 @@ bool RENDERER_EnterScreenshotFolder()
     if (mkdir(folder, 0755) != 0 && errno != EEXIST)
         return false;
     return chdir(folder) == 0;
+}
+
+bool RENDERER_EnterScreenshotFolder()
+{
+    char folder[CVAR_VALUE_SIZE];
+    vid_screenshotdirectory.GetValueString(folder);
+    if (!folder[0])
+        TEXT_Copy(folder, "screenshots");
+    if (renderer_EnterUserFolder(folder))
+        return true;
+    // A folder that cannot be made is said, and the shot goes to the
+    // default one: never into whatever folder the process is in.
+    CONSOLE_Printf(2, "Failed to open screen shot folder: %s!", folder);
+    if (renderer_EnterUserFolder("screenshots"))
+        return true;
+    CONSOLE_Printf(2, "Failed to open screen shot folder: screenshots!");
+    return false;
 }
 
 const char* RENDERER_GetScreenshotExtension(char (&buffer)[8])
@@ -120,7 +134,8 @@ static void renderer_ScreenShot(const CommandArgs&)
 {
     char extension[8];
     RENDERER_GetScreenshotExtension(extension);
-    RENDERER_EnterScreenshotFolder();
+    if (!RENDERER_EnterScreenshotFolder())
+        return;
     const uint32_t first = renderer_screenshotCounter;
     char name[64];
     for (;;) {
@@ -142,7 +157,8 @@ static void renderer_WriteLightMap(const CommandArgs&)
 {
     char extension[8];
     RENDERER_GetScreenshotExtension(extension);
-    RENDERER_EnterScreenshotFolder();
+    if (!RENDERER_EnterScreenshotFolder())
+        return;
     char name[64];
     for (int number = 0; number < 9999; number++) {
         TEXT_Format(name, sizeof(name), "lightmap%04d%s", number, extension);

@@ -152,18 +152,32 @@ template <class Test> static const CPowerupObject* powerup_FirstShowing(const CO
     return nullptr;
 }
 
-const char* POWERUP_GetWeaponShaderPowerup(const CObject* object)
+// The shader name of the first showing power-up that has one in the field.
+static const char* powerup_Shader(const CObject* object, char (CPowerupObject::*shader)[POWERUP_SHADER_SIZE])
 {
     const CPowerupObject* powerup =
-        powerup_FirstShowing(object, [](const CPowerupObject& p) { return p.weaponShader[0] != 0; });
-    return powerup ? powerup->weaponShader : nullptr;
+        powerup_FirstShowing(object, [shader](const CPowerupObject& p) { return (p.*shader)[0] != 0; });
+    return powerup ? powerup->*shader : nullptr;
+}
+
+const char* POWERUP_GetWeaponShaderPowerup(const CObject* object)
+{
+    return powerup_Shader(object, &CPowerupObject::weaponShader);
 }
 
 const char* POWERUP_GetPostProcessShaderPowerup(const CObject* object)
 {
-    const CPowerupObject* powerup =
-        powerup_FirstShowing(object, [](const CPowerupObject& p) { return p.postProcessShader[0] != 0; });
-    return powerup ? powerup->postProcessShader : nullptr;
+    return powerup_Shader(object, &CPowerupObject::postProcessShader);
+}
+
+const char* POWERUP_GetMapShaderPowerup(const CObject* object)
+{
+    return powerup_Shader(object, &CPowerupObject::mapShader);
+}
+
+const char* POWERUP_GetThingShaderPowerup(const CObject* object)
+{
+    return powerup_Shader(object, &CPowerupObject::thingShader);
 }
 
 bool POWERUP_IsBlurActive(const CObject* object)

@@ -80,6 +80,8 @@ bool POWERUP_HasInfraredVision(const CObject* object);
 // when none.
 const char* POWERUP_GetWeaponShaderPowerup(const CObject* object);
 const char* POWERUP_GetPostProcessShaderPowerup(const CObject* object);
+const char* POWERUP_GetMapShaderPowerup(const CObject* object);
+const char* POWERUP_GetThingShaderPowerup(const CObject* object);
 bool POWERUP_IsBlurActive(const CObject* object);
 
 // The give callback: a living player takes a power-up of the type.

@@ -36,6 +36,9 @@ void GAME_FillRenderView(RenderView& view)
     view.infraredVision = POWERUP_HasInfraredVision(player);
     view.blurActive = POWERUP_IsBlurActive(player);
     view.postProcessTechnique = POWERUP_GetPostProcessShaderPowerup(player);
+    view.mapTechnique = POWERUP_GetMapShaderPowerup(player);
+    view.thingTechnique = POWERUP_GetThingShaderPowerup(player);
+    view.weaponTechnique = POWERUP_GetWeaponShaderPowerup(player);
     // The weapon's camera bone moves the view.
     view.viewOffset = player->currentMatrix;
     const CCamera* camera = PLAYER_GetCamera();

@@ -272,6 +272,20 @@ void GFX_SetSamplerState(u32 stage, GfxSamplerState state, u32 value);
 u32 GFX_GetSamplerState(u32 stage, GfxSamplerState state);
 void GFX_SetTextureStageState(u32 stage, GfxTextureStageState state, u32 value);
 u32 GFX_GetTextureStageState(u32 stage, GfxTextureStageState state);
+// The render, sampler and texture-stage states together, as a drawing step
+// found them or left them.
+struct GfxDeviceStates {
+    u32 rs[GFX_RS_COUNT];
+    u32 samp[GFX_MAX_STAGES][GFX_SAMP_COUNT];
+    u32 tss[GFX_MAX_STAGES][GFX_TSS_COUNT];
+};
+void GFX_GetDeviceStates(GfxDeviceStates* states);
+void GFX_SetDeviceStates(const GfxDeviceStates& states);
+// Names the first state in which found differs from expected, with both
+// values ("stage 0 AlphaOp is SelectArg1, not Modulate"); false when they
+// agree.
+bool GFX_DescribeStateDifference(const GfxDeviceStates& found, const GfxDeviceStates& expected, char* text,
+                                 size_t capacity);
 // The texture (2D or cube) a stage samples; null for none. The device holds
 // a reference while it is bound.
 void GFX_SetTexture(u32 stage, GfxTexture* texture);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 static void effect_error(GfxEffectParser& p, size_t at, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -454,4 +455,78 @@ bool effect_parse(GfxEffectParser& p) {
             return false;
         }
     }
+}
+
+// Names of states for messages about them
+
+static const char* const STAGE_STATE_NAMES[GFX_TSS_COUNT] = {"ColorOp",   "ColorArg1", "ColorArg2",    "AlphaOp",
+                                                             "AlphaArg1", "AlphaArg2", "TexCoordIndex"};
+static const char* const STAGE_OP_NAMES[] = {"0", "Disable", "SelectArg1", "SelectArg2", "Modulate",
+                                             "Modulate2x", "Modulate4x", "Add"};
+static const char* const STAGE_ARG_NAMES[] = {"Diffuse", "Current", "Texture"};
+
+static void effect_value_text(const StateName* state, u32 value, char* text, size_t capacity) {
+    if (state && state->kind == VK_FLOAT) {
+        float f;
+        std::memcpy(&f, &value, 4);
+        snprintf(text, capacity, "%g", double(f));
+        return;
+    }
+    for (const ValueName& name : VALUE_NAMES)
+        if (state && state->kind != VK_COLORWRITE && name.kind == state->kind && name.value == value) {
+            snprintf(text, capacity, "%s", name.name);
+            return;
+        }
+    snprintf(text, capacity, "%u", value);
+}
+
+static const StateName* effect_state_name(const StateName* table, size_t count, u32 state) {
+    for (size_t i = 0; i < count; i++)
+        if (table[i].state == state)
+            return &table[i];
+    return nullptr;
+}
+
+bool GFX_DescribeStateDifference(const GfxDeviceStates& found, const GfxDeviceStates& expected, char* text,
+                                 size_t capacity) {
+    char is[32], was[32];
+    for (u32 i = 0; i < GFX_RS_COUNT; i++) {
+        if (found.rs[i] == expected.rs[i])
+            continue;
+        const StateName* state = effect_state_name(RENDER_STATES, std::size(RENDER_STATES), i);
+        effect_value_text(state, found.rs[i], is, sizeof is);
+        effect_value_text(state, expected.rs[i], was, sizeof was);
+        snprintf(text, capacity, "render state %s is %s, not %s", state ? state->name : "?", is, was);
+        return true;
+    }
+    for (u32 stage = 0; stage < GFX_MAX_STAGES; stage++)
+        for (u32 i = 0; i < GFX_TSS_COUNT; i++) {
+            const u32 a = found.tss[stage][i], b = expected.tss[stage][i];
+            if (a == b)
+                continue;
+            auto name = [i](u32 value, char* out, size_t size) {
+                if ((i == GFX_TSS_COLOROP || i == GFX_TSS_ALPHAOP) && value < std::size(STAGE_OP_NAMES))
+                    snprintf(out, size, "%s", STAGE_OP_NAMES[value]);
+                else if (i != GFX_TSS_TEXCOORDINDEX && i != GFX_TSS_COLOROP && i != GFX_TSS_ALPHAOP &&
+                         value < std::size(STAGE_ARG_NAMES))
+                    snprintf(out, size, "%s", STAGE_ARG_NAMES[value]);
+                else
+                    snprintf(out, size, "%u", value);
+            };
+            name(a, is, sizeof is);
+            name(b, was, sizeof was);
+            snprintf(text, capacity, "stage %u %s is %s, not %s", stage, STAGE_STATE_NAMES[i], is, was);
+            return true;
+        }
+    for (u32 stage = 0; stage < GFX_MAX_STAGES; stage++)
+        for (u32 i = 0; i < GFX_SAMP_COUNT; i++) {
+            if (found.samp[stage][i] == expected.samp[stage][i])
+                continue;
+            const StateName* state = effect_state_name(SAMPLER_STATES, std::size(SAMPLER_STATES), i);
+            effect_value_text(state, found.samp[stage][i], is, sizeof is);
+            effect_value_text(state, expected.samp[stage][i], was, sizeof was);
+            snprintf(text, capacity, "sampler %u %s is %s, not %s", stage, state ? state->name : "?", is, was);
+            return true;
+        }
+    return false;
 }

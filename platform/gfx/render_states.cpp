@@ -32,6 +32,28 @@ u32 GFX_GetSamplerState(u32 stage, GfxSamplerState state) {
     return gfx_device && stage < GFX_MAX_STAGES && state < GFX_SAMP_COUNT ? gfx_device->samp[stage][state] : 0;
 }
 
+void GFX_GetDeviceStates(GfxDeviceStates* states) {
+    if (!states)
+        return;
+    *states = GfxDeviceStates{};
+    if (!gfx_device)
+        return;
+    std::memcpy(states->rs, gfx_device->rs, sizeof(states->rs));
+    std::memcpy(states->samp, gfx_device->samp, sizeof(states->samp));
+    std::memcpy(states->tss, gfx_device->tss, sizeof(states->tss));
+}
+
+void GFX_SetDeviceStates(const GfxDeviceStates& states) {
+    for (u32 i = 0; i < GFX_RS_COUNT; i++)
+        GFX_SetRenderState((GfxRenderState)i, states.rs[i]);
+    for (u32 stage = 0; stage < GFX_MAX_STAGES; stage++) {
+        for (u32 i = 0; i < GFX_SAMP_COUNT; i++)
+            GFX_SetSamplerState(stage, (GfxSamplerState)i, states.samp[stage][i]);
+        for (u32 i = 0; i < GFX_TSS_COUNT; i++)
+            GFX_SetTextureStageState(stage, (GfxTextureStageState)i, states.tss[stage][i]);
+    }
+}
+
 void gfx_SaveStates(GfxStateBlock* block, bool samplers) {
     if (!gfx_device)
         return;

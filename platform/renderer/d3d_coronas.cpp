@@ -13,6 +13,7 @@
 #include "platform/renderer/d3d_renderer.h"
 
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 bool CD3DRenderer::CreateCoronaQuery(CMapObject* object)
@@ -101,7 +102,7 @@ void CD3DRenderer::RenderCoronas()
             uint32_t pixels = 0;
             bool limited = false;
             while (GFX_GetQueryData(corona->query, &pixels, true) != GFX_OK) {
-                if (++m_counters.queryPolls > RENDERER_QUERY_POLL_LIMIT) {
+                if (++m_counters.queryPolls > m_queryPollLimit) {
                     limited = true;
                     break;
                 }
@@ -109,8 +110,10 @@ void CD3DRenderer::RenderCoronas()
                 std::this_thread::yield();
             }
             // Past the frame's limit the corona keeps its flag and waits.
-            if (limited)
+            if (limited) {
+                m_counters.unanswered++;
                 continue;
+            }
             corona->visible = pixels != 0;
         }
         if (corona->colour >> 24)
@@ -119,6 +122,15 @@ void CD3DRenderer::RenderCoronas()
     if (drawn.empty())
         return;
 
+    // What the sprites change of the point states and of stage 0 is put
+    // back as it was: every later draw, the 2D ones too, relies on it.
+    const GfxRenderState pointStates[] = {GFX_RS_POINTSCALE_A, GFX_RS_POINTSCALE_B, GFX_RS_POINTSCALE_C,
+                                          GFX_RS_POINTSIZE, GFX_RS_POINTSIZE_MIN};
+    uint32_t savedPoints[std::size(pointStates)];
+    for (size_t i = 0; i < std::size(pointStates); i++)
+        savedPoints[i] = GFX_GetRenderState(pointStates[i]);
+    const uint32_t colourOp = GFX_GetTextureStageState(0, GFX_TSS_COLOROP);
+    const uint32_t alphaOp = GFX_GetTextureStageState(0, GFX_TSS_ALPHAOP);
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 0);
     GFX_SetRenderState(GFX_RS_ZENABLE, 0);
     GFX_SetRenderState(GFX_RS_POINTSPRITEENABLE, 1);
@@ -139,8 +151,10 @@ void CD3DRenderer::RenderCoronas()
                                  float(corona->position.z) / 65536.0f, corona->colour, 0, 0};
         GFX_DrawPrimitiveUP(GFX_PT_POINTLIST, 1, &point, sizeof(point));
     }
-    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
-    GFX_SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLOROP, colourOp);
+    GFX_SetTextureStageState(0, GFX_TSS_ALPHAOP, alphaOp);
+    for (size_t i = 0; i < std::size(pointStates); i++)
+        GFX_SetRenderState(pointStates[i], savedPoints[i]);
     GFX_SetRenderState(GFX_RS_POINTSPRITEENABLE, 0);
     GFX_SetRenderState(GFX_RS_POINTSCALEENABLE, 0);
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 1);

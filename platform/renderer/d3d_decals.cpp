@@ -107,6 +107,7 @@ void CD3DRenderer::DrawFaceDecals(uint32_t face)
     GFX_SetRenderState(GFX_RS_CULLMODE, GFX_CULL_CCW);
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 1);
     GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
     GFX_SetTexture(1, stage1);
     if (stage1)
         GFX_Release(stage1);

@@ -203,6 +203,22 @@ void CD3DRenderer::RenderLightMapPass(const char* technique)
                 [this](uint32_t face) { DrawFace(face, "CD3DRenderer::RenderFaceLean"); });
 }
 
+// Each opaque face once: the lean call's lightmap faces, then the late
+// lightmap faces and every lit face. The technique's passes blend as they
+// say over what the faces' own passes drew.
+void CD3DRenderer::RenderPowerupMapPass(bool lean)
+{
+    const char* technique = renderer_GetFrameView().view.mapTechnique;
+    if (!technique || !technique[0])
+        return;
+    const FrameLists& lists = renderer_GetFrameLists();
+    auto all = [](uint32_t) { return true; };
+    auto draw = [this](uint32_t face) { RenderFace(face, false); };
+    RunFacePass(technique, lists.lightmapFaces, {&lists.lightmapTagGroups}, all, all, draw);
+    if (!lean)
+        RunFacePass(technique, lists.litFaces, {&lists.litTagGroups, &lists.gradientFogTagGroups}, all, all, draw);
+}
+
 void CD3DRenderer::RenderWaterPass()
 {
     const FrameLists& lists = renderer_GetFrameLists();

@@ -134,13 +134,16 @@ void CD3DRenderer::RenderFrame()
     // What the mesh draws read of this frame: the infrared view, and the
     // "fixzfighting" objects counted from the first again.
     m_meshDraw.infrared = frame.infrared;
+    m_meshDraw.thingTechnique = frame.view.thingTechnique;
     m_meshDraw.zFighting = 0;
     m_counters.triangles = m_counters.queriesIssued = m_counters.lateNodes = m_counters.lateObjects = 0;
     m_counters.queryPolls = 0;
+    m_counters.unanswered = 0;
     m_counters.primitives = 0;
 
     GFX_SetTexture(1, nullptr);
     RenderSkyBox();
+    CheckStates("sky box");
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
 
     const auto start = std::chrono::steady_clock::now();
@@ -151,12 +154,14 @@ void CD3DRenderer::RenderFrame()
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(true);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    CheckStates("opaque faces");
     lists.earlyLightmapFaces.swap(lists.lightmapFaces);
     lists.lightmapFaces.clear();
     lists.lightmapTagGroups.clear();
 
     if (vid_occlusiontest.GetValue() && !m_deviceLost)
         RunQueries();
+    CheckStates("occlusion queries");
     lists.queryNodes.clear();
     lists.pendingMeshQueries.clear();
     lists.pendingShadowQueries.clear();
@@ -164,8 +169,10 @@ void CD3DRenderer::RenderFrame()
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(false);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    CheckStates("lit faces");
     if (vid_directionalshadows.GetValue())
         RenderDirectionalShadowPass(frame.viewBox);
+    CheckStates("directional shadows");
     for (std::vector<uint32_t>* list :
          {&lists.lightmapFaces, &lists.earlyLightmapFaces, &lists.lightmapTagGroups, &lists.litFaces,
           &lists.litTagGroups, &lists.gradientFogTagGroups, &lists.fogFaces, &lists.blobShadowFaces,
@@ -178,9 +185,11 @@ void CD3DRenderer::RenderFrame()
 
     if (!lists.coronas.empty() && !m_deviceLost)
         RenderCoronaQueries();
+    CheckStates("corona queries");
 
     GFX_SetTexture(1, nullptr);
     RenderSkyPortals();
+    CheckStates("sky portals");
     lists.skyPortalFaces.clear();
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
 
@@ -203,15 +212,18 @@ void CD3DRenderer::RenderFrame()
             RenderTranslucentPass(frame.eye);
         lists.alpha.clear();
     }
+    CheckStates("translucent items");
     GFX_SetTexture(1, nullptr);
     if (!lists.coronas.empty()) {
         RenderCoronas();
         lists.coronas.clear();
     }
+    CheckStates("coronas");
     if (!lists.bloomFaces.empty() || !lists.glowTextureFaces.empty() || !lists.glowTagGroups.empty() ||
         !lists.glowMeshObjects.empty() || !lists.lasers.empty()) {
         if (vid_bloom.GetValue())
             RenderSceneBloom();
+        CheckStates("bloom");
         lists.bloomFaces.clear();
         lists.glowTextureFaces.clear();
         lists.glowTagGroups.clear();
@@ -228,6 +240,7 @@ void CD3DRenderer::RenderFrame()
 
     if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer && hooks.renderWeapon)
         hooks.renderWeapon();
+    CheckStates("weapon");
     m_meshDraw.weaponParticles.clear();
 
     GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
@@ -243,6 +256,7 @@ void CD3DRenderer::RenderFrame()
     }
     RenderFinalPass(frame.view);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    CheckStates("final pass");
 }
 
 float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)

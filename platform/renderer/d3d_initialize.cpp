@@ -128,6 +128,31 @@ void CD3DRenderer::SetDefaultRenderStates()
     SetTextureFiltering();
 }
 
+void CD3DRenderer::SetStatesCheck(bool on)
+{
+    m_checkStates = on;
+    m_statesLeft.clear();
+    if (on)
+        GFX_SetDeviceStates(m_defaultStates);
+}
+
+void CD3DRenderer::CheckStates(const char* step)
+{
+    if (!m_checkStates)
+        return;
+    GfxDeviceStates states;
+    GFX_GetDeviceStates(&states);
+    char difference[160];
+    if (!GFX_DescribeStateDifference(states, m_defaultStates, difference, sizeof(difference)))
+        return;
+    // Each finding once; the defaults back, so that the next step is judged
+    // on what it does itself.
+    const std::string finding = std::string(step) + ": " + difference;
+    if (m_statesLeft.find(finding) == std::string::npos)
+        m_statesLeft += (m_statesLeft.empty() ? "" : "\n") + finding;
+    GFX_SetDeviceStates(m_defaultStates);
+}
+
 // Creates one render target texture; fatal with the message when it fails.
 static GfxTexture* renderer_CreateTarget(uint32_t width, uint32_t height, GfxFormat format, const char* function,
                                          const char* message)

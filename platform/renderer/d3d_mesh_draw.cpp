@@ -138,6 +138,15 @@ static GfxVector4 renderer_ThingTint(const CMeshMapObject* object)
     return {1, 1, 1, 1};
 }
 
+bool CD3DRenderer::SetPowerupTechnique(const char* name, bool skinned)
+{
+    if (!name || !name[0] || !m_effect)
+        return false;
+    if (skinned && GFX_EffectSetTechnique(m_effect, (std::string(name) + "_Skinned").c_str()))
+        return true;
+    return GFX_EffectSetTechnique(m_effect, name);
+}
+
 void CD3DRenderer::RenderMeshMapObject(CMapObject* object)
 {
     CMeshMapObject* thing = MESHMAPOBJECT_Get(object);
@@ -179,7 +188,10 @@ void CD3DRenderer::RenderMeshMapObject(CMapObject* object)
         if (const CMeshMapObject* source = MESHMAPOBJECT_Get(thing->parent))
             overrides = source;
 
-    if (thing->frameCopy && GFX_EffectSetTechnique(m_effect, technique)) {
+    // A power-up's look, while it runs, stands in for the thing's own.
+    const bool powerup = !m_meshDraw.infrared && thing->frameCopy &&
+                         SetPowerupTechnique(m_meshDraw.thingTechnique, thing->mesh && thing->mesh->skinned);
+    if (thing->frameCopy && (powerup || GFX_EffectSetTechnique(m_effect, technique))) {
         if (thing->animationAdvanced)
             thing->UpdateAnimation();
         const bool translucent = thing->alpha != 255;

@@ -32,6 +32,7 @@ void CD3DRenderer::RenderParticle(CParticleObject* particle)
 
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 1);
     GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
     GFX_SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
     GFX_SetTransform(GFX_TS_VIEW, &view);
 }

@@ -14,9 +14,11 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/texture.h"
+#include "platform/renderer/d3d_lights.h"
 
 #include <initializer_list>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct Box;
@@ -58,6 +60,7 @@ struct RendererCounters {
     uint32_t triangles;      // of the map faces drawn this frame
     uint32_t lateNodes;      // octree nodes seen again by their query this frame
     uint32_t lateObjects;    // objects and shadows seen again by their query this frame
+    uint32_t unanswered;     // node and corona queries past the frame's waits (objects' never wait)
     uint32_t visibleSetMicroseconds; // the visible-set build's time this frame
 };
 
@@ -84,6 +87,8 @@ struct MeshDrawState {
     // objects drawn so far (each draws a little nearer than the one before).
     bool infrared = false;
     uint32_t zFighting = 0;
+    // The showing power-up's technique for map objects, or null.
+    const char* thingTechnique = nullptr;
 };
 
 class CD3DRenderer : public CRenderer {
@@ -202,6 +207,19 @@ public:
     float GetAspectRatio() const { return m_aspectRatio; }
     const GfxRect* GetLetterboxBars() const { return m_letterbox; }
     RendererCounters& GetCounters() { return m_counters; }
+    // The states check: while on, the frame compares the device's render,
+    // sampler and texture-stage states after each of its drawing steps with
+    // the defaults every step starts from, and notes each step that left
+    // one changed, with the state ("coronas: stage 0 AlphaOp is ..."), one
+    // line each; the defaults are then set again. A caller drawing 2D
+    // modules checks after each of them the same way.
+    void SetStatesCheck(bool on);
+    void CheckStates(const char* step);
+    const std::string& GetStatesLeft() const { return m_statesLeft; }
+    // The frame's limit of unanswered query polls (RENDERER_QUERY_POLL_LIMIT).
+    // A test that samples one frame raises it: a busy machine's rasteriser
+    // may answer later than the game's budget waits.
+    void SetQueryPollLimit(uint32_t limit) { m_queryPollLimit = limit; }
     const RenderTargetTexture& GetCompositeTexture() const { return m_composite; }
     GfxMultiSample GetMultiSample() const { return m_multiSample; }
     GfxSurface* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
@@ -228,6 +246,8 @@ private:
                      std::initializer_list<const std::vector<uint32_t>*> groupLists, StaticFace staticFace,
                      GroupFace groupFace, Draw draw);
     void RenderLightMapPass(const char* technique);
+    // The showing power-up's map technique over the opaque faces just drawn.
+    void RenderPowerupMapPass(bool lean);
     void RenderWaterPass();
     void RenderScrollPass();
     void RenderBlurPass();
@@ -266,6 +286,10 @@ private:
     void CaptureInto(RenderTargetTexture& target, GfxTexture* source, const char* technique);
 
     // Meshes.
+    // Makes a power-up's technique the effect's current one: for a skinned
+    // mesh its "_Skinned" variant when the effect has one. False (nothing
+    // changed) without a name or when the effect has neither.
+    bool SetPowerupTechnique(const char* name, bool skinned);
     bool LinkBones(MeshFrame* root, MeshFrame* frame);
     void GrowBoneMatrices(uint32_t count);
     // The palette of one bone combination into the effect, committed.
@@ -340,6 +364,12 @@ private:
     GfxVertexDeclaration* m_mapDeclaration = nullptr;
 
     RendererCounters m_counters{};
+    // The defaults of the device's states (SetDefaultRenderStates and the
+    // texture filtering settings), and the states check's findings.
+    GfxDeviceStates m_defaultStates{};
+    bool m_checkStates = false;
+    uint32_t m_queryPollLimit = RENDERER_QUERY_POLL_LIMIT;
+    std::string m_statesLeft;
     bool m_deviceLost = false;
     bool m_compositeOpen = false; // between the frame's start and its end
     std::vector<PendingScreenShot> m_pendingScreenShots;

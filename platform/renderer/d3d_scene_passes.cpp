@@ -42,6 +42,7 @@ void CD3DRenderer::RenderFaceLean(bool lean)
 
     if (lean) {
         RenderLightMapPass("Face_LightMap_NoLight");
+        RenderPowerupMapPass(true);
         GFX_SetTransform(GFX_TS_WORLD, &m_world);
         for (uint32_t face : lists.skyPortalFaces)
             DrawFace(face, "CD3DRenderer::RenderFaceLean");
@@ -59,6 +60,7 @@ void CD3DRenderer::RenderFaceLean(bool lean)
     RenderGradientFogPass();
     RenderShadowBlurbPass();
     RenderFogPass();
+    RenderPowerupMapPass(false);
 
     GFX_SetTexture(1, m_shadingTexture);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);

@@ -177,7 +177,8 @@ static void renderer_ReadOptions(va_list list, ScreenDrawOptions& out, bool text
 }
 
 // Stage 0 modulates the texture with the vertex colour for a 2D draw (the
-// mip filter off when asked), and selects the texture again afterwards.
+// mip filter off when asked), and selects the texture again afterwards,
+// the second argument back at the current colour.
 static void renderer_BeginScreenStage(const ScreenDrawOptions& options)
 {
     if (options.noMipFilter)
@@ -191,6 +192,7 @@ static void renderer_EndScreenStage(const ScreenDrawOptions& options)
 {
     GFX_SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
     GFX_SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_TEXTURE);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
     if (options.noMipFilter && vid_mipmapping.GetValue())
         GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_LINEAR);
 }

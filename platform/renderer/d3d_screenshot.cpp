@@ -18,19 +18,20 @@
 #include <cstring>
 #include <unistd.h>
 
-// The image type by the exact value of vid_screenshottype; anything else is
-// a png, with a message.
+// The image type vid_screenshottype names, in any case as the screenshot
+// command's file name takes it (".JPG" writes JPEG data under a .JPG name);
+// anything else is a png, with a message.
 static GfxImageFileFormat renderer_ScreenshotType()
 {
     char type[CVAR_VALUE_SIZE];
     vid_screenshottype.GetValueString(type);
-    if (strcmp(type, ".png") == 0)
+    if (TEXT_EqualNoCase(type, ".png"))
         return GFX_IFF_PNG;
-    if (strcmp(type, ".bmp") == 0)
+    if (TEXT_EqualNoCase(type, ".bmp"))
         return GFX_IFF_BMP;
-    if (strcmp(type, ".jpg") == 0)
+    if (TEXT_EqualNoCase(type, ".jpg"))
         return GFX_IFF_JPG;
-    if (strcmp(type, ".tga") == 0)
+    if (TEXT_EqualNoCase(type, ".tga"))
         return GFX_IFF_TGA;
     CONSOLE_Printf(2, "Unknown screen shot type, %s! Saving as .png.", type);
     return GFX_IFF_PNG;

@@ -87,6 +87,8 @@ void CD3DRenderer::SetTextureFiltering()
         GFX_SetSamplerState(0, GFX_SAMP_MAXANISOTROPY, anisotropy > 31 ? 0x80000000u : 1u << (anisotropy - 1));
     }
     GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, vid_mipmapping.GetValue() ? GFX_FILTER_LINEAR : GFX_FILTER_NONE);
+    // What every drawing step starts from and leaves.
+    GFX_GetDeviceStates(&m_defaultStates);
 }
 
 int32_t CD3DRenderer::GetMaxAnisotropy(uint32_t adapter)

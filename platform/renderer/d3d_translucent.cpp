@@ -142,6 +142,7 @@ void CD3DRenderer::RenderTranslucentPass(const float eye[3])
             GFX_SetTexture(1, nullptr);
             GFX_SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
             RenderParticle(item.particle);
+            CheckStates("particles");
         }
     }
 }

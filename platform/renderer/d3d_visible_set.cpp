@@ -255,7 +255,6 @@ void CD3DRenderer::GatherNodeObjects(OctreeNode* node, bool forceVisible)
 
 // An answer of fewer pixels hides what the query stands for.
 constexpr uint32_t renderer_VISIBLE_PIXELS = 32;
-constexpr uint32_t renderer_NODE_POLL_LIMIT = 49999;
 constexpr int renderer_OBJECT_ROUNDS = 10000;
 
 void CD3DRenderer::ResolveNodeQuery(OctreeNode* node, const float eye[3], const Box& viewBox)
@@ -265,8 +264,10 @@ void CD3DRenderer::ResolveNodeQuery(OctreeNode* node, const float eye[3], const 
         bool answered = false;
         while (!answered) {
             answered = GFX_GetQueryData(node->occlusionQuery, &pixels, true) == GFX_OK;
-            if (!answered && ++m_counters.queryPolls > renderer_NODE_POLL_LIMIT)
+            if (!answered && ++m_counters.queryPolls > m_queryPollLimit) {
+                m_counters.unanswered++;
                 break;
+            }
             // A software rasteriser answers on threads of this process:
             // give them the processor while waiting.
             if (!answered)

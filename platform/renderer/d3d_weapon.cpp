@@ -4,6 +4,7 @@
 // its muzzle particles and the bloom of its bloom-mapped materials; and one
 // particle as a camera-facing quad.
 #include "platform/renderer/d3d_mesh.h"
+#include "platform/renderer/d3d_map_data.h"
 #include "platform/renderer/d3d_renderer.h"
 
 #include "core/cvars.h"
@@ -205,7 +206,8 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
     // 6. The weapon, from the draw pass on.
     GFX_SetTransform(GFX_TS_PROJECTION, &projection);
     GFX_SetTexture(1, m_shadingTexture);
-    if (GFX_EffectSetTechnique(m_effect, skinned ? "Weapon_CelShaded_Skinned" : "Weapon_CelShaded"))
+    if (SetPowerupTechnique(renderer_GetFrameView().view.weaponTechnique, skinned) ||
+        GFX_EffectSetTechnique(m_effect, skinned ? "Weapon_CelShaded_Skinned" : "Weapon_CelShaded"))
         renderer_EachPass(m_effect, 1, [&] {
             RenderFrameHierarchy(weapon->frameCopy, replaced, replacements, false, MESHDRAW_PLAIN);
         });

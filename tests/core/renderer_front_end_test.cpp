@@ -158,6 +158,40 @@ TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
     std::filesystem::current_path(before);
 }
 
+TEST_F(RendererFrontEnd, AScreenshotFolderThatCannotBeMadeIsSaidAndTheDefaultOneTakesTheShot)
+{
+    MountedGame game({});
+    const std::filesystem::path before = std::filesystem::current_path();
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    const std::filesystem::path user = FILE_GetUserDirectory();
+    // A file where the folder's parent would be; the process elsewhere.
+    std::ofstream(user / "blocked") << "x";
+    const std::filesystem::path elsewhere = user / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::current_path(elsewhere);
+    vid_screenshotdirectory.SetValueString("blocked/shots");
+    RENDERER_SetScreenshotCounter(0);
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    EXPECT_EQ(TEST_ConsoleLine(), "Failed to open screen shot folder: blocked/shots!");
+    ASSERT_EQ(renderer->screenShots.size(), 1u);
+    EXPECT_EQ(std::filesystem::current_path(), user / "screenshots");
+
+    // Nor the default: nothing is written, anywhere.
+    std::filesystem::current_path(elsewhere);
+    std::filesystem::remove_all(user / "screenshots");
+    std::ofstream(user / "screenshots") << "x";
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    EXPECT_EQ(TEST_ConsoleLine(), "Failed to open screen shot folder: screenshots!");
+    EXPECT_EQ(renderer->screenShots.size(), 1u);
+    COMMAND_QueueCommands("vid_writelightmap");
+    COMMAND_Tick();
+    EXPECT_EQ(TEST_ConsoleLine(), "Failed to open screen shot folder: screenshots!");
+    vid_screenshotdirectory.SetValueString("");
+    std::filesystem::current_path(before);
+}
+
 TEST_F(RendererFrontEnd, FittedAndZoomedScreenImages)
 {
     CFakeRenderer* renderer = TEST_InstallFakeRenderer();

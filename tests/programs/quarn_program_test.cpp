@@ -490,6 +490,18 @@ private:
     std::string m_display;
 };
 
+// Whether a signal sent to a process still waits to be delivered to it.
+bool SignalPending(pid_t pid, int number)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ull << (number - 1);
+    for (std::string line; std::getline(status, line);)
+        if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+            (std::stoull(line.substr(7), nullptr, 16) & bit))
+            return true;
+    return false;
+}
+
 // Starts the game on its own X server and, once it is starting up (its
 // first progress line) or running (its first frame is drawn and saved),
 // stops it with the action given.
@@ -538,7 +550,10 @@ TEST(QuarnProgram, SecondSignalEndsAGameHeldUpByItsDisplay)
         const GameRun run = PlayOnXServer(game, server, running, [&](pid_t pid) {
             kill(server.Pid(), SIGSTOP);
             kill(pid, SIGTERM);
-            usleep(500 * 1000);
+            // The second only once the first has reached the game: two
+            // waiting at once would be one.
+            for (int waited = 0; waited < 60000 && SignalPending(pid, SIGTERM); ++waited)
+                usleep(1000);
             kill(pid, SIGTERM);
         });
         EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "running " << running << "\n" << run.err;

@@ -603,6 +603,49 @@ technique Weapon_CelShaded_Skinned {
     pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_CelShaded_Skinned; CullMode = CCW; }
 }
 
+// ---------------------------------------------------------------- techniques: the power-ups' looks
+
+// "Overdrive": a red glow added over the map faces' own light, and things
+// and the held weapon burning orange, cel-lit as ever.
+fragmentshader FS_Map_Overdrive {
+    in vec2 vUv;
+    out vec4 color;
+    void main() {
+        float grey = dot(texture(baseMap, vUv).rgb, vec3(0.3, 0.59, 0.11));
+        color = vec4(vec3(0.45, 0.06, 0.0) * (0.4 + grey), 1.0);
+    }
+}
+fragmentshader FS_Thing_Overdrive {
+    in vec2 vUv; in vec3 vNormal;
+    out vec4 color;
+    void main() {
+        vec3 burnt = mix(texture(baseMap, vUv).rgb, vec3(1.0, 0.45, 0.1), 0.65);
+        color = vec4(burnt * CelLight(vNormal), g_fFaceAlpha);
+    }
+}
+technique Map_Overdrive {
+    pass {
+        VertexShader = VS_Face; FragmentShader = FS_Map_Overdrive;
+        AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; ZWriteEnable = false; ZFunc = LessEqual;
+    }
+}
+technique Thing_Overdrive {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_Overdrive; CullMode = CCW; }
+}
+technique Thing_Overdrive_Skinned {
+    pass Outline { VertexShader = VS_ThingSkinnedOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_Overdrive; CullMode = CCW; }
+}
+technique Weapon_Overdrive {
+    pass Outline { VertexShader = VS_ThingOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_Thing; FragmentShader = FS_Thing_Overdrive; CullMode = CCW; }
+}
+technique Weapon_Overdrive_Skinned {
+    pass Outline { VertexShader = VS_ThingSkinnedOutline; FragmentShader = FS_Thing_Outline; CullMode = CW; }
+    pass Draw { VertexShader = VS_ThingSkinned; FragmentShader = FS_Thing_Overdrive; CullMode = CCW; }
+}
+
 // ---------------------------------------------------------------- techniques: full-screen passes
 
 technique Weapon_EdgeDetection {

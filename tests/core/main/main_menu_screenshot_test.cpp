@@ -5,13 +5,17 @@
 #include "core/controls.h"
 #include "core/cvars.h"
 #include "core/input.h"
+#include "core/console.h"
+#include "core/main/console_draw.h"
 #include "core/main/main.h"
+#include "core/renderer.h"
 #include "frontend/story/credits.h"
 #include "frontend/story/title.h"
 #include "frontend/menus/menu_classes.h"
 #include "frontend/menus/menu_items.h"
 #include "frontend/menus/menus.h"
 #include "platform/main_window.h"
+#include "platform/renderer/d3d_renderer.h"
 #include "platform/services/services.h"
 #include "tests/support/test_support.h"
 
@@ -212,4 +216,30 @@ TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
     Passes(30);
     EXPECT_FALSE(CREDITS_IsActive());
     EXPECT_EQ(TopMenu(), "Main menu");
+
+    // The console opened over the main menu, and a frame drawn module by
+    // module as the game draws it: each leaves the device's render, sampler
+    // and texture-stage states as it found them.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = '`';
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    Passes(40);
+    ASSERT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPEN));
+    CD3DRenderer* renderer = dynamic_cast<CD3DRenderer*>(RENDERER_GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetStatesCheck(true);
+    RENDERER_SetGameFrameBrightness();
+    const struct {
+        const char* name;
+        void (*draw)();
+    } modules[] = {{"title", TITLE_Draw}, {"menus", MENU_Draw}, {"console", CONSOLE_Draw}};
+    for (const auto& module : modules) {
+        module.draw();
+        renderer->CheckStates(module.name);
+    }
+    RENDERER_EndRendering();
+    renderer->CheckStates("end of frame");
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
 }

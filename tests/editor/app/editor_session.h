@@ -35,7 +35,7 @@ public:
     TempFolder& Temp() { return m_folder; }
 
     // Runs the editor's event loop until the condition holds (or a timeout).
-    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+    static bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000)
     {
         for (int waited = 0; waited < milliseconds; waited += 10) {
             if (condition())

@@ -511,4 +511,39 @@ TEST_F(GfxRender, AHostsContextAndFramebufferServeAsTheBackBuffer) {
     ASSERT_TRUE(TEST_EnsureDevice());
 }
 
+TEST_F(GfxRender, AStateLeftChangedIsNamedWithBothValues) {
+    GFX_SetRenderStateFloat(GFX_RS_POINTSIZE_MIN, 1.0f);
+    GFX_SetRenderState(GFX_RS_ZENABLE, 1);
+    GFX_SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
+    GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_CURRENT);
+    GFX_SetSamplerState(1, GFX_SAMP_MINFILTER, GFX_FILTER_POINT);
+    GfxDeviceStates defaults;
+    GFX_GetDeviceStates(&defaults);
+    char text[160];
+    EXPECT_FALSE(GFX_DescribeStateDifference(defaults, defaults, text, sizeof text));
+    struct Case {
+        void (*change)();
+        const char* named;
+    } cases[] = {
+        {[] { GFX_SetRenderStateFloat(GFX_RS_POINTSIZE_MIN, 0.0f); }, "render state PointSize_Min is 0, not 1"},
+        {[] { GFX_SetRenderState(GFX_RS_ZENABLE, 0); }, "render state ZEnable is false, not true"},
+        {[] { GFX_SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE); },
+         "stage 0 AlphaOp is Modulate, not SelectArg1"},
+        {[] { GFX_SetTextureStageState(0, GFX_TSS_COLORARG2, GFX_TA_DIFFUSE); },
+         "stage 0 ColorArg2 is Diffuse, not Current"},
+        {[] { GFX_SetSamplerState(1, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR); }, "sampler 1 MinFilter is Linear, not Point"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        GfxDeviceStates changed;
+        GFX_GetDeviceStates(&changed);
+        ASSERT_TRUE(GFX_DescribeStateDifference(changed, defaults, text, sizeof text)) << c.named;
+        EXPECT_STREQ(text, c.named);
+        // Setting them all back leaves nothing to name.
+        GFX_SetDeviceStates(defaults);
+        GFX_GetDeviceStates(&changed);
+        EXPECT_FALSE(GFX_DescribeStateDifference(changed, defaults, text, sizeof text)) << text;
+    }
+}
+
 } // namespace

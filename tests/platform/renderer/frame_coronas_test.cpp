@@ -116,6 +116,7 @@ public:
 
 TEST_F(FrameCoronas, PastTheFramesLimitOfWaitsACoronaKeepsItsFlagAndIsNotDrawn)
 {
+    renderer->SetQueryPollLimit(RENDERER_QUERY_POLL_LIMIT);
     // Behind a wall: asked in time, it would be found hidden and still drawn.
     Build({{-300, -300, 300, 300, 40, 0xFF808080}, FAR, BEHIND}, 0xFF);
     PlacedCorona placed(0, 0, 100, 0xFFFFFFFFu);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -366,32 +367,49 @@ TEST_F(RendererDevice, ScreenshotsAreTheFrameDrawnInTheChosenType)
     TempFolder folder;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    vid_screenshottype.SetValueString(".PNG");
     RENDERER_SetGameFrameBrightness();
     RENDERER_DrawQuad(nullptr, 10, 10, RENDER_SIZE, 20.0, 20.0, RENDER_COLOR, 0.0, 0.0, 1.0, RENDER_END);
-    renderer->ScreenShot("shot.png");
-    // Unknown types (the check ignores no case) are written as png, with a
-    // message.
-    EXPECT_EQ(LogLine(0), "Unknown screen shot type, .PNG! Saving as .png.");
-    vid_screenshottype.SetValueString(".bmp");
-    renderer->ScreenShot("shot.bmp");
+    // The type as the setting names it, in any case; an unknown one is
+    // written as png, with a message.
+    const struct {
+        const char* type;
+        const char* name;
+        GfxImageFileFormat written;
+    } shots[] = {{".PNG", "shot.PNG", GFX_IFF_PNG},
+                 {".JPG", "shot.JPG", GFX_IFF_JPG},
+                 {".Bmp", "shot.Bmp", GFX_IFF_BMP},
+                 {".tga", "shot.tga", GFX_IFF_TGA},
+                 {".gif", "shot.png", GFX_IFF_PNG}};
+    for (const auto& shot : shots) {
+        vid_screenshottype.SetValueString(shot.type);
+        CONSOLE_Printf(0, "marker");
+        renderer->ScreenShot(shot.name);
+        EXPECT_EQ(LogLine(0), strcmp(shot.type, ".gif") == 0 ? "Unknown screen shot type, .gif! Saving as .png."
+                                                             : "marker")
+            << shot.type;
+    }
     RENDERER_EndRendering();
     vid_screenshottype.SetValueString(".png");
-    EXPECT_EQ(LogLine(0), "Wrote screen shot " + (folder.Path() / "shot.bmp").string() + ".");
+    EXPECT_EQ(LogLine(0), "Wrote screen shot " + (folder.Path() / "shot.png").string() + ".");
 
-    for (const char* name : {"shot.png", "shot.bmp"}) {
-        const std::string file = TEST_ReadFile(folder.Path() / name);
+    for (const auto& shot : shots) {
+        const std::string file = TEST_ReadFile(folder.Path() / shot.name);
         GfxImageInfo info{};
-        ASSERT_EQ(GFX_GetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), GFX_OK) << name;
-        EXPECT_EQ(info.fileType, std::string(name).find(".bmp") != std::string::npos ? GFX_IFF_BMP : GFX_IFF_PNG);
+        ASSERT_EQ(GFX_GetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), GFX_OK) << shot.name;
+        EXPECT_EQ(info.fileType, shot.written) << shot.name;
         uint32_t shotWidth, shotHeight;
         const std::vector<uint32_t> pixels = TEST_DecodeImage(file, shotWidth, shotHeight);
         EXPECT_EQ(shotWidth, RENDERER_GetDisplayWidth());
         EXPECT_EQ(shotHeight, RENDERER_GetDisplayHeight());
         ASSERT_FALSE(pixels.empty());
-        EXPECT_EQ(pixels[size_t(15) * shotWidth + 15] | 0xFF000000u, 0xFF0000FFu) << name;
-        // The frame starts from the composite's clear colour.
-        EXPECT_EQ(pixels[size_t(100) * shotWidth + 100] | 0xFF000000u, 0xFF140000u) << name;
+        // JPEG's loss aside, the quad's blue and, round it, the composite's
+        // clear colour the frame starts from.
+        const int tolerance = shot.written == GFX_IFF_JPG ? 8 : 0;
+        for (const auto& [x, colour] : {std::pair<size_t, uint32_t>{15, 0x0000FFu}, {100, 0x140000u}})
+            for (int channel = 0; channel < 24; channel += 8)
+                EXPECT_NEAR(int((pixels[x * shotWidth + x] >> channel) & 0xFF), int((colour >> channel) & 0xFF),
+                            tolerance)
+                    << shot.name << " at " << x;
     }
     std::filesystem::current_path(before);
 }

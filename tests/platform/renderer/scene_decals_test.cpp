@@ -44,6 +44,7 @@ TEST(RendererScene, DecalsLieOnE1L1sFloorAndWall)
     ASSERT_TRUE(game.LoadMap("E1L1"));
     ASSERT_NE(TEXTURE_FindTexture("decals.png", TEXTURE_GENERAL), nullptr);
     const uint32_t width = RENDERER_GetDisplayWidth();
+    renderer->SetStatesCheck(true);
     const std::vector<uint32_t> bare = game.Frames(2);
 
     const float ex = float(SampleGame::view.cameraPosition[0]) / 65536.0f;
@@ -79,6 +80,8 @@ TEST(RendererScene, DecalsLieOnE1L1sFloorAndWall)
     EXPECT_GE(pieces, 8u);
 
     const std::vector<uint32_t> marked2 = game.Frames(2);
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
     const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1_decals.png";
     std::filesystem::create_directories(std::filesystem::path(shot).parent_path());
     game.Save(shot.c_str());

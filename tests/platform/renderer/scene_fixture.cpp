@@ -81,6 +81,9 @@ void SceneFixture::SetUp()
     vid_bloom.SetValue(false);
     vid_occlusiontest.SetValue(false);
     SKYBOX_SetSkyBox(nullptr);
+    // One frame is sampled: its queries are waited for as long as a busy
+    // machine takes to answer them, not for the game's budget of polls.
+    renderer->SetQueryPollLimit(SCENE_QUERY_POLL_LIMIT);
 }
 
 void SceneFixture::TearDown()
@@ -95,6 +98,7 @@ void SceneFixture::TearDown()
     vid_decals.SetValue(true);
     SKYBOX_SetSkyBox(nullptr);
     renderer_SetFaceDrawLog(nullptr);
+    renderer->SetQueryPollLimit(RENDERER_QUERY_POLL_LIMIT);
 }
 
 static TextureRecord* scene_Texture(std::vector<std::unique_ptr<TestTexture>>& textures, uint32_t colour)

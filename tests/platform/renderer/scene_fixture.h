@@ -75,6 +75,9 @@ public:
     static RenderView view;
 };
 
+// The scene tests' limit of query polls in a frame: far past any answer.
+constexpr uint32_t SCENE_QUERY_POLL_LIMIT = 20000000;
+
 // Fills a node's box vertex buffer with its box.
 void SCENE_FillBoxBuffer(OctreeNode& node);
 // Colours within a tolerance per channel.

@@ -12,9 +12,11 @@
 #include "core/text.h"
 #include "game/mesh_map_object.h"
 #include "game/player.h"
+#include "game/powerup_object.h"
 #include "game/weapon_object.h"
 #include "world/mesh.h"
 #include "world/object.h"
+#include "world/object_type.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
 
@@ -27,6 +29,26 @@
 
 namespace {
 
+// The sample weapon, ready to be put in the player's hand.
+std::unique_ptr<CMeshWeaponObject> SampleWeapon(CPlayer* player)
+{
+    auto weapon = std::make_unique<CMeshWeaponObject>();
+    weapon->Initialize();
+    TEXT_Copy(weapon->meshName, "weapon.x");
+    TEXT_Copy(weapon->muzzleBone, "Muzzle");
+    TEXT_Copy(weapon->pivotBone, "Pivot");
+    weapon->owner = player;
+    for (int axis = 0; axis < 3; ++axis)
+        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
+    const float offset[3] = {4.5f, -4.0f, 3.0f};
+    std::copy(offset, offset + 3, weapon->offset);
+    weapon->PrecacheMesh();
+    weapon->LinkMesh("test", false);
+    MESH_PrecacheTextures();
+    weapon->LinkMeshInstance();
+    return weapon;
+}
+
 TEST(RendererScene, E1L1FromThePlayerStart)
 {
     CD3DRenderer* renderer = TEST_Renderer();
@@ -34,6 +56,7 @@ TEST(RendererScene, E1L1FromThePlayerStart)
         GTEST_SKIP() << "no OpenGL here";
     SampleGame game;
     ASSERT_TRUE(game.LoadMap("E1L1"));
+    renderer->SetStatesCheck(true);
     const uint32_t width = RENDERER_GetDisplayWidth(), height = RENDERER_GetDisplayHeight();
     ASSERT_EQ(width, 1024u);
     ASSERT_EQ(height, 768u);
@@ -132,6 +155,9 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     crate->flags2 &= ~MAPOBJECT2_HIDDEN;
     EXPECT_NE(at(withoutCrate, kx, ky), wood);
     EXPECT_EQ(at(withoutCrate, cx, cy), at(pixels, cx, cy));
+    // Every drawing step of those frames left the states as it found them.
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
 }
 
 TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
@@ -143,43 +169,79 @@ TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
     ASSERT_TRUE(game.LoadMap("E1L1"));
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
+    renderer->SetStatesCheck(true);
     const std::vector<uint32_t> empty = game.Frames(2);
 
     // The sample weapon in the player's hand: the frame ends with it,
     // through the player's current weapon.
-    auto weapon = std::make_unique<CMeshWeaponObject>();
-    weapon->Initialize();
-    TEXT_Copy(weapon->meshName, "weapon.x");
-    TEXT_Copy(weapon->muzzleBone, "Muzzle");
-    TEXT_Copy(weapon->pivotBone, "Pivot");
-    weapon->owner = player;
-    for (int axis = 0; axis < 3; ++axis)
-        weapon->scale[axis] = weapon->fitScale[axis] = 1.0f;
-    const float offset[3] = {4.5f, -4.0f, 3.0f};
-    std::copy(offset, offset + 3, weapon->offset);
-    weapon->PrecacheMesh();
-    weapon->LinkMesh("test", false);
-    MESH_PrecacheTextures();
-    weapon->LinkMeshInstance();
+    const std::unique_ptr<CMeshWeaponObject> weapon = SampleWeapon(player);
     ASSERT_NE(weapon->frameCopy, nullptr);
     player->SetWeapon(weapon.get());
     const std::vector<uint32_t> held = game.Frames(1);
     const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1_weapon.png";
     game.Save(shot.c_str());
+
+    // A power-up with the three looks, while it runs: the map faces glow
+    // red over their light, the crate burns orange and so does the held
+    // weapon (tests/E1L1-overdrive.png).
+    ObjectType* overdrive = OBJECTTYPE_FindType("Overdrive");
+    ASSERT_NE(overdrive, nullptr);
+    ASSERT_TRUE(POWERUP_Give(nullptr, overdrive, 1, player));
+    CPowerupObject* powerup = POWERUP_Get(player->inventory.back());
+    ASSERT_NE(powerup, nullptr);
+    const std::vector<uint32_t> looks = game.Frames(1);
+    game.Save((std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1-overdrive.png").c_str());
+    // In its last seconds, between blinks, none of it shows.
+    powerup->remainingTicks = 40;
+    const std::vector<uint32_t> blinked = game.Frames(1);
+
     player->SetWeapon(nullptr);
     const std::vector<uint32_t> putAway = game.Frames(1);
 
     // The weapon covers part of the lower right of the view, and only while
     // it is held: the frame after it is the frame before it.
     const uint32_t width = RENDERER_GetDisplayWidth(), height = RENDERER_GetDisplayHeight();
-    size_t changed = 0, changedAfter = 0;
+    auto channel = [](uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); };
+    auto isOrange = [&](uint32_t p) { return channel(p, 16) > channel(p, 0) + 80 && channel(p, 8) > 40; };
+    size_t changed = 0, changedAfter = 0, orangeBefore = 0, orange = 0;
     for (uint32_t y = height / 2; y < height; y++)
         for (uint32_t x = width / 2; x < width; x++) {
-            changed += held[y * width + x] != empty[y * width + x];
-            changedAfter += putAway[y * width + x] != empty[y * width + x];
+            const size_t i = size_t(y) * width + x;
+            changedAfter += putAway[i] != empty[i];
+            if (held[i] == empty[i])
+                continue;
+            changed++;
+            orangeBefore += isOrange(held[i]);
+            orange += isOrange(looks[i]);
         }
     EXPECT_GT(changed, size_t(width) * height / 100);
     EXPECT_EQ(changedAfter, 0u);
+    EXPECT_GT(orange, changed / 2) << orangeBefore << " of " << changed;
+    EXPECT_LT(orangeBefore, changed / 4);
+    EXPECT_EQ(blinked, held);
+
+    auto at = [&](const std::vector<uint32_t>& p, float x, float y, float z) {
+        float sx, sy;
+        game.Project(x, y, z, sx, sy);
+        return p[size_t(sy) * width + size_t(sx)];
+    };
+    // The ceiling: redder, its blue as it was.
+    const uint32_t ceiling = at(held, 0, 192, 40), glowing = at(looks, 0, 192, 40);
+    EXPECT_GT(channel(glowing, 16), channel(ceiling, 16) + 40) << std::hex << ceiling << " " << glowing;
+    EXPECT_NEAR(channel(glowing, 0), channel(ceiling, 0), 4) << std::hex << ceiling << " " << glowing;
+    // The crate: from wood to orange, more red over blue than before.
+    CMeshMapObject* crate = nullptr;
+    CObjectIterator meshes("SampleCrate");
+    for (CObject* object = meshes.Next(); object && !crate; object = meshes.Next())
+        crate = MESHMAPOBJECT_Get(object);
+    ASSERT_NE(crate, nullptr);
+    const float cx = float(crate->position.x) / 65536.0f, cz = float(crate->position.z) / 65536.0f;
+    const float cy = float(crate->position.y + crate->GetHeight() / 2) / 65536.0f;
+    const uint32_t wood = at(held, cx, cy, cz), burnt = at(looks, cx, cy, cz);
+    EXPECT_GT(channel(burnt, 16) - channel(burnt, 0), channel(wood, 16) - channel(wood, 0) + 20)
+        << std::hex << wood << " " << burnt;
+    EXPECT_EQ(renderer->GetStatesLeft(), "");
+    renderer->SetStatesCheck(false);
 }
 
 } // namespace

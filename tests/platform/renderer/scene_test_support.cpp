@@ -29,6 +29,8 @@
 #include "world/switch.h"
 #include "tests/support/script_runtimes.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -116,18 +118,23 @@ bool SampleGame::LoadMap(const char* name)
     return MAP_GetMapState() == MAPSTATE_RUNNING;
 }
 
-void SampleGame::Frame()
+bool SampleGame::Frame()
 {
     if (!m_target)
         m_target = new Target(RENDERER_GetDisplayWidth(), RENDERER_GetDisplayHeight());
     GFX_SetRenderTarget(0, m_target->target.surface);
     RENDERER_RenderFrame();
+    return TEST_Renderer()->GetCounters().unanswered == 0;
 }
 
 std::vector<uint32_t> SampleGame::Frames(int count)
 {
+    bool answered = false;
     for (int i = 0; i < count; i++)
-        Frame();
+        answered = Frame();
+    for (int extra = 0; !answered && extra < 1000; extra++)
+        answered = Frame();
+    EXPECT_TRUE(answered) << "no frame had every occlusion answer";
     return m_target->target.Pixels();
 }
 

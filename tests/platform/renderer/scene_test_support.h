@@ -21,10 +21,12 @@ public:
     // until it runs; false when it does not.
     bool LoadMap(const char* name);
     // Draws frames (start, 3D frame, end) into a target of the display's
-    // size; the last one's pixels, top row first.
+    // size, and more until one has every occlusion answer it asked for
+    // (a busy machine's rasteriser may answer past a frame's waits); that
+    // frame's pixels, top row first.
     std::vector<uint32_t> Frames(int count);
-    // One frame, nothing read back.
-    void Frame();
+    // One frame, nothing read back; true when it had every occlusion answer.
+    bool Frame();
     // Writes the last frame drawn as an image file.
     bool Save(const char* path);
     // Where a map point lands on the screen (pixels).

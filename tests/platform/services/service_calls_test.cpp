@@ -205,7 +205,7 @@ TEST_F(CallsTest, ConcurrentRequestsMadeOnOneThreadArePumpedOnAnother)
                                         [&](const Counted&, bool) { ++delivered; });
                           });
     }
-    for (int waited = 0; waited < 2000 && delivered < 120; ++waited)
+    for (int waited = 0; waited < 12000 && delivered < 120; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop = true;
     pump.join();

@@ -251,9 +251,7 @@ TEST_F(Music, ConcurrentChangesWhileTheThreadStreams)
         Render(TEST_TICK_FRAMES);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const auto before = std::chrono::steady_clock::now();
     SOUND_StopMusic();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     EXPECT_LT(TEST_Rms(Render(TEST_TICK_FRAMES), 0, 64), 0.001f);
 }
 

@@ -230,6 +230,9 @@ void EndToEnd::publishUpdateAndSubscribe()
     });
     main->Action(CMD_MAP_PROPERTIES)->trigger();
     QCOMPARE(QString(MAP_GetMapInfo()->name), QString("Entry Hall"));
+    // The window takes its shortcuts once it is active again after the
+    // dialog, which a busy display may take a while to tell.
+    QVERIFY(QTest::qWaitForWindowActive(main));
     QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!WINMAIN_IsMapModified());
 

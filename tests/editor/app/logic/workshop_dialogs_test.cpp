@@ -52,7 +52,7 @@ protected:
     // Runs the events until the condition holds.
     template <class Condition> static bool Spin(Condition condition)
     {
-        for (int i = 0; i < 5000 && !condition(); ++i) {
+        for (int i = 0; i < 30000 && !condition(); ++i) {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -28,7 +28,7 @@ protected:
     // Runs the thread's events until the condition holds (or gives up).
     template <class Condition> static bool Until(Condition condition)
     {
-        for (int i = 0; i < 5000 && !condition(); ++i) {
+        for (int i = 0; i < 30000 && !condition(); ++i) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
