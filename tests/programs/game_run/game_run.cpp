@@ -123,9 +123,12 @@ std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uin
 {
     Run("vid_screenshot");
     MAIN_RunPass();
-    char file[64];
-    snprintf(file, sizeof(file), "screenshots/Quarn_screenshot_%04d.png", m_screenshots++);
-    const fs::path shot = UserFolder() / file;
+    // The newest shot: the game numbers them on from earlier runs.
+    fs::path shot;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(UserFolder() / "screenshots", error))
+        if (shot.empty() || entry.path().filename() > shot.filename())
+            shot = entry.path();
     std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), width, height);
     if (!pixels.empty())
         fs::copy_file(shot, fs::path(QUARN_BUILD_DIR) / "tests" / name, fs::copy_options::overwrite_existing);

@@ -40,5 +40,4 @@ protected:
 
 private:
     TempFolder m_home;
-    int m_screenshots = 0;
 };
