@@ -1,7 +1,8 @@
 // The end of a map in the game's own loop: the tally left to run without a
 // key reaches its last state and waits there, the game alive, until Space
-// goes on (to E1L2's storyboard after E1L1, to the credits after E1L2); and
-// the special intermission's exit to the secret level.
+// goes on (to E1L2's storyboard after E1L1, to the credits after E1L2; the
+// waiting page is kept as build/tests/intermission_waiting.png); and the
+// special intermission's exit to the secret level.
 #include "tests/programs/game_run/game_run.h"
 
 #include "frontend/screens/intermission.h"
@@ -46,6 +47,9 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_TRUE(Waiting());
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
     EXPECT_EQ(ErrorText(), "");
+    uint32_t width, height;
+    EXPECT_FALSE(Screenshot("intermission_waiting.png", width, height).empty());
+    EXPECT_TRUE(Waiting());
 
     Press(SDL_SCANCODE_SPACE);
     EXPECT_NE(INTERMISSION_GetState(), WAITING);
