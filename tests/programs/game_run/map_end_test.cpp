@@ -71,22 +71,33 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_EQ(ErrorText(), "");
 }
 
-// The exit to the secret level names "E1L6'": only that name, in any case,
-// earns the achievement.
-TEST_F(MapEnd, TheSpecialIntermissionToE1L6PrimeEarnsTheSecretLevelAchievement)
-{
-    ASSERT_TRUE(StartMap("E1L1"));
-    const struct {
-        const char* next;
-        bool earned;
-    } cases[] = {{"E1L6", false}, {"E1L7'", false}, {"e1l6'", true}};
-    for (const auto& c : cases) {
-        INTERMISSION_StartSpecial(c.next);
-        ASSERT_EQ(INTERMISSION_GetState(), 23u) << c.next;
+// The exit to the secret level names "E1L6'", in any case, or its file:
+// only that earns the achievement. An earned achievement stays earned, so
+// each game earns it once, after the names that must not.
+class SecretLevel : public GameRun {
+protected:
+    static void Exit(const char* next, bool earned)
+    {
+        INTERMISSION_StartSpecial(next);
+        ASSERT_EQ(INTERMISSION_GetState(), 23u) << next;
         // Its fade, the leaving steps, then the map change, which finds no
         // such map in the sample data and leaves E1L1 running.
-        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == 0; }, 60, 10)) << c.next;
-        EXPECT_EQ(bool(ACHIEVEMENTS_GetAchievement(SECRET_LEVEL_ACHIEVEMENT)->achieved), c.earned) << c.next;
+        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == 0; }, 60, 10)) << next;
+        EXPECT_EQ(bool(ACHIEVEMENTS_GetAchievement(SECRET_LEVEL_ACHIEVEMENT)->achieved), earned) << next;
         ASSERT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
     }
+};
+
+TEST_F(SecretLevel, TheSpecialIntermissionToE1L6PrimeEarnsTheAchievement)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    for (const char* other : {"E1L6", "E1L7'", "E1L6'x"})
+        ASSERT_NO_FATAL_FAILURE(Exit(other, false));
+    Exit("e1l6'", true);
+}
+
+TEST_F(SecretLevel, NamedByItsFileItEarnsItToo)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    Exit("E1L6'.map", true);
 }
