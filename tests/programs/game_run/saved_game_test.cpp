@@ -58,7 +58,10 @@ TEST_F(SavedGame, AMedalCapOutsideTheTiersIsRefusedWhenTheQuicksaveLoads)
             ASSERT_TRUE(StartMap("E1L1"));
         }
         Run("save_quickload");
-        EXPECT_TRUE(PassUntil([&] { return ErrorText() == c.error; }, 20000)) << ErrorText();
+        // Refused, or (wrongly) loaded and running.
+        ASSERT_TRUE(PassUntil(
+            [&] { return ErrorText() == c.error || MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
+        EXPECT_EQ(ErrorText(), c.error);
         EXPECT_LE(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_RUVOVAZI));
         EXPECT_NE(INTERMISSION_GetKills(), 4321) << "no counter of the refused section";
         Press(SDL_SCANCODE_RETURN); // the error's OK
