@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes as the quicksave's HUD section and the
 // statistics counters' section. A section that does not read must leave the
 // HUD as it was; one that reads saves back no more than it read and ticks.
+// The counters never take a medal cap outside the tiers.
+#include "core/error.h"
 #include "core/memory_file.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/intermission.h"
@@ -37,8 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMemoryFile stats;
     stats.Write(data, int32_t(size));
     stats.Seek(0, 0);
-    INTERMISSION_LoadStats(stats);
+    // A medal cap outside the tiers is refused whole.
+    INTERMISSION_Reset();
+    const int32_t kills = INTERMISSION_GetKills();
+    try {
+        INTERMISSION_LoadStats(stats);
+    } catch (const CRecoverableError&) {
+        if (INTERMISSION_GetKills() != kills)
+            abort();
+    }
     stats.Close();
+    if (INTERMISSION_GetMedalCap() > MEDAL_RUVOVAZI)
+        abort();
     INTERMISSION_ComputeMedal(MedalInputs{INTERMISSION_GetKills(), INTERMISSION_GetNumMonsters(),
                                           INTERMISSION_GetTreasure(), INTERMISSION_GetTreasureTotal(),
                                           INTERMISSION_GetSecrets(), INTERMISSION_GetSecretTotal(), 1, 1, 0, 0});

@@ -213,13 +213,13 @@ static const StartupStep main_STARTUP_STEPS[] = {
      }},
 };
 
-// The pause test of the game state: any screen that holds the game, or the
-// main window without the focus.
+// The pause test of the game state: any screen that holds the game (the
+// achievements page among them), or the main window without the focus.
 static bool main_IsGamePaused()
 {
     const uint32_t console = CONSOLE_GetState(); // 1 open, 3 opening
     return MENU_IsMenuOpen(true) || console == 1 || console == 3 || GAMEOVER_GetState() != 0 ||
-           QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
+           ACHIEVEMENTS_IsPageOpen() || QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
 }
 
 // What the map module asks of the script runtimes, the gameplay code and

@@ -41,6 +41,7 @@ static bool main_lastGamepadActive;
 static bool (*const main_INPUT_HANDLERS[])(const InputEvent& event) = {
     [](const InputEvent& event) { return QUIT_HandleInput(event.type); },
     CONSOLE_HandleInput,
+    ACHIEVEMENTS_HandlePageInput,
     TITLE_HandleInput,
     CREDITS_HandleInput,
     STORYBOARD_HandleInput,
@@ -128,6 +129,7 @@ void MAIN_Render()
     MENU_Draw();
     GAMESCRIPT_Draw();
     SCREENFLASH_Draw();
+    ACHIEVEMENTS_DrawPage();
     CONSOLE_Draw();
     if (vid_displayfps.GetValue()) {
         char text[64];

@@ -345,9 +345,14 @@ struct MenuPlayerTotals {
     uint32_t longestChain;
 };
 
+// The player's score, the points it earned in this map and the longest
+// kill chain of the map; zeros while there is no player.
 static MenuPlayerTotals menu_GetPlayerTotals()
 {
-    return MenuPlayerTotals{0, 0, 0};
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return MenuPlayerTotals{0, 0, 0};
+    return MenuPlayerTotals{player->score, player->pointsTotal, player->levelBestChain};
 }
 
 void CStatisticsMenuItem::GetValueText(MenuItemValue& value)

@@ -149,7 +149,9 @@ uint32_t PROFILE_GetBestMedal(uint32_t map)
 
 void PROFILE_SetBestMedal(uint32_t map, uint32_t medal)
 {
-    if (map < PROFILE_NUM_MAPS)
+    // Only a medal tier is a best medal: anything else would unlock the
+    // gallery's pictures of the map.
+    if (map < PROFILE_NUM_MAPS && medal <= PROFILE_BEST_MEDAL)
         profile_data.bestMedal[map] = int32_t(medal);
 }
 
@@ -160,7 +162,7 @@ uint32_t PROFILE_GetGalleryMedal(uint32_t map)
 
 void PROFILE_SetGalleryMedal(uint32_t map, uint32_t medal)
 {
-    if (map < PROFILE_NUM_MAPS)
+    if (map < PROFILE_NUM_MAPS && medal <= PROFILE_BEST_MEDAL)
         profile_data.galleryMedal[map] = int32_t(medal);
 }
 

@@ -12,6 +12,8 @@ constexpr uint32_t PROFILE_NUM_MAPS = 30;
 constexpr uint32_t PROFILE_NO_MAP = 30;
 constexpr int32_t PROFILE_DEFAULT_TIME_ATTACK_BEST = 108000; // 30 minutes
 constexpr const char* PROFILE_FILE_NAME = "QuarnProfile.ppd";
+// Best and gallery medals are medal tiers, 0 to this.
+constexpr uint32_t PROFILE_BEST_MEDAL = 4;
 
 // Start-up: defaults, then the stored file; the profile counts as loaded
 // afterwards whatever the file held.
@@ -25,7 +27,8 @@ void PROFILE_SaveIfLoaded();
 void PROFILE_Reset();
 
 // Map indices 0-29; outside them a getter answers the default and a setter
-// changes nothing. Setters change memory only.
+// changes nothing, as the medal setters do for a medal above the best tier.
+// Setters change memory only.
 int32_t PROFILE_GetHighScore(uint32_t map);
 void PROFILE_SetHighScore(uint32_t map, int32_t score);
 uint32_t PROFILE_GetBestMedal(uint32_t map);

@@ -192,7 +192,7 @@ static void savedgame_QuicksaveCommand(const CommandArgs&)
         return;
     }
     if (SAVEDGAME_Quicksave())
-        HUD_ShowMessage("Game saved.", nullptr, 1, 0);
+        HUD_ShowMessage("Game saved.", nullptr, 0, 0);
 }
 
 static void savedgame_QuickloadCommand(const CommandArgs&)

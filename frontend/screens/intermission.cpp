@@ -103,7 +103,9 @@ void intermission_MedalStep()
     const MedalInputs inputs{INTERMISSION_GetKills(),   INTERMISSION_GetNumMonsters(), INTERMISSION_GetTreasure(),
                              INTERMISSION_GetTreasureTotal(), INTERMISSION_GetSecrets(), INTERMISSION_GetSecretTotal(),
                              s.time, s.parTime, s.points, s.parScore};
-    s.medal = std::min(INTERMISSION_ComputeMedal(inputs), int32_t(INTERMISSION_GetMedalCap()));
+    // The cap is a tier; the medal stays one whatever the cap holds.
+    s.medal = std::clamp(std::min(INTERMISSION_ComputeMedal(inputs), int32_t(INTERMISSION_GetMedalCap())),
+                         int32_t(MEDAL_BRONZE), int32_t(MEDAL_RUVOVAZI));
     PLAYER_AddPoints(INTERMISSION_GetMedalBonus(s.medal));
     PLAYER_StoreCarriedState();
     if (intermission_ReplayPlaying())
@@ -246,7 +248,10 @@ void intermission_Leave()
         intermission_MainMenuSteps();
         return;
     }
-    if (intermission_state.state == 23 && TEXT_EqualNoCase(intermission_state.nextMap, "E1L6"))
+    // The exit to episode 1's secret level, named with or without the
+    // extension the map list gives its file.
+    const char* next = intermission_state.nextMap;
+    if (intermission_state.state == 23 && (TEXT_EqualNoCase(next, "E1L6'") || TEXT_EqualNoCase(next, "E1L6'.map")))
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_SECRETLEVEL_EPISODE1);
     intermission_state.state = 22;
     intermission_state.timer = 0;

@@ -36,13 +36,16 @@ void INTERMISSION_AddSecret();
 int32_t INTERMISSION_GetSecrets();
 void INTERMISSION_AddSecretTotal();
 int32_t INTERMISSION_GetSecretTotal();
-// Lowers the medal cap to the tier; never raises it.
+// Lowers the medal cap to the tier; never raises it (a tier above the best
+// lowers nothing).
 void INTERMISSION_CapMedal(uint32_t tier);
 uint32_t INTERMISSION_GetMedalCap();
 // Map start: 4, lowered to the skill's best medal, 0 with a cheat on.
 void INTERMISSION_InitMedalCap();
 // The 28-byte section: medal cap, kills, monsters, treasure found and
-// total, secrets found and total. A short stream leaves the unread fields.
+// total, secrets found and total. A short stream leaves the unread fields;
+// a medal cap outside the tiers is refused with a recoverable error that
+// changes no counter.
 void INTERMISSION_SaveStats(CMemoryFile& stream);
 void INTERMISSION_LoadStats(CMemoryFile& stream);
 

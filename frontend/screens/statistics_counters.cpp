@@ -1,5 +1,6 @@
 // The seven map statistics counters and the medal cap.
 #include "core/cvars.h"
+#include "core/error.h"
 #include "core/game.h"
 #include "game/player.h"
 #include "core/memory_file.h"
@@ -55,6 +56,10 @@ int32_t INTERMISSION_GetSecretTotal() { return intermission_Get(STAT_SECRETTOTAL
 
 void INTERMISSION_CapMedal(uint32_t tier)
 {
+    // The cap is never above the best tier, so a larger tier lowers nothing
+    // (and never turns negative as a signed cap).
+    if (tier >= MEDAL_RUVOVAZI)
+        return;
     int32_t cap = intermission_Get(STAT_MEDALCAP);
     while (cap > int32_t(tier) &&
            !intermission_stats[STAT_MEDALCAP].compare_exchange_weak(cap, int32_t(tier), std::memory_order_relaxed)) {
@@ -89,11 +94,17 @@ void INTERMISSION_SaveStats(CMemoryFile& stream)
 
 void INTERMISSION_LoadStats(CMemoryFile& stream)
 {
-    for (int field = 0; field < STAT_COUNT; field++) {
-        if (STREAM_BytesLeft(stream) < 4)
-            return;
-        intermission_Set(StatField(field), int32_t(STREAM_ReadU32(stream)));
-    }
+    int32_t values[STAT_COUNT];
+    int read = 0;
+    for (; read < STAT_COUNT && STREAM_BytesLeft(stream) >= 4; read++)
+        values[read] = int32_t(STREAM_ReadU32(stream));
+    // A cap no run can hold would reach the profile as a medal never
+    // earned: the section is refused whole.
+    if (read > STAT_MEDALCAP && (values[STAT_MEDALCAP] < MEDAL_BRONZE || values[STAT_MEDALCAP] > MEDAL_RUVOVAZI))
+        ERROR_ThrowError("%s: The saved game's medal cap %d is not one of 0 to %d!", "INTERMISSION_LoadStats",
+                         int(values[STAT_MEDALCAP]), int(MEDAL_RUVOVAZI));
+    for (int field = 0; field < read; field++)
+        intermission_Set(StatField(field), values[field]);
 }
 
 void intermission_ResetCounters()

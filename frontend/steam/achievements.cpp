@@ -196,6 +196,6 @@ bool ACHIEVEMENTS_IsStorePending()
     return achievements_handler && achievements_handler->storePending;
 }
 
-// The overlay's achievements page: there is no overlay.
+// The overlay's achievements page: the game's own page over its screen.
 static ConsoleCommand achievements_displayCommand("displayachievements",
-                                                  [](const CommandArgs&) { SERVICES_ActivateOverlay("achievements"); });
+                                                  [](const CommandArgs&) { ACHIEVEMENTS_OpenPage(); });

@@ -10,6 +10,8 @@
 // in the data, which the handler gives the service before asking.
 #pragma once
 
+#include "core/input.h"
+
 #include <cstdint>
 
 constexpr int32_t ACHIEVEMENTS_COUNT = 69;
@@ -32,6 +34,20 @@ void ACHIEVEMENTS_Destruct();
 void ACHIEVEMENTS_Tick();
 // Indices outside 0-68 are ignored.
 void ACHIEVEMENTS_UnlockAchievement(int32_t index);
+
+// The achievements page, in place of the overlay's (achievements_page.cpp):
+// drawn over whatever the screen shows, it lists every achievement with its
+// name, its description (kept back while a hidden one is locked) and
+// whether it is unlocked. Up and Down, Page Up and Page Down, the d-pad and
+// the wheel scroll it; ESC or pad B closes it. While it is open it takes
+// every key and button press and the game is paused; releases go on, so
+// that held controls end as usual.
+void ACHIEVEMENTS_OpenPage();
+bool ACHIEVEMENTS_IsPageOpen();
+bool ACHIEVEMENTS_HandlePageInput(const InputEvent& event);
+void ACHIEVEMENTS_DrawPage();
+// The first row the page shows.
+int32_t ACHIEVEMENTS_GetPageTop();
 
 // The table (null outside it), and the handler's state for the tests.
 const Achievement* ACHIEVEMENTS_GetAchievement(int32_t index);

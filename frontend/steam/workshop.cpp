@@ -192,6 +192,18 @@ void WORKSHOP_Refresh()
     workshop_handler->Refresh();
 }
 
-// The overlay's Workshop page: there is no overlay.
-static ConsoleCommand workshop_displayCommand("displayworkshop",
-                                              [](const CommandArgs&) { SERVICES_ActivateOverlay("workshop"); });
+// The Workshop page: the local item store's folder on the desktop, or,
+// where it cannot be opened, a console line saying where it is.
+static void workshop_DisplayCommand(const CommandArgs&)
+{
+    const ServiceOverlay shown = SERVICES_ActivateOverlay("workshop");
+    if (shown == SERVICEOVERLAY_OPENED)
+        return;
+    char folder[260];
+    SERVICES_GetWorkshopFolder(folder);
+    CONSOLE_Printf(2, "The Workshop items are in %s (%s).", folder,
+                   shown == SERVICEOVERLAY_NODESKTOP ? "there is no desktop to open the folder on"
+                                                     : "xdg-open could not be started");
+}
+
+static ConsoleCommand workshop_displayCommand("displayworkshop", workshop_DisplayCommand);

@@ -91,6 +91,7 @@ void SERVICES_Shutdown()
 {
     if (!services_loggedOn.exchange(false))
         return;
+    SERVICES_CloseOverlay();
     leaderboardstore_Close();
     SERVICES_StopWorker();
     userstats_Reset();
@@ -114,8 +115,4 @@ const char* SERVICES_GetPersonaName()
 uint32_t SERVICES_GetAppId()
 {
     return SERVICES_APP_ID;
-}
-
-void SERVICES_ActivateOverlay(const char*)
-{
 }

@@ -37,5 +37,21 @@ const char* SERVICES_GetFriendPersonaName(uint64_t user);
 // The game's application id.
 constexpr uint32_t SERVICES_APP_ID = 0x51524E;
 uint32_t SERVICES_GetAppId();
-// The overlay is absent: its pages never open.
-void SERVICES_ActivateOverlay(const char* page);
+// In place of an online client's overlay, which this layer does not have.
+// "achievements" opens the achievements page: the game draws it over its
+// current screen while SERVICES_IsOverlayPageOpen says so, and closes it with
+// SERVICES_CloseOverlay. "workshop" opens the local Workshop item store's
+// folder (made when missing) on the desktop with xdg-open; without a desktop
+// (neither DISPLAY nor WAYLAND_DISPLAY set), or when xdg-open cannot be
+// started, it answers why, and the game says where the folder is.
+enum ServiceOverlay {
+    SERVICEOVERLAY_OPENED,
+    SERVICEOVERLAY_NODESKTOP,
+    SERVICEOVERLAY_NOOPENER,
+    SERVICEOVERLAY_UNKNOWNPAGE,
+};
+ServiceOverlay SERVICES_ActivateOverlay(const char* page);
+bool SERVICES_IsOverlayPageOpen(const char* page);
+void SERVICES_CloseOverlay();
+// The local Workshop item store's folder; empty before SERVICES_Init.
+void SERVICES_GetWorkshopFolder(char (&folder)[260]);

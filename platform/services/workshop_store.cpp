@@ -34,7 +34,7 @@ void workshopstore_SetFolder(const char* folder)
     workshopstore_folder = folder ? folder : "";
 }
 
-static std::string workshopstore_Folder()
+std::string workshopstore_GetFolder()
 {
     std::lock_guard lock(workshopstore_lock);
     return workshopstore_folder;
@@ -171,7 +171,7 @@ bool WORKSHOPSTORE_ReadRecord(const char* text, size_t size, WorkshopItem& item)
 
 static bool workshopstore_LoadItem(uint64_t id, WorkshopItem& item, std::string& filePath)
 {
-    const std::string folder = workshopstore_Folder();
+    const std::string folder = workshopstore_GetFolder();
     if (folder.empty() || id == 0)
         return false;
     const std::string itemFolder = folder + "/" + std::to_string(id);
@@ -193,7 +193,7 @@ uint64_t WORKSHOPSTORE_GetFileHandle(uint64_t id)
 ServiceCall WORKSHOPSTORE_EnumerateSubscribedFiles(uint32_t start)
 {
     return SERVICES_Request<SubscribedFilesResult>([start](SubscribedFilesResult& result) {
-        const std::string folder = workshopstore_Folder();
+        const std::string folder = workshopstore_GetFolder();
         std::error_code error;
         std::vector<uint64_t> ids;
         if (!folder.empty() && fs::is_directory(folder, error)) {
@@ -217,7 +217,7 @@ ServiceCall WORKSHOPSTORE_EnumerateSubscribedFiles(uint32_t start)
 ServiceCall WORKSHOPSTORE_EnumerateUserPublishedFiles(uint32_t start)
 {
     return SERVICES_Request<UserPublishedFilesResult>([start](UserPublishedFilesResult& result) {
-        const std::string folder = workshopstore_Folder();
+        const std::string folder = workshopstore_GetFolder();
         const uint64_t user = SERVICES_GetUserId();
         std::error_code error;
         std::vector<uint64_t> ids;
@@ -308,7 +308,7 @@ bool WORKSHOPSTORE_WriteItem(const WorkshopItem& source, const void* data, size_
     WorkshopItem item = source;
     item.stored[0] = 0;
     std::string record;
-    const std::string folder = workshopstore_Folder();
+    const std::string folder = workshopstore_GetFolder();
     if (folder.empty() || !workshopstore_FormatRecord(item, record))
         return false;
     const std::string itemFolder = folder + "/" + std::to_string(item.id);
@@ -406,7 +406,7 @@ ServiceCall WORKSHOPSTORE_PublishFile(const char* file, const char* preview, uin
     snprintf(item.description, sizeof(item.description), "%s", description ? description : "");
     item.visibility = visibility;
     return SERVICES_Request<PublishFileResult>([item, appId](PublishFileResult& result) mutable {
-        const std::string folder = workshopstore_Folder();
+        const std::string folder = workshopstore_GetFolder();
         if (appId != SERVICES_GetAppId() || item.visibility > 2 || folder.empty()) {
             result.result = SERVICERESULT_INVALIDPARAM;
             return;
@@ -519,7 +519,7 @@ static int32_t workshopstore_Commit(const UpdateRequest& request)
         return SERVICERESULT_ACCESSDENIED;
     if ((request.changes & 0x10) && request.visibility > 2)
         return SERVICERESULT_INVALIDPARAM;
-    const std::string itemFolder = workshopstore_Folder() + "/" + std::to_string(item.id);
+    const std::string itemFolder = workshopstore_GetFolder() + "/" + std::to_string(item.id);
     const uint64_t revision = std::max(workshopstore_Revision(item.stored), workshopstore_Revision(item.storedPreview)) + 1;
     WorkshopItem next = item;
     if (!next.stored[0]) // an item written whole keeps its file under the plain name
@@ -573,7 +573,7 @@ ServiceCall WORKSHOPSTORE_CommitUpdate(uint64_t handle)
 // An item's file answers a download of its handle.
 static bool workshopstore_ContentSource(uint64_t content, ContentBytes& out)
 {
-    const std::string folder = workshopstore_Folder();
+    const std::string folder = workshopstore_GetFolder();
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error))
         return false;

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct WorkshopItem {
@@ -123,3 +124,4 @@ bool WORKSHOPSTORE_ReadRecord(const char* text, size_t size, WorkshopItem& item)
 
 // The layer's own.
 void workshopstore_SetFolder(const char* folder);
+std::string workshopstore_GetFolder();

@@ -3,6 +3,7 @@
 #include "tests/frontend/hud_screens/hud_fixture.h"
 
 #include "core/cvars.h"
+#include "core/error.h"
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "frontend/menus/menus.h"
@@ -10,6 +11,7 @@
 #include "frontend/screens/intermission.h"
 #include "world/map.h"
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -100,6 +102,35 @@ TEST_F(Screens, CountersGoNegativeTheCapOnlyFallsAndTheSectionRoundTrips)
     EXPECT_EQ(INTERMISSION_GetSecrets(), 1);
     shortStream.Close();
     stream.Close();
+}
+
+TEST_F(Screens, AMedalCapOutsideTheTiersIsNeverTaken)
+{
+    // A section with such a cap is refused whole.
+    SetCounters(7, 5, 4, 3, 2, 1);
+    INTERMISSION_InitMedalCap();
+    INTERMISSION_CapMedal(MEDAL_GOLD);
+    for (int32_t cap : {-1, 5, INT32_MIN}) {
+        CMemoryFile stream;
+        INTERMISSION_SaveStats(stream);
+        memcpy(stream.GetData(), &cap, 4);
+        memset(stream.GetData() + 4, 0, 24);
+        stream.Seek(0, 0);
+        try {
+            INTERMISSION_LoadStats(stream);
+            ADD_FAILURE() << "cap " << cap << " taken";
+        } catch (const CRecoverableError& error) {
+            EXPECT_EQ(std::string(error.Text()), "INTERMISSION_LoadStats: The saved game's medal cap " +
+                                                     std::to_string(cap) + " is not one of 0 to 4!");
+        }
+        stream.Close();
+        EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_GOLD));
+        EXPECT_EQ(INTERMISSION_GetKills(), 5);
+    }
+    // A tier above the best lowers nothing and never turns the cap negative.
+    INTERMISSION_CapMedal(0xFFFFFFFFu);
+    INTERMISSION_CapMedal(5);
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_GOLD));
 }
 
 TEST_F(Screens, MedalTermsFollowTheThresholds)

@@ -150,6 +150,21 @@ TEST_F(Profile, MapIndicesOutsideTheTableReadDefaultsAndWriteNothing)
     EXPECT_EQ(uint8_t(saved[604]), 0) << "index 30 is not the flag";
 }
 
+TEST_F(Profile, AMedalOutsideTheTiersIsNeverStored)
+{
+    PROFILE_Load();
+    PROFILE_SetBestMedal(3, 2);
+    PROFILE_SetGalleryMedal(3, 1);
+    for (uint32_t medal : {5u, 0xFFFFFFFFu}) {
+        PROFILE_SetBestMedal(3, medal);
+        PROFILE_SetGalleryMedal(3, medal);
+        EXPECT_EQ(PROFILE_GetBestMedal(3), 2u) << medal;
+        EXPECT_EQ(PROFILE_GetGalleryMedal(3), 1u) << medal;
+    }
+    PROFILE_SetBestMedal(3, 4);
+    EXPECT_EQ(PROFILE_GetBestMedal(3), 4u);
+}
+
 TEST(ProfileMaps, TheEpisodeTableIgnoresCase)
 {
     struct Case {

@@ -1,0 +1,136 @@
+#include "tests/programs/game_run/game_run.h"
+
+#include "core/args.h"
+#include "core/command.h"
+#include "core/main/main.h"
+#include "core/main_loop.h"
+#include "core/random.h"
+#include "core/timer.h"
+#include "frontend/menus/menu_classes.h"
+#include "frontend/menus/menus.h"
+#include "frontend/story/title.h"
+#include "platform/main_window.h"
+#include "platform/services/services.h"
+#include "script/runtime/game_script.h"
+#include "world/map.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The loop's clock: it moves on a millisecond at every reading and by every
+// wait, from any thread, so the loop never waits for real time and each pass
+// runs a tick or two.
+// A test that waits long in game time moves the clock on by whole ticks
+// before a pass, so that the pass runs them all and draws one frame.
+class LoopClock : public CTimer {
+public:
+    uint32_t GetTime() override { return ++m_now; }
+    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
+    void Advance(uint32_t milliseconds) { m_now += milliseconds; }
+
+private:
+    std::atomic<uint32_t> m_now{0};
+};
+
+LoopClock* g_clock;
+
+void RunPass(int ticks)
+{
+    if (ticks > 1)
+        g_clock->Advance(uint32_t(double(ticks - 1) * MAIN_TICK_MILLISECONDS));
+    MAIN_RunPass();
+}
+
+} // namespace
+
+void GameRun::SetUp()
+{
+    setenv("APPDATA", m_home.Path().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    static const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
+    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene",
+                          m_renderScene ? "1" : "0"};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(int(std::size(argv)), argv);
+    ASSERT_TRUE(WIN32_RegisterWindowClass());
+    ASSERT_TRUE(SERVICES_Init());
+    WIN32_CreateMainWindow(false);
+    MAIN_Construct();
+    if (TITLE_CheckCommandLine())
+        TITLE_StartIntro();
+    testing::internal::GetCapturedStdout();
+    g_clock = new LoopClock;
+    TIMER_SetTimer(g_clock);
+    srand(1);
+    RANDOM_Seed(1);
+    MAIN_StartLoop();
+}
+
+void GameRun::TearDown()
+{
+    MAIN_Destruct();
+}
+
+bool GameRun::PassUntil(const std::function<bool()>& condition, int passes, int ticks)
+{
+    for (int pass = 0; pass < passes && !condition(); ++pass)
+        RunPass(ticks);
+    return condition();
+}
+
+void GameRun::Passes(int count, int ticks)
+{
+    for (int i = 0; i < count; ++i)
+        RunPass(ticks);
+}
+
+void GameRun::Run(const char* commands)
+{
+    COMMAND_QueueCommands(commands);
+    MAIN_RunPass();
+}
+
+void GameRun::Press(SDL_Scancode scancode)
+{
+    for (bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = SDL_GetWindowID(WIN32_GetWindowHandle());
+        event.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        MAIN_RunPass();
+    }
+}
+
+bool GameRun::StartMap(const char* name)
+{
+    COMMAND_QueueCommands((std::string("map ") + name).c_str());
+    return PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000) &&
+           PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 2000);
+}
+
+std::string GameRun::ErrorText()
+{
+    const CMenu* menu = MENU_FindMenuByName("Error menu");
+    return menu && menu->GetText() ? menu->GetText() : "";
+}
+
+std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uint32_t& height)
+{
+    Run("vid_screenshot");
+    MAIN_RunPass();
+    // The newest shot: the game numbers them on from earlier runs.
+    fs::path shot;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(UserFolder() / "screenshots", error))
+        if (shot.empty() || entry.path().filename() > shot.filename())
+            shot = entry.path();
+    std::vector<uint32_t> pixels = TEST_DecodeImage(TEST_ReadFile(shot), width, height);
+    if (!pixels.empty())
+        fs::copy_file(shot, fs::path(QUARN_BUILD_DIR) / "tests" / name, fs::copy_options::overwrite_existing);
+    return pixels;
+}

@@ -1,0 +1,43 @@
+// The game on the built sample data, in process: its own start-up (no sound,
+// an offscreen window, its user folder in a temporary folder), then its main
+// loop on a clock of its own, a tick or two a pass, with keys delivered as
+// the window system delivers them and console lines as a player types them.
+#pragma once
+
+#include "tests/support/test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+class GameRun : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs passes until the condition holds, at most that many; false when
+    // it never did. Each pass runs at least that many ticks (a tick or two
+    // more when the game reads the clock often) and draws one frame.
+    static bool PassUntil(const std::function<bool()>& condition, int passes, int ticks = 1);
+    static void Passes(int count, int ticks = 1);
+    // The console lines, then one pass.
+    static void Run(const char* commands);
+    // A key pressed, a pass, the key released, a pass.
+    static void Press(SDL_Scancode scancode);
+    // Starts the map and runs until the game script lets the player move.
+    static bool StartMap(const char* name);
+    // The text of the error menu; empty while it shows none.
+    static std::string ErrorText();
+    // Takes a screenshot with the console command and keeps it under the
+    // tests' folder by that name; its pixels, empty when none was written.
+    std::vector<uint32_t> Screenshot(const char* name, uint32_t& width, uint32_t& height);
+
+    std::filesystem::path UserFolder() const { return m_home.Path() / "Quarn"; }
+    // Draw the 3D scene (software drawing of it is slow: off unless asked).
+    bool m_renderScene = false;
+
+private:
+    TempFolder m_home;
+};

@@ -1,0 +1,103 @@
+// The end of a map in the game's own loop: the tally left to run without a
+// key reaches its last state and waits there, the game alive, until Space
+// goes on (to E1L2's storyboard after E1L1, to the credits after E1L2; the
+// waiting page is kept as build/tests/intermission_waiting.png); and the
+// special intermission's exit to the secret level.
+#include "tests/programs/game_run/game_run.h"
+
+#include "frontend/screens/intermission.h"
+#include "frontend/steam/achievements.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/storyboard.h"
+#include "script/runtime/game_script.h"
+#include "world/map.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t WAITING = 20;
+constexpr int32_t SECRET_LEVEL_ACHIEVEMENT = 52;
+
+// The sample game's game script ends a map with its victory once the boss
+// falls: the weapon's victory, then the intermission.
+void EndMap()
+{
+    GAMESCRIPT_SendEvent("boss killed");
+}
+
+bool Waiting()
+{
+    return INTERMISSION_GetState() == WAITING;
+}
+
+} // namespace
+
+class MapEnd : public GameRun {};
+
+TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    EndMap();
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != 0; }, 60, 10));
+    // Frames are slow to draw in software: ten ticks a frame.
+    ASSERT_TRUE(PassUntil(Waiting, 200, 10)) << "state " << INTERMISSION_GetState();
+    // Left alone for a minute past the tally's end, it keeps waiting.
+    Passes(36, 100);
+    EXPECT_TRUE(Waiting());
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
+    EXPECT_EQ(ErrorText(), "");
+    uint32_t width, height;
+    EXPECT_FALSE(Screenshot("intermission_waiting.png", width, height).empty());
+    EXPECT_TRUE(Waiting());
+
+    Press(SDL_SCANCODE_SPACE);
+    EXPECT_NE(INTERMISSION_GetState(), WAITING);
+    ASSERT_TRUE(PassUntil([] { return STORYBOARD_GetCurrent() != nullptr; }, 60, 10));
+    EXPECT_STREQ(STORYBOARD_GetCurrent()->name, "TowerIntro");
+    EXPECT_TRUE(std::filesystem::exists(UserFolder() / "remote/savedgames/autosave00.qsg"));
+
+    // ESC skips the storyboard into E1L2, whose end leads to the credits.
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
+    EXPECT_STREQ(MAP_GetMapName(), "E1L2.map");
+    ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 2000));
+    EndMap();
+    ASSERT_TRUE(PassUntil(Waiting, 300, 10));
+    Passes(6, 100);
+    EXPECT_TRUE(Waiting());
+    Press(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(PassUntil(CREDITS_IsActive, 60, 10));
+    EXPECT_EQ(ErrorText(), "");
+}
+
+// The exit to the secret level names "E1L6'", in any case, or its file:
+// only that earns the achievement. An earned achievement stays earned, so
+// each game earns it once, after the names that must not.
+class SecretLevel : public GameRun {
+protected:
+    static void Exit(const char* next, bool earned)
+    {
+        INTERMISSION_StartSpecial(next);
+        ASSERT_EQ(INTERMISSION_GetState(), 23u) << next;
+        // Its fade, the leaving steps, then the map change, which finds no
+        // such map in the sample data and leaves E1L1 running.
+        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == 0; }, 60, 10)) << next;
+        EXPECT_EQ(bool(ACHIEVEMENTS_GetAchievement(SECRET_LEVEL_ACHIEVEMENT)->achieved), earned) << next;
+        ASSERT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
+    }
+};
+
+TEST_F(SecretLevel, TheSpecialIntermissionToE1L6PrimeEarnsTheAchievement)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    for (const char* other : {"E1L6", "E1L7'", "E1L6'x"})
+        ASSERT_NO_FATAL_FAILURE(Exit(other, false));
+    Exit("e1l6'", true);
+}
+
+TEST_F(SecretLevel, NamedByItsFileItEarnsItToo)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    Exit("E1L6'.map", true);
+}
