@@ -135,7 +135,7 @@ void BM_SerialPass(benchmark::State& state)
 }
 
 // The workers' pass alone: every object's ThreadedTick callback, objects
-// k, k + 8, ... on worker k.
+// k, k + 8, ... in slice k.
 void BM_ThreadedPass(benchmark::State& state)
 {
     if (!Crowded()) {
