@@ -3,10 +3,14 @@
 // units a tick, each sent off again from where it started whenever it
 // strikes something, among the map's lights. One iteration is one object
 // tick; the serial pass (the Tick callbacks on the main thread) and the
-// threaded pass (the eight workers' lighting) are also timed apart.
+// threaded pass (the workers' lighting) are also timed apart.
 //
 // Run on two cores as the target machine has them:
 //   taskset -c 0,1 build/bench/map_object_bench --benchmark_repetitions=9
+// Time is wall-clock time; CPU is the time of every thread of the process
+// together, which on a machine busy with other work tells what the tick
+// asks of the two cores when the wall-clock time cannot: the serial pass's
+// CPU plus half the threaded pass's is the tick on two cores of its own.
 #include "game/map_object.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
@@ -131,7 +135,7 @@ void BM_SerialPass(benchmark::State& state)
 }
 
 // The workers' pass alone: every object's ThreadedTick callback, objects
-// k, k + 8, ... on worker k.
+// k, k + 8, ... in slice k.
 void BM_ThreadedPass(benchmark::State& state)
 {
     if (!Crowded()) {
@@ -156,9 +160,9 @@ void BM_ThreadedPass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ObjectTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SerialPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ThreadedPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ObjectTick)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SerialPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ThreadedPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -251,12 +251,14 @@ CMapObject* MAPOBJECT_FindOverlappingObject(const QuadtreeNode* node, const CMap
     if (!node || !COLLISION_BoxesIntersect(node->box, object->box))
         return nullptr;
     if (node->children.empty()) {
+        // The box first: it turns away nearly every object of the leaf,
+        // before the flags and the class are read.
         for (CMapObjectBase* candidate : node->objects) {
-            if (candidate == object || candidate == object->parent ||
+            if (!COLLISION_BoxesOverlap(object->box, candidate->box) || candidate == object ||
+                candidate == object->parent ||
                 (candidate->GetFlags() & (MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PICKUPITEM | MAPOBJECT_PASSTHROUGH)))
                 continue;
-            CMapObject* other = MAPOBJECT_GetMapObject(candidate);
-            if (other && COLLISION_BoxesOverlap(object->box, other->box))
+            if (CMapObject* other = MAPOBJECT_GetMapObject(candidate))
                 return other;
         }
         return nullptr;

@@ -120,20 +120,27 @@ struct FaceWalk {
 // Walks the collision octree: enters the nodes that nodeTest accepts and
 // hands each face to visit (face index, face) until visit answers true (a
 // hit that ends the walk). Answers whether it ended so.
-template <class NodeTest, class Visit>
-static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest, const FaceWalk& walk, Visit& visit)
+//
+// meets is the query's test of a face's bounds, which visit would make
+// anyway and which leaves visit without effect when it fails: it runs
+// before the face is marked, so that the many faces of a leaf that lie
+// apart from the query cost one look at their bounds. A face that fails it
+// fails it in every leaf, so it is skipped as before.
+template <class NodeTest, class Meets, class Visit>
+static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest, const FaceWalk& walk,
+                                const Meets& meets, Visit& visit)
 {
     if (!nodeTest(node.box))
         return false;
     if (!node.children.empty()) {
         for (const OctreeNode& child : node.children)
-            if (collision_WalkFaces(child, nodeTest, walk, visit))
+            if (collision_WalkFaces(child, nodeTest, walk, meets, visit))
                 return true;
         return false;
     }
     for (uint32_t index : node.faces) {
         MapFace* face = MAP_GetFace(index);
-        if (!face || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
+        if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
         if (walk.mark && !collision_Visit(*face))
             continue;
@@ -148,7 +155,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
             continue;
         for (uint32_t index : group->faceIndices) {
             MapFace* face = MAP_GetFace(index);
-            if (!face || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
+            if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
                 continue;
             if (visit(index, *face))
                 return true;
@@ -157,20 +164,22 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
     return false;
 }
 
-// Walks the quadtree in the same way, handing each object once.
-template <class NodeTest, class Visit>
-static bool collision_WalkObjects(const QuadtreeNode& node, const NodeTest& nodeTest, Visit& visit)
+// Walks the quadtree in the same way, handing each object once; meets tests
+// the object's box before it is marked.
+template <class NodeTest, class Meets, class Visit>
+static bool collision_WalkObjects(const QuadtreeNode& node, const NodeTest& nodeTest, const Meets& meets,
+                                  Visit& visit)
 {
     if (!nodeTest(node.box))
         return false;
     if (!node.children.empty()) {
         for (const QuadtreeNode& child : node.children)
-            if (collision_WalkObjects(child, nodeTest, visit))
+            if (collision_WalkObjects(child, nodeTest, meets, visit))
                 return true;
         return false;
     }
     for (CMapObjectBase* object : node.objects)
-        if (collision_Visit(*object) && visit(*object))
+        if (meets(object->box) && collision_Visit(*object) && visit(*object))
             return true;
     return false;
 }
@@ -267,11 +276,18 @@ static bool collision_SegmentMeetsNode(const CollisionSegment& segment, const Bo
     return COLLISION_BoxesIntersect(box, segment.bounds) && COLLISION_SegmentTouchesBox(segment, box);
 }
 
+// A face or object that the segment can meet has bounds that meet the
+// segment's.
+static auto collision_MeetsSegment(const CollisionSegment& segment)
+{
+    return [&segment](const Box& bounds) { return COLLISION_BoxesIntersect(bounds, segment.bounds); };
+}
+
 static bool collision_SegmentWalk(const CollisionSegment& segment, uint32_t passMask, const FaceWalk& walk)
 {
     const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
     auto visit = [&](uint32_t index, MapFace&) { return COLLISION_SegmentCrossesFace(index, segment, passMask); };
-    return collision_WalkFaces(collision_Faces(), nodeTest, walk, visit);
+    return collision_WalkFaces(collision_Faces(), nodeTest, walk, collision_MeetsSegment(segment), visit);
 }
 
 bool COLLISION_LineOfSight(const CollisionSegment& segment, uint32_t passMask)
@@ -300,12 +316,12 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
         COLLISION_SegmentNearestFace(index, segment, result);
         return false;
     };
-    collision_WalkFaces(collision_Faces(), nodeTest, FaceWalk{}, visitFace);
+    collision_WalkFaces(collision_Faces(), nodeTest, FaceWalk{}, collision_MeetsSegment(segment), visitFace);
     auto visitObject = [&](CMapObjectBase& object) {
         const uint32_t flags = object.GetFlags();
         if (collision_Ignored(&object) ||
             ((flags & MAPOBJECT_NOCOLLISIONAGAINST) && !(flags & MAPOBJECT_PASSTHROUGH)) ||
-            (flags & MAPOBJECT_PICKUPITEM) || !COLLISION_BoxesIntersect(object.box, segment.bounds))
+            (flags & MAPOBJECT_PICKUPITEM))
             return false;
         TraceResult hit;
         COLLISION_SegmentHitsBox(hit, segment, object.box);
@@ -322,7 +338,7 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
         result.object = &object;
         return false;
     };
-    collision_WalkObjects(collision_Objects(), nodeTest, visitObject);
+    collision_WalkObjects(collision_Objects(), nodeTest, collision_MeetsSegment(segment), visitObject);
     collision_ClearFaceMarks();
     collision_ClearObjectMarks();
 }
@@ -340,22 +356,20 @@ bool COLLISION_SegmentBlocked(const CMapObjectBase* object, const Box& box)
     const auto nodeTest = [&box](const Box& nodeBox) { return COLLISION_BoxesOverlap(nodeBox, box); };
     FaceWalk walk;
     walk.groupBounds = &box;
+    const auto overlaps = [&box](const Box& bounds) { return COLLISION_BoxesOverlap(box, bounds); };
     auto visitFace = [&](uint32_t, MapFace& face) {
-        return !COLLISION_FaceLetsPass(face, mask) && COLLISION_BoxesOverlap(box, face.bounds) &&
-               COLLISION_BoxTouchesFace(box, face);
+        return !COLLISION_FaceLetsPass(face, mask) && COLLISION_BoxTouchesFace(box, face);
     };
-    bool blocked = collision_WalkFaces(collision_Faces(), nodeTest, walk, visitFace);
+    bool blocked = collision_WalkFaces(collision_Faces(), nodeTest, walk, overlaps, visitFace);
     collision_ClearFaceMarks();
     if (!blocked && !(flags & MAPOBJECT_NOTHINGCOLLISION)) {
         const auto objectNodeTest = [&box](const Box& nodeBox) { return COLLISION_BoxesIntersect(nodeBox, box); };
         auto visitObject = [&](CMapObjectBase& other) {
             const uint32_t otherFlags = other.GetFlags();
-            if (collision_Ignored(&other) ||
-                (otherFlags & (MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH | MAPOBJECT_PICKUPITEM)))
-                return false;
-            return COLLISION_BoxesOverlap(box, other.box);
+            return !collision_Ignored(&other) &&
+                   !(otherFlags & (MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH | MAPOBJECT_PICKUPITEM));
         };
-        blocked = collision_WalkObjects(collision_Objects(), objectNodeTest, visitObject);
+        blocked = collision_WalkObjects(collision_Objects(), objectNodeTest, overlaps, visitObject);
         collision_ClearObjectMarks();
     }
     return blocked;
@@ -367,16 +381,20 @@ static FixedVector collision_LowCorner(const Box& box, const Plane& plane)
     return {plane.a < 0 ? box.maxX : box.minX, plane.b < 0 ? box.maxY : box.minY, plane.c < 0 ? box.maxZ : box.minZ};
 }
 
+// Whether a face's bounds reach the flat box: across it on x and z, and
+// touching it on y.
+static bool collision_FlatMeetsFace(const Box& flat, const Box& b)
+{
+    return flat.minX < b.maxX && flat.maxX > b.minX && flat.minZ < b.maxZ && flat.maxZ > b.minZ &&
+           flat.minY <= b.maxY && flat.maxY >= b.minY;
+}
+
 // A face's contact with the flat box under (or, in ceiling mode, over) an
-// object: chosen against the contact found so far.
+// object: chosen against the contact found so far. The walk has tested the
+// face's bounds (collision_FlatMeetsFace).
 static void collision_GroundFace(TraceResult& result, const Box& flat, uint32_t index, MapFace& face, uint32_t mask)
 {
-    if (COLLISION_FaceLetsPass(face, mask))
-        return;
-    const Box& b = face.bounds;
-    if (!(flat.minX < b.maxX && flat.maxX > b.minX && flat.minZ < b.maxZ && flat.maxZ > b.minZ &&
-          flat.minY <= b.maxY && flat.maxY >= b.minY) ||
-        !COLLISION_BoxReachesFace(flat, face))
+    if (COLLISION_FaceLetsPass(face, mask) || !COLLISION_BoxReachesFace(flat, face))
         return;
     Plane plane;
     uint8_t onFacePlane;
@@ -433,19 +451,22 @@ void COLLISION_CheckObjectPosition(TraceResult& result, const CMapObjectBase* ob
         collision_GroundFace(result, flat, index, face, mask);
         return false;
     };
-    collision_WalkFaces(collision_Faces(), nodeTest, walk, visitFace);
+    const auto meetsFace = [&flat](const Box& bounds) { return collision_FlatMeetsFace(flat, bounds); };
+    collision_WalkFaces(collision_Faces(), nodeTest, walk, meetsFace, visitFace);
     collision_ClearFaceMarks();
     if (flags & MAPOBJECT_NOTHINGCOLLISION)
         return;
+    // An object whose top the flat box lies on, across it on x and z.
+    const auto meetsObject = [&flat](const Box& b) {
+        return flat.minX < b.maxX && flat.maxX > b.minX && flat.minZ < b.maxZ && flat.maxZ > b.minZ &&
+               flat.minY == b.maxY;
+    };
     auto visitObject = [&](CMapObjectBase& other) {
         const uint32_t otherFlags = other.GetFlags();
         if (collision_Ignored(&other) ||
             (otherFlags & (MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH | MAPOBJECT_PICKUPITEM)))
             return false;
         const Box& b = other.box;
-        if (!(flat.minX < b.maxX && flat.maxX > b.minX && flat.minZ < b.maxZ && flat.maxZ > b.minZ) ||
-            flat.minY != b.maxY)
-            return false;
         if (result.hit) {
             if (result.object)
                 return false;
@@ -460,7 +481,7 @@ void COLLISION_CheckObjectPosition(TraceResult& result, const CMapObjectBase* ob
         result.face = -1;
         return false;
     };
-    collision_WalkObjects(collision_Objects(), nodeTest, visitObject);
+    collision_WalkObjects(collision_Objects(), nodeTest, meetsObject, visitObject);
     collision_ClearObjectMarks();
 }
 
@@ -479,8 +500,7 @@ void COLLISION_ForEachObjectInRadius(const FixedVector& point, int32_t radius, s
     auto visit = [&](CMapObjectBase& object) {
         const uint32_t flags = object.GetFlags();
         if ((flags & MAPOBJECT_PICKUPITEM) ||
-            ((flags & MAPOBJECT_NOCOLLISIONAGAINST) && !(flags & MAPOBJECT_PASSTHROUGH)) ||
-            !COLLISION_BoxesIntersect(object.box, cube))
+            ((flags & MAPOBJECT_NOCOLLISIONAGAINST) && !(flags & MAPOBJECT_PASSTHROUGH)))
             return false;
         if (sight) {
             const FixedVector centre = {object.position.x, object.position.y + object.GetHeight() / 2,
@@ -493,7 +513,7 @@ void COLLISION_ForEachObjectInRadius(const FixedVector& point, int32_t radius, s
         list.push_back(&object);
         return false;
     };
-    collision_WalkObjects(collision_Objects(), nodeTest, visit);
+    collision_WalkObjects(collision_Objects(), nodeTest, nodeTest, visit);
     collision_ClearObjectMarks();
 }
 
@@ -503,12 +523,11 @@ void COLLISION_GetFacesNearPoint(const FixedVector& point, int32_t radius, std::
     const auto nodeTest = [&cube](const Box& box) { return COLLISION_BoxesIntersect(box, cube); };
     FaceWalk walk;
     walk.skipIgnoreFace = false;
-    auto visit = [&](uint32_t index, MapFace& face) {
-        if (COLLISION_BoxesIntersect(face.bounds, cube))
-            faces.push_back(index);
+    auto visit = [&](uint32_t index, MapFace&) {
+        faces.push_back(index);
         return false;
     };
-    collision_WalkFaces(collision_Faces(), nodeTest, walk, visit);
+    collision_WalkFaces(collision_Faces(), nodeTest, walk, nodeTest, visit);
     collision_ClearFaceMarks();
 }
 
@@ -521,10 +540,9 @@ bool COLLISION_TouchesTransparentFace(const CMapObjectBase* object)
     walk.mark = false;
     walk.skipIgnoreFace = false;
     auto visit = [&](uint32_t, MapFace& face) {
-        return COLLISION_BoxesIntersect(face.bounds, flat) &&
-               (face.alpha < 255 || (face.texture && face.texture->hasAlpha));
+        return face.alpha < 255 || (face.texture && face.texture->hasAlpha);
     };
-    return collision_WalkFaces(collision_Faces(), nodeTest, walk, visit);
+    return collision_WalkFaces(collision_Faces(), nodeTest, walk, nodeTest, visit);
 }
 
 // ---------------------------------------------------------------------------
@@ -669,17 +687,22 @@ void COLLISION_MoveObject(TraceResult& result, CMapObjectBase* mover, const Coll
     const auto nodeTest = [&sweep](const Box& box) { return COLLISION_BoxesIntersect(box, sweep); };
     FaceWalk walk;
     walk.groupBounds = &sweep;
+    // A face is crossed within the movement's bounds or touched within the
+    // sweep: one that meets neither is passed over.
+    const auto meetsFace = [&](const Box& bounds) {
+        return COLLISION_BoxesIntersect(bounds, sweep) || COLLISION_BoxesIntersect(bounds, movement.bounds);
+    };
     auto visitFace = [&](uint32_t index, MapFace& face) {
         collision_MoveFace(result, *mover, movement, sweep, mask, index, face);
         return false;
     };
-    collision_WalkFaces(collision_Faces(), nodeTest, walk, visitFace);
+    collision_WalkFaces(collision_Faces(), nodeTest, walk, meetsFace, visitFace);
     if (!(flags & MAPOBJECT_NOTHINGCOLLISION)) {
         auto visitObject = [&](CMapObjectBase& other) {
             collision_MoveObjectTest(result, *mover, movement, sweep, mask, other);
             return false;
         };
-        collision_WalkObjects(collision_Objects(), nodeTest, visitObject);
+        collision_WalkObjects(collision_Objects(), nodeTest, nodeTest, visitObject);
     }
     collision_ClearFaceMarks();
     collision_ClearObjectMarks();

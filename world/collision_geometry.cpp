@@ -8,14 +8,24 @@
 
 static uint32_t collision_passMask;
 
+// Each pass-mask bit and the face flag that lets such a mover through.
+struct PassPairs {
+    uint32_t faceFlags[128]; // by the mask's low seven bits: every flag that lets it pass
+    constexpr PassPairs() : faceFlags{}
+    {
+        constexpr uint32_t pairs[7][2] = {{0x01, 0x001}, {0x02, 0x002}, {0x04, 0x004}, {0x08, 0x100},
+                                          {0x10, 0x080}, {0x20, 0x200}, {0x40, 0x800}};
+        for (uint32_t mask = 0; mask < 128; ++mask)
+            for (const auto& pair : pairs)
+                if (mask & pair[0])
+                    faceFlags[mask] |= pair[1];
+    }
+};
+static constexpr PassPairs collision_passPairs;
+
 bool COLLISION_FaceLetsPass(const MapFace& face, uint32_t passMask)
 {
-    static const uint32_t pairs[7][2] = {{0x01, 0x001}, {0x02, 0x002}, {0x04, 0x004}, {0x08, 0x100},
-                                         {0x10, 0x080}, {0x20, 0x200}, {0x40, 0x800}};
-    for (const auto& pair : pairs)
-        if ((passMask & pair[0]) && (face.flags & pair[1]))
-            return true;
-    return false;
+    return (face.flags & collision_passPairs.faceFlags[passMask & 0x7F]) != 0;
 }
 
 void COLLISION_SetPassMask(uint32_t passMask)

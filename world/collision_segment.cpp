@@ -3,16 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int32_t COLLISION_Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int64_t COLLISION_Round(int64_t value)
-{
-    return value >= 0 ? (value + 0x8000) >> 16 : (value + 0x7FFF) >> 16;
-}
-
 int64_t COLLISION_NormalizeVector64(const int64_t vector[3], int32_t unit[3])
 {
     const double x = double(vector[0]), y = double(vector[1]), z = double(vector[2]);
@@ -36,38 +26,12 @@ int64_t COLLISION_NormalizeVector(int32_t vector[3])
     return COLLISION_NormalizeVector64(wide, vector);
 }
 
-bool COLLISION_PointInBox(const FixedVector& p, const Box& box)
-{
-    return p.x >= box.minX && p.x <= box.maxX && p.z >= box.minZ && p.z <= box.maxZ && p.y >= box.minY &&
-           p.y <= box.maxY;
-}
-
-bool COLLISION_BoxesIntersect(const Box& a, const Box& b)
-{
-    return !(a.minX > b.maxX || a.maxX < b.minX || a.minZ > b.maxZ || a.maxZ < b.minZ || a.minY > b.maxY ||
-             a.maxY < b.minY);
-}
-
-bool COLLISION_BoxesOverlap(const Box& a, const Box& b)
-{
-    return !(a.minX >= b.maxX || a.maxX <= b.minX || a.minZ >= b.maxZ || a.maxZ <= b.minZ || a.minY >= b.maxY ||
-             a.maxY <= b.minY);
-}
-
 static void collision_SetBounds(CollisionSegment& segment)
 {
     const FixedVector& s = segment.start;
     const FixedVector& e = segment.end;
     segment.bounds = {std::min(s.x, e.x), std::min(s.y, e.y), std::min(s.z, e.z),
                       std::max(s.x, e.x), std::max(s.y, e.y), std::max(s.z, e.z)};
-}
-
-FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t)
-{
-    t = std::clamp(t, -COLLISION_FAR, COLLISION_FAR);
-    return {COLLISION_Clamp32(start.x + COLLISION_Round(direction.x * t)),
-            COLLISION_Clamp32(start.y + COLLISION_Round(direction.y * t)),
-            COLLISION_Clamp32(start.z + COLLISION_Round(direction.z * t))};
 }
 
 void COLLISION_SetupSegment(CollisionSegment& segment, const FixedVector& start, const FixedVector& end)
@@ -95,11 +59,6 @@ int64_t COLLISION_PointAlongSegment(FixedVector& point, const CollisionSegment& 
 {
     point = COLLISION_PointAlong(segment.start, segment.direction, t);
     return PLANE_Distance(plane, point);
-}
-
-int64_t COLLISION_PlaneApproach(const Plane& plane, const FixedVector& direction)
-{
-    return int64_t(plane.a) * direction.x + int64_t(plane.b) * direction.y + int64_t(plane.c) * direction.z;
 }
 
 // s / (-n · 2^-32): a 16.16 distance over a 32.32 approach speed, truncated.

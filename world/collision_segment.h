@@ -7,6 +7,7 @@
 
 #include "world/plane.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class CMapObjectBase;
@@ -43,18 +44,32 @@ int64_t COLLISION_NormalizeVector(int32_t vector[3]);
 // writes the unit vector into unit.
 int64_t COLLISION_NormalizeVector64(const int64_t vector[3], int32_t unit[3]);
 
-bool COLLISION_PointInBox(const FixedVector& point, const Box& box);
+// The box tests run for every node, face and object a walk meets: they are
+// defined here so that each call site compiles them in.
+inline bool COLLISION_PointInBox(const FixedVector& p, const Box& box)
+{
+    return p.x >= box.minX && p.x <= box.maxX && p.z >= box.minZ && p.z <= box.maxZ && p.y >= box.minY &&
+           p.y <= box.maxY;
+}
 // Overlap or touch.
-bool COLLISION_BoxesIntersect(const Box& a, const Box& b);
+inline bool COLLISION_BoxesIntersect(const Box& a, const Box& b)
+{
+    return !(a.minX > b.maxX || a.maxX < b.minX || a.minZ > b.maxZ || a.maxZ < b.minZ || a.minY > b.maxY ||
+             a.maxY < b.minY);
+}
 // Overlap with positive volume.
-bool COLLISION_BoxesOverlap(const Box& a, const Box& b);
+inline bool COLLISION_BoxesOverlap(const Box& a, const Box& b)
+{
+    return !(a.minX >= b.maxX || a.maxX <= b.minX || a.minZ >= b.maxZ || a.maxZ <= b.minZ || a.minY >= b.maxY ||
+             a.maxY <= b.minY);
+}
 
 void COLLISION_SetupSegment(CollisionSegment& segment, const FixedVector& start, const FixedVector& end);
 void COLLISION_SetupRay(CollisionSegment& segment, const FixedVector& start, const FixedVector& direction,
                         int32_t length);
 // start + direction · t, each coordinate rounded to the nearest 16.16 value
 // and held to 32 bits.
-FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t);
+inline FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t);
 // The point at distance t along the segment; returns its distance from the
 // plane.
 int64_t COLLISION_PointAlongSegment(FixedVector& point, const CollisionSegment& segment, const Plane& plane,
@@ -72,12 +87,29 @@ void COLLISION_SegmentHitsBox(TraceResult& result, const CollisionSegment& segme
 // The arithmetic under the tests above, shared with the face and sweep tests.
 
 // A 64-bit value held at the ends of the 32-bit range.
-int32_t COLLISION_Clamp32(int64_t value);
+inline int32_t COLLISION_Clamp32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 // The nearest integer of a 16.16 value, halves away from zero, in 64 bits.
-int64_t COLLISION_Round(int64_t value);
+inline int64_t COLLISION_Round(int64_t value)
+{
+    return value >= 0 ? (value + 0x8000) >> 16 : (value + 0x7FFF) >> 16;
+}
 // The plane normal's dot product with a direction (32.32): negative when the
 // direction runs towards the plane's front side.
-int64_t COLLISION_PlaneApproach(const Plane& plane, const FixedVector& direction);
+inline int64_t COLLISION_PlaneApproach(const Plane& plane, const FixedVector& direction)
+{
+    return int64_t(plane.a) * direction.x + int64_t(plane.b) * direction.y + int64_t(plane.c) * direction.z;
+}
+
+inline FixedVector COLLISION_PointAlong(const FixedVector& start, const FixedVector& direction, int64_t t)
+{
+    t = std::clamp(t, -COLLISION_FAR, COLLISION_FAR);
+    return {COLLISION_Clamp32(start.x + COLLISION_Round(direction.x * t)),
+            COLLISION_Clamp32(start.y + COLLISION_Round(direction.y * t)),
+            COLLISION_Clamp32(start.z + COLLISION_Round(direction.z * t))};
+}
 // The distance along a direction that covers a 16.16 distance from a plane at
 // that approach, truncated and held at COLLISION_FAR.
 int64_t COLLISION_DistanceAlong(int64_t distance, int64_t approach);

@@ -52,13 +52,16 @@ struct MapFace {
     // The normal's x and z rescaled to length 65536; 0x80000000 in both for a
     // face whose normal has no horizontal part.
     int32_t xzDirection[2] = {};
+    // The plane, bounds and flags lie together: the collision walks read
+    // them of every face in a leaf.
     Plane plane = {};
+    Box bounds = {};
+    uint32_t flags = 0;
     // The planes of the face's bounding box that its own plane does not
     // coincide with, then its slanted edge planes; all point outward.
     std::vector<Plane> clipPlanes;
     // Every distinct edge plane.
     std::vector<Plane> edgePlanes;
-    uint32_t flags = 0;
     char textureName[MAP_NAME_SIZE] = "";
     TextureRecord* texture = nullptr;
     uint8_t light = 0;
@@ -77,7 +80,6 @@ struct MapFace {
     uint32_t fogColour = 0;
     float fogStart = 0, fogEnd = 0;
     uint32_t effectValues[2] = {};
-    Box bounds = {};
     // The face-action object that drives the face, or null.
     CObject* faceActionObject = nullptr;
     uint32_t lightmapRect[4] = {};

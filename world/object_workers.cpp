@@ -2,6 +2,9 @@
 
 #include "core/error.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,9 +16,10 @@ struct WorkerPool {
     std::condition_variable start;
     std::condition_variable done;
     std::thread threads[OBJECTWORKERS_COUNT];
+    int32_t threadCount = 0;
     void (*slice)(int32_t) = nullptr;
     uint64_t generation = 0; // one step per run; a worker runs when it changes
-    int32_t pending = 0;     // workers still busy with the current run
+    int32_t pending = 0;     // threads still busy with the current run
     bool stopping = false;
 };
 
@@ -26,7 +30,22 @@ struct WorkerPool {
 // waiting worker still holds on to.
 static WorkerPool* objectworkers_pool;
 
-static void objectworkers_Main(WorkerPool* pool, int32_t worker)
+// The cores the process may run on (its affinity mask, which a taskset
+// narrows; the hardware count does not see that), one to eight.
+static int32_t objectworkers_Cores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    int32_t count = 0;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        count = CPU_COUNT(&cores);
+    else
+        count = int32_t(std::thread::hardware_concurrency());
+    return std::clamp(count, 1, OBJECTWORKERS_COUNT);
+}
+
+// Thread t runs slices t, t + n, t + 2n, ... of each run, for n threads.
+static void objectworkers_Main(WorkerPool* pool, int32_t thread)
 {
     uint64_t seen = 0;
     std::unique_lock guard(pool->lock);
@@ -38,8 +57,11 @@ static void objectworkers_Main(WorkerPool* pool, int32_t worker)
         void (*slice)(int32_t) = pool->slice;
         guard.unlock();
         // Nothing raised on a worker ends the program from there: the error
-        // is handed to the main thread, which raises it after the pass.
-        ERROR_RunWorker([slice, worker] { slice(worker); });
+        // is handed to the main thread, which raises it after the pass. A
+        // slice that fails does not keep the thread's later slices from
+        // running.
+        for (int32_t worker = thread; worker < OBJECTWORKERS_COUNT; worker += pool->threadCount)
+            ERROR_RunWorker([slice, worker] { slice(worker); });
         guard.lock();
         if (--pool->pending == 0)
             pool->done.notify_one();
@@ -50,15 +72,16 @@ void OBJECTWORKERS_Run(void (*slice)(int32_t worker))
 {
     if (!objectworkers_pool) {
         WorkerPool* pool = new WorkerPool;
-        for (int32_t k = 0; k < OBJECTWORKERS_COUNT; ++k)
-            pool->threads[k] = std::thread(objectworkers_Main, pool, k);
+        pool->threadCount = objectworkers_Cores();
+        for (int32_t t = 0; t < pool->threadCount; ++t)
+            pool->threads[t] = std::thread(objectworkers_Main, pool, t);
         objectworkers_pool = pool;
     }
     WorkerPool& pool = *objectworkers_pool;
     {
         std::unique_lock guard(pool.lock);
         pool.slice = slice;
-        pool.pending = OBJECTWORKERS_COUNT;
+        pool.pending = pool.threadCount;
         ++pool.generation;
         pool.start.notify_all();
         pool.done.wait(guard, [&] { return pool.pending == 0; });
@@ -76,8 +99,8 @@ void OBJECTWORKERS_Stop()
         pool->stopping = true;
     }
     pool->start.notify_all();
-    for (std::thread& thread : pool->threads)
-        thread.join();
+    for (int32_t t = 0; t < pool->threadCount; ++t)
+        pool->threads[t].join();
     objectworkers_pool = nullptr;
     delete pool;
 }

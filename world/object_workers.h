@@ -1,15 +1,21 @@
-// The eight worker threads of the object tick. They are started on first use
-// and kept: each run hands every worker its number k (0 to 7) and waits until
-// all eight have finished.
+// The worker threads of the object tick. The work of a run comes in eight
+// slices; the threads are started on first use and kept, one for each core
+// the process may run on, at most eight. Each run hands every slice its
+// number k (0 to 7) and waits until all eight have finished. Slice k always
+// runs on thread k modulo the thread count: with fewer cores than slices a
+// thread takes several slices in turn, instead of eight threads queueing
+// for two cores and handing them back and forth.
 #pragma once
 
 #include <cstdint>
 
 constexpr int32_t OBJECTWORKERS_COUNT = 8;
 
-// Runs slice(k) on worker k for every k and returns once all have finished.
-// An exception raised by a slice is raised again here, on the caller's
-// thread, after every worker is done (the first one when several fail).
+// Runs slice(k) for every k on the worker threads and returns once all have
+// finished. An exception raised by a slice is raised again here, on the
+// caller's thread, after every slice is done (the first one when several
+// fail).
 void OBJECTWORKERS_Run(void (*slice)(int32_t worker));
-// Ends and joins the worker threads; the next run starts them again.
+// Ends and joins the worker threads; the next run starts them again, for the
+// cores the process may run on then.
 void OBJECTWORKERS_Stop();

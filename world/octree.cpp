@@ -357,12 +357,13 @@ void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
     const int64_t dx = octree_Truncate(-gather.direction[0]);
     const int64_t dy = octree_Truncate(-gather.direction[1]);
     const int64_t dz = octree_Truncate(-gather.direction[2]);
+    // The bounds first: most faces of a leaf lie outside the box, and the
+    // bounds lie beside the plane, which the faces within it read next.
     for (uint32_t index : node->faces) {
         const MapFace* face = MAP_GetFace(index);
-        if (face->tag || face->alpha != 255 || (face->texture && face->texture->hasAlpha) ||
-            (face->flags & FACE_NOT_RENDERED) ||
-            (face->surface != -1 && (SURFACE_GetFlags(face->surface) & SURFACE_NODYNAMICSHADOW)) ||
-            !COLLISION_BoxesOverlap(face->bounds, gather.box))
+        if (!COLLISION_BoxesOverlap(face->bounds, gather.box) || face->tag || face->alpha != 255 ||
+            (face->texture && face->texture->hasAlpha) || (face->flags & FACE_NOT_RENDERED) ||
+            (face->surface != -1 && (SURFACE_GetFlags(face->surface) & SURFACE_NODYNAMICSHADOW)))
             continue;
         const int64_t s = face->plane.a * dx + face->plane.b * dy + face->plane.c * dz;
         if (s < 0)

@@ -4,9 +4,13 @@
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "world/object_workers.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -100,4 +104,43 @@ TEST_F(ObjectThreads, ConcurrentWorkerErrorIsRaisedOnTheMainThread)
     OBJECT_TickObjects();
     EXPECT_EQ(Work(OBJECT_GetObject(3))->ticks, 1);
     EXPECT_EQ(Work(OBJECT_GetObject(4))->ticks, 2);
+}
+
+// On two cores (a taskset, a container's share) the slices run on two
+// threads, four each, rather than eight threads queueing for two cores; every
+// object is still ticked once per pass and objects k, k+8, ... still share
+// a thread.
+TEST_F(ObjectThreads, ConcurrentWorkersFollowTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "needs two cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            CPU_SET(cpu, &two);
+    // The pool starts on the next run, for the cores it finds then; threads
+    // inherit the narrowed mask.
+    OBJECTWORKERS_Stop();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    for (int i = 0; i < 37; ++i)
+        OBJECT_CreateObject(&m_type);
+    for (int tick = 1; tick <= 2; ++tick) {
+        OBJECT_TickObjects();
+        std::map<std::thread::id, int> perThread;
+        for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+            const WorkObject* object = Work(OBJECT_GetObject(i));
+            EXPECT_EQ(object->ticks, tick);
+            EXPECT_NE(object->thread, std::this_thread::get_id());
+            if (i >= 8) {
+                EXPECT_EQ(object->thread, Work(OBJECT_GetObject(i - 8))->thread) << i;
+            }
+            ++perThread[object->thread];
+        }
+        EXPECT_EQ(perThread.size(), 2u);
+    }
+    OBJECTWORKERS_Stop();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
 }
