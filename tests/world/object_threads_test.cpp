@@ -10,6 +10,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <thread>
@@ -55,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(ObjectThreads, ConcurrentThreadedTickSplitsObjectsByStrideOverEightWorkers)
+TEST_F(ObjectThreads, ConcurrentThreadedTickSplitsObjectsByStrideOverTheWorkers)
 {
     std::vector<WorkObject*> objects;
     for (int i = 0; i < 203; ++i)
@@ -76,7 +77,11 @@ TEST_F(ObjectThreads, ConcurrentThreadedTickSplitsObjectsByStrideOverEightWorker
             }
             workers.insert(object->thread);
         }
-        EXPECT_EQ(workers.size(), 8u);
+        // One worker for each core the test may run on, at most eight.
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+        EXPECT_EQ(workers.size(), size_t(std::min(CPU_COUNT(&cores), 8)));
     }
     OBJECT_Destruct(); // stops the workers; the next tick starts them again
     objects.clear();
