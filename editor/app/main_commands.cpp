@@ -254,8 +254,14 @@ static void commands_SaveMap(bool withLightmap)
         commands_CheckAfterSave();
 }
 
+// Ends the event loop: the program's shutdown follows it.
+static void commands_ExitEventLoop(int code)
+{
+    QCoreApplication::exit(code);
+}
+
 static bool commands_quitRequested = false;
-static void (*commands_quitHandler)(int) = exit;
+static void (*commands_quitHandler)(int) = commands_ExitEventLoop;
 
 bool WINMAIN_QuitRequested()
 {
@@ -264,7 +270,7 @@ bool WINMAIN_QuitRequested()
 
 void WINMAIN_SetQuitHandler(void (*handler)(int code))
 {
-    commands_quitHandler = handler ? handler : exit;
+    commands_quitHandler = handler ? handler : commands_ExitEventLoop;
 }
 
 // The end of the program, through its shutdown.

@@ -153,8 +153,8 @@ private:
 
 // Runs a command of the menu, toolbar or accelerators.
 void WINMAIN_Command(int command);
-// File > Exit or the close box ended the program (through exit(), or the
-// handler set in its place).
+// File > Exit or the close box ended the program (by ending Qt's event
+// loop, or through the handler set in its place).
 bool WINMAIN_QuitRequested();
 void WINMAIN_SetQuitHandler(void (*handler)(int code));
 // Opens a map file as the Open command does after its prompt.
