@@ -118,12 +118,14 @@ static bool commands_SavePrompt()
         std::string path;
         if (!EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_MAP_FILTER, ".map", path))
             return false;
-        if (commands_Save(path.c_str(), false))
-            SETTINGS_AddLastLoaded(path.c_str());
+        if (!commands_Save(path.c_str(), false))
+            return false;
+        SETTINGS_AddLastLoaded(path.c_str());
         return true;
     }
-    commands_Save(name, false);
-    return true;
+    // A save that failed stops the command: the map stays open and modified,
+    // and the error list says why.
+    return commands_Save(name, false);
 }
 
 static void commands_Redraw(int mask = EDITOR_STATUS_ALL)

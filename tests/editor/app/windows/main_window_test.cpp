@@ -450,6 +450,41 @@ TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
     ERROR_ClearErrors();
 }
 
+// Yes in the "save changes?" prompt with a save that fails: Exit, New,
+// Open and Close stop with the map open and modified, and the error list
+// says why; for a named map and for an unnamed one saved in the chooser.
+TEST_F(QuarnEdWindow, AFailedSaveInThePromptStopsTheCommand)
+{
+    static bool quit = false;
+    WINMAIN_SetQuitHandler([](int) { quit = true; });
+    const fs::path nowhere = m_session->Folder() / "no such folder" / "map.map";
+    for (int command : {CMD_EXIT, CMD_NEW_MAP, CMD_OPEN_MAP, CMD_CLOSE_MAP}) {
+        for (bool named : {true, false}) {
+            WINMAIN_OpenMap(TestMap("prompt.map").c_str());
+            WINMAIN_SetMapFileName(named ? nowhere.c_str() : "");
+            WINMAIN_SetMapModified(true);
+            const size_t faces = MAP_CountFaces();
+            UI_ClearAsked();
+            ERROR_ClearErrors();
+            std::vector<UiAnswer> answers{{UiQuestion::MessageBox, IDYES, {}}};
+            if (!named)
+                answers.push_back({UiQuestion::SaveFile, IDOK, {nowhere.string()}});
+            UI_ScriptAnswers(answers);
+            WINMAIN_Command(command);
+            EXPECT_EQ(UI_AnswersLeft(), 0u) << command << (named ? " named" : " unnamed");
+            EXPECT_EQ(UI_GetAsked().size(), answers.size()) << command << (named ? " named" : " unnamed");
+            EXPECT_FALSE(quit) << command;
+            EXPECT_TRUE(MAP_IsMapLoaded()) << command;
+            EXPECT_EQ(MAP_CountFaces(), faces) << command;
+            EXPECT_TRUE(WINMAIN_IsMapModified()) << command;
+            ASSERT_GE(ERROR_GetNumErrors(), 1u) << command;
+            EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos) << ERROR_GetError(0);
+        }
+    }
+    WINMAIN_SetQuitHandler(nullptr);
+    ERROR_ClearErrors();
+}
+
 TEST_F(QuarnEdWindow, SaveWithLightmapBakesTheLightmapIntoTheMapFile)
 {
     TestMap("unlit.map");
