@@ -94,12 +94,38 @@ static bool commands_Save(const char* path, bool withLightmap)
     return true;
 }
 
+static bool commands_HasHistory()
+{
+    return UNDOREDO_GetUndoType() != UNDO_NONE || UNDOREDO_GetRedoType() != UNDO_NONE;
+}
+
+// Fix seams, Split face planes and the removal of stray vertices change the
+// map without undo records and so empty the undo history (an older record
+// could re-create an element over a slot they reused): the status bar says
+// so, as the history that was there is gone.
+static void commands_SayIfHistoryEmptied(bool had, const char* tool)
+{
+    CMainWindow* main = WINMAIN_GetMainWindowObject();
+    if (!had || commands_HasHistory() || !main)
+        return;
+    char text[160];
+    TEXT_Format(text, sizeof(text), "%s emptied the undo history: what came before it can no longer be undone.", tool);
+    main->ShowNotice(text);
+}
+
+void WINMAIN_CheckForProblems(bool checkTextures)
+{
+    const bool had = commands_HasHistory();
+    MAP_CheckForProblems(checkTextures);
+    commands_SayIfHistoryEmptied(had, "Removing stray vertices");
+}
+
 static void commands_CheckAfterSave()
 {
     if (MAP_CheckMap(false) &&
         EDITOR_MessageBox(WINMAIN_GetMainWindow(), "Some problems were found with the map. Do you want to look at them now?",
                           "QuarnEd", MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        MAP_CheckForProblems(false);
+        WINMAIN_CheckForProblems(false);
 }
 
 // Asks whether to save a modified map; false when the command must stop.
@@ -393,7 +419,7 @@ void WINMAIN_Command(int command)
         if (!MAP_IsMapLoaded())
             EDITOR_MessageBox(main, "You must have a map loaded to check it for problems!", "QuarnEd", MB_ICONWARNING);
         else
-            MAP_CheckForProblems(true);
+            WINMAIN_CheckForProblems(true);
         break;
     case CMD_RUN_MAP:
         RUNMAP_RunMap();
@@ -497,14 +523,18 @@ void WINMAIN_Command(int command)
     case CMD_SPLIT_LINES:
         MAP_SplitLines();
         break;
-    case CMD_FIX_SEAMS:
+    case CMD_FIX_SEAMS: {
+        const bool had = commands_HasHistory();
         MAP_FixSeams();
+        commands_SayIfHistoryEmptied(had, "Fix seams");
         commands_ResetFaces();
         break;
+    }
     case CMD_SPLIT_FACE_PLANES:
-        if (!MAP_SplitFacePlanes()) {
+        if (const bool had = commands_HasHistory(); !MAP_SplitFacePlanes()) {
             EDITOR_MessageBox(main, "All face vertices are coplanar. No split needed.", "QuarnEd", MB_ICONINFORMATION);
         } else {
+            commands_SayIfHistoryEmptied(had, "Split face planes");
             MAP_ClearHighlightedFace();
             MAP_RelightFaces(false);
             commands_ResetFaces();

@@ -536,6 +536,11 @@ void CMainWindow::UpdateStatus(QWidget* window, int mask)
     }
 }
 
+void CMainWindow::ShowNotice(const char* text)
+{
+    m_statusBar->showMessage(QString::fromUtf8(text), 20000);
+}
+
 void CMainWindow::UpdateCursorStatus(QWidget* window, int x, int y)
 {
     char text[64] = "@:";

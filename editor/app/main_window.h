@@ -91,6 +91,8 @@ public:
     void UpdateStatus(QWidget* window, int mask);        // status-bar parts by mask
     void UpdateCursorStatus(QWidget* window, int x, int y);
     void RedrawTwoDViews();                              // leaving 3D navigation in Things mode
+    // A notice over the status bar's parts (until the next one, or a while).
+    void ShowNotice(const char* text);
 
     // The panes: created with the renderer on the first new or opened map.
     bool HasViews() const { return m_views[0] != nullptr; }
@@ -157,6 +159,10 @@ void WINMAIN_Command(int command);
 // loop, or through the handler set in its place).
 bool WINMAIN_QuitRequested();
 void WINMAIN_SetQuitHandler(void (*handler)(int code));
+// The problem check of File > Check for problems (F4), after a save and
+// before Run map; says in the status bar when removing stray vertices
+// emptied the undo history.
+void WINMAIN_CheckForProblems(bool checkTextures);
 // Opens a map file as the Open command does after its prompt.
 void WINMAIN_OpenMap(const char* path);
 // The focused window when it is one of the 2D views, else null (the

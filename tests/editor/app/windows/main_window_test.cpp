@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -483,6 +486,92 @@ TEST_F(QuarnEdWindow, AFailedSaveInThePromptStopsTheCommand)
     }
     WINMAIN_SetQuitHandler(nullptr);
     ERROR_ClearErrors();
+}
+
+// Fix seams, Split face planes and the removal of a stray vertex empty the
+// undo history: the status bar says so. A tool that changed nothing keeps
+// the history and says nothing.
+TEST_F(QuarnEdWindow, ToolsThatEmptyTheUndoHistorySaySo)
+{
+    QStatusBar* status = Main()->StatusBar();
+    auto face = [](std::vector<std::array<int, 3>> corners) {
+        std::vector<uint32_t> vertices;
+        for (const auto& corner : corners) {
+            const uint32_t slot = MAP_CreateVertex();
+            MAP_InitVertex(MAP_GetVertex(slot));
+            MAP_GetVertex(slot)->x = int16_t(corner[0]);
+            MAP_GetVertex(slot)->y = int16_t(corner[1]);
+            MAP_GetVertex(slot)->z = int16_t(corner[2]);
+            vertices.push_back(slot);
+        }
+        const uint32_t slot = MAP_CreateFace();
+        MAP_InitFace(MAP_GetFace(slot));
+        MAP_GetFace(slot)->vertices = vertices;
+        strcpy(MAP_GetFace(slot)->props.texture, "wall_biobig04.png");
+        MAP_RefreshFace(MAP_GetFace(slot), false);
+        return slot;
+    };
+    const struct {
+        const char* tool;
+        std::function<void()> make; // the map the tool changes
+        int command;
+        std::vector<UiAnswer> answers;
+    } cases[] = {
+        {"Fix seams",
+         [&] {
+             face({{0, 0, 0}, {0, 0, 64}, {128, 0, 64}, {128, 0, 0}});
+             face({{0, 0, 64}, {0, 0, 128}, {64, 0, 128}, {64, 0, 64}});
+         },
+         CMD_FIX_SEAMS, {}},
+        {"Split face planes",
+         [&] {
+             WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+             MAP_GetFace(face({{0, 0, 200}, {0, 0, 264}, {64, 16, 264}, {64, 0, 200}}))->selected = 1;
+         },
+         CMD_SPLIT_FACE_PLANES, {}},
+        {"Removing stray vertices",
+         [&] {
+             face({{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}});
+             MAP_InitVertex(MAP_GetVertex(MAP_CreateVertex()));
+             auto* start = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+             start->SetPosition(32, 0, 32);
+         },
+         CMD_CHECK_PROBLEMS, {{UiQuestion::MessageBox, IDYES, {}}, {UiQuestion::MessageBox, IDOK, {}}}},
+    };
+    for (const auto& c : cases) {
+        for (bool changes : {true, false}) {
+            WINMAIN_SetMapModified(false);
+            WINMAIN_Command(CMD_NEW_MAP);
+            status->clearMessage();
+            if (changes)
+                c.make();
+            // One earlier action to undo.
+            UNDOREDO_NextAction();
+            const uint32_t earlier = face({{1000, 0, 1000}, {1000, 0, 1064}, {1064, 0, 1064}});
+            UNDOREDO_AddCreateFace(earlier);
+            UNDOREDO_NextAction();
+            MAP_PrecacheTextures();
+            UI_ClearAsked();
+            // With nothing to change, the tools' messages are answered OK.
+            UI_ScriptAnswers(changes ? c.answers : std::vector<UiAnswer>(3, {UiQuestion::MessageBox, IDOK, {}}));
+            WINMAIN_Command(c.command);
+            const std::string said = status->currentMessage().toStdString();
+            if (changes) {
+                std::string asked;
+                for (const UiAsked& question : UI_GetAsked())
+                    asked += question.text + "\n";
+                EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE)) << c.tool << "\n" << asked;
+                EXPECT_EQ(said, std::string(c.tool) +
+                                    " emptied the undo history: what came before it can no longer be undone.");
+            } else {
+                EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE)) << c.tool;
+                EXPECT_EQ(said, "") << c.tool;
+            }
+            UI_StopScripting();
+        }
+    }
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+    WINMAIN_SetMapModified(false);
 }
 
 TEST_F(QuarnEdWindow, SaveWithLightmapBakesTheLightmapIntoTheMapFile)
