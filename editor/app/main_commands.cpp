@@ -19,6 +19,7 @@
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/prefab.h"
+#include "editor/model/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/undo_redo.h"
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -333,13 +335,27 @@ static void commands_EditScript()
     }
     char path[260];
     TEXT_Format(path, sizeof(path), "%stempscript.txt", FILE_GetUserDirectory());
-    MAP_CreateScriptTemplate(path);
+    // Without the file written, the editor would show (and Yes would load)
+    // whatever an earlier session left there: the error list says why.
+    if (!MAP_CreateScriptTemplate(path))
+        return;
     RUNMAP_EditFile(path);
     if (EDITOR_MessageBox(WINMAIN_GetMainWindow(), "Do you want to save the changes to your script?", "QuarnEd",
-                          MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        MAP_LoadScript(path);
-        WINMAIN_SetMapModified(true);
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // A script the map file cannot hold would make every later Save and
+    // Run map fail: it is refused here, for the reason a save gives.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MAPFILE_MAX_SCRIPT) {
+        char text[260];
+        TEXT_Format(text, sizeof(text),
+                    "The script was not saved: the map script is %ju bytes long, a map holds at most 262143!", size);
+        EDITOR_MessageBox(WINMAIN_GetMainWindow(), text, "QuarnEd", MB_ICONWARNING);
+        return;
     }
+    if (MAP_LoadScript(path))
+        WINMAIN_SetMapModified(true);
 }
 
 static void commands_LoadPrefab()

@@ -349,6 +349,58 @@ TEST_F(QuarnEdWindow, EditScriptWaitsForTheEditorThenAsks)
     EXPECT_EQ(UI_GetAsked().back().text, "Do you want to save the changes to your script?");
 }
 
+// Edit script takes what the editor left only when a map can hold it, and
+// stops when the script file cannot be written.
+TEST_F(QuarnEdWindow, EditScriptRefusesWhatNoMapCanHold)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    const std::string before = "void open() {}\n";
+    // A desktop opener that writes as many bytes as SCRIPT_BYTES says.
+    const fs::path bin = m_session->Folder() / "sizedbin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nhead -c \"$SCRIPT_BYTES\" /dev/zero | tr '\\0' x > \"$1\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    for (size_t bytes : {size_t(262143), size_t(262144)}) {
+        MAP_GetScript().assign(before.begin(), before.end());
+        WINMAIN_SetMapModified(false);
+        setenv("SCRIPT_BYTES", std::to_string(bytes).c_str(), 1);
+        UI_ClearAsked();
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDYES, {}}, {UiQuestion::MessageBox, IDOK, {}}});
+        WINMAIN_Command(CMD_EDIT_SCRIPT);
+        const bool fits = bytes <= 262143;
+        EXPECT_EQ(MAP_GetScript().size(), fits ? bytes : before.size()) << bytes;
+        EXPECT_EQ(WINMAIN_IsMapModified(), fits) << bytes;
+        ASSERT_EQ(UI_GetAsked().size(), fits ? 1u : 2u) << bytes;
+        if (!fits)
+            EXPECT_EQ(UI_GetAsked()[1].text,
+                      "The script was not saved: the map script is 262144 bytes long, a map holds at most 262143!");
+    }
+
+    // The script file cannot be written (a folder stands in its place): the
+    // error list says so and nothing is asked or loaded.
+    const fs::path script = fs::path(FILE_GetUserDirectory()) / "tempscript.txt";
+    fs::remove(script);
+    fs::create_directories(script / "in the way");
+    MAP_GetScript().assign(before.begin(), before.end());
+    WINMAIN_SetMapModified(false);
+    UI_ClearAsked();
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({});
+    WINMAIN_Command(CMD_EDIT_SCRIPT);
+    EXPECT_TRUE(UI_GetAsked().empty());
+    EXPECT_FALSE(WINMAIN_IsMapModified());
+    EXPECT_EQ(std::string(MAP_GetScript().begin(), MAP_GetScript().end()), before);
+    ASSERT_GE(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_CreateScriptTemplate"), std::string::npos) << ERROR_GetError(0);
+    ERROR_ClearErrors();
+    fs::remove_all(script);
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(QuarnEdRunMap, ArchivesThatDoNotFitAreLeftOut)
 {
     bool tooLong = true;
