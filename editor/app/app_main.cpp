@@ -367,6 +367,8 @@ void EDITOR_InputStep()
                 winmain_window->RedrawTwoDViews();
         }
     }
+    if (winmain_window)
+        winmain_window->ShowNavigation(INPUT_IsKeyboardCreated());
 }
 
 void EDITOR_Step()

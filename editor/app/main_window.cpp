@@ -541,6 +541,18 @@ void CMainWindow::ShowNotice(const char* text)
     m_statusBar->showMessage(QString::fromUtf8(text), 20000);
 }
 
+void CMainWindow::ShowNavigation(bool navigating)
+{
+    if (navigating == m_navigating)
+        return;
+    m_navigating = navigating;
+    if (navigating)
+        m_statusBar->showMessage("3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to "
+                                 "free the mouse.");
+    else
+        m_statusBar->clearMessage();
+}
+
 void CMainWindow::UpdateCursorStatus(QWidget* window, int x, int y)
 {
     char text[64] = "@:";

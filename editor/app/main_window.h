@@ -93,6 +93,9 @@ public:
     void RedrawTwoDViews();                              // leaving 3D navigation in Things mode
     // A notice over the status bar's parts (until the next one, or a while).
     void ShowNotice(const char* text);
+    // While the user flies the 3D view's camera the status bar says so and
+    // how to leave it (menus and shortcuts wait meanwhile).
+    void ShowNavigation(bool navigating);
 
     // The panes: created with the renderer on the first new or opened map.
     bool HasViews() const { return m_views[0] != nullptr; }
@@ -146,6 +149,7 @@ private:
     QWidget* m_views[4] = {};
     int m_splitX = 0, m_splitY = 0;
     bool m_draggingX = false, m_draggingY = false;
+    bool m_navigating = false;
     std::map<int, QAction*> m_actions;
     std::map<int, QAction*> m_toolActions;
     std::vector<QMenu*> m_menus;

@@ -248,14 +248,19 @@ TEST_F(QuarnEdWindow, WhileNavigatingCommandsAndTabAreIgnored)
     WINMAIN_Command(CMD_NEW_MAP);
     WINMAIN_Command(CMD_MODE_THINGS);
     INPUT_CreateKeyboard();
+    EDITOR_InputStep();
+    // The status bar says what is going on and how to leave it.
+    EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(),
+              "3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to free the mouse.");
     WINMAIN_Command(CMD_NEXT_MODE);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
     QTest::keyClick(Main()->View(PANE_3D), Qt::Key_Tab);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
-    // Escape, read by the input step, ends the navigation.
-    INPUT_AddEvent({1, 1, 0, 0}, false);
+    // Escape tapped between two input steps ends the navigation at the next.
+    QTest::keyClick(Main()->View(PANE_3D), Qt::Key_Escape);
     EDITOR_InputStep();
     EXPECT_FALSE(INPUT_IsKeyboardCreated());
+    EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), "");
     WINMAIN_Command(CMD_NEXT_MODE);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_VERTICES);
 }
