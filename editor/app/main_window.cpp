@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -216,7 +217,14 @@ CMainWindow::CMainWindow()
     m_statusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 10; ++i) {
         m_parts[i] = new QLabel(m_statusBar);
-        m_parts[i]->setFixedWidth(mainwindow_PART_EDGES[i] - (i ? mainwindow_PART_EDGES[i - 1] : 0));
+        int width = mainwindow_PART_EDGES[i] - (i ? mainwindow_PART_EDGES[i - 1] : 0);
+        // The mode's part holds the longest mode text in the status bar's
+        // font (the parts after it move along).
+        if (i == 7)
+            for (const char* name : mainwindow_MODE_NAMES)
+                width = std::max(width, m_parts[i]->fontMetrics().horizontalAdvance(QString("Mode: ") + name) +
+                                            2 * m_parts[i]->margin() + 8);
+        m_parts[i]->setFixedWidth(width);
         m_statusBar->addWidget(m_parts[i]);
     }
     BuildToolBar();

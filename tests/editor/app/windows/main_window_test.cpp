@@ -243,6 +243,20 @@ TEST_F(QuarnEdWindow, FocusFollowsTheMouseAndCancelsADrawnFace)
     EXPECT_TRUE(Main()->View(PANE_SIDE)->hasFocus());
 }
 
+// Every mode's text fits the status bar's mode part whole.
+TEST_F(QuarnEdWindow, TheModePartHoldsEveryModeText)
+{
+    QLabel* part = Main()->StatusPart(7);
+    for (int mode = 0; mode < EDITMODE_COUNT; ++mode) {
+        WINGDI_SetEditMode(mode, nullptr, false);
+        Main()->UpdateStatus(nullptr, 128);
+        ASSERT_EQ(part->text().left(6), "Mode: ");
+        EXPECT_GE(part->contentsRect().width(), part->fontMetrics().horizontalAdvance(part->text()))
+            << part->text().toStdString();
+    }
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+}
+
 TEST_F(QuarnEdWindow, WhileNavigatingCommandsAndTabAreIgnored)
 {
     WINMAIN_Command(CMD_NEW_MAP);
@@ -380,9 +394,10 @@ TEST_F(QuarnEdWindow, EditScriptRefusesWhatNoMapCanHold)
         EXPECT_EQ(MAP_GetScript().size(), fits ? bytes : before.size()) << bytes;
         EXPECT_EQ(WINMAIN_IsMapModified(), fits) << bytes;
         ASSERT_EQ(UI_GetAsked().size(), fits ? 1u : 2u) << bytes;
-        if (!fits)
+        if (!fits) {
             EXPECT_EQ(UI_GetAsked()[1].text,
                       "The script was not saved: the map script is 262144 bytes long, a map holds at most 262143!");
+        }
     }
 
     // The script file cannot be written (a folder stands in its place): the
