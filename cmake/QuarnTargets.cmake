@@ -30,20 +30,25 @@ function(quarn_library name folder)
   target_link_libraries(${name} PUBLIC quarn_options ${ARG_DEPS})
 endfunction()
 
-# quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS]): one GoogleTest
-# program per test folder. SANITIZE puts it into the AddressSanitizer pass of
-# the test script (readers of untrusted files); THREADS into the
-# ThreadSanitizer pass, which runs its tests whose names hold "Concurrent".
+# quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS] [JOURNEY]): one
+# GoogleTest program per test folder. SANITIZE puts it into the
+# AddressSanitizer pass of the test script (readers of untrusted files, and
+# the game's journey); THREADS into the ThreadSanitizer pass, which runs its
+# tests whose names hold "Concurrent"; JOURNEY labels it a journey (a real
+# program used as a person uses it) in place of a unit test.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(quarn_test name folder)
-  cmake_parse_arguments(ARG "SANITIZE;THREADS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;THREADS;JOURNEY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quarn_test_support GTest::gtest_main GTest::gmock ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUARN_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set(labels unit)
+  if(ARG_JOURNEY)
+    set(labels journey)
+  endif()
   if(ARG_SANITIZE)
     list(APPEND labels sanitize)
     set_property(GLOBAL APPEND PROPERTY QUARN_SANITIZE_TARGETS ${name})
