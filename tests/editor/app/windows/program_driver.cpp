@@ -220,6 +220,11 @@ QImage CEditorProcess::Picture(unsigned long window)
     return picture;
 }
 
+QImage CEditorProcess::Screen()
+{
+    return Picture(DefaultRootWindow(Xd(m_display)));
+}
+
 bool CEditorProcess::WaitForPicture(const std::string& titleStart, const std::function<bool(const QImage&)>& test,
                                     int capMilliseconds)
 {

@@ -38,6 +38,8 @@ public:
     // The window's close box, as a window manager reports it.
     void Close(unsigned long window);
     QImage Picture(unsigned long window);
+    // The whole screen, menus and all.
+    QImage Screen();
     // Waits until the picture of the window with that title satisfies the
     // test (within the cap). The window is looked up anew each time: Qt
     // makes a new one when an OpenGL pane first joins a window.
