@@ -6,7 +6,9 @@
 // map is read back by the editor's reader and by maplift.
 #include "core/config_file.h"
 #include "core/file.h"
+#include "core/angle.h"
 #include "editor/app/app_main.h"
+#include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/renderer/renderer.h"
 #include "editor/app/ui_seam.h"
@@ -14,6 +16,8 @@
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_file.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/windows/program_driver.h"
 #include "tests/journeys/harness/journey.h"
@@ -22,19 +26,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -247,6 +255,120 @@ void journey_Run()
         journey.Pump(5);
         QTest::keyClick(top, Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(Corners(face), moved);
+    });
+
+    journey.Step("P for Prisms: a 128-unit square drawn in the Top view, pulled up 128 units in the Front view, "
+                 "Enter builds it",
+                 [&] {
+        QWidget* front = main->View(PANE_FRONT);
+        ASSERT_TRUE(front);
+        const size_t faces = MAP_CountFaces();
+        // A free spot right of the map, on the grid.
+        const int x0 = (WINGDI_ScreenToWorldX(top, top->width() - 100) / 64) * 64;
+        const int z0 = (WINGDI_ScreenToWorldZ(top, top->height() / 2) / 64) * 64;
+        auto in = [&](int x, int z) { return QPoint(WINGDI_WorldToScreenX(top, x), WINGDI_WorldToScreenZ(top, z)); };
+        QTest::mouseMove(top, in(x0, z0));
+        QTest::keyClick(top, Qt::Key_P);
+        ASSERT_EQ(WINGDI_GetEditMode(), EDITMODE_CREATE_PRISMS);
+        const QPoint corners[] = {in(x0, z0), in(x0 + 128, z0), in(x0 + 128, z0 + 128), in(x0, z0 + 128), in(x0, z0)};
+        Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, corners[0]);
+        Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, corners[0]);
+        Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, corners[0]);
+        for (int i = 1; i < 5; ++i) {
+            Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, corners[i]);
+            Mouse(top, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, corners[i]);
+            Mouse(top, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, corners[i]);
+        }
+        ASSERT_EQ(MAP_GetPrismPoints(1).size(), 4u) << "the base did not close";
+        journey.Pump(5);
+        // The top, seen edge-on in the Front view, zoomed in with the wheel
+        // until the cursor can be on it rather than on its edge, and pulled
+        // up by its middle.
+        QPoint middle(WINGDI_WorldToScreenX(front, x0 + 64), WINGDI_WorldToScreenY(front, 0));
+        QTest::mouseMove(front, middle);
+        for (int turn = 0; turn < 500 && !front->hasFocus(); ++turn)
+            journey.Pump();
+        for (int notch = 0; notch < 40 && WINGDI_GetZoomFactor(WINGDI_LookUpWindow(front)->zoomIndex) < 2.0f; ++notch) {
+            QWheelEvent wheel(middle, front->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(front, &wheel);
+            middle = QPoint(WINGDI_WorldToScreenX(front, x0 + 64), WINGDI_WorldToScreenY(front, 0));
+        }
+        // Just over the line: off its edge by more than the edge's 16 pixels,
+        // within the top's 16 units.
+        ASSERT_GE(WINGDI_GetZoomFactor(WINGDI_LookUpWindow(front)->zoomIndex), 2.0f);
+        middle -= QPoint(0, 20);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, middle);
+        ASSERT_TRUE(MAP_GetPrismHover()->inside) << "the prism's top is not under the cursor";
+        const QPoint up = middle + QPoint(0, WINGDI_WorldToScreenY(front, 128) - WINGDI_WorldToScreenY(front, 0));
+        Mouse(front, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, middle);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, (middle + up) / 2);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, up);
+        Mouse(front, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, up);
+        QTest::keyClick(front, Qt::Key_Return);
+        EXPECT_EQ(MAP_CountFaces(), faces + 6);
+        EXPECT_TRUE(MAP_GetPrismPoints(0).empty());
+        // Its top stands 128 units over its base.
+        int highest = -100000, lowest = 100000;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (const EditorFace* made = MAP_GetFace(slot); made && made->selected)
+                for (uint32_t vertex : made->vertices) {
+                    highest = std::max<int>(highest, MAP_GetVertex(vertex)->y);
+                    lowest = std::min<int>(lowest, MAP_GetVertex(vertex)->y);
+                }
+        EXPECT_EQ(highest - lowest, 128);
+    });
+    journey.Pump(20);
+    journey.SaveScreen("prism");
+
+    journey.Step("T for Things: a thing right-clicked in the Top view, its angle set to 45 in its dialog", [&] {
+        QTest::mouseMove(top, QPoint(20, 20));
+        for (int turn = 0; turn < 500 && !top->hasFocus(); ++turn)
+            journey.Pump();
+        QTest::keyClick(top, Qt::Key_T);
+        ASSERT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
+        // A thing of the map (not the editor's own camera) that the cursor
+        // highlights alone.
+        CMapObject* thing = nullptr;
+        QPoint at;
+        for (size_t i = 0; i < OBJECT_GetNumObjects() && !thing; ++i) {
+            auto* candidate = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
+            if (!candidate || (candidate->typeFlags & MAPOBJECT_TYPE_NOT_IN_MAP))
+                continue;
+            at = QPoint(WINGDI_WorldToScreenX(top, int32_t(candidate->position[0])),
+                        WINGDI_WorldToScreenZ(top, int32_t(candidate->position[2])));
+            if (!top->rect().adjusted(10, 10, -10, -10).contains(at))
+                continue;
+            Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+            if (MAP_GetHighlightedThing() == candidate)
+                thing = candidate;
+        }
+        ASSERT_TRUE(thing) << "no thing of the map to point at in the Top view";
+        bool edited = false;
+        CWhenModal answer([&](QWidget* sheet) {
+            // The Properties tab, clicked.
+            auto* tabs = sheet->findChild<QTabBar*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i)
+                if (tabs->tabText(i) == "Properties")
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+            auto* angle = sheet->findChild<QLineEdit*>("1101");
+            auto* ok = sheet->findChild<QAbstractButton*>(QString::number(DLG_IDOK));
+            EXPECT_TRUE(angle && ok) << "no angle field or OK button";
+            if (!angle || !ok) {
+                sheet->close();
+                return;
+            }
+            journey.SaveScreen("thing-dialog");
+            angle->setFocus();
+            angle->selectAll();
+            QTest::keyClicks(angle, "45");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            edited = true;
+        });
+        Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
+        Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+        EXPECT_TRUE(edited) << "no dialog came up";
+        EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 45u);
     });
 
     journey.Step("File > Save map as..., a new name chosen", [&] {
