@@ -372,6 +372,8 @@ void journey_Run()
     });
 
     journey.Step("File > Save map as..., a new name chosen", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {files.saved.string()}}});
         ChooseMenu(journey, main, "&File", "Save map &as...");
         EXPECT_EQ(UI_AnswersLeft(), 0u);
@@ -392,7 +394,14 @@ void journey_Run()
     journey.SaveScreen("saved-with-lightmap");
 
     journey.Step("F4 checks the map for problems", [&] {
+        // A click on the window gives it back the keyboard after the box
+        // (the X server has no window manager to do it).
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         QTest::mouseMove(top, QPoint(30, 30));
+        for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
+            journey.Pump();
+        ASSERT_TRUE(top->hasFocus());
         std::string said;
         CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
         QTest::keyClick(top, Qt::Key_F4);
@@ -403,9 +412,13 @@ void journey_Run()
 
     journey.Step("F5 runs the map in the game with the map's arguments", [&] {
         CONFIGFILE_SetValue("Settings", "InstallationPath", files.game.c_str());
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
+            journey.Pump();
         QTest::keyClick(top, Qt::Key_F5);
         const fs::path arguments = files.game / "arguments.txt";
-        for (int turn = 0; turn < MANY_TURNS && !(fs::exists(arguments) && fs::file_size(arguments) > 0); ++turn)
+        for (int turn = 0; turn < 3000 && !(fs::exists(arguments) && fs::file_size(arguments) > 0); ++turn)
             journey.Pump();
         CONFIGFILE_SetValue("Settings", "InstallationPath", QUARN_BUILD_DIR);
         ASSERT_TRUE(fs::exists(arguments));
@@ -413,7 +426,11 @@ void journey_Run()
         EXPECT_EQ(TEST_ReadFile(arguments), tempMap + "\n+map\ntempmap.map\n+gm_developer\ntrue\n-nomapautoplay\n");
     });
 
-    journey.Step("File > Exit", [&] { ChooseMenu(journey, main, "&File", "E&xit"); });
+    journey.Step("File > Exit", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        ChooseMenu(journey, main, "&File", "E&xit");
+    });
     journey_finished = !journey.Failed();
     if (journey.Failed())
         QCoreApplication::exit(3);
