@@ -314,6 +314,22 @@ void EDITOR_Shutdown()
     ARGS_Destruct();
 }
 
+// The end of a run through exit() (a fatal error, a cancelled installation
+// prompt): Qt may already have torn down its thread storage by then, so no
+// window, texture or OpenGL object is touched; the settings file is written
+// (unless a fatal error occurred) and the services are closed.
+static void winmain_ExitHandler()
+{
+    if (winmain_shutDown)
+        return;
+    winmain_shutDown = true;
+    ERROR_SetExiting();
+    if (winmain_constructed)
+        CONFIGFILE_Shutdown();
+    SERVICES_Shutdown();
+    ARGS_Destruct();
+}
+
 void EDITOR_ReloadObjectTypes()
 {
     OBJECTTYPE_FreeTypes();
@@ -351,6 +367,8 @@ void EDITOR_InputStep()
                 winmain_window->RedrawTwoDViews();
         }
     }
+    if (winmain_window)
+        winmain_window->ShowNavigation(INPUT_IsKeyboardCreated());
 }
 
 void EDITOR_Step()
@@ -377,8 +395,11 @@ static void winmain_Signal(int)
 
 static void winmain_LoopTick()
 {
-    if (winmain_signalled)
-        exit(0);
+    if (winmain_signalled) {
+        // The event loop ends; the shutdown follows it in EDITOR_Run.
+        QCoreApplication::exit(0);
+        return;
+    }
     // The next tick is due at the next 16-ms boundary; it is scheduled first
     // so that it also comes while a step's dialog runs its own loop.
     const uint32_t now = TIMER_GetTime();
@@ -416,7 +437,7 @@ void EDITOR_Start(int argc, char** argv, bool registerExit)
     winmain_window = new CMainWindow;
     WINMAIN_UpdateTitle();
     if (registerExit)
-        atexit(EDITOR_Shutdown);
+        atexit(winmain_ExitHandler);
     ARGS_Construct(argc, argv);
     ERROR_SetPresenter(winmain_PresentFatalError);
     winmain_InstallHooks();
@@ -443,5 +464,9 @@ int EDITOR_Run(int argc, char** argv)
     signal(SIGTERM, winmain_Signal);
     EDITOR_Start(argc, argv, true);
     const int code = qApp->exec();
-    exit(code);
+    // File > Exit, the close box and the signals end the event loop; the
+    // shutdown runs here, while the application and the renderer's OpenGL
+    // context still exist.
+    EDITOR_Shutdown();
+    return code;
 }

@@ -11,11 +11,13 @@ class QWidget;
 class CMainWindow;
 
 // Starts the editor: everything up to the maximised main window and the
-// main loop's timer. With registerExit the shutdown runs at the program's
-// exit (the program); tests call EDITOR_Shutdown themselves.
+// main loop's timer. With registerExit a run ended by exit() (a fatal
+// error) still writes its settings and closes the services; tests call
+// EDITOR_Shutdown themselves.
 void EDITOR_Start(int argc, char** argv, bool registerExit);
-// The program: starts the editor and runs Qt's event loop; ends through
-// exit().
+// The program: starts the editor, runs Qt's event loop until File > Exit,
+// the close box or SIGINT/SIGTERM ends it, then shuts down while Qt and the
+// OpenGL context still live; returns the exit status.
 int EDITOR_Run(int argc, char** argv);
 
 void EDITOR_Construct();

@@ -7,8 +7,12 @@
 #include <QWidget>
 
 #include <cstring>
+#include <vector>
 
 static uint8_t input_held[264];
+// Presses and releases while the user navigates, in the order they came:
+// a key tapped between two reads is both pressed and released there.
+static std::vector<InputEvent> input_queued;
 static int32_t input_motionX, input_motionY;
 static QWidget* input_navigationWindow;
 static CWin32Input* input_object;
@@ -124,6 +128,17 @@ static void input_Grab(bool grab)
     }
 }
 
+// A key or button goes down or up: the held table follows, and while the
+// input object reads that device the change is queued for its next read.
+static void input_Change(uint16_t code, bool held)
+{
+    if (code >= 264 || input_held[code] == held)
+        return;
+    input_held[code] = held;
+    if (input_object && input_object->Reads(code))
+        input_queued.push_back({held ? EDITORINPUT_PRESSED : EDITORINPUT_RELEASED, code, 0, 0});
+}
+
 namespace {
 
 class HeldKeysFilter : public QObject {
@@ -137,14 +152,14 @@ public:
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 if (const uint16_t code = EDITORINPUT_DirectInputCode(key->key(), key->nativeScanCode()))
-                    input_held[code] = event->type() == QEvent::KeyPress;
+                    input_Change(code, event->type() == QEvent::KeyPress);
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
             const int code = input_ButtonCode(static_cast<QMouseEvent*>(event)->button());
             if (code >= 0)
-                input_held[code] = event->type() == QEvent::MouseButtonPress;
+                input_Change(uint16_t(code), event->type() == QEvent::MouseButtonPress);
             break;
         }
         case QEvent::MouseMove:
@@ -160,7 +175,8 @@ public:
             break;
         case QEvent::ApplicationDeactivate:
             // Keys let go of elsewhere are never seen: count none as held.
-            memset(input_held, 0, sizeof(input_held));
+            for (uint16_t code = 0; code < 264; ++code)
+                input_Change(code, false);
             break;
         default:
             break;
@@ -192,13 +208,13 @@ bool EDITORINPUT_IsHeld(uint16_t code)
 
 void EDITORINPUT_SetHeld(uint16_t code, bool held)
 {
-    if (code < 264)
-        input_held[code] = held;
+    input_Change(code, held);
 }
 
 void EDITORINPUT_ClearHeld()
 {
     memset(input_held, 0, sizeof(input_held));
+    input_queued.clear();
     input_motionX = input_motionY = 0;
 }
 
@@ -232,29 +248,44 @@ void CWin32Input::UpdateMouseAcquisition()
     m_controlHeld = held;
     m_mouseAcquired = !held;
     input_Grab(m_mouseAcquired);
+    // Buttons pressed or let go of while the mouse was free are read as
+    // changes now.
+    if (m_mouseAcquired)
+        for (uint16_t button = 0; button < 8; ++button)
+            if (input_held[256 + button] != m_buttons[button])
+                input_queued.push_back({input_held[256 + button] ? EDITORINPUT_PRESSED : EDITORINPUT_RELEASED,
+                                        uint16_t(256 + button), 0, 0});
+}
+
+bool CWin32Input::Reads(uint16_t code) const
+{
+    return code < 256 ? m_keyboard : code < 264 && m_mouse && m_mouseAcquired;
 }
 
 void CWin32Input::Update()
 {
-    if (m_keyboard) {
-        for (uint16_t key = 0; key < 256; ++key) {
-            if (input_held[key] == m_keys[key])
-                continue;
-            INPUT_AddEvent({input_held[key] ? EDITORINPUT_PRESSED : EDITORINPUT_RELEASED, key, 0, 0}, false);
-            m_keys[key] = input_held[key];
+    // The keyboard's changes in their order, then the mouse's movement, then
+    // its buttons in their order.
+    std::vector<InputEvent> buttons;
+    for (const InputEvent& event : input_queued) {
+        if (!Reads(event.code))
+            continue;
+        const uint8_t held = event.type == EDITORINPUT_PRESSED;
+        if (event.code < 256) {
+            INPUT_AddEvent(event, false);
+            m_keys[event.code] = held;
+        } else {
+            buttons.push_back(event);
+            m_buttons[event.code - 256] = held;
         }
     }
+    input_queued.clear();
     if (m_mouse && m_mouseAcquired) {
         if (input_motionX || input_motionY)
             INPUT_AddEvent({EDITORINPUT_MOVED, 0, input_motionX, input_motionY}, false);
         input_motionX = input_motionY = 0;
-        for (uint16_t button = 0; button < 8; ++button) {
-            const uint8_t held = input_held[256 + button];
-            if (held == m_buttons[button])
-                continue;
-            INPUT_AddEvent({held ? EDITORINPUT_PRESSED : EDITORINPUT_RELEASED, uint16_t(256 + button), 0, 0}, false);
-            m_buttons[button] = held;
-        }
+        for (const InputEvent& event : buttons)
+            INPUT_AddEvent(event, false);
     }
 }
 

@@ -3,7 +3,8 @@
 // application's key and mouse events, answers the asynchronous key reads
 // (left Shift, left Ctrl, the quick-move key) from it, and, only while the
 // user flies the 3D view's camera (the keyboard and mouse "devices" exist),
-// turns changes of that table and relative mouse movement into input events:
+// queues every change of that table in order and turns the queue and the
+// relative mouse movement into input events:
 // type 1 pressed, 2 released, 3 mouse moved (value 1 across, value 2 down).
 #pragma once
 
@@ -31,8 +32,13 @@ public:
     // While the mouse device exists: holding left Ctrl frees the mouse,
     // releasing it captures the mouse again.
     void UpdateMouseAcquisition() override;
-    // Reads the keyboard, then the mouse, into events.
+    // Reads the keyboard, then the mouse, into events: every press and
+    // release since the last read, in order (a tap within one read gives
+    // both).
     void Update() override;
+    // Whether the key or button's changes are read now (its device exists,
+    // and for mouse buttons the mouse is acquired).
+    bool Reads(uint16_t code) const;
     bool IsKeyDown(uint16_t code) override;
     void CreateKeyboard() override;
     bool IsKeyboardCreated() override;

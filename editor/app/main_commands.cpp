@@ -19,6 +19,7 @@
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/prefab.h"
+#include "editor/model/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/undo_redo.h"
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,12 +96,38 @@ static bool commands_Save(const char* path, bool withLightmap)
     return true;
 }
 
+static bool commands_HasHistory()
+{
+    return UNDOREDO_GetUndoType() != UNDO_NONE || UNDOREDO_GetRedoType() != UNDO_NONE;
+}
+
+// Fix seams, Split face planes and the removal of stray vertices change the
+// map without undo records and so empty the undo history (an older record
+// could re-create an element over a slot they reused): the status bar says
+// so, as the history that was there is gone.
+static void commands_SayIfHistoryEmptied(bool had, const char* tool)
+{
+    CMainWindow* main = WINMAIN_GetMainWindowObject();
+    if (!had || commands_HasHistory() || !main)
+        return;
+    char text[160];
+    TEXT_Format(text, sizeof(text), "%s emptied the undo history: what came before it can no longer be undone.", tool);
+    main->ShowNotice(text);
+}
+
+void WINMAIN_CheckForProblems(bool checkTextures)
+{
+    const bool had = commands_HasHistory();
+    MAP_CheckForProblems(checkTextures);
+    commands_SayIfHistoryEmptied(had, "Removing stray vertices");
+}
+
 static void commands_CheckAfterSave()
 {
     if (MAP_CheckMap(false) &&
         EDITOR_MessageBox(WINMAIN_GetMainWindow(), "Some problems were found with the map. Do you want to look at them now?",
                           "QuarnEd", MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        MAP_CheckForProblems(false);
+        WINMAIN_CheckForProblems(false);
 }
 
 // Asks whether to save a modified map; false when the command must stop.
@@ -118,12 +146,14 @@ static bool commands_SavePrompt()
         std::string path;
         if (!EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_MAP_FILTER, ".map", path))
             return false;
-        if (commands_Save(path.c_str(), false))
-            SETTINGS_AddLastLoaded(path.c_str());
+        if (!commands_Save(path.c_str(), false))
+            return false;
+        SETTINGS_AddLastLoaded(path.c_str());
         return true;
     }
-    commands_Save(name, false);
-    return true;
+    // A save that failed stops the command: the map stays open and modified,
+    // and the error list says why.
+    return commands_Save(name, false);
 }
 
 static void commands_Redraw(int mask = EDITOR_STATUS_ALL)
@@ -254,8 +284,14 @@ static void commands_SaveMap(bool withLightmap)
         commands_CheckAfterSave();
 }
 
+// Ends the event loop: the program's shutdown follows it.
+static void commands_ExitEventLoop(int code)
+{
+    QCoreApplication::exit(code);
+}
+
 static bool commands_quitRequested = false;
-static void (*commands_quitHandler)(int) = exit;
+static void (*commands_quitHandler)(int) = commands_ExitEventLoop;
 
 bool WINMAIN_QuitRequested()
 {
@@ -264,7 +300,7 @@ bool WINMAIN_QuitRequested()
 
 void WINMAIN_SetQuitHandler(void (*handler)(int code))
 {
-    commands_quitHandler = handler ? handler : exit;
+    commands_quitHandler = handler ? handler : commands_ExitEventLoop;
 }
 
 // The end of the program, through its shutdown.
@@ -299,13 +335,27 @@ static void commands_EditScript()
     }
     char path[260];
     TEXT_Format(path, sizeof(path), "%stempscript.txt", FILE_GetUserDirectory());
-    MAP_CreateScriptTemplate(path);
+    // Without the file written, the editor would show (and Yes would load)
+    // whatever an earlier session left there: the error list says why.
+    if (!MAP_CreateScriptTemplate(path))
+        return;
     RUNMAP_EditFile(path);
     if (EDITOR_MessageBox(WINMAIN_GetMainWindow(), "Do you want to save the changes to your script?", "QuarnEd",
-                          MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        MAP_LoadScript(path);
-        WINMAIN_SetMapModified(true);
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // A script the map file cannot hold would make every later Save and
+    // Run map fail: it is refused here, for the reason a save gives.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MAPFILE_MAX_SCRIPT) {
+        char text[260];
+        TEXT_Format(text, sizeof(text),
+                    "The script was not saved: the map script is %ju bytes long, a map holds at most 262143!", size);
+        EDITOR_MessageBox(WINMAIN_GetMainWindow(), text, "QuarnEd", MB_ICONWARNING);
+        return;
     }
+    if (MAP_LoadScript(path))
+        WINMAIN_SetMapModified(true);
 }
 
 static void commands_LoadPrefab()
@@ -385,7 +435,7 @@ void WINMAIN_Command(int command)
         if (!MAP_IsMapLoaded())
             EDITOR_MessageBox(main, "You must have a map loaded to check it for problems!", "QuarnEd", MB_ICONWARNING);
         else
-            MAP_CheckForProblems(true);
+            WINMAIN_CheckForProblems(true);
         break;
     case CMD_RUN_MAP:
         RUNMAP_RunMap();
@@ -489,14 +539,18 @@ void WINMAIN_Command(int command)
     case CMD_SPLIT_LINES:
         MAP_SplitLines();
         break;
-    case CMD_FIX_SEAMS:
+    case CMD_FIX_SEAMS: {
+        const bool had = commands_HasHistory();
         MAP_FixSeams();
+        commands_SayIfHistoryEmptied(had, "Fix seams");
         commands_ResetFaces();
         break;
+    }
     case CMD_SPLIT_FACE_PLANES:
-        if (!MAP_SplitFacePlanes()) {
+        if (const bool had = commands_HasHistory(); !MAP_SplitFacePlanes()) {
             EDITOR_MessageBox(main, "All face vertices are coplanar. No split needed.", "QuarnEd", MB_ICONINFORMATION);
         } else {
+            commands_SayIfHistoryEmptied(had, "Split face planes");
             MAP_ClearHighlightedFace();
             MAP_RelightFaces(false);
             commands_ResetFaces();

@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -216,7 +217,14 @@ CMainWindow::CMainWindow()
     m_statusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 10; ++i) {
         m_parts[i] = new QLabel(m_statusBar);
-        m_parts[i]->setFixedWidth(mainwindow_PART_EDGES[i] - (i ? mainwindow_PART_EDGES[i - 1] : 0));
+        int width = mainwindow_PART_EDGES[i] - (i ? mainwindow_PART_EDGES[i - 1] : 0);
+        // The mode's part holds the longest mode text in the status bar's
+        // font (the parts after it move along).
+        if (i == 7)
+            for (const char* name : mainwindow_MODE_NAMES)
+                width = std::max(width, m_parts[i]->fontMetrics().horizontalAdvance(QString("Mode: ") + name) +
+                                            2 * m_parts[i]->margin() + 8);
+        m_parts[i]->setFixedWidth(width);
         m_statusBar->addWidget(m_parts[i]);
     }
     BuildToolBar();
@@ -534,6 +542,23 @@ void CMainWindow::UpdateStatus(QWidget* window, int mask)
         const CMapObject* thing = MAP_GetHighlightedThing();
         m_parts[8]->setText(WINGDI_GetEditMode() == EDITMODE_THINGS && thing ? thing->typeName : "");
     }
+}
+
+void CMainWindow::ShowNotice(const char* text)
+{
+    m_statusBar->showMessage(QString::fromUtf8(text), 20000);
+}
+
+void CMainWindow::ShowNavigation(bool navigating)
+{
+    if (navigating == m_navigating)
+        return;
+    m_navigating = navigating;
+    if (navigating)
+        m_statusBar->showMessage("3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to "
+                                 "free the mouse.");
+    else
+        m_statusBar->clearMessage();
 }
 
 void CMainWindow::UpdateCursorStatus(QWidget* window, int x, int y)

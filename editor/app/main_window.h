@@ -91,6 +91,11 @@ public:
     void UpdateStatus(QWidget* window, int mask);        // status-bar parts by mask
     void UpdateCursorStatus(QWidget* window, int x, int y);
     void RedrawTwoDViews();                              // leaving 3D navigation in Things mode
+    // A notice over the status bar's parts (until the next one, or a while).
+    void ShowNotice(const char* text);
+    // While the user flies the 3D view's camera the status bar says so and
+    // how to leave it (menus and shortcuts wait meanwhile).
+    void ShowNavigation(bool navigating);
 
     // The panes: created with the renderer on the first new or opened map.
     bool HasViews() const { return m_views[0] != nullptr; }
@@ -144,6 +149,7 @@ private:
     QWidget* m_views[4] = {};
     int m_splitX = 0, m_splitY = 0;
     bool m_draggingX = false, m_draggingY = false;
+    bool m_navigating = false;
     std::map<int, QAction*> m_actions;
     std::map<int, QAction*> m_toolActions;
     std::vector<QMenu*> m_menus;
@@ -153,10 +159,14 @@ private:
 
 // Runs a command of the menu, toolbar or accelerators.
 void WINMAIN_Command(int command);
-// File > Exit or the close box ended the program (through exit(), or the
-// handler set in its place).
+// File > Exit or the close box ended the program (by ending Qt's event
+// loop, or through the handler set in its place).
 bool WINMAIN_QuitRequested();
 void WINMAIN_SetQuitHandler(void (*handler)(int code));
+// The problem check of File > Check for problems (F4), after a save and
+// before Run map; says in the status bar when removing stray vertices
+// emptied the undo history.
+void WINMAIN_CheckForProblems(bool checkTextures);
 // Opens a map file as the Open command does after its prompt.
 void WINMAIN_OpenMap(const char* path);
 // The focused window when it is one of the 2D views, else null (the

@@ -3,6 +3,7 @@
 #include "core/file.h"
 #include "core/text.h"
 #include "editor/app/app_main.h"
+#include "editor/app/main_window.h"
 #include "editor/app/ui_seam.h"
 #include "editor/model/editing/map_checks.h"
 #include "editor/model/editor_services.h"
@@ -60,7 +61,7 @@ void RUNMAP_RunMap()
     if (MAP_CheckMap(false) &&
         EDITOR_MessageBox(main, "Some problems were found with the map. Do you want to look at them now?", "QuarnEd",
                           MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-        MAP_CheckForProblems(false);
+        WINMAIN_CheckForProblems(false);
         return;
     }
     const std::string path = std::string(FILE_GetUserDirectory()) + runmap_MAP_NAME;

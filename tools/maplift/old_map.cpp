@@ -148,6 +148,9 @@ static void oldmap_MapInfo(MapReader& in, int version, MapInfo& info)
     in.U32(info.flags);
 }
 
+// The bytes of a vertex in versions 0 to 11.
+constexpr size_t oldmap_VERTEX0_SIZE = 20;
+
 // ---------------------------------------------------------------------------
 // Sections.
 
@@ -169,7 +172,7 @@ static bool oldmap_Vertices(MapReader& in, int version, uint32_t count, std::vec
     // Versions 0 to 11 store 20 bytes a vertex (position, two unused bytes,
     // a value the current format drops, two colour components), version 12
     // 14 bytes (position, two components) and later versions all four.
-    const size_t size = version <= 11 ? 20 : version == 12 ? 14 : 22;
+    const size_t size = version <= 11 ? oldmap_VERTEX0_SIZE : version == 12 ? 14 : 22;
     const int components = version <= 12 ? 2 : 4;
     if (!oldmap_CheckCount(in, count, size, "vertices"))
         return false;
@@ -367,7 +370,18 @@ MapLoadResult MAP_ReadOldMap(const uint8_t* bytes, size_t size, const char* name
         }
         version = stored;
     } else {
-        in = MapReader(bytes, size); // version 0 has no header
+        // Version 0 has no header: its first four bytes are the vertex count.
+        // A count whose vertices alone would take more than 4 GiB is no
+        // map's: the bytes are another kind of file's (an image's signature,
+        // text), which is said as such rather than as an absurd count.
+        in = MapReader(bytes, size);
+        uint32_t vertices = 0;
+        if (size >= 4 && in.U32(vertices) && uint64_t(vertices) * oldmap_VERTEX0_SIZE > UINT32_MAX) {
+            TEXT_Format(message, sizeof(message), "%s: \"%s\" is not a map file and was not converted!", "MAP_LoadMap",
+                        name);
+            return MapLoadResult::Damaged;
+        }
+        in = MapReader(bytes, size);
     }
     if (in.Failed() || !MAP_LoadVersion(version, in, data)) {
         TEXT_Format(message, sizeof(message), "%s: Map \"%s\" is damaged (%s, at byte %zu) and was not converted!",

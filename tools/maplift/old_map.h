@@ -24,7 +24,7 @@ enum class MapLoadResult {
     Read,           // an older map, now held in the current format
     UpToDate,       // "MMAP" version 25: nothing to convert
     UnknownVersion, // "MMAP" with a version below 1 or above 25
-    Damaged,        // the file ends early or holds what cannot be right
+    Damaged,        // the file ends early, holds what cannot be right, or is no map file
 };
 
 // Reads a whole map file: a file without the "MMAP" header is of version 0.

@@ -132,6 +132,7 @@ int CJourney::WaitUntil(const char* name, const std::function<bool()>& condition
         for (int pump = 0; pump <= maxPumps; ++pump) {
             if (condition()) {
                 taken = pump;
+                printf("Journey %s: (%d turns)\n", m_name.c_str(), pump);
                 return;
             }
             if (pump < maxPumps)

@@ -1,6 +1,7 @@
 // Files the converter must not convert: other versions, and damaged,
 // truncated or hostile files of the older versions. Each is refused with one
 // message that names the file, and nothing of it is kept.
+#include "tests/support/test_support.h"
 #include "tests/tools/maplift/old_map_writer.h"
 #include "tools/maplift/old_map.h"
 
@@ -159,6 +160,20 @@ TEST(OldMapDamaged, GarbageIsRefused)
                                      noise, std::string("MMAP\x0E\0\0\0", 8) + noise}) {
         const Outcome outcome = Read(bytes);
         EXPECT_EQ(outcome.result, MapLoadResult::Damaged) << bytes.size();
+        EXPECT_TRUE(Empty(outcome.data));
+    }
+}
+
+// Files of other kinds are said to be no map files, whatever their first
+// bytes would count as a map of version 0.
+TEST(OldMapDamaged, OtherFilesAreNotMapFiles)
+{
+    const std::string png = TEST_ReadFile(TEST_SourceFolder() / "data/maptextures/textures/fog.png");
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    for (const std::string& bytes : {png, std::string("Not a map, just some text.\n"), std::string("\xFF\xD8\xFF\xE0", 4)}) {
+        const Outcome outcome = Read(bytes, "picture.png");
+        EXPECT_EQ(outcome.result, MapLoadResult::Damaged);
+        EXPECT_EQ(outcome.message, "MAP_LoadMap: \"picture.png\" is not a map file and was not converted!");
         EXPECT_TRUE(Empty(outcome.data));
     }
 }

@@ -103,7 +103,7 @@ TEST(MapliftProgram, WithoutArgumentsPrintsItsUsage)
 }
 
 // One run over a fixture of every older version and the files that are not
-// converted: a current map, an unknown version, garbage, a damaged map, a
+// converted: a current map, an unknown version, text, a picture, a damaged map, a
 // map whose output cannot be written and one whose output name is too long.
 TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
 {
@@ -127,30 +127,32 @@ TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
     fs::create_directory(folder.Path() / "blocked.map-CONVERTED");
     const std::string longName = std::string(246, 'n') + ".map";
     folder.Write(longName, OLDMAP_Write(OLDMAP_Sample(9)));
-    for (const char* name : {"current.map", "future.map", "garbage.map", "cut.map", "blocked.map"})
+    folder.Write("picture.png", TEST_ReadFile(TEST_SourceFolder() / "data/maptextures/textures/fog.png"));
+    for (const char* name : {"current.map", "future.map", "garbage.map", "picture.png", "cut.map", "blocked.map"})
         args.push_back(name);
     args.push_back(longName);
 
     const ProgramRun run = StartMaplift(folder.Path(), args);
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), expectedLines.size() + 8);
+    ASSERT_EQ(run.lines.size(), expectedLines.size() + 9);
     for (size_t i = 0; i < expectedLines.size(); ++i)
         EXPECT_EQ(run.lines[i], expectedLines[i]);
     const std::string* rest = &run.lines[expectedLines.size()];
     EXPECT_EQ(rest[0], "Map \"current.map\" is up-to-date.");
     EXPECT_EQ(rest[1], "MAP_LoadMap: Unknown map version, 26!");
-    EXPECT_EQ(rest[2].rfind("MAP_LoadMap: Map \"garbage.map\" is damaged (a count of ", 0), 0u) << rest[2];
-    EXPECT_EQ(rest[3].rfind("MAP_LoadMap: Map \"cut.map\" is damaged (", 0), 0u) << rest[3];
-    EXPECT_EQ(rest[4], "Converting map \"blocked.map\"...");
-    EXPECT_EQ(rest[5].rfind("MAP_SaveMap: Couldn't save map blocked.map-CONVERTED: ", 0), 0u) << rest[5];
-    EXPECT_EQ(rest[6], "Converting map \"" + longName + "\"...");
-    EXPECT_EQ(rest[7], "MAP_SaveMap: Couldn't save map " + longName + "-CONVERTED: the path is too long!");
+    EXPECT_EQ(rest[2], "MAP_LoadMap: \"garbage.map\" is not a map file and was not converted!");
+    EXPECT_EQ(rest[3], "MAP_LoadMap: \"picture.png\" is not a map file and was not converted!");
+    EXPECT_EQ(rest[4].rfind("MAP_LoadMap: Map \"cut.map\" is damaged (", 0), 0u) << rest[4];
+    EXPECT_EQ(rest[5], "Converting map \"blocked.map\"...");
+    EXPECT_EQ(rest[6].rfind("MAP_SaveMap: Couldn't save map blocked.map-CONVERTED: ", 0), 0u) << rest[6];
+    EXPECT_EQ(rest[7], "Converting map \"" + longName + "\"...");
+    EXPECT_EQ(rest[8], "MAP_SaveMap: Couldn't save map " + longName + "-CONVERTED: the path is too long!");
 
     for (int version = 0; version <= 24; ++version) {
         const fs::path output = folder.Path() / ("v" + std::to_string(version) + ".map-CONVERTED");
         EXPECT_TRUE(TEST_ReadFile(output) == ExpectedFile(OLDMAP_Sample(version))) << output;
     }
-    for (const char* name : {"current.map", "future.map", "garbage.map", "cut.map"})
+    for (const char* name : {"current.map", "future.map", "garbage.map", "picture.png", "cut.map"})
         EXPECT_FALSE(fs::exists(folder.Path() / (std::string(name) + "-CONVERTED"))) << name;
     EXPECT_TRUE(fs::is_directory(folder.Path() / "blocked.map-CONVERTED"));
     EXPECT_FALSE(fs::exists(folder.Path() / "blocked.map-CONVERTED.tmp"));

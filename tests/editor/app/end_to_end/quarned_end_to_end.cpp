@@ -230,8 +230,9 @@ void EndToEnd::publishUpdateAndSubscribe()
     });
     main->Action(CMD_MAP_PROPERTIES)->trigger();
     QCOMPARE(QString(MAP_GetMapInfo()->name), QString("Entry Hall"));
-    // The window takes its shortcuts once it is active again after the
-    // dialog, which a busy display may take a while to tell.
+    // The X server has no window manager to give the window back its
+    // keyboard after the dialog: the shortcut waits for it.
+    main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!WINMAIN_IsMapModified());

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +94,44 @@ TEST_F(QuarnEdInput, MovementComesBeforeTheButtonsOfTheSameRead)
     EDITORINPUT_AddMouseMotion(2, 2);
     INPUT_Update();
     EXPECT_EQ(Drain().size(), 1u);
+}
+
+// Keys and buttons tapped between two reads, through the application's
+// own events: every press and release arrives, in order.
+TEST_F(QuarnEdInput, TapsBetweenTwoReadsAreAllRead)
+{
+    EDITORINPUT_Install();
+    INPUT_CreateKeyboard();
+    INPUT_CreateMouse();
+    QWidget view;
+    auto key = [&](QEvent::Type type, int qtKey) {
+        QKeyEvent event(type, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    auto button = [&](QEvent::Type type) {
+        QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    key(QEvent::KeyPress, Qt::Key_W);
+    key(QEvent::KeyRelease, Qt::Key_W);
+    button(QEvent::MouseButtonPress);
+    button(QEvent::MouseButtonRelease);
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    key(QEvent::KeyRelease, Qt::Key_Escape);
+    INPUT_Update();
+    const std::vector<InputEvent> events = Drain();
+    const std::vector<std::pair<uint32_t, uint16_t>> expected = {
+        {EDITORINPUT_PRESSED, 17}, {EDITORINPUT_RELEASED, 17}, {EDITORINPUT_PRESSED, 1},
+        {EDITORINPUT_RELEASED, 1}, {EDITORINPUT_PRESSED, 256}, {EDITORINPUT_RELEASED, 256}};
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(events[i].type, expected[i].first) << i;
+        EXPECT_EQ(events[i].code, expected[i].second) << i;
+    }
+    EXPECT_FALSE(INPUT_IsKeyDown(17));
+    INPUT_ReleaseMouse();
+    INPUT_ReleaseKeyboard();
 }
 
 TEST(QuarnEdKeys, QtKeysMapOntoDirectInputAndVirtualKeyCodes)

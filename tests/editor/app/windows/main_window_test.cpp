@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -240,19 +243,38 @@ TEST_F(QuarnEdWindow, FocusFollowsTheMouseAndCancelsADrawnFace)
     EXPECT_TRUE(Main()->View(PANE_SIDE)->hasFocus());
 }
 
+// Every mode's text fits the status bar's mode part whole.
+TEST_F(QuarnEdWindow, TheModePartHoldsEveryModeText)
+{
+    QLabel* part = Main()->StatusPart(7);
+    for (int mode = 0; mode < EDITMODE_COUNT; ++mode) {
+        WINGDI_SetEditMode(mode, nullptr, false);
+        Main()->UpdateStatus(nullptr, 128);
+        ASSERT_EQ(part->text().left(6), "Mode: ");
+        EXPECT_GE(part->contentsRect().width(), part->fontMetrics().horizontalAdvance(part->text()))
+            << part->text().toStdString();
+    }
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+}
+
 TEST_F(QuarnEdWindow, WhileNavigatingCommandsAndTabAreIgnored)
 {
     WINMAIN_Command(CMD_NEW_MAP);
     WINMAIN_Command(CMD_MODE_THINGS);
     INPUT_CreateKeyboard();
+    EDITOR_InputStep();
+    // The status bar says what is going on and how to leave it.
+    EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(),
+              "3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to free the mouse.");
     WINMAIN_Command(CMD_NEXT_MODE);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
     QTest::keyClick(Main()->View(PANE_3D), Qt::Key_Tab);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
-    // Escape, read by the input step, ends the navigation.
-    INPUT_AddEvent({1, 1, 0, 0}, false);
+    // Escape tapped between two input steps ends the navigation at the next.
+    QTest::keyClick(Main()->View(PANE_3D), Qt::Key_Escape);
     EDITOR_InputStep();
     EXPECT_FALSE(INPUT_IsKeyboardCreated());
+    EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), "");
     WINMAIN_Command(CMD_NEXT_MODE);
     EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_VERTICES);
 }
@@ -344,6 +366,59 @@ TEST_F(QuarnEdWindow, EditScriptWaitsForTheEditorThenAsks)
     EXPECT_EQ(std::string(script.begin(), script.end()), before + "// edited\n");
     EXPECT_TRUE(WINMAIN_IsMapModified());
     EXPECT_EQ(UI_GetAsked().back().text, "Do you want to save the changes to your script?");
+}
+
+// Edit script takes what the editor left only when a map can hold it, and
+// stops when the script file cannot be written.
+TEST_F(QuarnEdWindow, EditScriptRefusesWhatNoMapCanHold)
+{
+    WINMAIN_Command(CMD_NEW_MAP);
+    const std::string before = "void open() {}\n";
+    // A desktop opener that writes as many bytes as SCRIPT_BYTES says.
+    const fs::path bin = m_session->Folder() / "sizedbin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nhead -c \"$SCRIPT_BYTES\" /dev/zero | tr '\\0' x > \"$1\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    for (size_t bytes : {size_t(262143), size_t(262144)}) {
+        MAP_GetScript().assign(before.begin(), before.end());
+        WINMAIN_SetMapModified(false);
+        setenv("SCRIPT_BYTES", std::to_string(bytes).c_str(), 1);
+        UI_ClearAsked();
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDYES, {}}, {UiQuestion::MessageBox, IDOK, {}}});
+        WINMAIN_Command(CMD_EDIT_SCRIPT);
+        const bool fits = bytes <= 262143;
+        EXPECT_EQ(MAP_GetScript().size(), fits ? bytes : before.size()) << bytes;
+        EXPECT_EQ(WINMAIN_IsMapModified(), fits) << bytes;
+        ASSERT_EQ(UI_GetAsked().size(), fits ? 1u : 2u) << bytes;
+        if (!fits) {
+            EXPECT_EQ(UI_GetAsked()[1].text,
+                      "The script was not saved: the map script is 262144 bytes long, a map holds at most 262143!");
+        }
+    }
+
+    // The script file cannot be written (a folder stands in its place): the
+    // error list says so and nothing is asked or loaded.
+    const fs::path script = fs::path(FILE_GetUserDirectory()) / "tempscript.txt";
+    fs::remove(script);
+    fs::create_directories(script / "in the way");
+    MAP_GetScript().assign(before.begin(), before.end());
+    WINMAIN_SetMapModified(false);
+    UI_ClearAsked();
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({});
+    WINMAIN_Command(CMD_EDIT_SCRIPT);
+    EXPECT_TRUE(UI_GetAsked().empty());
+    EXPECT_FALSE(WINMAIN_IsMapModified());
+    EXPECT_EQ(std::string(MAP_GetScript().begin(), MAP_GetScript().end()), before);
+    ASSERT_GE(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_CreateScriptTemplate"), std::string::npos) << ERROR_GetError(0);
+    ERROR_ClearErrors();
+    fs::remove_all(script);
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(QuarnEdRunMap, ArchivesThatDoNotFitAreLeftOut)
@@ -448,6 +523,127 @@ TEST_F(QuarnEdWindow, AFailedSaveKeepsTheMapModified)
     ASSERT_GE(ERROR_GetNumErrors(), 1u);
     EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos);
     ERROR_ClearErrors();
+}
+
+// Yes in the "save changes?" prompt with a save that fails: Exit, New,
+// Open and Close stop with the map open and modified, and the error list
+// says why; for a named map and for an unnamed one saved in the chooser.
+TEST_F(QuarnEdWindow, AFailedSaveInThePromptStopsTheCommand)
+{
+    static bool quit = false;
+    WINMAIN_SetQuitHandler([](int) { quit = true; });
+    const fs::path nowhere = m_session->Folder() / "no such folder" / "map.map";
+    for (int command : {CMD_EXIT, CMD_NEW_MAP, CMD_OPEN_MAP, CMD_CLOSE_MAP}) {
+        for (bool named : {true, false}) {
+            WINMAIN_OpenMap(TestMap("prompt.map").c_str());
+            WINMAIN_SetMapFileName(named ? nowhere.c_str() : "");
+            WINMAIN_SetMapModified(true);
+            const size_t faces = MAP_CountFaces();
+            UI_ClearAsked();
+            ERROR_ClearErrors();
+            std::vector<UiAnswer> answers{{UiQuestion::MessageBox, IDYES, {}}};
+            if (!named)
+                answers.push_back({UiQuestion::SaveFile, IDOK, {nowhere.string()}});
+            UI_ScriptAnswers(answers);
+            WINMAIN_Command(command);
+            EXPECT_EQ(UI_AnswersLeft(), 0u) << command << (named ? " named" : " unnamed");
+            EXPECT_EQ(UI_GetAsked().size(), answers.size()) << command << (named ? " named" : " unnamed");
+            EXPECT_FALSE(quit) << command;
+            EXPECT_TRUE(MAP_IsMapLoaded()) << command;
+            EXPECT_EQ(MAP_CountFaces(), faces) << command;
+            EXPECT_TRUE(WINMAIN_IsMapModified()) << command;
+            ASSERT_GE(ERROR_GetNumErrors(), 1u) << command;
+            EXPECT_NE(std::string(ERROR_GetError(0)).find("MAP_SaveMap"), std::string::npos) << ERROR_GetError(0);
+        }
+    }
+    WINMAIN_SetQuitHandler(nullptr);
+    ERROR_ClearErrors();
+}
+
+// Fix seams, Split face planes and the removal of a stray vertex empty the
+// undo history: the status bar says so. A tool that changed nothing keeps
+// the history and says nothing.
+TEST_F(QuarnEdWindow, ToolsThatEmptyTheUndoHistorySaySo)
+{
+    QStatusBar* status = Main()->StatusBar();
+    auto face = [](std::vector<std::array<int, 3>> corners) {
+        std::vector<uint32_t> vertices;
+        for (const auto& corner : corners) {
+            const uint32_t slot = MAP_CreateVertex();
+            MAP_InitVertex(MAP_GetVertex(slot));
+            MAP_GetVertex(slot)->x = int16_t(corner[0]);
+            MAP_GetVertex(slot)->y = int16_t(corner[1]);
+            MAP_GetVertex(slot)->z = int16_t(corner[2]);
+            vertices.push_back(slot);
+        }
+        const uint32_t slot = MAP_CreateFace();
+        MAP_InitFace(MAP_GetFace(slot));
+        MAP_GetFace(slot)->vertices = vertices;
+        strcpy(MAP_GetFace(slot)->props.texture, "wall_biobig04.png");
+        MAP_RefreshFace(MAP_GetFace(slot), false);
+        return slot;
+    };
+    const struct {
+        const char* tool;
+        std::function<void()> make; // the map the tool changes
+        int command;
+        std::vector<UiAnswer> answers;
+    } cases[] = {
+        {"Fix seams",
+         [&] {
+             face({{0, 0, 0}, {0, 0, 64}, {128, 0, 64}, {128, 0, 0}});
+             face({{0, 0, 64}, {0, 0, 128}, {64, 0, 128}, {64, 0, 64}});
+         },
+         CMD_FIX_SEAMS, {}},
+        {"Split face planes",
+         [&] {
+             WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+             MAP_GetFace(face({{0, 0, 200}, {0, 0, 264}, {64, 16, 264}, {64, 0, 200}}))->selected = 1;
+         },
+         CMD_SPLIT_FACE_PLANES, {}},
+        {"Removing stray vertices",
+         [&] {
+             face({{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}});
+             MAP_InitVertex(MAP_GetVertex(MAP_CreateVertex()));
+             auto* start = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+             start->SetPosition(32, 0, 32);
+         },
+         CMD_CHECK_PROBLEMS, {{UiQuestion::MessageBox, IDYES, {}}, {UiQuestion::MessageBox, IDOK, {}}}},
+    };
+    for (const auto& c : cases) {
+        for (bool changes : {true, false}) {
+            WINMAIN_SetMapModified(false);
+            WINMAIN_Command(CMD_NEW_MAP);
+            status->clearMessage();
+            if (changes)
+                c.make();
+            // One earlier action to undo.
+            UNDOREDO_NextAction();
+            const uint32_t earlier = face({{1000, 0, 1000}, {1000, 0, 1064}, {1064, 0, 1064}});
+            UNDOREDO_AddCreateFace(earlier);
+            UNDOREDO_NextAction();
+            MAP_PrecacheTextures();
+            UI_ClearAsked();
+            // With nothing to change, the tools' messages are answered OK.
+            UI_ScriptAnswers(changes ? c.answers : std::vector<UiAnswer>(3, {UiQuestion::MessageBox, IDOK, {}}));
+            WINMAIN_Command(c.command);
+            const std::string said = status->currentMessage().toStdString();
+            if (changes) {
+                std::string asked;
+                for (const UiAsked& question : UI_GetAsked())
+                    asked += question.text + "\n";
+                EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE)) << c.tool << "\n" << asked;
+                EXPECT_EQ(said, std::string(c.tool) +
+                                    " emptied the undo history: what came before it can no longer be undone.");
+            } else {
+                EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE)) << c.tool;
+                EXPECT_EQ(said, "") << c.tool;
+            }
+            UI_StopScripting();
+        }
+    }
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+    WINMAIN_SetMapModified(false);
 }
 
 TEST_F(QuarnEdWindow, SaveWithLightmapBakesTheLightmapIntoTheMapFile)

@@ -1,0 +1,540 @@
+// QuarnEd as a mapper uses it, on an X server: the program's own run (its
+// start, its event loop and main loop, its shutdown) in this process, worked
+// only through mouse and key events on its windows, menus and choosers, and
+// judged by what they show, the files written and the status it ends with.
+// Then the real program is started again as a person would, and the saved
+// map is read back by the editor's reader and by maplift.
+#include "core/config_file.h"
+#include "core/file.h"
+#include "core/angle.h"
+#include "editor/app/app_main.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/app/renderer/renderer.h"
+#include "editor/app/ui_seam.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_file.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/undo_redo.h"
+#include "tests/editor/app/windows/program_driver.h"
+#include "tests/journeys/harness/journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Generous caps on the turns a wait may take; the main loop ticks every
+// 16 ms, so there is always a next event.
+constexpr int MANY_TURNS = 20000;
+
+// The editor's windows as the X server shows them.
+class CQuarnEd : public CJourneyProgram {
+public:
+    void Pump() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    bool Screen(JourneyImage& image) override
+    {
+        QRect area;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                area |= window->frameGeometry();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (area.isEmpty() || !screen)
+            return false;
+        const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        if (shot.isNull())
+            return false;
+        image.width = uint32_t(shot.width());
+        image.height = uint32_t(shot.height());
+        image.pixels.resize(size_t(image.width) * image.height);
+        for (int y = 0; y < shot.height(); ++y)
+            memcpy(&image.pixels[size_t(y) * image.width], shot.constScanLine(y), size_t(image.width) * 4);
+        return true;
+    }
+};
+
+// Runs the action on the next modal window once it is up, from inside its
+// own event loop; the watch ends with the object.
+class CWhenModal {
+public:
+    explicit CWhenModal(std::function<void(QWidget*)> action) : m_poll(new QTimer)
+    {
+        QTimer* poll = m_poll;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            poll->stop();
+            action(modal);
+        });
+        poll->start();
+    }
+    ~CWhenModal() { delete m_poll.data(); }
+
+private:
+    QPointer<QTimer> m_poll;
+};
+
+// Clicks the menu bar's title, then the entry, as a person does.
+void ChooseMenu(CJourney& journey, QMainWindow* main, const QString& title, const QString& entry)
+{
+    QMenuBar* bar = main->menuBar();
+    QMenu* menu = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == title)
+            menu = action->menu();
+    ASSERT_TRUE(menu) << "no menu " << title.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    for (int turn = 0; turn < 500 && !menu->isVisible(); ++turn)
+        journey.Pump();
+    ASSERT_TRUE(menu->isVisible()) << title.toStdString() << " does not open";
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            item = action;
+    ASSERT_TRUE(item) << "no entry " << entry.toStdString();
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+}
+
+// Clicks a message box's button of that role, keeping its text.
+std::function<void(QWidget*)> AnswerBox(QMessageBox::StandardButton button, std::string& text)
+{
+    return [button, &text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        EXPECT_TRUE(box) << "the question is no message box";
+        if (!box || !box->button(button)) {
+            modal->close();
+            return;
+        }
+        text = box->text().toStdString();
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+    };
+}
+
+// A mouse event on a view as the window system gives it.
+void Mouse(QWidget* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
+{
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+std::vector<std::array<int, 3>> Corners(int slot)
+{
+    std::vector<std::array<int, 3>> corners;
+    if (const EditorFace* face = MAP_GetFace(size_t(slot)))
+        for (uint32_t vertex : face->vertices)
+            corners.push_back({MAP_GetVertex(vertex)->x, MAP_GetVertex(vertex)->y, MAP_GetVertex(vertex)->z});
+    return corners;
+}
+
+struct JourneyFiles {
+    TempFolder folder;
+    fs::path appdata, sample, saved, game, settings;
+};
+
+JourneyFiles* journey_files;
+CJourney* journey_current;
+CQuarnEd journey_program;
+bool journey_finished;
+
+void journey_Run()
+{
+    CJourney& journey = *journey_current;
+    JourneyFiles& files = *journey_files;
+    CMainWindow* main = WINMAIN_GetMainWindowObject();
+    QWidget* top = nullptr;
+
+    journey.Step("the window comes up", [&] {
+        ASSERT_TRUE(main);
+        main->resize(1280, 900);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    });
+
+    journey.Step("File > Open map..., E1L1.map chosen", [&] {
+        UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {files.sample.string()}}});
+        ChooseMenu(journey, main, "&File", "&Open map...\tCrtl+O");
+        EXPECT_EQ(UI_AnswersLeft(), 0u);
+        UI_StopScripting();
+    });
+    journey.WaitUntil("E1L1 is open in the four views", [&] { return MAP_CountFaces() > 0 && main->HasViews(); },
+                      MANY_TURNS);
+    journey.Pump(20);
+    journey.SaveScreen("E1L1");
+
+    int face = -1;
+    std::vector<std::array<int, 3>> before;
+    journey.Step("in the Top view, F for Faces, a floor face clicked and dragged 256 units east", [&] {
+        top = main->View(PANE_TOP);
+        ASSERT_TRUE(top);
+        // A floor face whose middle is in the view.
+        QPoint at;
+        for (size_t slot = 0; slot < MAP_GetNumFaces() && face < 0; ++slot) {
+            const EditorFace* candidate = MAP_GetFace(slot);
+            if (!candidate || candidate->normal[1] < 0.5f)
+                continue;
+            long x = 0, z = 0;
+            for (uint32_t vertex : candidate->vertices) {
+                x += MAP_GetVertex(vertex)->x;
+                z += MAP_GetVertex(vertex)->z;
+            }
+            x /= long(candidate->vertices.size());
+            z /= long(candidate->vertices.size());
+            at = QPoint(WINGDI_WorldToScreenX(top, int32_t(x)), WINGDI_WorldToScreenZ(top, int32_t(z)));
+            if (top->rect().adjusted(20, 20, -200, -20).contains(at))
+                face = int(slot);
+        }
+        ASSERT_GE(face, 0) << "no floor face in the Top view";
+        QTest::mouseMove(top, at);
+        for (int turn = 0; turn < 500 && !top->hasFocus(); ++turn)
+            journey.Pump();
+        ASSERT_TRUE(top->hasFocus());
+        QTest::keyClick(top, Qt::Key_F);
+        ASSERT_EQ(WINGDI_GetEditMode(), EDITMODE_FACES);
+        Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+        const EditorFace* highlighted = MAP_GetHighlightedFace();
+        ASSERT_TRUE(highlighted) << "no face under the cursor";
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) == highlighted)
+                face = int(slot);
+        before = Corners(face);
+        const int step = WINGDI_WorldToScreenX(top, 256) - WINGDI_WorldToScreenX(top, 0);
+        Mouse(top, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        for (int i = 1; i <= 4; ++i)
+            Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(step * i / 4, 0));
+        Mouse(top, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at + QPoint(step, 0));
+        EXPECT_TRUE(MAP_IsFaceSelected(size_t(face)));
+        std::vector<std::array<int, 3>> moved = before;
+        for (auto& corner : moved)
+            corner[0] += 256;
+        EXPECT_EQ(Corners(face), moved);
+        EXPECT_TRUE(WINMAIN_IsMapModified());
+    });
+    journey.Pump(20);
+    journey.SaveScreen("dragged");
+
+    journey.Step("Ctrl+Z puts the face back, Ctrl+Y moves it again", [&] {
+        std::vector<std::array<int, 3>> moved = Corners(face);
+        QTest::keyClick(top, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Corners(face), before);
+        journey.Pump(5);
+        QTest::keyClick(top, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(Corners(face), moved);
+    });
+
+    journey.Step("P for Prisms: a 128-unit square drawn in the Top view, pulled up 128 units in the Front view, "
+                 "Enter builds it",
+                 [&] {
+        QWidget* front = main->View(PANE_FRONT);
+        ASSERT_TRUE(front);
+        const size_t faces = MAP_CountFaces();
+        // A free spot right of the map, on the grid.
+        const int x0 = (WINGDI_ScreenToWorldX(top, top->width() - 100) / 64) * 64;
+        const int z0 = (WINGDI_ScreenToWorldZ(top, top->height() / 2) / 64) * 64;
+        auto in = [&](int x, int z) { return QPoint(WINGDI_WorldToScreenX(top, x), WINGDI_WorldToScreenZ(top, z)); };
+        QTest::mouseMove(top, in(x0, z0));
+        QTest::keyClick(top, Qt::Key_P);
+        ASSERT_EQ(WINGDI_GetEditMode(), EDITMODE_CREATE_PRISMS);
+        const QPoint corners[] = {in(x0, z0), in(x0 + 128, z0), in(x0 + 128, z0 + 128), in(x0, z0 + 128), in(x0, z0)};
+        Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, corners[0]);
+        Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, corners[0]);
+        Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, corners[0]);
+        for (int i = 1; i < 5; ++i) {
+            Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, corners[i]);
+            Mouse(top, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, corners[i]);
+            Mouse(top, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, corners[i]);
+        }
+        ASSERT_EQ(MAP_GetPrismPoints(1).size(), 4u) << "the base did not close";
+        journey.Pump(5);
+        // The top, seen edge-on in the Front view, zoomed in with the wheel
+        // until the cursor can be on it rather than on its edge, and pulled
+        // up by its middle.
+        QPoint middle(WINGDI_WorldToScreenX(front, x0 + 64), WINGDI_WorldToScreenY(front, 0));
+        QTest::mouseMove(front, middle);
+        for (int turn = 0; turn < 500 && !front->hasFocus(); ++turn)
+            journey.Pump();
+        for (int notch = 0; notch < 40 && WINGDI_GetZoomFactor(WINGDI_LookUpWindow(front)->zoomIndex) < 2.0f; ++notch) {
+            QWheelEvent wheel(middle, front->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(front, &wheel);
+            middle = QPoint(WINGDI_WorldToScreenX(front, x0 + 64), WINGDI_WorldToScreenY(front, 0));
+        }
+        // Just over the line: off its edge by more than the edge's 16 pixels,
+        // within the top's 16 units.
+        ASSERT_GE(WINGDI_GetZoomFactor(WINGDI_LookUpWindow(front)->zoomIndex), 2.0f);
+        middle -= QPoint(0, 20);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, middle);
+        ASSERT_TRUE(MAP_GetPrismHover()->inside) << "the prism's top is not under the cursor";
+        const QPoint up = middle + QPoint(0, WINGDI_WorldToScreenY(front, 128) - WINGDI_WorldToScreenY(front, 0));
+        Mouse(front, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, middle);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, (middle + up) / 2);
+        Mouse(front, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, up);
+        Mouse(front, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, up);
+        QTest::keyClick(front, Qt::Key_Return);
+        EXPECT_EQ(MAP_CountFaces(), faces + 6);
+        EXPECT_TRUE(MAP_GetPrismPoints(0).empty());
+        // Its top stands 128 units over its base.
+        int highest = -100000, lowest = 100000;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (const EditorFace* made = MAP_GetFace(slot); made && made->selected)
+                for (uint32_t vertex : made->vertices) {
+                    highest = std::max<int>(highest, MAP_GetVertex(vertex)->y);
+                    lowest = std::min<int>(lowest, MAP_GetVertex(vertex)->y);
+                }
+        EXPECT_EQ(highest - lowest, 128);
+    });
+    journey.Pump(20);
+    journey.SaveScreen("prism");
+
+    journey.Step("T for Things: a thing right-clicked in the Top view, its angle set to 45 in its dialog", [&] {
+        QTest::mouseMove(top, QPoint(20, 20));
+        for (int turn = 0; turn < 500 && !top->hasFocus(); ++turn)
+            journey.Pump();
+        QTest::keyClick(top, Qt::Key_T);
+        ASSERT_EQ(WINGDI_GetEditMode(), EDITMODE_THINGS);
+        // A thing of the map (not the editor's own camera) that the cursor
+        // highlights alone.
+        CMapObject* thing = nullptr;
+        QPoint at;
+        for (size_t i = 0; i < OBJECT_GetNumObjects() && !thing; ++i) {
+            auto* candidate = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
+            if (!candidate || (candidate->typeFlags & MAPOBJECT_TYPE_NOT_IN_MAP))
+                continue;
+            at = QPoint(WINGDI_WorldToScreenX(top, int32_t(candidate->position[0])),
+                        WINGDI_WorldToScreenZ(top, int32_t(candidate->position[2])));
+            if (!top->rect().adjusted(10, 10, -10, -10).contains(at))
+                continue;
+            Mouse(top, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+            if (MAP_GetHighlightedThing() == candidate)
+                thing = candidate;
+        }
+        ASSERT_TRUE(thing) << "no thing of the map to point at in the Top view";
+        bool edited = false;
+        CWhenModal answer([&](QWidget* sheet) {
+            // The Properties tab, clicked.
+            auto* tabs = sheet->findChild<QTabBar*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i)
+                if (tabs->tabText(i) == "Properties")
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
+            auto* angle = sheet->findChild<QLineEdit*>("1101");
+            auto* ok = sheet->findChild<QAbstractButton*>(QString::number(DLG_IDOK));
+            EXPECT_TRUE(angle && ok) << "no angle field or OK button";
+            if (!angle || !ok) {
+                sheet->close();
+                return;
+            }
+            journey.SaveScreen("thing-dialog");
+            angle->setFocus();
+            angle->selectAll();
+            QTest::keyClicks(angle, "45");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            edited = true;
+        });
+        Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
+        Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+        EXPECT_TRUE(edited) << "no dialog came up";
+        EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 45u);
+    });
+
+    journey.Step("File > Save map as..., a new name chosen", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {files.saved.string()}}});
+        ChooseMenu(journey, main, "&File", "Save map &as...");
+        EXPECT_EQ(UI_AnswersLeft(), 0u);
+        UI_StopScripting();
+    });
+    journey.WaitUntil("the map is saved under its new name", [&] {
+        return fs::exists(files.saved) && !WINMAIN_IsMapModified() &&
+               main->windowTitle().toStdString().find(files.saved.string()) != std::string::npos;
+    }, MANY_TURNS);
+
+    journey.Step("File > Save with lightmap..., OK to the report", [&] {
+        std::string said;
+        CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
+        ChooseMenu(journey, main, "&File", "Save with &lightmap...");
+        EXPECT_EQ(said.rfind("Lightmap successfully built in: ", 0), 0u) << said;
+        EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + files.saved.string());
+    });
+    journey.SaveScreen("saved-with-lightmap");
+
+    journey.Step("F4 checks the map for problems", [&] {
+        // A click on the window gives it back the keyboard after the box
+        // (the X server has no window manager to do it).
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::mouseMove(top, QPoint(30, 30));
+        for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
+            journey.Pump();
+        ASSERT_TRUE(top->hasFocus());
+        std::string said;
+        CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
+        QTest::keyClick(top, Qt::Key_F4);
+        for (int turn = 0; turn < 50; ++turn)
+            journey.Pump();
+        EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+    });
+
+    journey.Step("F5 runs the map in the game with the map's arguments", [&] {
+        CONFIGFILE_SetValue("Settings", "InstallationPath", files.game.c_str());
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
+            journey.Pump();
+        QTest::keyClick(top, Qt::Key_F5);
+        const fs::path arguments = files.game / "arguments.txt";
+        for (int turn = 0; turn < 3000 && !(fs::exists(arguments) && fs::file_size(arguments) > 0); ++turn)
+            journey.Pump();
+        CONFIGFILE_SetValue("Settings", "InstallationPath", QUARN_BUILD_DIR);
+        ASSERT_TRUE(fs::exists(arguments));
+        const std::string tempMap = (files.appdata / "QuarnEd" / "tempmap.map").string();
+        EXPECT_EQ(TEST_ReadFile(arguments), tempMap + "\n+map\ntempmap.map\n+gm_developer\ntrue\n-nomapautoplay\n");
+    });
+
+    journey.Step("File > Exit", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        ChooseMenu(journey, main, "&File", "E&xit");
+    });
+    journey_finished = !journey.Failed();
+    if (journey.Failed())
+        QCoreApplication::exit(3);
+}
+
+} // namespace
+
+TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
+{
+    JourneyFiles files;
+    journey_files = &files;
+    files.appdata = files.folder.Path() / "appdata";
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    files.settings = files.appdata / "QuarnEd" / (std::string("QuarnEd-") + user + ".ini");
+    files.folder.Write("appdata/QuarnEd/QuarnEd-" + std::string(user) + ".ini",
+                       std::string("[Settings]\r\nTipOfTheDay=false\r\nInstallationPath=") + QUARN_BUILD_DIR + "\r\n");
+    setenv("APPDATA", files.appdata.c_str(), 1);
+    char found[260];
+    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
+    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
+    files.sample = files.folder.Path() / "E1L1.map";
+    fs::copy_file(found, files.sample);
+    files.saved = files.folder.Path() / "mine.map";
+    // An installation whose "Quarn" writes down the arguments it was given.
+    files.game = files.folder.Path() / "game";
+    fs::create_directories(files.game);
+    std::ofstream(files.game / "Quarn") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/arguments.txt\"\n";
+    fs::permissions(files.game / "Quarn", fs::perms::owner_all);
+
+    CJourney journey("quarned", journey_program);
+    journey_current = &journey;
+    {
+        static std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
+        static char* argv[] = {program.data(), nullptr};
+        int argc = 1;
+        editor::RENDERER_PrepareApplication();
+        QApplication application(argc, argv);
+        // The journey begins once the main loop runs over the shown window.
+        QTimer start;
+        start.setInterval(10);
+        QObject::connect(&start, &QTimer::timeout, [&start] {
+            CMainWindow* main = WINMAIN_GetMainWindowObject();
+            if (!main || !main->isVisible() || WINMAIN_IsStartingUp())
+                return;
+            start.stop();
+            journey_Run();
+        });
+        start.start();
+        const int status = EDITOR_Run(1, argv);
+        EXPECT_TRUE(journey_finished) << "the journey did not reach its end";
+        EXPECT_EQ(status, 0) << "QuarnEd's exit status";
+    }
+    journey_current = nullptr;
+
+    // The settings written at the end list the map first among the recent
+    // maps.
+    const std::string settings = TEST_ReadFile(files.settings);
+    EXPECT_NE(settings.find("[LastLoaded]\r\nFile=" + files.saved.string() + "\r\n"), std::string::npos) << settings;
+
+    // The saved map reads back in the editor's reader and writes the very
+    // same bytes again.
+    const std::string bytes = TEST_ReadFile(files.saved);
+    MapFileData map;
+    char message[MAPFILE_MESSAGE_SIZE];
+    ASSERT_EQ(MAPFILE_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), map, "journey", "mine.map",
+                            message),
+              MapFileResult::Ok)
+        << message;
+    EXPECT_FALSE(map.lightmap.empty()) << "saved with its lightmap";
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(MAPFILE_Encode(map, again, "journey", message)) << message;
+    EXPECT_TRUE(std::string(again.begin(), again.end()) == bytes) << "the map does not read as written";
+
+    // maplift finds it up to date.
+    {
+        const std::string command = std::string(QUARN_BUILD_DIR) + "/maplift \"" + files.saved.string() + "\"";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string out;
+        char line[512];
+        while (fgets(line, sizeof(line), pipe))
+            out += line;
+        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_EQ(out, "Map \"" + files.saved.string() + "\" is up-to-date.\n");
+    }
+
+    // Started again: the real program, its File menu with the recent map.
+    CEditorProcess editor;
+    ASSERT_TRUE(editor.Start(files.appdata, files.folder.Path() / "again.log"));
+    unsigned long window = editor.WaitForWindow("QuarnEd - Untitled");
+    ASSERT_NE(window, 0u) << TEST_ReadFile(files.folder.Path() / "again.log");
+    editor.Focus(window);
+    // Alt+F opens the File menu over the window: its picture, with the map
+    // among the recent maps, is kept for a person to look at.
+    const QImage closed = editor.Screen();
+    editor.Key(window, XK_f, Mod1Mask);
+    QImage opened;
+    for (int poll = 0; poll < 1000 && (opened = editor.Screen()) == closed; ++poll)
+        usleep(10000);
+    EXPECT_NE(opened, closed) << "the File menu did not open";
+    EXPECT_TRUE(opened.save(QString::fromStdString((JOURNEY_Folder() / "quarned-again-file-menu.png").string())));
+    editor.Key(window, XK_Escape);
+    editor.Close(window);
+    const int status = editor.WaitForExit();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}

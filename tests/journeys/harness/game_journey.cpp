@@ -1,0 +1,223 @@
+#include "tests/journeys/harness/game_journey.h"
+
+#include "core/args.h"
+#include "core/console.h"
+#include "core/cvar.h"
+#include "core/main/main.h"
+#include "core/main_loop.h"
+#include "core/random.h"
+#include "core/timer.h"
+#include "frontend/story/title.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
+#include "platform/main_window.h"
+#include "platform/services/services.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The loop's clock: it stands still unless the loop waits, and each turn
+// sets it to the end of the ticks that turn is to run, so a pass runs
+// exactly that many ticks (one where the game restarts its tick count) and
+// never waits for real time.
+class JourneyClock : public CTimer {
+public:
+    uint32_t GetTime() override { return m_now; }
+    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
+    void RunTo(int32_t tick)
+    {
+        const uint32_t time = uint32_t(std::ceil(double(tick) * MAIN_TICK_MILLISECONDS));
+        if (int32_t(time - m_now) > 0)
+            m_now = time;
+    }
+
+private:
+    std::atomic<uint32_t> m_now{0};
+};
+
+JourneyClock* g_clock;
+int g_ticksPerPass = 1;
+
+std::string g_startOutput;
+
+void gamejourney_PushKey(int scancode, bool down)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.key.keysym.scancode = SDL_Scancode(scancode);
+    event.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
+void CGameJourneyProgram::Pump()
+{
+    g_clock->RunTo(MAIN_GetTickBase() + g_ticksPerPass);
+    MAIN_RunPass();
+}
+
+bool CGameJourneyProgram::Screen(JourneyImage& image)
+{
+    GfxSurface* backBuffer = GFX_GetBackBuffer();
+    if (!backBuffer)
+        return false;
+    GfxSurfaceDesc desc{};
+    GFX_GetSurfaceDesc(backBuffer, &desc);
+    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
+    bool read = plain && GFX_GetRenderTargetData(backBuffer, plain);
+    if (read) {
+        GfxLockedRect locked;
+        read = GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
+        if (read) {
+            image.width = desc.width;
+            image.height = desc.height;
+            image.pixels.resize(size_t(desc.width) * desc.height);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                memcpy(&image.pixels[size_t(y) * desc.width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
+                       size_t(desc.width) * 4);
+            GFX_UnlockSurface(plain);
+        }
+    }
+    if (plain)
+        GFX_Release(plain);
+    return read;
+}
+
+void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments)
+{
+    static bool started = false;
+    ASSERT_FALSE(started) << "one game per process";
+    started = true;
+    setenv("APPDATA", userFolder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    static std::vector<std::string> words;
+    words = {(fs::path(QUARN_BUILD_DIR) / "Quarn").string(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene", "0"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    static std::vector<const char*> argv;
+    argv.clear();
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    // A small window, as a player's settings would give it: every frame is
+    // drawn in software.
+    for (const char* size : {"vid_screenwidth 640", "vid_screenheight 480"}) {
+        const std::string setting = size;
+        if (CCVar* variable = CVAR_FindCVar(setting.substr(0, setting.find(' ')).c_str()))
+            variable->SetValueString(setting.substr(setting.find(' ') + 1).c_str());
+    }
+    testing::internal::CaptureStdout();
+    ARGS_Construct(int(argv.size()), argv.data());
+    const bool windowClass = WIN32_RegisterWindowClass();
+    const bool services = windowClass && SERVICES_Init();
+    if (services) {
+        WIN32_CreateMainWindow(false);
+        MAIN_Construct();
+        if (TITLE_CheckCommandLine())
+            TITLE_StartIntro();
+    }
+    g_startOutput = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(windowClass);
+    ASSERT_TRUE(services);
+    g_clock = new JourneyClock;
+    TIMER_SetTimer(g_clock);
+    srand(1);
+    RANDOM_Seed(1);
+    MAIN_StartLoop();
+}
+
+const std::string& GAMEJOURNEY_StartOutput()
+{
+    return g_startOutput;
+}
+
+void GAMEJOURNEY_Stop()
+{
+    MAIN_Destruct();
+}
+
+void GAMEJOURNEY_KeyDown(int scancode)
+{
+    gamejourney_PushKey(scancode, true);
+}
+
+void GAMEJOURNEY_KeyUp(int scancode)
+{
+    gamejourney_PushKey(scancode, false);
+}
+
+void GAMEJOURNEY_PressKey(int scancode)
+{
+    gamejourney_PushKey(scancode, true);
+    gamejourney_PushKey(scancode, false);
+}
+
+void GAMEJOURNEY_TypeText(const char* text)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+}
+
+void GAMEJOURNEY_MouseButton(int button, bool down)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.button.button = uint8_t(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    SDL_PushEvent(&event);
+}
+
+void GAMEJOURNEY_MoveMouse(int dx, int dy)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    SDL_PushEvent(&event);
+}
+
+void GAMEJOURNEY_SetTicksPerPass(int ticks)
+{
+    g_ticksPerPass = std::max(1, ticks);
+}
+
+int GAMEJOURNEY_Tick()
+{
+    return MAIN_GetTickBase();
+}
+
+bool GAMEJOURNEY_ConsoleSaid(const char* text)
+{
+    char line[CONSOLE_LINE_SIZE];
+    for (int age = 0; age < std::min(64, CONSOLE_GetNumLogLines()); ++age)
+        if (CONSOLE_GetLogLine(age, line) && strstr(line, text))
+            return true;
+    return false;
+}
+
+void GAMEJOURNEY_DrawScene(bool draw)
+{
+    if (CCVar* variable = CVAR_FindCVar("vid_renderscene"))
+        variable->SetValueString(draw ? "1" : "0");
+}

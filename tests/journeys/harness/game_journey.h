@@ -1,0 +1,57 @@
+// The game as a journey's program: the real start-up in this process (an
+// offscreen window, no sound, a fresh user folder), then the real main loop
+// one pass per turn on a clock of its own that never waits for real time:
+// each turn runs a set number of ticks.
+// Input goes in as SDL events through the game's own input layer, as a
+// keyboard gives them; the screen is the back buffer of the last frame.
+// One game per process: the modules keep their state for the program's
+// life.
+#pragma once
+
+#include "tests/journeys/harness/journey.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class CGameJourneyProgram : public CJourneyProgram {
+public:
+    void Pump() override;
+    bool Screen(JourneyImage& image) override;
+};
+
+// Starts the game with the user folder at userFolder (APPDATA) and the
+// arguments after the program's path (the title sequence comes first unless
+// they hold "+map"), then its main loop's first steps. The progress lines
+// of the start are kept (GAMEJOURNEY_StartOutput). The game's random
+// generators start from 1.
+void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {});
+// The standard output of the start-up.
+const std::string& GAMEJOURNEY_StartOutput();
+// The game's shutdown (it writes the configuration file).
+void GAMEJOURNEY_Stop();
+
+// Keys by SDL scancode (SDL_SCANCODE_RETURN, ...): a press is the key going
+// down and up again, with the character it types.
+void GAMEJOURNEY_PressKey(int scancode);
+void GAMEJOURNEY_KeyDown(int scancode);
+void GAMEJOURNEY_KeyUp(int scancode);
+// Text typed as the keyboard's text input gives it.
+void GAMEJOURNEY_TypeText(const char* text);
+
+// The mouse: a button (SDL_BUTTON_LEFT, ...) going down or up, and a move
+// by that many pixels.
+void GAMEJOURNEY_MouseButton(int button, bool down);
+void GAMEJOURNEY_MoveMouse(int dx, int dy);
+
+// The ticks each turn runs (1 at the start): more ticks a turn draw fewer
+// frames, and the frames are most of a journey's time. A turn runs one tick
+// where the game restarts its tick count (the title, screen changes).
+void GAMEJOURNEY_SetTicksPerPass(int ticks);
+// The number of the last tick run.
+int GAMEJOURNEY_Tick();
+// True when one of the console's last lines (at most 64) holds the text.
+bool GAMEJOURNEY_ConsoleSaid(const char* text);
+// Draws the 3D scene in the frames from now on (journeys start without it:
+// drawing every frame in software takes most of a journey's time).
+void GAMEJOURNEY_DrawScene(bool draw);
