@@ -1,9 +1,11 @@
 // Colour codes in the texts the game draws, after its own start-up on the
 // sample data: the button prompts (the cutscene's skip prompt among them)
-// and the loading tips keep no code mark as glyphs.
+// and the loading tips keep no code mark as glyphs; the HUD's skip prompt is
+// kept as build/tests/skip_prompt.png.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/bindings.h"
+#include "frontend/hud/hud.h"
 #include "frontend/font.h"
 #include "frontend/screens/loading.h"
 
@@ -25,4 +27,9 @@ TEST_F(ScreenText, PromptsAndTipsDrawTheirColourCodesAsColours)
         loading_SetTip(i);
         EXPECT_EQ(strstr(LOADING_GetTipText(), "^c"), nullptr) << LOADING_GetTipText();
     }
+    ASSERT_TRUE(StartMap("E1L1"));
+    HUD_ShowControlHint(5);
+    Passes(2);
+    uint32_t width, height;
+    EXPECT_FALSE(Screenshot("skip_prompt.png", width, height).empty());
 }
