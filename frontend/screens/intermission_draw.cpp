@@ -215,17 +215,26 @@ void intermission_DrawShadowsAndLabels(const IntermissionState& st)
         intermission_Text("PERSONAL BEST", 536.0f * s, 693.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
 }
 
+// A marker in the margin beside the panel. Where the display leaves too
+// little margin (a panel as wide as the screen) it keeps to the screen's
+// right edge rather than being drawn past it, unseen.
+void intermission_DrawMarker(const char* text, float y, float size, float alpha, const float* colour)
+{
+    const float scale = intermission_MarkerScale(size);
+    const float beside = page.pr + 2.0f * intermission_Font(2)->spaceWidth * page.s;
+    const float x = std::min(beside, page.W - FONT_GetScaledStringWidth(intermission_Font(4), text, scale, 0));
+    intermission_Text(text, x, y, scale, 0, alpha, false, nullptr, 4, colour);
+}
+
 // "+500!" when the row earned its bonus, "So Close!!" when it came near.
 void intermission_Marker(float y, bool earned, bool close, float alpha)
 {
-    const float x = page.pr + 2.0f * intermission_Font(2)->spaceWidth * page.s;
-    const float scale = intermission_MarkerScale(32.0f);
     if (earned) {
         const float colour[3] = {0.125f, 1.0f, 1.0f};
-        intermission_Text("+500!", x, y, scale, 0, alpha, false, nullptr, 4, colour);
+        intermission_DrawMarker("+500!", y, 32.0f, alpha, colour);
     } else if (close) {
         const float colour[3] = {1.0f, 1.0f, 0.125f};
-        intermission_Text("So Close!!", x, y, scale, 0, alpha, false, nullptr, 4, colour);
+        intermission_DrawMarker("So Close!!", y, 32.0f, alpha, colour);
     }
 }
 
@@ -313,8 +322,7 @@ void intermission_DrawMedal(const IntermissionState& st)
     intermission_Text(names[medal], page.pr - 40.0f * s + offset * s, 520.0f * s, intermission_LabelScale(), 1, alpha,
                       true);
     const float colour[3] = {0.125f, 1.0f, 1.0f};
-    intermission_Text(bonuses[medal], page.pr + 2.0f * intermission_Font(2)->spaceWidth * s, 520.0f * s,
-                      intermission_MarkerScale(32.0f), 0, alpha, false, nullptr, 4, colour);
+    intermission_DrawMarker(bonuses[medal], 520.0f * s, 32.0f, alpha, colour);
     const float m = page.state == 19 && page.t <= 10 ? EASE_InOutQuad(page.t, 10, 384, -256) : 128.0f;
     const float glow = (ANGLE_Sin(uint32_t(uint64_t(GAME_GetTicks()) * 4294967296ull / 180u)) + 1.0f) * 0.125f + 1.0f;
     const TextureRecord* picture = intermission_Find(pictures[medal]);
@@ -369,15 +377,12 @@ void intermission_DrawResults(const IntermissionState& st)
         record = score > best;
         close = score >= intermission_Threshold(int32_t(std::min<int64_t>(best, INT32_MAX)), 0.9f);
     }
-    const float x = page.pr + 2.0f * intermission_Font(2)->spaceWidth * s;
     if (record) {
         const float colour[3] = {1.0f, 0.125f, 0.5625f};
-        intermission_Text("NEW RECORD!!", x, 664.5f * s, intermission_MarkerScale(48.0f), 0, 1.0f, false, nullptr, 4,
-                          colour);
+        intermission_DrawMarker("NEW RECORD!!", 664.5f * s, 48.0f, 1.0f, colour);
     } else if (close) {
         const float colour[3] = {1.0f, 1.0f, 0.125f};
-        intermission_Text("So Close!!", x, 664.5f * s, intermission_MarkerScale(48.0f), 0, 1.0f, false, nullptr, 4,
-                          colour);
+        intermission_DrawMarker("So Close!!", 664.5f * s, 48.0f, 1.0f, colour);
     }
 }
 

@@ -114,6 +114,20 @@ TEST_F(InputStep, TypedConsoleLineRunsInTheNextGameStep)
     EXPECT_TRUE(Down("right"));
 }
 
+// Typed faster than a frame (as a script types under a virtual display): the
+// backquote and the characters after it arrive in one input step, and the
+// console that the backquote opens keeps all of them.
+TEST_F(InputStep, CharactersTypedInTheSameFrameAsTheBackquoteReachTheConsole)
+{
+    for (const char* c = "`echo hi"; *c; ++c)
+        Type(*c);
+    Tick();
+    ConsoleView view;
+    CONSOLE_GetView(view);
+    EXPECT_EQ(view.state, uint32_t(CONSOLESTATE_OPEN));
+    EXPECT_STREQ(view.input, "echo hi");
+}
+
 TEST_F(InputStep, BoundKeyHoldsItsControlUntilReleased)
 {
     Key(SDL_SCANCODE_W, SDLK_w, true);

@@ -13,6 +13,7 @@
 #include "world/map.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,8 +49,18 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
     EXPECT_EQ(ErrorText(), "");
     uint32_t width, height;
-    EXPECT_FALSE(Screenshot("intermission_waiting.png", width, height).empty());
+    const std::vector<uint32_t> pixels = Screenshot("intermission_waiting.png", width, height);
+    ASSERT_FALSE(pixels.empty());
     EXPECT_TRUE(Waiting());
+    // The time under par and the map score over it earn "+500!", the medal
+    // its bonus: those cyan markers stand on the screen beside their rows.
+    int cyan = 0;
+    for (uint32_t y = height * 250 / 768; y < height * 560 / 768; ++y)
+        for (uint32_t x = width / 2; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * width + x];
+            cyan += ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+        }
+    EXPECT_GT(cyan, 200);
 
     Press(SDL_SCANCODE_SPACE);
     EXPECT_NE(INTERMISSION_GetState(), WAITING);
