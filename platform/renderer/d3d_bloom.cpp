@@ -9,6 +9,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 
@@ -125,11 +126,13 @@ void CD3DRenderer::RenderSceneBloom()
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
         GFX_SetTexture(0, step.from);
         if (BeginTechnique(step.technique, &passes)) {
+            const uint32_t filter = renderer_TexelFiltering(step.from, halfWidth, halfHeight);
             for (uint32_t pass = 0; pass < passes; pass++) {
                 GFX_EffectBeginPass(m_effect, pass);
                 GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
                 GFX_EffectEndPass(m_effect);
             }
+            GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
             EndTechnique();
         }
         GfxSurface* to = GFX_GetSurfaceLevel(step.to, 0);
@@ -179,12 +182,15 @@ void CD3DRenderer::BloomCombine(const GfxRect& area)
                                   {xc, y0, 0, 1, white, 0.5f, 0},     {x0, y0, 0, 1, white, 0, 0}};
     uint32_t passes;
     if (BeginTechnique("Bloom_Combine", &passes)) {
+        const uint32_t filter = renderer_TexelFiltering(m_sceneTextures[ring[0]], uint32_t(area.right - area.left),
+                                                        uint32_t(area.bottom - area.top));
         for (uint32_t pass = 0; pass < passes; pass++) {
             GFX_EffectBeginPass(m_effect, pass);
             GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 4, right, sizeof(ScreenVertex));
             GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 4, left, sizeof(ScreenVertex));
             GFX_EffectEndPass(m_effect);
         }
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
         EndTechnique();
     }
     for (uint32_t stage = 1; stage < 4; stage++)

@@ -12,6 +12,7 @@
 #include "game/particles.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -123,6 +124,7 @@ void CD3DRenderer::RenderFrame()
     if (!map.vertexBuffer || !m_sceneRenderTarget)
         return;
 
+    GFX_ProfileSection("scene clear");
     GfxSurface* saved = GFX_GetRenderTarget(0);
     GfxSurface* sceneCopy = GFX_GetSurfaceLevel(m_sceneTextures[m_counters.frame & 3], 0);
     GFX_SetRenderTarget(0, m_sceneRenderTarget);
@@ -140,6 +142,7 @@ void CD3DRenderer::RenderFrame()
     m_counters.primitives = 0;
 
     GFX_SetTexture(1, nullptr);
+    GFX_ProfileSection("sky box");
     RenderSkyBox();
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
 
@@ -148,6 +151,7 @@ void CD3DRenderer::RenderFrame()
     m_counters.visibleSetMicroseconds = uint32_t(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 
+    GFX_ProfileSection("opaque, first half");
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(true);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
@@ -155,15 +159,18 @@ void CD3DRenderer::RenderFrame()
     lists.lightmapFaces.clear();
     lists.lightmapTagGroups.clear();
 
+    GFX_ProfileSection("occlusion queries");
     if (vid_occlusiontest.GetValue() && !m_deviceLost)
         RunQueries();
     lists.queryNodes.clear();
     lists.pendingMeshQueries.clear();
     lists.pendingShadowQueries.clear();
 
+    GFX_ProfileSection("opaque, second half");
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(false);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    GFX_ProfileSection("directional shadows");
     if (vid_directionalshadows.GetValue())
         RenderDirectionalShadowPass(frame.viewBox);
     for (std::vector<uint32_t>* list :
@@ -176,10 +183,12 @@ void CD3DRenderer::RenderFrame()
     lists.pointLights.clear();
     lists.spotLights.clear();
 
+    GFX_ProfileSection("corona queries");
     if (!lists.coronas.empty() && !m_deviceLost)
         RenderCoronaQueries();
 
     GFX_SetTexture(1, nullptr);
+    GFX_ProfileSection("sky portals");
     RenderSkyPortals();
     lists.skyPortalFaces.clear();
     GFX_SetTransform(GFX_TS_WORLD, &m_world);
@@ -198,18 +207,21 @@ void CD3DRenderer::RenderFrame()
     if (vid_renderlasers.GetValue())
         for (const CLaserObject* laser : lists.lasers)
             lists.alpha.push_back(AlphaItem{-1, -1, laser});
+    GFX_ProfileSection("translucent");
     if (!lists.alpha.empty()) {
         if (vid_alphatest.GetValue())
             RenderTranslucentPass(frame.eye);
         lists.alpha.clear();
     }
     GFX_SetTexture(1, nullptr);
+    GFX_ProfileSection("coronas");
     if (!lists.coronas.empty()) {
         RenderCoronas();
         lists.coronas.clear();
     }
     if (!lists.bloomFaces.empty() || !lists.glowTextureFaces.empty() || !lists.glowTagGroups.empty() ||
         !lists.glowMeshObjects.empty() || !lists.lasers.empty()) {
+        GFX_ProfileSection("bloom");
         if (vid_bloom.GetValue())
             RenderSceneBloom();
         lists.bloomFaces.clear();
@@ -226,10 +238,12 @@ void CD3DRenderer::RenderFrame()
     lists.markedFaces.clear();
     lists.gatheredObjects.clear();
 
+    GFX_ProfileSection("weapon");
     if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer && hooks.renderWeapon)
         hooks.renderWeapon();
     m_meshDraw.weaponParticles.clear();
 
+    GFX_ProfileSection("scene copy");
     GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
     GFX_SetRenderTarget(0, saved);
     GFX_SetDepthStencilSurface(nullptr);
@@ -241,8 +255,10 @@ void CD3DRenderer::RenderFrame()
         GFX_EffectSetFloat(m_effect, "g_fDamageBlendPercentage", RENDERER_DamageBlend(frame.view, GAME_GetTicks()));
         GFX_EffectCommitChanges(m_effect);
     }
+    GFX_ProfileSection("final pass");
     RenderFinalPass(frame.view);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    GFX_ProfileSection("2D over the frame");
 }
 
 float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)
@@ -260,12 +276,23 @@ float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)
     return blend;
 }
 
+uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height)
+{
+    const uint32_t filter = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
+    GfxSurfaceDesc desc;
+    if (filter == GFX_FILTER_ANISOTROPIC && texture && GFX_GetLevelDesc(texture, 0, &desc) && desc.width <= width &&
+        desc.height <= height)
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
+    return filter;
+}
+
 // The quad of a full-screen pass covers the target it draws into, so that a
 // camera texture smaller than the screen gets the whole picture.
 void CD3DRenderer::DrawTargetQuad(GfxTexture* texture)
 {
     GfxViewport viewport;
     GFX_GetViewport(&viewport);
+    const uint32_t filter = renderer_TexelFiltering(texture, viewport.width, viewport.height);
     const float right = float(viewport.width) - 0.5f, bottom = float(viewport.height) - 0.5f;
     const ScreenVertex quad[4] = {{right, bottom, 0, 1, 0xFFFFFFFFu, 1, 1},
                                   {-0.5f, bottom, 0, 1, 0xFFFFFFFFu, 0, 1},
@@ -274,6 +301,7 @@ void CD3DRenderer::DrawTargetQuad(GfxTexture* texture)
     GFX_SetTexture(0, texture);
     GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
     GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
 }
 
 bool CD3DRenderer::RunFullScreenTechnique(const char* technique, GfxTexture* texture)
@@ -316,6 +344,28 @@ void CD3DRenderer::RenderFinalPass(const RenderView& view)
 // Camera textures: the frame again from each camera-texture object, into
 // the texture its faces show next.
 
+// Whether any of the faces may lie in the view: a face of a moving tag
+// group counts as in view, others by their vertices' box.
+static bool renderer_FacesMayShow(const std::vector<uint32_t>& faces, const FrustumPlane frustum[5])
+{
+    for (uint32_t index : faces) {
+        const MapFace* face = MAP_GetFace(index);
+        if (!face || face->tag || face->vertexIndices.empty())
+            return true;
+        Box box{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+        for (uint32_t vertexIndex : face->vertexIndices) {
+            const MapVertex* vertex = MAP_GetVertex(vertexIndex);
+            if (!vertex)
+                return true;
+            box = Box{std::min(box.minX, vertex->x), std::min(box.minY, vertex->y), std::min(box.minZ, vertex->z),
+                      std::max(box.maxX, vertex->x), std::max(box.maxY, vertex->y), std::max(box.maxZ, vertex->z)};
+        }
+        if (RENDERER_BoxInFrustum(frustum, box))
+            return true;
+    }
+    return false;
+}
+
 void CD3DRenderer::RenderCameraTextures()
 {
     CObjectIterator objects("CameraTextureObject");
@@ -325,9 +375,19 @@ void CD3DRenderer::RenderCameraTextures()
     GfxSurface* saved = GFX_GetRenderTarget(0);
     FrameView& frame = renderer_GetFrameView();
     const RenderMapData& map = renderer_GetMapData();
+    // A lone camera's picture shows this frame only on its faces: with none
+    // of them in the view, drawing it would change no pixel. (With more
+    // cameras one may show another's faces, so all are drawn.)
+    CObjectIterator others("CameraTextureObject");
+    others.Next();
+    const bool alone = !others.Next();
+    if (alone)
+        SetupFrameView();
     for (; object; object = objects.Next()) {
         CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
         if (!camera || camera->faces.empty() || camera->faces[0] >= map.faces.size())
+            continue;
+        if (alone && !renderer_FacesMayShow(camera->faces, frame.frustum))
             continue;
         GfxTexture* texture = map.faces[camera->faces[0]].cameraTexture[(m_counters.frame & 1) ? 1 : 0];
         GfxSurface* surface = texture ? GFX_GetSurfaceLevel(texture, 0) : nullptr;

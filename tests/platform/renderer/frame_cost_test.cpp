@@ -1,0 +1,66 @@
+// What the frame spares itself without changing a pixel: full-screen copies
+// sample texel for texel under the game's anisotropic filtering, and a
+// lone camera texture none of whose faces is in view is not drawn.
+#include "core/cvars.h"
+#include "game/camera_texture_object.h"
+#include "platform/gfx/device.h"
+#include "tests/platform/renderer/scene_fixture.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <set>
+
+namespace {
+
+using FrameCost = SceneFixture;
+
+TEST_F(FrameCost, TheFinalCopyKeepsEdgesSharpUnderAnisotropicFiltering)
+{
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    vid_anisotropicfiltering.SetValue(5);
+    renderer->SetTextureFiltering();
+    // A white quad on a dark wall: the scene holds these two colours only,
+    // and so must its copy onto the target, edges and all.
+    Build({{-300, -300, 300, 300, 120, 0xFF202020}, {-41.3f, -27.7f, 38.9f, 31.1f, 100, 0xFFFFFFFF}}, 0xFF);
+    const std::vector<uint32_t> pixels = Render();
+    vid_anisotropicfiltering.SetValue(saved);
+    renderer->SetTextureFiltering();
+    std::set<uint32_t> colours(pixels.begin(), pixels.end());
+    EXPECT_EQ(colours.size(), 2u);
+    EXPECT_EQ(PixelAt(pixels, 0, 0, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(colours.count(PixelAt(pixels, 60, 60, 120)), 1u);
+}
+
+TEST_F(FrameCost, ALoneCameraIsDrawnOnlyWithAFaceInView)
+{
+    CObject* object = OBJECT_CreateObject(OBJECTTYPE_FindType("CameraTextureObject"));
+    CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
+    ASSERT_NE(camera, nullptr);
+    camera->position = FixedVector{0, 0, 1000 * 65536};
+    // Face 1 ahead of the player, face 2 behind it; the map load gives both
+    // their textures.
+    camera->faces = {1, 2};
+    Build({{-4000, -4000, 4000, 4000, 1200, 0xFF00FF00},
+           {-40, -30, 40, 30, 100, 0xFFFFFFFF},
+           {-40, -30, 40, 30, -100, 0xFFFFFFFF, 0, 0, 0, false, 0, 0, 0, 255, true}},
+          0xFF);
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    const struct {
+        std::vector<uint32_t> faces;
+        bool drawn;
+    } cases[] = {{{1}, true}, {{2}, false}, {{2, 1}, true}};
+    for (const auto& c : cases) {
+        camera->faces = c.faces;
+        GFX_ResetStats();
+        renderer->SetGameFrameBrightness();
+        EXPECT_EQ(GFX_GetStats().drawCalls > 0, c.drawn) << c.faces[0];
+        Render();
+        renderer->EndRendering();
+    }
+    MAP_SetMapState(MAPSTATE_NONE);
+    Unload();
+    OBJECT_DeleteAllObjects();
+}
+
+} // namespace
