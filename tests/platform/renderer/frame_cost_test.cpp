@@ -1,15 +1,18 @@
 // What the frame spares itself without changing a pixel: full-screen copies
-// sample texel for texel under the game's anisotropic filtering, and a
-// lone camera texture none of whose faces is in view is not drawn.
+// sample texel for texel under the game's anisotropic filtering, a lone
+// camera texture none of whose faces is in view is not drawn, and map fog
+// skips the faces wholly nearer than its start.
 #include "core/cvars.h"
 #include "game/camera_texture_object.h"
 #include "platform/gfx/device.h"
+#include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -61,6 +64,31 @@ TEST_F(FrameCost, ALoneCameraIsDrawnOnlyWithAFaceInView)
     MAP_SetMapState(MAPSTATE_NONE);
     Unload();
     OBJECT_DeleteAllObjects();
+}
+
+TEST_F(FrameCost, MapFogSkipsTheFacesNearerThanItsStart)
+{
+    // A small face 100 units ahead, a wall 400 units ahead; fog from 200.
+    Build({{-20, -20, 20, 20, 100, 0xFFC08040}, {-600, -600, 600, 600, 400, 0xFF4080C0}}, 0xA0);
+    const std::vector<uint32_t> clear = Render();
+    static MapListEntry foggy{};
+    foggy.info.fogEnabled = 1;
+    foggy.info.fogColour = 0xFF808080;
+    foggy.info.fogStart = 200, foggy.info.fogEnd = 1000;
+    MAP_SetMapInfo(&foggy);
+    std::vector<FaceDrawRecord> log;
+    renderer_SetFaceDrawLog(&log);
+    const std::vector<uint32_t> fogged = Render();
+    renderer_SetFaceDrawLog(nullptr);
+    MAP_SetMapInfo(nullptr);
+    std::set<uint32_t> fogFaces;
+    for (const FaceDrawRecord& record : log)
+        if (std::string(record.technique) == "Face_Fog")
+            fogFaces.insert(record.face);
+    EXPECT_EQ(fogFaces, std::set<uint32_t>{1});
+    // The near face looks as without fog; the wall is greyed.
+    EXPECT_EQ(PixelAt(fogged, 0, 0, 100), PixelAt(clear, 0, 0, 100));
+    EXPECT_NE(PixelAt(fogged, 200, 0, 400), PixelAt(clear, 200, 0, 400));
 }
 
 } // namespace
