@@ -141,11 +141,6 @@ void CD3DRenderer::RenderFrame()
     m_counters.queryPolls = 0;
     m_counters.primitives = 0;
 
-    GFX_SetTexture(1, nullptr);
-    GFX_ProfileSection("sky box");
-    RenderSkyBox();
-    GFX_SetTransform(GFX_TS_WORLD, &m_world);
-
     const auto start = std::chrono::steady_clock::now();
     BuildVisibleSet(frame.eye);
     m_counters.visibleSetMicroseconds = uint32_t(
@@ -155,6 +150,10 @@ void CD3DRenderer::RenderFrame()
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(true);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    GFX_ProfileSection("sky box");
+    GFX_SetTexture(1, nullptr);
+    RenderSkyBox(true);
+    GFX_SetTransform(GFX_TS_WORLD, &m_world);
     lists.earlyLightmapFaces.swap(lists.lightmapFaces);
     lists.lightmapFaces.clear();
     lists.lightmapTagGroups.clear();

@@ -157,7 +157,7 @@ public:
     bool SetMapFogParameters();
     void RenderFaceLean(bool lean);
     void RenderSceneBloom();
-    void RenderSkyBox();
+    void RenderSkyBox(bool behindScene = false);
     GfxTexture* GetSceneTexture(uint32_t index) const { return m_sceneTextures[index & 3]; }
 
     // Meshes (d3d_mesh_load.cpp, d3d_mesh_frame.cpp, d3d_mesh_draw.cpp,
