@@ -1,8 +1,10 @@
 // What the frame spares itself without changing a pixel: full-screen copies
 // sample texel for texel under the game's anisotropic filtering, a lone
-// camera texture none of whose faces is in view is not drawn, and map fog
-// skips the faces wholly nearer than its start.
+// camera texture none of whose faces is in view is not drawn, map fog
+// skips the faces wholly nearer than its start, and a face without a normal
+// or bump map skips the relief it would not get.
 #include "core/cvars.h"
+#include "core/texture.h"
 #include "game/camera_texture_object.h"
 #include "platform/gfx/device.h"
 #include "platform/renderer/d3d_map_data.h"
@@ -89,6 +91,32 @@ TEST_F(FrameCost, MapFogSkipsTheFacesNearerThanItsStart)
     // The near face looks as without fog; the wall is greyed.
     EXPECT_EQ(PixelAt(fogged, 0, 0, 100), PixelAt(clear, 0, 0, 100));
     EXPECT_NE(PixelAt(fogged, 200, 0, 400), PixelAt(clear, 200, 0, 400));
+}
+
+TEST_F(FrameCost, OnlyAFaceWithANormalMapGetsRelief)
+{
+    // Two lit faces of one colour; the right one gets a normal map.
+    Build({{-60, -20, -10, 20, 100, 0xFFC08040, 0, 0, 0, true}, {10, -20, 60, 20, 100, 0xFFC08040, 0, 0, 0, true}},
+          0xA0);
+    const std::vector<uint32_t> plain = Render();
+    EXPECT_EQ(PixelAt(plain, -35, 0, 100), PixelAt(plain, 35, 0, 100));
+    TextureRecord* texture = renderer_GetMapData().faces[1].texture;
+    ASSERT_NE(texture, nullptr);
+    // A normal leaning sideways changes the light; an all-nought texel is
+    // flat and changes nothing.
+    TestTexture leaning(2, 2, std::vector<uint32_t>(4, 0xFFF08080));
+    TestTexture flat(2, 2, std::vector<uint32_t>(4, 0x00000000));
+    const struct {
+        TestTexture* map;
+        bool changes;
+    } cases[] = {{&leaning, true}, {&flat, false}};
+    for (const auto& c : cases) {
+        texture->extras[1] = &c.map->record;
+        const std::vector<uint32_t> pixels = Render();
+        EXPECT_EQ(PixelAt(pixels, 35, 0, 100) != PixelAt(plain, 35, 0, 100), c.changes) << c.changes;
+        EXPECT_EQ(PixelAt(pixels, -35, 0, 100), PixelAt(plain, -35, 0, 100));
+    }
+    texture->extras[1] = nullptr;
 }
 
 } // namespace
