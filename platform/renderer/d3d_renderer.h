@@ -157,6 +157,7 @@ public:
     bool SetMapFogParameters();
     void RenderFaceLean(bool lean);
     void RenderSceneBloom();
+    bool GlowArea(const GfxViewport& viewport, GfxRect* rect);
     void RenderSkyBox(bool behindScene = false);
     GfxTexture* GetSceneTexture(uint32_t index) const { return m_sceneTextures[index & 3]; }
 

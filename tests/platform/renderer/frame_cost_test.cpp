@@ -1,18 +1,21 @@
 // What the frame spares itself without changing a pixel: full-screen copies
 // sample texel for texel under the game's anisotropic filtering, a lone
 // camera texture none of whose faces is in view is not drawn, map fog
-// skips the faces wholly nearer than its start, and a face without a normal
-// or bump map skips the relief it would not get.
+// skips the faces wholly nearer than its start, bloom blurs and adds only
+// round what glows, and a face without a normal or bump map skips the
+// relief it would not get.
 #include "core/cvars.h"
 #include "core/texture.h"
 #include "game/camera_texture_object.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -91,6 +94,29 @@ TEST_F(FrameCost, MapFogSkipsTheFacesNearerThanItsStart)
     // The near face looks as without fog; the wall is greyed.
     EXPECT_EQ(PixelAt(fogged, 0, 0, 100), PixelAt(clear, 0, 0, 100));
     EXPECT_NE(PixelAt(fogged, 200, 0, 400), PixelAt(clear, 200, 0, 400));
+}
+
+TEST_F(FrameCost, BloomWorksOnlyRoundWhatGlows)
+{
+    // A small white bloom face on a dark wall.
+    Build({{-300, -300, 300, 300, 120, 0xFF202020}, {-10, -5, 10, 5, 100, 0xFFFFFFFF, 0, FACEEFFECT_BLOOM_BIT}}, 0xFF);
+    const std::vector<uint32_t> plain = Render();
+    vid_bloom.SetValue(true);
+    GFX_ProfileEnable(true);
+    const std::vector<uint32_t> bloom = Render();
+    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+    GFX_ProfileEnable(false);
+    vid_bloom.SetValue(false);
+    // It glows past the face's edge, and leaves the far corner as it was.
+    EXPECT_NE(PixelAt(bloom, 0, 7, 100), PixelAt(plain, 0, 7, 100));
+    EXPECT_EQ(PixelAt(bloom, 60, 40, 120), PixelAt(plain, 60, 40, 120));
+    auto pass = std::find_if(sections.begin(), sections.end(),
+                             [](const GfxProfileSection& section) { return std::string(section.name) == "bloom"; });
+    ASSERT_NE(pass, sections.end());
+    if (pass->pixels < 0)
+        GTEST_SKIP() << "this OpenGL counts no fragments";
+    // The downsizing copy alone shades a quarter of the screen.
+    EXPECT_LT(pass->pixels, int64_t(width) * height / 2);
 }
 
 TEST_F(FrameCost, OnlyAFaceWithANormalMapGetsRelief)
