@@ -12,9 +12,12 @@
 //
 // Each 3D benchmark reports its median frame time, and with a peer
 // engine's median frame time on the same cores and OpenGL (flag
-// --peer_frame_ms=N or QUARN_PEER_FRAME_MS) the ratio of the two. At the end
+// --peer_frame_ms=N or QUARN_PEER_FRAME_MS) the ratio of the two; flags
+// --set=name=value set console variables first (vid_bloom=0 and the like,
+// to weigh what an effect costs). At the end
 // it prints each 3D frame's profile: per section of the frame pipeline the
 // GPU time (timer queries), the draw calls and the fragments shaded.
+#include "core/cvar.h"
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
@@ -328,9 +331,17 @@ int main(int argc, char** argv)
     // Our own flag, taken out before the benchmark library reads the rest.
     int kept = 1;
     for (int i = 1; i < argc; i++) {
-        if (strncmp(argv[i], "--peer_frame_ms=", 16) == 0)
+        if (strncmp(argv[i], "--peer_frame_ms=", 16) == 0) {
             bench_peerFrameMs = atof(argv[i] + 16);
-        else
+        } else if (strncmp(argv[i], "--set=", 6) == 0) {
+            const std::string setting = argv[i] + 6;
+            const size_t equals = setting.find('=');
+            CCVar* variable = equals == std::string::npos ? nullptr : CVAR_FindCVar(setting.substr(0, equals).c_str());
+            if (!variable || !variable->SetValueString(setting.c_str() + equals + 1)) {
+                fprintf(stderr, "renderer_bench: cannot set %s\n", setting.c_str());
+                return 1;
+            }
+        } else
             argv[kept++] = argv[i];
     }
     argc = kept;
