@@ -275,12 +275,15 @@ float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)
     return blend;
 }
 
-uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height)
+uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height, bool whole)
 {
     const uint32_t filter = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
     GfxSurfaceDesc desc;
-    if (filter == GFX_FILTER_ANISOTROPIC && texture && GFX_GetLevelDesc(texture, 0, &desc) && desc.width <= width &&
-        desc.height <= height)
+    if (filter != GFX_FILTER_ANISOTROPIC || !texture || !GFX_GetLevelDesc(texture, 0, &desc))
+        return filter;
+    const bool magnified = desc.width <= width && desc.height <= height;
+    const bool even = whole && uint64_t(desc.width) * height == uint64_t(desc.height) * width;
+    if (magnified || even)
         GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
     return filter;
 }

@@ -351,10 +351,13 @@ private:
 void renderer_PrintProgress(const char* text);
 // Stage 0's minification filter for a quad that draws the texture into an
 // area of width x height pixels: where no texel is minified, OpenGL takes
-// the magnification filter whatever the minification filter says, so an
-// anisotropic one becomes plain linear (same texels, a fraction of the cost
-// on a software rasteriser). Returns the filter to restore afterwards.
-uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height);
+// the magnification filter whatever the minification filter says, and
+// where the quad shows the whole texture shrunk alike both ways the
+// footprint is round and anisotropic filtering takes the one sample plain
+// filtering takes; there an anisotropic filter becomes plain linear (the
+// same texels, at a fraction of the cost on a software rasteriser).
+// Returns the filter to restore afterwards.
+uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height, bool whole = true);
 // The uniform scale that fits a 16.16 bounding box into the wanted half
 // width (x), half depth (z) and height (y): the smallest of the three.
 float RENDERER_FitMeshScale(const int32_t boxMin[3], const int32_t boxMax[3], float halfWidth, float halfDepth,

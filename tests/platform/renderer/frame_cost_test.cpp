@@ -8,6 +8,7 @@
 #include "core/texture.h"
 #include "game/camera_texture_object.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
 #include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
@@ -16,6 +17,7 @@
 #include "world/object_type.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -38,6 +40,69 @@ TEST_F(FrameCost, TheFinalCopyKeepsEdgesSharpUnderAnisotropicFiltering)
     EXPECT_EQ(colours.size(), 2u);
     EXPECT_EQ(PixelAt(pixels, 0, 0, 100), 0xFFFFFFFFu);
     EXPECT_EQ(colours.count(PixelAt(pixels, 60, 60, 120)), 1u);
+}
+
+// The pixels of a render-target texture.
+std::vector<uint32_t> TargetPixels(GfxTexture* texture)
+{
+    GfxSurfaceDesc desc;
+    GFX_GetLevelDesc(texture, 0, &desc);
+    GfxSurface* surface = GFX_GetSurfaceLevel(texture, 0);
+    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
+    std::vector<uint32_t> pixels(size_t(desc.width) * desc.height);
+    GFX_GetRenderTargetData(surface, plain);
+    GfxLockedRect locked;
+    GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
+    for (uint32_t y = 0; y < desc.height; y++)
+        memcpy(&pixels[size_t(y) * desc.width], static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
+               desc.width * 4);
+    GFX_UnlockSurface(plain);
+    GFX_Release(plain);
+    GFX_Release(surface);
+    return pixels;
+}
+
+TEST_F(FrameCost, ACameraPictureShrunkAlikeBothWaysLooksAlikeWithAndWithoutAnisotropy)
+{
+    // The camera's view, a white square on a dark wall, goes into its
+    // texture smaller than the screen by the same factor both ways: a round
+    // footprint, where anisotropic filtering takes plain filtering's sample.
+    CObject* object = OBJECT_CreateObject(OBJECTTYPE_FindType("CameraTextureObject"));
+    CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
+    ASSERT_NE(camera, nullptr);
+    camera->faces = {2};
+    camera->position = FixedVector{0, 0, 1000 * 65536};
+    Build({{-4000, -4000, 4000, 4000, 1200, 0xFF202020},
+           {-61.3f, -47.7f, 58.9f, 51.1f, 1100, 0xFFFFFFFF},
+           {-40, -30, 40, 30, 100, 0xFFFFFFFF}},
+          0xFF);
+    GfxTexture* const* textures = renderer_GetMapData().faces[2].cameraTexture;
+    ASSERT_NE(textures[0], nullptr);
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    std::vector<uint32_t> pictures[2];
+    for (int anisotropy : {1, 5}) {
+        vid_anisotropicfiltering.SetValue(anisotropy);
+        renderer->SetTextureFiltering();
+        // Two frames: each camera texture of the pair drawn once.
+        std::vector<uint32_t> both;
+        for (int frame = 0; frame < 2; frame++) {
+            renderer->SetGameFrameBrightness();
+            Render();
+            renderer->EndRendering();
+        }
+        for (int k = 0; k < 2; k++) {
+            const std::vector<uint32_t> pixels = TargetPixels(textures[k]);
+            both.insert(both.end(), pixels.begin(), pixels.end());
+        }
+        pictures[anisotropy == 5] = both;
+    }
+    vid_anisotropicfiltering.SetValue(saved);
+    renderer->SetTextureFiltering();
+    MAP_SetMapState(MAPSTATE_NONE);
+    EXPECT_EQ(pictures[1], pictures[0]);
+    Unload();
+    OBJECT_DeleteAllObjects();
 }
 
 TEST_F(FrameCost, ALoneCameraIsDrawnOnlyWithAFaceInView)
