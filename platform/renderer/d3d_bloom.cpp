@@ -12,6 +12,9 @@
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 
+#include <algorithm>
+#include <cmath>
+
 static bool renderer_HasBloomMap(const TextureRecord* texture)
 {
     return texture && texture->extras[0] && texture->extras[0]->texture;
@@ -31,6 +34,74 @@ void CD3DRenderer::SetBlurConstants(bool half)
     GFX_EffectSetVector(m_effect, "g_v4dInverseViewportSize", &inverse);
     GFX_EffectSetFloat(m_effect, "g_fFloat4", half ? 1.25f : 1.0f);
     GFX_EffectCommitChanges(m_effect);
+}
+
+// The screen box (pixels of the viewport) of the corners of the faces and
+// their decals under the transform; false when a corner lies behind the eye.
+static bool renderer_GrowGlowArea(const std::vector<uint32_t>& faces, const GfxMatrix& transform,
+                                  const GfxMatrix& viewProjection, const GfxViewport& viewport, float area[4])
+{
+    const RenderMapData& map = renderer_GetMapData();
+    GfxMatrix toClip;
+    GFX_MatrixMultiply(&toClip, &transform, &viewProjection);
+    auto grow = [&](float x, float y, float z) {
+        float clip[4];
+        for (int k = 0; k < 4; k++)
+            clip[k] = x * toClip.m[0][k] + y * toClip.m[1][k] + z * toClip.m[2][k] + toClip.m[3][k];
+        if (!(clip[3] > 0.001f))
+            return false;
+        const float sx = float(viewport.x) + (clip[0] / clip[3] + 1.0f) * 0.5f * float(viewport.width);
+        const float sy = float(viewport.y) + (1.0f - clip[1] / clip[3]) * 0.5f * float(viewport.height);
+        area[0] = std::min(area[0], sx);
+        area[1] = std::min(area[1], sy);
+        area[2] = std::max(area[2], sx);
+        area[3] = std::max(area[3], sy);
+        return true;
+    };
+    for (uint32_t face : faces) {
+        if (face >= map.faces.size())
+            continue;
+        const RenderFaceRecord& record = map.faces[face];
+        for (uint32_t vertex : record.vertices)
+            if (vertex >= map.vertices.size() ||
+                !grow(map.vertices[vertex].x, map.vertices[vertex].y, map.vertices[vertex].z))
+                return false;
+        for (uint32_t i = 0; i < record.decalVertexCount; i++)
+            if (!grow(record.decalVertices[i].x, record.decalVertices[i].y, record.decalVertices[i].z))
+                return false;
+    }
+    return true;
+}
+
+// What glows this frame covers a box of the screen; outside it the bloom
+// target keeps its black, whose blur is black and adds nothing. The box,
+// widened past the blur's reach (some 14 pixels), within the viewport;
+// false when it cannot be told (a glowing mesh, a corner behind the eye).
+bool CD3DRenderer::GlowArea(const GfxViewport& viewport, GfxRect* rect)
+{
+    const RenderMapData& map = renderer_GetMapData();
+    const FrameLists& lists = renderer_GetFrameLists();
+    if (!lists.glowMeshObjects.empty())
+        return false;
+    const GfxMatrix& viewProjection = renderer_GetFrameView().viewProjection;
+    float area[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    if (!renderer_GrowGlowArea(lists.bloomFaces, m_world, viewProjection, viewport, area) ||
+        !renderer_GrowGlowArea(lists.glowTextureFaces, m_world, viewProjection, viewport, area))
+        return false;
+    for (uint32_t group : lists.glowTagGroups)
+        if (group < map.tagGroups.size() &&
+            !renderer_GrowGlowArea(map.tagGroups[group].faces, TagGroupTransform(group), viewProjection, viewport,
+                                   area))
+            return false;
+    const float reach = 24.0f;
+    auto within = [](float value, uint32_t low, uint32_t high) {
+        return int32_t(std::clamp(value, float(low), float(high)));
+    };
+    *rect = GfxRect{within(std::floor(area[0] - reach), viewport.x, viewport.x + viewport.width),
+                    within(std::floor(area[1] - reach), viewport.y, viewport.y + viewport.height),
+                    within(std::ceil(area[2] + reach), viewport.x, viewport.x + viewport.width),
+                    within(std::ceil(area[3] + reach), viewport.y, viewport.y + viewport.height)};
+    return true;
 }
 
 void CD3DRenderer::RenderSceneBloom()
@@ -120,16 +191,26 @@ void CD3DRenderer::RenderSceneBloom()
         GfxTexture* from;
         GfxTexture* to;
     } steps[2] = {{"Blur_Horizontal", m_baseBloom, m_horizontalBloom}, {"Blur_Vertical", m_horizontalBloom, m_verticalBloom}};
+    GfxRect glow{0, 0, int32_t(Width()), int32_t(Height())};
+    const bool bounded = GlowArea(saved, &glow);
+    GfxRect savedScissor;
+    GFX_GetScissorRect(&savedScissor);
+    const uint32_t savedScissorTest = GFX_GetRenderState(GFX_RS_SCISSORTESTENABLE);
+    const GfxRect halfGlow{glow.left / 2, glow.top / 2, (glow.right + 1) / 2, (glow.bottom + 1) / 2};
     for (const auto& step : steps) {
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0);
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
         GFX_SetTexture(0, step.from);
+        GFX_SetScissorRect(&halfGlow);
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, bounded ? 1 : 0);
         if (BeginTechnique(step.technique, &passes)) {
+            const uint32_t filter = renderer_TexelFiltering(step.from, halfWidth, halfHeight);
             for (uint32_t pass = 0; pass < passes; pass++) {
                 GFX_EffectBeginPass(m_effect, pass);
                 GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
                 GFX_EffectEndPass(m_effect);
             }
+            GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
             EndTechnique();
         }
         GfxSurface* to = GFX_GetSurfaceLevel(step.to, 0);
@@ -147,7 +228,11 @@ void CD3DRenderer::RenderSceneBloom()
     GFX_SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
     GFX_SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
     GFX_SetTexture(1, nullptr);
+    GFX_SetScissorRect(&glow);
+    GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, bounded ? 1 : 0);
     DrawTargetQuad(m_verticalBloom);
+    GFX_SetScissorRect(&savedScissor);
+    GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, savedScissorTest);
     GFX_SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
     GFX_SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_ADDRESS_WRAP);
@@ -179,12 +264,15 @@ void CD3DRenderer::BloomCombine(const GfxRect& area)
                                   {xc, y0, 0, 1, white, 0.5f, 0},     {x0, y0, 0, 1, white, 0, 0}};
     uint32_t passes;
     if (BeginTechnique("Bloom_Combine", &passes)) {
+        const uint32_t filter = renderer_TexelFiltering(m_sceneTextures[ring[0]], uint32_t(area.right - area.left),
+                                                        uint32_t(area.bottom - area.top));
         for (uint32_t pass = 0; pass < passes; pass++) {
             GFX_EffectBeginPass(m_effect, pass);
             GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 4, right, sizeof(ScreenVertex));
             GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 4, left, sizeof(ScreenVertex));
             GFX_EffectEndPass(m_effect);
         }
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
         EndTechnique();
     }
     for (uint32_t stage = 1; stage < 4; stage++)

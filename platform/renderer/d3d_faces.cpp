@@ -90,6 +90,9 @@ void CD3DRenderer::BindExtraTextures(const TextureRecord* texture)
     GfxTexture* bump = texture && texture->extras[2] ? texture->extras[2]->texture : nullptr;
     GFX_SetTexture(3, normal);
     GFX_SetTexture(4, bump);
+    // Without either map the face shaders skip the relief (same result).
+    if (m_effect && GFX_EffectSetFloat(m_effect, "g_fFaceFlat", normal || bump ? 0.0f : 1.0f))
+        GFX_EffectCommitChanges(m_effect);
     for (int k = 0; k < 3; k++) {
         const TextureRecord* extra = texture ? texture->extras[3 + k] : nullptr;
         GFX_SetTexture(uint32_t(5 + k), extra && extra->texture ? extra->texture : m_nullTexture);
@@ -332,6 +335,35 @@ void CD3DRenderer::RenderGradientFogPass()
     }
 }
 
+// Map fog is none at all nearer than its start (it blends its colour at
+// nought over the face), and a face's farthest point from the eye is one
+// of its corners: a static face with every corner (and every corner of its
+// decals) well short of the start would be drawn for no change.
+static bool renderer_BeforeFog(uint32_t face, const float eye[3], float start)
+{
+    const MapFace* mapFace = MAP_GetFace(face);
+    const RenderMapData& map = renderer_GetMapData();
+    if (!mapFace || mapFace->tag || mapFace->vertexIndices.empty() || face >= map.faces.size())
+        return false;
+    const float reach = start - 4.0f;
+    if (reach <= 0.0f)
+        return false;
+    auto near = [&](float x, float y, float z) {
+        const float d[3] = {x - eye[0], y - eye[1], z - eye[2]};
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < reach * reach;
+    };
+    for (uint32_t index : mapFace->vertexIndices) {
+        const MapVertex* vertex = MAP_GetVertex(index);
+        if (!vertex || !near(float(vertex->x) / 65536.0f, float(vertex->y) / 65536.0f, float(vertex->z) / 65536.0f))
+            return false;
+    }
+    const RenderFaceRecord& record = map.faces[face];
+    for (uint32_t i = 0; i < record.decalVertexCount; i++)
+        if (!near(record.decalVertices[i].x, record.decalVertices[i].y, record.decalVertices[i].z))
+            return false;
+    return true;
+}
+
 void CD3DRenderer::RenderFogPass()
 {
     const FrameLists& lists = renderer_GetFrameLists();
@@ -358,11 +390,14 @@ void CD3DRenderer::RenderFogPass()
     uint32_t passes;
     if (!BeginTechnique("Face_Fog", &passes))
         return;
+    const MapListEntry* entry = MAP_GetMapInfo();
+    const float fogStart = entry ? entry->info.fogStart : 0.0f;
+    const float* eye = renderer_GetFrameView().eye;
     for (uint32_t pass = 0; pass < passes; pass++) {
         GFX_EffectBeginPass(m_effect, pass);
         for (const std::vector<uint32_t>* list : {&lists.earlyLightmapFaces, &lists.lightmapFaces, &lists.litFaces})
             for (uint32_t face : *list)
-                if (!(renderer_Effects(face) & FACEEFFECT_FOG_BIT))
+                if (!(renderer_Effects(face) & FACEEFFECT_FOG_BIT) && !renderer_BeforeFog(face, eye, fogStart))
                     RenderFace(face, true);
         GFX_EffectEndPass(m_effect);
     }

@@ -11,6 +11,7 @@
 #include "core/texture.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "world/map.h"
 
@@ -35,8 +36,10 @@ void CD3DRenderer::SetGameFrameBrightness()
             std::this_thread::yield();
     }
     const uint32_t mapState = MAP_GetMapState();
+    GFX_ProfileSection("camera textures");
     if (mapState == MAPSTATE_LOADED || mapState == MAPSTATE_RUNNING)
         RenderCameraTextures();
+    GFX_ProfileSection("frame start");
     if (vid_fullscreen.GetValue() && Height() != ScreenHeight())
         GFX_Clear(2, m_letterbox, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     if (m_composite.renderToSurface && m_composite.surface) {
@@ -66,6 +69,8 @@ void CD3DRenderer::DrawFullScreenQuad(GfxTexture* texture, bool letterbox)
     GfxRect area{0, 0, int32_t(Width()), int32_t(Height())};
     if (letterbox)
         area = GetPictureArea();
+    const uint32_t filter =
+        renderer_TexelFiltering(texture, uint32_t(area.right - area.left), uint32_t(area.bottom - area.top));
     const float left = -0.5f, right = float(area.right) - 0.5f;
     const float top = float(area.top) - 0.5f, bottom = float(area.bottom) - 0.5f;
     const ScreenVertex quad[4] = {{right, bottom, 0, 1, 0xFFFFFFFFu, 1, 1},
@@ -75,6 +80,7 @@ void CD3DRenderer::DrawFullScreenQuad(GfxTexture* texture, bool letterbox)
     GFX_SetTexture(0, texture);
     GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
     GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
 }
 
 void CD3DRenderer::CompositeToBackBuffer()
@@ -103,6 +109,7 @@ void CD3DRenderer::EndRendering()
 {
     if (!m_initialized)
         return;
+    GFX_ProfileSection("composite to back buffer");
     if (m_compositeOpen) {
         GFX_RenderToSurfaceEnd(m_composite.renderToSurface, GFX_FILTER_NONE);
         m_compositeOpen = false;
@@ -110,6 +117,7 @@ void CD3DRenderer::EndRendering()
     CompositeToBackBuffer();
     WritePendingScreenShots();
     m_deviceLost = false;
+    GFX_ProfileSection("present");
     GFX_Present();
 }
 

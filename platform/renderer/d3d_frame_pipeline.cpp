@@ -12,6 +12,7 @@
 #include "game/particles.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -123,6 +124,7 @@ void CD3DRenderer::RenderFrame()
     if (!map.vertexBuffer || !m_sceneRenderTarget)
         return;
 
+    GFX_ProfileSection("scene clear");
     GfxSurface* saved = GFX_GetRenderTarget(0);
     GfxSurface* sceneCopy = GFX_GetSurfaceLevel(m_sceneTextures[m_counters.frame & 3], 0);
     GFX_SetRenderTarget(0, m_sceneRenderTarget);
@@ -141,24 +143,26 @@ void CD3DRenderer::RenderFrame()
     m_counters.unanswered = 0;
     m_counters.primitives = 0;
 
-    GFX_SetTexture(1, nullptr);
-    RenderSkyBox();
-    CheckStates("sky box");
-    GFX_SetTransform(GFX_TS_WORLD, &m_world);
-
     const auto start = std::chrono::steady_clock::now();
     BuildVisibleSet(frame.eye);
     m_counters.visibleSetMicroseconds = uint32_t(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 
+    GFX_ProfileSection("opaque, first half");
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(true);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     CheckStates("opaque faces");
+    GFX_ProfileSection("sky box");
+    GFX_SetTexture(1, nullptr);
+    RenderSkyBox(true);
+    CheckStates("sky box");
+    GFX_SetTransform(GFX_TS_WORLD, &m_world);
     lists.earlyLightmapFaces.swap(lists.lightmapFaces);
     lists.lightmapFaces.clear();
     lists.lightmapTagGroups.clear();
 
+    GFX_ProfileSection("occlusion queries");
     if (vid_occlusiontest.GetValue() && !m_deviceLost)
         RunQueries();
     CheckStates("occlusion queries");
@@ -166,10 +170,12 @@ void CD3DRenderer::RenderFrame()
     lists.pendingMeshQueries.clear();
     lists.pendingShadowQueries.clear();
 
+    GFX_ProfileSection("opaque, second half");
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     RenderFaceLean(false);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     CheckStates("lit faces");
+    GFX_ProfileSection("directional shadows");
     if (vid_directionalshadows.GetValue())
         RenderDirectionalShadowPass(frame.viewBox);
     CheckStates("directional shadows");
@@ -183,11 +189,13 @@ void CD3DRenderer::RenderFrame()
     lists.pointLights.clear();
     lists.spotLights.clear();
 
+    GFX_ProfileSection("corona queries");
     if (!lists.coronas.empty() && !m_deviceLost)
         RenderCoronaQueries();
     CheckStates("corona queries");
 
     GFX_SetTexture(1, nullptr);
+    GFX_ProfileSection("sky portals");
     RenderSkyPortals();
     CheckStates("sky portals");
     lists.skyPortalFaces.clear();
@@ -207,6 +215,7 @@ void CD3DRenderer::RenderFrame()
     if (vid_renderlasers.GetValue())
         for (const CLaserObject* laser : lists.lasers)
             lists.alpha.push_back(AlphaItem{-1, -1, laser});
+    GFX_ProfileSection("translucent");
     if (!lists.alpha.empty()) {
         if (vid_alphatest.GetValue())
             RenderTranslucentPass(frame.eye);
@@ -214,6 +223,7 @@ void CD3DRenderer::RenderFrame()
     }
     CheckStates("translucent items");
     GFX_SetTexture(1, nullptr);
+    GFX_ProfileSection("coronas");
     if (!lists.coronas.empty()) {
         RenderCoronas();
         lists.coronas.clear();
@@ -221,6 +231,7 @@ void CD3DRenderer::RenderFrame()
     CheckStates("coronas");
     if (!lists.bloomFaces.empty() || !lists.glowTextureFaces.empty() || !lists.glowTagGroups.empty() ||
         !lists.glowMeshObjects.empty() || !lists.lasers.empty()) {
+        GFX_ProfileSection("bloom");
         if (vid_bloom.GetValue())
             RenderSceneBloom();
         CheckStates("bloom");
@@ -238,11 +249,13 @@ void CD3DRenderer::RenderFrame()
     lists.markedFaces.clear();
     lists.gatheredObjects.clear();
 
+    GFX_ProfileSection("weapon");
     if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer && hooks.renderWeapon)
         hooks.renderWeapon();
     CheckStates("weapon");
     m_meshDraw.weaponParticles.clear();
 
+    GFX_ProfileSection("scene copy");
     GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
     GFX_SetRenderTarget(0, saved);
     GFX_SetDepthStencilSurface(nullptr);
@@ -254,9 +267,11 @@ void CD3DRenderer::RenderFrame()
         GFX_EffectSetFloat(m_effect, "g_fDamageBlendPercentage", RENDERER_DamageBlend(frame.view, GAME_GetTicks()));
         GFX_EffectCommitChanges(m_effect);
     }
+    GFX_ProfileSection("final pass");
     RenderFinalPass(frame.view);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     CheckStates("final pass");
+    GFX_ProfileSection("2D over the frame");
 }
 
 float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)
@@ -274,12 +289,26 @@ float RENDERER_DamageBlend(const RenderView& view, uint32_t ticks)
     return blend;
 }
 
+uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height, bool whole)
+{
+    const uint32_t filter = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
+    GfxSurfaceDesc desc;
+    if (filter != GFX_FILTER_ANISOTROPIC || !texture || !GFX_GetLevelDesc(texture, 0, &desc))
+        return filter;
+    const bool magnified = desc.width <= width && desc.height <= height;
+    const bool even = whole && uint64_t(desc.width) * height == uint64_t(desc.height) * width;
+    if (magnified || even)
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
+    return filter;
+}
+
 // The quad of a full-screen pass covers the target it draws into, so that a
 // camera texture smaller than the screen gets the whole picture.
 void CD3DRenderer::DrawTargetQuad(GfxTexture* texture)
 {
     GfxViewport viewport;
     GFX_GetViewport(&viewport);
+    const uint32_t filter = renderer_TexelFiltering(texture, viewport.width, viewport.height);
     const float right = float(viewport.width) - 0.5f, bottom = float(viewport.height) - 0.5f;
     const ScreenVertex quad[4] = {{right, bottom, 0, 1, 0xFFFFFFFFu, 1, 1},
                                   {-0.5f, bottom, 0, 1, 0xFFFFFFFFu, 0, 1},
@@ -288,6 +317,7 @@ void CD3DRenderer::DrawTargetQuad(GfxTexture* texture)
     GFX_SetTexture(0, texture);
     GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
     GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
 }
 
 bool CD3DRenderer::RunFullScreenTechnique(const char* technique, GfxTexture* texture)
@@ -330,6 +360,28 @@ void CD3DRenderer::RenderFinalPass(const RenderView& view)
 // Camera textures: the frame again from each camera-texture object, into
 // the texture its faces show next.
 
+// Whether any of the faces may lie in the view: a face of a moving tag
+// group counts as in view, others by their vertices' box.
+static bool renderer_FacesMayShow(const std::vector<uint32_t>& faces, const FrustumPlane frustum[5])
+{
+    for (uint32_t index : faces) {
+        const MapFace* face = MAP_GetFace(index);
+        if (!face || face->tag || face->vertexIndices.empty())
+            return true;
+        Box box{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+        for (uint32_t vertexIndex : face->vertexIndices) {
+            const MapVertex* vertex = MAP_GetVertex(vertexIndex);
+            if (!vertex)
+                return true;
+            box = Box{std::min(box.minX, vertex->x), std::min(box.minY, vertex->y), std::min(box.minZ, vertex->z),
+                      std::max(box.maxX, vertex->x), std::max(box.maxY, vertex->y), std::max(box.maxZ, vertex->z)};
+        }
+        if (RENDERER_BoxInFrustum(frustum, box))
+            return true;
+    }
+    return false;
+}
+
 void CD3DRenderer::RenderCameraTextures()
 {
     CObjectIterator objects("CameraTextureObject");
@@ -339,9 +391,19 @@ void CD3DRenderer::RenderCameraTextures()
     GfxSurface* saved = GFX_GetRenderTarget(0);
     FrameView& frame = renderer_GetFrameView();
     const RenderMapData& map = renderer_GetMapData();
+    // A lone camera's picture shows this frame only on its faces: with none
+    // of them in the view, drawing it would change no pixel. (With more
+    // cameras one may show another's faces, so all are drawn.)
+    CObjectIterator others("CameraTextureObject");
+    others.Next();
+    const bool alone = !others.Next();
+    if (alone)
+        SetupFrameView();
     for (; object; object = objects.Next()) {
         CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
         if (!camera || camera->faces.empty() || camera->faces[0] >= map.faces.size())
+            continue;
+        if (alone && !renderer_FacesMayShow(camera->faces, frame.frustum))
             continue;
         GfxTexture* texture = map.faces[camera->faces[0]].cameraTexture[(m_counters.frame & 1) ? 1 : 0];
         GfxSurface* surface = texture ? GFX_GetSurfaceLevel(texture, 0) : nullptr;

@@ -12,6 +12,7 @@
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 
+#include <algorithm>
 #include <cmath>
 
 static LightParameters renderer_lightParameters;
@@ -83,6 +84,43 @@ void CD3DRenderer::SetLightParameters(const CLightObject* light, bool spot)
     GFX_EffectSetVector(m_effect, "g_v4dLightTypePhiTheta", &staged.typePhiTheta);
 }
 
+// The pixels of the target a light can reach: the screen box of the cube
+// round its sphere, two pixels wider, within the viewport (the whole
+// viewport when the cube reaches behind the eye). Beyond its radius a light
+// adds nothing at all, so fragments outside the box would change no pixel.
+// False when the box misses the viewport.
+static bool renderer_LightArea(const float centre[3], float radius, const GfxMatrix& viewProjection,
+                               const GfxViewport& viewport, GfxRect* area)
+{
+    *area = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
+                    int32_t(viewport.y + viewport.height)};
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (int corner = 0; corner < 8; corner++) {
+        const float p[3] = {centre[0] + (corner & 1 ? radius : -radius), centre[1] + (corner & 2 ? radius : -radius),
+                            centre[2] + (corner & 4 ? radius : -radius)};
+        float clip[4];
+        for (int k = 0; k < 4; k++)
+            clip[k] = p[0] * viewProjection.m[0][k] + p[1] * viewProjection.m[1][k] + p[2] * viewProjection.m[2][k] +
+                      viewProjection.m[3][k];
+        if (!(clip[3] > 0.001f))
+            return true;
+        const float x = float(viewport.x) + (clip[0] / clip[3] + 1.0f) * 0.5f * float(viewport.width);
+        const float y = float(viewport.y) + (1.0f - clip[1] / clip[3]) * 0.5f * float(viewport.height);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    auto within = [](float value, int32_t low, int32_t high) {
+        return int32_t(std::clamp(value, float(low), float(high)));
+    };
+    *area = GfxRect{within(std::floor(left) - 2.0f, area->left, area->right),
+                    within(std::floor(top) - 2.0f, area->top, area->bottom),
+                    within(std::ceil(right) + 2.0f, area->left, area->right),
+                    within(std::ceil(bottom) + 2.0f, area->top, area->bottom)};
+    return area->right > area->left && area->bottom > area->top;
+}
+
 void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMapObject*>& lights, bool spot)
 {
     if (!m_effect)
@@ -93,12 +131,31 @@ void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMap
         return;
     const RenderMapData& map = renderer_GetMapData();
     static const char* const function = "CD3DRenderer::RenderFaceLean";
+    const GfxMatrix& viewProjection = renderer_GetFrameView().viewProjection;
+    GfxViewport viewport;
+    GFX_GetViewport(&viewport);
+    GfxRect savedScissor;
+    GFX_GetScissorRect(&savedScissor);
+    const uint32_t savedScissorTest = GFX_GetRenderState(GFX_RS_SCISSORTESTENABLE);
     for (uint32_t pass = 0; pass < passes; pass++) {
         GFX_EffectBeginPass(m_effect, pass);
         for (CMapObject* object : lights) {
             const CLightObject* light = dynamic_cast<const CLightObject*>(object);
             if (!light || (spot && !dynamic_cast<const CSpotLight*>(light)))
                 continue;
+            const float centre[3] = {float(light->position.x) / 65536.0f, float(light->position.y) / 65536.0f,
+                                     float(light->position.z) / 65536.0f};
+            GfxRect area;
+            if (!renderer_LightArea(centre, light->lightRadius, viewProjection, viewport, &area))
+                continue;
+            if (savedScissorTest) {
+                area = GfxRect{std::max(area.left, savedScissor.left), std::max(area.top, savedScissor.top),
+                               std::min(area.right, savedScissor.right), std::min(area.bottom, savedScissor.bottom)};
+                if (area.right <= area.left || area.bottom <= area.top)
+                    continue;
+            }
+            GFX_SetScissorRect(&area);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
             SetLightParameters(light, spot);
             SetWorldViewProjection(nullptr);
             for (uint32_t face : light->faces)
@@ -116,6 +173,8 @@ void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMap
         }
         GFX_EffectEndPass(m_effect);
     }
+    GFX_SetScissorRect(&savedScissor);
+    GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, savedScissorTest);
     EndTechnique();
 }
 

@@ -162,7 +162,8 @@ public:
     bool SetMapFogParameters();
     void RenderFaceLean(bool lean);
     void RenderSceneBloom();
-    void RenderSkyBox();
+    bool GlowArea(const GfxViewport& viewport, GfxRect* rect);
+    void RenderSkyBox(bool behindScene = false);
     GfxTexture* GetSceneTexture(uint32_t index) const { return m_sceneTextures[index & 3]; }
 
     // Meshes (d3d_mesh_load.cpp, d3d_mesh_frame.cpp, d3d_mesh_draw.cpp,
@@ -378,6 +379,15 @@ private:
 
 // A progress line: indented on the process console, plain in the game's.
 void renderer_PrintProgress(const char* text);
+// Stage 0's minification filter for a quad that draws the texture into an
+// area of width x height pixels: where no texel is minified, OpenGL takes
+// the magnification filter whatever the minification filter says, and
+// where the quad shows the whole texture shrunk alike both ways the
+// footprint is round and anisotropic filtering takes the one sample plain
+// filtering takes; there an anisotropic filter becomes plain linear (the
+// same texels, at a fraction of the cost on a software rasteriser).
+// Returns the filter to restore afterwards.
+uint32_t renderer_TexelFiltering(GfxTexture* texture, uint32_t width, uint32_t height, bool whole = true);
 // The uniform scale that fits a 16.16 bounding box into the wanted half
 // width (x), half depth (z) and height (y): the smallest of the three.
 float RENDERER_FitMeshScale(const int32_t boxMin[3], const int32_t boxMax[3], float halfWidth, float halfDepth,

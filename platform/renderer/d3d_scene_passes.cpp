@@ -8,6 +8,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
 
@@ -48,11 +49,14 @@ void CD3DRenderer::RenderFaceLean(bool lean)
             DrawFace(face, "CD3DRenderer::RenderFaceLean");
         return;
     }
+    GFX_ProfileSection("faces: light map pass");
     RenderLightMapPass("Face_LightMap");
+    GFX_ProfileSection("faces: dynamic lights");
     if (vid_dynamiclights.GetValue()) {
         RenderPointLightPass();
         RenderSpotLightPass();
     }
+    GFX_ProfileSection("faces: effects");
     RenderWaterPass();
     RenderScrollPass();
     RenderBlurPass();
@@ -62,6 +66,7 @@ void CD3DRenderer::RenderFaceLean(bool lean)
     RenderFogPass();
     RenderPowerupMapPass(false);
 
+    GFX_ProfileSection("meshes");
     GFX_SetTexture(1, m_shadingTexture);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     for (CMeshMapObject* object : lists.meshObjects)

@@ -259,7 +259,10 @@ void CD3DRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_l
         GFX_SetRenderState(GFX_RS_COLORWRITEENABLE, GFX_COLORWRITE_ALL);
     }
     GFX_SetTexture(0, renderer_DeviceTexture(texture));
+    const uint32_t filter = renderer_TexelFiltering(renderer_DeviceTexture(texture), uint32_t(std::fabs(right - left)),
+                                                    uint32_t(std::fabs(bottom - top)), false);
     renderer_DrawThroughEffect(m_effect, options, GFX_PT_TRIANGLESTRIP, 2, quad);
+    GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
     if (options.mask)
         GFX_SetRenderState(GFX_RS_STENCILENABLE, 0);
     if (options.mirror)

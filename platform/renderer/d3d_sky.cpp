@@ -1,6 +1,6 @@
 // The sky box: a cube of six images round the player, drawn without depth
-// at the start of the frame and again, through the stencil, where the
-// frame's sky-portal faces are.
+// under the frame's first opaque faces and again, through the stencil,
+// where the frame's sky-portal faces are.
 #include "platform/renderer/d3d_map_data.h"
 
 #include "core/error.h"
@@ -10,14 +10,27 @@
 #include "platform/gfx/buffers.h"
 #include "platform/renderer/d3d_renderer.h"
 
-void CD3DRenderer::RenderSkyBox()
+// Behind the scene: after the first opaque faces, at the depth of the
+// clear, so that only the pixels those faces left get the sky. The faces
+// drawn so far are opaque and would have covered it, so the picture is the
+// one of the sky drawn first, at a fraction of its fill.
+void CD3DRenderer::RenderSkyBox(bool behindScene)
 {
     const SkyBox* sky = SKYBOX_GetSkyBox();
     if (!sky || !m_skyBox)
         return;
     GFX_SetStreamSource(0, m_skyBox, 0, sizeof(MapRenderVertex));
     GFX_SetFVF(0x252);
-    GFX_SetRenderState(GFX_RS_ZENABLE, 0);
+    GfxViewport viewport, farthest;
+    GFX_GetViewport(&viewport);
+    farthest = viewport;
+    farthest.minZ = farthest.maxZ = 1.0f;
+    const uint32_t depthTest = GFX_GetRenderState(GFX_RS_ZFUNC);
+    if (behindScene) {
+        GFX_SetViewport(&farthest);
+        GFX_SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESSEQUAL);
+    }
+    GFX_SetRenderState(GFX_RS_ZENABLE, behindScene ? 1 : 0);
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 0);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_ADDRESS_CLAMP);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSV, GFX_ADDRESS_CLAMP);
@@ -39,6 +52,10 @@ void CD3DRenderer::RenderSkyBox()
             return;
         }
         m_counters.primitives += 2;
+    }
+    if (behindScene) {
+        GFX_SetViewport(&viewport);
+        GFX_SetRenderState(GFX_RS_ZFUNC, depthTest);
     }
     GFX_SetRenderState(GFX_RS_ZENABLE, 1);
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 1);

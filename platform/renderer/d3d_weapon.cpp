@@ -307,10 +307,12 @@ void CD3DRenderer::RenderWeaponBloom(MeshFrame* root, const TextureList* replace
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0);
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
         GFX_SetTexture(0, blur.from);
+        const uint32_t filter = renderer_TexelFiltering(blur.from, halfWidth, halfHeight);
         if (GFX_EffectSetTechnique(m_effect, blur.technique))
             renderer_EachPass(m_effect, 0, [&] {
                 GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
             });
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
         GfxSurface* to = GFX_GetSurfaceLevel(blur.to, 0);
         GFX_StretchRect(m_downsizedBloomRenderTarget, nullptr, to, nullptr, GFX_FILTER_NONE);
         GFX_Release(to);

@@ -73,11 +73,17 @@ glsl {
         float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-12));
         return mat3(t * scale, b * scale, n);
     }
-#define FACE_FRAME(world, uv, normal) FaceTangentFrame(dFdx(world), dFdy(world), dFdx(uv), dFdy(uv), normal)
+    // 1 while the face drawn has neither a normal map (stage 3) nor a bump
+    // map (stage 4): the unbound stages read as nought, which moves nothing
+    // and gives a relief of 1, so the work is skipped with the same result.
+    uniform float g_fFaceFlat;
+#define FACE_FRAME(world, uv, normal) (g_fFaceFlat != 0.0 ? mat3(1.0) : FaceTangentFrame(dFdx(world), dFdy(world), dFdx(uv), dFdy(uv), normal))
 
     // The texture coordinates moved toward the eye by the bump map's height
     // (stage 4); a height of 0, or no bump map, moves nothing.
     vec2 ParallaxUv(vec2 uv, vec3 world, mat3 frame) {
+        if (g_fFaceFlat != 0.0)
+            return uv;
         float height = texture(stage4Map, uv).r;
         vec3 toEye = normalize(g_v4dCameraPosition.xyz - world);
         vec3 tangentEye = vec3(dot(toEye, frame[0]), dot(toEye, frame[1]), dot(toEye, frame[2]));
@@ -88,6 +94,8 @@ glsl {
     // where it is flat: the light of the eye's side on the mapped normal
     // over the same on the face's own. An all-zero texel is flat.
     float Relief(vec2 uv, vec3 world, mat3 frame) {
+        if (g_fFaceFlat != 0.0)
+            return 1.0;
         vec3 texel = texture(stage3Map, uv).rgb;
         if (dot(texel, texel) == 0.0)
             return 1.0;

@@ -7,6 +7,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/profile.h"
 #include "platform/renderer/d3d_lights.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
@@ -97,6 +98,29 @@ TEST_F(FrameLights, APointLightLightsWithinItsRadiusOnlyAndNotExcludedFaces)
     EXPECT_TRUE(SCENE_Near(PixelAt(lit, -40, 0, 100), PixelAt(dark, -40, 0, 100), 2));
     // The excluded face, 34 units from the light, stays as it was.
     EXPECT_TRUE(SCENE_Near(PixelAt(lit, 28, 0, 100), PixelAt(dark, 28, 0, 100), 2));
+}
+
+TEST_F(FrameLights, ALightShadesOnlyThePixelsItsSphereCanReach)
+{
+    // A wall filling the view and a small light before one corner of it:
+    // the light's pass shades the corner's pixels, not the wall's.
+    Build({{-300, -300, 300, 300, 100, 0xFFFFFFFF, 0, 0, 0, true}}, 0x40);
+    const std::vector<uint32_t> dark = Render();
+    PlacedLight<CDynamicLight> placed("DynamicLight", 50, 40, 95, 15, {0});
+    GFX_ProfileEnable(true);
+    const std::vector<uint32_t> lit = Render();
+    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+    GFX_ProfileEnable(false);
+    EXPECT_GT(Brightness(PixelAt(lit, 50, 40, 100)), Brightness(PixelAt(dark, 50, 40, 100)) + 60);
+    EXPECT_EQ(PixelAt(lit, 30, 40, 100), PixelAt(dark, 30, 40, 100));
+    auto light = std::find_if(sections.begin(), sections.end(), [](const GfxProfileSection& section) {
+        return std::string(section.name) == "faces: dynamic lights";
+    });
+    ASSERT_NE(light, sections.end());
+    if (light->pixels < 0)
+        GTEST_SKIP() << "this OpenGL counts no fragments";
+    EXPECT_GT(light->pixels, 0);
+    EXPECT_LT(light->pixels, int64_t(width) * height / 10);
 }
 
 TEST_F(FrameLights, ASpotLightsInsideItsInnerConeAndNothingOutsideItsOuter)

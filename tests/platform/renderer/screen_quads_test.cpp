@@ -109,6 +109,30 @@ TEST_F(ScreenQuads, TexturedQuadsSampleTexelCentresAndMirror)
     EXPECT_TRUE(Near(pixels[48 + 12], 0xFFFF0000u)) << std::hex << pixels[48 + 12];
 }
 
+TEST_F(ScreenQuads, AQuadNotSmallerThanItsImageLooksAlikeWithAndWithoutAnisotropy)
+{
+    // A quad not smaller than its image magnifies it, where OpenGL takes
+    // the magnification filter: the game's anisotropic filtering of stage 0
+    // must give the pixels plain filtering gives.
+    std::vector<uint32_t> checker(64);
+    for (int i = 0; i < 64; i++)
+        checker[size_t(i)] = (i % 8 + i / 8) % 2 ? 0xFFFFFFFFu : 0xFF000080u;
+    TestTexture texture(8, 8, checker);
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    std::vector<uint32_t> pictures[2];
+    for (int anisotropy : {1, 5}) {
+        vid_anisotropicfiltering.SetValue(anisotropy);
+        TEST_Renderer()->SetTextureFiltering();
+        RenderTarget target(32, 32);
+        RENDERER_DrawQuad(&texture.record, 2, 2, RENDER_END);
+        RENDERER_DrawQuad(&texture.record, 12, 12, RENDER_SIZE, 16.0, 12.0, RENDER_END);
+        pictures[anisotropy == 5] = target.Pixels();
+    }
+    vid_anisotropicfiltering.SetValue(saved);
+    TEST_Renderer()->SetTextureFiltering();
+    EXPECT_EQ(pictures[1], pictures[0]);
+}
+
 TEST_F(ScreenQuads, AMaskStripLimitsTheQuad)
 {
     RenderTarget target(32, 16);

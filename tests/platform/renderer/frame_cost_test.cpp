@@ -1,0 +1,213 @@
+// What the frame spares itself without changing a pixel: full-screen copies
+// sample texel for texel under the game's anisotropic filtering, a lone
+// camera texture none of whose faces is in view is not drawn, map fog
+// skips the faces wholly nearer than its start, bloom blurs and adds only
+// round what glows, and a face without a normal or bump map skips the
+// relief it would not get.
+#include "core/cvars.h"
+#include "core/texture.h"
+#include "game/camera_texture_object.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/texture.h"
+#include "platform/gfx/profile.h"
+#include "platform/renderer/d3d_map_data.h"
+#include "tests/platform/renderer/scene_fixture.h"
+#include "world/map.h"
+#include "world/object.h"
+#include "world/object_type.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+using FrameCost = SceneFixture;
+
+TEST_F(FrameCost, TheFinalCopyKeepsEdgesSharpUnderAnisotropicFiltering)
+{
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    vid_anisotropicfiltering.SetValue(5);
+    renderer->SetTextureFiltering();
+    // A white quad on a dark wall: the scene holds these two colours only,
+    // and so must its copy onto the target, edges and all.
+    Build({{-300, -300, 300, 300, 120, 0xFF202020}, {-41.3f, -27.7f, 38.9f, 31.1f, 100, 0xFFFFFFFF}}, 0xFF);
+    const std::vector<uint32_t> pixels = Render();
+    vid_anisotropicfiltering.SetValue(saved);
+    renderer->SetTextureFiltering();
+    std::set<uint32_t> colours(pixels.begin(), pixels.end());
+    EXPECT_EQ(colours.size(), 2u);
+    EXPECT_EQ(PixelAt(pixels, 0, 0, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(colours.count(PixelAt(pixels, 60, 60, 120)), 1u);
+}
+
+// The pixels of a render-target texture.
+std::vector<uint32_t> TargetPixels(GfxTexture* texture)
+{
+    GfxSurfaceDesc desc;
+    GFX_GetLevelDesc(texture, 0, &desc);
+    GfxSurface* surface = GFX_GetSurfaceLevel(texture, 0);
+    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
+    std::vector<uint32_t> pixels(size_t(desc.width) * desc.height);
+    GFX_GetRenderTargetData(surface, plain);
+    GfxLockedRect locked;
+    GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
+    for (uint32_t y = 0; y < desc.height; y++)
+        memcpy(&pixels[size_t(y) * desc.width], static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
+               desc.width * 4);
+    GFX_UnlockSurface(plain);
+    GFX_Release(plain);
+    GFX_Release(surface);
+    return pixels;
+}
+
+TEST_F(FrameCost, ACameraPictureShrunkAlikeBothWaysLooksAlikeWithAndWithoutAnisotropy)
+{
+    // The camera's view, a white square on a dark wall, goes into its
+    // texture smaller than the screen by the same factor both ways: a round
+    // footprint, where anisotropic filtering takes plain filtering's sample.
+    CObject* object = OBJECT_CreateObject(OBJECTTYPE_FindType("CameraTextureObject"));
+    CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
+    ASSERT_NE(camera, nullptr);
+    camera->faces = {2};
+    camera->position = FixedVector{0, 0, 1000 * 65536};
+    Build({{-4000, -4000, 4000, 4000, 1200, 0xFF202020},
+           {-61.3f, -47.7f, 58.9f, 51.1f, 1100, 0xFFFFFFFF},
+           {-40, -30, 40, 30, 100, 0xFFFFFFFF}},
+          0xFF);
+    GfxTexture* const* textures = renderer_GetMapData().faces[2].cameraTexture;
+    ASSERT_NE(textures[0], nullptr);
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    std::vector<uint32_t> pictures[2];
+    for (int anisotropy : {1, 5}) {
+        vid_anisotropicfiltering.SetValue(anisotropy);
+        renderer->SetTextureFiltering();
+        // Two frames: each camera texture of the pair drawn once.
+        std::vector<uint32_t> both;
+        for (int frame = 0; frame < 2; frame++) {
+            renderer->SetGameFrameBrightness();
+            Render();
+            renderer->EndRendering();
+        }
+        for (int k = 0; k < 2; k++) {
+            const std::vector<uint32_t> pixels = TargetPixels(textures[k]);
+            both.insert(both.end(), pixels.begin(), pixels.end());
+        }
+        pictures[anisotropy == 5] = both;
+    }
+    vid_anisotropicfiltering.SetValue(saved);
+    renderer->SetTextureFiltering();
+    MAP_SetMapState(MAPSTATE_NONE);
+    EXPECT_EQ(pictures[1], pictures[0]);
+    Unload();
+    OBJECT_DeleteAllObjects();
+}
+
+TEST_F(FrameCost, ALoneCameraIsDrawnOnlyWithAFaceInView)
+{
+    CObject* object = OBJECT_CreateObject(OBJECTTYPE_FindType("CameraTextureObject"));
+    CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
+    ASSERT_NE(camera, nullptr);
+    camera->position = FixedVector{0, 0, 1000 * 65536};
+    // Face 1 ahead of the player, face 2 behind it; the map load gives both
+    // their textures.
+    camera->faces = {1, 2};
+    Build({{-4000, -4000, 4000, 4000, 1200, 0xFF00FF00},
+           {-40, -30, 40, 30, 100, 0xFFFFFFFF},
+           {-40, -30, 40, 30, -100, 0xFFFFFFFF, 0, 0, 0, false, 0, 0, 0, 255, true}},
+          0xFF);
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    const struct {
+        std::vector<uint32_t> faces;
+        bool drawn;
+    } cases[] = {{{1}, true}, {{2}, false}, {{2, 1}, true}};
+    for (const auto& c : cases) {
+        camera->faces = c.faces;
+        GFX_ResetStats();
+        renderer->SetGameFrameBrightness();
+        EXPECT_EQ(GFX_GetStats().drawCalls > 0, c.drawn) << c.faces[0];
+        Render();
+        renderer->EndRendering();
+    }
+    MAP_SetMapState(MAPSTATE_NONE);
+    Unload();
+    OBJECT_DeleteAllObjects();
+}
+
+TEST_F(FrameCost, MapFogSkipsTheFacesNearerThanItsStart)
+{
+    // A small face 100 units ahead, a wall 400 units ahead; fog from 200.
+    Build({{-20, -20, 20, 20, 100, 0xFFC08040}, {-600, -600, 600, 600, 400, 0xFF4080C0}}, 0xA0);
+    const std::vector<uint32_t> clear = Render();
+    static MapListEntry foggy{};
+    foggy.info.fogEnabled = 1;
+    foggy.info.fogColour = 0xFF808080;
+    foggy.info.fogStart = 200, foggy.info.fogEnd = 1000;
+    MAP_SetMapInfo(&foggy);
+    std::vector<FaceDrawRecord> log;
+    renderer_SetFaceDrawLog(&log);
+    const std::vector<uint32_t> fogged = Render();
+    renderer_SetFaceDrawLog(nullptr);
+    MAP_SetMapInfo(nullptr);
+    std::set<uint32_t> fogFaces;
+    for (const FaceDrawRecord& record : log)
+        if (std::string(record.technique) == "Face_Fog")
+            fogFaces.insert(record.face);
+    EXPECT_EQ(fogFaces, std::set<uint32_t>{1});
+    // The near face looks as without fog; the wall is greyed.
+    EXPECT_EQ(PixelAt(fogged, 0, 0, 100), PixelAt(clear, 0, 0, 100));
+    EXPECT_NE(PixelAt(fogged, 200, 0, 400), PixelAt(clear, 200, 0, 400));
+}
+
+TEST_F(FrameCost, BloomWorksOnlyRoundWhatGlows)
+{
+    // A small white bloom face on a dark wall.
+    Build({{-300, -300, 300, 300, 120, 0xFF202020}, {-10, -5, 10, 5, 100, 0xFFFFFFFF, 0, FACEEFFECT_BLOOM_BIT}}, 0xFF);
+    const std::vector<uint32_t> plain = Render();
+    vid_bloom.SetValue(true);
+    GFX_ProfileEnable(true);
+    const std::vector<uint32_t> bloom = Render();
+    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+    GFX_ProfileEnable(false);
+    vid_bloom.SetValue(false);
+    // It glows past the face's edge, and leaves the far corner as it was.
+    EXPECT_NE(PixelAt(bloom, 0, 7, 100), PixelAt(plain, 0, 7, 100));
+    EXPECT_EQ(PixelAt(bloom, 60, 40, 120), PixelAt(plain, 60, 40, 120));
+    auto pass = std::find_if(sections.begin(), sections.end(),
+                             [](const GfxProfileSection& section) { return std::string(section.name) == "bloom"; });
+    ASSERT_NE(pass, sections.end());
+    if (pass->pixels < 0)
+        GTEST_SKIP() << "this OpenGL counts no fragments";
+    // The downsizing copy alone shades a quarter of the screen.
+    EXPECT_LT(pass->pixels, int64_t(width) * height / 2);
+}
+
+TEST_F(FrameCost, OnlyAFaceWithANormalMapGetsRelief)
+{
+    // Two lit faces of one colour; the right one gets a normal map.
+    Build({{-60, -20, -10, 20, 100, 0xFFC08040, 0, 0, 0, true}, {10, -20, 60, 20, 100, 0xFFC08040, 0, 0, 0, true}},
+          0xA0);
+    const std::vector<uint32_t> plain = Render();
+    EXPECT_EQ(PixelAt(plain, -35, 0, 100), PixelAt(plain, 35, 0, 100));
+    TextureRecord* texture = renderer_GetMapData().faces[1].texture;
+    ASSERT_NE(texture, nullptr);
+    // A normal leaning sideways changes the light; an all-nought texel is
+    // flat and changes nothing.
+    TestTexture leaning(2, 2, std::vector<uint32_t>(4, 0xFFF08080));
+    TestTexture flat(2, 2, std::vector<uint32_t>(4, 0x00000000));
+    const struct {
+        TestTexture* map;
+        bool changes;
+    } cases[] = {{&leaning, true}, {&flat, false}};
+    for (const auto& c : cases) {
+        texture->extras[1] = &c.map->record;
+        const std::vector<uint32_t> pixels = Render();
+        EXPECT_EQ(PixelAt(pixels, 35, 0, 100) != PixelAt(plain, 35, 0, 100), c.changes) << c.changes;
+        EXPECT_EQ(PixelAt(pixels, -35, 0, 100), PixelAt(plain, -35, 0, 100));
+    }
+    texture->extras[1] = nullptr;
+}
+
+} // namespace
