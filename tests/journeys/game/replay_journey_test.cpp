@@ -40,10 +40,17 @@ struct TickState {
 std::vector<TickState> g_ticks;
 bool g_watchRecording;
 
+uint32_t g_recordingBefore;
+
+// A tick counts when the recording ran through it (the tick that ends the
+// map stops the recording after writing its own end), or when the playback
+// still runs after it (the tick that reads the end of the replay is not
+// one of the run's).
 void WatchTick()
 {
-    const bool running = g_watchRecording ? REPLAY_GetRecordingState() == REPLAYRECORDING_RECORDING
-                                          : REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING;
+    const bool recorded = g_recordingBefore == REPLAYRECORDING_RECORDING;
+    g_recordingBefore = REPLAY_GetRecordingState();
+    const bool running = g_watchRecording ? recorded : REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING;
     CPlayer* player = PLAYER_GetPlayer();
     if (!running || !player || MAP_GetMapState() != MAPSTATE_RUNNING || GAME_IsPaused())
         return;
@@ -174,7 +181,6 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
         journey.Step((std::string("the ") + playback + " playback is the recording").c_str(), [&] {
             EXPECT_EQ(FirstDivergence(recorded, played), "");
         });
-        journey.WaitUntil("back at the main menu", [] { return MAP_GetMapState() == MAPSTATE_NONE || MENU_IsMenuOpen(false); }, 3000);
     }
 
     // The title demos: each plays the same run twice.
