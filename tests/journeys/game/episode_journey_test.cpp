@@ -281,7 +281,8 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
 
     // E1L2's storyboard: Space through it.
     journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
-    journey.Pump(20);
+    journey.WaitUntil("the storyboard's first words are typed", [] { return STORYBOARD_GetPlayback().charactersShown > 20; },
+                      600);
     journey.SaveScreen("E1L2 storyboard");
     journey.WaitUntil("Space through the storyboard", [] {
         if (STORYBOARD_GetPlayback().state == 0)

@@ -175,7 +175,9 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
         EXPECT_GT(recorded.size(), 200u);
     });
 
-    // Two playbacks, each the recording tick for tick.
+    // Two playbacks, each the recording tick for tick; the ticks are watched
+    // one by one however many a turn runs.
+    GAMEJOURNEY_SetTicksPerPass(8);
     for (const char* playback : {"first", "second"}) {
         const std::vector<TickState> played = PlayBack(journey, "replay0000");
         journey.Step((std::string("the ") + playback + " playback is the recording").c_str(), [&] {
