@@ -274,6 +274,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     TurnToward(journey, "turn to the secret room", 0, 40, 890);
     HoldKeyUntil(journey, "walk through the door to the exit", SDL_SCANCODE_W,
                  [] { return INTERMISSION_GetState() != 0; }, 600);
+    GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == 20; }, 3000);
     journey.Pump(30);
     journey.SaveScreen("E1L1 tally");
@@ -291,9 +292,11 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
         return false;
     }, 600);
     WaitForPlay(journey, "E1L2");
+    GAMEJOURNEY_SetTicksPerPass(4);
     journey.SaveScreen("E1L2 in play");
     TurnToward(journey, "face the exit", 0, 60, -1788);
     HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != 0; }, 2000);
+    GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
     journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 

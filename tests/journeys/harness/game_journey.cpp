@@ -125,13 +125,6 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     argv.clear();
     for (const std::string& word : words)
         argv.push_back(word.c_str());
-    // A small window, as a player's settings would give it: every frame is
-    // drawn in software.
-    for (const char* size : {"vid_screenwidth 640", "vid_screenheight 480"}) {
-        const std::string setting = size;
-        if (CCVar* variable = CVAR_FindCVar(setting.substr(0, setting.find(' ')).c_str()))
-            variable->SetValueString(setting.substr(setting.find(' ') + 1).c_str());
-    }
     testing::internal::CaptureStdout();
     ARGS_Construct(int(argv.size()), argv.data());
     const bool windowClass = WIN32_RegisterWindowClass();
