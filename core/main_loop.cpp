@@ -22,6 +22,11 @@ void MAIN_SetLoopSteps(const MainLoopSteps& steps)
     main_steps = steps;
 }
 
+const MainLoopSteps& MAIN_GetLoopSteps()
+{
+    return main_steps;
+}
+
 static uint32_t main_Colour(uint32_t red, uint32_t green, uint32_t blue)
 {
     return 0xFF000000u | red << 16 | green << 8 | blue;

@@ -26,6 +26,8 @@ struct MainLoopSteps {
 };
 
 void MAIN_SetLoopSteps(const MainLoopSteps& steps);
+// The steps installed (a test wraps them to watch each tick).
+const MainLoopSteps& MAIN_GetLoopSteps();
 
 // The profiler sections of the loop, registered at start-up.
 enum MainProfilerSection {

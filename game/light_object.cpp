@@ -301,8 +301,12 @@ static void light_ReadIndices(CSavedRecord& read, std::vector<uint32_t>& list, u
             read.Damaged();
 }
 
-static void light_WriteIndices(CMemoryFile& stream, const std::vector<uint32_t>& list)
+// In ascending order: a light gains faces and face groups in the order they
+// come into its reach, and a load links them again in the map's order, so
+// the same light saves the same bytes however it came by them.
+static void light_WriteIndices(CMemoryFile& stream, std::vector<uint32_t> list)
 {
+    std::sort(list.begin(), list.end());
     STREAM_WriteU32(stream, uint32_t(list.size()));
     for (const uint32_t index : list)
         STREAM_WriteU32(stream, index);

@@ -11,7 +11,9 @@ configure build
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
-# Readers of untrusted files, and their fuzz corpora, under ASan and UBSan.
+# Readers of untrusted files and their fuzz corpora, and the game's
+# journeys (the episode and the replays played in the real game), under
+# ASan and UBSan.
 configure build-asan -DQUARN_SANITIZE=address -DQUARN_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target quarn_sanitize_targets
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L sanitize

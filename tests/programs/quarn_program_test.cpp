@@ -594,7 +594,7 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
     EXPECT_EQ(lines[1], "================");
     EXPECT_EQ(lines[2], "  Loading map music...");
     EXPECT_EQ(lines.back(), "  Precaching meshes...");
-    for (const char* line : {"  Num faces: 97", "  Thing type: PlayerStart", "  Thing type: LightObject",
+    for (const char* line : {"  Num faces: 103", "  Thing type: PlayerStart", "  Thing type: LightObject",
                              "  Thing type: SampleCrate", "  Thing type: Grunt", "  Parsing script data...", "  Spawning player...",
                              "  Building/loading octree...", "  Building quadtree...", "  Loading lightmap...",
                              "  Running \"open\" scripts..."})

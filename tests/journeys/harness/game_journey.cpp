@@ -46,6 +46,16 @@ private:
 };
 
 JourneyClock* g_clock;
+MainLoopSteps g_gameSteps;
+void (*g_tickObserver)();
+
+// The game's tick, then the journey's look at it.
+void gamejourney_Tick()
+{
+    g_gameSteps.tick();
+    if (g_tickObserver)
+        g_tickObserver();
+}
 int g_ticksPerPass = 1;
 
 std::string g_startOutput;
@@ -72,6 +82,10 @@ void CGameJourneyProgram::Pump()
 
 bool CGameJourneyProgram::Screen(JourneyImage& image)
 {
+    // The frame drawn again as it stands, with the 3D scene: no tick runs.
+    GAMEJOURNEY_DrawScene(true);
+    MAIN_Render();
+    GAMEJOURNEY_DrawScene(false);
     GfxSurface* backBuffer = GFX_GetBackBuffer();
     if (!backBuffer)
         return false;
@@ -111,13 +125,6 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     argv.clear();
     for (const std::string& word : words)
         argv.push_back(word.c_str());
-    // A small window, as a player's settings would give it: every frame is
-    // drawn in software.
-    for (const char* size : {"vid_screenwidth 640", "vid_screenheight 480"}) {
-        const std::string setting = size;
-        if (CCVar* variable = CVAR_FindCVar(setting.substr(0, setting.find(' ')).c_str()))
-            variable->SetValueString(setting.substr(setting.find(' ') + 1).c_str());
-    }
     testing::internal::CaptureStdout();
     ARGS_Construct(int(argv.size()), argv.data());
     const bool windowClass = WIN32_RegisterWindowClass();
@@ -131,6 +138,10 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     g_startOutput = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(windowClass);
     ASSERT_TRUE(services);
+    g_gameSteps = MAIN_GetLoopSteps();
+    MainLoopSteps watched = g_gameSteps;
+    watched.tick = gamejourney_Tick;
+    MAIN_SetLoopSteps(watched);
     g_clock = new JourneyClock;
     TIMER_SetTimer(g_clock);
     srand(1);
@@ -195,6 +206,11 @@ void GAMEJOURNEY_MoveMouse(int dx, int dy)
     event.motion.xrel = dx;
     event.motion.yrel = dy;
     SDL_PushEvent(&event);
+}
+
+void GAMEJOURNEY_SetTickObserver(void (*observer)())
+{
+    g_tickObserver = observer;
 }
 
 void GAMEJOURNEY_SetTicksPerPass(int ticks)

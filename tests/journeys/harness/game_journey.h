@@ -1,9 +1,9 @@
 // The game as a journey's program: the real start-up in this process (an
-// offscreen window, no sound, a fresh user folder), then the real main loop
+// offscreen window of the screen's size, no sound, a fresh user folder), then the real main loop
 // one pass per turn on a clock of its own that never waits for real time:
 // each turn runs a set number of ticks.
 // Input goes in as SDL events through the game's own input layer, as a
-// keyboard gives them; the screen is the back buffer of the last frame.
+// keyboard gives them; the screen is the back buffer of a frame drawn anew.
 // One game per process: the modules keep their state for the program's
 // life.
 #pragma once
@@ -17,6 +17,7 @@
 class CGameJourneyProgram : public CJourneyProgram {
 public:
     void Pump() override;
+    // The frame drawn anew, 3D scene included, without a tick.
     bool Screen(JourneyImage& image) override;
 };
 
@@ -48,6 +49,8 @@ void GAMEJOURNEY_MoveMouse(int dx, int dy);
 // frames, and the frames are most of a journey's time. A turn runs one tick
 // where the game restarts its tick count (the title, screen changes).
 void GAMEJOURNEY_SetTicksPerPass(int ticks);
+// Called after every tick of the game step (null: none).
+void GAMEJOURNEY_SetTickObserver(void (*observer)());
 // The number of the last tick run.
 int GAMEJOURNEY_Tick();
 // True when one of the console's last lines (at most 64) holds the text.

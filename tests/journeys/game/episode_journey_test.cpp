@@ -1,0 +1,350 @@
+// The sample episode played from a fresh user folder as a person plays it:
+// the title, the menus, E1L1 with its loading screen and fade, the pistol,
+// the grunt and the door, the map's end and its tally, E1L2's storyboard,
+// E1L2 to its end, the end of the episode and back at the main menu; on the
+// way a quicksave and a quickload, a death and a continue, and the pause
+// menu. Keys and the mouse go in through the game's input layer; the
+// console is used where a player would use it.
+#include "tests/journeys/game/game_steps.h"
+
+#include "core/command.h"
+#include "game/mesh_map_object.h"
+#include "core/sound.h"
+#include "frontend/hud/hud.h"
+#include "core/file.h"
+#include "core/memory_file.h"
+#include "frontend/persistence/profile.h"
+#include "frontend/persistence/saved_game.h"
+#include "game/map_object.h"
+#include "game/weapon_object.h"
+#include "world/object_type.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first file of that name under the folder, or empty.
+fs::path FindFile(const fs::path& folder, const char* name)
+{
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().filename() == name)
+            return entry.path();
+    return {};
+}
+
+// A quicksave's bytes with its local time blanked: magic, version, the mods,
+// then the time as a counted string.
+std::string WithoutTime(std::string save)
+{
+    if (save.size() < 12)
+        return save;
+    uint32_t mods;
+    memcpy(&mods, save.data() + 8, 4);
+    size_t at = 12;
+    for (uint32_t i = 0; i < mods && at + 4 <= save.size(); ++i) {
+        uint32_t length;
+        memcpy(&length, save.data() + at, 4);
+        at += 4 + length;
+    }
+    if (at + 4 > save.size())
+        return save;
+    uint32_t length;
+    memcpy(&length, save.data() + at, 4);
+    if (at + 4 + length <= save.size())
+        save.replace(at + 4, length, length, '-');
+    return save;
+}
+
+std::string Bytes(CMemoryFile& stream)
+{
+    std::string bytes(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    stream.Close();
+    return bytes;
+}
+
+// The quicksave of the game as it stands, without the objects already
+// queued for removal: the temporaries that precaching made as the load
+// ended, which the first tick deletes before anything else sees them.
+// Where each object's record begins in it, with its type's name; where
+// each mesh object's shadow box lies.
+std::vector<std::pair<size_t, std::string>> g_records;
+std::vector<size_t> g_shadowBoxes;
+
+std::string QuicksaveOfLiveObjects()
+{
+    g_records.clear();
+    g_shadowBoxes.clear();
+    CMemoryFile whole, list, live;
+    SAVEDGAME_BuildQuicksave(whole);
+    OBJECT_SaveObjectList(list);
+    std::string bytes = Bytes(whole);
+    const std::string allObjects = Bytes(list);
+    uint32_t count = 0;
+    std::string records;
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        CObject* object = OBJECT_GetObject(i);
+        if (!object || (object->flags & OBJECT_FLAG_REMOVED))
+            continue;
+        ++count;
+        const char* name = object->type ? object->type->name : "";
+        g_records.emplace_back(records.size(), name);
+        const uint32_t length = uint32_t(strlen(name));
+        records.append(reinterpret_cast<const char*>(&length), 4).append(name, length);
+        if (CMeshMapObject* mesh = MESHMAPOBJECT_Get(object)) {
+            // After the map object's part: the animation's state and time
+            // and six numbers, then the shadow box.
+            CMemoryFile part;
+            mesh->CMapObject::Save(part);
+            g_shadowBoxes.push_back(records.size() + size_t(part.GetSize()) + 4 + 8 + 24);
+            part.Close();
+        }
+        if (object->type && object->type->Save) {
+            CMemoryFile record;
+            object->type->Save(object, record);
+            records += Bytes(record);
+        }
+    }
+    const size_t at = bytes.find(allObjects);
+    if (at == std::string::npos)
+        return bytes;
+    for (auto& record : g_records)
+        record.first += at + 4;
+    for (size_t& box : g_shadowBoxes)
+        box += at + 4;
+    return bytes.replace(at, allObjects.size(), std::string(reinterpret_cast<const char*>(&count), 4) + records);
+}
+
+bool PlayerAlive()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    return player && player->health > 0 && !(player->mapFlags & PLAYER_DEAD);
+}
+
+} // namespace
+
+TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path());
+    CGameJourneyProgram game;
+    CJourney journey("episode", game);
+
+    // The title and the menus.
+    journey.WaitUntil("the title screen shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    journey.Pump(10);
+    journey.SaveScreen("title");
+    journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+    journey.SaveScreen("main menu");
+    journey.Step("choose New Game", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Episode menu");
+    journey.Step("choose the main campaign", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Skill menu");
+    journey.Step("choose the skill offered", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+
+    // E1L1: its loading screen, then the map fades in.
+    journey.WaitUntil("E1L1 loads", [] { return MAP_GetMapState() != MAPSTATE_NONE; }, 600);
+    journey.Pump();
+    journey.SaveScreen("E1L1 loading");
+    WaitForPlay(journey, "E1L1");
+    journey.SaveScreen("E1L1 in play");
+
+    // Forward to the pistol: the pick-up is gone and the pistol in hand.
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
+                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
+    journey.Step("the pistol is in hand", [&] {
+        ASSERT_NE(player->currentWeapon, nullptr);
+        EXPECT_STREQ(player->currentWeapon->type->name, "Pistol");
+    });
+
+    // The grunt that comes at the player: fire until it is dead.
+    CMapObject* grunt = nullptr;
+    int64_t nearest = INT64_MAX;
+    for (CObject* object : ObjectsOfType("Grunt")) {
+        CMapObject* candidate = MAPOBJECT_GetMapObject(object);
+        if (!candidate || candidate->health <= 0)
+            continue;
+        const int64_t dx = (candidate->position.x - player->position.x) >> 16;
+        const int64_t dz = (candidate->position.z - player->position.z) >> 16;
+        if (dx * dx + dz * dz < nearest) {
+            nearest = dx * dx + dz * dz;
+            grunt = candidate;
+        }
+    }
+    journey.Step("the grunt stands ahead", [&] { ASSERT_NE(grunt, nullptr); });
+    const int32_t kills = INTERMISSION_GetKills();
+    if (grunt) {
+        TurnToward(journey, "aim at the grunt", grunt->position.x / 65536.0,
+                   (grunt->position.y + grunt->GetHeight() / 2.0) / 65536.0, grunt->position.z / 65536.0);
+        ShootUntil(journey, "shoot the grunt dead", [&] { return grunt->health <= 0; }, 600);
+    }
+    journey.Step("the kill is counted", [&] { EXPECT_EQ(INTERMISSION_GetKills(), kills + 1); });
+
+    // ESC: the pause menu, and ESC again back to the game.
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, "Pause menu");
+    journey.Step("the game is paused", [] { EXPECT_TRUE(GAME_IsPaused()); });
+    journey.SaveScreen("pause menu");
+    journey.Step("press Escape again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    journey.WaitUntil("the game runs again", [] { return !GAME_IsPaused() && !MENU_IsMenuOpen(true); }, 400);
+
+    // A quicksave, a walk away and a quickload: saved again at once, the
+    // state loaded saves to the same bytes.
+    fs::path quicksave;
+    std::string saved;
+    journey.Step("press F5 to quicksave", [&] {
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_F5);
+        journey.Pump();
+        quicksave = FindFile(home.Path(), "quicksave.qqs");
+        ASSERT_FALSE(quicksave.empty());
+        saved = JOURNEY_ReadFile(quicksave);
+        EXPECT_FALSE(saved.empty());
+    });
+    const int32_t savedX = player->position.x, savedZ = player->position.z;
+    HoldKeyUntil(journey, "walk back a little", SDL_SCANCODE_S,
+                 [&] { return std::abs(player->position.z - savedZ) > (32 << 16); }, 200);
+    journey.Step("press F9 to quickload", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_F9); });
+    // The state is compared as the load ends, before the map's first tick.
+    GAMEJOURNEY_SetTicksPerPass(1);
+    journey.WaitUntil("the quicksave loads", [] { return MAP_GetMapState() == MAPSTATE_LOADED; }, 2000);
+    journey.Step("the loaded state saves to the same bytes", [&] {
+        player = PLAYER_GetPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->position.x, savedX);
+        EXPECT_EQ(player->position.z, savedZ);
+        // The game script heard "quicksave restored" as the load ended: its
+        // section holds that event besides what was saved, and is left out.
+        // A mesh object's shadow box is worked out anew from the lights that
+        // reach it, summed in the order the load linked them: it may differ
+        // in its last bits, and is left out too.
+        std::string bytes = WithoutTime(QuicksaveOfLiveObjects());
+        std::string expected = WithoutTime(saved);
+        for (const size_t box : g_shadowBoxes)
+            if (box + 24 <= bytes.size() && box + 24 <= expected.size()) {
+                bytes.replace(box, 24, 24, '-');
+                expected.replace(box, 24, 24, '-');
+            }
+        CMemoryFile script, tail;
+        GAMESCRIPT_SaveState(script);
+        HUD_SaveToQuicksave(tail);
+        SOUND_SaveSounds(tail);
+        const size_t tailSize = size_t(tail.GetSize()), scriptSize = size_t(script.GetSize());
+        script.Close();
+        tail.Close();
+        ASSERT_GE(bytes.size(), tailSize + scriptSize);
+        ASSERT_GE(expected.size(), tailSize);
+        const size_t before = bytes.size() - tailSize - scriptSize;
+        size_t first = 0;
+        while (first < before && first < expected.size() && bytes[first] == expected[first])
+            ++first;
+        std::string where = "after the objects";
+        for (const auto& [offset, name] : g_records)
+            if (offset <= first)
+                where = "in the record of a " + name + ", its byte " + std::to_string(first - offset);
+        EXPECT_EQ(first, before) << "the quickloaded state saves differently from byte " << first << ", " << where;
+        EXPECT_TRUE(bytes.substr(bytes.size() - tailSize) == expected.substr(expected.size() - tailSize))
+            << "the HUD and the sounds save differently";
+    });
+    GAMEJOURNEY_SetTicksPerPass(4);
+    WaitForPlay(journey, "E1L1");
+
+    // A death and a continue.
+    journey.Step("kill the player from the console", [] { COMMAND_QueueCommands("kill_self"); });
+    journey.WaitUntil("the player is dead", [] { return !PlayerAlive(); }, 60);
+    journey.WaitUntil("the player lives again", [] { return PlayerAlive() && GAMESCRIPT_GetFreezeAction() == 0; }, 1200);
+
+    // A shot at the target on the east wall opens the corridor's door; the
+    // exit lies beyond it in the secret room.
+    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
+    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
+    // Right of the crate, left of the fog box, up the corridor.
+    WalkTo(journey, "walk past the crate", 14, 40, 200);
+    WalkTo(journey, "walk past the fog box", -8, 100, 200);
+    WalkTo(journey, "walk to the corridor", -8, 300, 200);
+    TurnToward(journey, "turn to the secret room", 0, 40, 890);
+    HoldKeyUntil(journey, "walk through the door to the exit", SDL_SCANCODE_W,
+                 [] { return INTERMISSION_GetState() != 0; }, 600);
+    GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.Pump(30);
+    journey.SaveScreen("E1L1 tally");
+    journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+
+    // E1L2's storyboard: Space through it.
+    journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
+    journey.WaitUntil("the storyboard's first words are typed", [] { return STORYBOARD_GetPlayback().charactersShown > 20; },
+                      600);
+    journey.SaveScreen("E1L2 storyboard");
+    journey.WaitUntil("Space through the storyboard", [] {
+        if (STORYBOARD_GetPlayback().state == 0)
+            return true;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE);
+        return false;
+    }, 600);
+    WaitForPlay(journey, "E1L2");
+    GAMEJOURNEY_SetTicksPerPass(4);
+    journey.SaveScreen("E1L2 in play");
+    TurnToward(journey, "face the exit", 0, 60, -1788);
+    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != 0; }, 2000);
+    GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+
+    // The end of the episode: the credits, Escape to the run's summary,
+    // Escape to the title, Enter to the main menu.
+    journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 1200);
+    journey.Pump(60);
+    journey.SaveScreen("credits");
+    journey.Step("press Escape at the credits", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    journey.WaitUntil("the run's summary shows", [] {
+        return CREDITS_IsActive() && CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE && CREDITS_GetFadeTimer() == 0;
+    }, 200);
+    journey.Pump(30);
+    journey.SaveScreen("summary");
+    journey.Step("press Escape at the summary", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    journey.WaitUntil("the title shows again", [] { return !CREDITS_IsActive() && TITLE_GetState() == TITLESTATE_TITLE; },
+                      600);
+    journey.Step("press Enter at the title again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+    journey.SaveScreen("back at the main menu");
+
+    // The files the game leaves as it ends: the profile holds both maps'
+    // best scores and medals, the statistics the kills.
+    const uint32_t maps[2] = {PROFILE_GetMapIndex("E1L1.map"), PROFILE_GetMapIndex("E1L2.map")};
+    GAMEJOURNEY_Stop();
+    journey.Step("the profile and the statistics are read back", [&] {
+        const fs::path profile = FindFile(home.Path(), PROFILE_FILE_NAME);
+        const fs::path stats = FindFile(home.Path(), "stats.txt");
+        std::string files;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(home.Path(), error))
+            files += entry.path().string() + " ";
+        ASSERT_FALSE(profile.empty()) << files;
+        ASSERT_FALSE(stats.empty()) << files;
+        const std::string bytes = JOURNEY_ReadFile(profile);
+        ASSERT_GE(bytes.size(), size_t(4 + 20 * PROFILE_NUM_MAPS));
+        for (const uint32_t map : maps) {
+            ASSERT_LT(map, PROFILE_NUM_MAPS);
+            int32_t score = 0, medal = -1;
+            memcpy(&score, bytes.data() + 4 + 20 * map, 4);
+            memcpy(&medal, bytes.data() + 8 + 20 * map, 4);
+            EXPECT_GT(score, 0) << "map " << map;
+            EXPECT_GE(medal, 0) << "map " << map;
+        }
+        // The episode's run, played without a continue, is in the
+        // statistics, and so is the medal of a map.
+        const std::string statistics = JOURNEY_ReadFile(stats);
+        EXPECT_NE(statistics.find("ACHIEVEMENT_RUN_EPISODE1_NOCONTINUES 1"), std::string::npos) << statistics;
+        EXPECT_NE(statistics.find("ACHIEVEMENT_MEDAL_"), std::string::npos) << statistics;
+    });
+}

@@ -1,0 +1,154 @@
+#include "tests/journeys/game/game_steps.h"
+
+#include "core/angle.h"
+#include "game/item_objects.h"
+#include "game/map_object.h"
+#include "game/weapon_object.h"
+#include "world/object_type.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+void WaitForMenu(CJourney& journey, const char* name)
+{
+    const std::string step = std::string("the ") + name + " is open";
+    journey.WaitUntil(step.c_str(), [name] {
+        const CMenu* top = MENU_GetTopMenu();
+        return top && strcmp(top->GetName(), name) == 0 && top->GetState() == MENUSTATE_OPEN &&
+               MENU_GetPendingAction() == MENUACTION_NONE;
+    }, 1200);
+}
+
+bool MapIs(const char* name)
+{
+    const char* current = MAP_GetMapName();
+    return current && strncasecmp(current, name, strlen(name)) == 0;
+}
+
+void WaitForPlay(CJourney& journey, const char* map)
+{
+    journey.WaitUntil((std::string(map) + " runs").c_str(),
+                      [map] { return MAP_GetMapState() == MAPSTATE_RUNNING && MapIs(map); }, 20000);
+    journey.WaitUntil((std::string("the player is free in ") + map).c_str(), [] {
+        return GAMESCRIPT_GetFreezeAction() == 0 && PLAYER_GetPlayer() && !GAME_IsPaused();
+    }, 1200);
+}
+
+int32_t Bullets(const CPlayer& player)
+{
+    for (const CObject* item : player.inventory)
+        if (const auto* ammo = dynamic_cast<const CAmmoObject*>(item))
+            if (item->type && strcmp(item->type->name, "BulletAmmo") == 0)
+                return ammo->amount + ammo->clipAmount;
+    return -1;
+}
+
+void ShootUntil(CJourney& journey, const char* step, const std::function<bool()>& condition, int maxPumps)
+{
+    int pumps = 0;
+    journey.WaitUntil(step, [&] {
+        if (condition())
+            return true;
+        // A click every other turn: the pistol fires once a click.
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, pumps % 2 == 0);
+        ++pumps;
+        return false;
+    }, maxPumps);
+    GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, false);
+    journey.Pump();
+    if (const CPlayer* player = PLAYER_GetPlayer())
+        printf("Journey: the player at (%d, %d, %d) facing %08x %08x with %s, %d bullets\n", player->position.x >> 16,
+               player->position.y >> 16, player->position.z >> 16, player->angles[0], player->angles[1],
+               player->currentWeapon && player->currentWeapon->type ? player->currentWeapon->type->name : "nothing",
+               Bullets(*player));
+}
+
+// The turn from the player's view to the point: yaw and pitch, as signed
+// angles.
+static void steps_TurnNeeded(const CPlayer& player, double x, double y, double z, int32_t& yaw, int32_t& pitch)
+{
+    // Positions are in 16.16 fixed point.
+    const double dx = x * 65536.0 - player.position.x, dz = z * 65536.0 - player.position.z;
+    const double dy = y * 65536.0 - (double(player.position.y) + player.GetEyeHeight());
+    yaw = int32_t(ANGLE_ArcTan(float(dx), float(dz)) - player.angles[0]);
+    pitch = int32_t(ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz))) - player.angles[1]);
+}
+
+// The mouse's move toward the turn: a pixel turns the view by about a
+// third of a degree (right and up for positive turns; the mouse's y points
+// down), at most 64 pixels a turn.
+static int steps_Pixels(int32_t angle)
+{
+    const int pixels = int(angle / (1 << 22));
+    return std::clamp(pixels == 0 ? (angle > 0 ? 1 : -1) : pixels, -64, 64);
+}
+
+// Within about half a degree.
+static bool steps_Close(int32_t angle)
+{
+    return std::abs(angle) < (1 << 23);
+}
+
+void TurnToward(CJourney& journey, const char* step, double x, double y, double z)
+{
+    journey.Step(step, [&] {
+        CPlayer* player = PLAYER_GetPlayer();
+        ASSERT_NE(player, nullptr);
+        int32_t yaw = 0, pitch = 0;
+        for (int turn = 0; turn < 200; ++turn) {
+            steps_TurnNeeded(*player, x, y, z, yaw, pitch);
+            if (steps_Close(yaw) && steps_Close(pitch))
+                return;
+            GAMEJOURNEY_MoveMouse(steps_Close(yaw) ? 0 : steps_Pixels(yaw), steps_Close(pitch) ? 0 : -steps_Pixels(pitch));
+            journey.Pump();
+        }
+        ADD_FAILURE() << "still " << yaw / 11930465 << " degrees across and " << pitch / 11930465
+                      << " degrees up or down from it";
+    });
+}
+
+void HoldKeyUntil(CJourney& journey, const char* step, int scancode, const std::function<bool()>& condition,
+                  int maxPumps)
+{
+    GAMEJOURNEY_KeyDown(scancode);
+    if (journey.WaitUntil(step, condition, maxPumps) < 0)
+        if (const CPlayer* player = PLAYER_GetPlayer())
+            printf("Journey: the player stopped at (%d, %d, %d)\n", player->position.x >> 16, player->position.y >> 16,
+                   player->position.z >> 16);
+    GAMEJOURNEY_KeyUp(scancode);
+    journey.Pump();
+}
+
+void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps)
+{
+    CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return;
+    const auto distance = [&] {
+        const double dx = x - player->position.x / 65536.0, dz = z - player->position.z / 65536.0;
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    // Steered on the way, eyes level.
+    HoldKeyUntil(journey, step, SDL_SCANCODE_W, [&] {
+        if (distance() < 16.0)
+            return true;
+        int32_t yaw = 0, pitch = 0;
+        steps_TurnNeeded(*player, x, (player->position.y + player->GetEyeHeight()) / 65536.0, z, yaw, pitch);
+        GAMEJOURNEY_MoveMouse(steps_Close(yaw) ? 0 : steps_Pixels(yaw), steps_Close(pitch) ? 0 : -steps_Pixels(pitch));
+        return false;
+    }, maxPumps);
+}
+
+std::vector<CObject*> ObjectsOfType(const char* type)
+{
+    std::vector<CObject*> objects;
+    CObjectIterator it(type);
+    for (CObject* object = it.Next(); object; object = it.Next())
+        objects.push_back(object);
+    return objects;
+}

@@ -1,0 +1,42 @@
+// The steps the game's journeys share, and what they read of the game.
+#pragma once
+
+#include "tests/journeys/harness/game_journey.h"
+#include "tests/support/test_support.h"
+
+#include "core/game.h"
+#include "frontend/menus/menu_classes.h"
+#include "frontend/menus/menus.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/storyboard.h"
+#include "frontend/story/title.h"
+#include "game/player.h"
+#include "script/runtime/game_script.h"
+#include "world/map.h"
+#include "world/object.h"
+
+#include <string>
+#include <vector>
+
+// Waits until the named menu is the top one, fully open, with no menu
+// action counting down.
+void WaitForMenu(CJourney& journey, const char* name);
+// Waits until the map runs and the game script lets the player move.
+void WaitForPlay(CJourney& journey, const char* map);
+// Clicks the left mouse button (fire) until the condition holds.
+void ShootUntil(CJourney& journey, const char* step, const std::function<bool()>& condition, int maxPumps);
+// Turns the player with the mouse until it faces the point (map units),
+// level or looking up or down at it as asked.
+void TurnToward(CJourney& journey, const char* step, double x, double y, double z);
+// Holds a key until the condition holds (at most maxPumps turns).
+void HoldKeyUntil(CJourney& journey, const char* step, int scancode, const std::function<bool()>& condition,
+                  int maxPumps);
+
+// The bullets the player carries, in the clip and out of it; -1 for none.
+int32_t Bullets(const CPlayer& player);
+// Turns toward the spot on the floor and walks until within 12 units of it.
+void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps);
+// The objects of that type.
+std::vector<CObject*> ObjectsOfType(const char* type);
+bool MapIs(const char* name);

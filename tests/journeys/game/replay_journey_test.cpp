@@ -1,0 +1,199 @@
+// Replays reproduce the run they recorded: "record E1L1", a stretch played
+// with the pistol, the grunt and the door, the map ended from the console;
+// then "replay" of the file the game wrote, twice. At every tick of the map
+// the player and the map objects stand as they stood in the recording, and
+// the playback ends on the tick the recording ended. The title demos play
+// the same way each time.
+#include "tests/journeys/game/game_steps.h"
+
+#include "core/command.h"
+#include "frontend/persistence/replay.h"
+#include "game/map_object.h"
+#include "world/object_type.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ObjectState {
+    std::string type;
+    int32_t position[3];
+    uint32_t state;
+    int32_t health;
+};
+
+struct TickState {
+    int32_t position[3];
+    uint32_t angles[2];
+    int32_t health, bullets;
+    uint32_t score;
+    std::vector<ObjectState> objects;
+};
+
+// The ticks of the map seen while a recording or a playback runs.
+std::vector<TickState> g_ticks;
+bool g_watchRecording;
+
+uint32_t g_recordingBefore;
+
+// A tick counts when the recording ran through it (the tick that ends the
+// map stops the recording after writing its own end), or when the playback
+// still runs after it (the tick that reads the end of the replay is not
+// one of the run's).
+void WatchTick()
+{
+    const bool recorded = g_recordingBefore == REPLAYRECORDING_RECORDING;
+    g_recordingBefore = REPLAY_GetRecordingState();
+    const bool running = g_watchRecording ? recorded : REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING;
+    CPlayer* player = PLAYER_GetPlayer();
+    if (!running || !player || MAP_GetMapState() != MAPSTATE_RUNNING || GAME_IsPaused())
+        return;
+    TickState tick{};
+    for (int axis = 0; axis < 3; ++axis)
+        tick.position[axis] = (&player->position.x)[axis];
+    tick.angles[0] = player->angles[0];
+    tick.angles[1] = player->angles[1];
+    tick.health = player->health;
+    tick.bullets = Bullets(*player);
+    tick.score = player->score;
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        CObject* object = OBJECT_GetObject(i);
+        CMapObject* mapObject = object && !(object->flags & OBJECT_FLAG_REMOVED) ? MAPOBJECT_GetMapObject(object) : nullptr;
+        if (!mapObject || mapObject == player)
+            continue;
+        ObjectState state{object->type ? object->type->name : "", {}, mapObject->scriptState.currentState,
+                          mapObject->health};
+        for (int axis = 0; axis < 3; ++axis)
+            state.position[axis] = (&mapObject->position.x)[axis];
+        tick.objects.push_back(state);
+    }
+    g_ticks.push_back(std::move(tick));
+}
+
+// The first tick and field where the playback leaves the recording; empty
+// when it never does.
+std::string FirstDivergence(const std::vector<TickState>& recorded, const std::vector<TickState>& played)
+{
+    std::ostringstream out;
+    const auto differ = [&](size_t tick, const std::string& field, auto a, auto b) {
+        out << "tick " << tick << ": " << field << " was " << a << " in the recording, " << b << " in the playback";
+    };
+    static const char* const axes[3] = {"x", "y", "z"};
+    for (size_t t = 0; t < std::min(recorded.size(), played.size()); ++t) {
+        const TickState& a = recorded[t];
+        const TickState& b = played[t];
+        for (int axis = 0; axis < 3; ++axis)
+            if (a.position[axis] != b.position[axis])
+                return differ(t, std::string("the player's position ") + axes[axis], a.position[axis], b.position[axis]), out.str();
+        for (int i = 0; i < 2; ++i)
+            if (a.angles[i] != b.angles[i])
+                return differ(t, i ? "the player's pitch" : "the player's yaw", a.angles[i], b.angles[i]), out.str();
+        if (a.health != b.health)
+            return differ(t, "the player's health", a.health, b.health), out.str();
+        if (a.bullets != b.bullets)
+            return differ(t, "the player's bullets", a.bullets, b.bullets), out.str();
+        if (a.score != b.score)
+            return differ(t, "the player's score", a.score, b.score), out.str();
+        if (a.objects.size() != b.objects.size())
+            return differ(t, "the number of map objects", a.objects.size(), b.objects.size()), out.str();
+        for (size_t i = 0; i < a.objects.size(); ++i) {
+            const ObjectState& x = a.objects[i];
+            const ObjectState& y = b.objects[i];
+            const std::string name = "map object " + std::to_string(i) + " (" + x.type + ")";
+            if (x.type != y.type)
+                return differ(t, name + "'s type", x.type, y.type), out.str();
+            for (int axis = 0; axis < 3; ++axis)
+                if (x.position[axis] != y.position[axis])
+                    return differ(t, name + "'s position " + axes[axis], x.position[axis], y.position[axis]), out.str();
+            if (x.state != y.state)
+                return differ(t, name + "'s script state", x.state, y.state), out.str();
+            if (x.health != y.health)
+                return differ(t, name + "'s health", x.health, y.health), out.str();
+        }
+    }
+    if (recorded.size() != played.size())
+        return differ(std::min(recorded.size(), played.size()), "the end of the run", recorded.size(), played.size()),
+               out.str();
+    return "";
+}
+
+// Plays the replay from the console and keeps its ticks.
+std::vector<TickState> PlayBack(CJourney& journey, const char* name)
+{
+    g_ticks.clear();
+    g_watchRecording = false;
+    journey.Step((std::string("replay ") + name).c_str(), [&] {
+        COMMAND_QueueCommands((std::string("replay ") + name).c_str());
+    });
+    journey.WaitUntil((std::string("the playback of ") + name + " starts").c_str(),
+                      [] { return REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING; }, 600);
+    journey.WaitUntil((std::string("the playback of ") + name + " ends").c_str(),
+                      [] { return REPLAY_GetPlaybackState() != REPLAYPLAYBACK_PLAYING; }, 20000);
+    return g_ticks;
+}
+
+} // namespace
+
+TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    CGameJourneyProgram game;
+    CJourney journey("replay", game);
+    GAMEJOURNEY_SetTickObserver(WatchTick);
+    GAMEJOURNEY_SetTicksPerPass(4);
+
+    // The recording: the pistol, the grunt, the target and its door.
+    WaitForPlay(journey, "E1L1");
+    g_ticks.clear();
+    g_watchRecording = true;
+    journey.Step("record E1L1", [] { COMMAND_QueueCommands("record E1L1"); });
+    journey.WaitUntil("the recording starts", [] { return REPLAY_GetRecordingState() == REPLAYRECORDING_RECORDING; }, 60);
+    WaitForPlay(journey, "E1L1");
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
+                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
+    TurnToward(journey, "aim at the grunt ahead", 0, 8, 40);
+    ShootUntil(journey, "shoot until a grunt dies", [] { return INTERMISSION_GetKills() > 0; }, 400);
+    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
+    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
+    WalkTo(journey, "walk past the crate", 14, 40, 200);
+    journey.Step("end the map from the console", [] { COMMAND_QueueCommands("map_change E1L1"); });
+    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    const std::vector<TickState> recorded = g_ticks;
+    journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+    WaitForMenu(journey, "Main menu");
+    journey.Step("the game wrote the replay", [&] {
+        EXPECT_TRUE(fs::exists(home.Path() / "Quarn" / "replays" / "replay0000.qrp"));
+        EXPECT_GT(recorded.size(), 200u);
+    });
+
+    // Two playbacks, each the recording tick for tick; the ticks are watched
+    // one by one however many a turn runs.
+    GAMEJOURNEY_SetTicksPerPass(8);
+    for (const char* playback : {"first", "second"}) {
+        const std::vector<TickState> played = PlayBack(journey, "replay0000");
+        journey.Step((std::string("the ") + playback + " playback is the recording").c_str(), [&] {
+            EXPECT_EQ(FirstDivergence(recorded, played), "");
+        });
+    }
+
+    // The title demos: each plays the same run twice.
+    for (const char* demo : {"titledemo1", "titledemo2", "titledemo3"}) {
+        const std::vector<TickState> first = PlayBack(journey, demo);
+        const std::vector<TickState> second = PlayBack(journey, demo);
+        journey.Step((std::string(demo) + " plays the same run twice").c_str(), [&] {
+            EXPECT_GT(first.size(), 60u);
+            EXPECT_EQ(FirstDivergence(first, second), "");
+        });
+    }
+    GAMEJOURNEY_SetTickObserver(nullptr);
+    GAMEJOURNEY_Stop();
+}
