@@ -49,6 +49,7 @@
 // The sanitizer runtime's count of the bytes its allocator has handed out
 // and not taken back (its header is not always installed).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 #else
 #include <malloc.h>
 #endif
@@ -105,6 +106,14 @@ size_t ResidentBytes()
         fclose(file);
     }
     return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Where the heap went, when it grew: the sanitizer's largest holders.
+void PrintHeapHolders()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_print_memory_profile(90, 12);
+#endif
 }
 
 double MiB(size_t bytes)
@@ -352,6 +361,8 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
                loops.size(), f.gameMinutes, f.wallSeconds, MiB(f.heap), MiB(f.resident), f.kills, f.hurts,
                f.deaths);
         fflush(stdout);
+        if (loops.size() > 1 && f.heap > loops[0].heap + HEAP_SLACK)
+            PrintHeapHolders();
     }
 
     // Once the first loop has loaded what the game keeps, the heap stays.
