@@ -353,8 +353,16 @@ void compare_containers(Differences& d, const std::string& where, const GfxMeshC
         return;
     GfxVertexElement ex[GFX_MESH_MAX_ELEMENTS], ey[GFX_MESH_MAX_ELEMENTS];
     const u32 nx = x->GetDeclaration(ex), ny = y->GetDeclaration(ey);
-    d.Equal(where + " declaration", std::string((const char*)ex, nx * sizeof(GfxVertexElement)),
-            std::string((const char*)ey, ny * sizeof(GfxVertexElement)));
+    // Field by field: the elements' padding bytes hold whatever the stack had.
+    auto fields = [](const GfxVertexElement* e, u32 n) {
+        std::string text;
+        for (u32 i = 0; i < n; i++)
+            text += std::to_string(e[i].stream) + "," + std::to_string(e[i].offset) + "," +
+                    std::to_string(int(e[i].type)) + "," + std::to_string(int(e[i].usage)) + "," +
+                    std::to_string(int(e[i].usageIndex)) + ";";
+        return text;
+    };
+    d.Equal(where + " declaration", fields(ex, nx), fields(ey, ny));
     // Vertices compared as floats (every element of these layouts is 4 bytes).
     const size_t words = (size_t)x->GetNumVertices() * x->GetNumBytesPerVertex() / 4;
     d.Floats(where + " vertex words", (const float*)x->GetVertexData(), (const float*)y->GetVertexData(), words);
