@@ -2,19 +2,21 @@
 // with the pistol, the grunt and the door, the map ended from the console;
 // then "replay" of the file the game wrote, twice. At every tick of the map
 // the player and the map objects stand as they stood in the recording, and
-// the playback ends on the tick the recording ended. The title demos play
-// the same way each time.
+// the playback ends on the tick the recording ended. Each title demo plays
+// as a recording made from its input script plays.
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/command.h"
 #include "frontend/persistence/replay.h"
 #include "game/map_object.h"
+#include "tools/demobuild/demo_script.h"
 #include "world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -185,13 +187,29 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
         });
     }
 
-    // The title demos: each plays the same run twice.
+    // The title demos against recordings made from their input scripts. The
+    // recordings are made the way the build makes the shipped demos, by the
+    // demo builder's writer straight from the script: "record" could not make
+    // them, as it records in the normal game mode only (titledemo3 is a time
+    // attack) and the script's per-tick input (turns in binary angles, a
+    // reload of its own) is not something the keyboard and mouse give exactly.
     for (const char* demo : {"titledemo1", "titledemo2", "titledemo3"}) {
-        const std::vector<TickState> first = PlayBack(journey, demo);
-        const std::vector<TickState> second = PlayBack(journey, demo);
-        journey.Step((std::string(demo) + " plays the same run twice").c_str(), [&] {
-            EXPECT_GT(first.size(), 60u);
-            EXPECT_EQ(FirstDivergence(first, second), "");
+        const std::string fromScript = std::string(demo) + "-script";
+        journey.Step((std::string("record ") + demo + " from its input script").c_str(), [&] {
+            std::ifstream in(TEST_SourceFolder() / "data/titledemos" / (std::string(demo) + ".txt"));
+            std::ostringstream text;
+            text << in.rdbuf();
+            DemoScript script;
+            std::string error;
+            ASSERT_TRUE(DEMOBUILD_ParseScript(text.str(), script, error)) << demo << ": " << error;
+            const fs::path file = home.Path() / "Quarn" / "replays" / (fromScript + ".qrp");
+            ASSERT_TRUE(DEMOBUILD_WriteReplay(script, file.c_str())) << demo;
+        });
+        const std::vector<TickState> shipped = PlayBack(journey, demo);
+        const std::vector<TickState> recording = PlayBack(journey, fromScript.c_str());
+        journey.Step((std::string(demo) + " plays as the recording of its script").c_str(), [&] {
+            EXPECT_GT(shipped.size(), 60u) << demo;
+            EXPECT_EQ(FirstDivergence(recording, shipped), "") << demo;
         });
     }
     GAMEJOURNEY_SetTickObserver(nullptr);
