@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/input.h"
+#include "core/renderer.h"
 #include "platform/display_connection.h"
 #include "platform/gfx/device.h"
 #include "platform/resources.h"
@@ -94,10 +95,17 @@ bool WIN32_IsHeadless()
     return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
 }
 
-// The window's client size for the configured video mode; the desktop's
-// size while the renderer has not chosen a mode (-1).
+// The window's client size: the renderer's current mode once it has chosen
+// one, so that the picture laid out for that mode fills the window even where
+// the configured size is not among the modes (the renderer then takes its
+// first); before that the configured size, or the desktop's while the
+// renderer has not chosen a mode (-1).
 static void win32_ConfiguredSize(int& width, int& height)
 {
+    if (const DisplayMode* mode = RENDERER_GetCurrentDisplayMode(); mode && mode->width && mode->height) {
+        width = int(mode->width), height = int(mode->height);
+        return;
+    }
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         desktop.w = 1024, desktop.h = 768;

@@ -74,8 +74,8 @@ void CD3DRenderer::Initialize()
 
     char error[512] = "";
     renderer_PrintProgress("Creating D3D device.\n");
-    if (m_presentParams.fullscreen)
-        ApplyWindowStyle(m_presentParams);
+    // The window takes the chosen mode's size before the device reads it.
+    ApplyWindowStyle(m_presentParams);
     if (!GFX_CreateDevice(WIN32_GetWindowHandle(), m_presentParams, error, sizeof(error))) {
         ERROR_FatalError("%s: Failed to create Direct3D interface!\n\n%s", renderer_INITIALIZE, error);
         return;

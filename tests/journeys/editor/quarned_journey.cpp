@@ -3,7 +3,7 @@
 // only through mouse and key events on its windows, menus and choosers, and
 // judged by what they show, the files written and the status it ends with.
 // Then the real program is started again as a person would, and the saved
-// map is read back by the editor's reader and by maplift.
+// map is read back by the editor's reader, by maplift and by the game.
 #include "core/config_file.h"
 #include "core/file.h"
 #include "core/angle.h"
@@ -516,6 +516,43 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
             out += line;
         EXPECT_EQ(pclose(pipe), 0);
         EXPECT_EQ(out, "Map \"" + files.saved.string() + "\" is up-to-date.\n");
+    }
+
+    // The game, started headless on the saved map as a file with "+map", loads
+    // it to its end: the counts and the things its loader prints are those
+    // the editor wrote, and the game quits cleanly once the load is done.
+    {
+        const std::string command = "cd \"" + files.folder.Path().string() + "\" && APPDATA=\"" +
+                                    (files.folder.Path() / "game-user").string() +
+                                    "\" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 240 " + QUARN_BUILD_DIR +
+                                    "/Quarn mine.map -nosound -nomapautoplay +map mine.map +quit 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::vector<std::string> lines;
+        char line[1024];
+        while (fgets(line, sizeof(line), pipe))
+            lines.emplace_back(line, strcspn(line, "\n"));
+        EXPECT_EQ(pclose(pipe), 0) << "the game's exit status";
+        std::string out;
+        for (const std::string& text : lines)
+            out += text + "\n";
+        const auto begin = std::find(lines.begin(), lines.end(), "mine.map");
+        ASSERT_NE(begin, lines.end()) << out;
+        std::vector<std::string> expected = {
+            "  Num vertices: " + std::to_string(map.vertices.size()),
+            "  Num faces: " + std::to_string(map.faces.size()),
+            "  Num zones: " + std::to_string(map.zones.size()),
+            "  Num groups: " + std::to_string(map.groups.size()),
+            "  Num things: " + std::to_string(map.things.size())};
+        for (const MapFileThing& thing : map.things)
+            expected.push_back(std::string("  Thing type: ") + thing.type);
+        expected.push_back("  Loading lightmap...");
+        expected.push_back("  Precaching meshes...");
+        std::vector<std::string> found;
+        for (auto at = begin; at != lines.end(); ++at)
+            if (std::find(expected.begin(), expected.end(), *at) != expected.end())
+                found.push_back(*at);
+        EXPECT_EQ(found, expected) << out;
     }
 
     // Started again: the real program, its File menu with the recent map.
