@@ -91,11 +91,6 @@ float ANGLE_GaussianWeight(int32_t x, float sigma)
     return std::exp(-float(square) / (2.0f * sigma * sigma)) / (std::sqrt(2.0f * angle_PI) * sigma);
 }
 
-const EaseCurve& ANGLE_GetEaseCurve(int curve)
-{
-    return angle_EASE_CURVES[curve];
-}
-
 float ANGLE_SolveEaseCurve(const EaseCurve& curve, float x)
 {
     float t = x;

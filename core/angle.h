@@ -33,7 +33,6 @@ uint32_t ANGLE_YawFromVector(const int32_t vector[3]);
 // Pitch of a 16.16 vector: the direction of (horizontal length, y).
 uint32_t ANGLE_PitchFromVector(const int32_t vector[3]);
 float ANGLE_GaussianWeight(int32_t x, float sigma);
-const EaseCurve& ANGLE_GetEaseCurve(int curve);
 // The t at which the curve's x polynomial equals x (Newton's method).
 float ANGLE_SolveEaseCurve(const EaseCurve& curve, float x);
 // y(t) of curve 0-4 at the t where x(t) = x.

@@ -246,11 +246,6 @@ void INPUT_ReleaseMouse()
         input_input->ReleaseMouse();
 }
 
-CInput* INPUT_GetInput()
-{
-    return input_input;
-}
-
 uint16_t INPUT_GetKeyCode(const char* name)
 {
     const char* const* table = input_NameTable();

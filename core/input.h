@@ -104,8 +104,6 @@ bool INPUT_IsKeyboardCreated();
 void INPUT_ReleaseKeyboard();
 void INPUT_CreateMouse();
 void INPUT_ReleaseMouse();
-// The input object, or null.
-CInput* INPUT_GetInput();
 
 // The first code whose name equals the name, ignoring case; INPUTCODE_NONE
 // when none.

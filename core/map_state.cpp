@@ -1,13 +1,16 @@
 #include "core/map_state.h"
 
-static uint32_t (*mapstate_reader)() = nullptr;
+#include <atomic>
 
-void MAPSTATE_SetReader(uint32_t (*reader)())
-{
-    mapstate_reader = reader;
-}
+// Read by the main thread while the loading thread sets its last state.
+static std::atomic<uint32_t> mapstate_state{MAPSTATE_NONE};
 
 uint32_t MAPSTATE_Get()
 {
-    return mapstate_reader ? mapstate_reader() : MAPSTATE_NONE;
+    return mapstate_state;
+}
+
+void MAPSTATE_Set(uint32_t state)
+{
+    mapstate_state = state;
 }

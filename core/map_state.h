@@ -1,6 +1,6 @@
-// The map's load state. The map module (world/map.h) keeps it; the engine
-// core and the platform layer, which sit below the world, read it here,
-// from the one reader the game program's start-up lends (MAP_GetMapState).
+// The map's load state. It is kept here, below the world, so that the
+// engine core and the platform layer read the same state the map module
+// (world/map.h) sets.
 // The map loading thread fills the map's records without a lock while the
 // state is MAPSTATE_THREAD_RUNNING or MAPSTATE_THREAD_DONE.
 #pragma once
@@ -13,8 +13,5 @@ constexpr uint32_t MAPSTATE_THREAD_DONE = 2;    // the thread has done all its w
 constexpr uint32_t MAPSTATE_LOADED = 3;         // loaded; the loading screen fades out
 constexpr uint32_t MAPSTATE_RUNNING = 4;
 
-// The reader is a boundary because the core's and the platform's tests run
-// them without a world and set the state they need.
-void MAPSTATE_SetReader(uint32_t (*reader)());
-// The map's load state; MAPSTATE_NONE while no reader is lent.
 uint32_t MAPSTATE_Get();
+void MAPSTATE_Set(uint32_t state);

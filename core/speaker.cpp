@@ -72,8 +72,3 @@ SpeakerDefinition* SPEAKER_FindSpeaker(const char* name)
             return &speaker;
     return nullptr;
 }
-
-int32_t SPEAKER_GetNumSpeakers()
-{
-    return int32_t(speaker_speakers.size());
-}

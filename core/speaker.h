@@ -16,6 +16,5 @@ void SPEAKER_Construct();
 void SPEAKER_Destruct();
 // The first speaker of that name (ignoring case), or null.
 SpeakerDefinition* SPEAKER_FindSpeaker(const char* name);
-int32_t SPEAKER_GetNumSpeakers();
 // Reads the speaker records of the open tokenizer file (speakerdef).
 void speaker_ParseSpeaker(const char* fileName);

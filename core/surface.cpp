@@ -82,11 +82,6 @@ int32_t SURFACE_FindSurface(const char* texture)
     return -1;
 }
 
-int32_t SURFACE_GetNumSurfaces()
-{
-    return int32_t(surface_surfaces.size());
-}
-
 SurfaceDefinition* SURFACE_GetSurface(int32_t index)
 {
     return index >= 0 && size_t(index) < surface_surfaces.size() ? &surface_surfaces[size_t(index)] : nullptr;

@@ -22,7 +22,6 @@ void SURFACE_Construct();
 void SURFACE_Destruct();
 // The first surface of that texture name (ignoring case), or -1.
 int32_t SURFACE_FindSurface(const char* texture);
-int32_t SURFACE_GetNumSurfaces();
 SurfaceDefinition* SURFACE_GetSurface(int32_t index);
 // Out of range: 0 and the empty name.
 uint32_t SURFACE_GetFlags(int32_t index);

@@ -33,12 +33,6 @@ static void contenttable_Parse(const char* fileName)
     DEFINITION_ParseRecords(reader, fileName);
 }
 
-void CONTENTTABLE_ParseFile(const ContentTableKind& kind, const char* fileName)
-{
-    const ContentTableScope scope(kind);
-    contenttable_Parse(fileName);
-}
-
 void CONTENTTABLE_ReadFolder(const ContentTableKind& kind)
 {
     const ContentTableScope scope(kind);

@@ -35,8 +35,6 @@ struct ContentTableKind {
 
 // Reads every file of the kind's folder.
 void CONTENTTABLE_ReadFolder(const ContentTableKind& kind);
-// Reads the records of the file the tokenizer holds open.
-void CONTENTTABLE_ParseFile(const ContentTableKind& kind, const char* fileName);
 
 // The value token of the property being applied ("" at the end of the text).
 const char* CONTENTTABLE_NextValue();

@@ -23,16 +23,10 @@
 #include <algorithm>
 
 static CarriedPlayerState player_carried;
-static char player_typeName[32];
 
 CarriedPlayerState& PLAYER_GetCarriedState()
 {
     return player_carried;
-}
-
-void PLAYER_SetPlayerTypeName(const char* name)
-{
-    TEXT_Copy(player_typeName, name ? name : "");
 }
 
 static const char* player_TypeName(const CObject* object)
@@ -162,10 +156,7 @@ void PLAYER_SpawnPlayer()
     CMapObject* start = player_LastStart();
     if (!start)
         ERROR_ThrowError("%s: No player starts found!", "PLAYER_SpawnPlayer");
-    ObjectType* type = player_typeName[0] ? OBJECTTYPE_FindType(player_typeName) : nullptr;
-    if (!type)
-        type = OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER);
-    CPlayer* player = PLAYER_Get(OBJECT_CreateObject(type));
+    CPlayer* player = PLAYER_Get(OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)));
     if (!player)
         return;
     player->SetPosition(start->position.x, start->position.y, start->position.z);

@@ -45,8 +45,6 @@ void PLAYER_ApplyCarriedState();
 // position, yaw and pitch) and the camera on it. A map without player
 // starts is refused with a recoverable error.
 void PLAYER_SpawnPlayer();
-// The object type the player is created from; empty: the built-in Player.
-void PLAYER_SetPlayerTypeName(const char* name);
 // After a death, on the game script's word: back at the last player start
 // with a life less and the last checkpoint's score.
 void PLAYER_RevivePlayer();

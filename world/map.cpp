@@ -6,12 +6,9 @@
 #include "world/stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <vector>
 
-// Read by the main thread while the loading thread sets its last state.
-static std::atomic<uint32_t> map_state{MAPSTATE_NONE};
 static uint32_t map_time;
 static float map_timeScale = 1.0f;
 static uint8_t map_frameRendered;
@@ -31,12 +28,12 @@ static MapListEntry* map_currentEntry;
 
 uint32_t MAP_GetMapState()
 {
-    return map_state;
+    return MAPSTATE_Get();
 }
 
 void MAP_SetMapState(uint32_t state)
 {
-    map_state = state;
+    MAPSTATE_Set(state);
 }
 
 uint32_t MAP_GetMapTime()

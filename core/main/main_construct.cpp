@@ -316,7 +316,6 @@ void MAIN_InstallHooks()
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
     main_InstallMapHooks();
-    MAPSTATE_SetReader(MAP_GetMapState);
     TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
     TEXTURE_SetExtraTextureLookup(EXTRATEXTURE_GetExtras);
     CHEAT_Construct();

@@ -164,11 +164,6 @@ uint32_t GAMEOVER_GetCountdown()
     return gameover_countdown;
 }
 
-uint32_t GAMEOVER_GetStepTimer()
-{
-    return gameover_timer;
-}
-
 void GAMEOVER_Tick()
 {
     if (gameover_state == GO_OFF)

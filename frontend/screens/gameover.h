@@ -16,6 +16,5 @@ void GAMEOVER_Tick();
 bool GAMEOVER_HandleInput(const InputEvent& event);
 void GAMEOVER_Draw();
 void GAMEOVER_OnDeviceReset();
-// The countdown shown and the ticks left in the step, for the tests.
+// The countdown shown, for the tests.
 uint32_t GAMEOVER_GetCountdown();
-uint32_t GAMEOVER_GetStepTimer();

@@ -98,11 +98,6 @@ uint32_t CREDITS_GetPageIndex()
     return credits_pageIndex;
 }
 
-uint32_t CREDITS_GetPageTimer()
-{
-    return credits_pageTimer;
-}
-
 uint32_t CREDITS_GetFadeTimer()
 {
     return credits_fadeTimer;

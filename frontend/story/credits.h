@@ -38,7 +38,6 @@ void CREDITS_Draw();
 
 bool CREDITS_IsActive();
 uint32_t CREDITS_GetPageIndex();
-uint32_t CREDITS_GetPageTimer();
 uint32_t CREDITS_GetFadeTimer();
 const CreditsEntry& CREDITS_GetPage(uint32_t index);
 // Awards the end-of-episode achievements of the carried run and unlocks the

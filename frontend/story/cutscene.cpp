@@ -119,11 +119,6 @@ uint32_t CUTSCENE_GetLineIndex()
     return cutscene_line;
 }
 
-uint32_t CUTSCENE_GetCharactersShown()
-{
-    return cutscene_characters;
-}
-
 bool CUTSCENE_AreCutscenesAllowed()
 {
     return GAME_GetGameMode() == 0 && REPLAY_GetRecordingState() == 0 && REPLAY_GetPlaybackState() == 0;

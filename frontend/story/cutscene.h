@@ -29,7 +29,6 @@ void CUTSCENE_Stop();
 uint32_t CUTSCENE_GetState();
 uint32_t CUTSCENE_GetFadeTicks();
 uint32_t CUTSCENE_GetLineIndex();
-uint32_t CUTSCENE_GetCharactersShown();
 const Cutscene* CUTSCENE_GetCurrent();
 int32_t CUTSCENE_GetNumCutscenes();
 // Normal play (game mode 0) with no replay recorded or played.

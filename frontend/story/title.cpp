@@ -263,11 +263,6 @@ bool TITLE_GetSignUpHover()
     return title_signUpHover != 0;
 }
 
-const char* TITLE_GetBannerText()
-{
-    return title_banner;
-}
-
 void TITLE_OnDeviceReset()
 {
     if (title_state == TITLESTATE_DEMO_FADE || title_state == TITLESTATE_START_FADE)

@@ -51,11 +51,10 @@ bool TITLE_HandleInput(const InputEvent& event);
 void TITLE_Tick();
 void TITLE_Draw();
 
-// The sign-up rectangle (left, top, right, bottom in screen pixels), the
-// hover flag and the banner the rectangle is placed under.
+// The sign-up rectangle (left, top, right, bottom in screen pixels) and the
+// hover flag.
 void TITLE_GetSignUpRect(int32_t rect[4]);
 bool TITLE_GetSignUpHover();
-const char* TITLE_GetBannerText();
 
 // What opens the sign-up page; the default hands its address to xdg-open.
 // Tests put their own in place.

@@ -18,7 +18,6 @@
 namespace {
 
 std::vector<std::string> g_hudMessages;
-uint32_t g_mapState;
 
 class Console : public testing::Test {
 protected:
@@ -29,7 +28,7 @@ protected:
         COMMAND_ClearQueue();
         CONTROLS_Construct();
         g_hudMessages.clear();
-        g_mapState = 0;
+        MAPSTATE_Set(0);
         ConsoleHooks hooks;
         hooks.showHudMessage = [](const char* text) { g_hudMessages.push_back(text); };
         hooks.screenRect = [](ConsoleRect& rect) {
@@ -37,12 +36,11 @@ protected:
             return true;
         };
         CONSOLE_SetHooks(hooks);
-        MAPSTATE_SetReader([] { return g_mapState; });
     }
     void TearDown() override
     {
         CONSOLE_SetHooks(ConsoleHooks{});
-        MAPSTATE_SetReader(nullptr);
+        MAPSTATE_Set(MAPSTATE_NONE);
         CONTROLS_Destruct();
         CONSOLE_Clear();
         COMMAND_ClearQueue();
@@ -171,11 +169,11 @@ TEST_F(Console, SlidesHalfTheScreenInThirtyTicks)
 TEST_F(Console, StaysClosedWhileAMapLoads)
 {
     for (uint32_t state : {1u, 2u}) {
-        g_mapState = state;
+        MAPSTATE_Set(state);
         EXPECT_TRUE(Char('`'));
         EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_CLOSED));
     }
-    g_mapState = 4;
+    MAPSTATE_Set(4);
     EXPECT_TRUE(Char('`'));
     EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
 }

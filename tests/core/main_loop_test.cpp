@@ -17,7 +17,6 @@ namespace {
 
 // What the loop's steps did, in order.
 std::vector<std::string> g_trace;
-uint32_t g_mapState;
 int g_resyncAtTick = -1;
 int g_throwAtTick = -1;
 int g_ticks;
@@ -27,7 +26,7 @@ protected:
     void SetUp() override
     {
         g_trace.clear();
-        g_mapState = 0;
+        MAPSTATE_Set(0);
         g_resyncAtTick = g_throwAtTick = -1;
         g_ticks = 0;
         const char* argv[] = {"Quarn"};
@@ -46,7 +45,6 @@ protected:
                 ERROR_ThrowError("%s: Broken!", "test_Tick");
         };
         steps.render = [] { g_trace.push_back("frame"); };
-        MAPSTATE_SetReader([] { return g_mapState; });
         steps.leaveRunningMap = [] { g_trace.push_back("leave map"); };
         steps.openErrorMenu = [](const char* text) { g_trace.push_back(std::string("error menu: ") + text); };
         MAIN_SetLoopSteps(steps);
@@ -54,7 +52,7 @@ protected:
     void TearDown() override
     {
         MAIN_SetLoopSteps({});
-        MAPSTATE_SetReader(nullptr);
+        MAPSTATE_Set(MAPSTATE_NONE);
     }
 
     // Starts the loop with the clock at start, then runs one pass with the
@@ -164,7 +162,7 @@ TEST_F(MainLoop, RecoverableErrorWithoutAMapOpensOnlyTheErrorMenu)
 
 TEST_F(MainLoop, RecoverableErrorWhileAMapRunsLeavesItFirst)
 {
-    g_mapState = 4;
+    MAPSTATE_Set(4);
     g_throwAtTick = 0;
     StartAndRunPass(0, 17);
     EXPECT_EQ(g_trace,
@@ -188,7 +186,7 @@ TEST_F(MainLoop, CommandLineCommandThatRaisesARecoverableErrorOpensTheErrorMenu)
     testing::internal::CaptureStdout();
     ARGS_Construct(4, argv);
     testing::internal::GetCapturedStdout();
-    g_mapState = 4;
+    MAPSTATE_Set(4);
     m_clock->now = 0;
     MAIN_StartLoop(); // an escaping error would end the test program here
     EXPECT_EQ(g_trace, (std::vector<std::string>{"leave map", "error menu: test_Raise: Refused!"}));

@@ -29,6 +29,7 @@
 #include "platform/main_window.h"
 #include "platform/services/services.h"
 #include "script/runtime/game_script.h"
+#include "tests/support/test_clock.h"
 #include "tests/journeys/harness/journey.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
@@ -58,19 +59,6 @@ extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_
 namespace fs = std::filesystem;
 
 namespace {
-
-// The loop's clock: it moves on a millisecond at every reading and by every
-// wait, from any thread, so the loop never waits for real time; what it
-// reads is the game time that has passed.
-class LoopClock : public CTimer {
-public:
-    uint32_t GetTime() override { return ++m_now; }
-    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
-    uint32_t Now() const { return m_now; }
-
-private:
-    std::atomic<uint32_t> m_now{0};
-};
 
 // How long each fight lasts before the player gives up its lives (in the
 // long form and in the short one), and how many grunts it keeps in front of

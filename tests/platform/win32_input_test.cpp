@@ -20,7 +20,7 @@ Uint16 g_rumbleLeft, g_rumbleRight;
 
 // The hooks' answers.
 bool g_menuOpen, g_paused;
-uint32_t g_mapState, g_replayState;
+uint32_t g_replayState;
 
 std::string Describe(const InputEvent& event)
 {
@@ -68,7 +68,8 @@ protected:
     void SetUp() override
     {
         g_menuOpen = g_paused = false;
-        g_mapState = g_replayState = 0;
+        g_replayState = 0;
+        MAPSTATE_Set(MAPSTATE_NONE);
         InputHooks hooks;
         hooks.createInput = WIN32_CreateInput;
         hooks.isMenuOpen = [](bool) { return g_menuOpen; };
@@ -78,7 +79,6 @@ protected:
             right = 2000;
         };
         INPUT_SetHooks(hooks);
-        MAPSTATE_SetReader([] { return g_mapState; });
         GameHooks game;
         game.isPaused = [] { return g_paused; };
         GAME_SetHooks(game);
@@ -91,7 +91,7 @@ protected:
     {
         INPUT_Destruct();
         INPUT_SetHooks(InputHooks{});
-        MAPSTATE_SetReader(nullptr);
+        MAPSTATE_Set(MAPSTATE_NONE);
         GAME_SetHooks(GameHooks{});
         COMMAND_ClearQueue();
         con_enablegamepad.SetValue(true);
@@ -404,7 +404,7 @@ TEST_F(Win32Input, PadVibratesOnlyInRunningPlayFromThePad)
         return std::to_string(g_rumbleLeft) + "," + std::to_string(g_rumbleRight);
     };
     EXPECT_EQ(speeds(), "0,0");
-    g_mapState = 4;
+    MAPSTATE_Set(4);
     EXPECT_EQ(speeds(), "1000,2000");
     const struct {
         bool* flag;
@@ -445,7 +445,7 @@ TEST_F(Win32Input, PadVibratesOnlyInRunningPlayFromThePad)
     EXPECT_EQ(Events(), (EventList{"12:0:20000:0", "1:277:0:0"}));
     PadButton(SDL_CONTROLLER_BUTTON_B, false);
     PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
-    g_mapState = 0;
+    MAPSTATE_Set(0);
     Events();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/timer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -41,4 +42,21 @@ public:
 
 private:
     TestClock* m_clock;
+};
+
+// The main loop's clock for the whole game run in process: it moves on a
+// millisecond at every reading and by every wait, from any thread, so the
+// loop never waits for real time and each pass runs a tick or two. A test
+// that waits long in game time advances it by whole ticks before a pass, so
+// that the pass runs them all and draws one frame; Now is the game time that
+// has passed.
+class LoopClock : public CTimer {
+public:
+    uint32_t GetTime() override { return ++m_now; }
+    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
+    void Advance(uint32_t milliseconds) { m_now += milliseconds; }
+    uint32_t Now() const { return m_now; }
+
+private:
+    std::atomic<uint32_t> m_now{0};
 };

@@ -20,7 +20,7 @@
 #include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/windows/program_driver.h"
-#include "tests/journeys/harness/journey.h"
+#include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -58,78 +58,6 @@ namespace {
 // Generous caps on the turns a wait may take; the main loop ticks every
 // 16 ms, so there is always a next event.
 constexpr int MANY_TURNS = 20000;
-
-// The editor's windows as the X server shows them.
-class CQuarnEd : public CJourneyProgram {
-public:
-    void Pump() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-    bool Screen(JourneyImage& image) override
-    {
-        QRect area;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                area |= window->frameGeometry();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (area.isEmpty() || !screen)
-            return false;
-        const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        if (shot.isNull())
-            return false;
-        image.width = uint32_t(shot.width());
-        image.height = uint32_t(shot.height());
-        image.pixels.resize(size_t(image.width) * image.height);
-        for (int y = 0; y < shot.height(); ++y)
-            memcpy(&image.pixels[size_t(y) * image.width], shot.constScanLine(y), size_t(image.width) * 4);
-        return true;
-    }
-};
-
-// Runs the action on the next modal window once it is up, from inside its
-// own event loop; the watch ends with the object.
-class CWhenModal {
-public:
-    explicit CWhenModal(std::function<void(QWidget*)> action) : m_poll(new QTimer)
-    {
-        QTimer* poll = m_poll;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            poll->stop();
-            action(modal);
-        });
-        poll->start();
-    }
-    ~CWhenModal() { delete m_poll.data(); }
-
-private:
-    QPointer<QTimer> m_poll;
-};
-
-// Clicks the menu bar's title, then the entry, as a person does.
-void ChooseMenu(CJourney& journey, QMainWindow* main, const QString& title, const QString& entry)
-{
-    QMenuBar* bar = main->menuBar();
-    QMenu* menu = nullptr;
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->text() == title)
-            menu = action->menu();
-    ASSERT_TRUE(menu) << "no menu " << title.toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    for (int turn = 0; turn < 500 && !menu->isVisible(); ++turn)
-        journey.Pump();
-    ASSERT_TRUE(menu->isVisible()) << title.toStdString() << " does not open";
-    QAction* item = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == entry)
-            item = action;
-    ASSERT_TRUE(item) << "no entry " << entry.toStdString();
-    QTest::mouseMove(menu, menu->actionGeometry(item).center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
-}
 
 // Clicks a message box's button of that role, keeping its text.
 std::function<void(QWidget*)> AnswerBox(QMessageBox::StandardButton button, std::string& text)
@@ -169,7 +97,7 @@ struct JourneyFiles {
 
 JourneyFiles* journey_files;
 CJourney* journey_current;
-CQuarnEd journey_program;
+CQtJourneyProgram journey_program;
 bool journey_finished;
 
 void journey_Run()
@@ -188,7 +116,7 @@ void journey_Run()
 
     journey.Step("File > Open map..., E1L1.map chosen", [&] {
         UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {files.sample.string()}}});
-        ChooseMenu(journey, main, "&File", "&Open map...\tCrtl+O");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
         EXPECT_EQ(UI_AnswersLeft(), 0u);
         UI_StopScripting();
     });
@@ -375,7 +303,7 @@ void journey_Run()
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {files.saved.string()}}});
-        ChooseMenu(journey, main, "&File", "Save map &as...");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save map &as...");
         EXPECT_EQ(UI_AnswersLeft(), 0u);
         UI_StopScripting();
     });
@@ -387,7 +315,7 @@ void journey_Run()
     journey.Step("File > Save with lightmap..., OK to the report", [&] {
         std::string said;
         CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
-        ChooseMenu(journey, main, "&File", "Save with &lightmap...");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save with &lightmap...");
         EXPECT_EQ(said.rfind("Lightmap successfully built in: ", 0), 0u) << said;
         EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + files.saved.string());
     });
@@ -429,7 +357,7 @@ void journey_Run()
     journey.Step("File > Exit", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        ChooseMenu(journey, main, "&File", "E&xit");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "E&xit");
     });
     journey_finished = !journey.Failed();
     if (journey.Failed())

@@ -49,7 +49,9 @@ void GAMEJOURNEY_MoveMouse(int dx, int dy);
 // frames, and the frames are most of a journey's time. A turn runs one tick
 // where the game restarts its tick count (the title, screen changes).
 void GAMEJOURNEY_SetTicksPerPass(int ticks);
-// Called after every tick of the game step (null: none).
+// Called after every tick of the game step (null: none). A callback, since
+// the harness runs several ticks a turn and only the journey knows what it
+// reads of each (the replay journey keeps the player and the map objects).
 void GAMEJOURNEY_SetTickObserver(void (*observer)());
 // The number of the last tick run.
 int GAMEJOURNEY_Tick();

@@ -3,7 +3,7 @@
 // journey works it only through mouse and key events on its widgets, and
 // judges it by what the preview window shows and by the status the program
 // ends with.
-#include "tests/journeys/harness/journey.h"
+#include "tests/journeys/harness/qt_journey.h"
 #include "tools/sparkbench/main_dialog.h"
 
 #include <QAbstractButton>
@@ -35,46 +35,11 @@ namespace {
 constexpr int FEW_FRAMES = 3000;
 constexpr int A_PARTICLES_LIFE = 6000;
 
-// What the X server shows in the area of the screen, top row first.
-QImage journey_Grab(const QRect& area)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (area.isEmpty() || !screen)
-        return {};
-    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 QImage journey_ScreenOf(QWidget* widget)
 {
-    return journey_Grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    return QTJOURNEY_Grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
-// The tool on the X server: one turn is one turn of its event loop (the
-// preview polls for new frames, so there is always a next event).
-class CSparkbench : public CJourneyProgram {
-public:
-    void Pump() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-
-    // The tool's windows, menus and dialogs as the X server shows them.
-    bool Screen(JourneyImage& image) override
-    {
-        QRect area;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                area |= window->frameGeometry();
-        const QImage shot = journey_Grab(area);
-        if (shot.isNull())
-            return false;
-        image.width = uint32_t(shot.width());
-        image.height = uint32_t(shot.height());
-        image.pixels.resize(size_t(image.width) * image.height);
-        for (int y = 0; y < shot.height(); ++y)
-            memcpy(&image.pixels[size_t(y) * image.width], shot.constScanLine(y), size_t(image.width) * 4);
-        return true;
-    }
-};
 
 CMainDialog* journey_Dialog()
 {
@@ -112,31 +77,6 @@ PreviewLook journey_Look(const QImage& shot)
     return look;
 }
 
-// Runs the action on the next modal dialog once it is up, from inside the
-// dialog's own event loop (the click that opened it returns after that).
-// The watch ends with the object, so that a dialog that never came up
-// leaves nothing behind to answer a later one.
-class CWhenModal {
-public:
-    explicit CWhenModal(std::function<void(QWidget*)> action) : m_poll(new QTimer)
-    {
-        QTimer* poll = m_poll;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [poll, action]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            poll->stop();
-            action(modal);
-        });
-        poll->start();
-    }
-    ~CWhenModal() { delete m_poll.data(); }
-
-private:
-    QPointer<QTimer> m_poll;
-};
-
 // Waits until the window is on the screen and drawn, so that its picture
 // shows it.
 void journey_WaitShown(CJourney& journey, QWidget* window)
@@ -148,29 +88,6 @@ void journey_WaitShown(CJourney& journey, QWidget* window)
 void journey_ClickCentre(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-}
-
-// Clicks the menu bar's title, then the entry, as a person does.
-void journey_ChooseMenu(CJourney& journey, CMainDialog* dialog, const QString& title, const QString& entry)
-{
-    auto* bar = dialog->findChild<QMenuBar*>();
-    ASSERT_TRUE(bar);
-    QMenu* menu = nullptr;
-    for (QMenu* candidate : bar->findChildren<QMenu*>())
-        if (candidate->title() == title)
-            menu = candidate;
-    ASSERT_TRUE(menu) << "no menu " << title.toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    for (int turn = 0; turn < 500 && !menu->isVisible(); ++turn)
-        journey.Pump();
-    ASSERT_TRUE(menu->isVisible()) << title.toStdString() << " does not open";
-    QAction* item = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == entry)
-            item = action;
-    ASSERT_TRUE(item) << "no entry " << entry.toStdString();
-    QTest::mouseMove(menu, menu->actionGeometry(item).center());
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
 }
 
 // The field with that control id: clicked, its text selected and
@@ -187,7 +104,7 @@ void journey_Type(QWidget* parent, int id, const char* text)
 
 // The journey, run from the program's event loop once it has started.
 CJourney* journey_current;
-CSparkbench journey_program;
+CQtJourneyProgram journey_program;
 bool journey_finished;
 
 void journey_Run()
@@ -248,7 +165,7 @@ void journey_Run()
             QTest::keyClick(name, Qt::Key_Return);
             chosen = true;
         });
-        journey_ChooseMenu(journey, dialog, "&File", "Load particle texture...");
+        QTJOURNEY_ChooseMenu(journey, dialog->findChild<QMenuBar*>(), "&File", "Load particle texture...");
         EXPECT_TRUE(chosen) << "no file chooser came up";
     });
     journey.WaitUntil("the sheet's cells appear on the particles", [&] { return look().magenta > 100; },
@@ -271,7 +188,7 @@ void journey_Run()
             journey.SaveScreen("quit-question");
             journey_ClickCentre(box->button(QMessageBox::Yes));
         });
-        journey_ChooseMenu(journey, dialog, "&File", "E&xit");
+        QTJOURNEY_ChooseMenu(journey, dialog->findChild<QMenuBar*>(), "&File", "E&xit");
         EXPECT_TRUE(asked);
     });
     journey.WaitUntil("the window is gone", [&] { return !dialog || !dialog->isVisible(); }, FEW_FRAMES);

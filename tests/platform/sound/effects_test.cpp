@@ -5,6 +5,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "core/map_state.h"
 #include "core/memory_file.h"
 #include "platform/sound/al.h"
 #include "tests/platform/sound/sound_test_support.h"
@@ -32,7 +33,7 @@ protected:
     // A camera at the origin looking along +z, so +x is to the right.
     void RunMap()
     {
-        g_world.mapState = 4;
+        MAPSTATE_Set(MAPSTATE_RUNNING);
         g_world.camera = true;
         g_world.cameraYaw = 0x40000000;
     }
@@ -220,7 +221,7 @@ TEST_F(SoundEffects, StartOffsetsWrapAndSavedSoundsRestartWhereTheyWere)
 
     SOUND_Update(); // no map runs yet
     EXPECT_TRUE(Sound().GetChannel(1).empty());
-    g_world.mapState = 4;
+    MAPSTATE_Set(MAPSTATE_RUNNING);
     SOUND_Update();
     ASSERT_EQ(Sound().GetChannel(1).size(), 1u);
     const PlayingSound& restored = Sound().GetChannel(1)[0];

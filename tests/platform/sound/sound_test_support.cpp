@@ -209,6 +209,7 @@ static SoundHooks test_Hooks()
 void SoundTest::SetUp()
 {
     g_world = FakeWorld{};
+    MAPSTATE_Set(MAPSTATE_NONE);
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     for (CFloatCVar* var : {&snd_sfxvolume, &snd_musicvolume, &snd_nolos_multiplier, &snd_doppler_multiplier,
                             &snd_priorityfalloff, &snd_reverb_wetdrymix, &snd_echo_wetdrymix, &snd_echo_feedback,
@@ -261,7 +262,6 @@ void SoundTest::Start(const std::vector<std::string>& arguments)
     FILE_Construct();
     PARSER_Init();
     SOUND_SetHooks(test_Hooks());
-    MAPSTATE_SetReader([] { return g_world.mapState; });
     SOUND_Construct();
     testing::internal::GetCapturedStdout();
 }

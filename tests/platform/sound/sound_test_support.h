@@ -44,7 +44,6 @@ struct FakeObject {
     int lineOfSightTests = 0;
 };
 struct FakeWorld {
-    uint32_t mapState = 0;
     bool camera = false;
     SoundVector cameraPosition{};
     uint32_t cameraYaw = 0;

@@ -1,3 +1,4 @@
+#include "tests/support/test_clock.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/args.h"
@@ -20,21 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The loop's clock: it moves on a millisecond at every reading and by every
-// wait, from any thread, so the loop never waits for real time and each pass
-// runs a tick or two.
-// A test that waits long in game time moves the clock on by whole ticks
-// before a pass, so that the pass runs them all and draws one frame.
-class LoopClock : public CTimer {
-public:
-    uint32_t GetTime() override { return ++m_now; }
-    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
-    void Advance(uint32_t milliseconds) { m_now += milliseconds; }
-
-private:
-    std::atomic<uint32_t> m_now{0};
-};
 
 LoopClock* g_clock;
 

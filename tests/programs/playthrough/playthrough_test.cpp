@@ -23,6 +23,7 @@
 #include "script/runtime/script_access.h"
 #include "core/timer.h"
 #include "core/angle.h"
+#include "tests/support/test_clock.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -43,18 +44,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The loop's clock: it moves on a millisecond at every reading and by every
-// wait, from any thread, so the loop never waits for real time and each pass
-// runs a tick or two.
-class LoopClock : public CTimer {
-public:
-    uint32_t GetTime() override { return ++m_now; }
-    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
-
-private:
-    std::atomic<uint32_t> m_now{0};
-};
 
 // The game's services, with the ones this test watches recorded on the way.
 const ScriptServiceAccess* g_gameServices;

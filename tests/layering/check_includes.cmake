@@ -1,0 +1,110 @@
+# Checks the include rules that keep the libraries layered: a folder may
+# include only the folders of its own library and of the libraries below it.
+# The linker would catch a call upwards only once it became a cycle; an
+# include upwards is where such a cycle starts, so it is caught here.
+#
+#   cmake -DSOURCE_DIR=<checkout> -P check_includes.cmake
+
+# <folder>|<allowed include prefixes>|<prefixes excepted from them>, the
+# prefixes separated by commas. Files directly in the folder are checked (not
+# its sub-folders, which have their own line).
+set(rules
+  "platform/services|platform/services/"
+  "platform/gfx|platform/gfx/"
+  "core|core/,platform/services/,platform/gfx/|core/main/,core/particle/"
+  "core/particle|core/particle/,core/angle,platform/gfx/"
+  "script/compiler|script/compiler/,core/,platform/services/,platform/gfx/")
+
+# The game library (world/, script/runtime/, game/, frontend/) sits below the
+# renderer, the game program's spine and the editor; world/ reaches the
+# modules above it in the library only through the header named here.
+set(game_folders world script/runtime game frontend frontend/persistence frontend/steam frontend/hud
+  frontend/screens frontend/story frontend/menus)
+set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
+set(world_forbidden "frontend/" "game/" "script/runtime/")
+set(world_gateway "")
+if(DEFINED WORLD_GATEWAY)
+  set(world_gateway ${WORLD_GATEWAY})
+endif()
+
+set(violations "")
+
+function(includes_of file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" path "${line}")
+    list(APPEND result ${path})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(sources_of folder out)
+  file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+foreach(rule IN LISTS rules)
+  string(REPLACE "|" ";" parts "${rule}")
+  list(GET parts 0 folder)
+  list(GET parts 1 allowed)
+  string(REPLACE "," ";" allowed "${allowed}")
+  set(excepted "")
+  list(LENGTH parts count)
+  if(count GREATER 2)
+    list(GET parts 2 excepted)
+    string(REPLACE "," ";" excepted "${excepted}")
+  endif()
+  sources_of(${folder} files)
+  foreach(file IN LISTS files)
+    includes_of(${file} includes)
+    foreach(include IN LISTS includes)
+      if(NOT include MATCHES "/")
+        continue() # a header beside the file
+      endif()
+      set(ok FALSE)
+      foreach(prefix IN LISTS allowed)
+        string(FIND "${include}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      foreach(prefix IN LISTS excepted)
+        string(FIND "${include}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(ok FALSE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+        list(APPEND violations "${name} includes ${include}, above its library")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+foreach(folder IN LISTS game_folders)
+  sources_of(${folder} files)
+  foreach(file IN LISTS files)
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    set(forbidden ${game_forbidden})
+    if(folder STREQUAL "world" AND NOT name STREQUAL "${world_gateway}")
+      list(APPEND forbidden ${world_forbidden})
+    endif()
+    includes_of(${file} includes)
+    foreach(include IN LISTS includes)
+      foreach(prefix IN LISTS forbidden)
+        string(FIND "${include}" "${prefix}" at)
+        if(at EQUAL 0)
+          list(APPEND violations "${name} includes ${include}, above its library or past world/'s gateway")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n" text)
+  message(FATAL_ERROR "Include rules broken:\n${text}")
+endif()
+message(STATUS "Include rules hold")
