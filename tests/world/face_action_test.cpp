@@ -1,3 +1,5 @@
+// The map module's face-action rules (who may start a face's action, what
+// counts as switched on, the use key) over the game's face-action class.
 #include "core/error.h"
 #include "core/text.h"
 #include "script/compiler/script_compiler.h"
@@ -42,10 +44,6 @@ std::string RunningEvent(const CFaceActionObject* action)
     const int32_t event = action->state.currentEvent;
     return action->script && event >= 0 ? action->script->events[size_t(event)].name : "";
 }
-
-} // namespace
-
-namespace {
 
 class FaceActions : public WorldTest {
 protected:
