@@ -12,18 +12,13 @@
 #include "core/surface.h"
 #include "core/timer.h"
 #include "game/game_classes.h"
-#include "game/light_object.h"
 #include "game/map_object.h"
-#include "game/player_start.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
+#include "tests/support/script_runtimes.h"
 #include "tests/support/test_support.h"
 #include "world/collision.h"
 #include "world/lightmap.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
@@ -60,20 +55,15 @@ bool MountSampleData()
         FILE_Construct();
         TIMER_Construct();
         ANGLE_Construct();
-        // The map objects bind their scripts as they are made.
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
+        // The map objects bind their scripts as they are made; the map's
+        // script compiles and runs its "open" functions.
+        TEST_ConstructScriptRuntimes();
         GAME_LendObjectClasses();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         SURFACE_Construct();
         SKYBOX_Construct();
         SWITCH_Construct();
-        MapHooks hooks;
-        hooks.spawnPlayer = PLAYER_SpawnPlayer;
-        hooks.assignLights = LIGHT_AssignLights;
-        MAP_SetHooks(hooks);
         MAP_Construct();
         return true;
     }();

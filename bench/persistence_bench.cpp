@@ -17,8 +17,6 @@
 #include "frontend/persistence/replay_internal.h"
 #include "frontend/persistence/saved_game.h"
 #include "game/game_classes.h"
-#include "game/light_object.h"
-#include "game/player_start.h"
 #include "platform/services/leaderboard_store.h"
 #include "platform/services/remote_storage.h"
 #include "platform/services/service_calls.h"
@@ -27,7 +25,6 @@
 #include "tests/support/script_runtimes.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
@@ -70,10 +67,6 @@ bool Mount()
         SURFACE_Construct();
         SKYBOX_Construct();
         SWITCH_Construct();
-        MapHooks hooks;
-        hooks.spawnPlayer = PLAYER_SpawnPlayer;
-        hooks.assignLights = LIGHT_AssignLights;
-        MAP_SetHooks(hooks);
         MAP_Construct();
         REPLAY_Construct();
         return SERVICES_Init();

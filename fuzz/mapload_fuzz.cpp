@@ -9,13 +9,11 @@
 #include "core/skybox.h"
 #include "fuzz/fuzz_support.h"
 #include "game/game_classes.h"
-#include "game/light_object.h"
-#include "game/player_start.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/runtime/map_commands.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object_type.h"
-#include "core/main/map_file_check.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +37,9 @@ struct FuzzGame {
         GAME_LendObjectClasses();
         OBJECTTYPE_Construct();
         SKYBOX_Construct();
-        MapHooks hooks;
-        hooks.checkMapFile = MAIN_CheckMapFile;
-        hooks.spawnPlayer = PLAYER_SpawnPlayer;
-        hooks.assignLights = LIGHT_AssignLights;
-        MAP_SetHooks(hooks);
+        // A map's script compiles against the map script commands.
+        MAPSCRIPTCOMMAND_Construct();
+        MAPSCRIPTCOMMAND_InstallHandlers();
         MAP_Construct();
     }
 };

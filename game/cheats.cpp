@@ -6,17 +6,16 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/text.h"
+#include "frontend/screens/intermission.h"
+#include "game/player.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 
 // The run can earn no medal any more (the intermission's medal cap) and is
-// no longer a run of the episode from its start (the player's flag); both
-// through the calls the game program lends the map module.
+// no longer a run of the episode from its start (the player's flag).
 static void cheat_SpoilRun()
 {
-    const MapHooks& hooks = MAP_GetHooks();
-    hooks.intermissionCapMedal(0);
-    hooks.clearEpisodeRun();
+    INTERMISSION_CapMedal(0);
+    PLAYER_ClearEpisodeRun();
 }
 
 static bool cheat_IsOn(const CCVar* var)

@@ -10,7 +10,6 @@
 #include "core/text.h"
 #include "game/map_object.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object_type.h"
 #include "world/stream.h"
 
@@ -280,13 +279,4 @@ void DECAL_ClearRemoveOnRevive(CObject* object)
 {
     if (CDecalObject* decal = DECAL_GetDecal(object))
         decal->removeOnRevive = 0;
-}
-
-void DECAL_LendMapHooks(MapHooks& hooks)
-{
-    hooks.buildDecalGeometry = DECAL_BuildDecalGeometry;
-    hooks.setDecalFace = DECAL_SetFaceIndex;
-    hooks.decalRadius = DECAL_GetRadius;
-    hooks.offsetDecal = DECAL_OffsetVertices;
-    hooks.decalPiece = DECAL_GetPiece;
 }

@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-struct MapHooks;
-
 struct FixedVector;
 struct TextureRecord;
 
@@ -71,7 +69,5 @@ int32_t DECAL_GetRadius(const CObject* decal);
 void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
 // The decal's geometry for the renderer; null for another object.
 const DecalPiece* DECAL_GetPiece(const CObject* decal);
-// Fills the map module's decal hooks with the operations above.
-void DECAL_LendMapHooks(MapHooks& hooks);
 // A checkpoint keeps the decals made so far: reviving no longer removes it.
 void DECAL_ClearRemoveOnRevive(CObject* decal);

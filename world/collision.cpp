@@ -8,7 +8,7 @@
 #include "core/texture.h"
 #include "world/face_action.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"
 #include "world/octree.h"
@@ -638,14 +638,13 @@ static void collision_Deliver(const TraceResult& result, CMapObjectBase* mover,
     for (const CrossedFace& entry : crossed)
         if (reached(entry.distance))
             collision_touchedFaces.push_back(entry.face);
-    const MapHooks& hooks = MAP_GetHooks();
     for (const TouchedObject& entry : touched) {
         if (!reached(entry.distance))
             continue;
         CMapObjectBase* other = entry.object;
         if (other->GetFlags() & MAPOBJECT_PICKUPITEM) {
             other->collector = mover;
-            hooks.aiSendEvent(other, mover, "picked up");
+            AISCRIPT_SendEvent(other, mover, "picked up");
             continue;
         }
         if (std::find(mover->contacts.begin(), mover->contacts.end(), other) != mover->contacts.end())
@@ -653,8 +652,8 @@ static void collision_Deliver(const TraceResult& result, CMapObjectBase* mover,
         mover->contacts.push_back(other);
         other->struckBy.push_back(mover);
         mover->struckObject = other;
-        hooks.aiSendEvent(mover, other, "struck object");
-        hooks.aiSendEvent(other, mover, "struck by object");
+        AISCRIPT_SendEvent(mover, other, "struck object");
+        AISCRIPT_SendEvent(other, mover, "struck by object");
     }
 }
 

@@ -2,27 +2,16 @@
 
 #include "core/error.h"
 #include "world/map.h"
+#include "world/map_front_end.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
 #include <cstdlib>
 
-static const FaceActionClass* faceaction_class;
-
-void MAP_SetFaceActionClass(const FaceActionClass* faceActionClass)
-{
-    faceaction_class = faceActionClass;
-}
-
 static uint32_t faceaction_Flags(const CObject* action)
 {
-    return faceaction_class && action ? faceaction_class->GetFlags(action) : 0;
-}
-
-static uint32_t faceaction_DefaultFlags(const ObjectType* type)
-{
-    return faceaction_class ? faceaction_class->GetDefaultFlags(type) : 0;
+    return action ? FACEACTION_GetFlags(action) : 0;
 }
 
 // The decimal value of the first argument when it is a tag (1 to 65535);
@@ -64,7 +53,7 @@ enum class FaceTarget { Free, Refused, Owned };
 
 static FaceTarget faceaction_Target(const ObjectType* type, const MapFace& face, const CObject*& owner)
 {
-    if (faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG)
+    if (FACEACTION_GetDefaultFlags(type) & FACEACTION_NOTAGARG)
         return FaceTarget::Free;
     const int32_t tag = faceaction_TargetTag(face);
     if (!tag)
@@ -129,18 +118,17 @@ int32_t MAP_ActivateFaceAction(MapFace& face, CObject* activator)
     if (!type)
         ERROR_ThrowError("%s: Unknown face action \"%s\"!", "MAP_ActivateFaceAction", face.faceAction);
     const int32_t tag = faceaction_TargetTag(face);
-    if (!(faceaction_DefaultFlags(type) & FACEACTION_NOTAGARG)) {
+    if (!(FACEACTION_GetDefaultFlags(type) & FACEACTION_NOTAGARG)) {
         if (!tag)
             return 0;
         CObject* owner = faceaction_TagOwner(tag);
         if (owner && owner->type == type && (faceaction_Flags(owner) & FACEACTION_REPEATABLE))
-            return faceaction_class ? faceaction_class->Reactivate(owner) : 0;
+            return FACEACTION_Reactivate(owner);
     }
     CObject* action = OBJECT_CreateObject(type);
     if (!action)
         return 0;
-    if (faceaction_class)
-        faceaction_class->Start(action, tag, face, activator);
+    FACEACTION_Start(action, tag, face, activator);
     if (face.activatedBy & FACE_BY_ONCE_ONLY)
         face.faceActionState = 1;
     return 1;

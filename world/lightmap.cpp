@@ -6,7 +6,7 @@
 #include "core/timer.h"
 #include "world/lightmap_pack.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"
 
@@ -335,8 +335,7 @@ void LIGHTMAP_BuildLightMap()
     const char* const function = "LIGHTMAP_BuildLightMap";
     uint32_t watch;
     TIMER_StartStopwatch(&watch);
-    const MapHooks& hooks = MAP_GetHooks();
-    hooks.assignLights(true);
+    LIGHT_AssignLights(true);
 
     std::vector<LightmapBlock> blocks;
     lightmap_CalcFaceBlockSizes(blocks);
@@ -374,7 +373,7 @@ void LIGHTMAP_BuildLightMap()
     for (const LightmapBlock& block : blocks)
         lightmap_LightBlock(block, lights);
     lightmap_BlurLightMap(rects);
-    hooks.assignLights(false);
+    LIGHT_AssignLights(false);
     TIMER_StopStopwatch(&watch);
     CONSOLE_Printf(0, "Light map constructed in %d.%03d seconds\n", int(watch / 1000), int(watch % 1000));
 }

@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "core/texture.h"
 #include "platform/services/remote_storage.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/map_object_base.h"
 #include "world/mesh.h"
 #include "world/object.h"
@@ -31,16 +31,15 @@ static bool map_ChangesRefused()
 // Leaves whatever screen is up before a new load starts.
 static void map_LeaveCurrentScreen()
 {
-    const MapHooks& hooks = MAP_GetHooks();
     SOUND_StopMusic();
     MAP_UnloadMap();
-    hooks.titleStop();
-    hooks.creditsStop();
-    hooks.intermissionReset();
-    hooks.gameOverStop();
-    hooks.cutsceneStop();
-    hooks.storyboardStop();
-    hooks.menuCloseAll();
+    TITLE_Stop();
+    CREDITS_Stop();
+    INTERMISSION_Reset();
+    GAMEOVER_Stop();
+    CUTSCENE_Stop();
+    STORYBOARD_Stop();
+    MENU_CloseAllMenus();
     CONSOLE_Close();
 }
 
@@ -56,7 +55,7 @@ static bool map_CheckMap(const char* name, char (&resolved)[MAP_PATH_SIZE], MapL
         if (!FILE_FileExists(resolved, nullptr)) {
             CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", name);
             if (MAP_GetMapState() == MAPSTATE_NONE)
-                MAP_GetHooks().titleStart();
+                TITLE_Start();
             return false;
         }
     }
@@ -114,19 +113,18 @@ bool MAP_ChangeMapOrCredits(const char* name)
         TEXT_Copy(storyboard, MAP_GetNextMapStoryboard());
     else if (entry)
         TEXT_Copy(storyboard, entry->info.storyboard);
-    const MapHooks& hooks = MAP_GetHooks();
     map_LeaveCurrentScreen();
     if (storyboard[0]) {
         // A storyboard before the credits leads on to them, not to a map.
-        hooks.storyboardStart(storyboard, credits ? "!credits" : resolved);
+        STORYBOARD_Start(storyboard, credits ? "!credits" : resolved);
         return true;
     }
     if (credits) {
-        hooks.clearCarriedState();
-        hooks.creditsStart(0);
+        PLAYER_ClearCarriedState();
+        CREDITS_Start(false);
         return true;
     }
-    hooks.loadingPickTipAndImage();
+    LOADING_PickTipAndImage();
     MAP_StartLoadingThread(resolved);
     return true;
 }
@@ -164,7 +162,6 @@ bool MAP_StartWorkshopMap()
 
 void MAP_UnloadMap()
 {
-    const MapHooks& hooks = MAP_GetHooks();
     map_ClearSectionVectors();
     SOUND_StopMusic();
     for (uint32_t group = 0; group < 8; ++group)
@@ -175,7 +172,7 @@ void MAP_UnloadMap()
     SWITCH_ClearSwitchedFaces();
     RENDERER_UnloadMapData();
     OBJECT_DeleteAllObjects();
-    hooks.hudReset();
+    HUD_Reset();
     TEXTURE_FreeTextures(TEXTURE_MAP);
     MESH_FreeAllMeshes();
     OCTREE_Free();
@@ -189,8 +186,8 @@ void MAP_UnloadMap()
     MAP_SetMapInfo(nullptr);
     map_UnloadMapMusic();
     MAP_SetNextMapStoryboard("");
-    hooks.cutsceneSetNewMapCutscene("");
-    hooks.unloadMapScript();
+    CUTSCENE_SetNewMapCutscene("");
+    MAPSCRIPT_UnloadMapScript();
     MAP_FreeMapRecords();
     MAP_SetMapState(MAPSTATE_NONE);
 }
@@ -221,11 +218,10 @@ void MAP_Destruct()
 
 static void map_DropReplay(bool onlyWhenActive)
 {
-    const MapHooks& hooks = MAP_GetHooks();
-    if (!onlyWhenActive || hooks.replayRecordingState() != 0)
-        hooks.replayDiscardRecording();
-    if (!onlyWhenActive || hooks.replayPlaybackState() != 0)
-        hooks.replayStopPlayback();
+    if (!onlyWhenActive || REPLAY_GetRecordingState() != 0)
+        REPLAY_DiscardRecording();
+    if (!onlyWhenActive || REPLAY_GetPlaybackState() != 0)
+        REPLAY_StopPlayback();
 }
 
 static void map_MapCommand(const CommandArgs& args)
@@ -238,7 +234,7 @@ static void map_MapCommand(const CommandArgs& args)
     }
     map_DropReplay(true);
     GAME_SetGameMode(0);
-    MAP_GetHooks().clearCarriedState();
+    PLAYER_ClearCarriedState();
     MAP_ChangeMapOrCredits(args[1]);
 }
 
@@ -257,7 +253,7 @@ static void map_MapNextCommand(const CommandArgs&)
     if (!map_IsCredits(next) && !map_CheckMap(next, resolved, nullptr))
         return;
     GAME_SetGameMode(0);
-    MAP_GetHooks().clearCarriedState();
+    PLAYER_ClearCarriedState();
     map_DropReplay(false);
     MAP_ChangeMapOrCredits(next);
 }
@@ -269,7 +265,7 @@ static void map_MapReloadCommand(const CommandArgs&)
     char name[MAP_PATH_SIZE];
     TEXT_Copy(name, MAP_GetMapName());
     MAP_UnloadMap();
-    MAP_GetHooks().loadingPickTipAndImage();
+    LOADING_PickTipAndImage();
     MAP_ChangeMap(name);
 }
 
@@ -281,10 +277,10 @@ static void map_AttackCommand(const CommandArgs& args, uint32_t mode)
         CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", args[1]);
         return;
     }
-    MAP_GetHooks().loadingPickTipAndImage();
+    LOADING_PickTipAndImage();
     map_DropReplay(false);
     GAME_SetGameMode(mode);
-    MAP_GetHooks().clearCarriedState();
+    PLAYER_ClearCarriedState();
     MAP_ChangeMap(args[1]);
 }
 
@@ -292,10 +288,9 @@ static void map_MapChangeCommand(const CommandArgs& args)
 {
     if (args.size() < 2)
         return;
-    const MapHooks& hooks = MAP_GetHooks();
-    hooks.intermissionCapMedal(0);
-    hooks.clearEpisodeRun();
-    hooks.intermissionStart(args[1]);
+    INTERMISSION_CapMedal(0);
+    PLAYER_ClearEpisodeRun();
+    INTERMISSION_Start(args[1]);
 }
 
 static void map_PrintLightInfluencesCommand(const CommandArgs& args)

@@ -7,7 +7,7 @@
 #include "core/renderer.h"
 #include "core/surface.h"
 #include "world/collision.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/object.h"
 
 #include <cstdlib>
@@ -30,12 +30,11 @@ bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVect
         return false;
     if (face->surface != -1 && (SURFACE_GetFlags(face->surface) & SURFACE_NODECALS))
         return false;
-    const MapHooks& hooks = MAP_GetHooks();
     CObject* decal = OBJECT_CreateObject(decalType);
     if (!decal)
         return false;
-    if (!hooks.buildDecalGeometry(decal, faceIndex, point, random)) {
-        hooks.setDecalFace(decal, -1);
+    if (!DECAL_BuildDecalGeometry(decal, faceIndex, point, random)) {
+        DECAL_SetFaceIndex(decal, -1);
         OBJECT_RemoveObject(decal);
         return false;
     }
@@ -44,10 +43,10 @@ bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVect
         const MapVertex* first = MAP_GetVertex(face->vertexIndices[0]);
         const float offset[3] = {float(first->x - first->loadX) / 65536.0f, float(first->y - first->loadY) / 65536.0f,
                                  float(first->z - first->loadZ) / 65536.0f};
-        hooks.offsetDecal(decal, offset);
+        DECAL_OffsetVertices(decal, offset);
     }
     face->decals.push_back(decal);
-    hooks.setDecalFace(decal, int32_t(faceIndex));
+    DECAL_SetFaceIndex(decal, int32_t(faceIndex));
     // The oldest go first; the decal objects themselves stay.
     while (face->decals.size() > MAP_MAX_FACE_DECALS)
         face->decals.erase(face->decals.begin());
@@ -65,7 +64,7 @@ void MAP_SpawnDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector
     const Plane plane = face->plane;
     const CObject* decal = face->decals.back();
     std::vector<uint32_t> near;
-    COLLISION_GetFacesNearPoint(point, MAP_GetHooks().decalRadius(decal), near);
+    COLLISION_GetFacesNearPoint(point, DECAL_GetRadius(decal), near);
     for (uint32_t other : near)
         if (other != faceIndex && map_SamePlane(MAP_GetFace(other)->plane, plane))
             MAP_AddFaceDecal(other, decalType, point, random);

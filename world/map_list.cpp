@@ -6,7 +6,7 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/stream.h"
 
 #include <cstdio>
@@ -175,7 +175,7 @@ void MAP_CompleteSection()
         map_sectionsComplete[i] = 1;
         char text[64];
         snprintf(text, sizeof(text), "SECTION %d OF %d", int(i + 1), int(map_sectionsComplete.size()));
-        MAP_GetHooks().hudShowMessage(text, TEXTURE_FindTexture("sectioncomplete.png", TEXTURE_GENERAL), 2, 0);
+        HUD_ShowMessage(text, TEXTURE_FindTexture("sectioncomplete.png", TEXTURE_GENERAL), 2, 0);
         return;
     }
 }

@@ -15,7 +15,8 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "world/lightmap.h"
-#include "world/map_hooks.h"
+#include "world/map_file_check.h"
+#include "world/map_front_end.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/octree.h"
@@ -163,7 +164,6 @@ static void map_ReadFaceIndices(CMemoryFile& stream, std::vector<uint32_t>* indi
 static void map_ReadZones(CMemoryFile& stream, uint32_t count, const char* function)
 {
     MapZone* zones = MAP_AllocateZones(count);
-    const MapHooks& hooks = MAP_GetHooks();
     for (uint32_t i = 0; i < count; ++i) {
         MapZone& zone = zones[i];
         map_ReadFaceIndices(stream, &zone.faceIndices, "Zone", i, function);
@@ -171,8 +171,8 @@ static void map_ReadZones(CMemoryFile& stream, uint32_t count, const char* funct
         zone.type = STREAM_ReadU16(stream);
         zone.tag = STREAM_ReadU16(stream);
         if (zone.type == ZONE_SECRET || zone.type == ZONE_BIG_SECRET) {
-            hooks.intermissionAddSecretTotal();
-            zone.secretNumber = hooks.intermissionGetSecretTotal();
+            INTERMISSION_AddSecretTotal();
+            zone.secretNumber = uint32_t(INTERMISSION_GetSecretTotal());
         } else {
             zone.secretNumber = 0;
         }
@@ -228,7 +228,7 @@ static void map_ReadScript(CMemoryFile& stream, const char* function)
     stream.Read(text, int32_t(length));
     text[length] = 0;
     map_Progress("  Parsing script data...\n");
-    MAP_GetHooks().loadMapScript(text, MAP_GetMapName());
+    MAPSCRIPT_LoadMapScript(text, MAP_GetMapName());
 }
 
 // The lightmap section: a stored image, or a build.
@@ -255,7 +255,7 @@ static void map_LoadLightmap(CMemoryFile& stream, const char* function)
         stream.Read(image, int32_t(size));
         RENDERER_SetLightMapTexture(image, size);
         free(image);
-        MAP_GetHooks().assignLights(false);
+        LIGHT_AssignLights(false);
     }
     map_Timing("Lightmap %s in %d.%03d seconds\n", size ? "loaded" : "built", map_Elapsed(watch));
 }
@@ -266,7 +266,6 @@ static void map_LoadMap(CMemoryFile* savedGame)
     const bool quicksave = savedGame != nullptr;
     const char* const function = quicksave ? "map_DoMapLoadQuicksave" : "map_DoMapLoad";
     SavedGameOwner savedGameOwner{savedGame};
-    const MapHooks& hooks = MAP_GetHooks();
     MapListEntry* entry = MAP_GetMapInfo();
 
     printf("%s\n================\n", MAP_GetMapName());
@@ -296,7 +295,7 @@ static void map_LoadMap(CMemoryFile* savedGame)
 
     // The whole file is checked before any of it is kept.
     char message[1024];
-    switch (hooks.checkMapFile(stream.GetData(), size_t(stream.GetSize()), function, MAP_GetMapName(), message,
+    switch (MAP_CheckMapFile(stream.GetData(), size_t(stream.GetSize()), function, MAP_GetMapName(), message,
                              sizeof(message))) {
     case MAPCHECK_OK:
         break;
@@ -351,10 +350,10 @@ static void map_LoadMap(CMemoryFile* savedGame)
     map_ReadScript(stream, function);
     if (!quicksave) {
         map_Progress("  Spawning player...\n");
-        hooks.spawnPlayer();
-        hooks.gameScriptSetFreezeAction(0);
-        hooks.applyCarriedState();
-        hooks.clearCarriedState();
+        PLAYER_SpawnPlayer();
+        GAMESCRIPT_SetFreezeAction(0);
+        PLAYER_ApplyCarriedState();
+        PLAYER_ClearCarriedState();
     }
     map_Timing("Map data loaded in %d.%03d seconds\n", nullptr, map_Elapsed(step));
 
@@ -372,7 +371,7 @@ static void map_LoadMap(CMemoryFile* savedGame)
 
     if (!quicksave) {
         MAP_RelinkMapObjects();
-        hooks.linkLightsToObjects();
+        LIGHT_LinkLightsToObjects();
     } else {
         // The objects the map file made give way to the saved ones.
         OBJECT_DeleteAllObjects();
@@ -388,17 +387,17 @@ static void map_LoadMap(CMemoryFile* savedGame)
     map_Progress("  Loading data into renderer...\n");
     RENDERER_LoadMapData();
     if (quicksave) {
-        hooks.intermissionLoadStats(*savedGame);
+        INTERMISSION_LoadStats(*savedGame);
         MAP_LoadMapState(*savedGame);
-        hooks.loadMapScriptState(*savedGame);
+        MAPSCRIPT_LoadState(*savedGame);
         SWITCH_LoadSwitches(*savedGame);
-        hooks.gameScriptLoadState(*savedGame);
-        if (!hooks.hudLoadFromQuicksave(*savedGame))
+        GAMESCRIPT_LoadState(*savedGame);
+        if (!HUD_LoadFromQuicksave(*savedGame))
             ERROR_ThrowError("%s: The HUD section of the saved game of map %s does not read!", function,
                              MAP_GetMapName());
         SOUND_LoadSounds(*savedGame);
         MAP_RelinkMapObjects();
-        hooks.linkLightsToObjects();
+        LIGHT_LinkLightsToObjects();
     }
 
     map_LoadLightmap(stream, function);
@@ -406,7 +405,7 @@ static void map_LoadMap(CMemoryFile* savedGame)
 
     if (!quicksave) {
         map_Progress("  Running \"open\" scripts...\n");
-        hooks.executeOpenFunctions();
+        MAPSCRIPT_ExecuteOpenFunctions();
     } else {
         for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
             RENDERER_ResetFaceDecals(i);
@@ -422,11 +421,11 @@ static void map_LoadMap(CMemoryFile* savedGame)
     MAP_SetMapState(MAPSTATE_THREAD_DONE);
     if (!quicksave) {
         MAP_SetMapTime(0);
-        hooks.gameScriptSendEvent("new level");
+        GAMESCRIPT_SendEvent("new level");
     } else {
-        hooks.gameScriptSendEvent("quicksave restored");
+        GAMESCRIPT_SendEvent("quicksave restored");
         if (SKILL_GetFlags(GAME_GetSkill()) & 0x4000)
-            hooks.deleteQuicksave();
+            SAVEDGAME_DeleteQuicksave();
     }
 }
 
@@ -454,15 +453,14 @@ static void map_ThreadMain(CMemoryFile* savedGame)
 
 static void map_Start(const char* name, CMemoryFile* savedGame)
 {
-    const MapHooks& hooks = MAP_GetHooks();
     MAP_SetMapName(name);
     MAP_SetMapInfo(MAP_FindMapListEntryOrLast(name));
     MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
-    hooks.loadingLoadImages();
+    LOADING_LoadImages();
     SOUND_PlayMusic("Loading", 1, 3);
-    hooks.screenFlash(1, 0xFF000000u, 30);
+    SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
     if (!savedGame)
-        hooks.intermissionInitMedalCap();
+        INTERMISSION_InitMedalCap();
     {
         std::lock_guard lock(map_threadLock);
         map_threadEnded = map_threadCompleted = map_threadFailed = false;
@@ -503,7 +501,7 @@ static void map_FinishThread()
     }
     if (completed) {
         MAP_SetMapState(MAPSTATE_LOADED);
-        MAP_GetHooks().loadingFinish();
+        LOADING_Finish();
         return;
     }
     MAP_UnloadMap();
@@ -516,7 +514,6 @@ static void map_FinishThread()
 
 void MAP_Tick()
 {
-    const MapHooks& hooks = MAP_GetHooks();
     if (map_thread.joinable()) {
         bool ended;
         {
@@ -530,10 +527,10 @@ void MAP_Tick()
     }
     const uint32_t state = MAP_GetMapState();
     if (state == MAPSTATE_LOADED) {
-        if (!hooks.loadingIsFadingOut() && MAP_GetFrameRendered()) {
+        if (!LOADING_IsFadingOut() && MAP_GetFrameRendered()) {
             MAP_SetMapState(MAPSTATE_RUNNING);
             MAP_ClearFrameRendered();
-            hooks.loadingFreeImages();
+            LOADING_FreeImages();
             if (MAP_GetMapMusic()[0])
                 SOUND_PlayMusic(MAP_GetMapMusic(), MAP_GetMapMusicLoop(), 3);
             else
@@ -544,8 +541,8 @@ void MAP_Tick()
         }
         MAIN_ResyncTicks();
     } else if (state == MAPSTATE_RUNNING) {
-        if (!GAME_IsPaused() && !(hooks.gameScriptGetFreezeAction() & 1) && hooks.intermissionGetState() == 0 &&
-            hooks.cutsceneGetState() == 0)
+        if (!GAME_IsPaused() && !(GAMESCRIPT_GetFreezeAction() & 1) && INTERMISSION_GetState() == 0 &&
+            CUTSCENE_GetState() == 0)
             MAP_SetMapTime(MAP_GetMapTime() + 1);
     }
 }

@@ -108,7 +108,7 @@ static_assert(sizeof(MapRenderVertex) == 44, "the map vertex is 44 bytes");
 
 // One decal's geometry on a face, in triangle-strip order: the decal sheet's
 // coordinates and the decal's colour. Owned by the decal object; the face's
-// decal list reaches it through the map hooks (decalPiece).
+// decal list reaches it through DECAL_GetPiece.
 struct DecalPiece {
     std::vector<MapRenderVertex> vertices;
 };

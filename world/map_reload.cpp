@@ -8,7 +8,7 @@
 #include "core/file.h"
 #include "core/text.h"
 #include "world/collision.h"
-#include "world/map_hooks.h"
+#include "world/map_front_end.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/octree.h"
@@ -53,10 +53,9 @@ static CMemoryFile map_OpenCurrentMapFile()
 void MAP_ReloadObjects()
 {
     const char* const function = "MAP_ReloadObjects";
-    const MapHooks& hooks = MAP_GetHooks();
     OBJECT_DeleteAllObjects();
-    hooks.intermissionResetMonsters();
-    hooks.intermissionResetTreasureTotal();
+    INTERMISSION_ResetMonsters();
+    INTERMISSION_ResetTreasureTotal();
 
     CMemoryFile stream = map_OpenCurrentMapFile();
     struct Owner {
@@ -100,11 +99,11 @@ void MAP_ReloadObjects()
     for (uint32_t i = 0; i < counts.things && STREAM_BytesLeft(stream); ++i)
         map_ReadThing(stream, function, false);
 
-    hooks.spawnPlayer();
+    PLAYER_SpawnPlayer();
     MAP_RelinkMapObjects();
-    hooks.linkLightsToObjects();
-    hooks.executeOpenFunctions();
-    hooks.assignLights(false);
+    LIGHT_LinkLightsToObjects();
+    MAPSCRIPT_ExecuteOpenFunctions();
+    LIGHT_AssignLights(false);
 }
 
 void MAP_RelinkMapObjects()

@@ -9,8 +9,8 @@
 // ends the program with exit code 1.
 void MAIN_Construct();
 // Installs what the lower libraries ask of the modules above them: the
-// object classes, the face-action class and test, the map's hooks and
-// state, the texture lookups, the cheats, and the tables of the game state, the sound,
+// object classes, the face-action class and test, the map's state reader,
+// the texture lookups, the cheats, and the tables of the game state, the sound,
 // the main loop, the console, the input, the bindings, the skill list, the
 // renderer and the script services. The first thing MAIN_Construct does.
 void MAIN_InstallHooks();

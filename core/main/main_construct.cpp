@@ -11,7 +11,6 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/main/console_draw.h"
-#include "core/main/map_file_check.h"
 #include "frontend/hud/hud.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
@@ -36,7 +35,6 @@
 #include "frontend/menus/menus.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
 #include "frontend/quit.h"
 #include "frontend/screen_flash.h"
 #include "frontend/steam/achievements.h"
@@ -46,7 +44,6 @@
 #include "game/content_tables.h"
 #include "game/decal.h"
 #include "game/game_classes.h"
-#include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/camera.h"
 #include "game/player.h"
@@ -77,7 +74,6 @@
 #include "script/runtime/weapon_commands.h"
 #include "world/lightmap.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/collision.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"
@@ -222,68 +218,6 @@ static bool main_IsGamePaused()
            ACHIEVEMENTS_IsPageOpen() || QUIT_IsQuitScreenUp() || !WIN32_HasFocus();
 }
 
-// What the map module asks of the script runtimes, the gameplay code and
-// the front end.
-static void main_InstallMapHooks()
-{
-    MapHooks map;
-    map.aiSendEvent = AISCRIPT_SendEvent;
-    map.checkMapFile = MAIN_CheckMapFile;
-    map.loadMapScript = MAPSCRIPT_LoadMapScript;
-    map.unloadMapScript = MAPSCRIPT_UnloadMapScript;
-    map.executeOpenFunctions = MAPSCRIPT_ExecuteOpenFunctions;
-    map.loadMapScriptState = MAPSCRIPT_LoadState;
-    map.gameScriptSendEvent = GAMESCRIPT_SendEvent;
-    map.gameScriptSetFreezeAction = GAMESCRIPT_SetFreezeAction;
-    map.gameScriptGetFreezeAction = GAMESCRIPT_GetFreezeAction;
-    map.gameScriptLoadState = GAMESCRIPT_LoadState;
-    map.spawnPlayer = PLAYER_SpawnPlayer;
-    map.applyCarriedState = PLAYER_ApplyCarriedState;
-    map.clearCarriedState = PLAYER_ClearCarriedState;
-    map.clearEpisodeRun = PLAYER_ClearEpisodeRun;
-    map.assignLights = LIGHT_AssignLights;
-    map.linkLightsToObjects = LIGHT_LinkLightsToObjects;
-    DECAL_LendMapHooks(map);
-    map.loadingLoadImages = LOADING_LoadImages;
-    map.loadingPickTipAndImage = LOADING_PickTipAndImage;
-    map.loadingFinish = LOADING_Finish;
-    map.loadingIsFadingOut = LOADING_IsFadingOut;
-    map.loadingFreeImages = LOADING_FreeImages;
-    map.screenFlash = [](uint8_t fadeOut, uint32_t colour, uint32_t ticks) {
-        SCREENFLASH_AddFlash(fadeOut, colour, ticks);
-    };
-    map.intermissionInitMedalCap = INTERMISSION_InitMedalCap;
-    map.intermissionCapMedal = INTERMISSION_CapMedal;
-    map.intermissionAddSecretTotal = INTERMISSION_AddSecretTotal;
-    map.intermissionGetSecretTotal = [] { return uint32_t(INTERMISSION_GetSecretTotal()); };
-    map.intermissionResetMonsters = INTERMISSION_ResetMonsters;
-    map.intermissionResetTreasureTotal = INTERMISSION_ResetTreasureTotal;
-    map.intermissionLoadStats = INTERMISSION_LoadStats;
-    map.intermissionStart = INTERMISSION_Start;
-    map.intermissionReset = INTERMISSION_Reset;
-    map.intermissionGetState = INTERMISSION_GetState;
-    map.titleStart = TITLE_Start;
-    map.titleStop = TITLE_Stop;
-    map.creditsStart = [](uint32_t flag) { CREDITS_Start(flag != 0); };
-    map.creditsStop = CREDITS_Stop;
-    map.gameOverStop = GAMEOVER_Stop;
-    map.cutsceneStop = CUTSCENE_Stop;
-    map.cutsceneGetState = CUTSCENE_GetState;
-    map.cutsceneSetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
-    map.storyboardStart = STORYBOARD_Start;
-    map.storyboardStop = STORYBOARD_Stop;
-    map.menuCloseAll = MENU_CloseAllMenus;
-    map.hudReset = HUD_Reset;
-    map.hudShowMessage = HUD_ShowMessage;
-    map.hudLoadFromQuicksave = HUD_LoadFromQuicksave;
-    map.replayRecordingState = REPLAY_GetRecordingState;
-    map.replayDiscardRecording = REPLAY_DiscardRecording;
-    map.replayPlaybackState = REPLAY_GetPlaybackState;
-    map.replayStopPlayback = REPLAY_StopPlayback;
-    map.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
-    MAP_SetHooks(map);
-}
-
 // Where an emitting object sounds from: a map object from half its height
 // above its position, moving with its velocity; a face action from the
 // centre of its faces' group.
@@ -315,7 +249,6 @@ void MAIN_InstallHooks()
     MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
-    main_InstallMapHooks();
     TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
     TEXTURE_SetExtraTextureLookup(EXTRATEXTURE_GetExtras);
     CHEAT_Construct();

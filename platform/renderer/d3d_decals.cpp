@@ -4,10 +4,10 @@
 
 #include "core/cvars.h"
 #include "core/error.h"
+#include "game/decal.h"
 #include "platform/gfx/buffers.h"
 #include "platform/renderer/d3d_renderer.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +52,7 @@ void CD3DRenderer::ResetFaceDecals(uint32_t face)
         return;
     std::vector<const DecalPiece*> pieces;
     for (const CObject* decal : mapFace->decals)
-        pieces.push_back(MAP_GetHooks().decalPiece(decal));
+        pieces.push_back(DECAL_GetPiece(decal));
     const std::vector<MapRenderVertex> strip = RENDERER_JoinDecalPieces(pieces);
     if (strip.empty())
         return;

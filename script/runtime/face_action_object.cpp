@@ -710,13 +710,13 @@ static const ObjectTypeClass faceaction_class = {faceaction_SetCallbacks, faceac
 // ---------------------------------------------------------------------------
 // The rules of the map module
 
-static uint32_t faceaction_Flags(const CObject* object)
+uint32_t FACEACTION_GetFlags(const CObject* object)
 {
     const CFaceActionObject* action = FACEACTION_Get(object);
     return action ? action->actionFlags : 0;
 }
 
-static void faceaction_Start(CObject* object, int32_t tag, const MapFace& face, CObject* activator)
+void FACEACTION_Start(CObject* object, int32_t tag, const MapFace& face, CObject* activator)
 {
     CFaceActionObject* action = FACEACTION_Get(object);
     if (!action)
@@ -727,21 +727,13 @@ static void faceaction_Start(CObject* object, int32_t tag, const MapFace& face, 
     action->activator = activator;
 }
 
-static int32_t faceaction_Reactivate(CObject* object)
+int32_t FACEACTION_Reactivate(CObject* object)
 {
     CFaceActionObject* action = FACEACTION_Get(object);
     return action && FACEACTIONSCRIPT_SendEvent(action->script, action->state, action, "reactivate") ? 1 : 0;
 }
 
-const FaceActionClass& FACEACTION_GetFaceActionClass()
-{
-    static const FaceActionClass rules = {faceaction_Flags, FACEACTION_GetDefaultFlags, faceaction_Start,
-                                          faceaction_Reactivate};
-    return rules;
-}
-
 void FACEACTION_LendClass()
 {
     OBJECTTYPE_SetBuiltinClass("FaceActionObject", &faceaction_class);
-    MAP_SetFaceActionClass(&FACEACTION_GetFaceActionClass());
 }

@@ -92,8 +92,17 @@ int32_t FACEACTION_FindTagGroup(int32_t tag);
 // what a map script's delaytag waits for.
 bool FACEACTION_HoldsTag(uint32_t tag);
 
-// The class lent to "FaceActionObject" (keys, callbacks, saved record), and
-// the face-action rules of world/face_action.h lent to the map module. The
-// game program lends both before the object types are built.
+// The flag word of a face-action object (0 for another object).
+uint32_t FACEACTION_GetFlags(const CObject* object);
+// Sets up a new action: takes the faces with the target tag (none for tag 0
+// or notagarg), the face's first argument as its tag text and the other four
+// as its arguments (31 characters each), and the activator. Nothing for
+// another object.
+void FACEACTION_Start(CObject* object, int32_t tag, const MapFace& face, CObject* activator);
+// Sends the action's script the event "reactivate": 1 when the script took
+// it, 0 otherwise.
+int32_t FACEACTION_Reactivate(CObject* object);
+
+// The class lent to "FaceActionObject" (keys, callbacks, saved record). The
+// game program lends it before the object types are built.
 void FACEACTION_LendClass();
-const FaceActionClass& FACEACTION_GetFaceActionClass();

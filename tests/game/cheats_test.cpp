@@ -1,32 +1,33 @@
-// The cheat switches' change callbacks (the medal cap and the episode-start
-// flag through the calls the game lends the map module, the world's time
-// for cht_freeze) and the thirteen joke commands.
+// The cheat switches' change callbacks (the intermission's medal cap and the
+// player's episode-start flag, the world's time for cht_freeze) and the
+// thirteen joke commands.
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "core/memory_file.h"
+#include "frontend/screens/intermission.h"
 #include "game/cheats.h"
+#include "tests/support/test_game.h"
+#include "tests/support/test_player.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
+#include "world/stream.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> g_calls;
-
 class Cheats : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_calls.clear();
-        MapHooks hooks;
-        hooks.intermissionCapMedal = [](uint32_t tier) { g_calls.push_back("cap " + std::to_string(tier)); };
-        hooks.clearEpisodeRun = [] { g_calls.push_back("clear episode run"); };
-        MAP_SetHooks(hooks);
+        m_game = std::make_unique<MountedGame>(std::vector<ZipMember>{});
+        TEST_MakePlayer();
+        FreshRun();
         CHEAT_Construct();
     }
     void TearDown() override
@@ -34,7 +35,9 @@ protected:
         CHEAT_Destruct();
         for (CBoolCVar* cheat : {&cht_invulnerable, &cht_ghost, &cht_freeze, &cht_freezeweaponparticles})
             cheat->SetValue(false);
-        MAP_SetHooks(MapHooks{});
+        OBJECT_DeleteAllObjects();
+        OBJECTTYPE_Destruct();
+        m_game.reset();
         MAP_SetMapState(MAPSTATE_NONE);
         MAP_SetTimeScale(1.0f);
         GAME_SetGameMode(0);
@@ -44,6 +47,23 @@ protected:
         COMMAND_QueueCommands(line);
         COMMAND_Tick();
     }
+    // A run that may still earn every medal, of the episode from its start.
+    static void FreshRun()
+    {
+        CMemoryFile stats; // the statistics section with the medal cap alone
+        STREAM_WriteU32(stats, MEDAL_RUVOVAZI);
+        stats.Seek(0, 0);
+        INTERMISSION_LoadStats(stats);
+        stats.Close();
+        PLAYER_GetPlayer()->episodeStarted = 1;
+    }
+    static bool Fresh() { return INTERMISSION_GetMedalCap() == MEDAL_RUVOVAZI && PLAYER_GetPlayer()->episodeStarted; }
+    // The medal cap lowered to bronze and the episode-start flag cleared.
+    static bool Spoiled()
+    {
+        return INTERMISSION_GetMedalCap() == MEDAL_BRONZE && !PLAYER_GetPlayer()->episodeStarted;
+    }
+    std::unique_ptr<MountedGame> m_game;
 };
 
 } // namespace
@@ -51,11 +71,12 @@ protected:
 TEST_F(Cheats, TurningACheatOnSpoilsTheRunAndTurningItOffLeavesThatSo)
 {
     for (const char* cheat : {"cht_invulnerable", "cht_ghost", "cht_freezeweaponparticles"}) {
-        g_calls.clear();
+        FreshRun();
         Run((std::string(cheat) + " true").c_str());
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"cap 0", "clear episode run"})) << cheat;
+        EXPECT_TRUE(Spoiled()) << cheat;
+        FreshRun();
         Run((std::string(cheat) + " false").c_str());
-        EXPECT_EQ(g_calls.size(), 2u) << cheat;
+        EXPECT_TRUE(Fresh()) << cheat;
     }
     EXPECT_FALSE(cht_ghost.GetValue());
 }
@@ -65,23 +86,24 @@ TEST_F(Cheats, FreezeStopsTimeOnlyWhileANormalGameRuns)
     // The title screen: no map runs.
     Run("cht_freeze true");
     EXPECT_EQ(MAP_GetTimeScale(), 1.0f);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(Fresh());
     Run("cht_freeze false");
 
     MAP_SetMapState(MAPSTATE_RUNNING);
     GAME_SetGameMode(1); // time attack
     Run("cht_freeze true");
     EXPECT_EQ(MAP_GetTimeScale(), 1.0f);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(Fresh());
     Run("cht_freeze false");
 
     GAME_SetGameMode(0);
     Run("cht_freeze true");
     EXPECT_EQ(MAP_GetTimeScale(), 0.0f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"cap 0", "clear episode run"}));
+    EXPECT_TRUE(Spoiled());
+    FreshRun();
     Run("cht_freeze false");
     EXPECT_EQ(MAP_GetTimeScale(), 1.0f);
-    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_TRUE(Fresh());
 }
 
 TEST_F(Cheats, TheJokeCommandsEachPrintTheirLineAndAreNotOffered)
@@ -115,5 +137,5 @@ TEST_F(Cheats, TheJokeCommandsEachPrintTheirLineAndAreNotOffered)
     for (const char* prefix : {"id", "mvc", "umvc", "vega", "msp", "cable", "doom", "tl"})
         COMMAND_GetMatchingCommands(prefix, offered);
     EXPECT_TRUE(offered.empty()) << offered.front();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(Fresh());
 }

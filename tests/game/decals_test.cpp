@@ -11,7 +11,6 @@
 #include "game/particles.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "script/runtime/script_access.h"
@@ -226,14 +225,13 @@ TEST_F(Decals, AQuadOffTheFaceOrOfNoSizeTakesNothing)
 
 TEST_F(Decals, TheMapModulePlacesThemAndARemovedDecalLeavesItsFace)
 {
-    GAMEWORLD_LendDecalHooks();
     ObjectType* type = OBJECTTYPE_FindType("Hole");
     ASSERT_TRUE(MAP_AddFaceDecal(0, type, {U(10), U(10), 0}, 0));
     ASSERT_TRUE(MAP_AddFaceDecal(0, type, {U(4), U(4), 0}, 0));
     CObject* first = MAP_GetFace(0)->decals[0];
     CObject* second = MAP_GetFace(0)->decals[1];
     EXPECT_EQ(DECAL_GetDecal(first)->faceIndex, 0);
-    EXPECT_EQ(MAP_GetHooks().decalPiece(first), &DECAL_GetDecal(first)->piece);
+    EXPECT_EQ(DECAL_GetPiece(first), &DECAL_GetDecal(first)->piece);
     OBJECT_RemoveObject(first);
     EXPECT_EQ(MAP_GetFace(0)->decals, std::vector<CObject*>{second});
     EXPECT_EQ(DECAL_GetDecal(first)->faceIndex, -1);
@@ -249,7 +247,6 @@ TEST_F(Decals, TheMapModulePlacesThemAndARemovedDecalLeavesItsFace)
     const CDecalObject* moved = DECAL_GetDecal(MAP_GetFace(0)->decals.back());
     EXPECT_NEAR(moved->piece.vertices[0].y, 8.0f, 1e-3);
     EXPECT_NEAR(moved->piece.vertices[3].y, 12.0f, 1e-3);
-    MAP_SetHooks(MapHooks{});
 }
 
 TEST_F(Decals, AFadeTakesTheAmountAwayOverItsTimeAndAFadeOfNoLengthDoesNothing)

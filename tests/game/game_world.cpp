@@ -8,7 +8,7 @@
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
-#include "game/decal.h"
+#include "frontend/screens/loading.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
@@ -17,14 +17,14 @@
 #include "script/compiler/script_sets.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
-#include "core/main/map_file_check.h"
 #include "tests/support/script_runtimes.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,6 @@
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> GameWorld::gameScriptEvents;
-std::vector<std::string> GameWorld::mapScripts;
 
 GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages)
 {
@@ -56,10 +54,11 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
     m_root.Write("game/data/data_scriptdefs.zip",
                  TEST_MakeZip({{"about.txt", "scriptdefs"},
                                {"aiscripts/dynamiclight.txt",
-                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}}));
+                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")},
+                               {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}}));
     const std::vector<std::string> arguments = WritePackages(packages);
     TEST_StartFileSystem(m_root, arguments);
-    Start(arguments);
+    Start(true);
 }
 
 std::vector<std::string> GameWorld::WritePackages(const std::vector<std::vector<GameFile>>& packages)
@@ -88,7 +87,7 @@ GameWorld::GameWorld(SampleData, const std::vector<std::vector<GameFile>>& packa
     ARGS_Construct(int(argv.size()), argv.data());
     FILE_Construct();
     testing::internal::GetCapturedStdout();
-    Start({});
+    Start(false);
 }
 
 bool GameWorld::SampleDataBuilt()
@@ -96,16 +95,16 @@ bool GameWorld::SampleDataBuilt()
     return fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip");
 }
 
-void GameWorld::Start(const std::vector<std::string>&)
+void GameWorld::Start(bool gameScript)
 {
-    gameScriptEvents.clear();
-    mapScripts.clear();
     renderer = new CLightmapRenderer;
     RENDERER_Install(renderer);
     TIMER_Construct();
     ANGLE_Construct();
     testing::internal::CaptureStdout();
     TEST_ConstructScriptRuntimes();
+    if (gameScript)
+        TEST_StartGameScript();
     testing::internal::GetCapturedStdout();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
@@ -114,26 +113,12 @@ void GameWorld::Start(const std::vector<std::string>&)
     SKYBOX_Construct();
     SWITCH_Construct();
     TEXTURE_PrecacheTextures();
-    MapHooks hooks;
-    hooks.checkMapFile = MAIN_CheckMapFile;
-    hooks.aiSendEvent = AISCRIPT_SendEvent;
-    hooks.spawnPlayer = PLAYER_SpawnPlayer;
-    hooks.applyCarriedState = PLAYER_ApplyCarriedState;
-    hooks.clearCarriedState = PLAYER_ClearCarriedState;
-    hooks.assignLights = LIGHT_AssignLights;
-    hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
-    hooks.loadMapScript = [](char* text, const char*) {
-        mapScripts.push_back(text);
-        free(text);
-    };
-    MAP_SetHooks(hooks);
     MAP_Construct();
 }
 
 GameWorld::~GameWorld()
 {
     MAP_Destruct();
-    MAP_SetHooks(MapHooks{});
     SWITCH_Destruct();
     SKYBOX_Destruct();
     SURFACE_Destruct();
@@ -149,11 +134,13 @@ GameWorld::~GameWorld()
     ARGS_Destruct();
 }
 
-void GAMEWORLD_LendDecalHooks()
+std::vector<std::string> GameWorld::MapScriptFunctions()
 {
-    MapHooks hooks = MAP_GetHooks();
-    DECAL_LendMapHooks(hooks);
-    MAP_SetHooks(hooks);
+    std::vector<std::string> names;
+    if (const ScriptRecord* script = MAP_GetMapScriptBuffer())
+        for (const ScriptFunctionDef& function : script->functions)
+            names.push_back(function.name);
+    return names;
 }
 
 void GAMEWORLD_RunAICommand(CObject* object, const char* name, bool argument)
@@ -177,6 +164,9 @@ bool GameWorld::TickUntil(uint32_t state, int maxTicks)
             return true;
         if (MAP_GetMapState() == MAPSTATE_LOADED)
             MAP_SetFrameRendered();
+        // The main loop's step of the loading screen (its fade out), then
+        // the map's.
+        LOADING_Tick();
         MAP_Tick();
     }
     return MAP_GetMapState() == state;

@@ -1,7 +1,8 @@
 // A game folder mounted for map loading: the maps given (or the build's
 // sample data), the engine modules a map load uses, the gameplay classes,
-// a renderer that keeps the lightmap it is given, and the map module with
-// hooks that record what it asks of the modules that are not here.
+// the script runtimes, a renderer that keeps the lightmap it is given, and
+// the map module. A world of given maps runs the game script that counts the
+// events a map load sends it (TEST_COUNTING_GAME_SCRIPT).
 #pragma once
 
 #include "tests/support/fake_renderer.h"
@@ -28,9 +29,6 @@ struct GameFile {
     std::string bytes;
 };
 
-// Lends the map module the decal class's hooks, as the game program does.
-void GAMEWORLD_LendDecalHooks();
-
 // Runs the AI command on the object's script state with one bool argument,
 // as the object's script would.
 void GAMEWORLD_RunAICommand(CObject* object, const char* name, bool argument);
@@ -56,11 +54,11 @@ public:
     static bool TickUntil(uint32_t state, int maxTicks = 20000);
 
     CLightmapRenderer* renderer = nullptr;
-    static std::vector<std::string> gameScriptEvents;
-    static std::vector<std::string> mapScripts;
+    // The functions of the map script the last load compiled, in order.
+    static std::vector<std::string> MapScriptFunctions();
 
 private:
-    void Start(const std::vector<std::string>& arguments);
+    void Start(bool gameScript);
     // Writes each package as a ".qpk" and answers their paths.
     std::vector<std::string> WritePackages(const std::vector<std::vector<GameFile>>& packages);
     TempFolder m_root;

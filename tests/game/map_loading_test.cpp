@@ -7,15 +7,23 @@
 #include "core/memory_file.h"
 #include "core/renderer.h"
 #include "core/skybox.h"
+#include "core/sound.h"
 #include "core/texture.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/loading.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/storyboard.h"
+#include "frontend/screens/intermission.h"
 #include "game/light_object.h"
 #include "platform/services/remote_storage.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
 #include "world/object_type.h"
 #include "tests/game/game_world.h"
 #include "tests/game/map_fixture.h"
+#include "tests/support/script_runtimes.h"
 #include "world/lightmap.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
@@ -120,8 +128,9 @@ TEST(MapLoading, ANewMapGoesThroughTheLoadStatesAndPlacesItsThings)
     const CMapObject* last = MAPOBJECT_GetMapObject(tagged.Next());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->position.z, 50 * 65536);
-    EXPECT_EQ(GameWorld::mapScripts, (std::vector<std::string>{"void open(void)\n{\n}\n"}));
-    EXPECT_EQ(GameWorld::gameScriptEvents, (std::vector<std::string>{"new level"}));
+    EXPECT_EQ(GameWorld::MapScriptFunctions(), std::vector<std::string>{"open"});
+    EXPECT_EQ(TEST_GameScriptCount("newLevels"), 1);
+    EXPECT_EQ(TEST_GameScriptCount("restores"), 0);
 
     // Trees, lightmap and the timing lines.
     EXPECT_FALSE(OCTREE_GetOctree(OCTREE_COLLISION)->faces.empty());
@@ -154,7 +163,7 @@ TEST(MapLoading, ChangesAreRefusedWhileTheThreadRuns)
     RunCommands("map room; timeattack room; map_reload; map_next");
     EXPECT_EQ(MAP_GetNumMapListEntries(), entries);
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
-    EXPECT_EQ(GameWorld::gameScriptEvents.size(), 1u);
+    EXPECT_EQ(TEST_GameScriptCount("newLevels") + TEST_GameScriptCount("restores"), 1);
 }
 
 TEST(MapLoading, MissingMapsAndMapsOfAnotherFormatAreRefusedWithTheNameAsGiven)
@@ -193,7 +202,8 @@ TEST(MapLoading, ADamagedMapIsUnloadedAndItsErrorRaisedOnTheMainThread)
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
     EXPECT_EQ(MAP_GetNumFaces(), 0u);
     EXPECT_EQ(OBJECT_GetNumObjects(), 0);
-    EXPECT_TRUE(GameWorld::gameScriptEvents.empty());
+    EXPECT_EQ(TEST_GameScriptCount("newLevels"), 0);
+    EXPECT_EQ(TEST_GameScriptCount("restores"), 0);
 }
 
 TEST(MapLoading, AMapWithoutPlayerStartEndsInTheErrorAndAnUnknownThingTypeIsFatal)
@@ -228,12 +238,20 @@ TEST(MapLoading, AQuicksaveRestoresTheMapStateAndTheSwitchedFaces)
     SWITCH_AddSwitchedFace(3);
     MAP_SetMapTime(500);
     const int32_t objects = OBJECT_GetNumObjects();
+    // The sections of a quicksave after its header, in the order the load
+    // reads them.
     CMemoryFile* saved = new CMemoryFile;
     OBJECT_SaveObjectList(*saved);
+    INTERMISSION_SaveStats(*saved);
     MAP_SaveMapState(*saved);
+    MAPSCRIPT_SaveState(*saved);
     SWITCH_SaveSwitches(*saved);
+    GAMESCRIPT_SaveState(*saved);
+    HUD_SaveToQuicksave(*saved);
+    SOUND_SaveSounds(*saved);
     saved->Seek(0, 0);
-    GameWorld::gameScriptEvents.clear();
+    ASSERT_EQ(TEST_GameScriptCount("newLevels"), 1);
+    ASSERT_EQ(TEST_GameScriptCount("restores"), 0);
 
     ASSERT_TRUE(MAP_ChangeMapFromSave("room", saved));
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
@@ -244,7 +262,10 @@ TEST(MapLoading, AQuicksaveRestoresTheMapStateAndTheSwitchedFaces)
     EXPECT_EQ(SWITCH_GetSwitchedFace(0), 3u);
     EXPECT_EQ(MAP_GetMapTime(), 500u);
     EXPECT_EQ(OBJECT_GetNumObjects(), objects);
-    EXPECT_EQ(GameWorld::gameScriptEvents, (std::vector<std::string>{"quicksave restored"}));
+    // The restored game script state was told the quicksave was restored,
+    // and of no new level.
+    EXPECT_EQ(TEST_GameScriptCount("newLevels"), 1);
+    EXPECT_EQ(TEST_GameScriptCount("restores"), 1);
 }
 
 TEST(MapLoading, ConcurrentLoadWhileTheMainThreadTicksAndDraws)
@@ -261,6 +282,7 @@ TEST(MapLoading, ConcurrentLoadWhileTheMainThreadTicksAndDraws)
             FILE_FileExists("room.map", nullptr);
             if (MAP_GetMapState() == MAPSTATE_LOADED)
                 MAP_SetFrameRendered();
+            LOADING_Tick();
             MAP_Tick();
         }
         ASSERT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
@@ -299,21 +321,17 @@ TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
     EXPECT_GT(lit, (image.size() - 54) / 10);
     EXPECT_GT(brightest, 200);
 
-    // E1L2 is shown after its storyboard, which here leads on at once; its
+    // E1L2 is shown after its storyboard, which the player skips here; its
     // next map is the credits.
-    static std::string storyboard;
-    static bool creditsStarted;
-    storyboard.clear();
-    creditsStarted = false;
-    MapHooks hooks = MAP_GetHooks();
-    hooks.storyboardStart = [](const char* name, const char* target) {
-        storyboard = name;
-        MAP_ChangeMap(target);
-    };
-    hooks.creditsStart = [](uint32_t) { creditsStarted = true; };
-    MAP_SetHooks(hooks);
+    STORYBOARD_Construct();
     RunCommands("map_next");
-    EXPECT_EQ(storyboard, "TowerIntro");
+    ASSERT_NE(STORYBOARD_GetCurrent(), nullptr);
+    EXPECT_STREQ(STORYBOARD_GetCurrent()->name, "TowerIntro");
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    for (int tick = 0; tick < 600 && MAP_GetMapState() == MAPSTATE_NONE; ++tick) {
+        STORYBOARD_HandleInput(InputEvent{INPUTEVENT_PRESSED, 1, 0, 0});
+        STORYBOARD_Tick();
+    }
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
     EXPECT_STREQ(MAP_GetMapName(), "E1L2.map");
     ASSERT_NE(SKYBOX_GetSkyBox(), nullptr);
@@ -321,8 +339,10 @@ TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
     EXPECT_NE(SKYBOX_GetSkyBox()->textures[0], nullptr);
     EXPECT_GT(MAP_GetNumFaces(), 2880u);
     RunCommands("map_next");
-    EXPECT_TRUE(creditsStarted);
+    EXPECT_TRUE(CREDITS_IsActive());
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    CREDITS_Stop();
+    STORYBOARD_Destruct();
 }
 
 TEST(MapLoading, AWorkshopMapIsReadFromRemoteStorageWhole)

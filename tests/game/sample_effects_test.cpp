@@ -67,12 +67,8 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
     ASSERT_EQ(spawners.size(), 1u);
     CSpawnerObject* spawner = dynamic_cast<CSpawnerObject*>(spawners[0]);
     EXPECT_EQ(spawner->spawnTag, 21);
-    // The map script lists two grunts for the spawner (here, where no map
-    // script runs, as its "open" function does).
-    ASSERT_FALSE(GameWorld::mapScripts.empty());
-    EXPECT_NE(GameWorld::mapScripts.back().find("loadspawnerobject(\"Grunt\", SPAWNER_TAG)"), std::string::npos);
-    for (int i = 0; i < 2; ++i)
-        SCRIPTACCESS_Objects().AddSpawnType(spawner, OBJECTTYPE_FindType("Grunt"));
+    // The map script's "open" function listed two grunts for the spawner.
+    EXPECT_EQ(spawner->spawnTypes, std::vector<ObjectType*>(2, OBJECTTYPE_FindType("Grunt")));
     // Lights stand in nobody's way: listed in the quadtree, never solid.
     for (CObject* light : All("LightObject"))
         EXPECT_TRUE(MAPOBJECT_Get(light)->GetFlags() & MAPOBJECT_NOCOLLISIONAGAINST);

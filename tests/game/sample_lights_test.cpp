@@ -3,7 +3,6 @@
 #include "game/light_object.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -19,9 +18,6 @@ TEST(SampleLights, ObjectsNearTheDynamicLightsHoldThemAfter600Ticks)
     if (!GameWorld::SampleDataBuilt())
         GTEST_SKIP() << "the build made no sample data";
     GameWorld world{GameWorld::SampleData{}};
-    MapHooks hooks = MAP_GetHooks();
-    hooks.linkLightsToObjects = LIGHT_LinkLightsToObjects;
-    MAP_SetHooks(hooks);
 
     for (const char* name : {"E1L1", "E1L2"}) {
         ASSERT_TRUE(MAP_ChangeMap(name));

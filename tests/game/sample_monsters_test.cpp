@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -77,14 +78,19 @@ TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHard
         Load("E1L1");
         std::vector<CMapObject*> grunts = Grunts();
         ASSERT_EQ(grunts.size(), c.grunts) << "skill " << c.skill;
+        // The three grunts and the sentry are made; one grunt goes again. The
+        // map script's "open" function lists two grunts for the spawner, and
+        // the mesh and the texture precache each make and remove both.
         EXPECT_EQ(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), "AddMonster"),
-                  std::ptrdiff_t(4))
+                  std::ptrdiff_t(4 + 2 * 2))
             << "the three grunts and the sentry are made; one grunt goes again";
         MonsterWorld::Tick(600);
         for (const CMapObject* grunt : Grunts()) {
-            // At rest on level ground, or on a crate it climbed.
+            // At rest on level ground, on a crate it climbed, or on a grunt
+            // that the spawner sent before it.
             if (grunt->standingObject) {
-                EXPECT_STREQ(grunt->standingObject->type->name, "SampleCrate");
+                const std::string under = grunt->standingObject->type->name;
+                EXPECT_TRUE(under == "SampleCrate" || under == "Grunt") << under;
             } else {
                 ASSERT_NE(grunt->standingFace, -1);
                 EXPECT_EQ(MAP_GetFace(uint32_t(grunt->standingFace))->plane.b, 65536);

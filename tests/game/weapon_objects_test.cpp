@@ -7,13 +7,13 @@
 #include "core/text.h"
 #include "game/item_objects.h"
 #include "game/particles.h"
+#include "game/player_spawn.h"
 #include "script/compiler/script_record.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_access.h"
 #include "tests/game/object_record_support.h"
 #include "tests/game/weapon_world.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object_type.h"
 
 #include <gmock/gmock.h>
@@ -234,24 +234,19 @@ TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMain
     services.ShowHudMessage = [](const char*, TextureRecord*, int32_t slot, int32_t) { g_hudSlots.push_back(slot); };
     SCRIPTACCESS_SetServiceAccess(&services);
     g_hudSlots.clear();
-    MapHooks hooks = MAP_GetHooks();
-    hooks.applyCarriedState = [] {
-        PARTICLE_SpawnParticles(OBJECTTYPE_FindType("Puff"), FixedVector{}, 0, 0, nullptr, 2, true);
-        CPlayer* player = PLAYER_GetPlayer();
-        player->health = 100;
-        for (const char* name : {"Blaster", "Stick"}) {
-            ObjectType* type = OBJECTTYPE_FindType(name);
-            type->GiveItem(nullptr, type, 1, player);
-        }
-        WEAPONOBJECT_ChangeWeapon(player, "Blaster", false);
-    };
-    MAP_SetHooks(hooks);
+    CarriedPlayerState carried;
+    carried.valid = 1;
+    carried.health = 100;
+    carried.inventory = {{"Blaster", 1}, {"Stick", 1}};
+    TEXT_Copy(carried.weaponName, "Blaster");
+    PLAYER_SetCarriedState(carried);
     ASSERT_TRUE(MAP_ChangeMap("test"));
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
-    hooks.applyCarriedState = [] {};
-    MAP_SetHooks(hooks);
+    PLAYER_ClearCarriedState();
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
+    // Weapon effects standing when the player first ticks.
+    PARTICLE_SpawnParticles(OBJECTTYPE_FindType("Puff"), FixedVector{}, 0, 0, nullptr, 2, true);
     CWeaponObject* blaster = WEAPONOBJECT_Get(player->currentWeapon);
     ASSERT_NE(blaster, nullptr);
     EXPECT_EQ(WeaponParticles(), 2u);

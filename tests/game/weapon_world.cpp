@@ -184,7 +184,6 @@ WeaponWorld::WeaponWorld(const std::string& objectdefs, const std::vector<GameFi
                                           std::vector<std::vector<GameFile>>{package});
     renderer = new CMeshBuildingRenderer;
     RENDERER_Install(renderer);
-    GAMEWORLD_LendDecalHooks();
     EXPECT_TRUE(MAP_ChangeMap("test"));
     EXPECT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
     player = PLAYER_GetPlayer();

@@ -4,6 +4,7 @@
 # include upwards is where such a cycle starts, so it is caught here.
 #
 #   cmake -DSOURCE_DIR=<checkout> -P check_includes.cmake
+cmake_minimum_required(VERSION 3.20)
 
 # <folder>|<allowed include prefixes>|<prefixes excepted from them>, the
 # prefixes separated by commas. Files directly in the folder are checked (not
@@ -16,16 +17,15 @@ set(rules
   "script/compiler|script/compiler/,core/,platform/services/,platform/gfx/")
 
 # The game library (world/, script/runtime/, game/, frontend/) sits below the
-# renderer, the game program's spine and the editor; world/ reaches the
-# modules above it in the library only through the header named here.
+# renderer, the game program's spine and the editor. world/ includes none of
+# the modules above it in the library: what it calls of them is declared in
+# world/map_front_end.h, which a test holds to their own headers.
 set(game_folders world script/runtime game frontend frontend/persistence frontend/steam frontend/hud
   frontend/screens frontend/story frontend/menus)
 set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
+# The map file codec is the one part of editor/ below the game library.
+set(game_excepted "editor/model/map_file.h")
 set(world_forbidden "frontend/" "game/" "script/runtime/")
-set(world_gateway "")
-if(DEFINED WORLD_GATEWAY)
-  set(world_gateway ${WORLD_GATEWAY})
-endif()
 
 set(violations "")
 
@@ -88,15 +88,18 @@ foreach(folder IN LISTS game_folders)
   foreach(file IN LISTS files)
     file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
     set(forbidden ${game_forbidden})
-    if(folder STREQUAL "world" AND NOT name STREQUAL "${world_gateway}")
+    if(folder STREQUAL "world")
       list(APPEND forbidden ${world_forbidden})
     endif()
     includes_of(${file} includes)
     foreach(include IN LISTS includes)
+      if(include IN_LIST game_excepted)
+        continue()
+      endif()
       foreach(prefix IN LISTS forbidden)
         string(FIND "${include}" "${prefix}" at)
         if(at EQUAL 0)
-          list(APPEND violations "${name} includes ${include}, above its library or past world/'s gateway")
+          list(APPEND violations "${name} includes ${include}, above its library")
         endif()
       endforeach()
     endforeach()

@@ -1,10 +1,20 @@
 #include "tests/support/script_runtimes.h"
 
 #include "script/compiler/ai_script_commands.h"
-#include "script/compiler/weapon_script_commands.h"
+#include "script/compiler/game_script_commands.h"
+#include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_parse.h"
+#include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
+#include "script/compiler/weapon_script_commands.h"
+#include "script/runtime/game_commands.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_commands.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/weapon_commands.h"
+#include "world/object_type.h"
+
+#include <cstring>
 
 void TEST_ConstructScriptRuntimes()
 {
@@ -14,12 +24,47 @@ void TEST_ConstructScriptRuntimes()
     WEAPONSCRIPTCOMMAND_Construct();
     WEAPONSCRIPTCOMMAND_InstallHandlers();
     WEAPONSCRIPT_Construct();
+    GAMESCRIPTCOMMAND_Construct();
+    GAMESCRIPTCOMMAND_InstallHandlers();
+    MAPSCRIPTCOMMAND_Construct();
+    MAPSCRIPTCOMMAND_InstallHandlers();
+    MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
+        return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
+    });
+}
+
+void TEST_StartGameScript()
+{
+    GAMESCRIPT_Construct();
+    GAMESCRIPT_Start();
 }
 
 void TEST_DestructScriptRuntimes()
 {
+    GAMESCRIPT_Destruct();
+    MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
+    MAPSCRIPTCOMMAND_Destruct();
+    GAMESCRIPTCOMMAND_Destruct();
     WEAPONSCRIPT_Destruct();
     WEAPONSCRIPTCOMMAND_Destruct();
     AISCRIPT_Destruct();
     AISCRIPTCOMMAND_Destruct();
+}
+
+const char* const TEST_COUNTING_GAME_SCRIPT = "int newLevels;\n"
+                                              "int restores;\n"
+                                              "state main\n{\n    mainloop\n    {\n        delay(1);\n    }\n}\n"
+                                              "event_instant(\"new level\")\n{\n    newLevels += 1;\n}\n"
+                                              "event_instant(\"quicksave restored\")\n{\n    restores += 1;\n}\n";
+
+int32_t TEST_GameScriptCount(const char* variable)
+{
+    const ScriptRecord* script = GAMESCRIPT_GetCurrentScript();
+    if (!script)
+        return -1;
+    const ScriptState& state = GAMESCRIPT_GetScriptState();
+    for (uint32_t i = 0; i < script->variables.size() && i < state.variables.Size(); ++i)
+        if (!strcmp(script->variables[i].name, variable))
+            return SCRIPTVALUE_GetInt(state.variables[i]) + 1; // bound as -1
+    return -1;
 }

@@ -2,38 +2,125 @@
 // (face 0, y = 0, -16..16 on x and z) and a wall at x = 8 facing -x (face 1,
 // 0..16 high).
 #include "core/text.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_compiler.h"
+#include "script/compiler/script_record.h"
+#include "script/runtime/script_access.h"
+#include "script/runtime/script_state.h"
 #include "tests/world/world_test_support.h"
 #include "world/collision.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The AI script every object of the test runs: it counts the collision
+// events it is sent.
+const char kCountingScript[] = "int pickedUp;\nint struck;\nint struckBy;\n"
+                               "state spawn\n{\n    mainloop\n    {\n        delay(60);\n    }\n}\n"
+                               "event_instant(\"picked up\")\n{\n    pickedUp += 1;\n}\n"
+                               "event_instant(\"struck object\")\n{\n    struck += 1;\n}\n"
+                               "event_instant(\"struck by object\")\n{\n    struckBy += 1;\n}\n";
+const char* const kCounted[][2] = {{"pickedUp", "picked up"}, {"struck", "struck object"},
+                                   {"struckBy", "struck by object"}};
+
+ScriptRecord g_script;
+std::map<const CObject*, ScriptState> g_states;
+// The states' variables as bound, before any event.
+std::vector<int32_t> g_bound;
 
 struct Event {
     CObject* receiver;
     CObject* activator;
     std::string name;
 };
-std::vector<Event> g_events;
+// Each event the AI runtime started, with its activator (the attacker it
+// set); the names come from the receivers' counts.
+std::vector<Event> g_sent;
+
+int32_t Count(const CObject* object, const char* variable)
+{
+    const auto found = g_states.find(object);
+    if (found == g_states.end())
+        return 0;
+    for (uint32_t i = 0; i < g_script.variables.size(); ++i)
+        if (!strcmp(g_script.variables[i].name, variable))
+            return SCRIPTVALUE_GetInt(found->second.variables[i]) - g_bound[i];
+    return 0;
+}
+
+// The events sent so far, in order: the n-th event to a receiver takes the
+// name of its n-th counted event.
+std::vector<Event> Events()
+{
+    std::map<const CObject*, std::map<std::string, int32_t>> left;
+    std::vector<Event> events = g_sent;
+    for (Event& event : events) {
+        if (!left.count(event.receiver))
+            for (const auto& counted : kCounted)
+                left[event.receiver][counted[1]] = Count(event.receiver, counted[0]);
+        for (auto& [name, count] : left[event.receiver])
+            if (count > 0) {
+                event.name = name;
+                --count;
+                break;
+            }
+    }
+    return events;
+}
+
+ScriptObjectAccess MakeObjectAccess()
+{
+    ScriptObjectAccess access = {};
+    access.GetScript = [](const CObject*) -> const ScriptRecord* { return &g_script; };
+    access.GetScriptState = [](CObject* object) -> ScriptState* {
+        auto [entry, made] = g_states.try_emplace(object);
+        if (made)
+            SCRIPTSTATE_Bind(entry->second, g_script, "spawn", "Collision", "%s: No spawn state in \"%s\"!");
+        return &entry->second;
+    };
+    access.SetAttacker = [](CObject* object, CObject* attacker) { g_sent.push_back({object, attacker, ""}); };
+    return access;
+}
 
 class Collision : public WorldTest {
 protected:
     void SetUp() override
     {
         TEST_BuildTypes({{"types.txt", "Door : FaceActionObject { }\n"}});
-        g_events.clear();
-        MapHooks hooks;
-        hooks.aiSendEvent = [](CObject* receiver, CObject* activator, const char* name) {
-            g_events.push_back({receiver, activator, name});
-        };
-        MAP_SetHooks(hooks);
+        g_sent.clear();
+        g_states.clear();
+        if (!g_script.code) {
+            AISCRIPTCOMMAND_Construct();
+            char* source = static_cast<char*>(malloc(sizeof(kCountingScript)));
+            memcpy(source, kCountingScript, sizeof(kCountingScript));
+            TEXT_Copy(g_script.name, "counting.txt");
+            TEXT_Copy(g_script.folder, "aiscripts");
+            SCRIPTCOMPILER_CompileText(SCRIPTCOMPILER_GetLanguage(SCRIPT_LANGUAGE_AI), g_script, source);
+            ScriptState bound;
+            SCRIPTSTATE_Bind(bound, g_script, "spawn", "Collision", "%s: No spawn state in \"%s\"!");
+            for (uint32_t i = 0; i < bound.variables.Size(); ++i)
+                g_bound.push_back(SCRIPTVALUE_GetInt(bound.variables[i]));
+        }
+        // The AI script runtime reaches the objects' scripts through its
+        // object table.
+        static const ScriptObjectAccess access = MakeObjectAccess();
+        SCRIPTACCESS_SetObjectAccess(&access);
+    }
+    void TearDown() override
+    {
+        SCRIPTACCESS_SetObjectAccess(nullptr);
+        g_states.clear();
+        WorldTest::TearDown();
     }
 
     // The room, with extra faces after the wall.
@@ -287,19 +374,20 @@ TEST_F(Collision, ARippingProjectileStrikesEachObjectOnceWhileTheyTouch)
     TraceResult result;
     COLLISION_MoveObject(result, missile, Segment(missile->position, {missile->position.x + U(4), U(1), 0}));
     EXPECT_EQ(result.hit, 0);
-    ASSERT_EQ(g_events.size(), 2u);
-    EXPECT_EQ(g_events[0].receiver, missile);
-    EXPECT_EQ(g_events[0].name, "struck object");
-    EXPECT_EQ(g_events[1].receiver, monster);
-    EXPECT_EQ(g_events[1].activator, missile);
-    EXPECT_EQ(g_events[1].name, "struck by object");
+    std::vector<Event> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].receiver, missile);
+    EXPECT_EQ(events[0].name, "struck object");
+    EXPECT_EQ(events[1].receiver, monster);
+    EXPECT_EQ(events[1].activator, missile);
+    EXPECT_EQ(events[1].name, "struck by object");
     EXPECT_EQ(missile->struckObject, monster);
     EXPECT_EQ(monster->struckBy, (std::vector<CMapObjectBase*>{missile}));
     // Moving on inside the same object sends nothing more.
     missile->box = Cube(2, 1, 0);
     missile->position = {U(2), U(1), U(0)};
     COLLISION_MoveObject(result, missile, Segment(missile->position, {missile->position.x + U(1), U(1), 0}));
-    EXPECT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(Events().size(), 2u);
     // Deleting the monster leaves no reference to it.
     missile->ForgetObject(monster);
     EXPECT_TRUE(missile->contacts.empty());
@@ -318,12 +406,13 @@ TEST_F(Collision, ACollectingMoverPicksUpTheItemsBeforeTheWallOnly)
     TraceResult result;
     COLLISION_MoveObject(result, mover, move);
     EXPECT_EQ(result.face, 1);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(Events().empty());
     mover->mapFlags = MAPOBJECT_COLLECTS;
     COLLISION_MoveObject(result, mover, move);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0].receiver, before);
-    EXPECT_EQ(g_events[0].name, "picked up");
+    const std::vector<Event> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].receiver, before);
+    EXPECT_EQ(events[0].name, "picked up");
     EXPECT_EQ(before->collector, mover);
     EXPECT_EQ(beyond->collector, nullptr);
 }

@@ -1,84 +1,57 @@
+// The map module's face-action rules (who may start a face's action, what
+// counts as switched on, the use key) over the game's face-action class.
 #include "core/error.h"
 #include "core/text.h"
+#include "script/compiler/script_compiler.h"
+#include "script/compiler/script_record.h"
+#include "script/runtime/face_action_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/face_action.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
-// The face-action class of the tests: a flag word, the texts and the
-// activator it was given. Its default instance block starts with the default
-// flag word, which the key "notagarg" sets.
-class TestFaceAction final : public CObject {
-public:
-    uint32_t actionFlags = 0;
-    int32_t tag = 0;
-    char tagText[32] = "";
-    char arguments[4][32] = {};
-    CObject* activator = nullptr;
-    int32_t reactivations = 0;
-};
-
-TestFaceAction* Action(CObject* object)
+CFaceActionObject* Action(CObject* object)
 {
-    return static_cast<TestFaceAction*>(object);
+    return FACEACTION_Get(object);
 }
 
-uint32_t& DefaultFlags(const ObjectType* type)
+// A face-action script whose "reactivate" event is taken from the next tick
+// on: the event it then runs tells that it was sent.
+ScriptRecord* ReactivatingScript()
 {
-    return *reinterpret_cast<uint32_t*>(type->defaultInstance.get());
+    static ScriptRecord record;
+    if (!record.code) {
+        const char text[] = "state start\n{\n    mainloop\n    {\n    }\n}\n"
+                            "event(\"reactivate\")\n{\n}\n";
+        char* source = static_cast<char*>(malloc(sizeof(text)));
+        memcpy(source, text, sizeof(text));
+        TEXT_Copy(record.name, "reactivating.txt");
+        TEXT_Copy(record.folder, "faceactionscripts");
+        SCRIPTCOMPILER_CompileText(SCRIPTCOMPILER_GetLanguage(SCRIPT_LANGUAGE_FACEACTION), record, source);
+    }
+    return &record;
 }
 
-void SetFaceActionCallbacks(ObjectType& type)
+// The event the action's script runs, "" for none.
+std::string RunningEvent(const CFaceActionObject* action)
 {
-    type.Create = [](ObjectType* t) -> CObject* {
-        TestFaceAction* action = new TestFaceAction;
-        action->type = t;
-        action->actionFlags = DefaultFlags(t);
-        return action;
-    };
-    type.Delete = [](CObject* o) { delete Action(o); };
-    type.ParseEntry = [](ObjectType* t, const char* key, const char*, bool) {
-        if (!TEXT_EqualNoCase(key, "notagarg"))
-            return false;
-        DefaultFlags(t) |= FACEACTION_NOTAGARG;
-        return true;
-    };
-    type.instanceSize = sizeof(TestFaceAction);
+    const int32_t event = action->state.currentEvent;
+    return action->script && event >= 0 ? action->script->events[size_t(event)].name : "";
 }
-
-const ObjectTypeClass kFaceActionClass = {SetFaceActionCallbacks, nullptr};
-
-const FaceActionClass kFaceActionRules = {
-    [](const CObject* action) { return static_cast<const TestFaceAction*>(action)->actionFlags; },
-    [](const ObjectType* type) { return DefaultFlags(type); },
-    [](CObject* action, int32_t tag, const MapFace& face, CObject* activator) {
-        TestFaceAction* a = Action(action);
-        a->tag = tag;
-        TEXT_Copy(a->tagText, face.arguments[0]);
-        for (int i = 0; i < 4; ++i)
-            TEXT_Copy(a->arguments[i], face.arguments[i + 1]);
-        a->activator = activator;
-        for (uint32_t f = 0; f < MAP_GetNumFaces(); ++f)
-            if (tag && MAP_GetFace(f)->tag == tag)
-                MAP_GetFace(f)->faceActionObject = action;
-    },
-    [](CObject* action) {
-        ++Action(action)->reactivations;
-        return int32_t(5);
-    },
-};
 
 class FaceActions : public WorldTest {
 protected:
     void SetUp() override
     {
-        OBJECTTYPE_SetBuiltinClass("FaceActionObject", &kFaceActionClass);
-        MAP_SetFaceActionClass(&kFaceActionRules);
+        FACEACTION_LendClass();
         TEST_BuildTypes({{"actions.txt", "Door : FaceActionObject { }\nLift : FaceActionObject { }\n"
-                                         "Exit : FaceActionObject { notagarg }\n"
+                                         "Exit : FaceActionObject { + notagarg }\n"
                                          "Monster : MapObject { }\n"}});
         // Face 0 is the trigger; faces 1 and 2 carry tag 7.
         MAP_AllocateFaces(4);
@@ -93,9 +66,8 @@ protected:
 
     void TearDown() override
     {
-        MAP_SetFaceActionClass(nullptr);
-        OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
         WorldTest::TearDown();
+        OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
     }
 
     static TestMapObject* Map(CObject* object) { return static_cast<TestMapObject*>(object); }
@@ -128,20 +100,24 @@ TEST_F(FaceActions, TouchStartsAnActionThatTakesTheTaggedFaces)
     CObject* door = MAP_GetFace(1)->faceActionObject;
     ASSERT_NE(door, nullptr);
     EXPECT_STREQ(door->type->name, "Door");
-    EXPECT_EQ(Action(door)->tag, 7);
-    EXPECT_STREQ(Action(door)->tagText, "7");
-    EXPECT_STREQ(Action(door)->arguments[0], "speed");
+    EXPECT_EQ(Action(door)->faces, (std::vector<uint32_t>{1, 2})); // the faces of tag 7
+    EXPECT_STREQ(Action(door)->arguments[0], "7");
+    EXPECT_STREQ(Action(door)->arguments[1], "speed");
     EXPECT_EQ(Action(door)->activator, m_player);
     EXPECT_EQ(MAP_GetFace(2)->faceActionObject, door);
 
     // The same type runs on the faces: nothing new unless it accepts a
-    // repeated activation, which it then receives.
+    // repeated activation, which its script then receives.
     EXPECT_FALSE(MAP_CanActivateFaceAction(face, m_player));
     Action(door)->actionFlags |= FACEACTION_REPEATABLE;
     EXPECT_TRUE(MAP_CanActivateFaceAction(face, m_player));
     const int32_t objects = OBJECT_GetNumObjects();
-    EXPECT_EQ(MAP_ActivateFaceAction(face, m_player), 5);
-    EXPECT_EQ(Action(door)->reactivations, 1);
+    EXPECT_EQ(MAP_ActivateFaceAction(face, m_player), 0) << "a door without a script takes no reactivation";
+    Action(door)->script = ReactivatingScript();
+    SCRIPTSTATE_Bind(Action(door)->state, *Action(door)->script, "start", "test", "%s: no start in %s");
+    EXPECT_EQ(RunningEvent(Action(door)), "");
+    EXPECT_EQ(MAP_ActivateFaceAction(face, m_player), 1);
+    EXPECT_EQ(RunningEvent(Action(door)), "reactivate");
     EXPECT_EQ(OBJECT_GetNumObjects(), objects);
 
     // An action of another type on the target faces blocks the touch.

@@ -3,14 +3,15 @@
 #include "core/angle.h"
 #include "core/byte_order.h"
 #include "core/error.h"
+#include "game/light_object.h"
 #include "tests/world/world_test_support.h"
 #include "world/lightmap.h"
 #include "world/lightmap_pack.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -18,42 +19,40 @@
 
 namespace {
 
-std::vector<CMapObjectBase*> g_lights;
-
 class Lightmap : public WorldTest {
 protected:
     void SetUp() override
     {
+        // The game's light classes: the build lists each light on the faces
+        // it reaches.
+        LIGHT_LendClasses();
         TEST_BuildTypes({});
         ANGLE_Construct();
-        g_lights.clear();
-        // Every light is listed on every face for the build.
-        MapHooks hooks;
-        hooks.assignLights = [](bool forLightmap) {
-            for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i) {
-                MapFace* face = MAP_GetFace(i);
-                face->lights.clear();
-                if (forLightmap)
-                    face->lights.assign(g_lights.begin(), g_lights.end());
-            }
-        };
-        MAP_SetHooks(hooks);
     }
     void TearDown() override
     {
         LIGHTMAP_Init();
         WorldTest::TearDown();
+        for (const char* type : {"LightObject", "SpotLight", "DynamicLight", "DynamicSpotLight"})
+            OBJECTTYPE_SetBuiltinClass(type, nullptr);
     }
 
-    // A light of the built-in type (LightObject or SpotLight) at a point
-    // given in whole units.
-    static TestMapObject* AddLight(const char* type, float x, float y, float z, float radius, uint32_t falloff = 0)
+    // A white light of the built-in type (LightObject or SpotLight, a cone of
+    // 20 to 35 degrees) at a point given in whole units.
+    static CLightObject* AddLight(const char* type, float x, float y, float z, float radius, uint32_t falloff = 0)
     {
-        TestMapObject* light = static_cast<TestMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
-        light->isLight = true;
+        CLightObject* light = LIGHT_Get(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
         light->position = {int32_t(x * 65536), int32_t(y * 65536), int32_t(z * 65536)};
-        light->light = {light->position, 0, 0, {1, 1, 1}, radius, falloff, 20, 35, 1};
-        g_lights.push_back(light);
+        light->angles[0] = light->angles[1] = 0;
+        std::fill(std::begin(light->colour), std::end(light->colour), 1.0f);
+        light->intensity = 1;
+        light->lightRadius = radius;
+        light->fadeType = falloff;
+        if (CSpotLight* spot = dynamic_cast<CSpotLight*>(light)) {
+            spot->inner = 20;
+            spot->outer = 35;
+        }
+        light->CalcBoundingBox();
         return light;
     }
 
@@ -199,18 +198,21 @@ TEST_F(Lightmap, TexelsAreLitWithinTheRadiusAndTheSpotCone)
     MakeFloors(6, 20);
     MAP_GetFace(5)->tag = 1;
     MAP_GetFace(5)->colour = 0x00FF8040;
-    AddLight("LightObject", 10, 10, 10, 10);     // face 0: exactly at the radius
-    AddLight("LightObject", 110, 10, 10, 9.99f); // face 1: just beyond it
+    // Face 0: its texel exactly at the radius (6 across and 8 up), lit at the
+    // slant with the blur of the darker border; face 1: just beyond it. (A
+    // light that only touches a face's plane reaches no face.)
+    AddLight("LightObject", 16, 8, 10, 10);
+    AddLight("LightObject", 110, 10, 10, 9.99f);
     AddLight("LightObject", 210, 0, 10, 50, 1);  // face 2: on the texel itself
-    TestMapObject* down = AddLight("SpotLight", 310, 10, 10, 50);
-    down->light.pitch = 0xC0000000; // straight down
-    TestMapObject* aside = AddLight("SpotLight", 410, 10, 10, 50);
-    aside->light.pitch = 0; // level: the floor lies outside its cone
+    CLightObject* down = AddLight("SpotLight", 310, 10, 10, 50);
+    down->angles[1] = 0xC0000000; // straight down
+    CLightObject* aside = AddLight("SpotLight", 410, 10, 10, 50);
+    aside->angles[1] = 0; // level: the floor lies outside its cone
     LIGHTMAP_BuildLightMap();
     const struct {
         uint32_t face;
         std::array<uint8_t, 3> colour; // blue, green, red
-    } cases[] = {{0, {255, 255, 255}}, {1, {0, 0, 0}},    {2, {255, 255, 255}},
+    } cases[] = {{0, {207, 207, 207}}, {1, {0, 0, 0}},    {2, {255, 255, 255}},
                  {3, {255, 255, 255}}, {4, {0, 0, 0}},    {5, {64, 128, 255}}};
     for (const auto& c : cases) {
         EXPECT_EQ(CentreColour(c.face), c.colour) << "face " << c.face;
@@ -243,7 +245,7 @@ TEST_F(Lightmap, AMapNeedingMoreThan8192TexelsASideIsRefused)
         faces.push_back({i * 3, i * 3 + 1, i * 3 + 2});
     }
     TEST_MakeMap(vertices, faces);
-    AddLight("LightObject", 0, 20, 0, 10);
+    AddLight("LightObject", 0, 5, 0, 10); // it reaches every face
     MAP_SetMapName("huge.map");
     try {
         LIGHTMAP_BuildLightMap();

@@ -2,9 +2,9 @@
 #include "core/cvars.h"
 #include "core/memory_file.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/octree.h"
 #include "world/stream.h"
 
@@ -15,20 +15,12 @@
 
 namespace {
 
-std::vector<std::string> g_hudMessages;
-
 // Faces 0 and 1 form a group (tag 4); face 2 is untagged; two zones.
 class MapSaving : public WorldTest {
 protected:
     void SetUp() override
     {
         TEST_BuildTypes({});
-        g_hudMessages.clear();
-        MapHooks hooks;
-        hooks.hudShowMessage = [](const char* text, TextureRecord*, int32_t slot, int32_t) {
-            g_hudMessages.push_back(std::string(text) + " @" + std::to_string(slot));
-        };
-        MAP_SetHooks(hooks);
         TEST_MakeMap({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}, {8, 0, 0}, {8, 0, 4}},
                      {{0, 1, 2}, {0, 2, 3}, {3, 2, 5, 4}});
         MAP_GetFace(0)->tag = 4;
@@ -236,11 +228,19 @@ TEST_F(MapSaving, AShortStreamLeavesTheRestAndLongTextsAreCut)
 
 TEST_F(MapSaving, SectionsCompleteInOrderAndRevivesAndContinuesResetThem)
 {
+    // Each completion's message on the HUD, with its slot.
+    std::vector<std::string> messages;
     MAP_SetNumSections(3);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        HUD_Reset();
         MAP_CompleteSection();
-    EXPECT_EQ(g_hudMessages,
-              (std::vector<std::string>{"SECTION 1 OF 3 @2", "SECTION 2 OF 3 @2", "SECTION 3 OF 3 @2"}));
+        const HudState hud = HUD_GetState();
+        for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
+            if (hud.slots[slot].state != 0)
+                messages.push_back(std::string(hud.slots[slot].text) + " @" + std::to_string(slot));
+    }
+    HUD_Reset();
+    EXPECT_EQ(messages, (std::vector<std::string>{"SECTION 1 OF 3 @2", "SECTION 2 OF 3 @2", "SECTION 3 OF 3 @2"}));
     MAP_SetNumSections(3);
     MAP_CompleteSection();
     MAP_StoreSectionCheckpoint();

@@ -6,11 +6,11 @@
 #include "core/surface.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "game/decal.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/octree.h"
 #include "world/stream.h"
 #include "world/switch.h"
@@ -27,17 +27,19 @@ const char* const kSwitches = "clearswitches\n"
                               "{ on = \"lever_on.png\" off = \"lever_off.png\" }\n"
                               "{ on = \"missing_on.png\" off = \"button.png\" }\n";
 
-// A game folder with switch, surface and object definitions, and the
-// switch pictures; a fake renderer loads the textures.
+// A game folder with switch, surface and object definitions (the decal type
+// of the game's decal class), and the switch pictures; a fake renderer loads
+// the textures.
 class SwitchesAndDecals : public WorldTest {
 protected:
     void SetUp() override
     {
+        DECAL_LendClass();
         m_renderer = TEST_InstallFakeRenderer();
         m_game = std::make_unique<MountedGame>(
             std::vector<ZipMember>{{"switchdef/switches.txt", kSwitches},
                                    {"surfacedef/surfaces.txt", "{ texture = \"lava.png\" + nodecals }\n"},
-                                   {"objectdef/decals.txt", "Scorch : DecalObject { }\n"}},
+                                   {"objectdef/decals.txt", "Scorch : DecalObject { radius = 64 }\n"}},
             std::vector<ZipMember>{{"lever_on.png", "x"}, {"lever_off.png", "x"}, {"button.png", "x"},
                                    {"-notexture-.png", "x"}, {"wall.png", "x"}});
         OBJECTTYPE_Construct();
@@ -53,6 +55,7 @@ protected:
         TEXTURE_FreeAllTextures();
         gm_developer.SetValue(false);
         WorldTest::TearDown();
+        OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
         m_game.reset();
         RENDERER_Destruct();
     }
@@ -83,28 +86,13 @@ protected:
     std::unique_ptr<MountedGame> m_game;
 };
 
-struct Piece {
-    uint32_t face;
-    int32_t random;
-};
-std::vector<Piece> g_pieces;
-std::vector<float> g_offsets;
-
+// Decals of the game's decal class; the scorch's quad (64 units from its
+// centre) covers a whole 8-unit face.
 class Decals : public SwitchesAndDecals {
 protected:
     void SetUp() override
     {
         SwitchesAndDecals::SetUp();
-        g_pieces.clear();
-        g_offsets.clear();
-        MapHooks hooks;
-        hooks.buildDecalGeometry = [](CObject*, uint32_t face, const FixedVector&, int32_t random) {
-            g_pieces.push_back({face, random});
-            return face != 6; // face 6 takes no decal
-        };
-        hooks.decalRadius = [](const CObject*) { return U(64); };
-        hooks.offsetDecal = [](CObject*, const float offset[3]) { g_offsets.assign(offset, offset + 3); };
-        MAP_SetHooks(hooks);
         // A wall at z = 0 of four coplanar faces (0-3), a floor at its foot
         // (4), a water face (5), a face that refuses (6) and lava (7).
         std::vector<TestVertex> vertices;
@@ -124,6 +112,18 @@ protected:
         MAP_GetFace(7)->surface = SURFACE_FindSurface("lava.png");
         TEST_BuildTrees();
         m_scorch = OBJECTTYPE_FindType("Scorch");
+    }
+    // How far the decal's vertices lie from those of a decal built on the
+    // face as it is now, at the point with the random value (map units).
+    std::vector<float> ShiftFromFace(const CObject* decal, uint32_t face, const FixedVector& point, int32_t random)
+    {
+        CObject* built = OBJECT_CreateObject(m_scorch);
+        EXPECT_TRUE(DECAL_BuildDecalGeometry(built, face, point, random));
+        const MapRenderVertex& there = DECAL_GetPiece(built)->vertices.at(0);
+        const MapRenderVertex& here = DECAL_GetPiece(decal)->vertices.at(0);
+        std::vector<float> shift{here.x - there.x, here.y - there.y, here.z - there.z};
+        OBJECT_RemoveObject(built);
+        return shift;
     }
 
     static size_t LiveDecals()
@@ -234,9 +234,19 @@ TEST_F(Decals, ADecalSpreadsOverCoplanarFacesWithOneRandomValue)
         if (!MAP_GetFace(i)->decals.empty())
             withDecals.push_back(i);
     EXPECT_EQ(withDecals, (std::vector<uint32_t>{0, 1, 2, 3}));
-    ASSERT_EQ(g_pieces.size(), 4u);
-    for (const Piece& piece : g_pieces)
-        EXPECT_EQ(piece.random, g_pieces[0].random);
+    // One random value turns every piece alike: a corner that two faces
+    // share has the same place on the decal sheet in both pieces.
+    size_t shared = 0;
+    for (uint32_t a = 0; a < 4; ++a)
+        for (uint32_t b = a + 1; b < 4; ++b)
+            for (const MapRenderVertex& p : DECAL_GetPiece(MAP_GetFace(a)->decals[0])->vertices)
+                for (const MapRenderVertex& q : DECAL_GetPiece(MAP_GetFace(b)->decals[0])->vertices)
+                    if (p.x == q.x && p.y == q.y && p.z == q.z) {
+                        ++shared;
+                        EXPECT_NEAR(p.u, q.u, 1e-5) << a << " " << b;
+                        EXPECT_NEAR(p.v, q.v, 1e-5) << a << " " << b;
+                    }
+    EXPECT_GE(shared, 6u);
     EXPECT_EQ(LiveDecals(), 4u);
 }
 
@@ -244,11 +254,12 @@ TEST_F(Decals, WaterNoDecalSurfacesAndRefusingFacesTakeNoDecal)
 {
     for (uint32_t face : {5u, 7u}) {
         EXPECT_FALSE(MAP_AddFaceDecal(face, m_scorch, {0, 0, 0}, 1)) << face;
-        EXPECT_TRUE(g_pieces.empty());
+        EXPECT_EQ(LiveDecals(), 0u) << "no decal made for " << face;
     }
     MAP_GetFace(4)->shaderEffects = 16;
     EXPECT_FALSE(MAP_AddFaceDecal(4, m_scorch, {0, 0, 0}, 1));
-    EXPECT_FALSE(MAP_AddFaceDecal(6, m_scorch, {0, 0, 0}, 1));
+    // Face 6 refuses a decal whose quad lies nowhere on it.
+    EXPECT_FALSE(MAP_AddFaceDecal(6, m_scorch, {U(1000), 0, U(1000)}, 1));
     EXPECT_TRUE(MAP_GetFace(6)->decals.empty());
     EXPECT_EQ(LiveDecals(), 0u); // the refused decal was removed
 }
@@ -265,12 +276,13 @@ TEST_F(Decals, AFaceKeepsItsNewest256DecalsAndATaggedFaceShiftsThem)
     EXPECT_EQ(decals.size(), 256u);
     EXPECT_NE(decals.front(), first.front());
     EXPECT_EQ(LiveDecals(), 257u); // the dropped decal itself stays
-    EXPECT_TRUE(g_offsets.empty());
+    EXPECT_EQ(ShiftFromFace(decals.back(), 4, {U(1), 0, U(1)}, 256), (std::vector<float>{0, 0, 0}));
 
-    // A tagged face that moved 2 units up since load.
+    // A tagged face that moved 2 units up since load: the decal lies where
+    // the face was loaded.
     MapFace& wall = *MAP_GetFace(0);
     wall.tag = 9;
     MAP_GetVertex(wall.vertexIndices[0])->y += U(2);
     ASSERT_TRUE(MAP_AddFaceDecal(0, m_scorch, {U(1), U(1), 0}, 0));
-    EXPECT_EQ(g_offsets, (std::vector<float>{0, 2, 0}));
+    EXPECT_EQ(ShiftFromFace(MAP_GetFace(0)->decals.back(), 0, {U(1), U(1), 0}, 0), (std::vector<float>{0, -2, 0}));
 }

@@ -5,7 +5,6 @@
 #include "core/memory_file.h"
 #include "world/collision.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
 #include "world/stream.h"
@@ -200,5 +199,4 @@ void WorldTest::TearDown()
     COLLISION_ClearTouchedFaces();
     COLLISION_SetIgnoreFace(-1);
     MAP_FreeMapRecords();
-    MAP_SetHooks(MapHooks{});
 }

@@ -14,9 +14,11 @@
 #include "core/timer.h"
 #include "frontend/hud/hud.h"
 #include "frontend/persistence/profile.h"
+#include "frontend/steam/achievements.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/saved_game.h"
 #include "frontend/screens/intermission.h"
+#include "frontend/screens/loading.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
 #include "game/player_start.h"
@@ -24,13 +26,13 @@
 #include "script/compiler/script_sets.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
+#include "script/runtime/script_access.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "platform/services/services.h"
 #include "tests/game/map_fixture.h"
 #include "tests/support/fake_renderer.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
@@ -41,8 +43,6 @@
 #include <cstdlib>
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> PlayWorld::gameScriptEvents;
 
 static const char kSkills[] = "{ name = \"Skill0\" description = \"First.\" }\n"
                               "{ name = \"Skill1\" description = \"Second.\" }\n"
@@ -58,7 +58,9 @@ PlayWorld::PlayWorld(const std::vector<Map>& maps)
         members.push_back({"maps/" + map.name, map.bytes, true});
     m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
     m_root.Write("game/data/data_scriptdefs.zip",
-                 TEST_MakeZip({{"about.txt", "scriptdefs"}, {"skilldef/skills.txt", kSkills}}));
+                 TEST_MakeZip({{"about.txt", "scriptdefs"},
+                               {"skilldef/skills.txt", kSkills},
+                               {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}}));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
     // Every map load reads these two meshes.
@@ -67,7 +69,7 @@ PlayWorld::PlayWorld(const std::vector<Map>& maps)
                                                             {"meshes/bounding.x", mesh},
                                                             {"meshes/weaponless_victory.x", mesh}}));
     TEST_StartFileSystem(m_root);
-    Start();
+    Start(true);
 }
 
 PlayWorld::PlayWorld(SampleData)
@@ -79,7 +81,7 @@ PlayWorld::PlayWorld(SampleData)
     ARGS_Construct(1, argv);
     FILE_Construct();
     testing::internal::GetCapturedStdout();
-    Start();
+    Start(false);
 }
 
 bool PlayWorld::SampleDataBuilt()
@@ -99,15 +101,16 @@ std::string PlayWorld::RoomMap()
     return FIXTURE_Encode(map);
 }
 
-void PlayWorld::Start()
+void PlayWorld::Start(bool gameScript)
 {
-    gameScriptEvents.clear();
     TEST_InstallFakeRenderer();
     CONSOLE_Clear();
     TIMER_Construct();
     ANGLE_Construct();
     GAME_Construct();
     TEST_ConstructScriptRuntimes();
+    if (gameScript)
+        TEST_StartGameScript();
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
@@ -119,29 +122,20 @@ void PlayWorld::Start()
     PROFILE_Reset();
     REPLAY_Construct();
     ASSERT_TRUE(SERVICES_Init());
-    MapHooks hooks;
-    hooks.spawnPlayer = PLAYER_SpawnPlayer;
-    hooks.assignLights = LIGHT_AssignLights;
-    hooks.gameScriptSendEvent = [](const char* event) { gameScriptEvents.push_back(event); };
-    hooks.replayRecordingState = REPLAY_GetRecordingState;
-    hooks.replayDiscardRecording = REPLAY_DiscardRecording;
-    hooks.replayPlaybackState = REPLAY_GetPlaybackState;
-    hooks.replayStopPlayback = REPLAY_StopPlayback;
-    hooks.deleteQuicksave = SAVEDGAME_DeleteQuicksave;
-    // The quicksave holds the statistics, script and HUD sections: read them
-    // back.
-    hooks.intermissionLoadStats = INTERMISSION_LoadStats;
-    hooks.loadMapScriptState = MAPSCRIPT_LoadState;
-    hooks.gameScriptLoadState = GAMESCRIPT_LoadState;
-    hooks.hudLoadFromQuicksave = HUD_LoadFromQuicksave;
-    MAP_SetHooks(hooks);
+    // What the scripts of the things a player walks into ask of the front
+    // end, as the game program lends it.
+    static ScriptServiceAccess scriptServices = {};
+    scriptServices.UnlockAchievement = ACHIEVEMENTS_UnlockAchievement;
+    scriptServices.AddTreasure = INTERMISSION_AddTreasure;
+    scriptServices.CashInKillChain = HUD_CashInKillChain;
+    SCRIPTACCESS_SetServiceAccess(&scriptServices);
     MAP_Construct();
 }
 
 PlayWorld::~PlayWorld()
 {
     MAP_Destruct();
-    MAP_SetHooks(MapHooks{});
+    SCRIPTACCESS_SetServiceAccess(nullptr);
     REPLAY_Destruct();
     SERVICES_Shutdown();
     SWITCH_Destruct();
@@ -165,6 +159,7 @@ void PlayWorld::Step()
     COMMAND_Tick();
     if (MAP_GetMapState() == MAPSTATE_LOADED)
         MAP_SetFrameRendered();
+    LOADING_Tick();
     MAP_Tick();
     if (MAP_GetMapState() == MAPSTATE_RUNNING && !GAME_IsPaused()) {
         REPLAY_Tick();

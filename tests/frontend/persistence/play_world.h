@@ -1,7 +1,8 @@
 // A game to play maps in: the maps given (rooms written with the map file
-// codec) or the build's sample data, skills, the services layer, and the
-// map module with the hooks the persistence modules use. Step runs one game
-// step as the main loop does.
+// codec, played with the game script that counts the map's events,
+// TEST_COUNTING_GAME_SCRIPT) or the build's sample data, skills, the script
+// runtimes, the services layer and the map module. Step runs one game step
+// as the main loop does.
 #pragma once
 
 #include "tests/support/test_support.h"
@@ -38,12 +39,11 @@ public:
     static bool StepUntil(uint32_t state, int maxSteps = 20000);
     static void Run(const char* commands);
 
-    static std::vector<std::string> gameScriptEvents;
     std::filesystem::path UserFolder() const { return m_root.Path() / "appdata/Quarn"; }
     const TempFolder& Root() const { return m_root; }
 
 private:
-    void Start();
+    void Start(bool gameScript);
     TempFolder m_root;
     FatalErrorCatcher m_catcher;
 };

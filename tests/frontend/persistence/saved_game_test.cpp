@@ -13,6 +13,8 @@
 #include "platform/services/remote_storage.h"
 #include "world/map.h"
 
+#include "tests/support/script_runtimes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -136,14 +138,18 @@ TEST_F(SavedGames, AQuicksaveHoldsItsHeaderAndRestoresTheMapsSections)
     MAP_GetZone(1)->found = 0;
     MAP_ClearSections();
     GAME_SetGameMode(GAMEMODE_TIMEATTACK_COMMAND);
-    PlayWorld::gameScriptEvents.clear();
+    const int32_t newLevels = TEST_GameScriptCount("newLevels");
+    ASSERT_GE(newLevels, 1);
+    ASSERT_EQ(TEST_GameScriptCount("restores"), 0);
     ASSERT_TRUE(SAVEDGAME_LoadQuicksave(false));
     EXPECT_EQ(GAME_GetGameMode(), uint32_t(GAMEMODE_NORMAL));
     ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
     EXPECT_EQ(MAP_GetZone(1)->found, 1);
     EXPECT_TRUE(MAP_IsSectionComplete(0));
     EXPECT_FALSE(MAP_IsSectionComplete(1));
-    EXPECT_EQ(PlayWorld::gameScriptEvents, (std::vector<std::string>{"quicksave restored"}));
+    // The game script, restored as saved, heard of the restore alone.
+    EXPECT_EQ(TEST_GameScriptCount("newLevels"), newLevels);
+    EXPECT_EQ(TEST_GameScriptCount("restores"), 1);
     EXPECT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE)) << "kept at this skill";
 }
 

@@ -6,6 +6,7 @@
 #include "core/skybox.h"
 #include "core/texture.h"
 #include "game/camera_texture_object.h"
+#include "game/decal.h"
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
@@ -14,7 +15,6 @@
 #include "tests/platform/renderer/scene_fixture.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/octree.h"
@@ -211,21 +211,16 @@ TEST_F(FrameEffects, BloomGlowsPastTheFacesEdges)
     EXPECT_LE((green >> 16) & 0xFF, 0x21u) << std::hex << green;
 }
 
-DecalPiece scene_decal;
-
 TEST_F(FrameEffects, DecalsDrawOverTheirFaceAndLeaveTheBlendStates)
 {
     Build({{-50, -50, 50, 50, 100, 0xFF808080}}, 0xFF);
     const std::vector<uint32_t> before = Render();
-    // A strip over the face's middle in opaque black.
-    scene_decal.vertices.clear();
+    // A decal whose strip lies over the face's middle in opaque black.
+    CDecalObject decal;
     const float corners[4][2] = {{-20, 20}, {20, 20}, {-20, -20}, {20, -20}};
     for (const auto& corner : corners)
-        scene_decal.vertices.push_back(MapRenderVertex{corner[0], corner[1], 100, 0, 0, -1, 0xFF000000u, 0.5f, 0.5f, 0, 0});
-    MapHooks hooks;
-    hooks.decalPiece = [](const CObject*) -> const DecalPiece* { return &scene_decal; };
-    MAP_SetHooks(hooks);
-    MAP_GetFace(0)->decals.push_back(light.get());
+        decal.piece.vertices.push_back(MapRenderVertex{corner[0], corner[1], 100, 0, 0, -1, 0xFF000000u, 0.5f, 0.5f, 0, 0});
+    MAP_GetFace(0)->decals.push_back(&decal);
     TestTexture sheet(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
     renderer->SetDecalTexture(&sheet.record);
     renderer->ResetFaceDecals(0);
@@ -249,7 +244,6 @@ TEST_F(FrameEffects, DecalsDrawOverTheirFaceAndLeaveTheBlendStates)
     renderer->ResetFaceDecals(0);
     EXPECT_EQ(renderer_GetMapData().faces[0].decalVertexCount, 0u);
     EXPECT_EQ(renderer_GetMapData().faces[0].decalVertices, nullptr);
-    MAP_SetHooks(MapHooks{});
     renderer->SetDecalTexture(TEXTURE_FindTexture("decals.png", TEXTURE_GENERAL));
 }
 

@@ -61,6 +61,11 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     ASSERT_EQ(width, 1024u);
     ASSERT_EQ(height, 768u);
 
+    // The map's script filled the box at the back of the hall with fog; the
+    // picture (which the editor's scene test compares with its own) is of
+    // the map alone.
+    const std::vector<uint32_t> scripted = game.Frames(1);
+    RENDERER_DisableVolumetricFog(3);
     const std::vector<uint32_t> pixels = game.Frames(3);
     const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1.png";
     std::filesystem::create_directories(std::filesystem::path(shot).parent_path());
@@ -126,7 +131,7 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     // The corona's glow, over the dark ceiling behind it.
     EXPECT_GT(brightness(pixelAt(pixels, 10, 75, -120)), 600);
 
-    // The fog volume, once switched on as the map's script does: the box
+    // The fog volume, switched on again as the map's script does: the box
     // fills with fog, thickest where the eye looks through most of it.
     RENDERER_SetVolumetricFogColor(3, 200, 210, 230, 255);
     RENDERER_SetVolumetricFogRange(3, 0, 240);
@@ -135,6 +140,7 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     game.Save(fogShot.c_str());
     EXPECT_GT(brightness(pixelAt(fog, 30, 48, 170)), brightness(pixelAt(pixels, 30, 48, 170)) + 90);
     EXPECT_EQ(pixelAt(fog, -70, 150, 250), pixelAt(pixels, -70, 150, 250));
+    EXPECT_EQ(pixelAt(scripted, 30, 48, 170), pixelAt(fog, 30, 48, 170)) << "as the map's script left it";
     RENDERER_DisableVolumetricFog(3);
 
     // The crate stands there with its mesh: its wood shows at its middle,

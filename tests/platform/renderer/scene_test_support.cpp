@@ -10,6 +10,8 @@
 #include "core/text.h"
 #include "core/texture.h"
 #include "core/timer.h"
+#include "frontend/screen_flash.h"
+#include "frontend/screens/loading.h"
 #include "game/content_tables.h"
 #include "game/decal.h"
 #include "game/game_classes.h"
@@ -23,7 +25,6 @@
 #include "script/runtime/face_action_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
 #include "world/object.h"
 #include "world/object_type.h"
 #include "world/switch.h"
@@ -63,11 +64,6 @@ SampleGame::SampleGame()
     TEXTURE_SetDecalTextureReceiver(DECAL_SetDecalTexture);
     TEXTURE_PrecacheTextures();
     SHADER_Construct();
-    MapHooks hooks;
-    hooks.spawnPlayer = PLAYER_SpawnPlayer;
-    hooks.assignLights = LIGHT_AssignLights;
-    DECAL_LendMapHooks(hooks);
-    MAP_SetHooks(hooks);
     MAP_Construct();
     RendererHooks renderer;
     renderer.getView = [](RenderView& out) {
@@ -86,7 +82,6 @@ SampleGame::~SampleGame()
     delete m_target;
     RENDERER_SetHooks(RendererHooks{});
     MAP_Destruct();
-    MAP_SetHooks(MapHooks{});
     SHADER_Destruct();
     SWITCH_Destruct();
     SKYBOX_Destruct();
@@ -111,7 +106,11 @@ bool SampleGame::LoadMap(const char* name)
     for (int tick = 0; tick < 20000 && MAP_GetMapState() != MAPSTATE_RUNNING; tick++) {
         if (MAP_GetMapState() == MAPSTATE_LOADED)
             MAP_SetFrameRendered();
+        // The main loop's steps: the loading screen's fade, the map, and the
+        // screen flash the load starts with.
+        LOADING_Tick();
         MAP_Tick();
+        SCREENFLASH_Tick();
         if (MAP_GetMapState() == MAPSTATE_NONE)
             return false;
     }

@@ -89,7 +89,7 @@ protected:
     {
         CFaceActionObject* action = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType(type)));
         EXPECT_NE(action, nullptr) << type;
-        FACEACTION_GetFaceActionClass().Start(action, tag, *MAP_GetFace(faceIndex), activator);
+        FACEACTION_Start(action, tag, *MAP_GetFace(faceIndex), activator);
         return action;
     }
     static int32_t TopY()

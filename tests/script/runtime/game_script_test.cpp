@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "core/file.h"
 #include "core/memory_file.h"
+#include "game/player_start.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/face_action_object.h"
@@ -146,20 +147,42 @@ TEST_F(SampleGameScript, PlayerFlagsOutsideTheTableChangeNothing)
     EXPECT_EQ(SCRIPTVALUE_GetWord(state.stack[0]), 0);
 }
 
-TEST_F(SampleGameScript, RestartingTheMapGoesThroughItsStepsInOrder)
+// The game's player start class, so that the reloaded map's start places
+// the player.
+class SampleGameScriptRestart : public SampleGameScript {
+protected:
+    void SetUp() override
+    {
+        PLAYERSTART_LendClass();
+        SampleGameScript::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleGameScript::TearDown();
+        OBJECTTYPE_SetBuiltinClass("PlayerStart", nullptr);
+    }
+};
+
+TEST_F(SampleGameScriptRestart, RestartingTheMapGoesThroughItsStepsInOrder)
 {
     // The map file the things are placed from again: a map without faces,
-    // as the test has loaded none.
-    std::ofstream(std::string(FILE_GetUserDirectory()) + "featured map.map", std::ios::binary)
-        << FIXTURE_Encode(FixtureMap{});
+    // as the test has loaded none, with a player start.
+    FixtureMap map;
+    map.things = {{"PlayerStart", FIXTURE_ThingRecord(0, 0, 0)}};
+    std::ofstream(std::string(FILE_GetUserDirectory()) + "featured map.map", std::ios::binary) << FIXTURE_Encode(map);
     CFaceActionObject* action = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("FaceActionObject")));
     ASSERT_NE(action, nullptr);
     OBJECT_CreateObject(OBJECTTYPE_FindType("Scorch"));
     calls.clear();
     GAMECOMMAND_RestartMap();
-    // Every object went with the reload; the HUD, the tallies and the game
-    // script hear of it in this order.
-    EXPECT_EQ(OBJECT_GetNumObjects(), 0);
+    // Every object went with the reload (what is left is the map's start and
+    // the player placed at it); the HUD, the tallies and the game script hear
+    // of it in this order.
+    EXPECT_EQ(CObjectIterator("FaceActionObject").Next(), nullptr);
+    EXPECT_EQ(CObjectIterator("Scorch").Next(), nullptr);
+    EXPECT_NE(CObjectIterator("PlayerStart").Next(), nullptr);
+    EXPECT_NE(CObjectIterator("Player").Next(), nullptr);
+    EXPECT_EQ(OBJECT_GetNumObjects(), 2);
     const std::vector<std::string> expected = {"ResetHud", "ResetKills", "ResetTreasure", "StartNewMapCutscene"};
     EXPECT_EQ(calls, expected);
 }

@@ -721,7 +721,6 @@ void ScriptWorld::TearDown()
         OBJECTTYPE_SetBuiltinClass(kind, nullptr);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
-    MAP_SetFaceActionClass(nullptr);
     MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
     SCRIPTACCESS_SetObjectAccess(nullptr);
     SCRIPTACCESS_SetServiceAccess(nullptr);

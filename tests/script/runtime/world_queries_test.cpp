@@ -1,11 +1,12 @@
 // The world table that the game program lends the script runtimes: each
 // entry answers from the loaded map's collision queries, quadtree and
 // decals. A floor (face 0) and a wall at x = 8 facing -x (face 1).
+#include "game/decal.h"
 #include "script/runtime/script_access.h"
 #include "tests/world/world_test_support.h"
 #include "world/collision.h"
 #include "world/map.h"
-#include "world/map_hooks.h"
+#include "world/object.h"
 #include "world/quadtree.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ class WorldQueries : public WorldTest {
 protected:
     void SetUp() override
     {
-        TEST_BuildTypes({{"types.txt", "Scorch : DecalObject { }\n"}});
+        DECAL_LendClass();
+        TEST_BuildTypes({{"types.txt", "Scorch : DecalObject { radius = 2 }\n"}});
         TEST_MakeMap({{-16, 0, -16}, {-16, 0, 16}, {16, 0, 16}, {16, 0, -16}, {8, 0, -16}, {8, 0, 16}, {8, 16, 16},
                       {8, 16, -16}},
                      {{0, 1, 2, 3}, {4, 5, 6, 7}});
@@ -30,6 +32,7 @@ protected:
     {
         SCRIPTACCESS_SetWorldAccess(nullptr);
         WorldTest::TearDown();
+        OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
     }
 
     static CollisionSegment Segment(FixedVector start, FixedVector end)
@@ -95,15 +98,6 @@ TEST_F(WorldQueries, RadiusListsAndQuadtreeMembershipFollowTheTree)
 TEST_F(WorldQueries, DecalsGoOntoTheFaceAndNowhereElse)
 {
     TEST_BuildTrees();
-    int built = 0;
-    MapHooks hooks;
-    static int* counter;
-    counter = &built;
-    hooks.buildDecalGeometry = [](CObject*, uint32_t, const FixedVector&, int32_t) {
-        ++*counter;
-        return true;
-    };
-    MAP_SetHooks(hooks);
     ObjectType* scorch = OBJECTTYPE_FindType("Scorch");
     ASSERT_NE(scorch, nullptr);
     SCRIPTACCESS_World().SpawnDecal(1, scorch, {U(8), U(4), 0});
@@ -111,5 +105,10 @@ TEST_F(WorldQueries, DecalsGoOntoTheFaceAndNowhereElse)
     // A face outside the map takes none.
     SCRIPTACCESS_World().SpawnDecal(7, scorch, {U(8), U(4), 0});
     SCRIPTACCESS_World().SpawnDecal(-1, scorch, {U(8), U(4), 0});
+    int32_t built = 0;
+    CObjectIterator decals("DecalObject");
+    for (CObject* decal = decals.Next(); decal; decal = decals.Next())
+        built += !DECAL_GetPiece(decal)->vertices.empty();
     EXPECT_EQ(built, 1);
+    EXPECT_EQ(DECAL_GetDecal(MAP_GetFace(1)->decals[0])->faceIndex, 1);
 }

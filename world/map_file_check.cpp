@@ -1,10 +1,10 @@
-#include "core/main/map_file_check.h"
+#include "world/map_file_check.h"
 
 #include "core/text.h"
 #include "editor/model/map_file.h"
 
-MapFileCheck MAIN_CheckMapFile(const uint8_t* bytes, size_t size, const char* caller, const char* name,
-                               char* message, size_t messageSize)
+MapFileCheck MAP_CheckMapFile(const uint8_t* bytes, size_t size, const char* caller, const char* name, char* message,
+                              size_t messageSize)
 {
     MapFileData data;
     char text[MAPFILE_MESSAGE_SIZE];
