@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> GameWorld::gameScriptEvents;
 std::vector<std::string> GameWorld::mapScripts;
 
-GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages)
+GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages,
+                     const std::vector<GameFile>& scriptdefs)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     std::vector<ZipMember> members{{"about.txt", "maps"}};
@@ -53,10 +54,13 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
     // Dynamic lights run the sample data's script of their type.
-    m_root.Write("game/data/data_scriptdefs.zip",
-                 TEST_MakeZip({{"about.txt", "scriptdefs"},
-                               {"aiscripts/dynamiclight.txt",
-                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}}));
+    std::vector<ZipMember> definitions{
+        {"about.txt", "scriptdefs"},
+        {"aiscripts/dynamiclight.txt",
+         TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")}};
+    for (const GameFile& file : scriptdefs)
+        definitions.push_back({file.name, file.bytes, true});
+    m_root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip(definitions));
     const std::vector<std::string> arguments = WritePackages(packages);
     TEST_StartFileSystem(m_root, arguments);
     Start(arguments);
@@ -140,7 +144,6 @@ GameWorld::~GameWorld()
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
     SCRIPTACCESS_SetObjectAccess(nullptr);
-    SCRIPTACCESS_SetWorldAccess(nullptr);
     TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();
