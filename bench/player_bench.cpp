@@ -10,7 +10,7 @@
 //   build/bench/player_bench --benchmark_repetitions=5
 #include "game/player.h"
 #include "tests/game/game_world.h"
-#include "tests/game/object_record_support.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -32,9 +32,9 @@ bool Running()
         }
         // Kept to the end of the program, which lets them go unfreed. The
         // player walks into pick-ups, which flash counters and unlock
-        // achievements.
+        // achievements of the front end.
         new GameWorld(GameWorld::SampleData{});
-        new ServiceRecorder;
+        new FrontEndWatch;
         return MAP_ChangeMap("E1L1") && GameWorld::TickUntil(MAPSTATE_RUNNING) && PLAYER_GetPlayer();
     }();
     return ready;

@@ -55,5 +55,4 @@ void GAME_LendObjectClasses()
     SENTRY_FillScriptAccess(objects);
     WAVEMISSILE_FillScriptAccess(objects);
     SCRIPTACCESS_SetObjectAccess(&objects);
-    SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
 }

@@ -10,6 +10,5 @@
 // CCoronaObject, CLaserObject, CSoundObject, CSpawnerObject, CSentryObject,
 // CWaveMissileObject, the six pick-up item classes, the power-ups, the particles and
 // CDecalObject; then lends the script runtimes the gameplay classes' entries
-// of their object table and the world's queries (what the scripts of those
-// objects ask of the map).
+// of their object table.
 void GAME_LendObjectClasses();

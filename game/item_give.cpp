@@ -1,7 +1,8 @@
 // The give rules of the item types: what the player gains from a pick-up,
 // and whether the pick-up is used up.
 #include "core/game.h"
-#include "game/game_services.h"
+#include "frontend/hud/hud.h"
+#include "frontend/steam/achievements.h"
 #include "game/item_objects.h"
 #include "game/map_object.h"
 #include "game/player.h"
@@ -28,12 +29,12 @@ enum : int32_t {
 
 static void item_FlashCounter(int32_t counter)
 {
-    GAME_Service(SCRIPTACCESS_Services().FlashCounter, counter);
+    HUD_FlashCounter(counter);
 }
 
 static void item_Unlock(int32_t achievement)
 {
-    GAME_Service(SCRIPTACCESS_Services().UnlockAchievement, achievement);
+    ACHIEVEMENTS_UnlockAchievement(achievement);
 }
 
 static int32_t item_Clamp(int64_t value)

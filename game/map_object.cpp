@@ -3,8 +3,8 @@
 #include "core/error.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/screens/intermission.h"
 #include "game/chain_lock.h"
-#include "game/game_services.h"
 #include "game/map_object_internal.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/ai_script.h"
@@ -51,11 +51,18 @@ static ObjectType* mapobject_FindOptionalType(const char* name)
 void mapobject_CountInMap(const CMapObject& object, bool in)
 {
     const uint32_t flags = object.GetFlags();
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    if (flags & MAPOBJECT_MONSTER)
-        GAME_Service(in ? services.AddMonster : services.RemoveMonster);
-    if (flags & MAPOBJECT_TREASURE)
-        GAME_Service(in ? services.AddTreasureTotal : services.RemoveTreasureTotal);
+    if (flags & MAPOBJECT_MONSTER) {
+        if (in)
+            INTERMISSION_AddMonster();
+        else
+            INTERMISSION_RemoveMonster();
+    }
+    if (flags & MAPOBJECT_TREASURE) {
+        if (in)
+            INTERMISSION_AddTreasureTotal();
+        else
+            INTERMISSION_RemoveTreasureTotal();
+    }
 }
 
 void CMapObject::Initialize()

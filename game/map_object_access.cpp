@@ -4,7 +4,6 @@
 #include "game/map_object_access.h"
 
 #include "game/chain_lock.h"
-#include "game/game_services.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
 #include "game/map_object_internal.h"

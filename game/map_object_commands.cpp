@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "game/game_services.h"
+#include "frontend/screens/intermission.h"
 #include "game/player.h"
 #include "world/map.h"
 #include "world/object_type.h"
@@ -17,7 +17,7 @@
 // The run is no longer a clean one: no medal, no episode run.
 static void mapobject_Tainted(CPlayer* player)
 {
-    GAME_Service(SCRIPTACCESS_Services().CapMedal, uint32_t(0));
+    INTERMISSION_CapMedal(0);
     if (player)
         player->episodeStarted = 0;
 }

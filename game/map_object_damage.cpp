@@ -10,8 +10,10 @@
 #include "core/game.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/steam/achievements.h"
 #include "game/content_tables.h"
-#include "game/game_services.h"
 #include "game/particles.h"
 #include "game/player.h"
 #include "game/powerup_object.h"
@@ -35,7 +37,7 @@ constexpr int MAPOBJECT_MAX_OWNERS = 256;
 
 static void mapobject_Unlock(int32_t achievement)
 {
-    GAME_Service(SCRIPTACCESS_Services().UnlockAchievement, achievement);
+    ACHIEVEMENTS_UnlockAchievement(achievement);
 }
 
 static const char* mapobject_TypeName(const CObject* object)
@@ -72,8 +74,7 @@ void MAPOBJECT_DamageCorpse(CMapObject* target, CObject* attacker, int32_t amoun
     if (!player || !player->currentWeapon)
         return;
     if (player->killChain >= 3) {
-        GAME_Service(SCRIPTACCESS_Services().ShowHudMessage, static_cast<const char*>(nullptr),
-                     TEXTURE_FindTexture("hud_reset.png", TEXTURE_GENERAL), 3, 0);
+        HUD_ShowMessage(nullptr, TEXTURE_FindTexture("hud_reset.png", TEXTURE_GENERAL), 3, 0);
         if (player->killChainTimer <= 6)
             mapobject_Unlock(27);
         mapobject_Unlock(26);
@@ -193,7 +194,7 @@ bool MAPOBJECT_Damage(CObject* targetObject, CObject* attacker, int32_t amount, 
     if (targetFlags & MAPOBJECT_BOSS)
         mapobject_BossKilled(target);
     if (targetFlags & MAPOBJECT_MONSTER)
-        GAME_Service(SCRIPTACCESS_Services().AddKill);
+        INTERMISSION_AddKill();
     return true;
 }
 

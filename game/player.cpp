@@ -6,10 +6,12 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/story/title.h"
 #include "game/camera.h"
 #include "game/cheats.h"
 #include "game/deferred_work.h"
-#include "game/game_services.h"
 #include "game/map_object_access.h"
 #include "game/weapon_object.h"
 #include "script/runtime/game_script.h"
@@ -86,14 +88,12 @@ void CPlayer::Initialize()
     input = {};
     vibration1 = vibration1Ticks = vibration2 = vibration2Ticks = 0;
     currentMatrix = previousMatrix = player_IDENTITY;
-
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
     lives = 3;
     if (GAME_GetGameMode() != 0) {
         lives = 0;
-    } else if (services.GetLivesCodeEntered && services.GetLivesCodeEntered()) {
+    } else if (TITLE_GetLivesCodeEntered()) {
         lives = 30;
-        GAME_Service(services.SetLivesCodeEntered, false);
+        TITLE_SetLivesCodeEntered(false);
     }
     score = pointsTotal = 0;
     armor = 0;
@@ -101,8 +101,8 @@ void CPlayer::Initialize()
     chainKills = chainGibs = chainBarrelGibs = finisherKills = 0;
     nextExtraLife = PLAYER_FIRST_EXTRA_LIFE;
     skillAtCreation = uint32_t(gm_skill.GetValue());
-    episodeStarted = services.GetEpisodeStarted ? services.GetEpisodeStarted() : 0;
-    GAME_Service(services.SetEpisodeStarted, uint8_t(0));
+    episodeStarted = MENU_GetEpisodeStarted();
+    MENU_SetEpisodeStarted(0);
     noShot = 1;
     lastHitscanTick = 0;
     crusherState = divureState = 2;
@@ -143,10 +143,9 @@ void CPlayer::AddPoints(int32_t points)
     pointsTotal += uint32_t(points);
     if (GAME_GetGameMode() != 0 || score < nextExtraLife)
         return;
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
     SOUND_PlaySoundEffect("extralife.wav", nullptr, 1.0f, 0, 0, 0, 0);
-    GAME_Service(services.ShowHudMessage, "Extra life!", static_cast<TextureRecord*>(nullptr), 0, 0);
-    GAME_Service(services.FlashCounter, 0);
+    HUD_ShowMessage("Extra life!", nullptr, 0, 0);
+    HUD_FlashCounter(0);
     while (score >= nextExtraLife) {
         ++lives;
         nextExtraLife += PLAYER_EXTRA_LIFE_STEP;

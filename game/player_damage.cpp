@@ -9,10 +9,13 @@
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "game/game_services.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
 #include "game/item_objects.h"
 #include "game/powerup_object.h"
 #include "script/runtime/ai_script.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/script_access.h"
 #include "script/runtime/weapon_script.h"
 #include "world/object_type.h"
 #include "world/quadtree.h"
@@ -47,8 +50,7 @@ static void player_Rumble(CPlayer& player, uint32_t left, uint32_t right, uint32
 
 static void player_ShowImage(const char* image, int32_t slot)
 {
-    GAME_Service(SCRIPTACCESS_Services().ShowHudMessage, static_cast<const char*>(nullptr),
-                 TEXTURE_FindTexture(image, TEXTURE_GENERAL), slot, 0);
+    HUD_ShowMessage(nullptr, TEXTURE_FindTexture(image, TEXTURE_GENERAL), slot, 0);
 }
 
 static int32_t player_Truncate(double value)
@@ -60,7 +62,7 @@ void player_Die(CPlayer& player, uint32_t kind)
 {
     player.blastGuardTicks = 0;
     player.countdownA = 240;
-    GAME_Service(SCRIPTACCESS_Services().CapMedal, 3u);
+    INTERMISSION_CapMedal(3);
     if (CObject* weapon = player.currentWeapon) {
         const ScriptObjectAccess& objects = SCRIPTACCESS_Objects();
         const ScriptRecord* script = objects.GetWeaponScript ? objects.GetWeaponScript(weapon) : nullptr;
@@ -77,9 +79,9 @@ void player_Die(CPlayer& player, uint32_t kind)
         QUADTREE_RemoveObject(&player);
     if (kind & DAMAGEKIND_FALL) {
         player.countdownA = 0;
-        GAME_Service(SCRIPTACCESS_Services().SendGameScriptEvent, "player fell");
+        GAMESCRIPT_SendEvent("player fell");
     } else {
-        GAME_Service(SCRIPTACCESS_Services().SendGameScriptEvent, "player died");
+        GAMESCRIPT_SendEvent("player died");
     }
     // The view falls level over 30 ticks.
     player.StartTurn(1, 30);
@@ -229,7 +231,7 @@ static void player_KillMonsters(const CommandArgs&)
         if (monster && (monster->GetFlags() & MAPOBJECT_MONSTER) && object->type && object->type->Damage)
             object->type->Damage(object, nullptr, -1, DAMAGE_KILL);
     }
-    GAME_Service(SCRIPTACCESS_Services().CapMedal, 0u);
+    INTERMISSION_CapMedal(0);
     PLAYER_ClearEpisodeRun();
 }
 

@@ -11,7 +11,8 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/game_services.h"
+#include "frontend/hud/hud.h"
+#include "frontend/persistence/replay.h"
 #include "game/powerup_object.h"
 #include "game/weapon_object.h"
 #include "script/runtime/game_script.h"
@@ -43,8 +44,7 @@ static bool player_InputAllowed()
 {
     if (MAP_GetMapState() != MAPSTATE_RUNNING)
         return false;
-    const auto playback = SCRIPTACCESS_Services().GetReplayPlaybackState;
-    return !playback || playback() == 0;
+    return REPLAY_GetPlaybackState() == 0;
 }
 
 // Until the map's player exists (a replay starts before its map), a record
@@ -295,7 +295,7 @@ static void player_Use(CPlayer& player)
         return;
     if (!use) {
         if (MAP_CanUseFace(*face))
-            GAME_Service(SCRIPTACCESS_Services().ShowControlHint, 0);
+            HUD_ShowControlHint(0);
         return;
     }
     if (face->faceAction[0] && face->activation == FACE_ACTIVATION_USE && MAP_CanActivateFaceAction(*face, &player)) {

@@ -6,9 +6,9 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
 #include "game/camera.h"
 #include "game/decal.h"
-#include "game/game_services.h"
 #include "game/item_objects.h"
 #include "game/player.h"
 #include "game/player_start.h"
@@ -237,7 +237,7 @@ static void player_Restart(CPlayer& player, const PlayerRestart& how)
     }
     player.CalcBoundingBox();
     player.killChain = 0;
-    GAME_Service(SCRIPTACCESS_Services().ResetHud);
+    HUD_Reset();
 }
 
 // The map around the player: events, decals, items, faces, sections and

@@ -9,10 +9,16 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/screen_flash.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/steam/achievements.h"
 #include "game/camera.h"
 #include "game/chain_lock.h"
 #include "game/deferred_work.h"
-#include "game/game_services.h"
 #include "game/weapon_object.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
@@ -186,18 +192,16 @@ static void player_FindSecret(CPlayer& player)
     MapZone* zone = MAP_FindSecretZone(centre);
     if (!zone)
         return;
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
     zone->found = 1;
-    GAME_Service(services.AddSecret);
-    const int32_t total = services.GetSecretTotal ? services.GetSecretTotal() : 0;
+    INTERMISSION_AddSecret();
+    const int32_t total = INTERMISSION_GetSecretTotal();
     char text[64];
     snprintf(text, sizeof(text), "SECRET #%u OUT OF %d", zone->secretNumber, total);
     const bool big = zone->type == ZONE_BIG_SECRET;
     if (big)
-        GAME_Service(services.UnlockAchievement, 59);
+        ACHIEVEMENTS_UnlockAchievement(59);
     SOUND_PlaySoundEffect(big ? "secret_big.wav" : "secret.wav", nullptr, 1.0f, 0, 0, 0, 0);
-    GAME_Service(services.ShowHudMessage, static_cast<const char*>(text),
-                 TEXTURE_FindTexture(big ? "secret_big.png" : "secret.png", TEXTURE_GENERAL), 2, 0);
+    HUD_ShowMessage(text, TEXTURE_FindTexture(big ? "secret_big.png" : "secret.png", TEXTURE_GENERAL), 2, 0);
 }
 
 // A dead player's mesh weapon has played its last animation out.
@@ -214,26 +218,25 @@ static void player_Dead(CPlayer& player)
     if (!player.weaponBoneMatrix)
         player.viewHeight = std::max(player.viewHeight - 0x10000, PLAYER_DEAD_VIEW_HEIGHT);
     player.crouchOffset = std::min(player.crouchOffset + PLAYER_CROUCH_STEP, 0);
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    const bool flashing = services.IsScreenFlashActive && services.IsScreenFlashActive();
+    const bool flashing = SCREENFLASH_IsActive();
     const bool settled = player.weaponBoneMatrix ? player_WeaponAtRest(player)
                                                  : player.viewHeight <= PLAYER_DEAD_VIEW_HEIGHT;
     if (!flashing && settled)
-        GAME_Service(services.ShowControlHint, 1);
+        HUD_ShowControlHint(1);
     if (!(player.input.buttons & PLAYERBUTTON_USE))
         return;
     const uint32_t mode = GAME_GetGameMode();
     if (mode == 1 || mode == 3) {
-        GAME_Service(services.OpenMenu, "Time attack game over menu");
+        MENU_OpenMenu("Time attack game over menu");
     } else if (mode == 2 || mode == 4) {
-        GAME_Service(services.OpenMenu, "Score attack game over menu");
+        MENU_OpenMenu("Score attack game over menu");
         return;
     }
-    const bool recording = services.GetReplayRecordingState && services.GetReplayRecordingState() != 0;
+    const bool recording = REPLAY_GetRecordingState() != 0;
     if (player.lives == 0 && !recording)
-        GAME_Service(services.StartGameOver);
+        GAMEOVER_Start();
     else
-        GAME_Service(services.SendGameScriptEvent, "player wants revive");
+        GAMESCRIPT_SendEvent("player wants revive");
 }
 
 void CPlayer::PlayerTick()
@@ -249,13 +252,11 @@ void CPlayer::PlayerTick()
     if (viewTarget)
         player_TurnToViewTarget(*this);
     player_Counters(*this);
-
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
     const uint32_t freeze = GAMESCRIPT_GetFreezeAction();
     if (input.buttons & PLAYERBUTTON_USE)
         MAPSCRIPT_SkipRunningFunctions();
-    if (services.GetReplayRecordingState && services.GetReplayRecordingState() == 1)
-        GAME_Service(services.RecordInput, static_cast<const PlayerInput*>(&input));
+    if (REPLAY_GetRecordingState() == 1)
+        REPLAY_RecordInput(input);
     if (freeze & FREEZE_PLAYER_INPUT) {
         const uint32_t finisher = input.buttons & PLAYERBUTTON_FINISHER;
         input = {};

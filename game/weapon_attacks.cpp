@@ -14,8 +14,9 @@
 #include "core/game.h"
 #include "core/random.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/steam/achievements.h"
 #include "game/content_tables.h"
-#include "game/game_services.h"
 #include "game/laser_object.h"
 #include "game/map_object.h"
 #include "game/player.h"
@@ -54,7 +55,7 @@ enum : int32_t {
 
 static void weaponattack_Unlock(int32_t achievement)
 {
-    GAME_Service(SCRIPTACCESS_Services().UnlockAchievement, achievement);
+    ACHIEVEMENTS_UnlockAchievement(achievement);
 }
 
 static bool weaponattack_TypeIs(const CObject* object, const char* name)
@@ -126,7 +127,7 @@ static AttackScale weaponattack_Scale(const CWeaponObject& weapon, int32_t damag
     }
     const double power = POWERUP_GetDamageMultiplier(player);
     if (flags & WEAPONATTACK_FINISHER) {
-        GAME_Service(SCRIPTACCESS_Services().CashInKillChain);
+        HUD_CashInKillChain();
         const double finisher = CHAINFINISHER_GetDamageMultiplier(int32_t(player->finisherLevel / 60));
         scale.damage = weaponattack_Truncate(double(scale.damage) * finisher);
         scale.knockback = weaponattack_Truncate(double(weapon.knockback) * power * finisher);
@@ -475,7 +476,7 @@ void WEAPONOBJECT_ProjectileAttack(CWeaponObject* weapon, ObjectType* type, floa
         projectile->AttachTo(owner);
         projectile->SetPositionFromVector(owner->vectorA);
         if (player && (flags & WEAPONATTACK_FINISHER)) {
-            GAME_Service(SCRIPTACCESS_Services().CashInKillChain);
+            HUD_CashInKillChain();
             const double multiplier = CHAINFINISHER_GetDamageMultiplier(int32_t(player->finisherLevel / 60));
             for (int32_t& value : projectile->damage)
                 value = weaponattack_Truncate(double(value) * multiplier);

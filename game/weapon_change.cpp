@@ -10,13 +10,16 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "frontend/hud/hud.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/screens/intermission.h"
 #include "game/deferred_work.h"
-#include "game/game_services.h"
 #include "game/item_objects.h"
 #include "game/particles.h"
 #include "game/player.h"
 #include "script/compiler/script_record.h"
 #include "script/runtime/game_script.h"
+#include "script/runtime/script_access.h"
 #include "script/runtime/weapon_commands.h"
 #include "script/runtime/weapon_script.h"
 #include "world/map.h"
@@ -48,8 +51,7 @@ static void weapon_StopEffectsNow(bool particles)
 
 static void weapon_ShowLowAmmoNow()
 {
-    GAME_Service(SCRIPTACCESS_Services().ShowHudMessage, static_cast<const char*>(nullptr),
-                 TEXTURE_FindTexture("hud_lowammo.png", 0), weapon_LOWAMMO_SLOT, 0);
+    HUD_ShowMessage(nullptr, TEXTURE_FindTexture("hud_lowammo.png", 0), weapon_LOWAMMO_SLOT, 0);
 }
 
 void WEAPONOBJECT_StopWeaponEffects(bool particles)
@@ -204,9 +206,8 @@ void WEAPONOBJECT_Reload(CPlayer* player)
         if (!weapon || weapon != player->currentWeapon)
             continue;
         WEAPONSCRIPT_SendEvent(weapon->script, weapon->scriptState, "reload");
-        const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-        if (services.GetReplayRecordingState && services.GetReplayRecordingState() == 1)
-            GAME_Service(services.RecordReload);
+        if (REPLAY_GetRecordingState() == 1)
+            REPLAY_RecordReload();
     }
 }
 
@@ -331,7 +332,7 @@ void WEAPONOBJECT_PrevWeapon(const CommandArgs&)
 void WEAPONOBJECT_TestVictory(const CommandArgs&)
 {
     GAMESCRIPT_SendEvent("test victory");
-    GAME_Service(SCRIPTACCESS_Services().CapMedal, uint32_t(0));
+    INTERMISSION_CapMedal(0);
     if (CPlayer* player = PLAYER_GetPlayer())
         player->episodeStarted = 0;
 }

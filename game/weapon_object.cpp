@@ -8,7 +8,7 @@
 #include "core/parser.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "game/game_services.h"
+#include "frontend/story/cutscene.h"
 #include "game/map_object.h"
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
@@ -143,8 +143,7 @@ void CWeaponObject::Initialize()
 
 void CWeaponObject::Tick()
 {
-    const ScriptServiceAccess& services = SCRIPTACCESS_Services();
-    if ((services.GetCutsceneState && services.GetCutsceneState() != 0) || cht_freezeweapon.GetValue() || !script)
+    if (CUTSCENE_GetState() != 0 || cht_freezeweapon.GetValue() || !script)
         return;
     WEAPONSCRIPT_TickScript(script, scriptState, this);
     if (!scriptState.stack.Empty())

@@ -69,7 +69,6 @@
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_commands.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/weapon_commands.h"
 #include "world/lightmap.h"
@@ -375,56 +374,6 @@ void MAIN_InstallHooks()
     renderer.renderWeapon = GAME_RenderPlayerWeapon;
     renderer.getViewMatrixBlend = WEAPONOBJECT_GetViewMatrixBlend;
     RENDERER_SetHooks(renderer);
-
-    // What the scripts and the gameplay classes ask of the front end and of
-    // the game and map script runtimes; the objects' and the world's tables
-    // are lent with the gameplay classes (GAME_LendObjectClasses).
-    static ScriptServiceAccess scripts = {};
-    scripts.CashInKillChain = HUD_CashInKillChain;
-    scripts.ShowControlHint = HUD_ShowControlHint;
-    scripts.AddKill = INTERMISSION_AddKill;
-    scripts.RemoveKill = INTERMISSION_RemoveKill;
-    scripts.AddTreasure = INTERMISSION_AddTreasure;
-    scripts.RemoveTreasure = INTERMISSION_RemoveTreasure;
-    scripts.UnlockAchievement = ACHIEVEMENTS_UnlockAchievement;
-    scripts.AreCutscenesAllowed = CUTSCENE_AreCutscenesAllowed;
-    scripts.GetCutsceneState = CUTSCENE_GetState;
-    scripts.AddScreenFlash = SCREENFLASH_AddFlash;
-    scripts.SendGameScriptEvent = GAMESCRIPT_SendEvent;
-    scripts.SetFreezeAction = GAMESCRIPT_SetFreezeAction;
-    scripts.ExecuteMapScript = MAPSCRIPT_ExecuteFunction;
-    scripts.ShowHudMessage = HUD_ShowMessage;
-    scripts.ResetHud = HUD_Reset;
-    scripts.StartIntermission = INTERMISSION_Start;
-    scripts.StartSpecialIntermission = INTERMISSION_StartSpecial;
-    scripts.ResetKills = INTERMISSION_ResetKills;
-    scripts.ResetTreasure = INTERMISSION_ResetTreasure;
-    scripts.StartGameOver = GAMEOVER_Start;
-    scripts.GetReplayRecordingState = REPLAY_GetRecordingState;
-    scripts.RecordReload = REPLAY_RecordReload;
-    scripts.PrecacheMenuTextures = MENU_PrecacheTextures;
-    scripts.ResyncTicks = MAIN_ResyncTicks;
-    scripts.OpenMainMenu = MENU_OpenMainMenu;
-    scripts.StartCutscene = CUTSCENE_Start;
-    scripts.SetNewMapCutscene = CUTSCENE_SetNewMapCutscene;
-    scripts.StartNewMapCutscene = CUTSCENE_StartNewMapCutscene;
-    scripts.AddMonster = INTERMISSION_AddMonster;
-    scripts.RemoveMonster = INTERMISSION_RemoveMonster;
-    scripts.AddTreasureTotal = INTERMISSION_AddTreasureTotal;
-    scripts.RemoveTreasureTotal = INTERMISSION_RemoveTreasureTotal;
-    scripts.CapMedal = INTERMISSION_CapMedal;
-    scripts.FlashCounter = HUD_FlashCounter;
-    scripts.GetLivesCodeEntered = TITLE_GetLivesCodeEntered;
-    scripts.SetLivesCodeEntered = TITLE_SetLivesCodeEntered;
-    scripts.GetEpisodeStarted = MENU_GetEpisodeStarted;
-    scripts.SetEpisodeStarted = MENU_SetEpisodeStarted;
-    scripts.GetReplayPlaybackState = REPLAY_GetPlaybackState;
-    scripts.RecordInput = [](const PlayerInput* input) { REPLAY_RecordInput(*input); };
-    scripts.AddSecret = INTERMISSION_AddSecret;
-    scripts.GetSecretTotal = INTERMISSION_GetSecretTotal;
-    scripts.IsScreenFlashActive = SCREENFLASH_IsActive;
-    scripts.OpenMenu = MENU_OpenMenu;
-    SCRIPTACCESS_SetServiceAccess(&scripts);
 }
 
 void MAIN_Construct()

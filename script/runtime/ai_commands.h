@@ -61,6 +61,14 @@ bool aicommand_IsKind(const CObject* object, int builtinIndex);
 uint32_t aicommand_GetFlags(const CObject* object);
 const Box& aicommand_GetBox(const CObject* object);
 
+// Whether a box of the object's (the object itself left out of the test)
+// would overlap the world's solid faces or objects; false for an object that
+// is no map object.
+bool aicommand_BoxBlocked(CObject* object, const Box& box);
+// A decal of the type on the face at the point; nothing for a face the map
+// does not have or without a type.
+void aicommand_SpawnDecal(int32_t face, ObjectType* type, const FixedVector& point);
+
 // The type's Damage callback (CMapObject::Damage for map objects).
 void aicommand_Damage(CObject* victim, CObject* attacker, int32_t amount, uint32_t flags);
 

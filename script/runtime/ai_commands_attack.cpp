@@ -7,10 +7,15 @@
 #include "core/random.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/steam/achievements.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_vector.h"
+#include "world/collision.h"
 #include "world/map.h"
+#include "world/map_object_base.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -125,7 +130,7 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
         CObject* player = SCRIPT_OBJECT(GetPlayer)();
         if (player) {
             const int32_t level = int32_t(SCRIPT_OBJECT(GetKillChainTicks)(player) / 60);
-            SCRIPT_SERVICE(CashInKillChain)();
+            HUD_CashInKillChain();
             SCRIPT_OBJECT(MultiplyDamage)(projectile, SCRIPT_OBJECT(GetChainFinisherMultiplier)(level));
             SCRIPT_OBJECT(SetFlagBits)(projectile, 0, 0x20000000, true);
             SCRIPT_OBJECT(ResetFinisherValues)(player);
@@ -334,9 +339,9 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     CollisionSegment ray;
     COLLISION_SetupRay(ray, start, unit, 0x20000000);
     TraceResult trace = {};
-    SCRIPT_WORLD(TraceSegment)(trace, ray, 0x88);
-    std::vector<CObject*> hits;
-    SCRIPT_WORLD(GetHitObjects)(hits);
+    COLLISION_TraceSegment(trace, ray, 0x88);
+    // A copy: damage may start other traces.
+    const std::vector<CMapObjectBase*> hits = COLLISION_GetHitObjects();
     bool flesh = false;
     for (CObject* hit : hits) {
         aicommand_Push(hit, object, knockback);
@@ -362,7 +367,7 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     const FixedVector point = {int32_t(start.x + ((int64_t(unit.x) * trace.distance) >> 16)),
                                int32_t(start.y + ((int64_t(unit.y) * trace.distance) >> 16)),
                                int32_t(start.z + ((int64_t(unit.z) * trace.distance) >> 16))};
-    SCRIPT_WORLD(SpawnDecal)(trace.face, decal, point);
+    aicommand_SpawnDecal(trace.face, decal, point);
 }
 
 static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*)
@@ -429,10 +434,7 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
     const FixedVector& p = point.position;
     const Box box = {at(int64_t(p.x) - radius), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - radius),
                      at(int64_t(p.x) + radius), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + radius)};
-    SCRIPT_WORLD(IgnoreObject)(spawned);
-    const bool blocked = SCRIPT_WORLD(SegmentBlocked)(spawned, box);
-    SCRIPT_WORLD(ClearIgnoreList)();
-    if (blocked) {
+    if (aicommand_BoxBlocked(spawned, box)) {
         OBJECT_RemoveObject(spawned);
         aicommand_SetBool(false);
         return;
@@ -498,12 +500,12 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
         if (sound && sound[0])
             SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
         if (aicommand_GetFlags(object) & 0x400000)
-            SCRIPT_SERVICE(AddTreasure)();
+            INTERMISSION_AddTreasure();
         const char* action = SCRIPT_OBJECT(GetActionName)(object);
         if (action && action[0])
             SCRIPT_OBJECT(ActivateAction)(object);
         if (!TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
-            SCRIPT_SERVICE(UnlockAchievement)(61);
+            ACHIEVEMENTS_UnlockAchievement(61);
     }
     aicommand_SetBool(given);
 }
@@ -562,8 +564,8 @@ static void aiscriptcommand_SpawnItem(CObject* object, MapScriptThread*)
 static std::vector<CObject*> aicommand_Around(CObject* attacker, const FixedVector& centre, int32_t radius,
                                               bool lineOfSight)
 {
-    std::vector<CObject*> found;
-    SCRIPT_WORLD(ObjectsInRadius)(centre, radius, found, lineOfSight);
+    std::vector<CMapObjectBase*> found;
+    COLLISION_ForEachObjectInRadius(centre, radius, found, lineOfSight ? 1 : 0);
     std::vector<CObject*> victims;
     for (CObject* object : found)
         if (object != attacker && object->type && object->type->Damage)
@@ -592,7 +594,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
     }
     if (byPlayer && SCRIPT_OBJECT(GetHealth)(player) > 0 && SCRIPT_OBJECT(GetDisplacement)(player).y > 0x80000 &&
         multiplier == 4.0f && SCRIPT_OBJECT(GetKillChainTicks)(player) >= 240)
-        SCRIPT_SERVICE(UnlockAchievement)(41);
+        ACHIEVEMENTS_UnlockAchievement(41);
 }
 
 static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
@@ -612,7 +614,7 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
             if (alive && SCRIPT_OBJECT(GetHealth)(victim) <= 0 && !SCRIPT_OBJECT(GetTarget)(victim) &&
                 !TEXT_EqualNoCase(object->type->name, "Crusher") &&
                 !TEXT_EqualNoCase(victim->type->name, "Crawler_Kamikaze"))
-                SCRIPT_SERVICE(UnlockAchievement)(66);
+                ACHIEVEMENTS_UnlockAchievement(66);
         }
         aicommand_Push(victim, object, thrust);
         if (victim == player)

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/runtime/script_vector.h"
+#include "world/collision.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 
@@ -24,6 +25,23 @@ const Box& aicommand_GetBox(const CObject* object)
     static const Box none = {};
     const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
     return mapObject ? *mapObject->GetBoundingBox() : none;
+}
+
+bool aicommand_BoxBlocked(CObject* object, const Box& box)
+{
+    CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    if (!mapObject)
+        return false;
+    COLLISION_IgnoreObject(mapObject);
+    const bool blocked = COLLISION_SegmentBlocked(mapObject, box);
+    COLLISION_ClearIgnoreList();
+    return blocked;
+}
+
+void aicommand_SpawnDecal(int32_t face, ObjectType* type, const FixedVector& point)
+{
+    if (face >= 0 && uint32_t(face) < MAP_GetNumFaces() && type)
+        MAP_SpawnDecal(uint32_t(face), type, point);
 }
 
 void aicommand_Damage(CObject* victim, CObject* attacker, int32_t amount, uint32_t flags)
@@ -97,7 +115,7 @@ bool aicommand_Sees(const CObject* from, const CObject* to)
 {
     CollisionSegment segment;
     COLLISION_SetupSegment(segment, aicommand_Centre(from), aicommand_Centre(to));
-    return SCRIPT_WORLD(LineOfSight)(segment, 32);
+    return COLLISION_LineOfSight(segment, 32);
 }
 
 FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocity, bool surface)

@@ -7,8 +7,16 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screen_flash.h"
+#include "frontend/steam/achievements.h"
+#include "frontend/story/cutscene.h"
 #include "script/runtime/ai_commands.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
+#include "world/collision.h"
 #include "world/map.h"
+#include "world/map_object_base.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,7 +132,7 @@ static void aiscriptcommand_SpawnImpactDecal(CObject* object, MapScriptThread*)
     ObjectType* type = aicommand_DecalType(name, __func__, object);
     const int32_t face = SCRIPT_OBJECT(GetLastStruckFace)(object);
     if (type && face != -1)
-        SCRIPT_WORLD(SpawnDecal)(face, type, aicommand_ImpactPoint(object));
+        aicommand_SpawnDecal(face, type, aicommand_ImpactPoint(object));
 }
 
 static void aiscriptcommand_SpawnFloorDecal(CObject* object, MapScriptThread*)
@@ -136,7 +144,7 @@ static void aiscriptcommand_SpawnFloorDecal(CObject* object, MapScriptThread*)
     ObjectType* type = aicommand_DecalType(name, __func__, object);
     const int32_t face = SCRIPT_OBJECT(GetStandingFace)(object);
     if (type && face != -1)
-        SCRIPT_WORLD(SpawnDecal)(face, type, SCRIPT_OBJECT(GetPosition)(object));
+        aicommand_SpawnDecal(face, type, SCRIPT_OBJECT(GetPosition)(object));
 }
 
 static void aiscriptcommand_SpawnDirectionalDecal(CObject* object, MapScriptThread*)
@@ -155,15 +163,15 @@ static void aiscriptcommand_SpawnDirectionalDecal(CObject* object, MapScriptThre
     CollisionSegment ray;
     COLLISION_SetupRay(ray, start, direction, length);
     TraceResult trace = {};
-    SCRIPT_WORLD(IgnoreObject)(object);
-    SCRIPT_WORLD(TraceSegment)(trace, ray, 8);
-    SCRIPT_WORLD(ClearIgnoreList)();
+    COLLISION_IgnoreObject(MAPOBJECT_Get(object));
+    COLLISION_TraceSegment(trace, ray, 8);
+    COLLISION_ClearIgnoreList();
     if (!trace.hit || trace.face < 0)
         return;
     const FixedVector point = {int32_t(start.x + ((int64_t(direction.x) * trace.distance) >> 16)),
                                int32_t(start.y + ((int64_t(direction.y) * trace.distance) >> 16)),
                                int32_t(start.z + ((int64_t(direction.z) * trace.distance) >> 16))};
-    SCRIPT_WORLD(SpawnDecal)(trace.face, type, point);
+    aicommand_SpawnDecal(trace.face, type, point);
 }
 
 static void aiscriptcommand_DoDynamicLight(CObject* object, MapScriptThread*)
@@ -297,7 +305,7 @@ static void aicommand_Fade(uint32_t fadeOut)
                            uint32_t(args.Int(2) & 0xFF);
     const int32_t ticks = args.Int(3);
     args.Pop();
-    SCRIPT_SERVICE(AddScreenFlash)(fadeOut, color, uint32_t(ticks));
+    SCREENFLASH_AddFlash(fadeOut, color, uint32_t(ticks));
 }
 
 static void aiscriptcommand_FadeToColor(CObject*, MapScriptThread*)
@@ -330,27 +338,27 @@ static void aiscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
 
 static void aiscriptcommand_BeginBossIntroSequence(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(SendGameScriptEvent)("begin boss intro sequence");
+    GAMESCRIPT_SendEvent("begin boss intro sequence");
 }
 
 static void aiscriptcommand_BeginBossDeathSequence(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(SendGameScriptEvent)("begin boss death sequence");
+    GAMESCRIPT_SendEvent("begin boss death sequence");
 }
 
 static void aiscriptcommand_BossDeathSequenceComplete(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(SendGameScriptEvent)("boss death sequence complete");
+    GAMESCRIPT_SendEvent("boss death sequence complete");
 }
 
 static void aiscriptcommand_AllowCutscenes(CObject*, MapScriptThread*)
 {
-    aicommand_SetBool(SCRIPT_SERVICE(AreCutscenesAllowed)());
+    aicommand_SetBool(CUTSCENE_AreCutscenesAllowed());
 }
 
 static void aiscriptcommand_IsCutsceneActive(CObject*, MapScriptThread*)
 {
-    aicommand_SetBool(SCRIPT_SERVICE(GetCutsceneState)() != 0);
+    aicommand_SetBool(CUTSCENE_GetState() != 0);
 }
 
 static void aiscriptcommand_ExecuteMapScript(CObject* object, MapScriptThread*)
@@ -362,7 +370,7 @@ static void aiscriptcommand_ExecuteMapScript(CObject* object, MapScriptThread*)
     for (uint32_t i = 0; i < 4; ++i)
         TEXT_Format(texts[i], sizeof(texts[i]), "%d", args.Int(i + 1));
     args.Pop();
-    SCRIPT_SERVICE(ExecuteMapScript)(function, texts[0], texts[1], texts[2], texts[3], object);
+    MAPSCRIPT_ExecuteFunction(function, texts[0], texts[1], texts[2], texts[3], object);
 }
 
 static void aiscriptcommand_FreezeAction(CObject*, MapScriptThread*)
@@ -370,7 +378,7 @@ static void aiscriptcommand_FreezeAction(CObject*, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const uint32_t mask = uint32_t(args.Int(0));
     args.Pop();
-    SCRIPT_SERVICE(SetFreezeAction)(~mask & 0x3F);
+    GAMESCRIPT_SetFreezeAction(~mask & 0x3F);
 }
 
 static void aiscriptcommand_DisplayBindingString(CObject*, MapScriptThread*)
@@ -378,7 +386,7 @@ static void aiscriptcommand_DisplayBindingString(CObject*, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t control = args.Int(0);
     args.Pop();
-    SCRIPT_SERVICE(ShowControlHint)(control);
+    HUD_ShowControlHint(control);
 }
 
 static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
@@ -393,9 +401,9 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     if (SCRIPT_OBJECT(GetKillChainKills)(player) >= 3) {
         const uint32_t ticks = SCRIPT_OBJECT(GetKillChainTicks)(player);
         if (ticks >= 60)
-            SCRIPT_SERVICE(UnlockAchievement)(35);
+            ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
-            SCRIPT_SERVICE(UnlockAchievement)(36);
+            ACHIEVEMENTS_UnlockAchievement(36);
     }
     SCRIPT_OBJECT(ClearKillChain)(player);
 }

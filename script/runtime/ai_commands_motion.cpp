@@ -1,10 +1,11 @@
 // AI commands that change the script's state, play animations, move and
 // turn the object.
-#include "core/cvars.h"
 #include "core/console.h"
+#include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "script/runtime/ai_commands.h"
+#include "script/runtime/script_commands.h"
 #include "script/runtime/script_vector.h"
 #include "world/map.h"
 
@@ -288,7 +289,7 @@ static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
 {
     SCRIPT_OBJECT(SetFlagBits)(object, 0, 0x10, true);
     if (!SCRIPT_OBJECT(BelongsInQuadtree)(object))
-        SCRIPT_WORLD(QuadtreeRemove)(object);
+        SCRIPTCOMMAND_UnlinkFromQuadtree(object);
 }
 
 // The timed forms start a turn of the mesh object, the others stop it.
@@ -530,10 +531,7 @@ static void aiscriptcommand_CannotMoveForward(CObject* object, MapScriptThread*)
     auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     const Box box = {clamp(x - radius), clamp(int64_t(position.y) + (height < 0 ? height : 0)), clamp(z - radius),
                      clamp(x + radius), clamp(int64_t(position.y) + (height > 0 ? height : 0)), clamp(z + radius)};
-    SCRIPT_WORLD(IgnoreObject)(object);
-    const bool blocked = SCRIPT_WORLD(SegmentBlocked)(object, box);
-    SCRIPT_WORLD(ClearIgnoreList)();
-    aicommand_SetBool(blocked);
+    aicommand_SetBool(aicommand_BoxBlocked(object, box));
 }
 
 static void aiscriptcommand_GetZPosition(CObject* object, MapScriptThread*)

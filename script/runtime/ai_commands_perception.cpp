@@ -6,8 +6,13 @@
 #include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
+#include "frontend/screens/intermission.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/script_commands.h"
+#include "world/collision.h"
+#include "world/map_object_base.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -139,7 +144,8 @@ static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_TouchesTransparentSurface(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(SCRIPT_WORLD(TouchesTransparentFace)(object));
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    aicommand_SetBool(mapObject && COLLISION_TouchesTransparentFace(mapObject));
 }
 
 static void aiscriptcommand_GetHitFaceAngle(CObject* object, MapScriptThread*)
@@ -292,9 +298,9 @@ static void aicommand_ChangeFlag(CObject* object, bool on)
         const bool belongs = SCRIPT_OBJECT(BelongsInQuadtree)(object);
         const bool listed = SCRIPT_OBJECT(IsInQuadtree)(object);
         if (belongs && !listed)
-            SCRIPT_WORLD(QuadtreeInsert)(object);
+            SCRIPTCOMMAND_LinkInQuadtree(object);
         else if (!belongs && listed)
-            SCRIPT_WORLD(QuadtreeRemove)(object);
+            SCRIPTCOMMAND_UnlinkFromQuadtree(object);
     }
 }
 
@@ -324,7 +330,7 @@ static void aiscriptcommand_GetFlag(CObject* object, MapScriptThread*)
 static void aiscriptcommand_DestroySelf(CObject* object, MapScriptThread*)
 {
     if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
-        SCRIPT_SERVICE(RemoveKill)();
+        INTERMISSION_RemoveKill();
     if (!(object->flags & OBJECT_FLAG_REMOVED))
         OBJECT_RemoveObject(object);
 }
@@ -335,7 +341,7 @@ static void aiscriptcommand_RestoreSelf(CObject* object, MapScriptThread*)
     const bool keepVariables = args.Bool(0);
     args.Pop();
     if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
-        SCRIPT_SERVICE(RemoveKill)();
+        INTERMISSION_RemoveKill();
     SCRIPT_OBJECT(RestoreSelf)(object, keepVariables);
 }
 
@@ -348,9 +354,9 @@ static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
         SCRIPT_OBJECT(ActivateAction)(object);
     const uint32_t flags = aicommand_GetFlags(object);
     if (flags & 0x10000)
-        SCRIPT_SERVICE(SendGameScriptEvent)("boss killed");
+        GAMESCRIPT_SendEvent("boss killed");
     if (flags & 0x80)
-        SCRIPT_SERVICE(AddKill)();
+        INTERMISSION_AddKill();
 }
 
 static void aiscriptcommand_ActivateDeathAction(CObject* object, MapScriptThread*)
@@ -381,7 +387,7 @@ static void aiscriptcommand_ShouldPlayIdleSounds(CObject* object, MapScriptThrea
 
 static void aiscriptcommand_DecrementPickedUpTreasure(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(RemoveTreasure)();
+    INTERMISSION_RemoveTreasure();
 }
 
 static const AICommandHandler aicommand_perception[] = {

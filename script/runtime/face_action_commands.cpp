@@ -11,6 +11,8 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -188,9 +190,9 @@ static void facommand_ExitMap(bool special)
     args.Pop();
     const char* next = SCRIPTCOMMAND_NextMap(name);
     if (special)
-        SCRIPT_SERVICE(StartSpecialIntermission)(next);
+        INTERMISSION_StartSpecial(next);
     else
-        SCRIPT_SERVICE(StartIntermission)(next);
+        INTERMISSION_Start(next);
 }
 
 static void faceactionscriptcommand_ExitMap(CObject*, MapScriptThread*)
@@ -437,7 +439,7 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         const uint32_t time = MAP_GetMapTime();
         snprintf(text, sizeof(text), "Checkpoint time: %02d:%02d.%02d", int(time / 3600), int(time / 60 % 60),
                  int(std::lround(double(time % 60) / 60.0 * 100.0)));
-        SCRIPT_SERVICE(ShowHudMessage)(text, nullptr, 2, 0);
+        HUD_ShowMessage(text, nullptr, 2, 0);
         return;
     }
     if (mode == 2 || mode == 4) {
@@ -445,7 +447,7 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         char score[32];
         facommand_WithCommas(score, sizeof(score), player ? SCRIPT_OBJECT(GetScore)(player) : 0);
         snprintf(text, sizeof(text), "Checkpoint score: %s", score);
-        SCRIPT_SERVICE(ShowHudMessage)(text, nullptr, 2, 0);
+        HUD_ShowMessage(text, nullptr, 2, 0);
         return;
     }
     CObject* spot = SCRIPT_OBJECT(FindObjectByTag)(tag);
@@ -472,7 +474,7 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1)
             face->faceActionState = 2;
     MAP_StoreSectionCheckpoint();
-    SCRIPT_SERVICE(ShowHudMessage)("Checkpoint reached.", nullptr, 2, 0);
+    HUD_ShowMessage("Checkpoint reached.", nullptr, 2, 0);
 }
 
 static void faceactionscriptcommand_ActivateCheckpoint(CObject*, MapScriptThread*)

@@ -5,8 +5,16 @@
 #include "script/runtime/game_commands.h"
 
 #include "core/error.h"
+#include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/menus.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/screen_flash.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/story/cutscene.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
@@ -40,13 +48,13 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
     CObject* player = SCRIPT_OBJECT(GetPlayer)();
     if (player && SCRIPT_OBJECT(GetLives)(player) != 0) {
         SCRIPT_OBJECT(RevivePlayer)();
-    } else if (SCRIPT_SERVICE(GetReplayRecordingState)() == 0) {
-        SCRIPT_SERVICE(StartGameOver)();
+    } else if (REPLAY_GetRecordingState() == 0) {
+        GAMEOVER_Start();
     } else {
-        SCRIPT_SERVICE(PrecacheMenuTextures)();
-        SCRIPT_SERVICE(ResyncTicks)();
+        MENU_PrecacheTextures();
+        MAIN_ResyncTicks();
         GAMESCRIPT_SendEvent("returned to menu");
-        SCRIPT_SERVICE(OpenMainMenu)();
+        MENU_OpenMainMenu();
     }
 }
 
@@ -153,7 +161,7 @@ static void gamescriptcommand_FadeOutMusic(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_StartIntermission(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(StartIntermission)(SCRIPTCOMMAND_NextMap(""));
+    INTERMISSION_Start(SCRIPTCOMMAND_NextMap(""));
 }
 
 static void gamecommand_Fade(uint32_t fadeOut)
@@ -163,7 +171,7 @@ static void gamecommand_Fade(uint32_t fadeOut)
                            uint32_t(args.Int(2) & 0xFF);
     const int32_t ticks = args.Int(3);
     args.Pop();
-    SCRIPT_SERVICE(AddScreenFlash)(fadeOut, color, uint32_t(ticks));
+    SCREENFLASH_AddFlash(fadeOut, color, uint32_t(ticks));
 }
 
 static void gamescriptcommand_FadeToColor(CObject*, MapScriptThread*)
@@ -198,7 +206,7 @@ void GAMECOMMAND_RestartMap()
     MAPSCRIPT_ClearRunningFunctions();
     MAP_ReloadObjects();
     MAP_SetMapTime(0);
-    SCRIPT_SERVICE(ResetHud)();
+    HUD_Reset();
     if (CObject* player = SCRIPT_OBJECT(GetPlayer)()) {
         const std::vector<NamedValue> items = player->type->giveItems;
         for (const NamedValue& item : items) {
@@ -207,8 +215,8 @@ void GAMECOMMAND_RestartMap()
                 type->GiveItem(player, type, item.value, player);
         }
     }
-    SCRIPT_SERVICE(ResetKills)();
-    SCRIPT_SERVICE(ResetTreasure)();
+    INTERMISSION_ResetKills();
+    INTERMISSION_ResetTreasure();
     gamecommand_RestartMusic();
     GAMESCRIPT_SendEvent("new level");
 }
@@ -241,7 +249,7 @@ static void gamescriptcommand_ClearPlayerFlag(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_StartNewMapCutscene(CObject*, MapScriptThread*)
 {
-    SCRIPT_SERVICE(StartNewMapCutscene)();
+    CUTSCENE_StartNewMapCutscene();
 }
 
 static const ScriptHandlerRow gamecommand_handlers[] = {

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/renderer.h"
+#include "frontend/story/cutscene.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
@@ -99,10 +100,8 @@ void GAMESCRIPT_SendEvent(const char* name)
 
 uint32_t GAMESCRIPT_GetFreezeAction()
 {
-    // Without the cutscene service no cutscene runs.
-    const auto cutsceneState = SCRIPTACCESS_Services().GetCutsceneState;
     const uint32_t word = gamescript_freezeAction.load();
-    return cutsceneState && cutsceneState() != 0 ? word | FREEZE_CUTSCENE : word;
+    return CUTSCENE_GetState() != 0 ? word | FREEZE_CUTSCENE : word;
 }
 
 void GAMESCRIPT_SetFreezeAction(uint32_t word)

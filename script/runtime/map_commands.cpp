@@ -4,12 +4,14 @@
 // cutscenes and the map's sections.
 #include "script/runtime/map_commands.h"
 
+#include "core/error.h"
 #include "core/game.h"
 #include "core/renderer.h"
 #include "core/skill.h"
 #include "core/sound.h"
-#include "core/error.h"
 #include "core/text.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/story/cutscene.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -380,7 +382,7 @@ static void mapscriptcommand_DestroyObject(CObject*, MapScriptThread*)
     args.Pop();
     for (CObject* object : mapcommand_Tagged(tag)) {
         if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
-            SCRIPT_SERVICE(RemoveKill)();
+            INTERMISSION_RemoveKill();
         OBJECT_RemoveObject(object);
     }
 }
@@ -498,17 +500,17 @@ static void mapcommand_NameCommand(void (*service)(const char*))
 
 static void mapscriptcommand_StartCutscene(CObject*, MapScriptThread*)
 {
-    mapcommand_NameCommand(SCRIPT_SERVICE(StartCutscene));
+    mapcommand_NameCommand(CUTSCENE_Start);
 }
 
 static void mapscriptcommand_IsCutsceneActive(CObject*, MapScriptThread*)
 {
-    MapCall::SetBool(SCRIPT_SERVICE(GetCutsceneState)() != 0);
+    MapCall::SetBool(CUTSCENE_GetState() != 0);
 }
 
 static void mapscriptcommand_SetNewMapCutscene(CObject*, MapScriptThread*)
 {
-    mapcommand_NameCommand(SCRIPT_SERVICE(SetNewMapCutscene));
+    mapcommand_NameCommand(CUTSCENE_SetNewMapCutscene);
 }
 
 static void mapscriptcommand_SetNextMapStoryboard(CObject*, MapScriptThread*)

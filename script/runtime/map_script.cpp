@@ -4,8 +4,9 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "script/compiler/script_bytecode.h"
+#include "frontend/hud/hud.h"
 #include "script/compiler/map_script_commands.h"
+#include "script/compiler/script_bytecode.h"
 #include "script/compiler/script_parse.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
@@ -934,7 +935,7 @@ uint32_t MAPSCRIPT_Tick()
         if (mapscript_TickScript(thread, *script, mapscript_state))
             continue; // the next record now stands at i
         if (thread->allowSkip && !thread->skipped)
-            SCRIPT_SERVICE(ShowControlHint)(5);
+            HUD_ShowControlHint(5);
         // Go on after the record, wherever the slice left it.
         if (i < mapscript_running.size() && mapscript_running[i] == thread) {
             ++i;

@@ -1,28 +1,23 @@
-// What the script runtimes reach of the gameplay classes and the front end
-// through tables: the map objects and their kinds, the player, cameras,
-// lights, particles and decals (lent by the gameplay classes with their
-// types), the front end's services (lent by the game program's start-up),
-// and the world's queries (SCRIPTACCESS_GetWorldQueries answers them from
-// world/; tests lend their own). Each table is lent whole at start-up; an
-// entry that nobody lent stops the script that needs
-// it with the recoverable "%s: %s is not available!" (the command's own
-// name and the entry's). Runtimes call an entry through SCRIPT_OBJECT,
-// SCRIPT_SERVICE or SCRIPT_WORLD, which make that check.
+// What the script runtimes reach of the gameplay classes through a table:
+// the map objects and their kinds, the player, cameras, lights, particles
+// and decals, lent whole by the gameplay classes with their types (tests
+// lend their own). An entry that nobody lent stops the script that needs it
+// with the recoverable "%s: %s is not available!" (the command's own name
+// and the entry's). Runtimes call an entry through SCRIPT_OBJECT, which
+// makes that check. The front end and the world's queries are called by
+// their own names.
 #pragma once
 
 #include "world/collision_geometry.h"
 #include "world/plane.h"
 
 #include <cstdint>
-#include <vector>
 
 class CObject;
 class CMapObject;
-struct TextureRecord;
 struct ObjectType;
 struct ScriptRecord;
 struct ScriptState;
-struct PlayerInput;
 
 // Where the firing commands launch from (setspawnposition and its kin).
 struct ScriptSpawnPoint {
@@ -306,89 +301,9 @@ struct ScriptObjectAccess {
     void (*SetLightColor)(CObject* light, const float color[3]);
 };
 
-struct ScriptServiceAccess {
-    void (*CashInKillChain)();                     // HUD_CashInKillChain
-    void (*ShowControlHint)(int32_t control);      // HUD_ShowControlHint
-    void (*AddKill)();                             // INTERMISSION_AddKill
-    void (*RemoveKill)();                          // INTERMISSION_RemoveKill
-    void (*AddTreasure)();                         // INTERMISSION_AddTreasure
-    void (*RemoveTreasure)();                      // INTERMISSION_RemoveTreasure
-    void (*UnlockAchievement)(int32_t index);      // ACHIEVEMENTS_UnlockAchievement
-    bool (*AreCutscenesAllowed)();                 // CUTSCENE_AreCutscenesAllowed
-    uint32_t (*GetCutsceneState)();                // CUTSCENE_GetState
-    void (*AddScreenFlash)(uint32_t fadeOut, uint32_t color, uint32_t ticks); // SCREENFLASH_AddFlash
-    void (*SendGameScriptEvent)(const char* name); // GAMESCRIPT_SendEvent
-    void (*SetFreezeAction)(uint32_t word);        // GAMESCRIPT_SetFreezeAction
-    // MAPSCRIPT_ExecuteFunction: the function with its four argument texts,
-    // the object as its activator.
-    void (*ExecuteMapScript)(const char* function, const char* a1, const char* a2, const char* a3, const char* a4,
-                             CObject* activator);
-    // HUD_ShowMessage: text (or null), texture (or null), slot, value.
-    void (*ShowHudMessage)(const char* text, TextureRecord* texture, int32_t slot, int32_t value);
-    void (*ResetHud)();                                    // HUD_Reset
-    void (*StartIntermission)(const char* nextMap);        // INTERMISSION_Start
-    void (*StartSpecialIntermission)(const char* nextMap); // INTERMISSION_StartSpecial
-    void (*ResetKills)();                                  // INTERMISSION_ResetKills
-    void (*ResetTreasure)();                               // INTERMISSION_ResetTreasure
-    void (*StartGameOver)();                               // GAMEOVER_Start
-    uint32_t (*GetReplayRecordingState)();                 // REPLAY_GetRecordingState
-    void (*RecordReload)();                                // REPLAY_RecordReload
-    void (*PrecacheMenuTextures)();                        // MENU_PrecacheTextures
-    void (*ResyncTicks)();                                 // MAIN_ResyncTicks
-    void (*OpenMainMenu)();                                // MENU_OpenMainMenu
-    void (*StartCutscene)(const char* name);               // CUTSCENE_Start
-    void (*SetNewMapCutscene)(const char* name);           // CUTSCENE_SetNewMapCutscene
-    void (*StartNewMapCutscene)();                         // CUTSCENE_StartNewMapCutscene
-    // What the gameplay classes tell the front end and ask of it.
-    void (*AddMonster)();                                  // INTERMISSION_AddMonster
-    void (*RemoveMonster)();                               // INTERMISSION_RemoveMonster
-    void (*AddTreasureTotal)();                            // INTERMISSION_AddTreasureTotal
-    void (*RemoveTreasureTotal)();                         // INTERMISSION_RemoveTreasureTotal
-    void (*CapMedal)(uint32_t tier);                       // INTERMISSION_CapMedal
-    void (*FlashCounter)(int32_t counter);                 // HUD_FlashCounter
-    bool (*GetLivesCodeEntered)();                         // TITLE_GetLivesCodeEntered
-    void (*SetLivesCodeEntered)(bool entered);             // TITLE_SetLivesCodeEntered
-    uint8_t (*GetEpisodeStarted)();                        // MENU_GetEpisodeStarted
-    void (*SetEpisodeStarted)(uint8_t started);            // MENU_SetEpisodeStarted
-    // What the player's tick tells the front end and asks of it.
-    uint32_t (*GetReplayPlaybackState)();                  // REPLAY_GetPlaybackState
-    void (*RecordInput)(const PlayerInput* input);         // REPLAY_RecordInput
-    void (*AddSecret)();                                   // INTERMISSION_AddSecret
-    int32_t (*GetSecretTotal)();                           // INTERMISSION_GetSecretTotal
-    bool (*IsScreenFlashActive)();                         // SCREENFLASH_IsActive
-    void (*OpenMenu)(const char* name);                    // MENU_OpenMenu
-};
-
-struct ScriptWorldAccess {
-    bool (*LineOfSight)(const CollisionSegment& segment, uint32_t passMask);       // COLLISION_LineOfSight
-    void (*TraceSegment)(TraceResult& result, const CollisionSegment& segment, uint32_t mask);
-    // The objects the last trace passed through (COLLISION_GetHitObjects).
-    void (*GetHitObjects)(std::vector<CObject*>& objects);
-    void (*IgnoreObject)(CObject* object);
-    void (*ClearIgnoreList)();
-    bool (*SegmentBlocked)(CObject* object, const Box& box);                         // COLLISION_SegmentBlocked
-    // COLLISION_ForEachObjectInRadius: each map object whose box touches the
-    // cube of that half-size (16.16) around the centre, with lineOfSight only
-    // those the centre sees.
-    void (*ObjectsInRadius)(const FixedVector& centre, int32_t radius, std::vector<CObject*>& objects,
-                            bool lineOfSight);
-    bool (*TouchesTransparentFace)(CObject* object);
-    void (*QuadtreeInsert)(CObject* object);
-    void (*QuadtreeRemove)(CObject* object);
-    // MAP_SpawnDecal: a decal of the type on the face at the point.
-    void (*SpawnDecal)(int32_t face, ObjectType* type, const FixedVector& point);
-};
-
-// Lends a table (null takes it back). The tables are copied.
+// Lends the table (null takes it back). The table is copied.
 void SCRIPTACCESS_SetObjectAccess(const ScriptObjectAccess* access);
-void SCRIPTACCESS_SetServiceAccess(const ScriptServiceAccess* access);
-void SCRIPTACCESS_SetWorldAccess(const ScriptWorldAccess* access);
 const ScriptObjectAccess& SCRIPTACCESS_Objects();
-const ScriptServiceAccess& SCRIPTACCESS_Services();
-const ScriptWorldAccess& SCRIPTACCESS_World();
-// The world table answered by the loaded map's collision queries, quadtree
-// and decals; the game program lends it.
-const ScriptWorldAccess& SCRIPTACCESS_GetWorldQueries();
 
 [[noreturn]] void SCRIPTACCESS_NotAvailable(const char* caller, const char* entry);
 template <class F> inline F SCRIPTACCESS_Need(F entry, const char* caller, const char* name)
@@ -399,5 +314,3 @@ template <class F> inline F SCRIPTACCESS_Need(F entry, const char* caller, const
 }
 
 #define SCRIPT_OBJECT(entry) SCRIPTACCESS_Need(SCRIPTACCESS_Objects().entry, __func__, #entry)
-#define SCRIPT_SERVICE(entry) SCRIPTACCESS_Need(SCRIPTACCESS_Services().entry, __func__, #entry)
-#define SCRIPT_WORLD(entry) SCRIPTACCESS_Need(SCRIPTACCESS_World().entry, __func__, #entry)

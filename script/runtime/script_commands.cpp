@@ -5,6 +5,7 @@
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
+#include "world/quadtree.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,12 +69,26 @@ bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bo
         // Listed in the quadtree exactly when the object belongs there.
         if (SCRIPT_OBJECT(BelongsInQuadtree)(object)) {
             if (!SCRIPT_OBJECT(IsInQuadtree)(object))
-                SCRIPT_WORLD(QuadtreeInsert)(object);
+                SCRIPTCOMMAND_LinkInQuadtree(object);
         } else {
-            SCRIPT_WORLD(QuadtreeRemove)(object);
+            SCRIPTCOMMAND_UnlinkFromQuadtree(object);
         }
     }
     return true;
+}
+
+void SCRIPTCOMMAND_LinkInQuadtree(CObject* object)
+{
+    // An object is listed once: a second insertion would list it twice.
+    CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    if (mapObject && mapObject->quadtreeLeaves.empty())
+        QUADTREE_InsertObject(QUADTREE_GetQuadtree(), mapObject);
+}
+
+void SCRIPTCOMMAND_UnlinkFromQuadtree(CObject* object)
+{
+    if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
+        QUADTREE_RemoveObject(mapObject);
 }
 
 void SCRIPTCOMMAND_ShakeCameras(int32_t kind, int32_t amplitude, int32_t angle, int32_t ticks, bool keepStronger)

@@ -57,6 +57,11 @@ inline uint32_t SCRIPTCOMMAND_FreezeWord(int32_t allowed)
 // other number, which changes nothing.
 bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bool withTwelve);
 
+// Lists the map object in the loaded map's quadtree (once: a listed object
+// stays as it is), or takes it out; nothing for other objects.
+void SCRIPTCOMMAND_LinkInQuadtree(CObject* object);
+void SCRIPTCOMMAND_UnlinkFromQuadtree(CObject* object);
+
 // Every "Camera" shakes: the four values as the shake's kind, amplitude
 // (16.16 world units), angle (1/65536 turns) and ticks. With keepStronger a
 // running shake stronger than the new one stays.

@@ -11,6 +11,8 @@
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
+#include "frontend/hud/hud.h"
+#include "frontend/steam/achievements.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
@@ -183,9 +185,9 @@ static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
     if (SCRIPT_OBJECT(GetKillChainKills)(owner) >= 3) {
         const uint32_t ticks = SCRIPT_OBJECT(GetKillChainTicks)(owner);
         if (ticks >= 60)
-            SCRIPT_SERVICE(UnlockAchievement)(35);
+            ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
-            SCRIPT_SERVICE(UnlockAchievement)(36);
+            ACHIEVEMENTS_UnlockAchievement(36);
     }
     SCRIPT_OBJECT(ClearKillChain)(owner);
 }
@@ -418,7 +420,7 @@ static void weaponscriptcommand_DepleteAmmo(CObject* weapon, MapScriptThread*)
     count = std::max(0, count - std::min(amount, count));
     SCRIPT_OBJECT(SetWeaponAmmo)(weapon, ammo.amount, ammo.clip);
     if (before > ammo.lowLevel && count <= ammo.lowLevel)
-        SCRIPT_SERVICE(ShowHudMessage)(nullptr, TEXTURE_FindTexture("hud_lowammo.png", 0), 4, 0);
+        HUD_ShowMessage(nullptr, TEXTURE_FindTexture("hud_lowammo.png", 0), 4, 0);
 }
 
 static void weaponscriptcommand_IsReloadPossible(CObject* weapon, MapScriptThread*)
@@ -562,7 +564,7 @@ void WEAPONCOMMAND_AlertMonsters(CObject* owner)
             continue;
         CollisionSegment segment;
         COLLISION_SetupSegment(segment, eye, centre);
-        if (SCRIPT_WORLD(LineOfSight)(segment, PASS_SIGHT))
+        if (COLLISION_LineOfSight(segment, PASS_SIGHT))
             AISCRIPT_SendEvent(monster, owner, "shot fired");
     }
 }

@@ -5,6 +5,7 @@
 #include "core/file.h"
 #include "core/renderer.h"
 #include "core/skybox.h"
+#include "core/skill.h"
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
@@ -36,7 +37,8 @@
 namespace fs = std::filesystem;
 
 
-GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages)
+GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages,
+                     const std::vector<GameFile>& scriptdefs)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     std::vector<ZipMember> members{{"about.txt", "maps"}};
@@ -51,11 +53,14 @@ GameWorld::GameWorld(const std::vector<GameFile>& maps, const std::vector<std::v
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
     // Dynamic lights run the sample data's script of their type.
-    m_root.Write("game/data/data_scriptdefs.zip",
-                 TEST_MakeZip({{"about.txt", "scriptdefs"},
-                               {"aiscripts/dynamiclight.txt",
-                                TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")},
-                               {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}}));
+    std::vector<ZipMember> definitions{
+        {"about.txt", "scriptdefs"},
+        {"aiscripts/dynamiclight.txt",
+         TEST_ReadFile(TEST_SourceFolder() / "data/scriptdefs/aiscripts/dynamiclight.txt")},
+        {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}};
+    for (const GameFile& file : scriptdefs)
+        definitions.push_back({file.name, file.bytes, true});
+    m_root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip(definitions));
     const std::vector<std::string> arguments = WritePackages(packages);
     TEST_StartFileSystem(m_root, arguments);
     Start(true);
@@ -109,6 +114,7 @@ void GameWorld::Start(bool gameScript)
     GAME_LendObjectClasses();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
+    SKILL_Construct();
     SURFACE_Construct();
     SKYBOX_Construct();
     SWITCH_Construct();
@@ -122,10 +128,10 @@ GameWorld::~GameWorld()
     SWITCH_Destruct();
     SKYBOX_Destruct();
     SURFACE_Destruct();
+    SKILL_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
     SCRIPTACCESS_SetObjectAccess(nullptr);
-    SCRIPTACCESS_SetWorldAccess(nullptr);
     TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();

@@ -36,8 +36,11 @@ void GAMEWORLD_RunAICommand(CObject* object, const char* name, bool argument);
 class GameWorld {
 public:
     // The maps go into the maps archive under "maps/"; each package is a
-    // ".qpk" named on the command line holding its files.
-    explicit GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages = {});
+    // ".qpk" named on the command line holding its files (a mod, which
+    // refuses achievements); the script definitions join the game's own
+    // scriptdefs archive.
+    explicit GameWorld(const std::vector<GameFile>& maps, const std::vector<std::vector<GameFile>>& packages = {},
+                       const std::vector<GameFile>& scriptdefs = {});
     // The build's own data archives, and packages as above.
     struct SampleData {};
     explicit GameWorld(SampleData, const std::vector<std::vector<GameFile>>& packages = {});

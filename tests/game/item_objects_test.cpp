@@ -7,6 +7,7 @@
 #include "game/player.h"
 #include "tests/game/game_world.h"
 #include "tests/game/object_record_support.h"
+#include "tests/support/front_end.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -86,9 +87,11 @@ class Items : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_world = std::make_unique<GameWorld>(std::vector<GameFile>{},
-                                              std::vector<std::vector<GameFile>>{{{"objectdef/items.txt", kItemTypes}}});
-        m_recorder = std::make_unique<ServiceRecorder>();
+        // The types in the game's own data: a mod would refuse the
+        // achievements.
+        m_world = std::make_unique<GameWorld>(std::vector<GameFile>{}, std::vector<std::vector<GameFile>>{},
+                                              std::vector<GameFile>{{"objectdef/items.txt", kItemTypes}});
+        m_frontEnd = std::make_unique<FrontEndWatch>();
         m_player = dynamic_cast<CPlayer*>(OBJECT_CreateObject(OBJECTTYPE_FindType("Player")));
         ASSERT_NE(m_player, nullptr);
         m_player->health = 90;
@@ -104,7 +107,7 @@ protected:
     void TearDown() override
     {
         GAME_SetGameMode(0);
-        m_recorder.reset();
+        m_frontEnd.reset();
         m_world.reset();
     }
 
@@ -123,7 +126,7 @@ protected:
     }
 
     std::unique_ptr<GameWorld> m_world;
-    std::unique_ptr<ServiceRecorder> m_recorder;
+    std::unique_ptr<FrontEndWatch> m_frontEnd;
     CPlayer* m_player = nullptr;
 };
 
@@ -209,26 +212,25 @@ TEST_F(Items, HealthAndArmorRaiseTheirValueUpToTheirCap)
         {"a medkit at the base", "Medkit", 1, 100, 0, 0, 0, false, 100, 0, 0, 0, {}, {}},
         {"two stimpacks", "Stimpack", 2, 90, 0, 0, 0, true, 92, 0, 0, 0, {4}, {}},
         {"a soul sphere to the maximum", "SoulSphere", 1, 150, 0, 0, 0, true, 200, 0, 0, 0, {4}, {}},
-        {"a health bonus", "HealthBonus", 1, 100, 0, 0, 0, true, 110, 10, 0, 0, {5, 4}, {49}},
+        {"a health bonus", "HealthBonus", 1, 100, 0, 0, 0, true, 110, 10, 0, 0, {4, 5}, {49}},
         {"a health bonus at its cap", "HealthBonus", 1, 100, 50, 0, 0, true, 110, 50, 0, 0, {4}, {49}},
         {"armour", "Armor", 1, 90, 0, 80, 0, true, 90, 0, 100, 0, {2}, {}},
         {"armour at the base", "Armor", 1, 90, 0, 100, 0, false, 90, 0, 100, 0, {}, {}},
-        {"the last shard", "ArmorShard", 1, 250, 50, 245, 45, true, 250, 50, 250, 50, {3, 2}, {49, 50, 51}},
+        {"the last shard", "ArmorShard", 1, 250, 50, 245, 45, true, 250, 50, 250, 50, {2, 3}, {49, 50, 51}},
     };
     for (const auto& c : cases) {
         m_player->health = c.health;
         m_player->healthBonus = c.healthBonus;
         m_player->armor = c.armor;
         m_player->armorBonus = c.armorBonus;
-        ServiceRecorder::counters.clear();
-        ServiceRecorder::achievements.clear();
+        FrontEndWatch::Reset();
         EXPECT_EQ(Give(c.item, c.amount), c.taken) << c.what;
         EXPECT_EQ(m_player->health, c.healthAfter) << c.what;
         EXPECT_EQ(m_player->healthBonus, c.healthBonusAfter) << c.what;
         EXPECT_EQ(m_player->armor, c.armorAfter) << c.what;
         EXPECT_EQ(m_player->armorBonus, c.armorBonusAfter) << c.what;
-        EXPECT_EQ(ServiceRecorder::counters, c.counters) << c.what;
-        EXPECT_EQ(ServiceRecorder::achievements, c.achievements) << c.what;
+        EXPECT_EQ(FrontEndWatch::Counters(), c.counters) << c.what;
+        EXPECT_EQ(FrontEndWatch::Achievements(), c.achievements) << c.what;
     }
     // Health and armour items leave nothing behind.
     EXPECT_TRUE(m_player->inventory.empty());

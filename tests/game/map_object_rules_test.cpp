@@ -8,10 +8,12 @@
 #include "core/game.h"
 #include "core/skill.h"
 #include "core/text.h"
+#include "frontend/screens/intermission.h"
 #include "game/player.h"
 #include "script/runtime/script_access.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/monster_world.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -135,12 +137,6 @@ protected:
         cht_instagib.SetValue(false);
         m_world.reset();
     }
-    static bool Recorded(const std::string& call)
-    {
-        return std::find(MonsterWorld::services.begin(), MonsterWorld::services.end(), call) !=
-               MonsterWorld::services.end();
-    }
-
     std::unique_ptr<MonsterWorld> m_world;
 };
 
@@ -266,13 +262,13 @@ TEST_F(MapObjectRules, DamageHurtsKillsAndGibsWithTheirEvents)
     for (const Case& c : cases) {
         CMapObject* target = Make(c.type);
         target->health = c.health;
-        MonsterWorld::services.clear();
+        INTERMISSION_ResetKills();
         EXPECT_EQ(Damage(target, nullptr, c.amount, c.flags), c.taken) << c.what;
         EXPECT_EQ(target->health, c.after) << c.what;
         EXPECT_EQ(Count(target, "damaged"), c.damaged) << c.what;
         EXPECT_EQ(Count(target, "killed"), c.killed) << c.what;
         EXPECT_EQ(Count(target, "gibbed"), c.gibbed) << c.what;
-        EXPECT_EQ(Recorded("AddKill"), c.countedKill) << c.what;
+        EXPECT_EQ(INTERMISSION_GetKills(), c.countedKill ? 1 : 0) << c.what;
         OBJECT_RemoveObject(target);
         MonsterWorld::Tick(1);
     }
@@ -357,14 +353,15 @@ TEST_F(MapObjectRules, AKillByThePlayerScoresChainsAndTellsTheHunters)
 
 TEST_F(MapObjectRules, MonstersAndTreasureAreCountedAsTheyComeAndGo)
 {
+    const int32_t monsters = INTERMISSION_GetNumMonsters(), treasure = INTERMISSION_GetTreasureTotal();
     CMapObject* walker = Make("Walker");
     CMapObject* gem = Make("Gem");
-    EXPECT_TRUE(Recorded("AddMonster"));
-    EXPECT_TRUE(Recorded("AddTreasureTotal"));
-    MonsterWorld::services.clear();
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), monsters + 1);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), treasure + 1);
     OBJECT_RemoveObject(walker);
     OBJECT_RemoveObject(gem);
-    EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"RemoveMonster", "RemoveTreasureTotal"}));
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), monsters);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), treasure);
 }
 
 TEST_F(MapObjectRules, ARemovedObjectLeavesNoReferenceBehind)
@@ -417,7 +414,7 @@ protected:
         m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}},
                                                  FIXTURE_Encode(map));
         CONSOLE_Clear();
-        MonsterWorld::services.clear();
+        TEST_ResetFrontEnd();
     }
     void TearDown() override
     {
@@ -451,15 +448,15 @@ TEST_F(RunningMap, GiveTakesTheWordsAndCostsTheRunItsMedals)
     EXPECT_EQ(LastLine(), "Usage: give <type> [amount]");
     Run({"give", "Nothing"});
     EXPECT_EQ(LastLine(), "Unknown type, \"Nothing\"!");
-    EXPECT_TRUE(MonsterWorld::services.empty());
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_RUVOVAZI));
     // What has no give slot is no map object to give.
     Run({"give", "ParticleObject"});
     EXPECT_EQ(LastLine(), "Type \"ParticleObject\" isn't a map object!");
-    EXPECT_TRUE(MonsterWorld::services.empty());
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_RUVOVAZI));
     EXPECT_EQ(player->episodeStarted, 1);
     // A type with a give slot is offered to the player; the run is tainted.
     Run({"give", "health"});
-    EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"CapMedal 0"}));
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_BRONZE));
     EXPECT_EQ(player->episodeStarted, 0);
     // The bundles are queued as commands of their own.
     Run({"give", "weapons"});
@@ -472,10 +469,10 @@ TEST_F(RunningMap, GiveTakesTheWordsAndCostsTheRunItsMedals)
     EXPECT_EQ(COMMAND_GetNumQueued(), 9u);
     COMMAND_ClearQueue();
     // Only in a normal game.
-    MonsterWorld::services.clear();
+    TEST_ResetFrontEnd();
     GAME_SetGameMode(1);
     Run({"give", "health"});
-    EXPECT_TRUE(MonsterWorld::services.empty());
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_RUVOVAZI));
 }
 
 TEST_F(RunningMap, SummonPlacesAMapObjectInFrontOfThePlayer)
@@ -508,7 +505,7 @@ TEST_F(RunningMap, SummonPlacesAMapObjectInFrontOfThePlayer)
     EXPECT_EQ(walker->angles[0], player->angles[0]);
     EXPECT_EQ(walker->angles[1], 0u);
     EXPECT_FALSE(walker->quadtreeLeaves.empty());
-    EXPECT_EQ(MonsterWorld::services.back(), "CapMedal 0");
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_BRONZE));
 }
 
 TEST_F(RunningMap, ANewProjectileStrikesTheWallOrTheObjectItStartsIn)
@@ -588,7 +585,7 @@ TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
     walker->SetPosition(100 << 16, 50 << 16, 0);
     const int32_t damaged = Count(walker, "damaged");
     EXPECT_TRUE(Damage(walker, nullptr, 1) == false);
-    MonsterWorld::services.clear();
+    const int32_t kills = INTERMISSION_GetKills(), monsters = INTERMISSION_GetNumMonsters();
     GAMEWORLD_RunAICommand(walker, "restoreself", true);
     EXPECT_EQ(walker->health, 40);
     EXPECT_EQ(walker->position.x, 10 << 16) << "back where it was placed";
@@ -601,10 +598,10 @@ TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
     EXPECT_EQ(walker->patrolIndex, 0);
     EXPECT_EQ(walker->parent, post);
     EXPECT_EQ(Count(walker, "damaged"), damaged) << "its variables kept";
-    // A dead monster takes its kill back, once; the set-up counts it once
-    // more.
-    EXPECT_EQ(MonsterWorld::services,
-              (std::vector<std::string>{"RemoveKill", "RemoveMonster", "AddMonster"}));
+    // A dead monster takes its kill back, once; the set-up takes it out of
+    // the monster count and counts it again.
+    EXPECT_EQ(INTERMISSION_GetKills(), kills - 1);
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), monsters);
 }
 
 TEST(MapObjectCommands, NothingHappensOutsideARunningMap)

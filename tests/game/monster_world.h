@@ -1,6 +1,7 @@
 // Map objects of test types with test scripts: a GameWorld whose package
 // holds the object definitions and AI scripts given, optionally a map
-// loaded and running, and the front end's services recorded.
+// loaded and running, the front end reset and a game script that keeps the
+// events the game sends it.
 #pragma once
 
 #include "game/map_object.h"
@@ -28,12 +29,8 @@ public:
     static std::string State(const CMapObject* object);
     // Runs the object tick that many times.
     static void Tick(int ticks);
-    // Lends the script runtimes' seam a service table that records the
-    // calls in services (taken back by the destructor).
-    static void LendServices();
-    // The services the gameplay classes asked of the front end, in order
-    // ("AddMonster", "CapMedal 0", ...).
-    static std::vector<std::string> services;
+    // The events the game script heard, in order ("player died", ...).
+    static std::vector<std::string> GameEvents();
 
 private:
     std::unique_ptr<GameWorld> m_world;

@@ -6,7 +6,6 @@
 #include "script/compiler/script_record.h"
 #include "script/runtime/script_state.h"
 #include "script/runtime/script_value.h"
-#include "script/runtime/script_access.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -57,20 +56,3 @@ int32_t TEST_ScriptVariable(const ScriptRecord* script, const ScriptState& state
     return -1;
 }
 
-std::vector<int32_t> ServiceRecorder::counters;
-std::vector<int32_t> ServiceRecorder::achievements;
-
-ServiceRecorder::ServiceRecorder()
-{
-    counters.clear();
-    achievements.clear();
-    ScriptServiceAccess services = {};
-    services.FlashCounter = [](int32_t counter) { counters.push_back(counter); };
-    services.UnlockAchievement = [](int32_t index) { achievements.push_back(index); };
-    SCRIPTACCESS_SetServiceAccess(&services);
-}
-
-ServiceRecorder::~ServiceRecorder()
-{
-    SCRIPTACCESS_SetServiceAccess(nullptr);
-}

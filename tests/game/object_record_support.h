@@ -36,13 +36,3 @@ CObject* TEST_LoadRecord(ObjectType* type, const std::string& bytes);
 struct ScriptRecord;
 struct ScriptState;
 int32_t TEST_ScriptVariable(const ScriptRecord* script, const ScriptState& state, const char* name);
-
-// Lends a service table that records the HUD counters flashed and the
-// achievements unlocked, and takes it back at the end.
-class ServiceRecorder {
-public:
-    ServiceRecorder();
-    ~ServiceRecorder();
-    static std::vector<int32_t> counters;
-    static std::vector<int32_t> achievements;
-};

@@ -3,6 +3,8 @@
 // and the map's monster count at an unload.
 #include "core/cvars.h"
 #include "core/game.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
 #include "game/camera.h"
 #include "game/deferred_work.h"
 #include "game/item_objects.h"
@@ -42,10 +44,6 @@ protected:
     }
 };
 
-size_t Count(const std::string& line)
-{
-    return size_t(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), line));
-}
 
 } // namespace
 
@@ -124,7 +122,7 @@ TEST_F(PlayerLife, ReviveCostsALifeAndGoesBackToTheCheckpoint)
     Shells()->snapshotAAmount = 6;
     player.type->Damage(&player, nullptr, -1, DAMAGE_KILL);
     ASSERT_EQ(player.health, 0);
-    MonsterWorld::services.clear();
+    HUD_ShowMessage("before the revive", nullptr, 2, 0);
     PLAYER_RevivePlayer();
     EXPECT_EQ(player.lives, 0);
     EXPECT_EQ(player.score, 200u);
@@ -135,7 +133,7 @@ TEST_F(PlayerLife, ReviveCostsALifeAndGoesBackToTheCheckpoint)
     EXPECT_FALSE(std::any_of(player.inventory.begin(), player.inventory.end(),
                              [](const CObject* item) { return POWERUP_Get(item) != nullptr; }))
         << "power-ups are spent";
-    EXPECT_EQ(Count("ResetHud"), 1u);
+    EXPECT_EQ(HUD_GetState().slots[2].state, 0u) << "the HUD is reset";
     // With no life left a revive does nothing.
     player.score = 999;
     PLAYER_RevivePlayer();
@@ -271,10 +269,10 @@ TEST_F(PlayerLife, AMonsterQueuedAndSweptUpByTheUnloadLeavesTheCountOnce)
     Load();
     CMapObject* grunt = MonsterWorld::Spawn("Grunt", 200, 0, 0);
     ASSERT_NE(grunt, nullptr);
-    MonsterWorld::services.clear();
+    const int32_t monsters = INTERMISSION_GetNumMonsters();
     OBJECT_RemoveObject(grunt);
     MAP_UnloadMap();
-    EXPECT_EQ(Count("RemoveMonster"), 1u);
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), monsters - 1);
 }
 
 // The map loading thread gives the carried weapon; what that give does to

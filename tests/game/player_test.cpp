@@ -5,8 +5,12 @@
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
 #include "game/camera.h"
 #include "game/player.h"
+#include "tests/game/monster_world.h"
 #include "tests/game/player_world.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -19,10 +23,16 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool Logged(const std::string& line)
+// A HUD message slot shows (its text, or its picture alone).
+bool Shown(int32_t slot)
 {
-    const Strings& log = MonsterWorld::services;
-    return std::find(log.begin(), log.end(), line) != log.end();
+    return HUD_GetState().slots[slot].state != 0;
+}
+
+bool Heard(const std::string& event)
+{
+    const Strings events = MonsterWorld::GameEvents();
+    return std::find(events.begin(), events.end(), event) != events.end();
 }
 
 void RunCommand(const char* name)
@@ -84,13 +94,13 @@ TEST_F(PlayerRules, PointsGiveExtraLivesOnlyInANormalGame)
         player.lives = c.mode == 0 ? 3 : 0;
         player.score = c.from;
         player.nextExtraLife = 25000;
-        MonsterWorld::services.clear();
+        HUD_Reset();
         player.AddPoints(c.points);
         EXPECT_EQ(player.lives, c.lives) << c.from << "+" << c.points << " mode " << c.mode;
         EXPECT_EQ(player.nextExtraLife, c.next) << c.from << "+" << c.points;
-        const size_t messages = std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(),
-                                           std::string("ShowHudMessage Extra life! 0"));
-        EXPECT_EQ(messages, c.lives > 3 ? 1u : 0u) << "one message however many lives";
+        const HudMessage message = HUD_GetState().slots[0];
+        EXPECT_EQ(message.state != 0 && std::string(message.text) == "Extra life!", c.lives > 3)
+            << "the message however many lives";
     }
     GAME_SetGameMode(0);
 }
@@ -137,11 +147,11 @@ TEST_F(PlayerRules, DamageFollowsArmourKindsAndWarnings)
         player.health = c.health;
         player.armor = c.armor;
         player.mapFlags &= ~PLAYER_DEAD;
-        MonsterWorld::services.clear();
+        HUD_Reset();
         EXPECT_EQ(Hurt(c.amount, c.kind), c.taken) << c.what;
         EXPECT_EQ(player.health, c.healthAfter) << c.what;
         EXPECT_EQ(player.armor, c.armorAfter) << c.what;
-        EXPECT_EQ(Logged("ShowHudMessage (none) 3"), c.danger) << c.what;
+        EXPECT_EQ(Shown(3), c.danger) << c.what;
         EXPECT_EQ(bool(player.mapFlags & PLAYER_DEAD), c.healthAfter == 0) << c.what;
     }
 }
@@ -170,12 +180,12 @@ TEST_F(PlayerRules, ThePlayersOwnBlastIsGuardedByTheCharm)
     CPlayer& player = Player();
     ASSERT_TRUE(Give("Charm"));
     player.health = 100;
-    MonsterWorld::services.clear();
+    HUD_Reset();
     EXPECT_TRUE(Hurt(40, 0, &player));
     EXPECT_EQ(player.health, 80) << "40 x 0.5";
     EXPECT_EQ(player.blastGuardTicks, 10u);
     EXPECT_EQ(player.countdownA, 0) << "no hurt blink while the guard holds";
-    EXPECT_TRUE(Logged("ShowHudMessage (none) 4"));
+    EXPECT_TRUE(Shown(4));
     // A monster's hit is not guarded.
     CMapObject* grunt = MonsterWorld::Spawn("Grunt", 100, 0, 0);
     EXPECT_TRUE(Hurt(10, 0, grunt));
@@ -212,17 +222,18 @@ TEST_F(PlayerRules, KillSelfKillsAndTellsTheGameScriptAndTheMonsters)
     EXPECT_TRUE(player.mapFlags & PLAYER_DEAD);
     EXPECT_TRUE(player.quadtreeLeaves.empty()) << "a corpse blocks nothing";
     EXPECT_EQ(player.turnDuration[1], 30) << "the view falls level";
-    EXPECT_TRUE(Logged("SendGameScriptEvent player died"));
-    EXPECT_TRUE(Logged("CapMedal 3"));
+    EXPECT_TRUE(Heard("player died"));
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_PLATINUM));
     // Dead, the use key asks the game script for a revive.
-    MonsterWorld::services.clear();
+    EXPECT_FALSE(Heard("player wants revive"));
     player.input.buttons = PLAYERBUTTON_USE;
     player.PlayerTick();
-    EXPECT_TRUE(Logged("SendGameScriptEvent player wants revive"));
+    EXPECT_TRUE(Heard("player wants revive"));
+    EXPECT_EQ(GAMEOVER_GetState(), 0u);
     player.lives = 0;
     player.input.buttons = PLAYERBUTTON_USE;
     player.PlayerTick();
-    EXPECT_TRUE(Logged("StartGameOver"));
+    EXPECT_NE(GAMEOVER_GetState(), 0u);
 }
 
 TEST_F(PlayerRules, KillMonstersKillsEveryMonsterInANormalGame)
@@ -239,7 +250,7 @@ TEST_F(PlayerRules, KillMonstersKillsEveryMonsterInANormalGame)
     EXPECT_EQ(b->health, 0);
     EXPECT_EQ(Player().health, 100) << "the player is no monster";
     EXPECT_EQ(Player().episodeStarted, 0);
-    EXPECT_TRUE(Logged("CapMedal 0"));
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_BRONZE));
 }
 
 TEST_F(PlayerRules, LandingsDipTheViewAndRumbleBySpeed)

@@ -2,6 +2,7 @@
 
 #include "core/cvars.h"
 #include "core/game.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -57,7 +58,7 @@ void PlayerWorld::SetUp()
 void PlayerWorld::Load(const FixtureMap& map)
 {
     world = std::make_unique<MonsterWorld>(PLAYER_TYPES, std::vector<GameFile>{}, FIXTURE_Encode(map));
-    MonsterWorld::services.clear();
+    TEST_ResetFrontEnd(); // what the load told the front end goes
     ASSERT_NE(PLAYER_GetPlayer(), nullptr);
 }
 

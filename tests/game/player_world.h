@@ -1,7 +1,7 @@
 // A running map for the player's tests: a room with a player start, the
 // hero type that replaces "Player" (its keys, start items and mass), a
-// monster, items and power-ups of each kind, and the front end's services
-// recorded (MonsterWorld).
+// monster, items and power-ups of each kind, the front end reset once the
+// map runs, and the game script's events recorded (MonsterWorld).
 #pragma once
 
 #include "game/player.h"

@@ -11,6 +11,7 @@
 #include "script/runtime/script_access.h"
 #include "tests/game/game_world.h"
 #include "tests/game/object_record_support.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -38,7 +39,7 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
     if (!GameWorld::SampleDataBuilt())
         GTEST_SKIP() << "the build made no sample data";
     GameWorld world{GameWorld::SampleData{}};
-    ServiceRecorder services;
+    FrontEndWatch frontEnd;
     COMMAND_QueueCommands("map E1L1");
     COMMAND_Tick();
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
@@ -89,7 +90,7 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
             shells = dynamic_cast<CAmmoObject*>(item);
     ASSERT_NE(shells, nullptr);
     EXPECT_EQ(shells->amount, 8);
-    EXPECT_EQ(ServiceRecorder::achievements, std::vector<int32_t>{61});
+    EXPECT_EQ(FrontEndWatch::Achievements(), std::vector<int32_t>{61});
 
     int32_t lowest = sentry->position.y, highest = sentry->position.y;
     for (int tick = 1; tick < 420; ++tick) {

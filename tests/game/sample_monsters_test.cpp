@@ -4,10 +4,11 @@
 // hit twice hears "damaged" and then "killed".
 #include "core/cvars.h"
 #include "core/skill.h"
+#include "frontend/screens/intermission.h"
 #include "game/player.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/game_world.h"
 #include "tests/game/monster_world.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -29,7 +30,7 @@ protected:
         testing::internal::CaptureStdout();
         SKILL_Construct();
         testing::internal::GetCapturedStdout();
-        MonsterWorld::LendServices();
+        TEST_ResetFrontEnd();
         m_skill = gm_skill.GetValue();
     }
     void TearDown() override
@@ -37,7 +38,7 @@ protected:
         if (!m_world)
             return;
         gm_skill.SetValue(m_skill);
-        SCRIPTACCESS_SetServiceAccess(nullptr);
+        TEST_ClearFrontEnd();
         SKILL_Destruct();
         m_world.reset();
     }
@@ -74,16 +75,12 @@ TEST_F(SampleMonsters, E1L1sGruntsStandAndWalkTheOneWithSpawnFlag4IsAbsentOnHard
     } cases[] = {{2, 3}, {3, 2}, {4, 2}, {0, 3}};
     for (const auto& c : cases) {
         gm_skill.SetValue(c.skill);
-        MonsterWorld::services.clear();
+        INTERMISSION_Reset();
         Load("E1L1");
         std::vector<CMapObject*> grunts = Grunts();
         ASSERT_EQ(grunts.size(), c.grunts) << "skill " << c.skill;
-        // The three grunts and the sentry are made; one grunt goes again. The
-        // map script's "open" function lists two grunts for the spawner, and
-        // the mesh and the texture precache each make and remove both.
-        EXPECT_EQ(std::count(MonsterWorld::services.begin(), MonsterWorld::services.end(), "AddMonster"),
-                  std::ptrdiff_t(4 + 2 * 2))
-            << "the three grunts and the sentry are made; one grunt goes again";
+        EXPECT_EQ(INTERMISSION_GetNumMonsters(), int32_t(c.grunts) + 1)
+            << "the grunts kept and the sentry are counted; a grunt the skill leaves out is counted out again";
         MonsterWorld::Tick(600);
         for (const CMapObject* grunt : Grunts()) {
             // At rest on level ground, on a crate it climbed, or on a grunt
@@ -122,7 +119,7 @@ TEST_F(SampleMonsters, AGruntHitTwiceIsDamagedThenKilled)
     CMapObject* grunt = Grunts().front();
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
-    MonsterWorld::services.clear();
+    INTERMISSION_ResetKills();
 
     EXPECT_TRUE(grunt->type->Damage(grunt, player, 25, 0));
     EXPECT_EQ(grunt->health, 15);
@@ -135,7 +132,7 @@ TEST_F(SampleMonsters, AGruntHitTwiceIsDamagedThenKilled)
     MonsterWorld::Tick(1);
     EXPECT_EQ(MonsterWorld::State(grunt), "dead");
     EXPECT_EQ(MonsterWorld::Variable(grunt, "hits"), 1) << "killed, not damaged";
-    EXPECT_EQ(MonsterWorld::services, (std::vector<std::string>{"AddKill"}));
+    EXPECT_EQ(INTERMISSION_GetKills(), 1);
     EXPECT_EQ(player->score, 100u);
     // The chain holds for the delay of the weapon in hand, then ends.
     ASSERT_NE(player->currentWeapon, nullptr);

@@ -5,16 +5,17 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "core/renderer.h"
+#include "frontend/hud/hud.h"
 #include "game/item_objects.h"
 #include "game/laser_object.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/weapon_commands.h"
 #include "tests/game/game_world.h"
 #include "tests/game/weapon_world.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/mesh.h"
 #include "world/object.h"
@@ -49,7 +50,7 @@ protected:
         COMMAND_QueueCommands("map E1L1");
         COMMAND_Tick();
         ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
-        SCRIPTACCESS_SetServiceAccess(&services);
+        TEST_ResetFrontEnd();
         player = PLAYER_GetPlayer();
         ASSERT_NE(player, nullptr);
         player->health = 100;
@@ -63,7 +64,7 @@ protected:
     {
         if (!world)
             return;
-        SCRIPTACCESS_SetServiceAccess(nullptr);
+        TEST_ClearFrontEnd();
         OBJECT_DeleteAllObjects();
         MESH_FreeAllMeshes();
         world.reset();
@@ -90,18 +91,17 @@ protected:
     }
     std::unique_ptr<GameWorld> world;
     CPlayer* player = nullptr;
-    // The HUD messages shown: their slots.
-    static std::vector<int32_t> messages;
-    static ScriptServiceAccess Services()
+    // The HUD message slots that show.
+    static std::vector<int32_t> Messages()
     {
-        ScriptServiceAccess lent = {};
-        lent.ShowHudMessage = [](const char*, TextureRecord*, int32_t slot, int32_t) { messages.push_back(slot); };
-        return lent;
+        std::vector<int32_t> shown;
+        const HudState hud = HUD_GetState();
+        for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
+            if (hud.slots[slot].state != 0)
+                shown.push_back(slot);
+        return shown;
     }
-    ScriptServiceAccess services = Services();
 };
-
-std::vector<int32_t> SampleWeapons::messages;
 
 TEST_F(SampleWeapons, GiveWeaponsArmsThePlayerWithTheFiveAndTheirAmmunition)
 {
@@ -144,7 +144,7 @@ TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
     };
     for (const auto& c : cases) try {
         player->input.buttons = 0;
-        messages.clear();
+        HUD_Reset();
         WEAPONOBJECT_ChangeWeapon(player, c.weapon, true);
         CMeshWeaponObject* weapon = MESHWEAPON_Get(player->currentWeapon);
         ASSERT_EQ(weapon, Carried(c.weapon));
@@ -169,7 +169,7 @@ TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
         EXPECT_TRUE(left) << c.weapon;
         EXPECT_TRUE(weapon->scriptState.stack.Empty());
         if (TEXT_EqualNoCase(c.weapon, "Bazooka")) {
-            EXPECT_EQ(messages, std::vector<int32_t>{4}) << "5 rockets, 2 fired: down to the warning level of 3";
+            EXPECT_EQ(Messages(), std::vector<int32_t>{4}) << "5 rockets, 2 fired: down to the warning level of 3";
         }
     } catch (const CRecoverableError& error) {
         ADD_FAILURE() << c.weapon << ": " << error.Text();

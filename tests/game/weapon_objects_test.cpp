@@ -5,14 +5,17 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/persistence/replay.h"
+#include "frontend/screens/intermission.h"
 #include "game/item_objects.h"
 #include "game/particles.h"
 #include "game/player_spawn.h"
 #include "script/compiler/script_record.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/object_record_support.h"
 #include "tests/game/weapon_world.h"
+#include "tests/support/front_end.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -30,7 +33,8 @@ protected:
     {
         GAMESCRIPT_SetFreezeAction(0);
         hud_tweakweaponoffset.SetValue(false);
-        SCRIPTACCESS_SetServiceAccess(nullptr);
+        REPLAY_DiscardRecording();
+        TEST_ClearFrontEnd();
     }
     static std::string CurrentName(const CPlayer* player)
     {
@@ -213,7 +217,16 @@ TEST_F(Weapons, GivingAndChangingClearTheWeaponsParticles)
     EXPECT_EQ(live(), std::pair(0, 1));
 }
 
-std::vector<int32_t> g_hudSlots;
+// The HUD message slots that show.
+std::vector<int32_t> HudSlots()
+{
+    std::vector<int32_t> shown;
+    const HudState hud = HUD_GetState();
+    for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
+        if (hud.slots[slot].state != 0)
+            shown.push_back(slot);
+    return shown;
+}
 
 size_t WeaponParticles()
 {
@@ -230,10 +243,7 @@ TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMain
     // the one it carried, while the main thread draws the loading screen;
     // what a give or change stops, removes and shows waits for the player's
     // first tick on the main thread.
-    ScriptServiceAccess services = {};
-    services.ShowHudMessage = [](const char*, TextureRecord*, int32_t slot, int32_t) { g_hudSlots.push_back(slot); };
-    SCRIPTACCESS_SetServiceAccess(&services);
-    g_hudSlots.clear();
+    TEST_ResetFrontEnd();
     CarriedPlayerState carried;
     carried.valid = 1;
     carried.health = 100;
@@ -250,10 +260,10 @@ TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMain
     CWeaponObject* blaster = WEAPONOBJECT_Get(player->currentWeapon);
     ASSERT_NE(blaster, nullptr);
     EXPECT_EQ(WeaponParticles(), 2u);
-    EXPECT_TRUE(g_hudSlots.empty());
+    EXPECT_TRUE(HudSlots().empty());
     WeaponWorld::Tick(player); // the player's first tick runs what the load left
     EXPECT_EQ(WeaponParticles(), 0u);
-    EXPECT_EQ(g_hudSlots, std::vector<int32_t>{4}) << "the empty clip";
+    EXPECT_EQ(HudSlots(), std::vector<int32_t>{4}) << "the empty clip";
 }
 
 TEST_F(Weapons, TheOffsetsShowTheGivenMeshWeaponsWhileTweaked)
@@ -301,24 +311,20 @@ TEST_F(Weapons, AChangeMakesACarriedWeaponCurrentAndStartsItOver)
 
 TEST_F(Weapons, AChangeToAWeaponLowOnAmmunitionWarns)
 {
-    ScriptServiceAccess services = {};
-    services.ShowHudMessage = [](const char* text, TextureRecord*, int32_t slot, int32_t) {
-        EXPECT_EQ(text, nullptr);
-        g_hudSlots.push_back(slot);
-    };
-    SCRIPTACCESS_SetServiceAccess(&services);
+    TEST_ResetFrontEnd();
     CWeaponObject* blaster = world.Give("Blaster");
     world.Give("Stick");
     CAmmoObject* rounds = WEAPONOBJECT_FindAmmo(blaster);
     ASSERT_NE(rounds, nullptr);
     rounds->clipAmount = 3;
-    g_hudSlots.clear();
+    HUD_Reset();
     WEAPONOBJECT_ChangeWeapon(world.player, "Blaster", false);
-    EXPECT_TRUE(g_hudSlots.empty()) << "3 rounds in the clip, warned at 2";
+    EXPECT_TRUE(HudSlots().empty()) << "3 rounds in the clip, warned at 2";
     WEAPONOBJECT_ChangeWeapon(world.player, "Stick", false);
     rounds->clipAmount = 2;
     WEAPONOBJECT_ChangeWeapon(world.player, "Blaster", false);
-    EXPECT_EQ(g_hudSlots, std::vector<int32_t>{4});
+    EXPECT_EQ(HudSlots(), std::vector<int32_t>{4});
+    EXPECT_STREQ(HUD_GetState().slots[4].text, "") << "the warning is a picture alone";
 }
 
 TEST_F(Weapons, NextAndPreviousStepThroughTheSortOrderFromThePendingWeapon)
@@ -374,35 +380,28 @@ TEST_F(Weapons, TheBestWeaponIsTheHighestSortOrderThatCanFireAndSwitchesItself)
     EXPECT_TRUE(WEAPONOBJECT_ChangeToBestWeapon(player));
 }
 
-std::vector<std::string> g_services;
-
 TEST_F(Weapons, AReloadGoesToTheWeaponInHandAndIntoARecording)
 {
-    static uint32_t recording = 0;
-    ScriptServiceAccess services = {};
-    services.GetReplayRecordingState = [] { return recording; };
-    services.RecordReload = [] { g_services.push_back("RecordReload"); };
-    services.CapMedal = [](uint32_t tier) { g_services.push_back("CapMedal " + std::to_string(tier)); };
-    SCRIPTACCESS_SetServiceAccess(&services);
-    g_services.clear();
+    TEST_ResetFrontEnd();
     CWeaponObject* blaster = world.Give("Blaster");
     CWeaponObject* cannon = world.Give("Cannon");
     WEAPONOBJECT_Reload(world.player);
-    recording = 1;
+    ASSERT_TRUE(REPLAY_StartRecording("test"));
+    const uint32_t recorded = REPLAY_GetRecordedSize();
     WEAPONOBJECT_Reload(world.player);
-    recording = 0;
+    EXPECT_EQ(REPLAY_GetRecordedSize(), recorded + 1) << "the reload's byte";
+    REPLAY_DiscardRecording();
     WeaponWorld::Tick(blaster);
     WeaponWorld::Tick(cannon);
     EXPECT_EQ(WeaponWorld::Variable(blaster, "reloads"), -1) << "not in hand";
     EXPECT_EQ(WeaponWorld::Variable(cannon, "reloads"), 1) << "from -1: the event of each reload";
-    EXPECT_EQ(g_services, std::vector<std::string>{"RecordReload"});
     WEAPONOBJECT_Reload(nullptr);
 
     world.player->episodeStarted = 1;
-    g_services.clear();
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_RUVOVAZI));
     CommandArgs args = {const_cast<char*>("weapon_testvictory")};
     WEAPONOBJECT_TestVictory(args);
-    EXPECT_EQ(g_services, std::vector<std::string>{"CapMedal 0"});
+    EXPECT_EQ(INTERMISSION_GetMedalCap(), uint32_t(MEDAL_BRONZE));
     EXPECT_EQ(world.player->episodeStarted, 0);
 }
 

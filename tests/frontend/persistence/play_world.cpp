@@ -12,12 +12,9 @@
 #include "core/surface.h"
 #include "core/texture.h"
 #include "core/timer.h"
-#include "frontend/hud/hud.h"
 #include "frontend/persistence/profile.h"
-#include "frontend/steam/achievements.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/saved_game.h"
-#include "frontend/screens/intermission.h"
 #include "frontend/screens/loading.h"
 #include "game/game_classes.h"
 #include "game/light_object.h"
@@ -26,7 +23,6 @@
 #include "script/compiler/script_sets.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/face_action_object.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "platform/services/services.h"
@@ -122,20 +118,12 @@ void PlayWorld::Start(bool gameScript)
     PROFILE_Reset();
     REPLAY_Construct();
     ASSERT_TRUE(SERVICES_Init());
-    // What the scripts of the things a player walks into ask of the front
-    // end, as the game program lends it.
-    static ScriptServiceAccess scriptServices = {};
-    scriptServices.UnlockAchievement = ACHIEVEMENTS_UnlockAchievement;
-    scriptServices.AddTreasure = INTERMISSION_AddTreasure;
-    scriptServices.CashInKillChain = HUD_CashInKillChain;
-    SCRIPTACCESS_SetServiceAccess(&scriptServices);
     MAP_Construct();
 }
 
 PlayWorld::~PlayWorld()
 {
     MAP_Destruct();
-    SCRIPTACCESS_SetServiceAccess(nullptr);
     REPLAY_Destruct();
     SERVICES_Shutdown();
     SWITCH_Destruct();

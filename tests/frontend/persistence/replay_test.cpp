@@ -113,8 +113,8 @@ TEST_F(Replays, ARecordingWrittenToItsFilePlaysTheSameTicksBack)
     // The random draws of play follow the seed.
     const int32_t draw = RANDOM_Rand();
 
-    // The player's update records each tick's input; the test stands in
-    // for it.
+    // The player's update records each tick's input; the test gives it the
+    // input of the tick.
     std::vector<PlayerInput> recorded;
     for (int tick = 0; tick < 300; ++tick) {
         PlayerInput input{};
@@ -123,7 +123,7 @@ TEST_F(Replays, ARecordingWrittenToItsFilePlaysTheSameTicksBack)
         input.forward = 65536 - tick;
         if (tick == 100)
             strcpy(input.weaponName, "pistol");
-        REPLAY_RecordInput(input);
+        *PLAYER_GetInputRecord() = input;
         if (tick == 150)
             REPLAY_RecordReload();
         recorded.push_back(input);

@@ -19,8 +19,10 @@
 #include "platform/main_window.h"
 #include "platform/services/services.h"
 #include "script/compiler/script_record.h"
+#include "script/compiler/script_sets.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_access.h"
+#include "script/runtime/script_state.h"
 #include "core/timer.h"
 #include "core/angle.h"
 #include "tests/support/test_clock.h"
@@ -45,32 +47,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game's services, with the ones this test watches recorded on the way.
-const ScriptServiceAccess* g_gameServices;
-ScriptServiceAccess g_services;
-void (*g_addKill)();
-void (*g_sendGameScriptEvent)(const char*);
-int g_kills;
-std::vector<std::string> g_gameScriptEvents;
-
-void WatchServices()
-{
-    g_gameServices = &SCRIPTACCESS_Services();
-    g_services = *g_gameServices;
-    g_addKill = g_services.AddKill;
-    g_sendGameScriptEvent = g_services.SendGameScriptEvent;
-    g_services.AddKill = [] {
-        ++g_kills;
-        if (g_addKill)
-            g_addKill();
-    };
-    g_services.SendGameScriptEvent = [](const char* name) {
-        g_gameScriptEvents.push_back(name);
-        if (g_sendGameScriptEvent)
-            g_sendGameScriptEvent(name);
-    };
-    SCRIPTACCESS_SetServiceAccess(&g_services);
-}
 
 // Runs passes until the condition holds, at most that many; the passes it
 // took, or -1. The step is logged with the map's tick it ended at.
@@ -128,8 +104,8 @@ std::string StateName(const CMapObject& object)
     return object.script->states[object.scriptState.currentState].name;
 }
 
-// The seam's entries that nothing lent: a table of function pointers read
-// one pointer at a time.
+// The object table's entries that nothing lent: a table of function
+// pointers read one pointer at a time.
 template <class Access> std::vector<size_t> MissingEntries(const Access& access)
 {
     static_assert(sizeof(Access) % sizeof(void (*)()) == 0, "a table of function pointers");
@@ -176,9 +152,6 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     // The game lends every entry its scripts call: none answers "is not
     // available!".
     EXPECT_EQ(MissingEntries(SCRIPTACCESS_Objects()), std::vector<size_t>{});
-    EXPECT_EQ(MissingEntries(SCRIPTACCESS_World()), std::vector<size_t>{});
-    EXPECT_EQ(MissingEntries(SCRIPTACCESS_Services()), std::vector<size_t>{});
-    WatchServices();
 
     COMMAND_QueueCommands("map E1L1");
     ASSERT_GE(PassUntil("E1L1 runs", [] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000), 0);
@@ -218,7 +191,6 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     COMMAND_QueueCommands("-fire; -aimlock");
     MAIN_RunPass();
     EXPECT_EQ(StateName(*grunt), "dead") << "its \"killed\" event ran";
-    EXPECT_EQ(g_kills, 1);
     EXPECT_EQ(INTERMISSION_GetKills(), killsBefore + 1);
     EXPECT_EQ(player->score, score + uint32_t(grunt->pointReward));
     EXPECT_LT(Bullets(*player), bullets);
@@ -233,17 +205,18 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     COMMAND_QueueCommands("-fire");
     MAIN_RunPass();
 
-    // "kill_self": health 0, dead, and the game script hears of it.
-    g_gameScriptEvents.clear();
+    // "kill_self": health 0, dead, and the game script hears of it: it
+    // goes to its "dying" state.
     COMMAND_QueueCommands("kill_self");
     MAIN_RunPass();
     printf("Playthrough: the player killed itself at map tick %u\n", MAP_GetMapTime());
     EXPECT_EQ(player->health, 0);
     EXPECT_TRUE(player->mapFlags & PLAYER_DEAD);
-    EXPECT_NE(std::find(g_gameScriptEvents.begin(), g_gameScriptEvents.end(), "player died"),
-              g_gameScriptEvents.end());
+    const uint32_t dying = uint32_t(SCRIPTSTATE_FindState(*GAMESCRIPT_GetCurrentScript(), "dying"));
+    EXPECT_GE(PassUntil("the game script hears of it",
+                        [dying] { return GAMESCRIPT_GetScriptState().currentState == dying; }, 10),
+              0);
     EXPECT_STREQ(ErrorText(), "") << "no recoverable error";
 
-    SCRIPTACCESS_SetServiceAccess(g_gameServices);
     MAIN_Destruct();
 }

@@ -2,6 +2,10 @@
 #include "core/cvars.h"
 #include "core/random.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/steam/achievements.h"
+#include "tests/support/front_end.h"
 
 #include <algorithm>
 #include "tests/script/runtime/script_world.h"
@@ -116,7 +120,9 @@ TEST_F(AIAttackTest, OwnedByTheParentAndFinisherShots)
     EXPECT_FLOAT_EQ(shots[0]->damageFactor, 3.0f);
     EXPECT_TRUE(shots[0]->mapFlags & 0x20000000);
     EXPECT_EQ(player->finisherResets, 1);
-    EXPECT_TRUE(Called("CashInKillChain"));
+    // The HUD pays an ended chain at once and shows the finisher.
+    EXPECT_EQ(HUD_GetState().pendingFinisher, 1);
+    EXPECT_EQ(HUD_GetState().chain.finisher, 1);
     EXPECT_TRUE(Called("GetChainFinisherMultiplier 4"));
 }
 
@@ -194,27 +200,26 @@ TEST_F(AIAttackTest, MeleeAndStruckObjects)
 
 TEST_F(AIAttackTest, MagnetarBeamHurtsWhatItPassesAndLeavesALaser)
 {
+    // The beam runs from (0 20 10) toward the target's middle along z, past
+    // the victim, to a wall at z = 60 (face 0) over a floor.
     WorldObject* imp = Spawn("Imp");
-    imp->spawn = {{0, 0, W(10)}, 0, 0};
+    imp->spawn = {{0, W(20), W(10)}, 0, 0};
     imp->decal = OBJECTTYPE_FindType("Scorch");
-    imp->hitDecal = OBJECTTYPE_FindType("Medkit");
-    WorldObject* victim = Spawn("Brute", {0, 0, W(40)});
+    imp->hitDecal = OBJECTTYPE_FindType("Blood");
+    WorldObject* victim = Spawn("Brute", {0, W(12), W(40)});
     victim->flags2 = 0x400; // bleeds
-    imp->target = Spawn("Medkit", {0, -W(8), W(110)});
-    hitObjects = {victim};
-    trace.hit = 1;
-    trace.face = 3;
-    trace.distance = W(50);
+    imp->target = Spawn("Medkit", {0, W(12), W(110)});
+    BuildWall(60, true);
     Command(imp, "magnetarattacktarget", {std::string("Beam"), std::string("label"), 9, 0, 0});
     EXPECT_EQ(victim->health, 31);
     const std::vector<WorldObject*> lasers = All("Beam");
     ASSERT_EQ(lasers.size(), 1u);
     EXPECT_EQ(lasers[0]->laserStart.z, W(10));
     EXPECT_FLOAT_EQ(lasers[0]->laserLength, 50.0f);
-    EXPECT_TRUE(Called("TraceSegment 136 from 0 0 10 to 0 0 8202"));
-    EXPECT_TRUE(Called("SpawnDecal 3 Medkit at 0 0 60"));
+    EXPECT_EQ(Decals(), std::vector<std::string>{"0 Blood at 0 20 60"});
 
-    trace.hit = 0;
+    // Without the wall the beam meets nothing in its 8192 units.
+    BuildMap({{-256, 0, -256}, {-256, 0, 256}, {256, 0, 256}, {256, 0, -256}}, {{0, 1, 2, 3}});
     Command(imp, "magnetarattacktarget", {std::string("Beam"), std::string(), 0, 0, 0});
     EXPECT_FLOAT_EQ(All("Beam")[1]->laserLength, 8192.0f);
     EXPECT_EQ(Fatal([&] { Command(imp, "magnetarattacktarget", {std::string("Medkit"), std::string(), 0, 0, 0}); }),
@@ -223,7 +228,11 @@ TEST_F(AIAttackTest, MagnetarBeamHurtsWhatItPassesAndLeavesALaser)
 
 TEST_F(AIAttackTest, Spawners)
 {
-    WorldObject* spawner = Spawn("Spawner");
+    // The spawner stands away from its spawn point; the spawned box is x -3
+    // to 13, y 0 to 16, z -8 to 8: a wall on its edge lets it through, one
+    // across it does not.
+    WorldObject* spawner = Spawn("Spawner", {0, 0, -W(100)});
+    BuildWall(8, true);
     spawner->spawnTypes = {OBJECTTYPE_FindType("Brute"), OBJECTTYPE_FindType("Medkit")};
     spawner->spawn = {{W(5), 0, 0}, 0, 0};
     spawner->angles[0] = 77;
@@ -237,14 +246,14 @@ TEST_F(AIAttackTest, Spawners)
     EXPECT_EQ(brute->angles[0], 77u);
     EXPECT_EQ(brute->spawnerByte, 9);
     EXPECT_TRUE(brute->flags2 & 0x10);
-    EXPECT_TRUE(Called("SegmentBlocked Brute -3 0 -8 13 16 8"));
     EXPECT_TRUE(ResultInt(Command(spawner, "spawnermonstersstillalive")));
 
-    segmentBlocked = true;
+    brute->position.z = -W(50); // out of the way of the next
+    BuildWall(7, true);
     EXPECT_FALSE(ResultInt(Command(spawner, "spawnertryspawn")));
     EXPECT_TRUE(All("Medkit").empty());
     EXPECT_EQ(spawner->spawnIndex, 1u);
-    segmentBlocked = false;
+    BuildWall(8, true);
     EXPECT_TRUE(ResultInt(Command(spawner, "spawnertryspawn")));
     EXPECT_TRUE(ResultInt(Command(spawner, "spawnerlistempty")));
     const int32_t objects = OBJECT_GetNumObjects();
@@ -273,14 +282,16 @@ TEST_F(AIAttackTest, GivingItems)
     imp->mapFlags = 0x400000;
     EXPECT_TRUE(ResultInt(Command(imp, "giveitem")));
     EXPECT_EQ(TEST_ConsoleLine(), "You got shells");
-    EXPECT_EQ(calls, (std::vector<std::string>{"Give Shells 4 to Player", "AddTreasure", "UnlockAchievement 61"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"Give Shells 4 to Player"});
+    EXPECT_EQ(INTERMISSION_GetTreasure(), 1);
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(61)->achieved);
     EXPECT_EQ(imp->actions, 1);
 
     WorldObject* jackpot = Spawn("JackpotPlaced");
     jackpot->target = player;
-    calls.clear();
+    TEST_ResetFrontEnd();
     EXPECT_TRUE(ResultInt(Command(jackpot, "giveitem")));
-    EXPECT_FALSE(Called("UnlockAchievement 61"));
+    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(61)->achieved);
     giveTaken = false;
     EXPECT_FALSE(ResultInt(Command(jackpot, "giveitem")));
 }
@@ -327,19 +338,24 @@ TEST_F(AIAttackTest, SpawningItems)
 
 TEST_F(AIAttackTest, RadiusQuakeAndBlackHoleAttacks)
 {
+    // Over a floor with a wall at z = 40: the player far off, a brute and a
+    // camera within the radius, one brute behind the wall and one outside.
     WorldObject* rocket = Spawn("impfireball", {0, W(10), 0});
-    WorldObject* player = Spawn("Player", {0, 0, W(20)});
+    WorldObject* player = Spawn("Player", {0, 0, W(100)});
     ScriptWorld::player = player;
     rocket->parent = player;
     player->damageMultiplier = 4.0f;
     player->chainTicks = 300;
     player->displacement.y = W(9);
     WorldObject* brute = Spawn("Brute", {W(20), 0, 0});
-    inRadius = {rocket, brute, Spawn("Camera")};
+    Spawn("Camera");
+    Spawn("Brute", {0, 0, W(50)});
+    Spawn("Brute", {W(75), 0, 0});
+    BuildWall(40, true);
     Command(rocket, "radiusattack", {10, 3, 64, 1, 0});
-    EXPECT_EQ(calls, (std::vector<std::string>{"ObjectsInRadius 0 14 0 64.00 sight", "Damage Brute 10 0 by impfireball",
-                                               "ApplyThrust Brute 20 -10 0 12",
-                                               "ApplyThrust Camera 0 -10 0 12", "UnlockAchievement 41"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Damage Brute 10 0 by impfireball", "ApplyThrust Brute 20 -10 0 12",
+                                               "ApplyThrust Camera 0 -10 0 12"}));
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(41)->achieved);
 
     // Quake: only what stands on something; true when the player is hit.
     calls.clear();
@@ -347,12 +363,15 @@ TEST_F(AIAttackTest, RadiusQuakeAndBlackHoleAttacks)
     brute->standingFace = 2;
     brute->health = 5;
     player->standingObject = brute;
-    inRadius = {brute, player, Spawn("Brute")};
+    player->position.z = W(30);
+    Spawn("Brute");
+    BuildWall(40, true);
     EXPECT_TRUE(ResultInt(Command(quaker, "quakeattack", {10, 0, 100, 0})));
     EXPECT_TRUE(Called("Damage Brute 10 0 by Imp"));
-    EXPECT_TRUE(Called("UnlockAchievement 66"));
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(66)->achieved);
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Damage", 0) == 0; }), 2);
-    inRadius = {brute};
+    player->position.z = W(300); // off the map: out of reach
+    BuildWall(40, true);
     EXPECT_FALSE(ResultInt(Command(quaker, "quakeattack", {0, 0, 100, 0})));
 
     // Black hole: pulled from afar, swallowed within the horizon.
@@ -362,7 +381,7 @@ TEST_F(AIAttackTest, RadiusQuakeAndBlackHoleAttacks)
     WorldObject* near = Spawn("Brute", {0, 0, W(5)});
     Bind(near, script);
     player->position = {0, 0, W(4)};
-    inRadius = {far, near, player, hole};
+    BuildWall(240, true); // no wall within the radius
     calls.clear();
     Command(hole, "blackholeattack", {200, W(2), 10});
     EXPECT_EQ(far->velocity.z, -W(2));
@@ -370,7 +389,6 @@ TEST_F(AIAttackTest, RadiusQuakeAndBlackHoleAttacks)
     EXPECT_EQ(near->displacement.z, -W(5));
     EXPECT_EQ(player->displacement.z, -W(4));
     EXPECT_TRUE(Called("Damage Player -1 2 by Imp"));
-    EXPECT_TRUE(Called("ObjectsInRadius 0 0 0 200.0"));
 }
 
 TEST_F(AIAttackTest, LasersGibsAndSmallQueries)

@@ -1,7 +1,16 @@
 // AI commands of effects, sound, music, presentation and output.
 #include "core/cvars.h"
+#include "core/game.h"
+#include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/steam/achievements.h"
+#include "script/compiler/script_parse.h"
+#include "script/runtime/game_script.h"
+#include "script/runtime/map_script.h"
+#include "tests/support/front_end.h"
 #include "core/sound.h"
 #include "tests/script/runtime/script_world.h"
+#include "world/collision.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
@@ -36,27 +45,37 @@ TEST_F(AIEffectsTest, Particles)
 
 TEST_F(AIEffectsTest, Decals)
 {
+    // A floor at y = 2 (face 1), a ceiling at y = 18 (face 2) and a wall
+    // (face 0) at z = 200, out of the reach of the directional decal.
+    const auto build = [](int32_t wall) {
+        BuildMap({{50, -50, wall}, {-50, -50, wall}, {-50, 50, wall}, {50, 50, wall}, {-50, 2, -50}, {-50, 2, 50},
+                  {50, 2, 50}, {50, 2, -50}, {-50, 18, -50}, {50, 18, -50}, {50, 18, 50}, {-50, 18, 50}},
+                 {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}});
+    };
     WorldObject* imp = Spawn("Imp", {W(1), W(2), W(3)});
+    build(200);
     Command(imp, "spawnimpactdecal", {std::string("Scorch")});
     Command(imp, "spawnfloordecal", {std::string("Scorch")});
-    EXPECT_TRUE(calls.empty()); // struck no face, stands on none
-    imp->struckFace = 4;
+    EXPECT_TRUE(Decals().empty()); // struck no face, stands on none
+    imp->struckFace = 2;
     imp->struckNormal = {0, -0x10000, 0}; // a ceiling
-    imp->standingFace = 6;
+    imp->standingFace = 1;
     Command(imp, "spawnimpactdecal", {std::string("Scorch")});
     Command(imp, "spawnfloordecal", {std::string("Scorch")});
-    EXPECT_EQ(calls, (std::vector<std::string>{"SpawnDecal 4 Scorch at 1 18 3", "SpawnDecal 6 Scorch at 1 2 3"}));
+    EXPECT_EQ(Decals(), (std::vector<std::string>{"1 Scorch at 1 2 3", "2 Scorch at 1 18 3"}));
 
-    calls.clear();
+    // Traced from the imp's middle along its facing, past the imp itself.
     Command(imp, "spawndirectionaldecal", {std::string("Scorch"), 0, 0, W(100)});
-    trace.hit = 1;
-    trace.face = 9;
-    trace.distance = W(25);
+    EXPECT_EQ(Decals().size(), 2u);
+    build(28);
     Command(imp, "spawndirectionaldecal", {std::string("Scorch"), 0, 0, W(100)});
-    EXPECT_EQ(calls, (std::vector<std::string>{"IgnoreObject Imp", "TraceSegment 8 from 1 10 3 to 1 10 103",
-                                               "ClearIgnoreList", "IgnoreObject Imp",
-                                               "TraceSegment 8 from 1 10 3 to 1 10 103", "ClearIgnoreList",
-                                               "SpawnDecal 9 Scorch at 1 10 28"}));
+    EXPECT_EQ(Decals(), std::vector<std::string>{"0 Scorch at 1 10 28"});
+    // The imp is no longer ignored: a trace meets it again.
+    TraceResult trace = {};
+    CollisionSegment segment;
+    COLLISION_SetupSegment(segment, {W(1), W(10), -W(20)}, {W(1), W(10), W(20)});
+    COLLISION_TraceSegment(trace, segment, 8);
+    EXPECT_EQ(trace.object, imp);
     for (const char* command : {"spawnimpactdecal", "spawnfloordecal"})
         EXPECT_EQ(Fatal([&] { Command(imp, command, {std::string("Soot")}); }).find("Tried to spawn invalid decal type \"Soot\" from map object \"Imp\"!") != std::string::npos,
                   true);
@@ -118,7 +137,7 @@ TEST_F(AIEffectsTest, ScreenFlashesAndShakes)
     WorldObject* imp = Spawn("Imp");
     Command(imp, "fadetocolor", {0x110, 0x20, 0x30, 20});
     Command(imp, "fadefromcolor", {1, 2, 3, 5});
-    EXPECT_EQ(calls, (std::vector<std::string>{"AddScreenFlash 0 ff102030 20", "AddScreenFlash 1 ff010203 5"}));
+    EXPECT_EQ(ScreenFlashes(), (std::vector<std::string>{"0 102030 20", "1 010203 5"}));
 
     WorldObject* camera = Spawn("Camera");
     WorldObject* other = Spawn("Camera");
@@ -135,26 +154,57 @@ TEST_F(AIEffectsTest, ScreenFlashesAndShakes)
     EXPECT_EQ(other->shake.ticks, 20u);
 }
 
-TEST_F(AIEffectsTest, GameScriptMapScriptAndCutscenes)
+class AIEffectsEvents : public GameEventWorld {};
+
+TEST_F(AIEffectsEvents, GameScriptMapScriptAndCutscenes)
 {
+    // A map script whose function keeps its four arguments and activator.
+    auto record = std::make_unique<ScriptRecord>();
+    TEXT_Copy(record->name, "test.map");
+    TEXT_Copy(record->folder, "mapscriptincludes");
+    const char text[] = "void open(string a, string b, string c, string d) { delay(100); }";
+    char* source = static_cast<char*>(malloc(sizeof(text)));
+    memcpy(source, text, sizeof(text));
+    {
+        FatalErrorCatcher catcher;
+        MAPSCRIPTPARSE_ParseScript(*record, source);
+    }
+    MAPSCRIPT_InstallMapScript(std::move(record));
+
     WorldObject* imp = Spawn("Imp");
     Command(imp, "beginbossintrosequence");
     Command(imp, "beginbossdeathsequence");
     Command(imp, "bossdeathsequencecomplete");
-    Command(imp, "freezeaction", {0});
-    Command(imp, "freezeaction", {63});
-    Command(imp, "freezeaction", {0x41});
+    EXPECT_EQ(GameEventsHeard(), (std::vector<std::string>{"begin boss intro sequence", "begin boss death sequence",
+                                                           "boss death sequence complete"}));
+    const struct {
+        int32_t argument;
+        uint32_t word;
+    } freezes[] = {{0, 63}, {63, 0}, {0x41, 62}};
+    for (const auto& freeze : freezes) {
+        Command(imp, "freezeaction", {freeze.argument});
+        EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), freeze.word) << freeze.argument;
+    }
     Command(imp, "executemapscript", {std::string("open"), 1, -2, 3, 2147483647});
+    ASSERT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 1u);
+    const MapScriptThread* thread = MAPSCRIPT_GetRunningFunction(0);
+    EXPECT_EQ(thread->activator, imp);
+    const ScriptState& state = *MAP_GetMapScriptState();
+    const char* const expected[] = {"1", "-2", "3", "2147483647"};
+    for (int i = 0; i < 4; ++i) {
+        char argument[128];
+        SCRIPTVALUE_GetString(state.functionLocals[0][size_t(i)], argument);
+        EXPECT_STREQ(argument, expected[i]) << i;
+    }
     Command(imp, "displaybindingstring", {1});
-    EXPECT_EQ(calls, (std::vector<std::string>{"SendGameScriptEvent begin boss intro sequence",
-                                               "SendGameScriptEvent begin boss death sequence",
-                                               "SendGameScriptEvent boss death sequence complete",
-                                               "SetFreezeAction 63", "SetFreezeAction 0", "SetFreezeAction 62",
-                                               "ExecuteMapScript open 1 -2 3 2147483647 Imp", "ShowControlHint 1"}));
+    EXPECT_EQ(HUD_GetState().prompt, 1u);
+    EXPECT_TRUE(calls.empty());
+    // Cutscenes are kept out of the time and score attacks, and none runs.
+    GAME_SetGameMode(1);
     EXPECT_FALSE(ResultInt(Command(imp, "allowcutscenes")));
     EXPECT_FALSE(ResultInt(Command(imp, "iscutsceneactive")));
-    cutscenesAllowed = true;
-    cutsceneState = 3;
+    GAME_SetGameMode(0);
+    RunCutscene(true);
     EXPECT_TRUE(ResultInt(Command(imp, "allowcutscenes")));
     EXPECT_TRUE(ResultInt(Command(imp, "iscutsceneactive")));
 }
@@ -173,13 +223,17 @@ TEST_F(AIEffectsTest, EndingTheKillChain)
     EXPECT_EQ(player->chainKills, 3); // a finisher shot still flies
     finisher->flags |= OBJECT_FLAG_REMOVED;
     Command(imp, "endkillchain");
-    EXPECT_EQ(calls, (std::vector<std::string>{"UnlockAchievement 35", "UnlockAchievement 36"}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(35)->achieved);
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(36)->achieved);
     EXPECT_EQ(player->chainKills, 0);
     EXPECT_EQ(player->chainTicks, 0u);
     player->chainKills = 2;
     player->chainTicks = 999;
+    TEST_ResetFrontEnd(); // every achievement locked again
     Command(imp, "endkillchain");
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(35)->achieved);
+    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(36)->achieved);
     EXPECT_EQ(player->chainKills, 0);
 }
 

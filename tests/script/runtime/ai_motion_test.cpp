@@ -186,10 +186,11 @@ TEST_F(AIMotionTest, PlacingAndStopping)
     EXPECT_EQ(ResultInt(Command(imp, "getzposition")), W(7));
     EXPECT_EQ(ResultInt(Command(imp, "getcurrentframe")), int32_t(GAME_GetTicks()));
 
-    imp->inQuadtree = true;
+    BuildWall(200, true); // lists the imp in the quadtree
+    EXPECT_FALSE(imp->quadtreeLeaves.empty());
     Command(imp, "stopblocking");
     EXPECT_TRUE(imp->mapFlags & 0x10);
-    EXPECT_TRUE(Called("QuadtreeRemove Imp"));
+    EXPECT_TRUE(imp->quadtreeLeaves.empty());
 }
 
 TEST_F(AIMotionTest, DecayingAndUpdatingVelocity)
@@ -332,13 +333,29 @@ TEST_F(AIMotionTest, PatrolPoints)
 
 TEST_F(AIMotionTest, CannotMoveForwardTestsTheBoxAhead)
 {
+    // The box one unit ahead: x -8 to 8, y 10 to 26, z -7 to 9; with a
+    // negative height, y 6 to 10. A face blocks it when the box reaches
+    // across its plane; one on the box's edge does not.
     WorldObject* imp = Spawn("Imp", {0, W(10), 0});
-    segmentBlocked = true;
-    EXPECT_TRUE(ResultInt(Command(imp, "cannotmoveforward")));
-    EXPECT_EQ(calls, (std::vector<std::string>{"IgnoreObject Imp", "SegmentBlocked Imp -8 10 -7 8 26 9",
-                                               "ClearIgnoreList"}));
-    imp->height = -W(4);
-    segmentBlocked = false;
-    EXPECT_FALSE(ResultInt(Command(imp, "cannotmoveforward")));
-    EXPECT_TRUE(Called("SegmentBlocked Imp -8 6 -7 8 10 9"));
+    const auto ceiling = [](int32_t y) {
+        BuildMap({{-256, y, -256}, {256, y, -256}, {256, y, 256}, {-256, y, 256}}, {{0, 1, 2, 3}});
+    };
+    const struct {
+        int32_t height;
+        bool wall;  // a wall across z, else a ceiling across y
+        int32_t at; // its z or y
+        bool blocked;
+    } cases[] = {{16, true, 8, true},   {16, true, 9, false},    {16, true, -7, false},   {16, true, -6, true},
+                 {16, false, 25, true}, {16, false, 26, false},  {16, false, 10, false},  {-4, false, 7, true},
+                 {-4, false, 6, false}, {-4, false, 10, false}};
+    for (const auto& c : cases) {
+        imp->height = W(c.height);
+        if (c.wall)
+            BuildWall(c.at);
+        else
+            ceiling(c.at);
+        EXPECT_EQ(ResultInt(Command(imp, "cannotmoveforward")) != 0, c.blocked)
+            << c.height << (c.wall ? " wall " : " ceiling ") << c.at;
+    }
+    EXPECT_TRUE(calls.empty());
 }

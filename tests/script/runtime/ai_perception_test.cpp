@@ -1,8 +1,10 @@
 // AI commands of perception, targets, properties, flags, events and life.
 #include "core/game.h"
 #include "core/skill.h"
+#include "frontend/screens/intermission.h"
 #include "script/runtime/ai_script.h"
 #include "tests/script/runtime/script_world.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,10 @@ TEST_F(AIPerceptionTest, LookingForThePlayer)
     EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // behind: the target stays
     EXPECT_EQ(imp->target, old);
     player->position.z = W(50);
-    lineOfSight = false;
-    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // in front but hidden
+    BuildWall(25);
+    EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // in front but behind the wall
     EXPECT_EQ(imp->target, nullptr);
-    EXPECT_TRUE(Called("LineOfSight 32"));
-    lineOfSight = true;
+    BuildWall(75);
     EXPECT_TRUE(ResultInt(Command(imp, "lookforplayer")));
     EXPECT_EQ(imp->target, player);
     player->mapFlags = 0x2000000;
@@ -48,12 +49,16 @@ TEST_F(AIPerceptionTest, SeeingAndFacing)
     other->angles[0] = 0x80000000;
     EXPECT_TRUE(ResultInt(Command(imp, "targetcanseeme")));
     EXPECT_TRUE(ResultInt(Command(imp, "infrontofplayer")));
-    lineOfSight = false;
+    // A wall between them, seen from both sides (faces 0 and 2), and an
+    // opaque floor under both (face 1).
+    BuildMap({{256, -256, 25}, {-256, -256, 25}, {-256, 256, 25}, {256, 256, 25}, {-256, 0, -256}, {-256, 0, 256},
+              {256, 0, 256}, {256, 0, -256}},
+             {{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 2, 1, 0}});
     EXPECT_FALSE(ResultInt(Command(imp, "targetcanseeme")));
     EXPECT_FALSE(ResultInt(Command(imp, "canseetarget", {true})));
     EXPECT_TRUE(ResultInt(Command(imp, "canseetarget", {false})));
     EXPECT_FALSE(ResultInt(Command(imp, "touchestransparentsurface")));
-    transparent = true;
+    MAP_GetFace(1)->alpha = 128;
     EXPECT_TRUE(ResultInt(Command(imp, "touchestransparentsurface")));
 }
 
@@ -233,14 +238,17 @@ TEST_F(AIPerceptionTest, Flags)
     Command(flyer, "clearflag", {0});
     EXPECT_EQ(flyer->gravity, 1);
     EXPECT_EQ(flyer->groundSearches, 1);
-    flyer->inQuadtree = true;
+    BuildWall(200, true); // lists the flyer in the quadtree
+    EXPECT_FALSE(flyer->quadtreeLeaves.empty());
     Command(flyer, "addflag", {3});
-    EXPECT_TRUE(Called("QuadtreeRemove Imp"));
+    EXPECT_TRUE(flyer->quadtreeLeaves.empty());
     Command(flyer, "addflag", {10});
-    EXPECT_TRUE(Called("QuadtreeInsert Imp"));
+    EXPECT_FALSE(flyer->quadtreeLeaves.empty());
 }
 
-TEST_F(AIPerceptionTest, DeathDestructionAndRestoring)
+class AIPerceptionEvents : public GameEventWorld {};
+
+TEST_F(AIPerceptionEvents, DeathDestructionAndRestoring)
 {
     WorldObject* monster = Spawn("Imp");
     monster->mapFlags = 0x80 | 0x10000; // a monster and a boss
@@ -248,29 +256,35 @@ TEST_F(AIPerceptionTest, DeathDestructionAndRestoring)
     Command(monster, "die");
     EXPECT_EQ(monster->health, 0);
     EXPECT_EQ(monster->actions, 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"SendGameScriptEvent boss killed", "AddKill"}));
+    EXPECT_EQ(GameEventsHeard(), std::vector<std::string>{"boss killed"});
+    EXPECT_EQ(INTERMISSION_GetKills(), 1);
+    EXPECT_TRUE(calls.empty());
     Command(monster, "die");
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(GameEventsHeard().size(), 1u);
+    EXPECT_EQ(INTERMISSION_GetKills(), 1);
     Command(monster, "activatedeathaction");
     EXPECT_EQ(monster->actions, 2);
 
-    calls.clear();
     Command(monster, "restoreself", {true});
     EXPECT_EQ(monster->restores, std::vector<bool>{true});
-    EXPECT_EQ(calls, std::vector<std::string>{"RemoveKill"});
+    EXPECT_EQ(INTERMISSION_GetKills(), 0);
+    EXPECT_TRUE(calls.empty());
+    INTERMISSION_AddKill(); // so that a kill taken back shows
     Command(monster, "destroyself");
     EXPECT_TRUE(monster->flags & OBJECT_FLAG_REMOVED);
-    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(INTERMISSION_GetKills(), 0);
+    INTERMISSION_AddKill();
     Command(monster, "destroyself"); // already queued: not removed twice
-    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(INTERMISSION_GetKills(), 0);
 
     WorldObject* parent = Spawn("Imp");
     WorldObject* child = Spawn("Medkit");
     parent->children = {child};
     Command(parent, "destroychildren");
     EXPECT_TRUE(child->flags & OBJECT_FLAG_REMOVED);
+    INTERMISSION_AddTreasure();
     Command(parent, "decrementpickeduptreasure");
-    EXPECT_TRUE(Called("RemoveTreasure"));
+    EXPECT_EQ(INTERMISSION_GetTreasure(), 0);
 
     parent->mapFlags = 0x20000;
     parent->thingFlags = 0x80 | 0x100;

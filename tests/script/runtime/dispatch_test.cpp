@@ -38,8 +38,6 @@ TEST_F(DispatchTest, TheTestWorldLendsEveryEntry)
         return true;
     };
     EXPECT_TRUE(all(SCRIPTACCESS_Objects()));
-    EXPECT_TRUE(all(SCRIPTACCESS_Services()));
-    EXPECT_TRUE(all(SCRIPTACCESS_World()));
 }
 
 TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
@@ -138,8 +136,6 @@ TEST_F(DispatchTest, AnEntryNobodyLentStopsTheScript)
 {
     WorldObject* object = Spawn("Imp");
     object->target = Spawn("Medkit", {0, 0, W(100)});
-    SCRIPTACCESS_SetWorldAccess(nullptr);
-    EXPECT_EQ(Error([&] { Command(object, "canseetarget", {true}); }), "aicommand_Sees: LineOfSight is not available!");
     ScriptObjectAccess objects = SCRIPTACCESS_Objects();
     objects.GetSpeed = nullptr;
     SCRIPTACCESS_SetObjectAccess(&objects);

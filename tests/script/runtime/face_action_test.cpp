@@ -7,6 +7,7 @@
 #include "core/memory_file.h"
 #include "core/skill.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/face_action_commands.h"
 #include "script/runtime/face_action_object.h"
@@ -538,10 +539,10 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     GAME_SetGameMode(1);
     MAP_SetMapTime(3750);
     FACEACTIONCOMMAND_ActivateCheckpoint(12);
-    EXPECT_TRUE(Called("ShowHudMessage Checkpoint time: 01:02.50 2 0"));
+    EXPECT_EQ(HudText(2), "Checkpoint time: 01:02.50");
     GAME_SetGameMode(4);
     FACEACTIONCOMMAND_ActivateCheckpoint(12);
-    EXPECT_TRUE(Called("ShowHudMessage Checkpoint score: 1,234,567 2 0"));
+    EXPECT_EQ(HudText(2), "Checkpoint score: 1,234,567");
     EXPECT_EQ(start->position.x, 0);
 
     GAME_SetGameMode(0);
@@ -549,7 +550,7 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     EXPECT_EQ(start->position.z, W(5));
     EXPECT_EQ(start->angles[0], 77u);
     EXPECT_TRUE(Called("StoreCheckpoint Player"));
-    EXPECT_TRUE(Called("ShowHudMessage Checkpoint reached. 2 0"));
+    EXPECT_EQ(HudText(2), "Checkpoint reached.");
     EXPECT_EQ(MAP_GetFace(0)->faceActionState, 2u);
     OBJECT_TickObjects();
     EXPECT_EQ(SCRIPTVALUE_GetWord(probe->state.variables[0]), hits + 1);
@@ -562,8 +563,10 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     ASSERT_TRUE(SKILL_GetFlags(GAME_GetSkill()) & 0x200);
     start->position = {};
     calls.clear();
+    HUD_Reset();
     FACEACTIONCOMMAND_ActivateCheckpoint(12);
     EXPECT_EQ(start->position.z, 0);
     EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(HudText(2), "");
     SKILL_Destruct();
 }

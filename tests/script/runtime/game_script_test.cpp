@@ -5,6 +5,10 @@
 #include "core/byte_order.h"
 #include "core/file.h"
 #include "core/memory_file.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
+#include "frontend/story/cutscene.h"
 #include "game/player_start.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/script_sets.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -57,9 +62,12 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
 
     // "new level" runs at once: everything runs, the new map's cutscene
     // starts, and main is entered again.
+    CUTSCENE_SetNewMapCutscene("Scene");
     GAMESCRIPT_SendEvent("new level");
+    EXPECT_EQ(CUTSCENE_GetState(), 1u);
+    EXPECT_STREQ(CUTSCENE_GetNewMapCutscene(), "");
+    RunCutscene(false);
     EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0u);
-    EXPECT_TRUE(Called("StartNewMapCutscene"));
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
@@ -71,7 +79,8 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     EXPECT_EQ(state.currentState, StateIndex("dying"));
     for (int tick = 0; tick < 200 && !Called("RevivePlayer"); ++tick)
         GAMESCRIPT_Tick();
-    EXPECT_TRUE(Called("AddScreenFlash 0 ff000000 30"));
+    const std::vector<std::string> flashes = ScreenFlashes();
+    EXPECT_NE(std::find(flashes.begin(), flashes.end(), "0 000000 30"), flashes.end());
     EXPECT_TRUE(Called("RevivePlayer"));
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
@@ -79,9 +88,9 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     // Without lives the game is over.
     hero->lives = 0;
     GAMESCRIPT_SendEvent("player died");
-    for (int tick = 0; tick < 200 && !Called("StartGameOver"); ++tick)
+    for (int tick = 0; tick < 200 && GAMEOVER_GetState() == 0; ++tick)
         GAMESCRIPT_Tick();
-    EXPECT_TRUE(Called("StartGameOver"));
+    EXPECT_NE(GAMEOVER_GetState(), 0u);
 
     // "music finished" runs in the state it interrupts and returns to it.
     GAMESCRIPT_Tick();
@@ -97,9 +106,9 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
 TEST_F(SampleGameScript, TheWordReportsTheCutsceneAndTheCommandsComplementTheirArgument)
 {
     GAMESCRIPT_SetFreezeAction(16);
-    cutsceneState = 3;
+    RunCutscene(true);
     EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 31u);
-    cutsceneState = 0;
+    RunCutscene(false);
     EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 16u);
 
     ScriptState state;
@@ -116,7 +125,7 @@ TEST_F(SampleGameScript, TheWordReportsTheCutsceneAndTheCommandsComplementTheirA
     }
     state.stack.PushInt(63);
     GAMESCRIPTCOMMAND_RunCommand(freeze, *GAMESCRIPT_GetCurrentScript(), state);
-    cutsceneState = 1;
+    RunCutscene(true);
     EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 15u);
 }
 
@@ -173,18 +182,25 @@ TEST_F(SampleGameScriptRestart, RestartingTheMapGoesThroughItsStepsInOrder)
     CFaceActionObject* action = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("FaceActionObject")));
     ASSERT_NE(action, nullptr);
     OBJECT_CreateObject(OBJECTTYPE_FindType("Scorch"));
+    HUD_ShowMessage("shown", nullptr, 2, 0);
+    INTERMISSION_AddKill();
+    INTERMISSION_AddTreasure();
+    CUTSCENE_SetNewMapCutscene("Scene");
     calls.clear();
     GAMECOMMAND_RestartMap();
     // Every object went with the reload (what is left is the map's start and
-    // the player placed at it); the HUD, the tallies and the game script hear
-    // of it in this order.
+    // the player placed at it); the HUD and the tallies are reset, and the
+    // game script starts the new map's cutscene.
     EXPECT_EQ(CObjectIterator("FaceActionObject").Next(), nullptr);
     EXPECT_EQ(CObjectIterator("Scorch").Next(), nullptr);
     EXPECT_NE(CObjectIterator("PlayerStart").Next(), nullptr);
     EXPECT_NE(CObjectIterator("Player").Next(), nullptr);
     EXPECT_EQ(OBJECT_GetNumObjects(), 2);
-    const std::vector<std::string> expected = {"ResetHud", "ResetKills", "ResetTreasure", "StartNewMapCutscene"};
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(HudText(2), "");
+    EXPECT_EQ(INTERMISSION_GetKills(), 0);
+    EXPECT_EQ(INTERMISSION_GetTreasure(), 0);
+    EXPECT_EQ(CUTSCENE_GetState(), 1u);
+    EXPECT_TRUE(calls.empty());
 }
 
 class GameScriptEvents : public ScriptWorld {

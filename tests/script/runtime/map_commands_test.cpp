@@ -1,6 +1,7 @@
 // The map script commands: the map objects of a tag, faces and groups of a
 // tag, face actions, the freeze-action word and the running function's own
 // fields.
+#include "frontend/screens/intermission.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/game_script.h"
@@ -128,8 +129,9 @@ TEST_F(MapCommands, MapObjectsOfATag)
     Run("removecorpse", {4});
     EXPECT_EQ(dead->flags2, 1u);
     EXPECT_EQ(a->flags2, 0u);
+    INTERMISSION_AddKill(); // the dead monster's kill, which its removal takes back
     Run("destroyobject", {4});
-    EXPECT_TRUE(Called("RemoveKill"));
+    EXPECT_EQ(INTERMISSION_GetKills(), 0);
     EXPECT_TRUE(a->flags & OBJECT_FLAG_REMOVED);
 
     // New objects at the spots of a tag take the new tag; the spots are
@@ -172,11 +174,12 @@ TEST_F(MapCommands, FlagNumbersAndTheQuadtree)
     object->gravityUpdates = 0;
     Run("addflag", {3, 0});
     EXPECT_EQ(object->gravityUpdates, 1);
-    object->inQuadtree = true;
+    BuildWall(200, true); // lists the object in the quadtree
+    EXPECT_FALSE(object->quadtreeLeaves.empty());
     Run("addflag", {3, 4});
-    EXPECT_FALSE(object->inQuadtree);
+    EXPECT_TRUE(object->quadtreeLeaves.empty());
     Run("clearflag", {3, 4});
-    EXPECT_TRUE(object->inQuadtree);
+    EXPECT_FALSE(object->quadtreeLeaves.empty());
 }
 
 TEST_F(MapCommands, FacesAndGroupsOfATagOnly)

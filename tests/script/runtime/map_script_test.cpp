@@ -4,10 +4,13 @@
 #include "core/byte_order.h"
 #include "core/memory_file.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_bytecode.h"
 #include "script/compiler/script_parse.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/map_script.h"
+#include "script/runtime/script_commands.h"
 #include "tests/script/runtime/script_world.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
@@ -74,11 +77,22 @@ protected:
     {
         ScriptWorld::SetUp();
         BuildScriptSets();
-        // Services as the test world lends them, with a marker command that
-        // tests may point elsewhere.
-        m_services = SCRIPTACCESS_Services();
-        SCRIPTACCESS_SetServiceAccess(&m_services);
+        // "startcutscene" becomes the tests' marker: it logs its name and
+        // runs what a test hooks onto it, which may call into the map script
+        // runtime while the command runs.
+        onMark = nullptr;
+        MAPSCRIPTCOMMAND_GetCommand(MAPSCRIPTCOMMAND_GetCommandIndex("startcutscene")).handler = [](CObject*,
+                                                                                                    MapScriptThread*) {
+            ScriptArguments args = ScriptCall<SCRIPT_LANGUAGE_MAP>::Args(1);
+            char name[128];
+            args.String(0, name);
+            args.Pop();
+            calls.push_back("StartCutscene " + std::string(name));
+            if (onMark)
+                onMark(name);
+        };
     }
+    static void (*onMark)(const char* name);
 
     // Compiles the text as the map's script.
     static void Install(const std::string& text)
@@ -152,9 +166,9 @@ protected:
         stream.AttachBuffer(bytes.data(), int32_t(bytes.size()));
         MAPSCRIPT_LoadState(stream);
     }
-
-    ScriptServiceAccess m_services;
 };
+
+void (*MapScriptTest::onMark)(const char* name);
 
 TEST_F(MapScriptTest, DelaysEndTheSliceAndResumeThatManyTicksLater)
 {
@@ -182,12 +196,10 @@ TEST_F(MapScriptTest, ARecordStartedDuringThePassIsVisitedInTheSamePass)
 {
     Install("void f(void) { startcutscene(\"start\"); delay(5); }\n"
             "void w(void) { delay(2); startcutscene(\"w\"); }");
-    m_services.StartCutscene = [](const char* name) {
-        calls.push_back("StartCutscene " + std::string(name));
+    onMark = [](const char* name) {
         if (std::string(name) == "start")
             MAPSCRIPT_ExecuteFunction("w", "", "", "", "", nullptr);
     };
-    SCRIPTACCESS_SetServiceAccess(&m_services);
     Run("f");
     // f's slice started w (its own first slice took one tick of its delay);
     // the pass gives w another: its delay is spent in this tick.
@@ -287,13 +299,13 @@ TEST_F(MapScriptTest, SkippingRunsTheRemainingDelaysAtOnce)
     Run("cut");
     MAPSCRIPT_Tick();
     // The hint is shown every tick while the skippable function runs.
-    EXPECT_TRUE(Called("ShowControlHint 5"));
-    calls.clear();
+    EXPECT_EQ(HUD_GetState().prompt, 5u);
+    HUD_Construct(); // no prompt
     EXPECT_EQ(MAPSCRIPT_SkipRunningFunctions(), 2u);
     MAPSCRIPT_Tick();
     EXPECT_EQ(Marks("a"), 1);
     EXPECT_EQ(Marks("b"), 1);
-    EXPECT_FALSE(Called("ShowControlHint 5"));
+    EXPECT_EQ(HUD_GetState().prompt, HUD_NO_PROMPT);
     EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 1u);
 }
 
@@ -359,8 +371,7 @@ TEST_F(MapScriptTest, ASliceWhoseRecordIsClearedEndsQuietly)
 {
     Install("void f(void) { startcutscene(\"clear\"); startcutscene(\"after\"); delay(1); }\n"
             "void w(void) { delay(9); }");
-    m_services.StartCutscene = [](const char* name) {
-        calls.push_back("StartCutscene " + std::string(name));
+    onMark = [](const char* name) {
         if (std::string(name) == "clear") {
             // The list goes, and others come in its place.
             MAPSCRIPT_ClearRunningFunctions();
@@ -368,7 +379,6 @@ TEST_F(MapScriptTest, ASliceWhoseRecordIsClearedEndsQuietly)
                 MAPSCRIPT_ExecuteFunction("w", "", "", "", "", nullptr);
         }
     };
-    SCRIPTACCESS_SetServiceAccess(&m_services);
     Run("f");
     EXPECT_EQ(Marks("after"), 0);
     EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 64u);
@@ -379,8 +389,7 @@ TEST_F(MapScriptTest, ASliceWhoseRecordIsClearedEndsQuietly)
 TEST_F(MapScriptTest, APassThatKeepsAppendingRecordsIsAnInfiniteLoop)
 {
     Install("void spin(void) { delay(1); startcutscene(\"again\"); }");
-    m_services.StartCutscene = [](const char*) { MAPSCRIPT_ExecuteFunction("spin", "", "", "", "", nullptr); };
-    SCRIPTACCESS_SetServiceAccess(&m_services);
+    onMark = [](const char*) { MAPSCRIPT_ExecuteFunction("spin", "", "", "", "", nullptr); };
     Run("spin");
     EXPECT_EQ(Error([] { MAPSCRIPT_Tick(); }), "MAPSCRIPT_Tick: Map script in infinite loop in function \"spin\"!");
 }

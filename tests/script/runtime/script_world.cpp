@@ -3,6 +3,10 @@
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/text.h"
+#include "frontend/hud/hud.h"
+#include "frontend/screen_flash.h"
+#include "frontend/story/cutscene.h"
+#include "game/decal.h"
 #include "world/map.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -20,6 +24,7 @@
 #include "script/runtime/weapon_commands.h"
 #include "script/compiler/script_parse.h"
 #include "script/compiler/script_sets.h"
+#include "tests/support/front_end.h"
 #include "world/collision.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
@@ -33,12 +38,8 @@
 #include <sstream>
 
 std::vector<std::string> ScriptWorld::calls;
-bool ScriptWorld::lineOfSight, ScriptWorld::segmentBlocked, ScriptWorld::transparent, ScriptWorld::cutscenesAllowed,
-    ScriptWorld::giveTaken;
-uint32_t ScriptWorld::cutsceneState, ScriptWorld::replayRecording;
+bool ScriptWorld::giveTaken;
 float ScriptWorld::chainMultiplier;
-std::vector<CObject*> ScriptWorld::inRadius, ScriptWorld::hitObjects;
-TraceResult ScriptWorld::trace;
 CObject *ScriptWorld::player, *ScriptWorld::camera;
 
 namespace {
@@ -387,7 +388,7 @@ ScriptObjectAccess MakeObjectAccess()
     a.SetIntProperty = [](CObject* o, const char* name, int32_t value) { O(o)->intProperties[name] = value; };
     a.CalcBoundingBox = [](CObject* o) { ++O(o)->boxUpdates; };
     a.BelongsInQuadtree = [](const CObject* o) { return !(O(o)->mapFlags & 0x18) || (O(o)->mapFlags & 0x800000); };
-    a.IsInQuadtree = [](const CObject* o) { return O(o)->inQuadtree; };
+    a.IsInQuadtree = [](const CObject* o) { return !O(o)->quadtreeLeaves.empty(); };
     a.ApplyThrust = [](CObject* o, const FixedVector& direction, int32_t force) {
         Log("ApplyThrust " + std::string(Name(o)) + " " + Units(direction) + " " + std::to_string(force));
     };
@@ -494,106 +495,6 @@ ScriptObjectAccess MakeObjectAccess()
     return a;
 }
 
-ScriptServiceAccess MakeServiceAccess()
-{
-    ScriptServiceAccess s = {};
-    s.CashInKillChain = [] { Log("CashInKillChain"); };
-    s.ShowControlHint = [](int32_t control) { Log("ShowControlHint " + std::to_string(control)); };
-    s.AddKill = [] { Log("AddKill"); };
-    s.RemoveKill = [] { Log("RemoveKill"); };
-    s.AddTreasure = [] { Log("AddTreasure"); };
-    s.RemoveTreasure = [] { Log("RemoveTreasure"); };
-    s.UnlockAchievement = [](int32_t index) { Log("UnlockAchievement " + std::to_string(index)); };
-    s.AreCutscenesAllowed = [] { return ScriptWorld::cutscenesAllowed; };
-    s.GetCutsceneState = [] { return ScriptWorld::cutsceneState; };
-    s.AddScreenFlash = [](uint32_t fadeOut, uint32_t color, uint32_t ticks) {
-        char line[64];
-        snprintf(line, sizeof(line), "AddScreenFlash %u %08x %u", fadeOut, color, ticks);
-        Log(line);
-    };
-    s.SendGameScriptEvent = [](const char* name) { Log("SendGameScriptEvent " + std::string(name)); };
-    s.SetFreezeAction = [](uint32_t word) { Log("SetFreezeAction " + std::to_string(word)); };
-    s.ExecuteMapScript = [](const char* function, const char* a1, const char* a2, const char* a3, const char* a4,
-                            CObject* activator) {
-        Log("ExecuteMapScript " + std::string(function) + " " + a1 + " " + a2 + " " + a3 + " " + a4 + " " +
-            Name(activator));
-    };
-    s.ShowHudMessage = [](const char* text, TextureRecord* texture, int32_t slot, int32_t value) {
-        Log("ShowHudMessage " + std::string(text ? text : "(none)") + (texture ? " texture" : "") + " " +
-            std::to_string(slot) + " " + std::to_string(value));
-    };
-    s.ResetHud = [] { Log("ResetHud"); };
-    s.StartIntermission = [](const char* next) { Log("StartIntermission " + std::string(next)); };
-    s.StartSpecialIntermission = [](const char* next) { Log("StartSpecialIntermission " + std::string(next)); };
-    s.ResetKills = [] { Log("ResetKills"); };
-    s.ResetTreasure = [] { Log("ResetTreasure"); };
-    s.StartGameOver = [] { Log("StartGameOver"); };
-    s.GetReplayRecordingState = [] { return ScriptWorld::replayRecording; };
-    s.RecordReload = [] { Log("RecordReload"); };
-    s.PrecacheMenuTextures = [] { Log("PrecacheMenuTextures"); };
-    s.ResyncTicks = [] { Log("ResyncTicks"); };
-    s.OpenMainMenu = [] { Log("OpenMainMenu"); };
-    s.StartCutscene = [](const char* name) { Log("StartCutscene " + std::string(name)); };
-    s.SetNewMapCutscene = [](const char* name) { Log("SetNewMapCutscene " + std::string(name)); };
-    s.StartNewMapCutscene = [] { Log("StartNewMapCutscene"); };
-    s.AddMonster = [] { Log("AddMonster"); };
-    s.RemoveMonster = [] { Log("RemoveMonster"); };
-    s.AddTreasureTotal = [] { Log("AddTreasureTotal"); };
-    s.RemoveTreasureTotal = [] { Log("RemoveTreasureTotal"); };
-    s.CapMedal = [](uint32_t tier) { Log("CapMedal " + std::to_string(tier)); };
-    s.FlashCounter = [](int32_t counter) { Log("FlashCounter " + std::to_string(counter)); };
-    s.GetLivesCodeEntered = [] { return false; };
-    s.SetLivesCodeEntered = [](bool entered) { Log("SetLivesCodeEntered " + std::to_string(entered)); };
-    s.GetEpisodeStarted = [] { return uint8_t(0); };
-    s.SetEpisodeStarted = [](uint8_t started) { Log("SetEpisodeStarted " + std::to_string(started)); };
-    s.GetReplayPlaybackState = [] { return 0u; };
-    s.RecordInput = [](const PlayerInput*) { Log("RecordInput"); };
-    s.AddSecret = [] { Log("AddSecret"); };
-    s.GetSecretTotal = [] { return int32_t(0); };
-    s.IsScreenFlashActive = [] { return false; };
-    s.OpenMenu = [](const char* name) { Log("OpenMenu " + std::string(name)); };
-    return s;
-}
-
-ScriptWorldAccess MakeWorldAccess()
-{
-    ScriptWorldAccess w = {};
-    w.LineOfSight = [](const CollisionSegment&, uint32_t passMask) {
-        Log("LineOfSight " + std::to_string(passMask));
-        return ScriptWorld::lineOfSight;
-    };
-    w.TraceSegment = [](TraceResult& result, const CollisionSegment& segment, uint32_t mask) {
-        Log("TraceSegment " + std::to_string(mask) + " from " + Units(segment.start) + " to " + Units(segment.end));
-        result = ScriptWorld::trace;
-    };
-    w.GetHitObjects = [](std::vector<CObject*>& objects) { objects = ScriptWorld::hitObjects; };
-    w.IgnoreObject = [](CObject* o) { Log("IgnoreObject " + std::string(Name(o))); };
-    w.ClearIgnoreList = [] { Log("ClearIgnoreList"); };
-    w.SegmentBlocked = [](CObject* o, const Box& box) {
-        Log("SegmentBlocked " + std::string(Name(o)) + " " + Units({box.minX, box.minY, box.minZ}) + " " +
-            Units({box.maxX, box.maxY, box.maxZ}));
-        return ScriptWorld::segmentBlocked;
-    };
-    w.ObjectsInRadius = [](const FixedVector& centre, int32_t radius, std::vector<CObject*>& objects, bool sight) {
-        Log("ObjectsInRadius " + Units(centre) + " " + std::to_string(radius / 65536.0).substr(0, 5) +
-            (sight ? " sight" : ""));
-        objects = ScriptWorld::inRadius;
-    };
-    w.TouchesTransparentFace = [](CObject*) { return ScriptWorld::transparent; };
-    w.QuadtreeInsert = [](CObject* o) {
-        O(o)->inQuadtree = true;
-        Log("QuadtreeInsert " + std::string(Name(o)));
-    };
-    w.QuadtreeRemove = [](CObject* o) {
-        O(o)->inQuadtree = false;
-        Log("QuadtreeRemove " + std::string(Name(o)));
-    };
-    w.SpawnDecal = [](int32_t face, ObjectType* type, const FixedVector& point) {
-        Log("SpawnDecal " + std::to_string(face) + " " + type->name + " at " + Units(point));
-    };
-    return w;
-}
-
 const char* const worldTypes = R"(
 impfireball : MapObject { radius = 4 height = 8 speed = 10 }
 Imp : MapObject { script = "imp.txt" giveitem = Shells, 4 }
@@ -606,7 +507,8 @@ Wiggler : WaveMissileObject { speed = 2 }
 Spawner : SpawnerObject { }
 Beam : LaserObject { }
 Spark : ParticleObject { }
-Scorch : DecalObject { }
+Scorch : DecalObject { radius = 2 }
+Blood : DecalObject { radius = 2 }
 Speaker : SoundObject { }
 Lamp : DynamicLight { }
 )";
@@ -624,18 +526,9 @@ std::string ReadSource(const std::filesystem::path& path)
 void ScriptWorld::SetUp()
 {
     calls.clear();
-    lineOfSight = true;
-    segmentBlocked = transparent = cutscenesAllowed = false;
     giveTaken = true;
-    cutsceneState = 0;
     chainMultiplier = 1.0f;
-    inRadius.clear();
-    hitObjects.clear();
-    trace = {};
-    trace.face = -1;
-    trace.distance = COLLISION_NO_DISTANCE;
     player = camera = nullptr;
-    replayRecording = 0;
     gm_developer.SetValue(false);
     static const bool sines = [] {
         testing::internal::CaptureStdout();
@@ -645,7 +538,8 @@ void ScriptWorld::SetUp()
     }();
     (void)sines;
 
-    std::vector<ZipMember> members{{"objectdef/world.txt", std::string(worldTypes) + ExtraTypes()}};
+    std::vector<ZipMember> members{{"objectdef/world.txt", std::string(worldTypes) + ExtraTypes()},
+                                   {"cutscenedef/world.txt", "{ name = \"Scene\" }\n"}};
     // The sample scripts, where a test's own file of the same name does not
     // stand in for one.
     const std::vector<DefFile> extra = ExtraScripts();
@@ -661,21 +555,19 @@ void ScriptWorld::SetUp()
     for (const DefFile& file : extra)
         members.push_back({file.name, file.text});
     m_game = std::make_unique<MountedGame>(members);
+    TEST_ResetFrontEnd();
 
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, &worldMapObjectClass);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", &worldAmmoClass);
+    DECAL_LendClass();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
     });
     static const ScriptObjectAccess objects = MakeObjectAccess();
-    static const ScriptServiceAccess services = MakeServiceAccess();
-    static const ScriptWorldAccess world = MakeWorldAccess();
     SCRIPTACCESS_SetObjectAccess(&objects);
-    SCRIPTACCESS_SetServiceAccess(&services);
-    SCRIPTACCESS_SetWorldAccess(&world);
     AISCRIPTCOMMAND_Construct();
     FACEACTIONSCRIPTCOMMAND_Construct();
     GAMESCRIPTCOMMAND_Construct();
@@ -720,12 +612,12 @@ void ScriptWorld::TearDown()
     for (const char* kind : worldKinds)
         OBJECTTYPE_SetBuiltinClass(kind, nullptr);
     OBJECTTYPE_SetBuiltinClass("AmmoObject", nullptr);
+    OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
     OBJECTTYPE_SetBuiltinClass("FaceActionObject", nullptr);
     MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
     SCRIPTACCESS_SetObjectAccess(nullptr);
-    SCRIPTACCESS_SetServiceAccess(nullptr);
-    SCRIPTACCESS_SetWorldAccess(nullptr);
     m_scripts.clear();
+    TEST_ClearFrontEnd();
     m_game.reset();
 }
 
@@ -808,10 +700,106 @@ ScriptValue ScriptWorld::Command(WorldObject* object, const char* name, const st
     return result;
 }
 
+void ScriptWorld::PlaceBox(WorldObject* object)
+{
+    const FixedVector& p = object->position;
+    object->box = {p.x - object->radius, p.y, p.z - object->radius, p.x + object->radius, p.y + object->height,
+                   p.z + object->radius};
+}
+
+void ScriptWorld::BuildMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces)
+{
+    TEST_MakeMap(vertices, faces);
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        MAP_GetFace(i)->alpha = 255;
+    CObjectIterator it("MapObject");
+    while (CObject* object = it.Next())
+        if (WorldObject* placed = dynamic_cast<WorldObject*>(object))
+            PlaceBox(placed);
+    testing::internal::CaptureStdout();
+    TEST_BuildTrees();
+    testing::internal::GetCapturedStdout();
+}
+
+void ScriptWorld::BuildWall(int32_t units, bool floor)
+{
+    std::vector<std::vector<uint32_t>> faces = {{0, 1, 2, 3}};
+    if (floor)
+        faces.push_back({4, 5, 6, 7});
+    BuildMap({{256, -256, units}, {-256, -256, units}, {-256, 256, units}, {256, 256, units}, {-256, -1, -256},
+              {-256, -1, 256}, {256, -1, 256}, {256, -1, -256}},
+             faces);
+}
+
+std::vector<std::string> ScriptWorld::Decals()
+{
+    std::vector<std::string> decals;
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        for (CObject* decal : MAP_GetFace(i)->decals) {
+            const DecalPiece* piece = DECAL_GetPiece(decal);
+            double middle[3] = {};
+            for (const MapRenderVertex& vertex : piece->vertices) {
+                middle[0] += vertex.x / double(piece->vertices.size());
+                middle[1] += vertex.y / double(piece->vertices.size());
+                middle[2] += vertex.z / double(piece->vertices.size());
+            }
+            decals.push_back(std::to_string(i) + " " + decal->type->name + " at " +
+                             std::to_string(std::lround(middle[0])) + " " + std::to_string(std::lround(middle[1])) +
+                             " " + std::to_string(std::lround(middle[2])));
+        }
+    return decals;
+}
+
+std::string ScriptWorld::HudText(int32_t slot)
+{
+    const HudMessage message = HUD_GetState().slots[slot];
+    if (message.state == 0)
+        return "";
+    return std::string(message.text[0] ? message.text : "(none)") + (message.texture ? " texture" : "");
+}
+
+void ScriptWorld::RunCutscene(bool run)
+{
+    if (run)
+        CUTSCENE_Start("Scene");
+    else
+        CUTSCENE_Stop();
+}
+
+std::vector<std::string> ScriptWorld::ScreenFlashes()
+{
+    std::vector<std::string> flashes;
+    for (int32_t i = 0; i < SCREENFLASH_GetNumFlashes(); ++i) {
+        const ScreenFlash* flash = SCREENFLASH_GetFlash(i);
+        char line[64];
+        snprintf(line, sizeof(line), "%u %02lx%02lx%02lx %u", flash->fadeOut, std::lround(flash->red * 255.0f),
+                 std::lround(flash->green * 255.0f), std::lround(flash->blue * 255.0f), flash->duration);
+        flashes.push_back(line);
+    }
+    return flashes;
+}
+
 bool ScriptWorld::Called(const std::string& line) const
 {
     for (const std::string& call : calls)
         if (call == line)
             return true;
     return false;
+}
+
+std::vector<DefFile> GameEventWorld::ExtraScripts()
+{
+    return {{"gamescripts/main.txt", TEST_GameEventRecorder()}};
+}
+
+void GameEventWorld::SetUp()
+{
+    ScriptWorld::SetUp();
+    BuildScriptSets();
+    SCRIPTVALUE_SetWord(GAMESCRIPT_GetScriptState().variables[0], 0);
+}
+
+std::vector<std::string> GameEventWorld::GameEventsHeard()
+{
+    return TEST_GameEventsHeard();
 }

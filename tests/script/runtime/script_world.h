@@ -1,9 +1,10 @@
 // The test world of the script runtime tests: a map-object class that
 // keeps every value the AI commands read and write as a plain field, lent
-// to the built-in map-object types; every entry of the runtime's seam and
-// world's map-object readers lent over it; services and world queries that
-// log their calls and answer what a test sets; object types from objectdef
-// texts; AI scripts compiled from texts or from the sample data.
+// to the built-in map-object types; every entry of the runtime's object
+// table and world's map-object readers lent over it; the real front end,
+// reset for each test, and the real world's queries over a map a test
+// builds; object types from objectdef texts; AI scripts compiled from
+// texts or from the sample data.
 #pragma once
 
 #include "core/error.h"
@@ -11,6 +12,7 @@
 #include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/support/test_game.h"
+#include "tests/world/world_test_support.h"
 #include "world/map_object_base.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -56,7 +58,6 @@ public:
     int32_t struckFace = -1;
     std::map<std::string, int32_t> intProperties;
     std::map<std::string, std::string> stringProperties;
-    bool inQuadtree = false;
     // Mesh objects.
     std::vector<std::string> animations; // the animations the mesh has
     std::string lastAnimation;
@@ -109,23 +110,39 @@ protected:
     void TearDown() override;
 
 public:
-    // What the services and world queries were asked, one line each.
+    // What the object table's entries that stand for gameplay work were
+    // asked, one line each.
     static std::vector<std::string> calls;
-    // The answers of the world queries and services.
-    static bool lineOfSight, segmentBlocked, transparent, cutscenesAllowed, giveTaken;
-    static uint32_t cutsceneState, replayRecording;
+    // The answers of the object table and the item types.
+    static bool giveTaken;
     static float chainMultiplier;
-    static std::vector<CObject*> inRadius, hitObjects;
-    static TraceResult trace;
     static CObject *player, *camera;
+
+    // The map: vertices in whole map units, faces as lists of vertex indices
+    // (opaque); every map object spawned so far takes its box at its
+    // position, and the octrees and the quadtree are built over them all.
+    static void BuildMap(const std::vector<TestVertex>& vertices, const std::vector<std::vector<uint32_t>>& faces);
+    // A wall across the z axis at z = units, facing -z, from x = -256 to
+    // 256 and y = -256 to 256 (face 0 of its map); with floor, a floor at
+    // y = -1 facing up over x and z from -256 to 256 (face 1), which lists
+    // the objects in the quadtree.
+    static void BuildWall(int32_t units, bool floor = false);
+    // The box of a map object at its position, from its radius and height.
+    static void PlaceBox(WorldObject* object);
+    // The decals on the map's faces, by face: "face type at x y z", the
+    // point being the middle of the decal's corners in whole units.
+    static std::vector<std::string> Decals();
+    // A HUD message slot: "" while it is hidden; else its text ("(none)"
+    // for an empty one), followed by " texture" when it shows a picture.
+    static std::string HudText(int32_t slot);
+    // The screen flashes: "fadeOut rrggbb ticks" each.
+    static std::vector<std::string> ScreenFlashes();
+    // The cutscene "Scene" of the test data starts; or the running one stops.
+    static void RunCutscene(bool run);
 
     // Extra objectdef text beside the world's own types, and extra files of
     // the scriptdefs archive (name with its folder, text).
     virtual std::string ExtraTypes() { return ""; }
-    struct DefFile {
-        std::string name;
-        std::string text;
-    };
     virtual std::vector<DefFile> ExtraScripts() { return {}; }
     // Compiles the sample data's face-action, weapon and game scripts and
     // starts the game script.
@@ -169,6 +186,17 @@ public:
 private:
     std::unique_ptr<MountedGame> m_game;
     std::vector<std::unique_ptr<ScriptRecord>> m_scripts;
+};
+
+// A world whose game script hears the events that the commands send it and
+// keeps them, in order, for GameEventsHeard.
+class GameEventWorld : public ScriptWorld {
+protected:
+    std::vector<DefFile> ExtraScripts() override;
+    void SetUp() override;
+
+public:
+    static std::vector<std::string> GameEventsHeard();
 };
 
 inline int32_t ResultInt(const ScriptValue& value)

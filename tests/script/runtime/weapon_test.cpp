@@ -115,7 +115,7 @@ TEST_F(Weapons, ThePistolRaisesFiresAndReloads)
     EXPECT_TRUE(Called("SpawnWeaponParticles muzzlesmoke 6 flag 0 0 muzzle"));
     EXPECT_TRUE(Called("SetRumble 20000 6 20000 6"));
     // The clip fell to the low-ammunition level.
-    EXPECT_TRUE(Called("ShowHudMessage (none) 4 0"));
+    EXPECT_EQ(HudText(4), "(none)");
     ASSERT_NE(pistol->light, nullptr);
     const WorldObject* light = static_cast<const WorldObject*>(pistol->light);
     EXPECT_FLOAT_EQ(light->lightRadius, 192.0f);
@@ -296,22 +296,28 @@ TEST_F(Weapons, AmmunitionChecksAndReloads)
 TEST_F(Weapons, MonstersHearAShotWithin1536UnitsInSight)
 {
     hero->eyeHeight = W(40);
+    const ScriptRecord& listener =
+        Compile("int heard; event_instant(\"shot fired\") { heard = 1; } state spawn { mainloop { delay(1); } }");
     auto monster = [&](int32_t z) {
         WorldObject* m = Spawn("Imp", {0, 0, W(z)});
         m->mapFlags = 0x80;
         m->height = W(80);
+        Bind(m, listener);
         return m;
     };
-    // Centres 40 units up, level with the eye.
-    monster(1536);
-    monster(-1537);
+    auto heard = [](const WorldObject* m) { return SCRIPTVALUE_GetWord(m->state.variables[0]) == 1; };
+    // Centres 40 units up, level with the eye; one behind a wall.
+    WorldObject* near = monster(-1536);
+    WorldObject* far = monster(1537);
     WorldObject* dead = monster(10);
     dead->health = 0;
+    WorldObject* hidden = monster(600);
+    BuildWall(500);
     WEAPONCOMMAND_AlertMonsters(hero);
-    int alerted = 0;
-    for (const std::string& call : calls)
-        alerted += call == "LineOfSight 32";
-    EXPECT_EQ(alerted, 1);
+    EXPECT_TRUE(heard(near));
+    EXPECT_FALSE(heard(far));
+    EXPECT_FALSE(heard(dead));
+    EXPECT_FALSE(heard(hidden));
 }
 
 TEST_F(Weapons, SpawnPointsTypesAndCounts)

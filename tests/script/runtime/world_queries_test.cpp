@@ -1,8 +1,9 @@
-// The world table that the game program lends the script runtimes: each
-// entry answers from the loaded map's collision queries, quadtree and
-// decals. A floor (face 0) and a wall at x = 8 facing -x (face 1).
+// What the script runtimes ask of the loaded map: sight and traces, the
+// boxes ahead of a mover, the objects about a point, quadtree membership and
+// decals, on a floor (face 0) and a wall at x = 8 facing -x (face 1).
 #include "game/decal.h"
-#include "script/runtime/script_access.h"
+#include "script/runtime/ai_commands.h"
+#include "script/runtime/script_commands.h"
 #include "tests/world/world_test_support.h"
 #include "world/collision.h"
 #include "world/map.h"
@@ -26,11 +27,9 @@ protected:
                      {{0, 1, 2, 3}, {4, 5, 6, 7}});
         for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
             MAP_GetFace(i)->alpha = 255;
-        SCRIPTACCESS_SetWorldAccess(&SCRIPTACCESS_GetWorldQueries());
     }
     void TearDown() override
     {
-        SCRIPTACCESS_SetWorldAccess(nullptr);
         WorldTest::TearDown();
         OBJECTTYPE_SetBuiltinClass("DecalObject", nullptr);
     }
@@ -51,24 +50,29 @@ TEST_F(WorldQueries, SightAndTracesMeetTheWallAndTheObjects)
 {
     TestMapObject* crate = TEST_AddMapObject({U(2), U(1), -U(1), U(4), U(3), U(1)});
     TEST_BuildTrees();
-    const ScriptWorldAccess& world = SCRIPTACCESS_World();
-    EXPECT_FALSE(world.LineOfSight(Segment({0, U(8), U(8)}, {U(12), U(8), U(8)}), PASS_SIGHT));
-    EXPECT_TRUE(world.LineOfSight(Segment({0, U(8), U(8)}, {U(6), U(8), U(8)}), PASS_SIGHT));
+    EXPECT_FALSE(COLLISION_LineOfSight(Segment({0, U(8), U(8)}, {U(12), U(8), U(8)}), PASS_SIGHT));
+    EXPECT_TRUE(COLLISION_LineOfSight(Segment({0, U(8), U(8)}, {U(6), U(8), U(8)}), PASS_SIGHT));
 
     TraceResult trace = {};
-    world.TraceSegment(trace, Segment({0, U(2), 0}, {U(12), U(2), 0}), PASS_PLAYER);
+    COLLISION_TraceSegment(trace, Segment({0, U(2), 0}, {U(12), U(2), 0}), PASS_PLAYER);
     ASSERT_TRUE(trace.hit);
     EXPECT_EQ(trace.object, crate);
     // Ignored, the crate lets the trace through to the wall.
-    world.IgnoreObject(crate);
-    world.TraceSegment(trace, Segment({0, U(2), 0}, {U(12), U(2), 0}), PASS_PLAYER);
+    COLLISION_IgnoreObject(crate);
+    COLLISION_TraceSegment(trace, Segment({0, U(2), 0}, {U(12), U(2), 0}), PASS_PLAYER);
     EXPECT_EQ(trace.object, nullptr);
     EXPECT_EQ(trace.face, 1);
-    world.ClearIgnoreList();
+    COLLISION_ClearIgnoreList();
 
-    // A box across the wall is blocked for the crate; one in the open is not.
-    EXPECT_TRUE(world.SegmentBlocked(crate, {U(7), U(1), -U(1), U(9), U(3), U(1)}));
-    EXPECT_FALSE(world.SegmentBlocked(crate, {-U(6), U(1), -U(1), -U(4), U(3), U(1)}));
+    // A box across the wall is blocked for the crate; one in the open is
+    // not, nor is one over the crate's own place (the crate leaves itself
+    // out).
+    EXPECT_TRUE(aicommand_BoxBlocked(crate, {U(7), U(1), -U(1), U(9), U(3), U(1)}));
+    EXPECT_FALSE(aicommand_BoxBlocked(crate, {-U(6), U(1), -U(1), -U(4), U(3), U(1)}));
+    EXPECT_FALSE(aicommand_BoxBlocked(crate, {U(2), U(1), -U(1), U(4), U(3), U(1)}));
+    // The crate is left out only for that test.
+    COLLISION_TraceSegment(trace, Segment({0, U(2), 0}, {U(12), U(2), 0}), PASS_PLAYER);
+    EXPECT_EQ(trace.object, crate);
 }
 
 TEST_F(WorldQueries, RadiusListsAndQuadtreeMembershipFollowTheTree)
@@ -76,23 +80,24 @@ TEST_F(WorldQueries, RadiusListsAndQuadtreeMembershipFollowTheTree)
     TestMapObject* near = TEST_AddMapObject({U(2), U(1), -U(1), U(4), U(3), U(1)});
     TestMapObject* far = TEST_AddMapObject({-U(15), U(1), U(13), -U(13), U(3), U(15)});
     TEST_BuildTrees();
-    const ScriptWorldAccess& world = SCRIPTACCESS_World();
-    std::vector<CObject*> found = {far};
-    world.ObjectsInRadius({0, U(2), 0}, U(6), found, false);
-    EXPECT_EQ(found, std::vector<CObject*>{near});
+    const auto around = [] {
+        std::vector<CMapObjectBase*> found;
+        COLLISION_ForEachObjectInRadius({0, U(2), 0}, U(6), found, 0);
+        return found;
+    };
+    EXPECT_EQ(around(), std::vector<CMapObjectBase*>{near});
+    EXPECT_NE(far, nullptr);
 
-    world.QuadtreeRemove(near);
+    SCRIPTCOMMAND_UnlinkFromQuadtree(near);
     EXPECT_TRUE(near->quadtreeLeaves.empty());
-    world.ObjectsInRadius({0, U(2), 0}, U(6), found, false);
-    EXPECT_TRUE(found.empty());
-    // Inserting twice lists the object once.
-    world.QuadtreeInsert(near);
+    EXPECT_TRUE(around().empty());
+    // Linking twice lists the object once.
+    SCRIPTCOMMAND_LinkInQuadtree(near);
     const size_t leaves = near->quadtreeLeaves.size();
-    world.QuadtreeInsert(near);
+    SCRIPTCOMMAND_LinkInQuadtree(near);
     EXPECT_EQ(near->quadtreeLeaves.size(), leaves);
-    world.ObjectsInRadius({0, U(2), 0}, U(6), found, false);
-    EXPECT_EQ(found, std::vector<CObject*>{near});
-    EXPECT_FALSE(world.TouchesTransparentFace(near));
+    EXPECT_EQ(around(), std::vector<CMapObjectBase*>{near});
+    EXPECT_FALSE(COLLISION_TouchesTransparentFace(near));
 }
 
 TEST_F(WorldQueries, DecalsGoOntoTheFaceAndNowhereElse)
@@ -100,11 +105,12 @@ TEST_F(WorldQueries, DecalsGoOntoTheFaceAndNowhereElse)
     TEST_BuildTrees();
     ObjectType* scorch = OBJECTTYPE_FindType("Scorch");
     ASSERT_NE(scorch, nullptr);
-    SCRIPTACCESS_World().SpawnDecal(1, scorch, {U(8), U(4), 0});
+    aicommand_SpawnDecal(1, scorch, {U(8), U(4), 0});
     EXPECT_EQ(MAP_GetFace(1)->decals.size(), 1u);
     // A face outside the map takes none.
-    SCRIPTACCESS_World().SpawnDecal(7, scorch, {U(8), U(4), 0});
-    SCRIPTACCESS_World().SpawnDecal(-1, scorch, {U(8), U(4), 0});
+    aicommand_SpawnDecal(7, scorch, {U(8), U(4), 0});
+    aicommand_SpawnDecal(-1, scorch, {U(8), U(4), 0});
+    aicommand_SpawnDecal(1, nullptr, {U(8), U(4), 0});
     int32_t built = 0;
     CObjectIterator decals("DecalObject");
     for (CObject* decal = decals.Next(); decal; decal = decals.Next())
