@@ -79,8 +79,8 @@ const char* SCRIPTINTERPRETER_StateName(const ScriptRecord& script, const Script
 void SCRIPTINTERPRETER_ReadString(const ScriptRecord& script, uint8_t* payload, uint32_t& pc, const char* readerName,
                                   const char* tickName);
 
-// The headers the last finished state-script run on this thread executed (a run that
-// ended by an error included).
+// The headers the last finished state-script run on this thread executed
+// (a run that ended by an error included).
 uint32_t SCRIPTINTERPRETER_GetLastRunHeaders();
 void scriptinterpreter_SetLastRunHeaders(uint32_t headers);
 
