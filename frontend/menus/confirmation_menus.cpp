@@ -135,17 +135,9 @@ void CConfirmationMenu::Draw()
 
 bool CConfirmationMenu::HandleEvent(const InputEvent& event)
 {
-    switch (HandleRowEvent(event, menu_DIALOG_ROWS)) {
-    case ROWEVENT_IGNORED:
-        return false;
-    case ROWEVENT_HANDLED:
-        return true;
-    case ROWEVENT_BACK:
-        LeaveMenu();
-        return true;
-    case ROWEVENT_WHEEL:
-        break;
-    }
+    const RowEvent answer = HandleRowEvent(event, menu_DIALOG_ROWS, true);
+    if (answer != ROWEVENT_WHEEL)
+        return answer == ROWEVENT_HANDLED;
     const uint32_t count = GetItemCount();
     if (count > menu_DIALOG_ROWS) {
         const bool towardsEnd = int16_t(event.code) < 0;

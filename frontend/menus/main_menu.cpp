@@ -117,7 +117,7 @@ bool CMainMenu::HandleEvent(const InputEvent& event)
     // Keys do not repeat here, and the list does not scroll.
     if (event.type == INPUTEVENT_HELD || event.type == INPUTEVENT_WHEEL)
         return false;
-    switch (HandleRowEvent(event, GetItemCount())) {
+    switch (HandleRowEvent(event, GetItemCount(), false)) {
     case ROWEVENT_IGNORED:
     case ROWEVENT_WHEEL:
         return false;

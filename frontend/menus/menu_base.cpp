@@ -196,7 +196,7 @@ void CMenu::MoveHighlight(uint32_t index, const MenuRowTiming& timing)
     m_selectedIndex = index;
 }
 
-CMenu::RowEvent CMenu::HandleRowEvent(const InputEvent& event, uint32_t pageRows)
+CMenu::RowEvent CMenu::HandleRowEvent(const InputEvent& event, uint32_t pageRows, bool leaves)
 {
     const uint32_t count = GetItemCount();
     const bool valid = m_selectedIndex < count;
@@ -226,7 +226,12 @@ CMenu::RowEvent CMenu::HandleRowEvent(const InputEvent& event, uint32_t pageRows
     switch (event.code) {
     case 1:
     case 277:
-        return press ? ROWEVENT_BACK : ROWEVENT_HANDLED;
+        if (!press)
+            return ROWEVENT_HANDLED;
+        if (!leaves)
+            return ROWEVENT_BACK;
+        LeaveMenu();
+        return ROWEVENT_HANDLED;
     case 28:
     case 156:
     case 276:

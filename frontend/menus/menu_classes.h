@@ -134,14 +134,15 @@ protected:
     void MoveHighlight(uint32_t index, const MenuRowTiming& timing);
     // The mouse and keys all row menus answer alike: pointing selects, a
     // click or Enter activates, up and down step through pageRows rows
-    // (held keys repeat), left and right adjust.
+    // (held keys repeat), left and right adjust; with leaves, ESC and pad B
+    // leave the menu (LeaveMenu) and count as handled.
     enum RowEvent {
         ROWEVENT_IGNORED, // not used
         ROWEVENT_HANDLED, // used
-        ROWEVENT_BACK,    // ESC or pad B pressed: the menu goes back its own way
+        ROWEVENT_BACK,    // ESC or pad B pressed where the menu goes back its own way
         ROWEVENT_WHEEL,   // the wheel, which each menu turns its own way
     };
-    RowEvent HandleRowEvent(const InputEvent& event, uint32_t pageRows);
+    RowEvent HandleRowEvent(const InputEvent& event, uint32_t pageRows, bool leaves);
     // ESC and pad B: close and pop this (top) menu.
     void LeaveMenu();
 

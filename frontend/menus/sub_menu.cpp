@@ -310,17 +310,9 @@ bool CSubMenu::HandleEvent(const InputEvent& event)
         return true;
     }
     const uint32_t count = GetItemCount(), maxVisible = GetMaxVisibleItems();
-    switch (HandleRowEvent(event, maxVisible)) {
-    case ROWEVENT_IGNORED:
-        return false;
-    case ROWEVENT_HANDLED:
-        return true;
-    case ROWEVENT_BACK:
-        LeaveMenu();
-        return true;
-    case ROWEVENT_WHEEL:
-        break;
-    }
+    const RowEvent answer = HandleRowEvent(event, maxVisible, true);
+    if (answer != ROWEVENT_WHEEL)
+        return answer == ROWEVENT_HANDLED;
     if (count <= maxVisible)
         return true;
     auto moveUntilSelectable = [&](int direction) {
