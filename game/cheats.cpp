@@ -44,22 +44,28 @@ static void cheat_FreezeSwitch(CCVar* var)
     }
 }
 
-static CBoolCVar* const cheat_SWITCHES[] = {&cht_invulnerable, &cht_ghost,         &cht_fly,
-                                            &cht_infiniteammo, &cht_allowfinisher, &cht_notarget,
-                                            &cht_instagib,     &cht_freezeweapon,  &cht_freezeweaponparticles};
+CBoolCVar* const CHEAT_PLAY_CHEATS[CHEAT_NUM_PLAY_CHEATS] = {
+    &cht_invulnerable, &cht_ghost, &cht_fly, &cht_infiniteammo, &cht_allowfinisher, &cht_notarget, &cht_instagib,
+    &cht_freeze};
+
+// The weapon freezes, which are no cheats of play but spoil the run all the
+// same.
+static CBoolCVar* const cheat_WEAPON_FREEZES[] = {&cht_freezeweapon, &cht_freezeweaponparticles};
 
 void CHEAT_Construct()
 {
-    for (CBoolCVar* cheat : cheat_SWITCHES)
+    for (CBoolCVar* cheat : CHEAT_PLAY_CHEATS)
+        cheat->SetChangeCallback(cheat == &cht_freeze ? cheat_FreezeSwitch : cheat_Switch);
+    for (CBoolCVar* cheat : cheat_WEAPON_FREEZES)
         cheat->SetChangeCallback(cheat_Switch);
-    cht_freeze.SetChangeCallback(cheat_FreezeSwitch);
 }
 
 void CHEAT_Destruct()
 {
-    for (CBoolCVar* cheat : cheat_SWITCHES)
+    for (CBoolCVar* cheat : CHEAT_PLAY_CHEATS)
         cheat->SetChangeCallback(nullptr);
-    cht_freeze.SetChangeCallback(nullptr);
+    for (CBoolCVar* cheat : cheat_WEAPON_FREEZES)
+        cheat->SetChangeCallback(nullptr);
 }
 
 // The joke commands, each with its line.

@@ -26,44 +26,18 @@
 static constexpr uint32_t menu_DIALOG_ROWS = 8;
 static constexpr float menu_DIALOG_ROW_HEIGHT = 36.0f;
 
+// The dialogs open over 5 ticks and move their highlight over 2; in the
+// unused fadeless state a row is not selected.
+static const MenuRowTiming menu_DIALOG_TIMING = {5, 2, HIGHLIGHT_ARRIVING, false, false, false};
+
 void CConfirmationMenu::Tick()
 {
-    if (m_state == MENUSTATE_OPENING) {
-        if (++m_stateTimer >= 5) {
-            m_stateTimer = 0;
-            m_state = MENUSTATE_OPEN;
-            m_highlightTimer = 2;
-            m_highlightState = HIGHLIGHT_ARRIVING;
-        }
-    } else if (m_state == MENUSTATE_OPEN) {
-        if (m_highlightState == HIGHLIGHT_LEAVING && m_highlightTimer != 0 && --m_highlightTimer == 0) {
-            m_highlightTimer = 2;
-            m_highlightState = HIGHLIGHT_ARRIVING;
-        } else if (m_highlightState == HIGHLIGHT_ARRIVING && m_highlightTimer != 0 && --m_highlightTimer == 0) {
-            m_highlightState = HIGHLIGHT_STEADY;
-        }
-    }
+    TickRows(menu_DIALOG_TIMING);
 }
 
 void CConfirmationMenu::SetSelectedIndex(uint32_t index)
 {
-    switch (m_highlightState) {
-    case HIGHLIGHT_LEAVING:
-        m_selectedIndex = index;
-        break;
-    case HIGHLIGHT_ARRIVING:
-        m_highlightTimer = 2;
-        m_selectedIndex = index;
-        break;
-    case HIGHLIGHT_STEADY:
-        m_highlightState = HIGHLIGHT_LEAVING;
-        m_highlightTimer = 2;
-        m_previousIndex = m_selectedIndex;
-        m_selectedIndex = index;
-        break;
-    default:
-        break;
-    }
+    MoveHighlight(index, menu_DIALOG_TIMING);
 }
 
 void CConfirmationMenu::UpdateItemRects()
@@ -159,94 +133,33 @@ void CConfirmationMenu::Draw()
     }
 }
 
-static void menu_CloseDialog()
-{
-    menu_PlaySound("menu_deactivate.wav");
-    if (CMenu* top = MENU_GetTopMenu())
-        top->Close();
-    MENU_PopTopMenu();
-}
-
 bool CConfirmationMenu::HandleEvent(const InputEvent& event)
 {
+    const RowEvent answer = HandleRowEvent(event, menu_DIALOG_ROWS, true);
+    if (answer != ROWEVENT_WHEEL)
+        return answer == ROWEVENT_HANDLED;
     const uint32_t count = GetItemCount();
-    const bool valid = m_selectedIndex < count;
-    switch (event.type) {
-    case INPUTEVENT_MOUSEMOVED: {
-        uint32_t index;
-        if (HitTest(event.value1, event.value2, &index) && index != m_selectedIndex) {
-            menu_PlaySound("menu_highlight.wav");
-            SetSelectedIndex(index);
-        }
-        return true;
-    }
-    case INPUTEVENT_LEFTUP:
-    case INPUTEVENT_RIGHTUP:
-        if (CMenuItem* item = HitTest(event.value1, event.value2, nullptr))
-            item->Activate(event.type == INPUTEVENT_RIGHTUP);
-        return true;
-    case INPUTEVENT_WHEEL:
-        if (count > menu_DIALOG_ROWS) {
-            const bool towardsEnd = int16_t(event.code) < 0;
-            if (towardsEnd && m_scrollOffset < count - menu_DIALOG_ROWS)
-                m_scrollOffset++;
-            else if (!towardsEnd && m_scrollOffset > 0)
-                m_scrollOffset--;
-            if (m_selectedIndex < m_scrollOffset || m_selectedIndex >= m_scrollOffset + menu_DIALOG_ROWS) {
-                // The nearest selectable row inside the view.
-                const uint32_t last = std::min(count, m_scrollOffset + menu_DIALOG_ROWS) - 1;
-                const uint32_t from = m_selectedIndex < m_scrollOffset ? m_scrollOffset : last;
-                for (uint32_t k = 0; k + m_scrollOffset <= last; k++) {
-                    const uint32_t index = m_selectedIndex < m_scrollOffset ? from + k : from - k;
-                    if (IsRowSelectable(index)) {
-                        SetSelectedIndex(index);
-                        break;
-                    }
+    if (count > menu_DIALOG_ROWS) {
+        const bool towardsEnd = int16_t(event.code) < 0;
+        if (towardsEnd && m_scrollOffset < count - menu_DIALOG_ROWS)
+            m_scrollOffset++;
+        else if (!towardsEnd && m_scrollOffset > 0)
+            m_scrollOffset--;
+        if (m_selectedIndex < m_scrollOffset || m_selectedIndex >= m_scrollOffset + menu_DIALOG_ROWS) {
+            // The nearest selectable row inside the view.
+            const uint32_t last = std::min(count, m_scrollOffset + menu_DIALOG_ROWS) - 1;
+            const uint32_t from = m_selectedIndex < m_scrollOffset ? m_scrollOffset : last;
+            for (uint32_t k = 0; k + m_scrollOffset <= last; k++) {
+                const uint32_t index = m_selectedIndex < m_scrollOffset ? from + k : from - k;
+                if (IsRowSelectable(index)) {
+                    SetSelectedIndex(index);
+                    break;
                 }
             }
-            UpdateItemRects();
         }
-        return true;
-    case INPUTEVENT_PRESSED:
-    case INPUTEVENT_HELD:
-        break;
-    default:
-        return false;
+        UpdateItemRects();
     }
-    const bool press = event.type == INPUTEVENT_PRESSED;
-    switch (event.code) {
-    case 1:
-    case 277:
-        if (press)
-            menu_CloseDialog();
-        return true;
-    case 28:
-    case 156:
-    case 276:
-        if (press && valid)
-            m_items[m_selectedIndex]->Activate(false);
-        return true;
-    case 200:
-    case 266:
-    case 208:
-    case 267:
-        if (valid) {
-            StepSelection(event.code == 200 || event.code == 266 ? -1 : +1, menu_DIALOG_ROWS);
-            menu_PlaySound("menu_highlight.wav");
-        }
-        return true;
-    case 203:
-    case 268:
-    case 205:
-    case 269:
-        if (valid && m_items[m_selectedIndex]->IsAdjustable()) {
-            m_items[m_selectedIndex]->Activate(event.code == 203 || event.code == 268);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    return true;
 }
 
 // ---------------------------------------------------------------- quit question
@@ -291,7 +204,7 @@ bool CEnterBindingMenu::HandleEvent(const InputEvent& event)
     if (event.type == INPUTEVENT_MOUSEMOVED)
         return true;
     if (event.type == INPUTEVENT_PRESSED && (event.code == 1 || event.code == 15)) {
-        menu_CloseDialog();
+        LeaveMenu();
         return true;
     }
     if (event.type == INPUTEVENT_PRESSED && event.code > INPUTCODE_WHEELDOWN)

@@ -43,34 +43,26 @@ void CMainMenu::Close()
     m_stateTimer = 0;
 }
 
+// The main-style menus open as long as their rows slide and move their
+// highlight over 6 ticks; the first highlight fades in only when no row was
+// selected before.
+static MenuRowTiming menu_MainTiming(const CMenu* menu)
+{
+    const uint32_t arrival =
+        menu->GetPreviousIndex() == menu->GetItemCount() ? HIGHLIGHT_ARRIVING : HIGHLIGHT_ARRIVING_NO_FADE;
+    return {menu_SlideTicks(menu), 6, arrival, true, true, true};
+}
+
 void CMainMenu::SetSelectedIndex(uint32_t index)
 {
-    switch (m_highlightState) {
-    case HIGHLIGHT_ARRIVING:
-    case HIGHLIGHT_ARRIVING_NO_FADE:
-        m_highlightTimer = 6;
-        break;
-    case HIGHLIGHT_STEADY:
-        m_highlightState = HIGHLIGHT_LEAVING;
-        m_highlightTimer = 6;
-        m_previousIndex = m_selectedIndex;
-        break;
-    default:
-        break;
-    }
-    m_selectedIndex = index;
+    MoveHighlight(index, menu_MainTiming(this));
 }
 
 void CMainMenu::Tick()
 {
     switch (m_state) {
     case MENUSTATE_OPENING:
-        if (++m_stateTimer >= menu_SlideTicks(this)) {
-            m_stateTimer = 0;
-            m_state = MENUSTATE_OPEN;
-            m_highlightTimer = 6;
-            m_highlightState = m_previousIndex == GetItemCount() ? HIGHLIGHT_ARRIVING : HIGHLIGHT_ARRIVING_NO_FADE;
-        }
+        TickOpening(menu_MainTiming(this));
         break;
     case MENUSTATE_CLOSING:
         if (++m_stateTimer >= menu_SlideTicks(this)) {
@@ -96,17 +88,7 @@ void CMainMenu::Tick()
             MENU_OpenMenuFrom(this, index);
             return;
         }
-        if (m_highlightState == HIGHLIGHT_LEAVING) {
-            if (m_highlightTimer != 0 && --m_highlightTimer == 0) {
-                m_highlightTimer = 6;
-                m_highlightState = HIGHLIGHT_ARRIVING;
-            }
-        } else if (m_highlightState == HIGHLIGHT_ARRIVING || m_highlightState == HIGHLIGHT_ARRIVING_NO_FADE) {
-            if (m_highlightTimer != 0 && --m_highlightTimer == 0) {
-                m_highlightState = HIGHLIGHT_STEADY;
-                m_previousIndex = m_selectedIndex;
-            }
-        }
+        TickHighlight(menu_MainTiming(this));
         break;
     }
     default:
@@ -132,65 +114,27 @@ bool CMainMenu::HandleEvent(const InputEvent& event)
 {
     if (m_state != MENUSTATE_OPEN)
         return true;
-    const uint32_t count = GetItemCount();
-    switch (event.type) {
-    case INPUTEVENT_MOUSEMOVED: {
-        uint32_t index;
-        if (HitTest(event.value1, event.value2, &index) && index != m_selectedIndex) {
-            menu_PlaySound("menu_highlight.wav");
-            SetSelectedIndex(index);
-        }
+    // Keys do not repeat here, and the list does not scroll.
+    if (event.type == INPUTEVENT_HELD || event.type == INPUTEVENT_WHEEL)
+        return false;
+    switch (HandleRowEvent(event, GetItemCount(), false)) {
+    case ROWEVENT_IGNORED:
+    case ROWEVENT_WHEEL:
+        return false;
+    case ROWEVENT_HANDLED:
         return true;
-    }
-    case INPUTEVENT_LEFTUP:
-    case INPUTEVENT_RIGHTUP:
-        if (CMenuItem* item = HitTest(event.value1, event.value2, nullptr))
-            item->Activate(event.type == INPUTEVENT_RIGHTUP);
-        return true;
-    case INPUTEVENT_PRESSED:
+    case ROWEVENT_BACK:
         break;
-    default:
-        return false;
     }
-    switch (event.code) {
-    case 28:
-    case 156:
-    case 276:
-        if (m_selectedIndex < count)
-            m_items[m_selectedIndex]->Activate(false);
-        return true;
-    case 1:
-    case 277:
-        menu_PlaySound("menu_deactivate.wav");
-        if (MENU_GetOpenMenus().size() == 1) {
-            MENU_OpenMenuFrom(this, MENU_FindMenu("Return to title menu"));
-        } else {
-            m_state = MENUSTATE_CLOSING;
-            m_stateTimer = 0;
-            m_nextMenu = MENU_NONE;
-        }
-        return true;
-    case 200:
-    case 208:
-    case 266:
-    case 267:
-        if (m_selectedIndex < count) {
-            StepSelection(event.code == 200 || event.code == 266 ? -1 : +1, count);
-            menu_PlaySound("menu_highlight.wav");
-        }
-        return true;
-    case 203:
-    case 205:
-    case 268:
-    case 269:
-        if (m_selectedIndex < count && m_items[m_selectedIndex]->IsAdjustable()) {
-            m_items[m_selectedIndex]->Activate(event.code == 203 || event.code == 268);
-            return true;
-        }
-        return false;
-    default:
-        return false;
+    menu_PlaySound("menu_deactivate.wav");
+    if (MENU_GetOpenMenus().size() == 1) {
+        MENU_OpenMenuFrom(this, MENU_FindMenu("Return to title menu"));
+    } else {
+        m_state = MENUSTATE_CLOSING;
+        m_stateTimer = 0;
+        m_nextMenu = MENU_NONE;
     }
+    return true;
 }
 
 // The slide offset of the title (delay 0) and of each row (2 ticks later

@@ -145,3 +145,126 @@ void CMenuItem::SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom
 {
     m_rect[0] = left, m_rect[1] = top, m_rect[2] = right, m_rect[3] = bottom;
 }
+
+void CMenu::TickOpening(const MenuRowTiming& timing)
+{
+    if (++m_stateTimer >= timing.openTicks) {
+        m_stateTimer = 0;
+        m_state = MENUSTATE_OPEN;
+        m_highlightTimer = timing.highlightTicks;
+        m_highlightState = timing.arrival;
+    }
+}
+
+void CMenu::TickHighlight(const MenuRowTiming& timing)
+{
+    if (m_highlightState == HIGHLIGHT_LEAVING) {
+        if (m_highlightTimer != 0 && --m_highlightTimer == 0) {
+            m_highlightTimer = timing.highlightTicks;
+            m_highlightState = HIGHLIGHT_ARRIVING;
+        }
+    } else if (m_highlightState == HIGHLIGHT_ARRIVING ||
+               (timing.fadelessArrives && m_highlightState == HIGHLIGHT_ARRIVING_NO_FADE)) {
+        if (m_highlightTimer != 0 && --m_highlightTimer == 0) {
+            m_highlightState = HIGHLIGHT_STEADY;
+            if (timing.remembersSettled)
+                m_previousIndex = m_selectedIndex;
+        }
+    }
+}
+
+void CMenu::TickRows(const MenuRowTiming& timing)
+{
+    if (m_state == MENUSTATE_OPENING)
+        TickOpening(timing);
+    else if (m_state == MENUSTATE_OPEN)
+        TickHighlight(timing);
+}
+
+void CMenu::MoveHighlight(uint32_t index, const MenuRowTiming& timing)
+{
+    if (m_highlightState == HIGHLIGHT_ARRIVING ||
+        (timing.fadelessArrives && m_highlightState == HIGHLIGHT_ARRIVING_NO_FADE)) {
+        m_highlightTimer = timing.highlightTicks;
+    } else if (m_highlightState == HIGHLIGHT_STEADY) {
+        m_highlightState = HIGHLIGHT_LEAVING;
+        m_highlightTimer = timing.highlightTicks;
+        m_previousIndex = m_selectedIndex;
+    } else if (m_highlightState != HIGHLIGHT_LEAVING && !timing.straySelects) {
+        return;
+    }
+    m_selectedIndex = index;
+}
+
+CMenu::RowEvent CMenu::HandleRowEvent(const InputEvent& event, uint32_t pageRows, bool leaves)
+{
+    const uint32_t count = GetItemCount();
+    const bool valid = m_selectedIndex < count;
+    switch (event.type) {
+    case INPUTEVENT_MOUSEMOVED: {
+        uint32_t index;
+        if (HitTest(event.value1, event.value2, &index) && index != m_selectedIndex) {
+            menu_PlaySound("menu_highlight.wav");
+            SetSelectedIndex(index);
+        }
+        return ROWEVENT_HANDLED;
+    }
+    case INPUTEVENT_LEFTUP:
+    case INPUTEVENT_RIGHTUP:
+        if (CMenuItem* item = HitTest(event.value1, event.value2, nullptr))
+            item->Activate(event.type == INPUTEVENT_RIGHTUP);
+        return ROWEVENT_HANDLED;
+    case INPUTEVENT_WHEEL:
+        return ROWEVENT_WHEEL;
+    case INPUTEVENT_PRESSED:
+    case INPUTEVENT_HELD:
+        break;
+    default:
+        return ROWEVENT_IGNORED;
+    }
+    const bool press = event.type == INPUTEVENT_PRESSED;
+    switch (event.code) {
+    case 1:
+    case 277:
+        if (!press)
+            return ROWEVENT_HANDLED;
+        if (!leaves)
+            return ROWEVENT_BACK;
+        LeaveMenu();
+        return ROWEVENT_HANDLED;
+    case 28:
+    case 156:
+    case 276:
+        if (press && valid)
+            m_items[m_selectedIndex]->Activate(false);
+        return ROWEVENT_HANDLED;
+    case 200:
+    case 208:
+    case 266:
+    case 267:
+        if (valid) {
+            StepSelection(event.code == 200 || event.code == 266 ? -1 : +1, pageRows);
+            menu_PlaySound("menu_highlight.wav");
+        }
+        return ROWEVENT_HANDLED;
+    case 203:
+    case 205:
+    case 268:
+    case 269:
+        if (valid && m_items[m_selectedIndex]->IsAdjustable()) {
+            m_items[m_selectedIndex]->Activate(event.code == 203 || event.code == 268);
+            return ROWEVENT_HANDLED;
+        }
+        return ROWEVENT_IGNORED;
+    default:
+        return ROWEVENT_IGNORED;
+    }
+}
+
+void CMenu::LeaveMenu()
+{
+    menu_PlaySound("menu_deactivate.wav");
+    if (CMenu* top = MENU_GetTopMenu())
+        top->Close();
+    MENU_PopTopMenu();
+}

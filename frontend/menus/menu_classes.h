@@ -38,6 +38,17 @@ enum MenuHighlightState : uint32_t {
     HIGHLIGHT_STEADY = 3,
 };
 
+// How a kind of row menu (the dialogs, the framed menus, the main-style
+// menus) opens and moves its highlight.
+struct MenuRowTiming {
+    uint32_t openTicks;      // the opening lasts these ticks
+    uint32_t highlightTicks; // a highlight leaves its row, and arrives at the next, over these
+    uint32_t arrival;        // the highlight state the opening ends in
+    bool fadelessArrives;    // HIGHLIGHT_ARRIVING_NO_FADE arrives like HIGHLIGHT_ARRIVING
+    bool straySelects;       // in any other highlight state a new row is still selected
+    bool remembersSettled;   // the row a highlight settles on becomes the previous row
+};
+
 class CMenu {
 public:
     CMenu() = default;
@@ -111,6 +122,30 @@ public:
     bool StepSelection(int direction, uint32_t visible);
 
 protected:
+    // One tick of the opening (state opening): it ends open, the highlight
+    // arriving.
+    void TickOpening(const MenuRowTiming& timing);
+    // One tick of the open menu's highlight: leaving, then arriving, then
+    // steady.
+    void TickHighlight(const MenuRowTiming& timing);
+    // One tick of the opening or of the open menu's highlight.
+    void TickRows(const MenuRowTiming& timing);
+    // Selects the row, starting the highlight's move from the steady one.
+    void MoveHighlight(uint32_t index, const MenuRowTiming& timing);
+    // The mouse and keys all row menus answer alike: pointing selects, a
+    // click or Enter activates, up and down step through pageRows rows
+    // (held keys repeat), left and right adjust; with leaves, ESC and pad B
+    // leave the menu (LeaveMenu) and count as handled.
+    enum RowEvent {
+        ROWEVENT_IGNORED, // not used
+        ROWEVENT_HANDLED, // used
+        ROWEVENT_BACK,    // ESC or pad B pressed where the menu goes back its own way
+        ROWEVENT_WHEEL,   // the wheel, which each menu turns its own way
+    };
+    RowEvent HandleRowEvent(const InputEvent& event, uint32_t pageRows, bool leaves);
+    // ESC and pad B: close and pop this (top) menu.
+    void LeaveMenu();
+
     std::vector<CMenuItem*> m_items;
     char m_name[MENU_NAME_SIZE] = {};
     char m_title[MENU_TEXT_SIZE] = {};
@@ -167,8 +202,6 @@ public:
     float GetListTop() const;
 
 protected:
-    // ESC and pad B: close and pop this (top) menu.
-    void LeaveMenu();
     // The footer band and its texts from the right edge leftwards: each
     // entry a text and the picture to its left (or null).
     struct Prompt {

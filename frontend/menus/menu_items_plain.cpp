@@ -3,6 +3,7 @@
 
 #include "core/command.h"
 #include "core/cvars.h"
+#include "game/cheats.h"
 #include "core/game.h"
 #include "core/input.h"
 #include "core/skill.h"
@@ -144,10 +145,9 @@ void CSkillMenuItem::Activate(bool)
     GAME_SetGameMode(GAMEMODE_NORMAL);
     gm_skill.SetValue(int32_t(m_skill));
     const bool cheats = (SKILL_GetFlags(int32_t(m_skill)) & SKILL_CHEATSENABLED) != 0;
-    cht_instagib.SetValue(cheats);
-    for (CBoolCVar* off : {&cht_invulnerable, &cht_ghost, &cht_fly, &cht_notarget, &cht_freeze, &cht_allowfinisher})
-        off->SetValue(false);
-    cht_infiniteammo.SetValue(cheats);
+    // A skill with cheats gibs and never runs dry; every other cheat is off.
+    for (CBoolCVar* cheat : CHEAT_PLAY_CHEATS)
+        cheat->SetValue(cheats && (cheat == &cht_instagib || cheat == &cht_infiniteammo));
     MENU_RebuildPauseMenu();
     menu_Launch(MENUACTION_START_MAP);
 }

@@ -8,6 +8,7 @@
 
 #include "core/controls.h"
 #include "core/cvars.h"
+#include "game/cheats.h"
 #include "core/renderer.h"
 #include "core/text.h"
 
@@ -163,21 +164,22 @@ void menu_CreateVideoMenu()
 void menu_CreateCheatsMenu()
 {
     CSubMenu* menu = menu_SetUpListMenu(new CSubMenu(), "Cheats menu", "menutitle_cheatsmenu.png", 2);
+    // One row per cheat of play, in the list's order.
     static const struct {
         const char* label;
         const char* description;
-        const char* cvar;
-    } rows[8] = {
-        {"Invulnerability", "PREVENTS YOU FROM TAKING DAMAGE.", "cht_invulnerable"},
-        {"Ghost Mode", "ALLOWS YOU TO PASS THROUGH WALLS.", "cht_ghost"},
-        {"Flight Mode", "FLY LIKE A BIRD!", "cht_fly"},
-        {"Infinite Ammo", "WEAPONS DON'T CONSUME AMMO.", "cht_infiniteammo"},
-        {"Allow Finisher", "You're always allowed to do a chain finisher.", "cht_allowfinisher"},
-        {"Enemies Ignore You", "ENEMIES WILL IGNORE YOU.", "cht_notarget"},
-        {"Always gib monsters", "Any damage you do to monsters will kill them.", "cht_instagib"},
-        {"Freeze Mode", "PREVENTS EVERYTHING FROM MOVING.", "cht_freeze"},
+    } rows[CHEAT_NUM_PLAY_CHEATS] = {
+        {"Invulnerability", "PREVENTS YOU FROM TAKING DAMAGE."},
+        {"Ghost Mode", "ALLOWS YOU TO PASS THROUGH WALLS."},
+        {"Flight Mode", "FLY LIKE A BIRD!"},
+        {"Infinite Ammo", "WEAPONS DON'T CONSUME AMMO."},
+        {"Allow Finisher", "You're always allowed to do a chain finisher."},
+        {"Enemies Ignore You", "ENEMIES WILL IGNORE YOU."},
+        {"Always gib monsters", "Any damage you do to monsters will kill them."},
+        {"Freeze Mode", "PREVENTS EVERYTHING FROM MOVING."},
     };
-    for (const auto& row : rows)
-        menu_AddListRow(menu, new CBoolCVarMenuItem(row.cvar, VALUESTYLE_OFF_ON), row.label, row.description, 0);
+    for (int i = 0; i < CHEAT_NUM_PLAY_CHEATS; i++)
+        menu_AddListRow(menu, new CBoolCVarMenuItem(CHEAT_PLAY_CHEATS[i]->GetName(), VALUESTYLE_OFF_ON), rows[i].label,
+                        rows[i].description, 0);
     MENU_GetMenus().push_back(menu);
 }

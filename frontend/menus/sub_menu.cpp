@@ -35,35 +35,17 @@ void CSubMenu::Reset()
     m_startWidth = m_startHeight = 0.0f;
 }
 
+// The framed menus open over 8 ticks and move their highlight over 3.
+static const MenuRowTiming menu_FRAMED_TIMING = {8, 3, HIGHLIGHT_ARRIVING, false, true, false};
+
 void CSubMenu::Tick()
 {
-    if (m_state == MENUSTATE_OPENING) {
-        if (++m_stateTimer >= 8) {
-            m_stateTimer = 0;
-            m_state = MENUSTATE_OPEN;
-            m_highlightTimer = 3;
-            m_highlightState = HIGHLIGHT_ARRIVING;
-        }
-    } else if (m_state == MENUSTATE_OPEN) {
-        if (m_highlightState == HIGHLIGHT_LEAVING && m_highlightTimer != 0 && --m_highlightTimer == 0) {
-            m_highlightTimer = 3;
-            m_highlightState = HIGHLIGHT_ARRIVING;
-        } else if (m_highlightState == HIGHLIGHT_ARRIVING && m_highlightTimer != 0 && --m_highlightTimer == 0) {
-            m_highlightState = HIGHLIGHT_STEADY;
-        }
-    }
+    TickRows(menu_FRAMED_TIMING);
 }
 
 void CSubMenu::SetSelectedIndex(uint32_t index)
 {
-    if (m_highlightState == HIGHLIGHT_ARRIVING) {
-        m_highlightTimer = 3;
-    } else if (m_highlightState == HIGHLIGHT_STEADY) {
-        m_highlightState = HIGHLIGHT_LEAVING;
-        m_highlightTimer = 3;
-        m_previousIndex = m_selectedIndex;
-    }
-    m_selectedIndex = index;
+    MoveHighlight(index, menu_FRAMED_TIMING);
 }
 
 float CSubMenu::GetFrameWidth() const
@@ -318,102 +300,42 @@ void CSubMenu::DrawControlHints()
     DrawPrompts(&prompt, 1);
 }
 
-void CSubMenu::LeaveMenu()
-{
-    menu_PlaySound("menu_deactivate.wav");
-    if (CMenu* top = MENU_GetTopMenu())
-        top->Close();
-    MENU_PopTopMenu();
-}
-
 bool CSubMenu::HandleEvent(const InputEvent& event)
 {
     if (m_state != MENUSTATE_OPEN)
         return true;
+    // The release of the button that closed a dialog over this menu.
+    if ((event.type == INPUTEVENT_LEFTUP || event.type == INPUTEVENT_RIGHTUP) && (m_flags & MENUFLAG_IGNORE_RELEASE)) {
+        m_flags &= ~MENUFLAG_IGNORE_RELEASE;
+        return true;
+    }
     const uint32_t count = GetItemCount(), maxVisible = GetMaxVisibleItems();
-    switch (event.type) {
-    case INPUTEVENT_MOUSEMOVED: {
-        uint32_t index;
-        if (HitTest(event.value1, event.value2, &index) && index != m_selectedIndex) {
-            menu_PlaySound("menu_highlight.wav");
-            SetSelectedIndex(index);
-        }
+    const RowEvent answer = HandleRowEvent(event, maxVisible, true);
+    if (answer != ROWEVENT_WHEEL)
+        return answer == ROWEVENT_HANDLED;
+    if (count <= maxVisible)
         return true;
-    }
-    case INPUTEVENT_LEFTUP:
-    case INPUTEVENT_RIGHTUP:
-        if (m_flags & MENUFLAG_IGNORE_RELEASE) {
-            m_flags &= ~MENUFLAG_IGNORE_RELEASE;
-            return true;
-        }
-        if (CMenuItem* item = HitTest(event.value1, event.value2, nullptr))
-            item->Activate(event.type == INPUTEVENT_RIGHTUP);
-        return true;
-    case INPUTEVENT_WHEEL: {
-        if (count <= maxVisible)
-            return true;
-        auto moveUntilSelectable = [&](int direction) {
-            uint32_t selection = m_selectedIndex;
-            for (uint32_t step = 0; step < count; step++) {
-                selection = direction < 0 ? (selection == 0 ? count - 1 : selection - 1) : (selection + 1) % count;
-                if (m_items[selection]->IsSelectable()) {
-                    SetSelectedIndex(selection);
-                    return;
-                }
+    auto moveUntilSelectable = [&](int direction) {
+        uint32_t selection = m_selectedIndex;
+        for (uint32_t step = 0; step < count; step++) {
+            selection = direction < 0 ? (selection == 0 ? count - 1 : selection - 1) : (selection + 1) % count;
+            if (m_items[selection]->IsSelectable()) {
+                SetSelectedIndex(selection);
+                return;
             }
-        };
-        if (int16_t(event.code) < 0) {
-            if (m_scrollOffset < count - maxVisible) {
-                m_scrollOffset++;
-                if (m_selectedIndex < m_scrollOffset)
-                    moveUntilSelectable(+1);
-            }
-        } else if (m_scrollOffset > 0) {
-            m_scrollOffset--;
-            if (m_selectedIndex > m_scrollOffset + maxVisible - 1)
-                moveUntilSelectable(-1);
         }
-        UpdateItemRects();
-        return true;
-    }
-    case INPUTEVENT_PRESSED:
-    case INPUTEVENT_HELD:
-        break;
-    default:
-        return false;
-    }
-    const bool press = event.type == INPUTEVENT_PRESSED;
-    switch (event.code) {
-    case 1:
-    case 277:
-        if (press)
-            LeaveMenu();
-        return true;
-    case 28:
-    case 156:
-    case 276:
-        if (press && m_selectedIndex < count)
-            m_items[m_selectedIndex]->Activate(false);
-        return true;
-    case 200:
-    case 208:
-    case 266:
-    case 267:
-        if (m_selectedIndex < count) {
-            StepSelection(event.code == 200 || event.code == 266 ? -1 : +1, maxVisible);
-            menu_PlaySound("menu_highlight.wav");
+    };
+    if (int16_t(event.code) < 0) {
+        if (m_scrollOffset < count - maxVisible) {
+            m_scrollOffset++;
+            if (m_selectedIndex < m_scrollOffset)
+                moveUntilSelectable(+1);
         }
-        return true;
-    case 203:
-    case 205:
-    case 268:
-    case 269:
-        if (m_selectedIndex < count && m_items[m_selectedIndex]->IsAdjustable()) {
-            m_items[m_selectedIndex]->Activate(event.code == 203 || event.code == 268);
-            return true;
-        }
-        return false;
-    default:
-        return false;
+    } else if (m_scrollOffset > 0) {
+        m_scrollOffset--;
+        if (m_selectedIndex > m_scrollOffset + maxVisible - 1)
+            moveUntilSelectable(-1);
     }
+    UpdateItemRects();
+    return true;
 }

@@ -1,5 +1,6 @@
 // The seven map statistics counters and the medal cap.
 #include "core/cvars.h"
+#include "game/cheats.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "game/player.h"
@@ -75,9 +76,7 @@ void INTERMISSION_InitMedalCap()
 {
     intermission_Set(STAT_MEDALCAP, MEDAL_RUVOVAZI);
     INTERMISSION_CapMedal(SKILL_GetHighestMedal(GAME_GetSkill()));
-    const CBoolCVar* const cheats[] = {&cht_invulnerable, &cht_ghost,   &cht_fly,     &cht_infiniteammo,
-                                       &cht_allowfinisher, &cht_notarget, &cht_instagib, &cht_freeze};
-    for (const CBoolCVar* cheat : cheats) {
+    for (const CBoolCVar* cheat : CHEAT_PLAY_CHEATS) {
         if (!cheat->GetValue())
             continue;
         INTERMISSION_CapMedal(MEDAL_BRONZE);

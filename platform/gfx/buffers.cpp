@@ -110,7 +110,7 @@ GLuint gfx_EnsureBuffer(GfxBuffer* buffer, GLenum target) {
     return buffer->gl;
 }
 
-static u32 declaration_type_size(GfxDeclType type) {
+u32 GFX_GetDeclTypeSize(GfxDeclType type) {
     switch (type) {
     case GFX_DECLTYPE_FLOAT1:
     case GFX_DECLTYPE_COLOR:
@@ -133,7 +133,7 @@ GfxVertexDeclaration* GFX_CreateVertexDeclaration(const GfxVertexElement* elemen
     if (count == 0 || count > GFX_MAX_ELEMENTS)
         return nullptr;
     for (u32 i = 0; i < count; i++)
-        if (declaration_type_size(elements[i].type) == 0 || elements[i].usage > GFX_DECLUSAGE_COLOR ||
+        if (GFX_GetDeclTypeSize(elements[i].type) == 0 || elements[i].usage > GFX_DECLUSAGE_COLOR ||
             elements[i].stream >= GFX_MAX_STREAMS)
             return nullptr;
     GfxVertexDeclaration* declaration = new GfxVertexDeclaration;
@@ -157,7 +157,7 @@ u32 GFX_DeclarationFromFVF(u32 fvf, GfxVertexElement* out) {
     u16 offset = 0;
     auto add = [&](GfxDeclType type, GfxDeclUsage usage, u8 index) {
         out[count++] = {0, offset, type, usage, index};
-        offset = (u16)(offset + declaration_type_size(type));
+        offset = (u16)(offset + GFX_GetDeclTypeSize(type));
     };
     if (fvf & GFX_FVF_XYZRHW)
         add(GFX_DECLTYPE_FLOAT4, GFX_DECLUSAGE_POSITIONT, 0);
@@ -180,7 +180,7 @@ u32 GFX_DeclarationFromFVF(u32 fvf, GfxVertexElement* out) {
 u32 GFX_GetFVFVertexSize(u32 fvf) {
     GfxVertexElement elements[GFX_MAX_ELEMENTS];
     const u32 count = GFX_DeclarationFromFVF(fvf, elements);
-    return count ? elements[count - 1].offset + declaration_type_size(elements[count - 1].type) : 0;
+    return count ? elements[count - 1].offset + GFX_GetDeclTypeSize(elements[count - 1].type) : 0;
 }
 
 // Flexible formats keep one declaration each for the life of the process

@@ -90,6 +90,8 @@ u32 GFX_GetVertexBufferFVF(const GfxVertexBuffer* buffer);
 u32 GFX_GetIndexBufferLength(const GfxIndexBuffer* buffer);
 GfxIndexFormat GFX_GetIndexBufferFormat(const GfxIndexBuffer* buffer);
 
+// Bytes of an element's type; 0 for an unknown type.
+u32 GFX_GetDeclTypeSize(GfxDeclType type);
 // Any thread. Null when an element has an unknown type or usage, or more
 // than 16 elements are given.
 GfxVertexDeclaration* GFX_CreateVertexDeclaration(const GfxVertexElement* elements, u32 count);

@@ -6,25 +6,6 @@
 #include <algorithm>
 #include <numeric>
 
-u32 GFX_GetDeclTypeSize(GfxDeclType type) {
-    switch (type) {
-    case GFX_DECLTYPE_FLOAT1:
-    case GFX_DECLTYPE_COLOR:
-    case GFX_DECLTYPE_UBYTE4:
-    case GFX_DECLTYPE_UBYTE4N:
-    case GFX_DECLTYPE_SHORT2:
-        return 4;
-    case GFX_DECLTYPE_FLOAT2:
-    case GFX_DECLTYPE_SHORT4:
-        return 8;
-    case GFX_DECLTYPE_FLOAT3:
-        return 12;
-    case GFX_DECLTYPE_FLOAT4:
-        return 16;
-    }
-    return 0;
-}
-
 u32 GFX_GetDeclVertexSize(const GfxVertexElement* declaration, u32 count) {
     u32 size = 0;
     for (u32 i = 0; i < count; i++)

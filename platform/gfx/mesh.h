@@ -112,8 +112,6 @@ private:
     std::vector<GfxAttributeRange> m_attributeTable;
 };
 
-// Bytes of an element's type.
-u32 GFX_GetDeclTypeSize(GfxDeclType type);
 // Bytes per vertex of a declaration (the end of its furthest element on stream 0).
 u32 GFX_GetDeclVertexSize(const GfxVertexElement* declaration, u32 count);
 

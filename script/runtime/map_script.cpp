@@ -213,627 +213,94 @@ static inline void mapscript_RunCommand(int32_t index, MapScriptThread& thread, 
                       {&noScript, &state, state.linkedObject}, &thread);
 }
 
-// The prepared form of a map script's code: per code byte the step that
-// starts there, a single header (its own number) or a fused run of headers
-// that does their work at once and counts them all. Kinds past the headers:
-// fused operator runs carry the map operator's number less 4.
-enum MapScriptStepKind : uint8_t {
-    MAPSTEP_NO_HEADER = 46,
-    MAPSTEP_LOCAL_OPERATOR = 64, // push local i; push int c; operator
-    MAPSTEP_LOCAL_TEST = 80,     // push local i; push int c; operator; jump if false
-    MAPSTEP_CONST_OPERATOR = 96, // push int c; operator
-    MAPSTEP_TEST = 112,          // operator; jump if false
-    MAPSTEP_CONST_LOCAL = 128,   // push int c; = += -= *= /= %= on local i
-    MAPSTEP_STEP_JUMP = 134,     // ++ or -- on local i; jump
-};
-
-static bool mapscript_IsOperator(uint8_t header)
-{
-    return header >= MAPSCRIPT_OP_LOGICAL_OR && header <= MAPSCRIPT_OP_LOGICAL_OR + 15;
-}
-
-const ScriptPrepared& mapscript_Prepare(const ScriptRecord& script)
-{
-    if (script.prepared)
-        return *script.prepared;
-    auto prepared = std::make_shared<ScriptPrepared>();
-    const uint8_t* code = script.code.get();
-    const uint32_t size = code ? script.size : 0;
-    prepared->steps.assign(size_t(size) + 1, MAPSTEP_NO_HEADER);
-    prepared->fused.assign(size_t(size) + 1, ScriptFusedStep{});
-    auto word = [&](uint32_t at) { return BYTEORDER_ReadU32(code + at); };
-    for (uint32_t p = 0; p < size; ++p) {
-        uint8_t& kind = prepared->steps[p];
-        ScriptFusedStep& f = prepared->fused[p];
-        const uint8_t h = code[p];
-        kind = h <= MAPSCRIPT_OP_LAST ? h : uint8_t(MAPSTEP_NO_HEADER);
-        if (h == MAPSCRIPT_OP_PUSH_LOCAL && size - p >= 11 && code[p + 5] == MAPSCRIPT_OP_PUSH_INT &&
-            mapscript_IsOperator(code[p + 10])) {
-            f.index = word(p + 1);
-            f.constant = int32_t(word(p + 6));
-            if (size - p >= 16 && code[p + 11] == MAPSCRIPT_OP_JUMP_IF_FALSE && word(p + 12) < size) {
-                f.target = word(p + 12);
-                kind = uint8_t(MAPSTEP_LOCAL_TEST + code[p + 10] - MAPSCRIPT_OP_LOGICAL_OR);
-            } else {
-                kind = uint8_t(MAPSTEP_LOCAL_OPERATOR + code[p + 10] - MAPSCRIPT_OP_LOGICAL_OR);
-            }
-        } else if (h == MAPSCRIPT_OP_PUSH_INT && size - p >= 6 && mapscript_IsOperator(code[p + 5])) {
-            f.constant = int32_t(word(p + 1));
-            kind = uint8_t(MAPSTEP_CONST_OPERATOR + code[p + 5] - MAPSCRIPT_OP_LOGICAL_OR);
-        } else if (h == MAPSCRIPT_OP_PUSH_INT && size - p >= 10 && code[p + 5] >= MAPSCRIPT_OP_ASSIGN_LOCAL &&
-                   code[p + 5] <= MAPSCRIPT_OP_ASSIGN_LOCAL + 5) {
-            f.constant = int32_t(word(p + 1));
-            f.index = word(p + 6);
-            kind = uint8_t(MAPSTEP_CONST_LOCAL + code[p + 5] - MAPSCRIPT_OP_ASSIGN_LOCAL);
-        } else if (mapscript_IsOperator(h) && size - p >= 6 && code[p + 1] == MAPSCRIPT_OP_JUMP_IF_FALSE &&
-                   word(p + 2) < size) {
-            f.target = word(p + 2);
-            kind = uint8_t(MAPSTEP_TEST + h - MAPSCRIPT_OP_LOGICAL_OR);
-        } else if ((h == MAPSCRIPT_OP_ASSIGN_LOCAL + 6 || h == MAPSCRIPT_OP_ASSIGN_LOCAL + 7) && size - p >= 10 &&
-                   code[p + 5] == MAPSCRIPT_OP_JUMP && word(p + 6) < size) {
-            f.index = word(p + 1);
-            f.constant = h == MAPSCRIPT_OP_ASSIGN_LOCAL + 6 ? 1 : -1;
-            f.target = word(p + 6);
-            kind = MAPSTEP_STEP_JUMP;
-        }
+// What the shared interpreter runs a map script's record on: the map's
+// header numbering (the operators and all after them three below the state
+// scripts', a face action in place of the end of an event), the record's
+// program counter and calls, and the map script's waits and errors.
+class MapScriptMachine {
+public:
+    static constexpr uint8_t Step(uint8_t header)
+    {
+        if (header == MAPSCRIPT_OP_FACE_ACTION)
+            return SCRIPTSTEP_OWN_HEADER;
+        if (header < MAPSCRIPT_OP_LOGICAL_OR)
+            return header;
+        return header <= MAPSCRIPT_OP_LAST ? uint8_t(header + MAPSCRIPT_HEADER_SHIFT)
+                                           : uint8_t(SCRIPTSTEP_NO_HEADER);
     }
-    script.prepared = prepared;
-    return *script.prepared;
-}
+    static constexpr bool orConverts = true;
+    static constexpr bool andConverts = false;
+    static constexpr bool equalConverts = true;
+    static constexpr bool lessEqualConverts = false;
+    static constexpr bool greaterEqualConverts = false;
+    static constexpr bool orMakesInt = true;
+    static constexpr bool popsEmptyStack = true;
+    static constexpr bool checksUntakenJumps = false;
+    static constexpr bool checksDepthFirst = false;
+    static constexpr bool recordsHeaders = false;
+    static constexpr const char* tickName = "mapscript_TickScript";
+    static constexpr const char* readerName = "mapscript_ReadStringFromBuffer";
 
-// Whether map operator h converts its operands (logical or and equal).
-template <int H> constexpr bool mapscript_Converts()
-{
-    return H == MAPSCRIPT_OP_LOGICAL_OR || H == MAPSCRIPT_OP_LOGICAL_OR + 5;
-}
+    MapScriptMachine(MapScriptThread& thread, ScriptState& state) : m_thread(thread), m_state(state) {}
 
-// One slice from the record's program counter: until a command leaves the
-// record waiting, or its function returns.
-static bool mapscript_Run(const MapScriptHandle& handle, const ScriptRecord& script, ScriptState& state)
-{
-    MapScriptThread& thread = *handle;
-    static const void* const dispatch[] = {
-        &&op_command, &&op_faceAction, &&op_call, &&op_return, &&op_logicalOr, &&op_logicalAnd, &&op_bitOr,
-        &&op_bitXor, &&op_bitAnd, &&op_equal, &&op_notEqual, &&op_less, &&op_greater, &&op_lessEqual,
-        &&op_greaterEqual, &&op_add, &&op_subtract, &&op_multiply, &&op_divide, &&op_remainder, &&op_pushBool,
-        &&op_pushInt, &&op_pushFloat, &&op_pushString, &&op_pushVariable, &&op_pushLocal, &&op_pop,
-        &&op_jumpIfFalse, &&op_jump, &&op_switch, &&op_variable, &&op_variable, &&op_variable, &&op_variable,
-        &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_local, &&op_local, &&op_local, &&op_local,
-        &&op_local, &&op_local, &&op_local, &&op_local,
-        // 46 to 255
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-    };
-    static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256);
-#define MAPSCRIPT_FUSED_LABELS(kind)                                                                                   \
-    &&kind##_4, &&kind##_5, &&kind##_6, &&kind##_7, &&kind##_8, &&kind##_9, &&kind##_10, &&kind##_11, &&kind##_12,   \
-        &&kind##_13, &&kind##_14, &&kind##_15, &&kind##_16, &&kind##_17, &&kind##_18, &&kind##_19
-    static const void* const steps[] = {
-        &&op_command, &&op_faceAction, &&op_call, &&op_return, &&op_logicalOr, &&op_logicalAnd, &&op_bitOr,
-        &&op_bitXor, &&op_bitAnd, &&op_equal, &&op_notEqual, &&op_less, &&op_greater, &&op_lessEqual,
-        &&op_greaterEqual, &&op_add, &&op_subtract, &&op_multiply, &&op_divide, &&op_remainder, &&op_pushBool,
-        &&op_pushInt, &&op_pushFloat, &&op_pushString, &&op_pushVariable, &&op_pushLocal, &&op_pop,
-        &&op_jumpIfFalse, &&op_jump, &&op_switch, &&op_variable, &&op_variable, &&op_variable, &&op_variable,
-        &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_local, &&op_local, &&op_local, &&op_local,
-        &&op_local, &&op_local, &&op_local, &&op_local,
-        // 46 to 63
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad,
-        MAPSCRIPT_FUSED_LABELS(fuse_localop), MAPSCRIPT_FUSED_LABELS(fuse_localtest),
-        MAPSCRIPT_FUSED_LABELS(fuse_constop), MAPSCRIPT_FUSED_LABELS(fuse_test), &&fuse_constlocal_0,
-        &&fuse_constlocal_1, &&fuse_constlocal_2, &&fuse_constlocal_3, &&fuse_constlocal_4, &&fuse_constlocal_5,
-        &&fuse_stepjump};
-#undef MAPSCRIPT_FUSED_LABELS
-    static_assert(sizeof(steps) / sizeof(steps[0]) == MAPSTEP_STEP_JUMP + 1);
-
-    const uint8_t* const code = script.code.get();
-    const uint32_t size = code ? script.size : 0;
-    const uint8_t* const end = code + size;
-    const uint8_t* ip = code + (thread.programCounter < size ? thread.programCounter : size);
-    const ScriptPrepared& prepared = mapscript_Prepare(script);
-    const uint8_t* const kinds = prepared.steps.data();
-    const ScriptFusedStep* const fused = prepared.fused.data();
-    uint32_t executed = 0;
-    ScriptValueList& stack = state.stack;
-    ScriptValue* bottom;
-    ScriptValue* top; // one past the top value
-    ScriptValue* limit;
-    ScriptValue* variables;
-    uint32_t variableCount;
-    ScriptValue* locals = nullptr;
-    uint32_t localCount = 0;
-    int32_t a, b;
-    ScriptValue* slot;
-
-    auto store = [&]() {
-        stack.SetSize(uint32_t(top - bottom));
-        thread.programCounter = uint32_t(ip - code);
-    };
-    auto reload = [&]() {
-        bottom = stack.Data();
-        top = bottom + stack.Size();
-        limit = bottom + (stack.Capacity() < SCRIPTSTATE_MAX_STACK ? stack.Capacity() : SCRIPTSTATE_MAX_STACK);
-        variables = state.variables.Data();
-        variableCount = state.variables.Size();
-    };
+    uint32_t& ProgramCounter() { return m_thread.programCounter; }
     // The locals of the running function.
-    auto scope = [&]() {
-        if (thread.function >= 0 && size_t(thread.function) < state.functionLocals.size()) {
-            ScriptValueList& list = state.functionLocals[size_t(thread.function)];
-            locals = list.Data();
-            localCount = list.Size();
-        } else {
-            locals = nullptr;
-            localCount = 0;
+    ScriptValueList* Locals()
+    {
+        const int32_t function = m_thread.function;
+        return function >= 0 && size_t(function) < m_state.functionLocals.size()
+                   ? &m_state.functionLocals[size_t(function)]
+                   : nullptr;
+    }
+    void RunCommand(int32_t index, const ScriptRecord&) { mapscript_RunCommand(index, m_thread, m_state); }
+    // A face action of the named type on the five values on top of the stack.
+    void RunOwnHeader(const ScriptRecord& script, uint32_t& pc)
+    {
+        uint8_t name[SCRIPTVALUE_STRING_MAX + 1];
+        mapscript_ReadStringFromBuffer(script, name, pc);
+        m_thread.programCounter = pc;
+        if (m_state.stack.Size() < FACEACTION_NUM_ARGUMENTS) [[unlikely]]
+            SCRIPTINTERPRETER_ParsingError(tickName);
+        mapscript_TriggerFaceAction(reinterpret_cast<const char*>(name), m_thread, m_state);
+    }
+    // A command, or a face action started, may have ended the record's
+    // place in the list (the list cleared).
+    bool Stopped() const { return !m_thread.listed; }
+    bool Waits()
+    {
+        if (m_thread.delay) {
+            --m_thread.delay;
+            return true;
         }
-    };
-
-// The code pointer never passes the end, whose step is no header.
-#define MAPSCRIPT_NEXT() goto* steps[kinds[ip - code]]
-// The start of every single header: it counts, and the code moves past it.
-#define MAPSCRIPT_ENTER()                                                                                              \
-    do {                                                                                                               \
-        if (executed++ == SCRIPTINTERPRETER_MAX_HEADERS) [[unlikely]]                                                  \
-            goto looping;                                                                                              \
-        ++ip;                                                                                                          \
-    } while (0)
-#define MAPSCRIPT_OPERAND(into)                                                                                        \
-    do {                                                                                                               \
-        if (end - ip < 4) [[unlikely]]                                                                                 \
-            goto bad;                                                                                                  \
-        into = BYTEORDER_ReadU32(ip);                                                                                  \
-        ip += 4;                                                                                                       \
-    } while (0)
-#define MAPSCRIPT_GOTO(offset)                                                                                         \
-    do {                                                                                                               \
-        const uint32_t offset_ = (offset);                                                                             \
-        if (offset_ >= size) [[unlikely]]                                                                              \
-            goto bad;                                                                                                  \
-        ip = code + offset_;                                                                                           \
-    } while (0)
-#define MAPSCRIPT_NEED(n)                                                                                              \
-    do {                                                                                                               \
-        if (uint32_t(top - bottom) < uint32_t(n)) [[unlikely]]                                                         \
-            goto bad;                                                                                                  \
-    } while (0)
-#define MAPSCRIPT_ROOM()                                                                                               \
-    do {                                                                                                               \
-        if (top >= limit) [[unlikely]] {                                                                               \
-            const uint32_t depth_ = uint32_t(top - bottom);                                                            \
-            if (depth_ >= SCRIPTSTATE_MAX_STACK)                                                                       \
-                goto looping;                                                                                          \
-            stack.SetSize(depth_);                                                                                     \
-            stack.Reserve(depth_ + 1);                                                                                 \
-            reload();                                                                                                  \
-        }                                                                                                              \
-    } while (0)
-#define MAPSCRIPT_BINARY(converts, expression)                                                                         \
-    do {                                                                                                               \
-        MAPSCRIPT_NEED(2);                                                                                             \
-        a = (converts) ? SCRIPTVALUE_GetInt(top[-2]) : SCRIPTVALUE_GetWord(top[-2]);                                   \
-        b = (converts) ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);                                   \
-        SCRIPTVALUE_SetWord(top[-2], (expression));                                                                    \
-        --top;                                                                                                         \
-        MAPSCRIPT_NEXT();                                                                                              \
-    } while (0)
-// A command, or a face action started, may have ended the record's place
-// in the list (the list cleared) or grown the stack.
-#define MAPSCRIPT_AFTER_CALL()                                                                                         \
-    do {                                                                                                               \
-        if (!thread.listed)                                                                                            \
-            return true;                                                                                               \
-        reload();                                                                                                      \
-        scope();                                                                                                       \
-    } while (0)
-
-    reload();
-    scope();
-    if (thread.programCounter >= size)
-        goto bad;
-    MAPSCRIPT_NEXT();
-
-op_command: {
-    MAPSCRIPT_ENTER();
-    if (end - ip < 2) [[unlikely]]
-        goto bad;
-    const int32_t index = int16_t(BYTEORDER_ReadU16(ip));
-    ip += 2;
-    store();
-    mapscript_RunCommand(index, thread, state);
-    MAPSCRIPT_AFTER_CALL();
-    if (thread.delay) {
-        --thread.delay;
-        return false;
+        return m_thread.waitTag && FACEACTION_HoldsTag(m_thread.waitTag);
     }
-    if (thread.waitTag && FACEACTION_HoldsTag(thread.waitTag))
-        return false;
-    MAPSCRIPT_NEXT();
-}
-op_faceAction: {
-    MAPSCRIPT_ENTER();
-    uint8_t name[SCRIPTVALUE_STRING_MAX + 1];
-    store();
-    uint32_t at = uint32_t(ip - code);
-    mapscript_ReadStringFromBuffer(script, name, at);
-    ip = code + at;
-    MAPSCRIPT_NEED(FACEACTION_NUM_ARGUMENTS);
-    store();
-    mapscript_TriggerFaceAction(reinterpret_cast<const char*>(name), thread, state);
-    MAPSCRIPT_AFTER_CALL();
-    MAPSCRIPT_NEXT();
-}
-op_call: {
-    MAPSCRIPT_ENTER();
-    const uint32_t at = uint32_t(ip - code);
-    uint32_t index;
-    MAPSCRIPT_OPERAND(index);
-    if (index >= script.functions.size() || index >= state.functionLocals.size()) [[unlikely]]
-        goto bad;
-    const ScriptFunctionDef& function = script.functions[index];
-    ScriptValueList& arguments = state.functionLocals[index];
-    const uint32_t n = uint32_t(function.parameters.size());
-    if (n > arguments.Size() || function.code >= size) [[unlikely]]
-        goto bad;
-    MAPSCRIPT_NEED(n);
-    if (thread.returnAddresses.size() >= SCRIPTSTATE_MAX_FRAMES) [[unlikely]]
-        goto looping;
-    thread.returnAddresses.push_back(at);
-    thread.returnFunctions.push_back(thread.function);
-    thread.function = int32_t(index);
-    ip = code + function.code;
-    for (uint32_t k = n; k-- > 0;)
-        SCRIPTVALUE_Copy(arguments[k], *--top);
-    scope();
-    MAPSCRIPT_NEXT();
-}
-op_return: {
-    MAPSCRIPT_ENTER();
-    if (thread.returnAddresses.empty() || thread.returnFunctions.size() != thread.returnAddresses.size())
-        [[unlikely]] goto bad;
-    const uint32_t back = thread.returnAddresses.back();
-    thread.returnAddresses.pop_back();
-    thread.function = thread.returnFunctions.back();
-    thread.returnFunctions.pop_back();
-    if (thread.returnAddresses.empty()) {
-        store();
-        mapscript_Remove(thread);
-        return true;
+    bool WaitsAfterReturn() const { return false; }
+    bool CallsFull() const { return m_thread.returnAddresses.size() >= SCRIPTSTATE_MAX_FRAMES; }
+    void Call(uint32_t at, uint32_t index)
+    {
+        m_thread.returnAddresses.push_back(at);
+        m_thread.returnFunctions.push_back(m_thread.function);
+        m_thread.function = int32_t(index);
     }
-    MAPSCRIPT_GOTO(back + 4);
-    scope();
-    MAPSCRIPT_NEXT();
-}
-op_logicalOr:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_NEED(2);
-    top[-2].type = SCRIPT_TYPE_INT;
-    MAPSCRIPT_BINARY(true, int32_t(a != 0 || b != 0));
-op_logicalAnd:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a != 0 && b != 0));
-op_bitOr:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, a | b);
-op_bitXor:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, a ^ b);
-op_bitAnd:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, a & b);
-op_equal:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(true, int32_t(a == b));
-op_notEqual:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a != b));
-op_less:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a < b));
-op_greater:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a > b));
-op_lessEqual:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a <= b));
-op_greaterEqual:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(a >= b));
-op_add:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(uint32_t(a) + uint32_t(b)));
-op_subtract:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(uint32_t(a) - uint32_t(b)));
-op_multiply:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_BINARY(false, int32_t(uint32_t(a) * uint32_t(b)));
-op_divide:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_NEED(2);
-    if (SCRIPTVALUE_GetWord(top[-1]) == 0) [[unlikely]]
-        goto divisionByZero;
-    MAPSCRIPT_BINARY(false, b == -1 ? int32_t(0u - uint32_t(a)) : a / b);
-op_remainder:
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_NEED(2);
-    if (SCRIPTVALUE_GetWord(top[-1]) == 0) [[unlikely]]
-        goto divisionByZero;
-    MAPSCRIPT_BINARY(false, b == -1 ? 0 : a % b);
-op_pushBool: {
-    MAPSCRIPT_ENTER();
-    if (ip >= end) [[unlikely]]
-        goto bad;
-    const int32_t value = *ip++ != 0;
-    MAPSCRIPT_ROOM();
-    top->type = SCRIPT_TYPE_BOOL;
-    SCRIPTVALUE_SetWord(*top++, value);
-    MAPSCRIPT_NEXT();
-}
-op_pushInt: {
-    MAPSCRIPT_ENTER();
-    uint32_t value;
-    MAPSCRIPT_OPERAND(value);
-    MAPSCRIPT_ROOM();
-    top->type = SCRIPT_TYPE_INT;
-    SCRIPTVALUE_SetWord(*top++, int32_t(value));
-    MAPSCRIPT_NEXT();
-}
-op_pushFloat: {
-    MAPSCRIPT_ENTER();
-    uint32_t value;
-    MAPSCRIPT_OPERAND(value);
-    const float f = float(int32_t(value));
-    MAPSCRIPT_ROOM();
-    top->type = SCRIPT_TYPE_FLOAT;
-    memcpy((top++)->payload, &f, sizeof(f));
-    MAPSCRIPT_NEXT();
-}
-op_pushString: {
-    MAPSCRIPT_ENTER();
-    ScriptValue value;
-    value.type = SCRIPT_TYPE_STRING;
-    store();
-    uint32_t at = uint32_t(ip - code);
-    mapscript_ReadStringFromBuffer(script, value.payload, at);
-    ip = code + at;
-    MAPSCRIPT_ROOM();
-    memcpy(top++, &value, sizeof(value));
-    MAPSCRIPT_NEXT();
-}
-op_pushVariable: {
-    MAPSCRIPT_ENTER();
-    uint32_t index;
-    MAPSCRIPT_OPERAND(index);
-    if (index >= variableCount) [[unlikely]]
-        goto bad;
-    MAPSCRIPT_ROOM();
-    SCRIPTVALUE_Copy(*top++, variables[index]);
-    MAPSCRIPT_NEXT();
-}
-op_pushLocal: {
-    MAPSCRIPT_ENTER();
-    uint32_t index;
-    MAPSCRIPT_OPERAND(index);
-    if (index >= localCount) [[unlikely]]
-        goto bad;
-    MAPSCRIPT_ROOM();
-    SCRIPTVALUE_Copy(*top++, locals[index]);
-    MAPSCRIPT_NEXT();
-}
-op_pop:
-    MAPSCRIPT_ENTER();
-    if (top != bottom)
-        --top;
-    MAPSCRIPT_NEXT();
-op_jumpIfFalse: {
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_NEED(1);
-    uint32_t target;
-    MAPSCRIPT_OPERAND(target);
-    if ((--top)->payload[0] == 0)
-        MAPSCRIPT_GOTO(target);
-    MAPSCRIPT_NEXT();
-}
-op_jump: {
-    MAPSCRIPT_ENTER();
-    uint32_t target;
-    MAPSCRIPT_OPERAND(target);
-    MAPSCRIPT_GOTO(target);
-    MAPSCRIPT_NEXT();
-}
-op_switch: {
-    MAPSCRIPT_ENTER();
-    MAPSCRIPT_NEED(1);
-    uint32_t n;
-    MAPSCRIPT_OPERAND(n);
-    if (uint64_t(n) * 8 > uint64_t(end - ip)) [[unlikely]]
-        goto bad;
-    const int32_t value = SCRIPTVALUE_GetWord(top[-1]);
-    const uint8_t* pair = ip;
-    ip += size_t(n) * 8;
-    for (uint32_t i = 0; i < n; ++i, pair += 8) {
-        if (int32_t(BYTEORDER_ReadU32(pair)) == value) {
-            --top;
-            MAPSCRIPT_GOTO(BYTEORDER_ReadU32(pair + 4));
-            break;
-        }
+    ScriptReturnKind Return(uint32_t& back)
+    {
+        MapScriptThread& thread = m_thread;
+        if (thread.returnAddresses.empty() || thread.returnFunctions.size() != thread.returnAddresses.size())
+            [[unlikely]] return SCRIPTRETURN_BAD;
+        back = thread.returnAddresses.back();
+        thread.returnAddresses.pop_back();
+        thread.function = thread.returnFunctions.back();
+        thread.returnFunctions.pop_back();
+        return thread.returnAddresses.empty() ? SCRIPTRETURN_FINISHED : SCRIPTRETURN_GO_ON;
     }
-    MAPSCRIPT_NEXT();
-}
-op_variable:
-op_local: {
-    MAPSCRIPT_ENTER();
-    // 30 to 37 on a variable, 38 to 45 on a local: = += -= *= /= %= ++ --.
-    const uint8_t header = ip[-1];
-    const bool onVariable = header < MAPSCRIPT_OP_ASSIGN_LOCAL;
-    const uint8_t operation = uint8_t(header - (onVariable ? MAPSCRIPT_OP_ASSIGN_VARIABLE : MAPSCRIPT_OP_ASSIGN_LOCAL));
-    uint32_t index;
-    MAPSCRIPT_OPERAND(index);
-    if (index >= (onVariable ? variableCount : localCount)) [[unlikely]]
-        goto bad;
-    slot = onVariable ? &variables[index] : &locals[index];
-    a = SCRIPTVALUE_GetWord(*slot);
-    if (operation >= 6) {
-        SCRIPTVALUE_SetWord(*slot, int32_t(uint32_t(a) + (operation == 6 ? 1u : 0xFFFFFFFFu)));
-        MAPSCRIPT_NEXT();
-    }
-    MAPSCRIPT_NEED(1);
-    b = SCRIPTVALUE_GetWord(top[-1]);
-    if ((operation == 4 || operation == 5) && b == 0) [[unlikely]]
-        goto divisionByZero;
-    switch (operation) {
-    case 0: a = b; break;
-    case 1: a = int32_t(uint32_t(a) + uint32_t(b)); break;
-    case 2: a = int32_t(uint32_t(a) - uint32_t(b)); break;
-    case 3: a = int32_t(uint32_t(a) * uint32_t(b)); break;
-    case 4: a = b == -1 ? int32_t(0u - uint32_t(a)) : a / b; break;
-    default: a = b == -1 ? 0 : a % b; break;
-    }
-    SCRIPTVALUE_SetWord(*slot, a);
-    --top;
-    MAPSCRIPT_NEXT();
-}
+    void Finish() { mapscript_Remove(m_thread); }
+    [[noreturn]] void Looping(const ScriptRecord& script) { mapscript_Looping(script, m_thread); }
+    [[noreturn]] void DivisionByZero(const ScriptRecord& script) { mapscript_DivisionByZero(script, m_thread); }
 
-    // The fused steps; one that would pass the header limit, find too few
-    // values, a local outside the list or a divisor of 0 runs its first
-    // header alone.
-#define MAPSCRIPT_FUSED_OPERATOR(H)                                                                                    \
-    fuse_localop_##H : {                                                                                               \
-        const ScriptFusedStep& f = fused[ip - code];                                                                   \
-        if (executed + 3 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit || f.index >= localCount ||                   \
-            ((H == 18 || H == 19) && f.constant == 0)) [[unlikely]]                                                    \
-            goto single;                                                                                               \
-        SCRIPTVALUE_Copy(*top, locals[f.index]);                                                                       \
-        a = mapscript_Converts<H>() ? SCRIPTVALUE_GetInt(*top) : SCRIPTVALUE_GetWord(*top);                            \
-        SCRIPTVALUE_SetWord(*top, scriptinterpreter_Operate<H + MAPSCRIPT_HEADER_SHIFT>(a, f.constant));               \
-        if (H == MAPSCRIPT_OP_LOGICAL_OR)                                                                              \
-            top->type = SCRIPT_TYPE_INT;                                                                               \
-        ++top;                                                                                                         \
-        executed += 3;                                                                                                 \
-        ip += 11;                                                                                                      \
-        MAPSCRIPT_NEXT();                                                                                              \
-    }                                                                                                                  \
-    fuse_localtest_##H : {                                                                                             \
-        const ScriptFusedStep& f = fused[ip - code];                                                                   \
-        if (executed + 4 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit || f.index >= localCount ||                   \
-            ((H == 18 || H == 19) && f.constant == 0)) [[unlikely]]                                                    \
-            goto single;                                                                                               \
-        a = mapscript_Converts<H>() ? SCRIPTVALUE_GetInt(locals[f.index]) : SCRIPTVALUE_GetWord(locals[f.index]);     \
-        executed += 4;                                                                                                 \
-        ip = (scriptinterpreter_Operate<H + MAPSCRIPT_HEADER_SHIFT>(a, f.constant) & 0xFF) ? ip + 16                  \
-                                                                                            : code + f.target;         \
-        MAPSCRIPT_NEXT();                                                                                              \
-    }                                                                                                                  \
-    fuse_constop_##H : {                                                                                               \
-        const ScriptFusedStep& f = fused[ip - code];                                                                   \
-        if (executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top == bottom || top >= limit ||                           \
-            ((H == 18 || H == 19) && f.constant == 0)) [[unlikely]]                                                    \
-            goto single;                                                                                               \
-        a = mapscript_Converts<H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);                      \
-        SCRIPTVALUE_SetWord(top[-1], scriptinterpreter_Operate<H + MAPSCRIPT_HEADER_SHIFT>(a, f.constant));            \
-        if (H == MAPSCRIPT_OP_LOGICAL_OR)                                                                              \
-            top[-1].type = SCRIPT_TYPE_INT;                                                                            \
-        executed += 2;                                                                                                 \
-        ip += 6;                                                                                                       \
-        MAPSCRIPT_NEXT();                                                                                              \
-    }                                                                                                                  \
-    fuse_test_##H : {                                                                                                  \
-        const ScriptFusedStep& f = fused[ip - code];                                                                   \
-        if (executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top - bottom < 2) [[unlikely]]                             \
-            goto single;                                                                                               \
-        a = mapscript_Converts<H>() ? SCRIPTVALUE_GetInt(top[-2]) : SCRIPTVALUE_GetWord(top[-2]);                      \
-        b = mapscript_Converts<H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);                      \
-        if ((H == 18 || H == 19) && b == 0) [[unlikely]]                                                               \
-            goto single;                                                                                               \
-        top -= 2;                                                                                                      \
-        executed += 2;                                                                                                 \
-        ip = (scriptinterpreter_Operate<H + MAPSCRIPT_HEADER_SHIFT>(a, b) & 0xFF) ? ip + 6 : code + f.target;          \
-        MAPSCRIPT_NEXT();                                                                                              \
-    }
-#define MAPSCRIPT_FUSED_ASSIGN(OPERATION)                                                                              \
-    fuse_constlocal_##OPERATION : {                                                                                    \
-        const ScriptFusedStep& f = fused[ip - code];                                                                   \
-        if (executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top >= limit || f.index >= localCount ||                   \
-            (OPERATION >= 4 && f.constant == 0)) [[unlikely]]                                                          \
-            goto single;                                                                                               \
-        slot = &locals[f.index];                                                                                       \
-        SCRIPTVALUE_SetWord(*slot, scriptinterpreter_Assign<OPERATION>(SCRIPTVALUE_GetWord(*slot), f.constant));       \
-        executed += 2;                                                                                                 \
-        ip += 10;                                                                                                      \
-        MAPSCRIPT_NEXT();                                                                                              \
-    }
-
-    MAPSCRIPT_FUSED_OPERATOR(4)
-    MAPSCRIPT_FUSED_OPERATOR(5)
-    MAPSCRIPT_FUSED_OPERATOR(6)
-    MAPSCRIPT_FUSED_OPERATOR(7)
-    MAPSCRIPT_FUSED_OPERATOR(8)
-    MAPSCRIPT_FUSED_OPERATOR(9)
-    MAPSCRIPT_FUSED_OPERATOR(10)
-    MAPSCRIPT_FUSED_OPERATOR(11)
-    MAPSCRIPT_FUSED_OPERATOR(12)
-    MAPSCRIPT_FUSED_OPERATOR(13)
-    MAPSCRIPT_FUSED_OPERATOR(14)
-    MAPSCRIPT_FUSED_OPERATOR(15)
-    MAPSCRIPT_FUSED_OPERATOR(16)
-    MAPSCRIPT_FUSED_OPERATOR(17)
-    MAPSCRIPT_FUSED_OPERATOR(18)
-    MAPSCRIPT_FUSED_OPERATOR(19)
-    MAPSCRIPT_FUSED_ASSIGN(0)
-    MAPSCRIPT_FUSED_ASSIGN(1)
-    MAPSCRIPT_FUSED_ASSIGN(2)
-    MAPSCRIPT_FUSED_ASSIGN(3)
-    MAPSCRIPT_FUSED_ASSIGN(4)
-    MAPSCRIPT_FUSED_ASSIGN(5)
-
-fuse_stepjump: {
-    const ScriptFusedStep& f = fused[ip - code];
-    if (executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || f.index >= localCount) [[unlikely]]
-        goto single;
-    slot = &locals[f.index];
-    SCRIPTVALUE_SetWord(*slot, int32_t(uint32_t(SCRIPTVALUE_GetWord(*slot)) + uint32_t(f.constant)));
-    executed += 2;
-    ip = code + f.target;
-    MAPSCRIPT_NEXT();
-}
-
-single:
-    // The first header of a fused step, alone.
-    goto* dispatch[*ip];
-
-bad:
-    store();
-    SCRIPTINTERPRETER_ParsingError("mapscript_TickScript");
-looping:
-    store();
-    mapscript_Looping(script, thread);
-divisionByZero:
-    store();
-    mapscript_DivisionByZero(script, thread);
-
-#undef MAPSCRIPT_NEXT
-#undef MAPSCRIPT_ENTER
-#undef MAPSCRIPT_FUSED_OPERATOR
-#undef MAPSCRIPT_FUSED_ASSIGN
-#undef MAPSCRIPT_OPERAND
-#undef MAPSCRIPT_GOTO
-#undef MAPSCRIPT_NEED
-#undef MAPSCRIPT_ROOM
-#undef MAPSCRIPT_BINARY
-#undef MAPSCRIPT_AFTER_CALL
-}
+private:
+    MapScriptThread& m_thread;
+    ScriptState& m_state;
+};
 
 bool mapscript_TickScript(const MapScriptHandle& thread, const ScriptRecord& script, ScriptState& state)
 {
@@ -846,7 +313,8 @@ bool mapscript_TickScript(const MapScriptHandle& thread, const ScriptRecord& scr
             return false;
         thread->waitTag = 0;
     }
-    return mapscript_Run(thread, script, state);
+    MapScriptMachine machine(*thread, state);
+    return SCRIPTINTERPRETER_Execute(script, state, machine);
 }
 
 // ---------------------------------------------------------------------------

@@ -90,15 +90,15 @@ const ScriptEventDef* scriptinterpreter_FindEvent(const std::vector<ScriptEventD
 }
 
 // The length of the instruction at p, or 0 when it does not fit the code.
-static uint32_t scriptinterpreter_Length(const uint8_t* code, uint32_t size, uint32_t p)
+static uint32_t scriptinterpreter_Length(const uint8_t* code, const uint8_t* headerSteps, uint32_t size, uint32_t p)
 {
-    const uint8_t header = code[p];
+    const uint8_t header = headerSteps[code[p]];
     uint32_t length = 1;
     if (header == SCRIPT_OP_COMMAND)
         length = 3;
     else if (header == SCRIPT_OP_PUSH_BOOL)
         length = 2;
-    else if (header == SCRIPT_OP_PUSH_STRING)
+    else if (header == SCRIPT_OP_PUSH_STRING || header == SCRIPTSTEP_OWN_HEADER)
         length = p + 1 < size ? 2u + code[p + 1] : 0;
     else if (header == SCRIPT_OP_SWITCH)
         length = size - p >= 5 ? 5u + BYTEORDER_ReadU32(code + p + 1) * 8u : 0;
@@ -120,23 +120,32 @@ static bool scriptinterpreter_IsOperator(uint8_t header, bool divides)
            (divides || (header != SCRIPT_OP_DIVIDE && header != SCRIPT_OP_REMAINDER));
 }
 
-const ScriptPrepared& SCRIPTINTERPRETER_Prepare(const ScriptRecord& script, bool fuse)
+const ScriptPrepared& SCRIPTINTERPRETER_Prepare(const ScriptRecord& script, bool fuse, const uint8_t* headerSteps)
 {
+    struct StateNumbering {
+        static constexpr uint8_t Step(uint8_t header) { return SCRIPTINTERPRETER_StateStep(header); }
+    };
+    static constexpr ScriptHeaderSteps<StateNumbering> stateSteps;
+    const uint8_t* const steps = headerSteps ? headerSteps : stateSteps.step;
     auto prepared = std::make_shared<ScriptPrepared>();
-    const uint8_t* code = script.code.get();
-    const uint32_t size = code ? script.size : 0;
+    const uint8_t* const bytes = script.code.get();
+    const uint32_t size = bytes ? script.size : 0;
     prepared->steps.resize(size + 1);
     prepared->fused.resize(size);
+    // The code's headers in the state scripts' numbering; operands are read
+    // from the bytes.
+    std::vector<uint8_t> headers(size);
     for (uint32_t p = 0; p < size; ++p)
-        prepared->steps[p] = code[p] <= SCRIPT_OP_LAST ? code[p] : uint8_t(SCRIPTSTEP_NO_HEADER);
+        headers[p] = prepared->steps[p] = steps[bytes[p]];
+    const uint8_t* const code = headers.data();
     prepared->steps[size] = SCRIPTSTEP_NO_HEADER;
-    auto u32 = [&](uint32_t at) { return BYTEORDER_ReadU32(code + at); };
+    auto u32 = [&](uint32_t at) { return BYTEORDER_ReadU32(bytes + at); };
     auto fits = [&](uint32_t at, uint32_t bytes) { return at < size && size - at >= bytes; };
     // Instruction by instruction from the start, as the compiler lays code
     // out; a run of headers that makes a fused step becomes one at its first
     // header, and every later header keeps its own step.
     for (uint32_t p = 0; fuse && p < size;) {
-        const uint32_t length = scriptinterpreter_Length(code, size, p);
+        const uint32_t length = scriptinterpreter_Length(bytes, steps, size, p);
         if (length == 0)
             break;
         ScriptFusedStep& f = prepared->fused[p];

@@ -17,6 +17,35 @@
 //
 // Bad bytecode or a bad saved state never reads or writes outside the code,
 // its tables or the state's lists: it stops with "%s: Parsing error!".
+//
+// Underneath, SCRIPTINTERPRETER_Execute runs any bytecode of this family
+// over a machine, which says what differs between the state scripts and the
+// map script (whose headers are numbered otherwise and whose calls live in
+// its running records). A machine is a class of this shape:
+//   static constexpr uint8_t Step(uint8_t header);
+//       the single step of a header byte in its numbering: the state
+//       scripts' header of the same meaning, SCRIPTSTEP_OWN_HEADER for the
+//       language's own header, SCRIPTSTEP_NO_HEADER for any other byte;
+//   static constexpr bool orConverts ... greaterEqualConverts; // as above
+//   static constexpr bool orMakesInt;         // || leaves an int value
+//   static constexpr bool popsEmptyStack;     // a pop on no values does nothing
+//   static constexpr bool checksUntakenJumps; // jump if false checks its target either way
+//   static constexpr bool checksDepthFirst;   // a call is counted before its operand is read
+//   static constexpr bool recordsHeaders;     // SCRIPTINTERPRETER_GetLastRunHeaders tells of its runs
+//   static constexpr const char* tickName, * readerName;
+//   uint32_t& ProgramCounter();
+//   ScriptValueList* Locals();                // the running scope's, null for none
+//   void RunCommand(int32_t index, const ScriptRecord& script);
+//   void RunOwnHeader(const ScriptRecord& script, uint32_t& pc); // pc just past the header
+//   bool Stopped();          // after a command or own header: the run ends, Execute returns true
+//   bool Waits();            // after a command: a wait ends the run (and counts one tick)
+//   bool WaitsAfterReturn(); // the same after a return
+//   bool CallsFull();
+//   void Call(uint32_t at, uint32_t index);   // at: the call's operand
+//   ScriptReturnKind Return(uint32_t& back);  // back: the caller's call operand
+//   void Finish();           // a return that emptied the calls
+//   [[noreturn]] void Looping(const ScriptRecord& script);
+//   [[noreturn]] void DivisionByZero(const ScriptRecord& script);
 #pragma once
 
 #include "core/byte_order.h"
@@ -50,8 +79,8 @@ const char* SCRIPTINTERPRETER_StateName(const ScriptRecord& script, const Script
 void SCRIPTINTERPRETER_ReadString(const ScriptRecord& script, uint8_t* payload, uint32_t& pc, const char* readerName,
                                   const char* tickName);
 
-// The headers the last finished run on this thread executed (a run that
-// ended by an error included).
+// The headers the last finished state-script run on this thread executed
+// (a run that ended by an error included).
 uint32_t SCRIPTINTERPRETER_GetLastRunHeaders();
 void scriptinterpreter_SetLastRunHeaders(uint32_t headers);
 
@@ -65,6 +94,7 @@ void scriptinterpreter_SetLastRunHeaders(uint32_t headers);
 // the same header either way.
 enum ScriptStepKind : uint8_t {
     SCRIPTSTEP_NO_HEADER = 49,
+    SCRIPTSTEP_OWN_HEADER = 50,      // the language's own header, a string operand
     SCRIPTSTEP_CONST_OPERATOR = 64,  // push int c; operator
     SCRIPTSTEP_LOCAL_OPERATOR = 80,  // push local i; push int c; operator
     SCRIPTSTEP_LOCAL_TEST = 96,      // push local i; push int c; operator; jump if false
@@ -91,8 +121,23 @@ struct ScriptPrepared {
 
 // The record's prepared form, made on first use (main thread). With fuse
 // false every step is a single header: for tests that hold both forms
-// against each other.
-const ScriptPrepared& SCRIPTINTERPRETER_Prepare(const ScriptRecord& script, bool fuse = true);
+// against each other. headerSteps gives the single step of every header
+// byte (see a machine's Step); null for the state scripts' numbering.
+const ScriptPrepared& SCRIPTINTERPRETER_Prepare(const ScriptRecord& script, bool fuse = true,
+                                                const uint8_t* headerSteps = nullptr);
+
+// The single step of a header of the state scripts' numbering.
+constexpr uint8_t SCRIPTINTERPRETER_StateStep(uint8_t header)
+{
+    return header <= SCRIPT_OP_LAST ? header : uint8_t(SCRIPTSTEP_NO_HEADER);
+}
+
+// What a return found.
+enum ScriptReturnKind {
+    SCRIPTRETURN_GO_ON,    // back to the caller
+    SCRIPTRETURN_FINISHED, // the outermost call returned
+    SCRIPTRETURN_BAD,      // nothing to return to
+};
 
 // Counts one more nested run on this thread for the object's lifetime;
 // Entered() is false past the limit.
@@ -159,6 +204,90 @@ ScriptEventKind SCRIPTINTERPRETER_StartEvent(const ScriptRecord& script, ScriptS
 }
 
 
+// The machine of the state-script languages: the state's program counter,
+// frames, delay, events and states.
+template <class Lang> class ScriptStateMachine {
+public:
+    static constexpr uint8_t Step(uint8_t header) { return SCRIPTINTERPRETER_StateStep(header); }
+    static constexpr bool orConverts = Lang::orConverts;
+    static constexpr bool andConverts = Lang::andConverts;
+    static constexpr bool equalConverts = Lang::equalConverts;
+    static constexpr bool lessEqualConverts = Lang::lessEqualConverts;
+    static constexpr bool greaterEqualConverts = Lang::greaterEqualConverts;
+    static constexpr bool orMakesInt = false;
+    static constexpr bool popsEmptyStack = false;
+    static constexpr bool checksUntakenJumps = true;
+    static constexpr bool checksDepthFirst = true;
+    static constexpr bool recordsHeaders = true;
+    static constexpr const char* tickName = Lang::tickName;
+    static constexpr const char* readerName = Lang::readerName;
+
+    ScriptStateMachine(ScriptState& state, CObject* object) : m_state(state), m_object(object) {}
+
+    uint32_t& ProgramCounter() { return m_state.programCounter; }
+    // The function's locals, else the global event's, else the state's; none
+    // when the index is outside the lists.
+    ScriptValueList* Locals()
+    {
+        ScriptState& state = m_state;
+        if (state.currentFunction != -1)
+            return uint32_t(state.currentFunction) < state.functionLocals.size()
+                       ? &state.functionLocals[size_t(state.currentFunction)]
+                       : nullptr;
+        if (state.currentEvent != -1)
+            return uint32_t(state.currentEvent) < state.eventLocals.size()
+                       ? &state.eventLocals[size_t(state.currentEvent)]
+                       : nullptr;
+        return state.currentState < state.stateLocals.size() ? &state.stateLocals[state.currentState] : nullptr;
+    }
+    void RunCommand(int32_t index, const ScriptRecord& script) { Lang::RunCommand(index, script, m_state, m_object); }
+    void RunOwnHeader(const ScriptRecord&, uint32_t&) {}
+    bool Stopped() const { return Lang::stopsWhenRemoved && m_object && (m_object->flags & OBJECT_FLAG_REMOVED); }
+    bool Waits()
+    {
+        if (!m_state.delay)
+            return false;
+        --m_state.delay;
+        return true;
+    }
+    bool WaitsAfterReturn() { return Waits(); }
+    bool CallsFull() const { return m_state.frames.size() >= SCRIPTSTATE_MAX_FRAMES; }
+    void Call(uint32_t at, uint32_t index)
+    {
+        ScriptState& state = m_state;
+        state.frames.push_back({at, state.delay, state.currentEvent, state.currentFunction});
+        state.currentFunction = int32_t(index);
+        state.delay = 0;
+    }
+    // Back to the frame below: program counter, delay, event and function.
+    ScriptReturnKind Return(uint32_t& back)
+    {
+        ScriptState& state = m_state;
+        if (state.frames.empty()) [[unlikely]]
+            return SCRIPTRETURN_BAD;
+        const ScriptFrame frame = state.frames.back();
+        state.frames.pop_back();
+        state.delay = frame.delay;
+        state.currentEvent = frame.event;
+        state.currentFunction = frame.function;
+        back = frame.programCounter;
+        return SCRIPTRETURN_GO_ON;
+    }
+    void Finish() {}
+    [[noreturn]] void Looping(const ScriptRecord& script)
+    {
+        SCRIPTINTERPRETER_InfiniteLoop(tickName, Lang::ScriptName(script, m_object), script, m_state);
+    }
+    [[noreturn]] void DivisionByZero(const ScriptRecord& script)
+    {
+        SCRIPTINTERPRETER_DivisionByZero(tickName, Lang::ScriptName(script, m_object), script, m_state);
+    }
+
+private:
+    ScriptState& m_state;
+    CObject* m_object;
+};
+
 // Whether the language reads the operands of operator header H through
 // SCRIPTVALUE_GetInt.
 template <class Lang, int H> constexpr bool scriptinterpreter_Converts()
@@ -222,45 +351,25 @@ template <int Operation> inline int32_t scriptinterpreter_Assign(int32_t a, int3
         return b == -1 ? 0 : a % b;
 }
 
-template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, ScriptState& state, CObject* object)
-{
-    if (state.delay) {
-        --state.delay;
-        return;
+// The single step of every byte of a machine's header numbering.
+template <class Machine> struct ScriptHeaderSteps {
+    uint8_t step[256];
+    constexpr ScriptHeaderSteps() : step()
+    {
+        for (int h = 0; h < 256; ++h)
+            step[h] = Machine::Step(uint8_t(h));
     }
-    const ScriptRunNesting nesting;
-    if (!nesting.Entered())
-        SCRIPTINTERPRETER_InfiniteLoop(Lang::tickName, Lang::ScriptName(script, object), script, state);
+};
+template <class Machine> inline constexpr ScriptHeaderSteps<Machine> scriptinterpreter_headerSteps{};
 
-    // One label per header; each header's code ends by going straight on to
-    // the next header's label.
-    static const void* const dispatch[256] = {
-        &&op_command, &&op_endEvent, &&op_call, &&op_ret, &&op_endOnEnter, &&op_endMainloop, &&op_endOnExit,
-        &&op_logicalOr, &&op_logicalAnd, &&op_bitOr, &&op_bitXor, &&op_bitAnd, &&op_equal, &&op_notEqual, &&op_less,
-        &&op_greater, &&op_lessEqual, &&op_greaterEqual, &&op_add, &&op_subtract, &&op_multiply, &&op_divide,
-        &&op_remainder, &&op_pushBool, &&op_pushInt, &&op_pushFloat, &&op_pushString, &&op_pushVariable,
-        &&op_pushLocal, &&op_pop, &&op_jumpIfFalse, &&op_jump, &&op_switchTable, &&op_variable, &&op_variable,
-        &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_local,
-        &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad,
-        &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad
-    };
-
-    // The code as a pointer to the next header; every target is checked
-    // against the code's size before it is taken.
-    // The same for the steps of the prepared form.
+// Runs from the machine's program counter until a header ends the run;
+// true when the machine stopped (see Stopped and Return), false when it
+// waits or left the code to be run again.
+template <class Machine> bool SCRIPTINTERPRETER_Execute(const ScriptRecord& script, ScriptState& state, Machine& machine)
+{
+    // One label per step; each step's code ends by going straight on to the
+    // next step's label. The code as a pointer to the next header; every
+    // target is checked against the code's size before it is taken.
     static const void* const steps[256] = {
         &&op_command, &&op_endEvent, &&op_call, &&op_ret, &&op_endOnEnter, &&op_endMainloop, &&op_endOnExit,
         &&op_logicalOr, &&op_logicalAnd, &&op_bitOr, &&op_bitXor, &&op_bitAnd, &&op_equal, &&op_notEqual, &&op_less,
@@ -268,7 +377,7 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
         &&op_remainder, &&op_pushBool, &&op_pushInt, &&op_pushFloat, &&op_pushString, &&op_pushVariable,
         &&op_pushLocal, &&op_pop, &&op_jumpIfFalse, &&op_jump, &&op_switchTable, &&op_variable, &&op_variable,
         &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_variable, &&op_local,
-        &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&bad, &&bad, &&bad,
+        &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&op_local, &&bad, &&op_own, &&bad,
         &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&bad, &&fuse_const_7,
         &&fuse_const_8, &&fuse_const_9, &&fuse_const_10, &&fuse_const_11, &&fuse_const_12, &&fuse_const_13,
         &&fuse_const_14, &&fuse_const_15, &&fuse_const_16, &&fuse_const_17, &&fuse_const_18, &&fuse_const_19,
@@ -297,14 +406,21 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
     const uint8_t* const code = script.code.get();
     const uint32_t size = code ? script.size : 0;
     const uint8_t* const end = code + size;
-    const ScriptPrepared& prepared = script.prepared ? *script.prepared : SCRIPTINTERPRETER_Prepare(script);
+    const uint8_t* const headerSteps = scriptinterpreter_headerSteps<Machine>.step;
+    const ScriptPrepared& prepared =
+        script.prepared ? *script.prepared : SCRIPTINTERPRETER_Prepare(script, true, headerSteps);
     const uint8_t* const kinds = prepared.steps.data();
     const ScriptFusedStep* const fused = prepared.fused.data();
-    const uint8_t* ip = code + (state.programCounter < size ? state.programCounter : size);
-    bool badStart = state.programCounter >= size;
+    uint32_t& programCounter = machine.ProgramCounter();
+    const uint8_t* ip = code + (programCounter < size ? programCounter : size);
+    bool badStart = programCounter >= size;
     struct HeaderCount {
         uint32_t executed = 0;
-        ~HeaderCount() { scriptinterpreter_SetLastRunHeaders(executed); }
+        ~HeaderCount()
+        {
+            if (Machine::recordsHeaders)
+                scriptinterpreter_SetLastRunHeaders(executed);
+        }
     } count;
 
     // The value stack, the variables and the locals of the current scope are
@@ -325,7 +441,7 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
 
     auto store = [&]() {
         stack.SetSize(uint32_t(top - bottom));
-        state.programCounter = uint32_t(ip - code);
+        programCounter = uint32_t(ip - code);
     };
     auto reload = [&]() {
         bottom = stack.Data();
@@ -334,19 +450,8 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
         variables = state.variables.Data();
         variableCount = state.variables.Size();
     };
-    // The locals of the current scope: the function's, else the global
-    // event's, else the state's; none when the index is outside the lists.
     auto scope = [&]() {
-        ScriptValueList* list = nullptr;
-        if (state.currentFunction != -1) {
-            if (uint32_t(state.currentFunction) < state.functionLocals.size())
-                list = &state.functionLocals[size_t(state.currentFunction)];
-        } else if (state.currentEvent != -1) {
-            if (uint32_t(state.currentEvent) < state.eventLocals.size())
-                list = &state.eventLocals[size_t(state.currentEvent)];
-        } else if (state.currentState < state.stateLocals.size()) {
-            list = &state.stateLocals[state.currentState];
-        }
+        ScriptValueList* list = machine.Locals();
         locals = list ? list->Data() : nullptr;
         localCount = list ? list->Size() : 0;
     };
@@ -407,7 +512,7 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
         if (state.delay) {                                                                                             \
             --state.delay;                                                                                             \
             store();                                                                                                   \
-            return;                                                                                                    \
+            return false;                                                                                              \
         }                                                                                                              \
     } while (0)
 // Two-operand operators: the result replaces the left operand's first word
@@ -421,20 +526,6 @@ template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, Scr
         --top;                                                                                                         \
         SCRIPT_NEXT();                                                                                                 \
     } while (0)
-// Back to the frame below: program counter, delay, event and function.
-#define SCRIPT_POP_FRAME(skip)                                                                                         \
-    do {                                                                                                               \
-        if (state.frames.empty()) [[unlikely]]                                                                         \
-            goto bad;                                                                                                  \
-        const ScriptFrame frame = state.frames.back();                                                                 \
-        state.frames.pop_back();                                                                                       \
-        state.delay = frame.delay;                                                                                     \
-        state.currentEvent = frame.event;                                                                              \
-        state.currentFunction = frame.function;                                                                        \
-        scope();                                                                                                       \
-        SCRIPT_GOTO(frame.programCounter + (skip));                                                                    \
-    } while (0)
-
     reload();
     scope();
     if (badStart)
@@ -448,32 +539,53 @@ op_command: {
     const int32_t index = int16_t(BYTEORDER_ReadU16(ip));
     ip += 2;
     store();
-    Lang::RunCommand(index, script, state, object);
-    if (Lang::stopsWhenRemoved && object && (object->flags & OBJECT_FLAG_REMOVED))
-        return;
+    machine.RunCommand(index, script);
+    if (machine.Stopped())
+        return true;
     reload();
     scope();
     // The command may have moved the program counter (a state change).
-    badStart = state.programCounter >= size;
-    ip = code + (badStart ? size : state.programCounter);
-    SCRIPT_YIELD();
+    badStart = programCounter >= size;
+    ip = code + (badStart ? size : programCounter);
+    if (machine.Waits()) {
+        store();
+        return false;
+    }
     if (badStart)
         goto bad;
     SCRIPT_NEXT();
 }
-op_endEvent:
+op_own: {
+    // The language's own header (the map script's face action).
     SCRIPT_ENTER();
-    SCRIPT_POP_FRAME(0);
+    store();
+    uint32_t at = uint32_t(ip - code);
+    machine.RunOwnHeader(script, at);
+    if (machine.Stopped())
+        return true;
+    reload();
+    scope();
+    ip = code + at;
+    SCRIPT_NEXT();
+}
+op_endEvent: {
+    SCRIPT_ENTER();
+    uint32_t back;
+    if (machine.Return(back) != SCRIPTRETURN_GO_ON) [[unlikely]]
+        goto bad;
+    scope();
+    SCRIPT_GOTO(back);
     if (state.returnAfterEvent) {
         state.returnAfterEvent = 0;
         store();
-        return;
+        return false;
     }
     SCRIPT_YIELD();
     SCRIPT_NEXT();
+}
 op_call: {
     SCRIPT_ENTER();
-    if (state.frames.size() >= SCRIPTSTATE_MAX_FRAMES) [[unlikely]]
+    if (Machine::checksDepthFirst && machine.CallsFull()) [[unlikely]]
         goto looping;
     const uint32_t at = uint32_t(ip - code);
     uint32_t index;
@@ -488,20 +600,36 @@ op_call: {
     SCRIPT_NEED(n);
     if (function.code >= size) [[unlikely]]
         goto bad;
-    state.frames.push_back({at, state.delay, state.currentEvent, state.currentFunction});
-    state.currentFunction = int32_t(index);
+    if (!Machine::checksDepthFirst && machine.CallsFull()) [[unlikely]]
+        goto looping;
+    machine.Call(at, index);
     ip = code + function.code;
-    state.delay = 0;
     for (uint32_t i = n; i-- > 0;)
         SCRIPTVALUE_Copy(arguments[i], *--top);
     scope();
     SCRIPT_NEXT();
 }
-op_ret:
+op_ret: {
     SCRIPT_ENTER();
-    SCRIPT_POP_FRAME(4);
-    SCRIPT_YIELD();
+    uint32_t back;
+    switch (machine.Return(back)) {
+    case SCRIPTRETURN_BAD:
+        goto bad;
+    case SCRIPTRETURN_FINISHED:
+        store();
+        machine.Finish();
+        return true;
+    case SCRIPTRETURN_GO_ON:
+        break;
+    }
+    scope();
+    SCRIPT_GOTO(back + 4);
+    if (machine.WaitsAfterReturn()) {
+        store();
+        return false;
+    }
     SCRIPT_NEXT();
+}
 op_endOnEnter:
     SCRIPT_ENTER();
     if (state.currentState >= script.states.size()) [[unlikely]]
@@ -514,7 +642,7 @@ op_endMainloop:
         goto bad;
     SCRIPT_GOTO(script.states[state.currentState].mainloop);
     store();
-    return;
+    return false;
 op_endOnExit: {
     SCRIPT_ENTER();
     if (state.pendingState < 0 || size_t(state.pendingState) >= script.states.size()) [[unlikely]]
@@ -528,10 +656,14 @@ op_endOnExit: {
 }
 op_logicalOr:
     SCRIPT_ENTER();
-    SCRIPT_BINARY(Lang::orConverts, int32_t(a != 0 || b != 0));
+    if constexpr (Machine::orMakesInt) {
+        SCRIPT_NEED(2);
+        top[-2].type = SCRIPT_TYPE_INT;
+    }
+    SCRIPT_BINARY(Machine::orConverts, int32_t(a != 0 || b != 0));
 op_logicalAnd:
     SCRIPT_ENTER();
-    SCRIPT_BINARY(Lang::andConverts, int32_t(a != 0 && b != 0));
+    SCRIPT_BINARY(Machine::andConverts, int32_t(a != 0 && b != 0));
 op_bitOr:
     SCRIPT_ENTER();
     SCRIPT_BINARY(false, a | b);
@@ -543,7 +675,7 @@ op_bitAnd:
     SCRIPT_BINARY(false, a & b);
 op_equal:
     SCRIPT_ENTER();
-    SCRIPT_BINARY(Lang::equalConverts, int32_t(a == b));
+    SCRIPT_BINARY(Machine::equalConverts, int32_t(a == b));
 op_notEqual:
     SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(a != b));
@@ -555,10 +687,10 @@ op_greater:
     SCRIPT_BINARY(false, int32_t(a > b));
 op_lessEqual:
     SCRIPT_ENTER();
-    SCRIPT_BINARY(Lang::lessEqualConverts, int32_t(a <= b));
+    SCRIPT_BINARY(Machine::lessEqualConverts, int32_t(a <= b));
 op_greaterEqual:
     SCRIPT_ENTER();
-    SCRIPT_BINARY(Lang::greaterEqualConverts, int32_t(a >= b));
+    SCRIPT_BINARY(Machine::greaterEqualConverts, int32_t(a >= b));
 op_add:
     SCRIPT_ENTER();
     SCRIPT_BINARY(false, int32_t(uint32_t(a) + uint32_t(b)));
@@ -615,7 +747,7 @@ op_pushString: {
     value.type = SCRIPT_TYPE_STRING;
     store();
     uint32_t at = uint32_t(ip - code);
-    SCRIPTINTERPRETER_ReadString(script, value.payload, at, Lang::readerName, Lang::tickName);
+    SCRIPTINTERPRETER_ReadString(script, value.payload, at, Machine::readerName, Machine::tickName);
     ip = code + at;
     SCRIPT_ROOM();
     memcpy(top++, &value, sizeof(value));
@@ -643,16 +775,28 @@ op_pushLocal: {
 }
 op_pop:
     SCRIPT_ENTER();
-    SCRIPT_NEED(1);
-    --top;
+    if constexpr (Machine::popsEmptyStack) {
+        if (top != bottom)
+            --top;
+    } else {
+        SCRIPT_NEED(1);
+        --top;
+    }
     SCRIPT_NEXT();
 op_jumpIfFalse: {
     SCRIPT_ENTER();
     SCRIPT_NEED(1);
-    const uint8_t* target;
-    SCRIPT_TARGET(target);
-    if ((--top)->payload[0] == 0)
-        ip = target;
+    if constexpr (Machine::checksUntakenJumps) {
+        const uint8_t* target;
+        SCRIPT_TARGET(target);
+        if ((--top)->payload[0] == 0)
+            ip = target;
+    } else {
+        uint32_t target;
+        SCRIPT_OPERAND(target);
+        if ((--top)->payload[0] == 0)
+            SCRIPT_GOTO(target);
+    }
     SCRIPT_NEXT();
 }
 op_jump:
@@ -683,7 +827,7 @@ op_local: {
     // Headers 33 to 40 on a variable, 41 to 48 on a local: = += -= *= /=
     // %= ++ --.
     SCRIPT_ENTER();
-    const uint8_t header = ip[-1];
+    const uint8_t header = headerSteps[ip[-1]];
     const bool onVariable = header < SCRIPT_OP_ASSIGN_LOCAL;
     operation = uint8_t(header - (onVariable ? SCRIPT_OP_ASSIGN_VARIABLE : SCRIPT_OP_ASSIGN_LOCAL));
     uint32_t index;
@@ -719,8 +863,10 @@ op_local: {
         const ScriptFusedStep& f = fused[ip - code];                                                                   \
         if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top == bottom || top >= limit) [[unlikely]]           \
             goto single;                                                                                               \
-        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
+        a = scriptinterpreter_Converts<Machine, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
         SCRIPTVALUE_SetWord(top[-1], scriptinterpreter_Operate<H>(a, f.constant));                                     \
+        if constexpr (H == SCRIPT_OP_LOGICAL_OR && Machine::orMakesInt)                                                \
+            top[-1].type = SCRIPT_TYPE_INT;                                                                            \
         count.executed += 2;                                                                                           \
         ip += 6;                                                                                                       \
         SCRIPT_NEXT();                                                                                                 \
@@ -730,8 +876,10 @@ op_local: {
         if (count.executed + 3 > SCRIPTINTERPRETER_MAX_HEADERS || limit - top < 2 || f.index >= localCount)            \
             [[unlikely]] goto single;                                                                                  \
         SCRIPTVALUE_Copy(*top, locals[f.index]);                                                                       \
-        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(*top) : SCRIPTVALUE_GetWord(*top);               \
+        a = scriptinterpreter_Converts<Machine, H>() ? SCRIPTVALUE_GetInt(*top) : SCRIPTVALUE_GetWord(*top);               \
         SCRIPTVALUE_SetWord(*top, scriptinterpreter_Operate<H>(a, f.constant));                                        \
+        if constexpr (H == SCRIPT_OP_LOGICAL_OR && Machine::orMakesInt)                                                \
+            top->type = SCRIPT_TYPE_INT;                                                                               \
         ++top;                                                                                                         \
         count.executed += 3;                                                                                           \
         ip += 11;                                                                                                      \
@@ -741,7 +889,7 @@ op_local: {
         const ScriptFusedStep& f = fused[ip - code];                                                                   \
         if (count.executed + 4 > SCRIPTINTERPRETER_MAX_HEADERS || limit - top < 2 || f.index >= localCount)            \
             [[unlikely]] goto single;                                                                                  \
-        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(locals[f.index])                                \
+        a = scriptinterpreter_Converts<Machine, H>() ? SCRIPTVALUE_GetInt(locals[f.index])                                \
                                                   : SCRIPTVALUE_GetWord(locals[f.index]);                              \
         count.executed += 4;                                                                                           \
         ip = (scriptinterpreter_Operate<H>(a, f.constant) & 0xFF) ? ip + 16 : code + f.target;                         \
@@ -751,8 +899,8 @@ op_local: {
         const ScriptFusedStep& f = fused[ip - code];                                                                   \
         if (count.executed + 2 > SCRIPTINTERPRETER_MAX_HEADERS || top - bottom < 2) [[unlikely]]                        \
             goto single;                                                                                               \
-        a = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-2]) : SCRIPTVALUE_GetWord(top[-2]);         \
-        b = scriptinterpreter_Converts<Lang, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
+        a = scriptinterpreter_Converts<Machine, H>() ? SCRIPTVALUE_GetInt(top[-2]) : SCRIPTVALUE_GetWord(top[-2]);         \
+        b = scriptinterpreter_Converts<Machine, H>() ? SCRIPTVALUE_GetInt(top[-1]) : SCRIPTVALUE_GetWord(top[-1]);         \
         top -= 2;                                                                                                      \
         count.executed += 2;                                                                                           \
         ip = (scriptinterpreter_Operate<H>(a, b) & 0xFF) ? ip + 6 : code + f.target;                                   \
@@ -843,17 +991,17 @@ fuse_stepVariableJump: {
 
 single:
     // The first header of a fused step, alone.
-    goto* dispatch[*ip];
+    goto* steps[headerSteps[*ip]];
 
 bad:
     store();
-    SCRIPTINTERPRETER_ParsingError(Lang::tickName);
+    SCRIPTINTERPRETER_ParsingError(Machine::tickName);
 looping:
     store();
-    SCRIPTINTERPRETER_InfiniteLoop(Lang::tickName, Lang::ScriptName(script, object), script, state);
+    machine.Looping(script);
 divisionByZero:
     store();
-    SCRIPTINTERPRETER_DivisionByZero(Lang::tickName, Lang::ScriptName(script, object), script, state);
+    machine.DivisionByZero(script);
 
 #undef SCRIPT_NEXT
 #undef SCRIPT_ENTER
@@ -864,7 +1012,19 @@ divisionByZero:
 #undef SCRIPT_ROOM
 #undef SCRIPT_YIELD
 #undef SCRIPT_BINARY
-#undef SCRIPT_POP_FRAME
 #undef SCRIPT_TARGET
 #undef SCRIPT_GOTO
+}
+
+template <class Lang> void SCRIPTINTERPRETER_Run(const ScriptRecord& script, ScriptState& state, CObject* object)
+{
+    if (state.delay) {
+        --state.delay;
+        return;
+    }
+    const ScriptRunNesting nesting;
+    if (!nesting.Entered())
+        SCRIPTINTERPRETER_InfiniteLoop(Lang::tickName, Lang::ScriptName(script, object), script, state);
+    ScriptStateMachine<Lang> machine(state, object);
+    SCRIPTINTERPRETER_Execute(script, state, machine);
 }

@@ -1,5 +1,6 @@
 // Textures from the catalogue's picture files, the effects of the shader
 // definitions, and the lightmap written as a picture.
+#include "core/effect_file.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/shader.h"
@@ -71,36 +72,6 @@ bool CD3DRenderer::LoadTexture(TextureEntry* entry, const uint8_t* bytes, uint32
 // ---------------------------------------------------------------------------
 // Effects.
 
-// A whole file of the file system in a malloc'ed buffer.
-static uint8_t* renderer_ReadWholeFile(const char* name, uint32_t* size, const char* function)
-{
-    CMemoryFile file = FILE_GetFileData(name, nullptr);
-    *size = uint32_t(std::max(file.GetSize(), 0));
-    uint8_t* buffer = static_cast<uint8_t*>(malloc(*size ? *size : 1));
-    if (!buffer) {
-        file.Close();
-        ERROR_FatalError("%s: Failed to allocate %d bytes!", function, int(*size));
-        return nullptr;
-    }
-    if (*size)
-        memcpy(buffer, file.GetData(), *size);
-    file.Close();
-    return buffer;
-}
-
-// Includes by the name the effect writes, through the file system.
-class CD3DIncludeHandler : public CGfxIncludeHandler {
-public:
-    bool Open(bool systemInclude, const char* name, const void** data, u32* size) override
-    {
-        if (systemInclude || !FILE_FileExists(name, nullptr))
-            return false;
-        *data = renderer_ReadWholeFile(name, size, "CD3DIncludeHandler::Open");
-        return *data != nullptr;
-    }
-    void Close(const void* data) override { free(const_cast<void*>(data)); }
-};
-
 void CD3DRenderer::LoadShader(ShaderRecord* shader)
 {
     if (!shader)
@@ -108,22 +79,7 @@ void CD3DRenderer::LoadShader(ShaderRecord* shader)
     GFX_SafeRelease(shader->effect);
     if (!shader->effectFile[0])
         return;
-    static const char* const function = "CD3DRenderer::LoadShader";
-    uint32_t size = 0;
-    uint8_t* buffer = renderer_ReadWholeFile(shader->effectFile, &size, function);
-    if (!buffer)
-        return;
-    CD3DIncludeHandler includes;
-    static char errors[8192];
-    errors[0] = 0;
-    const GfxResult result = GFX_CreateEffect(reinterpret_cast<const char*>(buffer), size, &includes, &shader->effect,
-                                              errors, sizeof(errors));
-    free(buffer);
-    if (result != GFX_OK) {
-        shader->effect = nullptr;
-        ERROR_FatalError("%s: Shader %s failed to compile with the following error(s): \n\n%s", function,
-                         shader->effectFile, errors);
-    }
+    EFFECTFILE_Compile(shader->effectFile, shader->effectFile, "CD3DRenderer::LoadShader", &shader->effect);
 }
 
 // ---------------------------------------------------------------------------
