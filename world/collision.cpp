@@ -15,6 +15,7 @@
 #include "world/quadtree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -138,8 +139,12 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
                 return true;
         return false;
     }
+    // The faces are one array: a leaf's indices are looked up there
+    // directly.
+    const uint32_t faceCount = MAP_GetNumFaces();
+    MapFace* const faces = faceCount ? MAP_GetFace(0) : nullptr;
     for (uint32_t index : node.faces) {
-        MapFace* face = MAP_GetFace(index);
+        MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
         if (walk.mark && !collision_Visit(*face))
@@ -154,7 +159,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
         if (walk.groupBounds && !COLLISION_BoxesIntersect(group->bounds, *walk.groupBounds))
             continue;
         for (uint32_t index : group->faceIndices) {
-            MapFace* face = MAP_GetFace(index);
+            MapFace* face = index < faceCount ? &faces[index] : nullptr;
             if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
                 continue;
             if (visit(index, *face))
@@ -271,10 +276,64 @@ void COLLISION_ActivateTouchedFaces(CMapObjectBase* toucher)
 // holds no face the segment can reach within its length (the point where it
 // would cross a face lies in a leaf that it touches), so the ray test runs
 // only on the nodes the bounds meet.
-static bool collision_SegmentMeetsNode(const CollisionSegment& segment, const Box& box)
-{
-    return COLLISION_BoxesIntersect(box, segment.bounds) && COLLISION_SegmentTouchesBox(segment, box);
-}
+//
+// The ray test (COLLISION_SegmentTouchesBox) accepts the segment's end, or a
+// point where the ray enters one of the box's side planes, when it lies in
+// the box; such a point is the ray at some distance t >= 0 with each
+// coordinate rounded, so it lies within half a 16.16 step of the ray. A ray
+// that passes further than that from the box on some axis is therefore
+// turned away by a few multiplications, without the ray test's divisions:
+// the slab test below measures the ray against the box grown by a margin
+// far above that half step and the error of its floating point. A box side
+// at the end of the 32-bit range grows without bound, since the ray test
+// holds its points to that range.
+class SegmentNodeTest {
+public:
+    explicit SegmentNodeTest(const CollisionSegment& segment) : m_segment(segment)
+    {
+        const int32_t direction[3] = {segment.direction.x, segment.direction.y, segment.direction.z};
+        for (int axis = 0; axis < 3; ++axis)
+            m_inverse[axis] = direction[axis] ? 65536.0 / double(direction[axis]) : 0.0;
+    }
+
+    bool operator()(const Box& box) const
+    {
+        return COLLISION_BoxesIntersect(box, m_segment.bounds) &&
+               (COLLISION_PointInBox(m_segment.end, box) || RayNearBox(box)) &&
+               COLLISION_SegmentTouchesBox(m_segment, box);
+    }
+
+private:
+    static constexpr double MARGIN = 16.0;
+
+    bool RayNearBox(const Box& box) const
+    {
+        const int32_t start[3] = {m_segment.start.x, m_segment.start.y, m_segment.start.z};
+        const int32_t low[3] = {box.minX, box.minY, box.minZ};
+        const int32_t high[3] = {box.maxX, box.maxY, box.maxZ};
+        double enter = 0.0, leave = HUGE_VAL;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double lo = low[axis] == INT32_MIN ? -HUGE_VAL : double(low[axis]) - MARGIN;
+            const double hi = high[axis] == INT32_MAX ? HUGE_VAL : double(high[axis]) + MARGIN;
+            const double s = double(start[axis]);
+            if (m_inverse[axis] == 0.0) {
+                if (s < lo || s > hi)
+                    return false;
+                continue;
+            }
+            // The distances along the ray at which it reaches the two sides.
+            double first = (lo - s) * m_inverse[axis], last = (hi - s) * m_inverse[axis];
+            if (first > last)
+                std::swap(first, last);
+            enter = std::max(enter, first);
+            leave = std::min(leave, last);
+        }
+        return enter <= leave;
+    }
+
+    const CollisionSegment& m_segment;
+    double m_inverse[3]; // 65536 over each direction component, 0 for none
+};
 
 // A face or object that the segment can meet has bounds that meet the
 // segment's.
@@ -285,8 +344,8 @@ static auto collision_MeetsSegment(const CollisionSegment& segment)
 
 static bool collision_SegmentWalk(const CollisionSegment& segment, uint32_t passMask, const FaceWalk& walk)
 {
-    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
-    auto visit = [&](uint32_t index, MapFace&) { return COLLISION_SegmentCrossesFace(index, segment, passMask); };
+    const SegmentNodeTest nodeTest(segment);
+    auto visit = [&](uint32_t, MapFace& face) { return COLLISION_SegmentCrossesFace(face, segment, passMask); };
     return collision_WalkFaces(collision_Faces(), nodeTest, walk, collision_MeetsSegment(segment), visit);
 }
 
@@ -311,9 +370,9 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
     collision_hitObjects.clear();
     collision_ClearResult(result);
     COLLISION_SetPassMask(passMask);
-    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
-    auto visitFace = [&](uint32_t index, MapFace&) {
-        COLLISION_SegmentNearestFace(index, segment, result);
+    const SegmentNodeTest nodeTest(segment);
+    auto visitFace = [&](uint32_t index, MapFace& face) {
+        COLLISION_SegmentNearestFace(index, face, segment, result);
         return false;
     };
     collision_WalkFaces(collision_Faces(), nodeTest, FaceWalk{}, collision_MeetsSegment(segment), visitFace);
