@@ -747,9 +747,14 @@ void COLLISION_MoveObject(TraceResult& result, CMapObjectBase* mover, const Coll
     FaceWalk walk;
     walk.groupBounds = &sweep;
     // A face is crossed within the movement's bounds or touched within the
-    // sweep: one that meets neither is passed over.
+    // sweep: one that meets neither is passed over. The sweep holds the
+    // movement's bounds unless the mover's radius or height is negative.
+    const bool sweepHoldsMovement = sweep.minX <= movement.bounds.minX && sweep.minY <= movement.bounds.minY &&
+                                    sweep.minZ <= movement.bounds.minZ && sweep.maxX >= movement.bounds.maxX &&
+                                    sweep.maxY >= movement.bounds.maxY && sweep.maxZ >= movement.bounds.maxZ;
     const auto meetsFace = [&](const Box& bounds) {
-        return COLLISION_BoxesIntersect(bounds, sweep) || COLLISION_BoxesIntersect(bounds, movement.bounds);
+        return COLLISION_BoxesIntersect(bounds, sweep) ||
+               (!sweepHoldsMovement && COLLISION_BoxesIntersect(bounds, movement.bounds));
     };
     auto visitFace = [&](uint32_t index, MapFace& face) {
         collision_MoveFace(result, *mover, movement, sweep, mask, index, face);
