@@ -287,53 +287,55 @@ void COLLISION_ActivateTouchedFaces(CMapObjectBase* toucher)
 // far above that half step and the error of its floating point. A box side
 // at the end of the 32-bit range grows without bound, since the ray test
 // holds its points to that range.
-class SegmentNodeTest {
-public:
-    explicit SegmentNodeTest(const CollisionSegment& segment) : m_segment(segment)
-    {
-        const int32_t direction[3] = {segment.direction.x, segment.direction.y, segment.direction.z};
-        for (int axis = 0; axis < 3; ++axis)
-            m_inverse[axis] = direction[axis] ? 65536.0 / double(direction[axis]) : 0.0;
-    }
-
-    bool operator()(const Box& box) const
-    {
-        return COLLISION_BoxesIntersect(box, m_segment.bounds) &&
-               (COLLISION_PointInBox(m_segment.end, box) || RayNearBox(box)) &&
-               COLLISION_SegmentTouchesBox(m_segment, box);
-    }
-
-private:
-    static constexpr double MARGIN = 16.0;
-
-    bool RayNearBox(const Box& box) const
-    {
-        const int32_t start[3] = {m_segment.start.x, m_segment.start.y, m_segment.start.z};
-        const int32_t low[3] = {box.minX, box.minY, box.minZ};
-        const int32_t high[3] = {box.maxX, box.maxY, box.maxZ};
-        double enter = 0.0, leave = HUGE_VAL;
-        for (int axis = 0; axis < 3; ++axis) {
-            const double lo = low[axis] == INT32_MIN ? -HUGE_VAL : double(low[axis]) - MARGIN;
-            const double hi = high[axis] == INT32_MAX ? HUGE_VAL : double(high[axis]) + MARGIN;
-            const double s = double(start[axis]);
-            if (m_inverse[axis] == 0.0) {
-                if (s < lo || s > hi)
-                    return false;
-                continue;
-            }
-            // The distances along the ray at which it reaches the two sides.
-            double first = (lo - s) * m_inverse[axis], last = (hi - s) * m_inverse[axis];
-            if (first > last)
-                std::swap(first, last);
-            enter = std::max(enter, first);
-            leave = std::min(leave, last);
-        }
-        return enter <= leave;
-    }
-
-    const CollisionSegment& m_segment;
-    double m_inverse[3]; // 65536 over each direction component, 0 for none
+struct SegmentReach {
+    const CollisionSegment* segment;
+    double inverse[3]; // 65536 over each direction component, 0 for none
 };
+
+constexpr double COLLISION_RAY_MARGIN = 16.0;
+
+static SegmentReach collision_SegmentReach(const CollisionSegment& segment)
+{
+    SegmentReach reach = {&segment, {}};
+    const int32_t direction[3] = {segment.direction.x, segment.direction.y, segment.direction.z};
+    for (int axis = 0; axis < 3; ++axis)
+        reach.inverse[axis] = direction[axis] ? 65536.0 / double(direction[axis]) : 0.0;
+    return reach;
+}
+
+static bool collision_RayNearBox(const SegmentReach& reach, const Box& box)
+{
+    const FixedVector& origin = reach.segment->start;
+    const int32_t start[3] = {origin.x, origin.y, origin.z};
+    const int32_t low[3] = {box.minX, box.minY, box.minZ};
+    const int32_t high[3] = {box.maxX, box.maxY, box.maxZ};
+    double enter = 0.0, leave = HUGE_VAL;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lo = low[axis] == INT32_MIN ? -HUGE_VAL : double(low[axis]) - COLLISION_RAY_MARGIN;
+        const double hi = high[axis] == INT32_MAX ? HUGE_VAL : double(high[axis]) + COLLISION_RAY_MARGIN;
+        const double s = double(start[axis]);
+        if (reach.inverse[axis] == 0.0) {
+            if (s < lo || s > hi)
+                return false;
+            continue;
+        }
+        // The distances along the ray at which it reaches the two sides.
+        double first = (lo - s) * reach.inverse[axis], last = (hi - s) * reach.inverse[axis];
+        if (first > last)
+            std::swap(first, last);
+        enter = std::max(enter, first);
+        leave = std::min(leave, last);
+    }
+    return enter <= leave;
+}
+
+static bool collision_SegmentMeetsNode(const SegmentReach& reach, const Box& box)
+{
+    const CollisionSegment& segment = *reach.segment;
+    return COLLISION_BoxesIntersect(box, segment.bounds) &&
+           (COLLISION_PointInBox(segment.end, box) || collision_RayNearBox(reach, box)) &&
+           COLLISION_SegmentTouchesBox(segment, box);
+}
 
 // A face or object that the segment can meet has bounds that meet the
 // segment's.
@@ -344,7 +346,8 @@ static auto collision_MeetsSegment(const CollisionSegment& segment)
 
 static bool collision_SegmentWalk(const CollisionSegment& segment, uint32_t passMask, const FaceWalk& walk)
 {
-    const SegmentNodeTest nodeTest(segment);
+    const SegmentReach reach = collision_SegmentReach(segment);
+    const auto nodeTest = [&reach](const Box& box) { return collision_SegmentMeetsNode(reach, box); };
     auto visit = [&](uint32_t, MapFace& face) { return COLLISION_SegmentCrossesFace(face, segment, passMask); };
     return collision_WalkFaces(collision_Faces(), nodeTest, walk, collision_MeetsSegment(segment), visit);
 }
@@ -370,7 +373,8 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
     collision_hitObjects.clear();
     collision_ClearResult(result);
     COLLISION_SetPassMask(passMask);
-    const SegmentNodeTest nodeTest(segment);
+    const SegmentReach reach = collision_SegmentReach(segment);
+    const auto nodeTest = [&reach](const Box& box) { return collision_SegmentMeetsNode(reach, box); };
     auto visitFace = [&](uint32_t index, MapFace& face) {
         COLLISION_SegmentNearestFace(index, face, segment, result);
         return false;
