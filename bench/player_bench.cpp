@@ -59,6 +59,19 @@ void Crowd(int count)
     }
 }
 
+// Lets every pick-up run its script once. The player walks into pick-ups
+// that it cannot use (full health), each time queueing a "picked up" event
+// that only the pick-up's own tick answers; left unanswered they would pile
+// up until the script runtime takes them for an endless loop.
+void AnswerPickUps()
+{
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        CMapObject* object = MAPOBJECT_GetMapObject(OBJECT_GetObject(i));
+        if (object && (object->GetFlags() & MAPOBJECT_PICKUPITEM) && !(object->flags & OBJECT_FLAG_REMOVED))
+            object->type->Tick(object);
+    }
+}
+
 void BM_PlayerTick(benchmark::State& state)
 {
     if (!Running()) {
@@ -69,11 +82,17 @@ void BM_PlayerTick(benchmark::State& state)
     CPlayer* player = PLAYER_GetPlayer();
     const FixedVector start = player->position;
     player->SetPosition(start.x, start.y, start.z);
+    int64_t ticks = 0;
     for (auto _ : state) {
         player->input = {};
         player->input.buttons = PLAYERBUTTON_FORWARD;
         player->input.yawDelta = 0x1000000; // a full circle in 256 ticks
         player->type->Tick(player);
+        if (++ticks % 64 == 0) {
+            state.PauseTiming();
+            AnswerPickUps();
+            state.ResumeTiming();
+        }
     }
     state.counters["objects"] = double(OBJECT_GetNumObjects());
 }

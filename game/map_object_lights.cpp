@@ -42,11 +42,18 @@ static void mapobject_LeaveLight(CObject* light, const CMapObject* object)
         holder->objectsInRange.erase(found);
 }
 
+// The light of a link, as the map object it is (links are made between map
+// objects only): its box and position are read without a run-time cast.
+static CMapObjectBase* mapobject_LinkedLight(const LightLink& link)
+{
+    return static_cast<CMapObjectBase*>(link.light);
+}
+
 // Drops the links whose lights' boxes no longer overlap the object's box.
 static void mapobject_DropLightsApart(CMapObject& object)
 {
     for (size_t i = 0; i < object.lightLinks.size();) {
-        CMapObject* light = MAPOBJECT_GetMapObject(object.lightLinks[i].light);
+        CMapObjectBase* light = mapobject_LinkedLight(object.lightLinks[i]);
         if (light && COLLISION_BoxesOverlap(light->box, object.box)) {
             ++i;
             continue;
@@ -133,7 +140,7 @@ void CMapObject::UpdateLightVisibility()
         return;
     const FixedVector centre = mapobject_Centre(*this);
     for (LightLink& link : lightLinks) {
-        const CMapObjectBase* light = MAPOBJECT_Get(link.light);
+        const CMapObjectBase* light = mapobject_LinkedLight(link);
         if (!light)
             continue;
         CollisionSegment segment;

@@ -15,6 +15,7 @@
 #include "world/quadtree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -138,8 +139,12 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
                 return true;
         return false;
     }
+    // The faces are one array: a leaf's indices are looked up there
+    // directly.
+    const uint32_t faceCount = MAP_GetNumFaces();
+    MapFace* const faces = faceCount ? MAP_GetFace(0) : nullptr;
     for (uint32_t index : node.faces) {
-        MapFace* face = MAP_GetFace(index);
+        MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
         if (walk.mark && !collision_Visit(*face))
@@ -154,7 +159,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
         if (walk.groupBounds && !COLLISION_BoxesIntersect(group->bounds, *walk.groupBounds))
             continue;
         for (uint32_t index : group->faceIndices) {
-            MapFace* face = MAP_GetFace(index);
+            MapFace* face = index < faceCount ? &faces[index] : nullptr;
             if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
                 continue;
             if (visit(index, *face))
@@ -271,9 +276,65 @@ void COLLISION_ActivateTouchedFaces(CMapObjectBase* toucher)
 // holds no face the segment can reach within its length (the point where it
 // would cross a face lies in a leaf that it touches), so the ray test runs
 // only on the nodes the bounds meet.
-static bool collision_SegmentMeetsNode(const CollisionSegment& segment, const Box& box)
+//
+// The ray test (COLLISION_SegmentTouchesBox) accepts the segment's end, or a
+// point where the ray enters one of the box's side planes, when it lies in
+// the box; such a point is the ray at some distance t >= 0 with each
+// coordinate rounded, so it lies within half a 16.16 step of the ray. A ray
+// that passes further than that from the box on some axis is therefore
+// turned away by a few multiplications, without the ray test's divisions:
+// the slab test below measures the ray against the box grown by a margin
+// far above that half step and the error of its floating point. A box side
+// at the end of the 32-bit range grows without bound, since the ray test
+// holds its points to that range.
+struct SegmentReach {
+    const CollisionSegment* segment;
+    double inverse[3]; // 65536 over each direction component, 0 for none
+};
+
+constexpr double COLLISION_RAY_MARGIN = 16.0;
+
+static SegmentReach collision_SegmentReach(const CollisionSegment& segment)
 {
-    return COLLISION_BoxesIntersect(box, segment.bounds) && COLLISION_SegmentTouchesBox(segment, box);
+    SegmentReach reach = {&segment, {}};
+    const int32_t direction[3] = {segment.direction.x, segment.direction.y, segment.direction.z};
+    for (int axis = 0; axis < 3; ++axis)
+        reach.inverse[axis] = direction[axis] ? 65536.0 / double(direction[axis]) : 0.0;
+    return reach;
+}
+
+static bool collision_RayNearBox(const SegmentReach& reach, const Box& box)
+{
+    const FixedVector& origin = reach.segment->start;
+    const int32_t start[3] = {origin.x, origin.y, origin.z};
+    const int32_t low[3] = {box.minX, box.minY, box.minZ};
+    const int32_t high[3] = {box.maxX, box.maxY, box.maxZ};
+    double enter = 0.0, leave = HUGE_VAL;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lo = low[axis] == INT32_MIN ? -HUGE_VAL : double(low[axis]) - COLLISION_RAY_MARGIN;
+        const double hi = high[axis] == INT32_MAX ? HUGE_VAL : double(high[axis]) + COLLISION_RAY_MARGIN;
+        const double s = double(start[axis]);
+        if (reach.inverse[axis] == 0.0) {
+            if (s < lo || s > hi)
+                return false;
+            continue;
+        }
+        // The distances along the ray at which it reaches the two sides.
+        double first = (lo - s) * reach.inverse[axis], last = (hi - s) * reach.inverse[axis];
+        if (first > last)
+            std::swap(first, last);
+        enter = std::max(enter, first);
+        leave = std::min(leave, last);
+    }
+    return enter <= leave;
+}
+
+static bool collision_SegmentMeetsNode(const SegmentReach& reach, const Box& box)
+{
+    const CollisionSegment& segment = *reach.segment;
+    return COLLISION_BoxesIntersect(box, segment.bounds) &&
+           (COLLISION_PointInBox(segment.end, box) || collision_RayNearBox(reach, box)) &&
+           COLLISION_SegmentTouchesBox(segment, box);
 }
 
 // A face or object that the segment can meet has bounds that meet the
@@ -285,8 +346,9 @@ static auto collision_MeetsSegment(const CollisionSegment& segment)
 
 static bool collision_SegmentWalk(const CollisionSegment& segment, uint32_t passMask, const FaceWalk& walk)
 {
-    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
-    auto visit = [&](uint32_t index, MapFace&) { return COLLISION_SegmentCrossesFace(index, segment, passMask); };
+    const SegmentReach reach = collision_SegmentReach(segment);
+    const auto nodeTest = [&reach](const Box& box) { return collision_SegmentMeetsNode(reach, box); };
+    auto visit = [&](uint32_t, MapFace& face) { return COLLISION_SegmentCrossesFace(face, segment, passMask); };
     return collision_WalkFaces(collision_Faces(), nodeTest, walk, collision_MeetsSegment(segment), visit);
 }
 
@@ -311,9 +373,10 @@ void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment
     collision_hitObjects.clear();
     collision_ClearResult(result);
     COLLISION_SetPassMask(passMask);
-    const auto nodeTest = [&segment](const Box& box) { return collision_SegmentMeetsNode(segment, box); };
-    auto visitFace = [&](uint32_t index, MapFace&) {
-        COLLISION_SegmentNearestFace(index, segment, result);
+    const SegmentReach reach = collision_SegmentReach(segment);
+    const auto nodeTest = [&reach](const Box& box) { return collision_SegmentMeetsNode(reach, box); };
+    auto visitFace = [&](uint32_t index, MapFace& face) {
+        COLLISION_SegmentNearestFace(index, face, segment, result);
         return false;
     };
     collision_WalkFaces(collision_Faces(), nodeTest, FaceWalk{}, collision_MeetsSegment(segment), visitFace);
@@ -687,9 +750,14 @@ void COLLISION_MoveObject(TraceResult& result, CMapObjectBase* mover, const Coll
     FaceWalk walk;
     walk.groupBounds = &sweep;
     // A face is crossed within the movement's bounds or touched within the
-    // sweep: one that meets neither is passed over.
+    // sweep: one that meets neither is passed over. The sweep holds the
+    // movement's bounds unless the mover's radius or height is negative.
+    const bool sweepHoldsMovement = sweep.minX <= movement.bounds.minX && sweep.minY <= movement.bounds.minY &&
+                                    sweep.minZ <= movement.bounds.minZ && sweep.maxX >= movement.bounds.maxX &&
+                                    sweep.maxY >= movement.bounds.maxY && sweep.maxZ >= movement.bounds.maxZ;
     const auto meetsFace = [&](const Box& bounds) {
-        return COLLISION_BoxesIntersect(bounds, sweep) || COLLISION_BoxesIntersect(bounds, movement.bounds);
+        return COLLISION_BoxesIntersect(bounds, sweep) ||
+               (!sweepHoldsMovement && COLLISION_BoxesIntersect(bounds, movement.bounds));
     };
     auto visitFace = [&](uint32_t index, MapFace& face) {
         collision_MoveFace(result, *mover, movement, sweep, mask, index, face);

@@ -67,20 +67,29 @@ static int64_t collision_SegmentFaceHit(const MapFace& face, const CollisionSegm
 bool COLLISION_SegmentCrossesFace(uint32_t faceIndex, const CollisionSegment& segment, uint32_t passMask)
 {
     const MapFace* face = MAP_GetFace(faceIndex);
-    return face && collision_SegmentFaceHit(*face, segment, passMask, INT64_MAX) != -1;
+    return face && COLLISION_SegmentCrossesFace(*face, segment, passMask);
+}
+
+bool COLLISION_SegmentCrossesFace(const MapFace& face, const CollisionSegment& segment, uint32_t passMask)
+{
+    return collision_SegmentFaceHit(face, segment, passMask, INT64_MAX) != -1;
 }
 
 void COLLISION_SegmentNearestFace(uint32_t faceIndex, const CollisionSegment& segment, TraceResult& result)
 {
-    const MapFace* face = MAP_GetFace(faceIndex);
-    if (!face)
-        return;
-    const int64_t t = collision_SegmentFaceHit(*face, segment, collision_passMask, result.distance);
+    if (const MapFace* face = MAP_GetFace(faceIndex))
+        COLLISION_SegmentNearestFace(faceIndex, *face, segment, result);
+}
+
+void COLLISION_SegmentNearestFace(uint32_t faceIndex, const MapFace& face, const CollisionSegment& segment,
+                                  TraceResult& result)
+{
+    const int64_t t = collision_SegmentFaceHit(face, segment, collision_passMask, result.distance);
     if (t == -1)
         return;
     result.hit = 1;
     result.distance = int32_t(t);
-    result.plane = face->plane;
+    result.plane = face.plane;
     result.face = int32_t(faceIndex);
 }
 

@@ -23,9 +23,12 @@ uint32_t COLLISION_GetPassMask();
 
 // True when the segment passes through the face's polygon from its front.
 bool COLLISION_SegmentCrossesFace(uint32_t faceIndex, const CollisionSegment& segment, uint32_t passMask);
+bool COLLISION_SegmentCrossesFace(const MapFace& face, const CollisionSegment& segment, uint32_t passMask);
 // Records the face in the result when the segment hits it nearer than the
 // result's distance (pass mask: the running query's).
 void COLLISION_SegmentNearestFace(uint32_t faceIndex, const CollisionSegment& segment, TraceResult& result);
+void COLLISION_SegmentNearestFace(uint32_t faceIndex, const MapFace& face, const CollisionSegment& segment,
+                                  TraceResult& result);
 
 // True when the box touches or crosses the face, bounds included.
 bool COLLISION_BoxReachesFace(const Box& box, const MapFace& face);
