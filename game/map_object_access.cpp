@@ -333,7 +333,7 @@ void MAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
         const CMapObjectBase* base = MAPOBJECT_Get(o);
         return base && base->IsInQuadtree();
     };
-    access.IsInQuadtree = [](const CObject* o) {
+    access.IsListedInQuadtree = [](const CObject* o) {
         const CMapObjectBase* base = MAPOBJECT_Get(o);
         return base && !base->quadtreeLeaves.empty();
     };

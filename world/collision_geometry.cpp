@@ -33,11 +33,6 @@ void COLLISION_SetPassMask(uint32_t passMask)
     collision_passMask = passMask;
 }
 
-uint32_t COLLISION_GetPassMask()
-{
-    return collision_passMask;
-}
-
 // The distance at which the segment passes through the face's polygon from
 // its front, when that is below the limit; -1 otherwise.
 static int64_t collision_SegmentFaceHit(const MapFace& face, const CollisionSegment& segment, uint32_t passMask,

@@ -19,7 +19,6 @@ bool COLLISION_FaceLetsPass(const MapFace& face, uint32_t passMask);
 // The pass mask of the running collision query, read by the nearest-face
 // test.
 void COLLISION_SetPassMask(uint32_t passMask);
-uint32_t COLLISION_GetPassMask();
 
 // True when the segment passes through the face's polygon from its front.
 bool COLLISION_SegmentCrossesFace(uint32_t faceIndex, const CollisionSegment& segment, uint32_t passMask);

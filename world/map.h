@@ -170,7 +170,6 @@ const char* MAP_GetMapMusic();
 uint8_t MAP_GetMapMusicLoop();
 void MAP_PrecacheMusic(const char* name);
 void MAP_ChangeMusic(const char* name, uint8_t loop);
-uint32_t MAP_GetNumMapMusic();
 
 // Precache: every face texture and the sky box, then every object mesh.
 void MAP_PrecacheTextures();

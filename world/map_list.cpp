@@ -247,11 +247,6 @@ void MAP_ChangeMusic(const char* name, uint8_t loop)
     }
 }
 
-uint32_t MAP_GetNumMapMusic()
-{
-    return uint32_t(map_musicList.size());
-}
-
 void map_UnloadMapMusic()
 {
     for (const std::string& name : map_musicList)

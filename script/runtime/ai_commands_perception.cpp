@@ -296,7 +296,7 @@ static void aicommand_ChangeFlag(CObject* object, bool on)
         SCRIPT_OBJECT(UpdateGravity)(object, !on);
     } else if (flag.work == FLAG_QUADTREE) {
         const bool belongs = SCRIPT_OBJECT(BelongsInQuadtree)(object);
-        const bool listed = SCRIPT_OBJECT(IsInQuadtree)(object);
+        const bool listed = SCRIPT_OBJECT(IsListedInQuadtree)(object);
         if (belongs && !listed)
             SCRIPTCOMMAND_LinkInQuadtree(object);
         else if (!belongs && listed)

@@ -68,7 +68,7 @@ bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bo
     } else if (flag.after == 2) {
         // Listed in the quadtree exactly when the object belongs there.
         if (SCRIPT_OBJECT(BelongsInQuadtree)(object)) {
-            if (!SCRIPT_OBJECT(IsInQuadtree)(object))
+            if (!SCRIPT_OBJECT(IsListedInQuadtree)(object))
                 SCRIPTCOMMAND_LinkInQuadtree(object);
         } else {
             SCRIPTCOMMAND_UnlinkFromQuadtree(object);

@@ -388,7 +388,7 @@ ScriptObjectAccess MakeObjectAccess()
     a.SetIntProperty = [](CObject* o, const char* name, int32_t value) { O(o)->intProperties[name] = value; };
     a.CalcBoundingBox = [](CObject* o) { ++O(o)->boxUpdates; };
     a.BelongsInQuadtree = [](const CObject* o) { return !(O(o)->mapFlags & 0x18) || (O(o)->mapFlags & 0x800000); };
-    a.IsInQuadtree = [](const CObject* o) { return !O(o)->quadtreeLeaves.empty(); };
+    a.IsListedInQuadtree = [](const CObject* o) { return !O(o)->quadtreeLeaves.empty(); };
     a.ApplyThrust = [](CObject* o, const FixedVector& direction, int32_t force) {
         Log("ApplyThrust " + std::string(Name(o)) + " " + Units(direction) + " " + std::to_string(force));
     };
