@@ -12,4 +12,4 @@
 // CDecalObject; then lends the script runtimes the gameplay classes' entries
 // of their object table and the world's queries (what the scripts of those
 // objects ask of the map).
-void GAME_LendObjectClasses();
+void GAMECLASSES_Register();
