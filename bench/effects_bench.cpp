@@ -58,7 +58,7 @@ struct Game {
         setenv("APPDATA", (root.Path() / "appdata").c_str(), 1);
         root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip({{"objectdef/bench.txt", kTypes}}));
         TEST_StartFileSystem(root);
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
     }
 };

@@ -68,7 +68,7 @@ struct HudScene {
         HUD_Construct();
         // The map objects bind their scripts as they are made.
         TEST_ConstructScriptRuntimes();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         for (int i = 0; i < 5000; i++)
             objects.push_back(OBJECT_CreateObject(OBJECTTYPE_FindType(i % 10 ? "MapObject" : "MeshMapObject")));

@@ -58,7 +58,7 @@ bool MountSampleData()
         // The map objects bind their scripts as they are made; the map's
         // script compiles and runs its "open" functions.
         TEST_ConstructScriptRuntimes();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         SURFACE_Construct();

@@ -60,7 +60,7 @@ bool Mount()
         TIMER_Construct();
         ANGLE_Construct();
         TEST_ConstructScriptRuntimes();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         SKILL_Construct();

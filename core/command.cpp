@@ -1,6 +1,7 @@
 #include "core/command.h"
 
 #include "core/console.h"
+#include "core/controls.h"
 #include "core/cvar.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -15,8 +16,6 @@ struct QueuedCommand {
 };
 
 static std::deque<QueuedCommand> command_queue;
-static bool (*command_isControlName)(const char* text);
-static void (*command_triggerButton)(const char* text);
 
 // Created on first use, so that commands registered by static construction
 // in any file, in any order, find it ready.
@@ -193,9 +192,9 @@ void COMMAND_Tick()
         } else if (CVAR_Exists(args[0])) {
             command_queue.pop_front();
             CVAR_RunCommand(args);
-        } else if (command_isControlName && command_isControlName(args[0])) {
+        } else if (CONTROLS_IsControlName(args[0])) {
             command_queue.pop_front();
-            command_triggerButton(args[0]);
+            CONTROLS_TriggerButton(args[0]);
         } else {
             command_queue.pop_front();
             CONSOLE_Printf(2, "COMMAND_Tick: Unknown command, %s!\n", args[0]);
@@ -216,12 +215,6 @@ size_t COMMAND_GetNumQueued()
 void COMMAND_ClearQueue()
 {
     command_queue.clear();
-}
-
-void COMMAND_SetControlButtons(bool (*isControlName)(const char* text), void (*triggerButton)(const char* text))
-{
-    command_isControlName = triggerButton ? isControlName : nullptr;
-    command_triggerButton = triggerButton;
 }
 
 static void command_PrintCommands(const CommandArgs&)

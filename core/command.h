@@ -64,9 +64,3 @@ void COMMAND_ClearQueue();
 // frees (command_FreeArgs).
 void command_ParseCommandLine(const char* text, CommandArgs& out);
 void command_FreeArgs(CommandArgs& args);
-
-// Control buttons ("+forward", "-forward", "jump") belong to the controls
-// module, which installs these when it is constructed: isControlName answers
-// whether the text, after one leading '+' or '-', names a control, and
-// triggerButton presses or releases it.
-void COMMAND_SetControlButtons(bool (*isControlName)(const char* text), void (*triggerButton)(const char* text));

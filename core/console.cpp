@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/map_state.h"
+#include "core/renderer.h"
 #include "core/text.h"
 
 #include <cstdarg>
@@ -136,12 +137,12 @@ void CONSOLE_PrintNotify(const char* format, ...)
     console_AddNotify(text);
 }
 
-static ConsoleRect console_ScreenRect()
+// The screen rectangle that the console slides over; empty without a
+// renderer.
+static ScreenRect console_ScreenRect()
 {
-    ConsoleRect rect{};
-    if (!console_hooks.screenRect || !console_hooks.screenRect(rect))
-        rect = ConsoleRect{};
-    return rect;
+    const ScreenRect* screen = RENDERER_GetScreenRect();
+    return screen ? *screen : ScreenRect{};
 }
 
 void CONSOLE_Tick()
@@ -153,7 +154,7 @@ void CONSOLE_Tick()
             console_notify.pop_front();
     }
     // Half the screen in 30 ticks.
-    const ConsoleRect rect = console_ScreenRect();
+    const ScreenRect rect = console_ScreenRect();
     const int32_t step = (rect.bottom - rect.top) / 60;
     if (console_state == CONSOLESTATE_OPENING) {
         console_offset += step;

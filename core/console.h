@@ -41,19 +41,12 @@ struct ConsoleLine {
     char text[CONSOLE_LINE_SIZE];
 };
 
-// The screen rectangle that the console slides over.
-struct ConsoleRect {
-    int32_t left, top, right, bottom;
-};
-
 // What the console asks of the modules above the engine core; the game
 // program's start-up installs them. Null answers as if that module had
-// nothing to say (no map, no HUD, an empty screen rectangle).
+// nothing to say (no HUD).
 struct ConsoleHooks {
     // Level-1 prints also show in the HUD's message slot for console lines.
     void (*showHudMessage)(const char* text) = nullptr;
-    // The renderer's screen rectangle; false without a renderer.
-    bool (*screenRect)(ConsoleRect& rect) = nullptr;
 };
 
 void CONSOLE_SetHooks(const ConsoleHooks& hooks);

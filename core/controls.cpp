@@ -38,12 +38,10 @@ void CONTROLS_Construct()
     controls_AddButton("activate", "Activate", "ACTIVATE SWITCHES, DOORS, ETC.", 57, 128, 0);
     controls_AddButton("aimlock", "Aim Lock", "LOCK ON TO MONSTERS.", 274, 256, 1);
     controls_AddButton("weaponshift", "Weapon Shift", "USE THE D-PAD TO ACCESS OTHER WEAPONS.", 273, 512, 1);
-    COMMAND_SetControlButtons(CONTROLS_IsControlName, CONTROLS_TriggerButton);
 }
 
 void CONTROLS_Destruct()
 {
-    COMMAND_SetControlButtons(nullptr, nullptr);
     controls_list.clear();
 }
 

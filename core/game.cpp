@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/file.h"
+#include "core/skill.h"
 #include "core/text.h"
 
 #include <atomic>
@@ -69,7 +70,7 @@ void GAME_OnSkillChanged(CCVar*)
     if (gm_skill.GetValue() < 0)
         gm_skill.SetValue(0);
     // Without a skill table there is no upper bound to hold it to.
-    const int32_t count = game_hooks.numSkills ? game_hooks.numSkills() : 0;
+    const int32_t count = SKILL_GetNumSkills();
     if (count > 0 && gm_skill.GetValue() > count - 1)
         gm_skill.SetValue(count - 1);
     if (game_hooks.skillChanged)

@@ -16,7 +16,7 @@ enum GameMode : uint32_t {
 };
 
 // What the game state asks of the modules above the engine core (menus,
-// console, screens, replays, the skill table, the player). The game
+// console, screens, replays, the player). The game
 // program's start-up installs them; each may be null, which answers as if
 // the module had nothing to say (not paused, no replay playing, ...).
 struct GameHooks {
@@ -26,8 +26,6 @@ struct GameHooks {
     bool (*isPaused)() = nullptr;
     // The skill of the replay being played back; -1 when none plays.
     int32_t (*playbackSkill)() = nullptr;
-    // The number of skill settings (the skill table).
-    int32_t (*numSkills)() = nullptr;
     // After gm_skill changed: caps the best medal of the run at the
     // effective skill's highest medal and lowers the player's recorded
     // lowest skill to the new value when it is lower.

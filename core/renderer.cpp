@@ -20,11 +20,6 @@ const RendererHooks& RENDERER_GetHooks()
     return renderer_hooks;
 }
 
-uint32_t RENDERER_GetColorCode(char c)
-{
-    return renderer_hooks.colorCode ? renderer_hooks.colorCode(c) : 0;
-}
-
 CRenderer* RENDERER_GetRenderer()
 {
     return renderer_renderer.get();

@@ -237,37 +237,30 @@ struct ViewMatrixBlend {
 };
 
 // What the renderer asks of the modules above the engine core (the front
-// end's screens and the gameplay's colour codes). The game program's
-// start-up installs them; each may be null.
+// end's screens and the player's view); otherwise the renderer calls the
+// game and the front end by name. The game program's start-up installs
+// them; each may be null.
 struct RendererHooks {
-    // The colour of a colour code character, 0xFFRRGGBB, 0 when none
-    // (COLORCODE_GetColor).
-    uint32_t (*colorCode)(char c) = nullptr;
     // After a device reset, in this order: INTERMISSION_OnDeviceReset,
     // GAMEOVER_OnDeviceReset, MENU_OnDeviceReset, TITLE_OnDeviceReset,
-    // LOADING_OnDeviceReset.
+    // LOADING_OnDeviceReset. A hook so that the renderer's device test can
+    // see the screens told without building their pictures.
     void (*frontEndDeviceReset)() = nullptr;
     // After RENDERER_ResetDevice: MENU_ResizeMenus, then TITLE_UpdateLayout.
+    // A hook because RENDERER_ResetDevice is in the core, below the front end.
     void (*resizeScreens)() = nullptr;
-    // The intermission and game-over state words, cleared while a reset
-    // renders the running map's frame again.
-    uint32_t (*getScreenStates)(uint32_t* gameOver) = nullptr;
-    void (*setScreenStates)(uint32_t intermission, uint32_t gameOver) = nullptr;
     // The camera and the player for the 3D frame; without it the frame has
-    // neither.
+    // neither. A hook so that the scene tests draw from a camera of their
+    // own without a player.
     void (*getView)(RenderView& view) = nullptr;
-    // Clears the player's projection-changed flag.
-    void (*clearProjectionChanged)() = nullptr;
-    // Draws the player's current weapon (its render operation).
-    void (*renderWeapon)() = nullptr;
     // The camera, hold flag and matrix blend of the object (the player);
-    // without it no view is followed and no blend runs.
+    // without it no view is followed and no blend runs. A hook because
+    // RENDERER_InterpolateMatrix is in the core, below the gameplay, and the
+    // core's tests give it blends of their own.
     void (*getViewMatrixBlend)(const CMapObject* object, ViewMatrixBlend& blend) = nullptr;
 };
 void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();
-// The colour code table as text drawing reads it; 0 until it is installed.
-uint32_t RENDERER_GetColorCode(char c);
 
 // Start-up: creates the renderer (platform layer) and installs it.
 void RENDERER_Construct();

@@ -5,6 +5,7 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
+#include "game/content_tables.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -260,7 +261,7 @@ void FONT_ProcessColorCodes(char* text)
     for (char* p = text; *p; p++) {
         if (p[0] != '^' || (p[1] != 'c' && p[1] != 'C') || !p[2])
             continue;
-        if (p[2] != '-' && RENDERER_GetColorCode(p[2]) == 0)
+        if (p[2] != '-' && COLORCODE_GetColor(p[2]) == 0)
             continue;
         p[0] = FONT_COLOR_MARK;
         memmove(p + 1, p + 2, strlen(p + 2) + 1);

@@ -23,7 +23,7 @@ struct FuzzGame {
 
     FuzzGame()
     {
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
     }
 };

@@ -21,7 +21,7 @@ struct FuzzGame {
     {
         ANGLE_Construct();
         TEST_ConstructScriptRuntimes();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         // Faces and a tag group for the lit-face lists to name.
         FUZZ_MakeMap({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{{0, 1, 2}, 1}, {{0, 2, 3}, 1}});

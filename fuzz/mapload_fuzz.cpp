@@ -34,7 +34,7 @@ struct FuzzGame {
                    TEST_MakeZip({{"objectdef/samplemaps.txt", TEST_ReadFile(scriptdefs / "objectdef/samplemaps.txt")},
                                  {"skyboxdef/skyboxes.txt", TEST_ReadFile(scriptdefs / "skyboxdef/skyboxes.txt")}}));
         TEST_StartFileSystem(root);
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         SKYBOX_Construct();
         // A map's script compiles against the map script commands.

@@ -22,7 +22,7 @@ struct MapObjectFuzzWorld {
     MapObjectFuzzWorld()
     {
         TEST_ConstructScriptRuntimes();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         // A floor of two triangles, 64 units a side.
         FUZZ_MakeMap({{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}});

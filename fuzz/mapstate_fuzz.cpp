@@ -17,7 +17,7 @@ struct FuzzMap {
 
     FuzzMap()
     {
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         FUZZ_MakeMap({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}, {8, 0, 0}},
                      {{{0, 1, 2}, 4}, {{0, 2, 3}, 4}, {{3, 2, 4}}});

@@ -21,7 +21,7 @@ struct FuzzMap {
 
     FuzzMap()
     {
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         OBJECTTYPE_Construct();
         FUZZ_MakeMap({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}});
     }

@@ -22,7 +22,7 @@
 #include "script/runtime/script_access.h"
 #include "world/object_type.h"
 
-void GAME_LendObjectClasses()
+void GAMECLASSES_Register()
 {
     MAPOBJECT_LendClass();
     PLAYERSTART_LendClass();

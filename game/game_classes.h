@@ -11,4 +11,4 @@
 // CWaveMissileObject, the six pick-up item classes, the power-ups, the particles and
 // CDecalObject; then lends the script runtimes the gameplay classes' entries
 // of their object table.
-void GAME_LendObjectClasses();
+void GAMECLASSES_Register();

@@ -308,7 +308,7 @@ void CMeshMapObject::UpdateTransform()
         shown[slot] = GetInterpolatedAngle(slot);
     if (flags2 & MAPOBJECT2_BILLBOARDYAXIS) {
         RenderView view;
-        GAME_FillRenderView(view);
+        RENDERVIEW_Fill(view);
         if (view.hasCamera)
             shown[0] = ANGLE_ArcTan(float(int64_t(view.cameraPosition[0]) - position.x),
                                     float(int64_t(view.cameraPosition[2]) - position.z)) +

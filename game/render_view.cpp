@@ -5,7 +5,7 @@
 #include "game/player.h"
 #include "game/powerup_object.h"
 
-void GAME_FillRenderView(RenderView& view)
+void RENDERVIEW_Fill(RenderView& view)
 {
     view = RenderView{};
     const CPlayer* player = PLAYER_GetPlayer();
@@ -61,13 +61,13 @@ void GAME_FillRenderView(RenderView& view)
         view.cameraAngles[slot] = player->angles[slot];
 }
 
-void GAME_ClearProjectionChanged()
+void RENDERVIEW_ClearProjectionChanged()
 {
     if (CPlayer* player = PLAYER_GetPlayer())
         player->zoomChanged = 0;
 }
 
-void GAME_RenderPlayerWeapon()
+void RENDERVIEW_RenderPlayerWeapon()
 {
     if (CPlayer* player = PLAYER_GetPlayer(); player && player->currentWeapon)
         player->currentWeapon->Render();

@@ -9,8 +9,8 @@ struct RenderView;
 // The camera and the player as above; the view zoom as the field-of-view
 // transition and its changed flag as the projection's. Nothing without a
 // player.
-void GAME_FillRenderView(RenderView& view);
+void RENDERVIEW_Fill(RenderView& view);
 // Clears the player's projection-changed (zoom-changed) flag.
-void GAME_ClearProjectionChanged();
+void RENDERVIEW_ClearProjectionChanged();
 // Draws the player's current weapon (its own Render).
-void GAME_RenderPlayerWeapon();
+void RENDERVIEW_RenderPlayerWeapon();

@@ -3,6 +3,7 @@
 #include "core/args.h"
 #include "core/cvars.h"
 #include "core/file.h"
+#include "core/skill.h"
 #include "core/text.h"
 #include "platform/main_window.h"
 
@@ -12,29 +13,21 @@
 #include <vector>
 
 static PlayMapPresenter win32_playMapPresenter;
-static int32_t (*win32_numSkills)();
-static const char* (*win32_skillName)(int32_t index);
 
 void WIN32_SetPlayMapPresenter(PlayMapPresenter presenter)
 {
     win32_playMapPresenter = presenter;
 }
 
-void WIN32_SetSkillTable(int32_t (*numSkills)(), const char* (*skillName)(int32_t index))
-{
-    win32_numSkills = numSkills;
-    win32_skillName = skillName;
-}
-
 int32_t WIN32_GetNumSkillRows()
 {
-    return win32_numSkills && win32_skillName ? win32_numSkills() : 0;
+    return SKILL_GetNumSkills();
 }
 
 const char* WIN32_GetSkillRowName(int32_t row)
 {
-    const char* name = row >= 0 && row < WIN32_GetNumSkillRows() ? win32_skillName(row) : nullptr;
-    return name ? name : "";
+    const SkillSetting* skill = SKILL_GetSkillSetting(row);
+    return skill ? skill->name : "";
 }
 
 // Appends the switch and the file name from their fixed buffers.

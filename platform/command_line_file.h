@@ -36,8 +36,7 @@ enum PlayMapResult : int32_t {
 using PlayMapPresenter = bool (*)(const char* title, PlayMapChoice& choice);
 // Null restores the message boxes (tests install their own player).
 void WIN32_SetPlayMapPresenter(PlayMapPresenter presenter);
-// The skill settings the question offers (the skill table); null: none.
-void WIN32_SetSkillTable(int32_t (*numSkills)(), const char* (*skillName)(int32_t index));
+// The skill settings the question offers: the skill table's rows.
 int32_t WIN32_GetNumSkillRows();
 const char* WIN32_GetSkillRowName(int32_t row);
 

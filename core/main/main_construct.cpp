@@ -243,7 +243,7 @@ static void main_EmitterPlace(CObject* object, SoundEmitterPlace& place)
 
 void MAIN_InstallHooks()
 {
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     FACEACTION_LendClass();
     MAPSCRIPTPARSE_SetFaceActionTypeTest([](const char* name) {
         return OBJECTTYPE_IsKindOf(OBJECTTYPE_FindType(name), OBJECTTYPE_GetBuiltinType(BUILTIN_FACEACTIONOBJECT));
@@ -255,7 +255,6 @@ void MAIN_InstallHooks()
     GameHooks game;
     game.isPaused = main_IsGamePaused;
     game.playbackSkill = [] { return REPLAY_GetPlaybackState() != 0 ? REPLAY_GetSkill() : -1; };
-    game.numSkills = SKILL_GetNumSkills;
     game.skillChanged = [](int32_t effectiveSkill, int32_t newSkill) {
         INTERMISSION_CapMedal(SKILL_GetHighestMedal(effectiveSkill));
         PLAYER_LowerLowestSkill(newSkill);
@@ -322,12 +321,6 @@ void MAIN_InstallHooks()
 
     ConsoleHooks console;
     console.showHudMessage = [](const char* text) { HUD_ShowMessage(text, nullptr, 1, 0); };
-    console.screenRect = [](ConsoleRect& rect) {
-        const ScreenRect* screen = RENDERER_GetScreenRect();
-        if (screen)
-            rect = ConsoleRect{screen->left, screen->top, screen->right, screen->bottom};
-        return screen != nullptr;
-    };
     CONSOLE_SetHooks(console);
 
     InputHooks input;
@@ -343,13 +336,7 @@ void MAIN_InstallHooks()
     bindings.processColorCodes = FONT_ProcessColorCodes;
     BINDINGS_SetHooks(bindings);
 
-    WIN32_SetSkillTable(SKILL_GetNumSkills, [](int32_t index) -> const char* {
-        const SkillSetting* skill = SKILL_GetSkillSetting(index);
-        return skill ? skill->name : nullptr;
-    });
-
     RendererHooks renderer;
-    renderer.colorCode = COLORCODE_GetColor;
     renderer.frontEndDeviceReset = [] {
         INTERMISSION_OnDeviceReset();
         GAMEOVER_OnDeviceReset();
@@ -361,17 +348,7 @@ void MAIN_InstallHooks()
         MENU_ResizeMenus();
         TITLE_UpdateLayout();
     };
-    renderer.getScreenStates = [](uint32_t* gameOver) {
-        *gameOver = GAMEOVER_GetState();
-        return INTERMISSION_GetState();
-    };
-    renderer.setScreenStates = [](uint32_t intermission, uint32_t gameOver) {
-        INTERMISSION_SetState(intermission);
-        GAMEOVER_SetState(gameOver);
-    };
-    renderer.getView = GAME_FillRenderView;
-    renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
-    renderer.renderWeapon = GAME_RenderPlayerWeapon;
+    renderer.getView = RENDERVIEW_Fill;
     renderer.getViewMatrixBlend = WEAPONOBJECT_GetViewMatrixBlend;
     RENDERER_SetHooks(renderer);
 }

@@ -10,6 +10,9 @@
 #include "game/camera_texture_object.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
+#include "game/render_view.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/profile.h"
@@ -57,8 +60,7 @@ void CD3DRenderer::SetupFrameView()
         GFX_SetTransform(GFX_TS_PROJECTION, &m_projection);
         if (m_effect)
             GFX_EffectSetMatrix(m_effect, "matProjection", &m_projection);
-        if (RENDERER_GetHooks().clearProjectionChanged)
-            RENDERER_GetHooks().clearProjectionChanged();
+        RENDERVIEW_ClearProjectionChanged();
     }
 
     GFX_MatrixMultiply(&frame.viewProjection, &frame.viewMatrix, &m_projection);
@@ -112,13 +114,9 @@ void CD3DRenderer::RenderFrame()
     m_counters.frame++;
     if (!vid_renderscene.GetValue())
         return;
-    const RendererHooks& hooks = RENDERER_GetHooks();
-    if (hooks.getScreenStates) {
-        uint32_t gameOver = 0;
-        const uint32_t intermission = hooks.getScreenStates(&gameOver);
-        if ((intermission > 2 && intermission < 23) || gameOver > 2)
-            return;
-    }
+    const uint32_t intermission = INTERMISSION_GetState();
+    if ((intermission > 2 && intermission < 23) || GAMEOVER_GetState() > 2)
+        return;
     RenderMapData& map = renderer_GetMapData();
     FrameLists& lists = renderer_GetFrameLists();
     if (!map.vertexBuffer || !m_sceneRenderTarget)
@@ -250,8 +248,8 @@ void CD3DRenderer::RenderFrame()
     lists.gatheredObjects.clear();
 
     GFX_ProfileSection("weapon");
-    if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer && hooks.renderWeapon)
-        hooks.renderWeapon();
+    if (vid_renderweapon.GetValue() && frame.view.hasWeapon && frame.view.cameraOnPlayer)
+        RENDERVIEW_RenderPlayerWeapon();
     CheckStates("weapon");
     m_meshDraw.weaponParticles.clear();
 

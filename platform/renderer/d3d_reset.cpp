@@ -9,6 +9,8 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 #include "platform/main_window.h"
+#include "frontend/screens/gameover.h"
+#include "frontend/screens/intermission.h"
 #include "game/corona_object.h"
 #include "game/mesh_map_object.h"
 #include "world/map.h"
@@ -167,16 +169,15 @@ void CD3DRenderer::Reset()
     if (MAP_GetMapState() == MAPSTATE_RUNNING) {
         // The running map's frame, without the intermission or game-over
         // screen over it.
-        const RendererHooks& hooks = RENDERER_GetHooks();
-        uint32_t gameOver = 0;
-        const uint32_t intermission = hooks.getScreenStates ? hooks.getScreenStates(&gameOver) : 0;
-        if (hooks.setScreenStates)
-            hooks.setScreenStates(0, 0);
+        const uint32_t intermission = INTERMISSION_GetState();
+        const uint32_t gameOver = GAMEOVER_GetState();
+        INTERMISSION_SetState(0);
+        GAMEOVER_SetState(0);
         GFX_BeginScene();
         RenderFrame();
         GFX_EndScene();
-        if (hooks.setScreenStates)
-            hooks.setScreenStates(intermission, gameOver);
+        INTERMISSION_SetState(intermission);
+        GAMEOVER_SetState(gameOver);
     }
     if (RENDERER_GetHooks().frontEndDeviceReset)
         RENDERER_GetHooks().frontEndDeviceReset();

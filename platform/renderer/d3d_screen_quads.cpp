@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/texture.h"
 #include "frontend/font.h"
+#include "game/content_tables.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/effect.h"
 
@@ -326,7 +327,7 @@ void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
                 i++;
                 continue;
             }
-            if (const uint32_t code = RENDERER_GetColorCode(char(bytes[i + 1]))) {
+            if (const uint32_t code = COLORCODE_GetColor(char(bytes[i + 1]))) {
                 color = callAlpha | (code & 0x00FFFFFFu);
                 i++;
                 continue;

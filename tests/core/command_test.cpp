@@ -1,5 +1,6 @@
 #include "core/command.h"
 #include "core/console.h"
+#include "core/controls.h"
 #include "core/cvars.h"
 
 #include "tests/support/test_support.h"
@@ -49,7 +50,7 @@ protected:
         COMMAND_ClearQueue();
         g_ran.clear();
     }
-    void TearDown() override { COMMAND_SetControlButtons(nullptr, nullptr); }
+    void TearDown() override { CONTROLS_Destruct(); }
 };
 
 TEST(CommandParse, SplitsAtBlanksAndQuotes)
@@ -151,21 +152,29 @@ TEST_F(Commands, UnknownNameIsReported)
 
 TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
 {
-    std::vector<std::string> pressed;
-    static std::vector<std::string>* s_pressed;
-    s_pressed = &pressed;
-    COMMAND_SetControlButtons(
-        [](const char* text) {
-            const std::string name = (text[0] == '+' || text[0] == '-') ? text + 1 : text;
-            return name == "forward" || name == "jump";
-        },
-        [](const char* text) { s_pressed->push_back(text); });
-    COMMAND_QueueCommands("test_shadowed 1;gm_developer;+forward;-forward;jump;forwardx");
+    // The control buttons ("+forward", "-forward", "jump") are the controls
+    // module's: "+" presses and holds, "-" releases, a bare name presses.
+    CONTROLS_Construct();
+    const ControlButton* forward = CONTROLS_FindControl("forward");
+    const ControlButton* jump = CONTROLS_FindControl("jump");
+    ASSERT_NE(forward, nullptr);
+    ASSERT_NE(jump, nullptr);
+    COMMAND_QueueCommands("test_shadowed 1;gm_developer;+forward");
     COMMAND_Tick();
     EXPECT_EQ(g_ran, (std::vector<std::string>{"test_shadowed|1"}));
     EXPECT_EQ(g_shadowVar.GetValue(), 7);
-    EXPECT_EQ(pressed, (std::vector<std::string>{"+forward", "-forward", "jump"}));
+    EXPECT_TRUE(forward->down && forward->held);
+    EXPECT_FALSE(jump->down);
+    COMMAND_QueueCommands("-forward;jump;forwardx");
+    COMMAND_Tick();
+    EXPECT_FALSE(forward->down || forward->held);
+    EXPECT_TRUE(jump->down && !jump->held);
     EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, forwardx!\n");
+    // Without the controls, a control's name is an unknown command.
+    CONTROLS_Destruct();
+    COMMAND_QueueCommands("jump");
+    COMMAND_Tick();
+    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, jump!\n");
 }
 
 TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)

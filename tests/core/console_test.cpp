@@ -5,7 +5,9 @@
 #include "core/game.h"
 #include "core/input.h"
 #include "core/map_state.h"
+#include "core/renderer.h"
 
+#include "tests/support/fake_renderer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +33,13 @@ protected:
         MAPSTATE_Set(0);
         ConsoleHooks hooks;
         hooks.showHudMessage = [](const char* text) { g_hudMessages.push_back(text); };
-        hooks.screenRect = [](ConsoleRect& rect) {
-            rect = ConsoleRect{0, 0, 640, 480};
-            return true;
-        };
         CONSOLE_SetHooks(hooks);
+        TEST_InstallFakeRenderer()->SetMode(640, 480);
     }
     void TearDown() override
     {
         CONSOLE_SetHooks(ConsoleHooks{});
+        RENDERER_Destruct();
         MAPSTATE_Set(MAPSTATE_NONE);
         CONTROLS_Destruct();
         CONSOLE_Clear();

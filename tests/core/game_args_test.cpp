@@ -3,6 +3,8 @@
 #include "core/cvars.h"
 #include "core/file.h"
 #include "core/game.h"
+#include "core/skill.h"
+#include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,7 @@ protected:
     void TearDown() override
     {
         GAME_SetHooks({});
+        SKILL_Destruct();
         GAME_Construct();
         gm_skill.SetValue(1);
     }
@@ -108,8 +111,13 @@ protected:
 
 TEST_F(GameState, SkillChangeStaysWithinTheSkillTable)
 {
+    {
+        MountedGame game(std::vector<ZipMember>{
+            {"skilldef/s.txt", "{ name = \"A\" }\n{ name = \"B\" }\n{ name = \"C\" }\n{ name = \"D\" }\n"}});
+        SKILL_Construct();
+    }
+    ASSERT_EQ(SKILL_GetNumSkills(), 4);
     GameHooks hooks;
-    hooks.numSkills = [] { return 4; };
     static std::vector<std::pair<int, int>> s_changes;
     s_changes.clear();
     hooks.skillChanged = [](int32_t effective, int32_t skill) { s_changes.emplace_back(effective, skill); };

@@ -4,6 +4,7 @@
 #include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/font.h"
+#include "game/content_tables.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
 
@@ -36,7 +37,7 @@ protected:
     {
         FONT_Destruct();
         RENDERER_Destruct();
-        RENDERER_SetHooks(RendererHooks{});
+        COLORCODE_Destruct();
     }
     CFakeRenderer* renderer = nullptr;
 };
@@ -152,9 +153,11 @@ TEST_F(Fonts, MeasuringModesKerningAndColourCodes)
     FONT_GetAlignedTextPosition(font.get(), "ab", 10, 20, &x, &y, 1.0f, 9, 1);
     EXPECT_FLOAT_EQ(x, -1.0f);
 
-    RendererHooks hooks;
-    hooks.colorCode = [](char c) -> uint32_t { return c == 'r' ? 0xFFFF0000u : 0; };
-    RENDERER_SetHooks(hooks);
+    {
+        MountedGame colors(
+            std::vector<ZipMember>{{"colorcodedef/c.txt", "{ char = r blendcolor = { 255, 0, 0 } }\n"}});
+        COLORCODE_Construct();
+    }
     char text[] = "^cred^C-plain ^cx ^c";
     FONT_ProcessColorCodes(text);
     EXPECT_STREQ(text, "\x1c" "red\x1c-plain ^cx ^c");

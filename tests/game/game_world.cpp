@@ -111,7 +111,7 @@ void GameWorld::Start(bool gameScript)
     if (gameScript)
         TEST_StartGameScript();
     testing::internal::GetCapturedStdout();
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SKILL_Construct();

@@ -232,11 +232,11 @@ TEST_F(MapObjects, TheRendererSeesThePlayerItsZoomAndTheWeaponInHand)
 {
     RenderView view;
     view.hasPlayer = true;
-    GAME_FillRenderView(view);
+    RENDERVIEW_Fill(view);
     EXPECT_FALSE(view.hasPlayer);
     EXPECT_FALSE(view.hasCamera);
-    GAME_ClearProjectionChanged(); // no player: nothing to clear
-    GAME_RenderPlayerWeapon();
+    RENDERVIEW_ClearProjectionChanged(); // no player: nothing to clear
+    RENDERVIEW_RenderPlayerWeapon();
 
     Read("PlayerStart", FIXTURE_ThingRecord(4, 5, 6, 300, 400));
     PLAYER_SpawnPlayer();
@@ -266,7 +266,7 @@ TEST_F(MapObjects, TheRendererSeesThePlayerItsZoomAndTheWeaponInHand)
         player->zoomDuration = 6;
         // The view is the camera's, placed by the player's tick.
         camera->FollowTarget();
-        GAME_FillRenderView(view);
+        RENDERVIEW_Fill(view);
         EXPECT_TRUE(view.hasPlayer) << c.what;
         EXPECT_TRUE(view.cameraOnPlayer) << c.what;
         EXPECT_EQ(view.playerPosition[1], 5 * 65536) << c.what;
@@ -285,18 +285,18 @@ TEST_F(MapObjects, TheRendererSeesThePlayerItsZoomAndTheWeaponInHand)
     // The zoom's changed flag asks for a new projection until the renderer
     // clears it.
     EXPECT_TRUE(view.projectionChanged);
-    GAME_ClearProjectionChanged();
-    GAME_FillRenderView(view);
+    RENDERVIEW_ClearProjectionChanged();
+    RENDERVIEW_Fill(view);
     EXPECT_FALSE(view.projectionChanged);
 
     // The weapon in hand is drawn through its own Render.
     EXPECT_FALSE(view.hasWeapon);
-    GAME_RenderPlayerWeapon();
+    RENDERVIEW_RenderPlayerWeapon();
     CCountedWeapon weapon;
     player->currentWeapon = &weapon;
-    GAME_FillRenderView(view);
+    RENDERVIEW_Fill(view);
     EXPECT_TRUE(view.hasWeapon);
-    GAME_RenderPlayerWeapon();
+    RENDERVIEW_RenderPlayerWeapon();
     EXPECT_EQ(weapon.draws, 1);
     player->currentWeapon = nullptr;
 }

@@ -1,7 +1,9 @@
 #include "core/args.h"
 #include "core/cvars.h"
 #include "core/file.h"
+#include "core/skill.h"
 #include "platform/command_line_file.h"
+#include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,11 @@ class CommandLineFile : public testing::Test {
 protected:
     void SetUp() override
     {
+        {
+            MountedGame skills(std::vector<ZipMember>{
+                {"skilldef/s.txt", "{ name = \"Easy\" }\n{ name = \"Medium\" }\n{ name = \"Hard\" }\n"}});
+            SKILL_Construct();
+        }
         setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
         g_asked = 0;
         g_answered = true;
@@ -35,15 +42,13 @@ protected:
                 choice.skillRow = selected; // the skill box left as it was
             return g_answered;
         });
-        WIN32_SetSkillTable([] { return int32_t(3); },
-                            [](int32_t row) -> const char* { return row == 0 ? "Easy" : row == 1 ? "Medium" : "Hard"; });
         gm_mapautoplay.SetValue(2);
         gm_skill.SetValue(1);
     }
     void TearDown() override
     {
         WIN32_SetPlayMapPresenter(nullptr);
-        WIN32_SetSkillTable(nullptr, nullptr);
+        SKILL_Destruct();
         FILE_Destruct();
         ARGS_Destruct();
         gm_mapautoplay.SetValue(2);

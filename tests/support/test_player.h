@@ -17,7 +17,7 @@
 inline CPlayer& TEST_MakePlayer()
 {
     if (!OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER)) {
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
     }

@@ -21,7 +21,7 @@ void HudTest::SetUp()
            {"killcombodef/combos.txt", "{ rank = \"Combo\" startrange = 2 endrange = 999 reward = 10 }\n"}});
     KILLCHAIN_Construct();
     KILLCOMBO_Construct();
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     OBJECTTYPE_Construct();
     PLAYER_Construct();
     OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_PLAYER));

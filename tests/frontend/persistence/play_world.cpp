@@ -107,7 +107,7 @@ void PlayWorld::Start(bool gameScript)
     TEST_ConstructScriptRuntimes();
     if (gameScript)
         TEST_StartGameScript();
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SKILL_Construct();

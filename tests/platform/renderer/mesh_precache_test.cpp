@@ -40,7 +40,7 @@ protected:
         AISCRIPTCOMMAND_Construct();
         AISCRIPTCOMMAND_InstallHandlers();
         AISCRIPT_Construct();
-        GAME_LendObjectClasses();
+        GAMECLASSES_Register();
         FACEACTION_LendClass();
         OBJECTTYPE_Construct();
         testing::internal::GetCapturedStdout();

@@ -42,7 +42,7 @@ void SceneFixture::SetUpTestSuite()
     AISCRIPTCOMMAND_Construct();
     AISCRIPTCOMMAND_InstallHandlers();
     AISCRIPT_Construct();
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SKYBOX_Construct();

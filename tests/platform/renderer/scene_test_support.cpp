@@ -53,7 +53,7 @@ SampleGame::SampleGame()
     TIMER_Construct();
     ANGLE_Construct();
     TEST_ConstructScriptRuntimes();
-    GAME_LendObjectClasses();
+    GAMECLASSES_Register();
     FACEACTION_LendClass();
     OBJECTTYPE_Construct();
     SURFACE_Construct();
@@ -67,13 +67,11 @@ SampleGame::SampleGame()
     MAP_Construct();
     RendererHooks renderer;
     renderer.getView = [](RenderView& out) {
-        GAME_FillRenderView(out);
+        RENDERVIEW_Fill(out);
         out.cameraPosition[1] = int32_t(int64_t(out.playerPosition[1]) + EYE_HEIGHT * 65536);
         out.playerViewHeight = EYE_HEIGHT * 65536;
         view = out;
     };
-    renderer.clearProjectionChanged = GAME_ClearProjectionChanged;
-    renderer.renderWeapon = GAME_RenderPlayerWeapon;
     RENDERER_SetHooks(renderer);
 }
 

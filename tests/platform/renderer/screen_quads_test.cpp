@@ -4,7 +4,9 @@
 // step of 255 where a colour is a product.
 #include "core/cvars.h"
 #include "core/renderer.h"
+#include "game/content_tables.h"
 #include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ protected:
         if (!TEST_Renderer())
             GTEST_SKIP() << "no OpenGL here";
     }
-    void TearDown() override { RENDERER_SetHooks(RendererHooks{}); }
+    void TearDown() override { COLORCODE_Destruct(); }
     // Every pixel inside the rectangle has the colour, every other one the
     // background.
     static void ExpectRectangle(const RenderTarget& target, int left, int top, int right, int bottom, uint32_t color,
@@ -215,9 +217,11 @@ TEST_F(ScreenQuads, TextStandsOnTheBaselineWithKerningScaleAndColourCodes)
         // Colour codes switch to the code's colour keeping the call's alpha;
         // a mark before a character that is no code is a glyph (undefined
         // here, so skipped); scale 2 doubles glyphs and advances.
-        RendererHooks hooks;
-        hooks.colorCode = [](char c) -> uint32_t { return c == 'r' ? 0xFFFF0000u : 0; };
-        RENDERER_SetHooks(hooks);
+        {
+            MountedGame colors(
+                std::vector<ZipMember>{{"colorcodedef/c.txt", "{ char = r blendcolor = { 255, 0, 0 } }\n"}});
+            COLORCODE_Construct();
+        }
         test.font->kerning['A']['b'] = 0.0f;
         RenderTarget target(32, 24);
         RENDERER_DrawText("A\x1crb\x1c-A", 0, 0, RENDER_FONT, test.font.get(), RENDER_COLOR, 0.0, 1.0, 0.0,
