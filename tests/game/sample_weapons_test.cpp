@@ -91,16 +91,6 @@ protected:
     }
     std::unique_ptr<GameWorld> world;
     CPlayer* player = nullptr;
-    // The HUD message slots that show.
-    static std::vector<int32_t> Messages()
-    {
-        std::vector<int32_t> shown;
-        const HudState hud = HUD_GetState();
-        for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
-            if (hud.slots[slot].state != 0)
-                shown.push_back(slot);
-        return shown;
-    }
 };
 
 TEST_F(SampleWeapons, GiveWeaponsArmsThePlayerWithTheFiveAndTheirAmmunition)
@@ -169,7 +159,8 @@ TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
         EXPECT_TRUE(left) << c.weapon;
         EXPECT_TRUE(weapon->scriptState.stack.Empty());
         if (TEXT_EqualNoCase(c.weapon, "Bazooka")) {
-            EXPECT_EQ(Messages(), std::vector<int32_t>{4}) << "5 rockets, 2 fired: down to the warning level of 3";
+            EXPECT_EQ(FrontEndWatch::HudSlots(), std::vector<int32_t>{4})
+                << "5 rockets, 2 fired: down to the warning level of 3";
         }
     } catch (const CRecoverableError& error) {
         ADD_FAILURE() << c.weapon << ": " << error.Text();

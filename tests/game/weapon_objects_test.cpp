@@ -217,17 +217,6 @@ TEST_F(Weapons, GivingAndChangingClearTheWeaponsParticles)
     EXPECT_EQ(live(), std::pair(0, 1));
 }
 
-// The HUD message slots that show.
-std::vector<int32_t> HudSlots()
-{
-    std::vector<int32_t> shown;
-    const HudState hud = HUD_GetState();
-    for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
-        if (hud.slots[slot].state != 0)
-            shown.push_back(slot);
-    return shown;
-}
-
 size_t WeaponParticles()
 {
     size_t count = 0;
@@ -260,10 +249,10 @@ TEST_F(Weapons, ConcurrentGiveOnTheLoadingThreadLeavesTheWeaponsEffectsToTheMain
     CWeaponObject* blaster = WEAPONOBJECT_Get(player->currentWeapon);
     ASSERT_NE(blaster, nullptr);
     EXPECT_EQ(WeaponParticles(), 2u);
-    EXPECT_TRUE(HudSlots().empty());
+    EXPECT_TRUE(FrontEndWatch::HudSlots().empty());
     WeaponWorld::Tick(player); // the player's first tick runs what the load left
     EXPECT_EQ(WeaponParticles(), 0u);
-    EXPECT_EQ(HudSlots(), std::vector<int32_t>{4}) << "the empty clip";
+    EXPECT_EQ(FrontEndWatch::HudSlots(), std::vector<int32_t>{4}) << "the empty clip";
 }
 
 TEST_F(Weapons, TheOffsetsShowTheGivenMeshWeaponsWhileTweaked)
@@ -319,11 +308,11 @@ TEST_F(Weapons, AChangeToAWeaponLowOnAmmunitionWarns)
     rounds->clipAmount = 3;
     HUD_Reset();
     WEAPONOBJECT_ChangeWeapon(world.player, "Blaster", false);
-    EXPECT_TRUE(HudSlots().empty()) << "3 rounds in the clip, warned at 2";
+    EXPECT_TRUE(FrontEndWatch::HudSlots().empty()) << "3 rounds in the clip, warned at 2";
     WEAPONOBJECT_ChangeWeapon(world.player, "Stick", false);
     rounds->clipAmount = 2;
     WEAPONOBJECT_ChangeWeapon(world.player, "Blaster", false);
-    EXPECT_EQ(HudSlots(), std::vector<int32_t>{4});
+    EXPECT_EQ(FrontEndWatch::HudSlots(), std::vector<int32_t>{4});
     EXPECT_STREQ(HUD_GetState().slots[4].text, "") << "the warning is a picture alone";
 }
 

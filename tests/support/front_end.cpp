@@ -112,6 +112,16 @@ std::vector<int32_t> FrontEndWatch::Counters()
     return flashed;
 }
 
+std::vector<int32_t> FrontEndWatch::HudSlots()
+{
+    std::vector<int32_t> shown;
+    const HudState hud = HUD_GetState();
+    for (int32_t slot = 0; slot < HUD_NUM_SLOTS; ++slot)
+        if (hud.slots[slot].state != 0)
+            shown.push_back(slot);
+    return shown;
+}
+
 std::vector<int32_t> FrontEndWatch::Achievements()
 {
     std::vector<int32_t> unlocked;

@@ -23,6 +23,8 @@ public:
     static void Reset();
     static std::vector<int32_t> Counters();
     static std::vector<int32_t> Achievements();
+    // The HUD's message slots that show, in order.
+    static std::vector<int32_t> HudSlots();
 };
 
 // A game script that keeps the events the game sends it, in order (the
