@@ -6,8 +6,8 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "frontend/screens/intermission.h"
 #include "game/player.h"
+#include "script/runtime/script_front_end.h"
 #include "world/map.h"
 
 // The run can earn no medal any more (the intermission's medal cap) and is

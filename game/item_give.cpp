@@ -1,12 +1,11 @@
 // The give rules of the item types: what the player gains from a pick-up,
 // and whether the pick-up is used up.
 #include "core/game.h"
-#include "frontend/hud/hud.h"
-#include "frontend/steam/achievements.h"
 #include "game/item_objects.h"
 #include "game/map_object.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
+#include "script/runtime/script_front_end.h"
 #include "world/object_type.h"
 
 #include <algorithm>

@@ -329,14 +329,6 @@ void MAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
         mapobject_Write(o, [&](CMapObject& m) { m.SetIntProperty(name, value); });
     };
     access.CalcBoundingBox = [](CObject* o) { mapobject_Write(o, [](CMapObject& m) { m.CalcBoundingBox(); }); };
-    access.BelongsInQuadtree = [](const CObject* o) {
-        const CMapObjectBase* base = MAPOBJECT_Get(o);
-        return base && base->IsInQuadtree();
-    };
-    access.IsListedInQuadtree = [](const CObject* o) {
-        const CMapObjectBase* base = MAPOBJECT_Get(o);
-        return base && !base->quadtreeLeaves.empty();
-    };
     access.ApplyThrust = [](CObject* o, const FixedVector& direction, int32_t force) {
         mapobject_Write(o, [&](CMapObject& m) { m.ApplyThrust(direction, force); });
     };

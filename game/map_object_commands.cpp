@@ -7,8 +7,8 @@
 #include "core/console.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "frontend/screens/intermission.h"
 #include "game/player.h"
+#include "script/runtime/script_front_end.h"
 #include "world/map.h"
 #include "world/object_type.h"
 

@@ -6,7 +6,6 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "frontend/hud/hud.h"
 #include "game/camera.h"
 #include "game/decal.h"
 #include "game/item_objects.h"
@@ -18,6 +17,7 @@
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/map_script.h"
+#include "script/runtime/script_front_end.h"
 #include "world/map.h"
 
 #include <algorithm>

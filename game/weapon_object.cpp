@@ -8,10 +8,10 @@
 #include "core/parser.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/story/cutscene.h"
 #include "game/map_object.h"
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
+#include "script/runtime/script_front_end.h"
 #include "script/runtime/weapon_script.h"
 #include "world/object_type.h"
 

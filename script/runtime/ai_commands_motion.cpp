@@ -288,8 +288,7 @@ static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
 static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
 {
     SCRIPT_OBJECT(SetFlagBits)(object, 0, 0x10, true);
-    if (!SCRIPT_OBJECT(BelongsInQuadtree)(object))
-        SCRIPTCOMMAND_UnlinkFromQuadtree(object);
+    SCRIPTCOMMAND_UpdateQuadtreeListing(object);
 }
 
 // The timed forms start a turn of the mesh object, the others stop it.

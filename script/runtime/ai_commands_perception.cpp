@@ -6,11 +6,11 @@
 #include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/screens/intermission.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_commands.h"
+#include "script/runtime/script_front_end.h"
 #include "world/collision.h"
 #include "world/map_object_base.h"
 
@@ -295,12 +295,7 @@ static void aicommand_ChangeFlag(CObject* object, bool on)
     if (flag.work == FLAG_GRAVITY) {
         SCRIPT_OBJECT(UpdateGravity)(object, !on);
     } else if (flag.work == FLAG_QUADTREE) {
-        const bool belongs = SCRIPT_OBJECT(BelongsInQuadtree)(object);
-        const bool listed = SCRIPT_OBJECT(IsListedInQuadtree)(object);
-        if (belongs && !listed)
-            SCRIPTCOMMAND_LinkInQuadtree(object);
-        else if (!belongs && listed)
-            SCRIPTCOMMAND_UnlinkFromQuadtree(object);
+        SCRIPTCOMMAND_UpdateQuadtreeListing(object);
     }
 }
 

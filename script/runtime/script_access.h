@@ -146,10 +146,6 @@ struct ScriptObjectAccess {
     const char* (*GetStringProperty)(CObject* object, const char* name);
     void (*SetIntProperty)(CObject* object, const char* name, int32_t value);
     void (*CalcBoundingBox)(CObject* object);
-    // The object's IsInQuadtree: whether it is to be listed in the quadtree;
-    // and whether it is listed in a leaf now.
-    bool (*BelongsInQuadtree)(const CObject* object);
-    bool (*IsListedInQuadtree)(const CObject* object);
     void (*ApplyThrust)(CObject* object, const FixedVector& direction, int32_t force);
     FixedVector (*GetPointInFront)(const CObject* object, int32_t distance);
     void (*DestroyChildren)(CObject* object);

@@ -66,13 +66,7 @@ bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bo
     if (flag.after == 1) {
         SCRIPT_OBJECT(UpdateGravity)(object, false);
     } else if (flag.after == 2) {
-        // Listed in the quadtree exactly when the object belongs there.
-        if (SCRIPT_OBJECT(BelongsInQuadtree)(object)) {
-            if (!SCRIPT_OBJECT(IsListedInQuadtree)(object))
-                SCRIPTCOMMAND_LinkInQuadtree(object);
-        } else {
-            SCRIPTCOMMAND_UnlinkFromQuadtree(object);
-        }
+        SCRIPTCOMMAND_UpdateQuadtreeListing(object);
     }
     return true;
 }
@@ -89,6 +83,15 @@ void SCRIPTCOMMAND_UnlinkFromQuadtree(CObject* object)
 {
     if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
         QUADTREE_RemoveObject(mapObject);
+}
+
+void SCRIPTCOMMAND_UpdateQuadtreeListing(CObject* object)
+{
+    const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
+    if (mapObject && mapObject->IsInQuadtree())
+        SCRIPTCOMMAND_LinkInQuadtree(object);
+    else
+        SCRIPTCOMMAND_UnlinkFromQuadtree(object);
 }
 
 void SCRIPTCOMMAND_ShakeCameras(int32_t kind, int32_t amplitude, int32_t angle, int32_t ticks, bool keepStronger)

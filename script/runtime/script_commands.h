@@ -61,6 +61,9 @@ bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bo
 // stays as it is), or takes it out; nothing for other objects.
 void SCRIPTCOMMAND_LinkInQuadtree(CObject* object);
 void SCRIPTCOMMAND_UnlinkFromQuadtree(CObject* object);
+// Lists the object in the quadtree exactly when it belongs there (its
+// IsInQuadtree), after a flag that decides it changed.
+void SCRIPTCOMMAND_UpdateQuadtreeListing(CObject* object);
 
 // Every "Camera" shakes: the four values as the shake's kind, amplitude
 // (16.16 world units), angle (1/65536 turns) and ticks. With keepStronger a

@@ -11,13 +11,12 @@
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "frontend/hud/hud.h"
-#include "frontend/steam/achievements.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_commands.h"
+#include "script/runtime/script_front_end.h"
 #include "world/collision.h"
 
 #include <cmath>

@@ -17,15 +17,18 @@ set(rules
   "script/compiler|script/compiler/,core/,platform/services/,platform/gfx/")
 
 # The game library (world/, script/runtime/, game/, frontend/) sits below the
-# renderer, the game program's spine and the editor. world/ includes none of
-# the modules above it in the library: what it calls of them is declared in
-# world/map_front_end.h, which a test holds to their own headers.
+# renderer, the game program's spine and the editor.
 set(game_folders world script/runtime game frontend frontend/persistence frontend/steam frontend/hud
   frontend/screens frontend/story frontend/menus)
 set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
-# The map file codec is the one part of editor/ below the game library.
-set(game_excepted "editor/model/map_file.h")
+# Within it the folders stand in order, world/ below script/runtime/ below
+# game/ below frontend/: a folder includes none of the headers of those above
+# it, and declares what it calls of them in one header of its own
+# (world/map_front_end.h, script/runtime/script_front_end.h), which a test
+# holds to the modules' own headers.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
+set(script_forbidden "frontend/" "game/")
+set(gameplay_forbidden "frontend/")
 
 set(violations "")
 
@@ -90,12 +93,13 @@ foreach(folder IN LISTS game_folders)
     set(forbidden ${game_forbidden})
     if(folder STREQUAL "world")
       list(APPEND forbidden ${world_forbidden})
+    elseif(folder STREQUAL "script/runtime")
+      list(APPEND forbidden ${script_forbidden})
+    elseif(folder STREQUAL "game")
+      list(APPEND forbidden ${gameplay_forbidden})
     endif()
     includes_of(${file} includes)
     foreach(include IN LISTS includes)
-      if(include IN_LIST game_excepted)
-        continue()
-      endif()
       foreach(prefix IN LISTS forbidden)
         string(FIND "${include}" "${prefix}" at)
         if(at EQUAL 0)

@@ -240,7 +240,13 @@ TEST_F(AIPerceptionTest, Flags)
     EXPECT_EQ(flyer->groundSearches, 1);
     BuildWall(200, true); // lists the flyer in the quadtree
     EXPECT_FALSE(flyer->quadtreeLeaves.empty());
+    // An object others pass through leaves the quadtree, unless it is a
+    // pick-up (flag 3) or flag 10 keeps it there.
+    Command(flyer, "addflag", {4});
+    EXPECT_TRUE(flyer->quadtreeLeaves.empty());
     Command(flyer, "addflag", {3});
+    EXPECT_FALSE(flyer->quadtreeLeaves.empty());
+    Command(flyer, "clearflag", {3});
     EXPECT_TRUE(flyer->quadtreeLeaves.empty());
     Command(flyer, "addflag", {10});
     EXPECT_FALSE(flyer->quadtreeLeaves.empty());

@@ -387,8 +387,6 @@ ScriptObjectAccess MakeObjectAccess()
     a.GetStringProperty = [](CObject* o, const char* name) { return O(o)->stringProperties[name].c_str(); };
     a.SetIntProperty = [](CObject* o, const char* name, int32_t value) { O(o)->intProperties[name] = value; };
     a.CalcBoundingBox = [](CObject* o) { ++O(o)->boxUpdates; };
-    a.BelongsInQuadtree = [](const CObject* o) { return !(O(o)->mapFlags & 0x18) || (O(o)->mapFlags & 0x800000); };
-    a.IsListedInQuadtree = [](const CObject* o) { return !O(o)->quadtreeLeaves.empty(); };
     a.ApplyThrust = [](CObject* o, const FixedVector& direction, int32_t force) {
         Log("ApplyThrust " + std::string(Name(o)) + " " + Units(direction) + " " + std::to_string(force));
     };
