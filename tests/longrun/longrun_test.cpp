@@ -11,6 +11,7 @@
 // CI runs: three loops whose title is left at once for the fight, since the
 // title waits two minutes of game time before its demo, and every one of
 // those ticks is a frame drawn.
+#include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/angle.h"
 #include "core/command.h"
@@ -226,29 +227,25 @@ double MinutesWanted()
 TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
 {
     TempFolder home;
-    setenv("APPDATA", home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
     // The 3D scene is not drawn (its shadow, camera and bloom passes would
     // take most of the run's time in software); the title, the HUD and the
     // screens over the game are.
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene", "0"};
-    ARGS_Construct(int(std::size(argv)), argv);
-    // A small screen, as a player may choose in the video settings: the
-    // software renderer's time goes into pixels, and a long run draws many
-    // frames.
-    vid_screenwidth.SetValue(SCREEN_WIDTH);
-    vid_screenheight.SetValue(SCREEN_HEIGHT);
-    // Likewise plain texture filtering: the software renderer samples
-    // anisotropically and through mipmaps at several times the cost.
-    vid_anisotropicfiltering.SetValue(0);
-    vid_mipmapping.SetValue(false);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
-    ASSERT_TRUE(TITLE_CheckCommandLine());
-    TITLE_StartIntro();
+    GameStart start;
+    start.beforeWindow = [] {
+        // A small screen, as a player may choose in the video settings: the
+        // software renderer's time goes into pixels, and a long run draws
+        // many frames.
+        vid_screenwidth.SetValue(SCREEN_WIDTH);
+        vid_screenheight.SetValue(SCREEN_HEIGHT);
+        // Likewise plain texture filtering: the software renderer samples
+        // anisotropically and through mipmaps at several times the cost.
+        vid_anisotropicfiltering.SetValue(0);
+        vid_mipmapping.SetValue(false);
+    };
+    const GameStarted started = TEST_StartGame(home.Path(), {"+vid_renderscene", "0"}, start);
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
+    ASSERT_TRUE(started.titleStarted);
     LoopClock* clock = new LoopClock;
     TIMER_SetTimer(clock);
     srand(1);

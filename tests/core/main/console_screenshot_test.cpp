@@ -1,3 +1,4 @@
+#include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/command.h"
 #include "core/console.h"
@@ -21,18 +22,12 @@ TEST(ConsoleOnScreen, OpenConsoleAppearsInTheScreenshot)
 {
     const char* build = QUARN_BUILD_DIR;
     TempFolder home;
-    setenv("APPDATA", home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string program = (fs::path(build) / "Quarn").string();
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_displayfps", "1"};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(6, argv);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
+    GameStart start;
+    start.title = false;
+    const GameStarted started = TEST_StartGame(home.Path(), {"+vid_displayfps", "1"}, start);
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
     ARGS_QueueCommands();
-    testing::internal::GetCapturedStdout();
 
     auto pass = [] {
         MAIN_ProcessInput();

@@ -1,3 +1,4 @@
+#include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/bindings.h"
 #include "core/command.h"
@@ -93,20 +94,10 @@ std::vector<uint32_t> Screenshot(const fs::path& home, const char* name, uint32_
 TEST(MainMenuOnScreen, ComesUpAfterStartUpAndWalksTheSettings)
 {
     TempFolder home;
-    setenv("APPDATA", home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0"};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(4, argv);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
+    const GameStarted started = TEST_StartGame(home.Path());
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
     ARGS_QueueCommands();
-    if (TITLE_CheckCommandLine())
-        TITLE_StartIntro();
-    testing::internal::GetCapturedStdout();
 
     ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_BLACK));
     EXPECT_EQ(TopMenu(), "");

@@ -5,6 +5,7 @@
 // the map's saved state back. The controls are pressed a tick at a time, and
 // the recording is saved as leaving the intermission saves it. A quicksave of
 // E1L2, whose lights are of every kind, loads back as well.
+#include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/command.h"
 #include "core/console.h"
@@ -71,20 +72,10 @@ void RunCommands(const char* commands)
 // The game's start-up with its user folder in home, to the title.
 void StartGame(const TempFolder& home)
 {
-    setenv("APPDATA", home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    static const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0"};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(4, argv);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
+    const GameStarted started = TEST_StartGame(home.Path());
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
     ARGS_QueueCommands();
-    if (TITLE_CheckCommandLine())
-        TITLE_StartIntro();
-    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/journeys/harness/game_journey.h"
 
+#include "tests/support/game_start.h"
+
 #include "core/args.h"
 #include "core/console.h"
 #include "core/cvar.h"
@@ -113,31 +115,15 @@ bool CGameJourneyProgram::Screen(JourneyImage& image)
 
 void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments)
 {
-    static bool started = false;
-    ASSERT_FALSE(started) << "one game per process";
-    started = true;
-    setenv("APPDATA", userFolder.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    static std::vector<std::string> words;
-    words = {(fs::path(QUARN_BUILD_DIR) / "Quarn").string(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene", "0"};
+    static bool once = false;
+    ASSERT_FALSE(once) << "one game per process";
+    once = true;
+    std::vector<std::string> words = {"+vid_renderscene", "0"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    static std::vector<const char*> argv;
-    argv.clear();
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    testing::internal::CaptureStdout();
-    ARGS_Construct(int(argv.size()), argv.data());
-    const bool windowClass = WIN32_RegisterWindowClass();
-    const bool services = windowClass && SERVICES_Init();
-    if (services) {
-        WIN32_CreateMainWindow(false);
-        MAIN_Construct();
-        if (TITLE_CheckCommandLine())
-            TITLE_StartIntro();
-    }
-    g_startOutput = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(windowClass);
-    ASSERT_TRUE(services);
+    const GameStarted game = TEST_StartGame(userFolder, words);
+    g_startOutput = game.output;
+    ASSERT_TRUE(game.windowClass);
+    ASSERT_TRUE(game.services);
     g_gameSteps = MAIN_GetLoopSteps();
     MainLoopSteps watched = g_gameSteps;
     watched.tick = gamejourney_Tick;

@@ -1,3 +1,4 @@
+#include "tests/support/game_start.h"
 #include "tests/support/test_clock.h"
 #include "tests/programs/game_run/game_run.h"
 
@@ -35,20 +36,9 @@ void RunPass(int ticks)
 
 void GameRun::SetUp()
 {
-    setenv("APPDATA", m_home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    static const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene",
-                          m_renderScene ? "1" : "0"};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(int(std::size(argv)), argv);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
-    if (TITLE_CheckCommandLine())
-        TITLE_StartIntro();
-    testing::internal::GetCapturedStdout();
+    const GameStarted started = TEST_StartGame(m_home.Path(), {"+vid_renderscene", m_renderScene ? "1" : "0"});
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
     g_clock = new LoopClock;
     TIMER_SetTimer(g_clock);
     srand(1);

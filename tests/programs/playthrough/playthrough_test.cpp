@@ -3,6 +3,7 @@
 // a pass, with console lines given as a player would type them. The player
 // walks to the pistol ahead of the start, shoots the grunt beyond it and the
 // target that opens the door, and kills itself.
+#include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/command.h"
 #include "core/main/main.h"
@@ -130,21 +131,11 @@ const char* ErrorText()
 TEST(Playthrough, E1L1PistolGruntAndKillSelf)
 {
     TempFolder home;
-    setenv("APPDATA", home.Path().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
     // The 3D scene is not drawn: software drawing of every frame would take
     // most of the test's time, and nothing here looks at it.
-    const char* argv[] = {program.c_str(), "-nosound", "+vid_fullscreen", "0", "+vid_renderscene", "0"};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(int(std::size(argv)), argv);
-    ASSERT_TRUE(WIN32_RegisterWindowClass());
-    ASSERT_TRUE(SERVICES_Init());
-    WIN32_CreateMainWindow(false);
-    MAIN_Construct();
-    if (TITLE_CheckCommandLine())
-        TITLE_StartIntro();
-    testing::internal::GetCapturedStdout();
+    const GameStarted started = TEST_StartGame(home.Path(), {"+vid_renderscene", "0"});
+    ASSERT_TRUE(started.windowClass);
+    ASSERT_TRUE(started.services);
     TIMER_SetTimer(new LoopClock);
     srand(1);
     RANDOM_Seed(1);

@@ -1,0 +1,45 @@
+#include "tests/support/game_start.h"
+
+#include "core/args.h"
+#include "core/main/main.h"
+#include "frontend/story/title.h"
+#include "platform/main_window.h"
+#include "platform/services/services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+GameStarted TEST_StartGame(const std::string &userFolder,
+                           const std::vector<std::string> &arguments,
+                           const GameStart &start) {
+  setenv("APPDATA", userFolder.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // The arguments stay for the life of the process, as a program's do.
+  static std::vector<std::string> words;
+  words = {(std::filesystem::path(QUARN_BUILD_DIR) / "Quarn").string(),
+           "-nosound", "+vid_fullscreen", "0"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  static std::vector<const char *> argv;
+  argv.clear();
+  for (const std::string &word : words)
+    argv.push_back(word.c_str());
+
+  GameStarted started;
+  testing::internal::CaptureStdout();
+  ARGS_Construct(int(argv.size()), argv.data());
+  if (start.beforeWindow)
+    start.beforeWindow();
+  started.windowClass = WIN32_RegisterWindowClass();
+  started.services = started.windowClass && SERVICES_Init();
+  if (started.services) {
+    WIN32_CreateMainWindow(false);
+    MAIN_Construct();
+    started.titleStarted = start.title && TITLE_CheckCommandLine();
+    if (started.titleStarted)
+      TITLE_StartIntro();
+  }
+  started.output = testing::internal::GetCapturedStdout();
+  return started;
+}

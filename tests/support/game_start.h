@@ -1,0 +1,31 @@
+// The game started in the test's own process the way its program starts it:
+// the window class, the services, the main window, the modules and the
+// title sequence, with the user folder in a folder of the test's and the
+// offscreen video driver. The caller then runs the main loop's passes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct GameStart {
+  // The title sequence starts as at the program's start (unless the
+  // command line asks for something else).
+  bool title = true;
+  // Runs after the command line is read, before the window is made: the
+  // settings a player saved before this start.
+  std::function<void()> beforeWindow;
+};
+
+struct GameStarted {
+  bool windowClass = false;  // the window class was registered
+  bool services = false;     // the platform services came up
+  bool titleStarted = false; // the title sequence began
+  std::string output;        // what the start-up printed
+};
+
+// The arguments come after "-nosound +vid_fullscreen 0", as a player types
+// them after the program's name.
+GameStarted TEST_StartGame(const std::string &userFolder,
+                           const std::vector<std::string> &arguments = {},
+                           const GameStart &start = {});
