@@ -43,3 +43,14 @@ GameStarted TEST_StartGame(const std::string &userFolder,
   started.output = testing::internal::GetCapturedStdout();
   return started;
 }
+
+bool TEST_PushGameKey(SDL_Scancode scancode, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return SDL_PushEvent(&event) == 1;
+}

@@ -4,6 +4,8 @@
 // offscreen video driver. The caller then runs the main loop's passes.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,3 +31,8 @@ struct GameStarted {
 GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});
+
+// A key going down or up on the game's window, as the window system delivers
+// it: the key's symbol from the keyboard's layout. False when the event
+// queue refused it.
+bool TEST_PushGameKey(SDL_Scancode scancode, bool down);

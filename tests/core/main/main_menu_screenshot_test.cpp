@@ -48,11 +48,7 @@ void Passes(int count)
 void Press(SDL_Scancode scancode)
 {
     for (bool down : {true, false}) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = SDL_GetWindowID(WIN32_GetWindowHandle());
-        event.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        ASSERT_TRUE(TEST_PushGameKey(scancode, down));
         Pass();
     }
 }

@@ -62,18 +62,6 @@ int g_ticksPerPass = 1;
 
 std::string g_startOutput;
 
-void gamejourney_PushKey(int scancode, bool down)
-{
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
-    event.key.keysym.scancode = SDL_Scancode(scancode);
-    event.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
-    SDL_PushEvent(&event);
-}
-
 } // namespace
 
 void CGameJourneyProgram::Pump()
@@ -147,18 +135,18 @@ void GAMEJOURNEY_Stop()
 
 void GAMEJOURNEY_KeyDown(int scancode)
 {
-    gamejourney_PushKey(scancode, true);
+    TEST_PushGameKey(SDL_Scancode(scancode), true);
 }
 
 void GAMEJOURNEY_KeyUp(int scancode)
 {
-    gamejourney_PushKey(scancode, false);
+    TEST_PushGameKey(SDL_Scancode(scancode), false);
 }
 
 void GAMEJOURNEY_PressKey(int scancode)
 {
-    gamejourney_PushKey(scancode, true);
-    gamejourney_PushKey(scancode, false);
+    TEST_PushGameKey(SDL_Scancode(scancode), true);
+    TEST_PushGameKey(SDL_Scancode(scancode), false);
 }
 
 void GAMEJOURNEY_TypeText(const char* text)
