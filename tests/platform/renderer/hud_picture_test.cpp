@@ -2,10 +2,7 @@
 // armour, ammunition, lives and score, a banner and the kill chain drawn by
 // the real renderer at 1024 x 768 and written as tests/hud.png in the build
 // folder.
-#include "core/args.h"
-#include "core/file.h"
 #include "tests/support/test_player.h"
-#include "core/shader.h"
 #include "frontend/font.h"
 #include "frontend/hud/hud.h"
 #include "tests/platform/renderer/renderer_test_support.h"
@@ -24,12 +21,7 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
         GTEST_SKIP() << "no OpenGL here";
-    const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-    const char* argv[] = {program.c_str()};
-    ARGS_Construct(1, argv);
-    FILE_Construct();
-    TEXTURE_PrecacheTextures();
-    SHADER_Construct();
+    TEST_LoadSampleGraphics();
     FONT_Construct();
     HUD_Construct();
     ASSERT_NE(HUD_GetCurrentDefinition(), nullptr);
@@ -76,10 +68,7 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
     OBJECTTYPE_Destruct();
     HUD_Destruct();
     FONT_Destruct();
-    SHADER_Destruct();
-    TEXTURE_FreeAllTextures();
-    FILE_Destruct();
-    ARGS_Destruct();
+    TEST_UnloadSampleGraphics();
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 // Meshes loaded on another thread (as the map loading thread does) while the
 // main thread draws skinned meshes: the loads grow the shared bone palette
 // that the draws fill.
-#include "core/args.h"
-#include "core/file.h"
-#include "core/shader.h"
 #include "core/text.h"
 #include "game/mesh_map_object.h"
 #include "platform/gfx/xfile_writer.h"
@@ -25,14 +22,7 @@ TEST(MeshConcurrent, LoadsGrowTheBonePaletteWhileSkinnedMeshesDraw)
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
         GTEST_SKIP() << "no OpenGL here";
-    const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-    const char* argv[] = {program.c_str()};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(1, argv);
-    FILE_Construct();
-    TEXTURE_PrecacheTextures();
-    SHADER_Construct();
-    testing::internal::GetCapturedStdout();
+    TEST_LoadSampleGraphics();
 
     // A skinned thing on the main thread.
     CMeshMapObject* monster = new CMeshMapObject;
@@ -80,10 +70,7 @@ TEST(MeshConcurrent, LoadsGrowTheBonePaletteWhileSkinnedMeshesDraw)
     loaded.clear();
     delete monster;
     MESH_FreeAllMeshes();
-    SHADER_Destruct();
-    TEXTURE_FreeAllTextures();
-    FILE_Destruct();
-    ARGS_Destruct();
+    TEST_UnloadSampleGraphics();
 }
 
 } // namespace

@@ -2,18 +2,10 @@
 // loading: objects and weapons get their meshes, scales, frame copies,
 // controllers and bone links; the player's view follows the weapon's new
 // frames.
-#include "core/args.h"
-#include "core/file.h"
-#include "core/shader.h"
 #include "core/text.h"
-#include "game/game_classes.h"
 #include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "game/weapon_object.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/face_action_object.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
 #include "world/map.h"
@@ -30,20 +22,8 @@ protected:
     {
         if (!TEST_Renderer())
             GTEST_SKIP() << "no OpenGL here";
-        const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-        const char* argv[] = {program.c_str()};
-        testing::internal::CaptureStdout();
-        ARGS_Construct(1, argv);
-        FILE_Construct();
-        TEXTURE_PrecacheTextures();
-        // The map objects bind their scripts as they are made.
-        AISCRIPTCOMMAND_Construct();
-        AISCRIPTCOMMAND_InstallHandlers();
-        AISCRIPT_Construct();
-        GAMECLASSES_Register();
-        FACEACTION_LendClass();
-        OBJECTTYPE_Construct();
-        testing::internal::GetCapturedStdout();
+        TEST_LoadSampleGraphics();
+        TEST_RegisterSampleObjectTypes();
     }
     void TearDown() override
     {
@@ -51,12 +31,8 @@ protected:
             return;
         OBJECT_DeleteAllObjects();
         MESH_FreeAllMeshes();
-        OBJECTTYPE_Destruct();
-        AISCRIPT_Destruct();
-        AISCRIPTCOMMAND_Destruct();
-        TEXTURE_FreeAllTextures();
-        FILE_Destruct();
-        ARGS_Destruct();
+        TEST_UnregisterSampleObjectTypes();
+        TEST_UnloadSampleGraphics();
     }
 };
 

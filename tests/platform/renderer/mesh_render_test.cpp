@@ -3,10 +3,7 @@
 // weapon view model with its black edge, the five sample weapons' view
 // models as they fire, and a particle's sprite-sheet cell. The pictures are
 // written to tests/ in the build folder.
-#include "core/args.h"
-#include "core/file.h"
 #include "core/game.h"
-#include "core/shader.h"
 #include "core/text.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
@@ -38,14 +35,7 @@ protected:
         m_renderer = TEST_Renderer();
         if (!m_renderer)
             GTEST_SKIP() << "no OpenGL here";
-        const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-        const char* argv[] = {program.c_str()};
-        testing::internal::CaptureStdout();
-        ARGS_Construct(1, argv);
-        FILE_Construct();
-        TEXTURE_PrecacheTextures();
-        SHADER_Construct();
-        testing::internal::GetCapturedStdout();
+        TEST_LoadSampleGraphics();
         ASSERT_NE(m_renderer->GetMainEffect(), nullptr);
     }
     void TearDown() override
@@ -57,10 +47,7 @@ protected:
         for (CMapObjectBase* object : m_objects)
             delete object;
         MESH_FreeAllMeshes();
-        SHADER_Destruct();
-        TEXTURE_FreeAllTextures();
-        FILE_Destruct();
-        ARGS_Destruct();
+        TEST_UnloadSampleGraphics();
     }
 
     // A mesh map object standing at the origin, 8 units in radius and 16

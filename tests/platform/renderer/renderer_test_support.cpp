@@ -1,9 +1,21 @@
 #include "tests/platform/renderer/renderer_test_support.h"
 
+#include "core/args.h"
 #include "core/cvars.h"
+#include "core/file.h"
+#include "core/shader.h"
+#include "core/texture.h"
+#include "game/game_classes.h"
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/script_sets.h"
+#include "script/runtime/face_action_object.h"
+#include "script/runtime/script_dispatch.h"
+#include "world/object_type.h"
 #include "platform/gfx/image_io.h"
 #include "platform/main_window.h"
 #include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -149,4 +161,43 @@ std::string TEST_SourceFile(const char* path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void TEST_LoadSampleGraphics()
+{
+    static const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
+    const char* argv[] = {program.c_str()};
+    testing::internal::CaptureStdout();
+    ARGS_Construct(1, argv);
+    FILE_Construct();
+    TEXTURE_PrecacheTextures();
+    SHADER_Construct();
+    testing::internal::GetCapturedStdout();
+}
+
+void TEST_UnloadSampleGraphics()
+{
+    SHADER_Destruct();
+    TEXTURE_FreeAllTextures();
+    FILE_Destruct();
+    ARGS_Destruct();
+}
+
+void TEST_RegisterSampleObjectTypes()
+{
+    testing::internal::CaptureStdout();
+    AISCRIPTCOMMAND_Construct();
+    AISCRIPTCOMMAND_InstallHandlers();
+    AISCRIPT_Construct();
+    GAMECLASSES_Register();
+    FACEACTION_LendClass();
+    OBJECTTYPE_Construct();
+    testing::internal::GetCapturedStdout();
+}
+
+void TEST_UnregisterSampleObjectTypes()
+{
+    OBJECTTYPE_Destruct();
+    AISCRIPT_Destruct();
+    AISCRIPTCOMMAND_Destruct();
 }

@@ -14,6 +14,17 @@
 // The renderer, or null when no OpenGL is to be had here (tests skip).
 CD3DRenderer* TEST_Renderer();
 
+// The built sample data mounted as the game mounts it, its textures
+// precached and its shaders loaded, with the progress lines kept quiet.
+void TEST_LoadSampleGraphics();
+// Frees what TEST_LoadSampleGraphics loaded.
+void TEST_UnloadSampleGraphics();
+// The object types of the sample data registered as at the game's start:
+// the map objects bind their AI scripts as they are made.
+void TEST_RegisterSampleObjectTypes();
+// Forgets them again, once their objects are deleted.
+void TEST_UnregisterSampleObjectTypes();
+
 // What the test renderer draws into the shadow map for a caster, in place
 // of the caster's mesh; null (the default) draws what the renderer draws.
 using ShadowCasterDraw = void (*)(CMapObject* object, const GfxMatrix* view, const GfxMatrix* projection);

@@ -2,10 +2,7 @@
 // main effect and the fonts load, and a console-like frame (the console
 // background with lines of the default font over it) is drawn, written as a
 // screenshot (tests/sample_2d.png in the build folder) and checked.
-#include "core/args.h"
 #include "core/cvars.h"
-#include "core/file.h"
-#include "core/shader.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -21,12 +18,7 @@ TEST(SampleData, StartUpGraphicsDrawTheConsoleBackgroundAndText)
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
         GTEST_SKIP() << "no OpenGL here";
-    const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-    const char* argv[] = {program.c_str()};
-    ARGS_Construct(1, argv);
-    FILE_Construct();
-    TEXTURE_PrecacheTextures();
-    SHADER_Construct();
+    TEST_LoadSampleGraphics();
     FONT_Construct();
 
     const TextureRecord* background = TEXTURE_FindTexture("console_background.png", TEXTURE_GENERAL);
@@ -73,10 +65,7 @@ TEST(SampleData, StartUpGraphicsDrawTheConsoleBackgroundAndText)
     EXPECT_TRUE(white);
 
     FONT_Destruct();
-    SHADER_Destruct();
-    TEXTURE_FreeAllTextures();
-    FILE_Destruct();
-    ARGS_Destruct();
+    TEST_UnloadSampleGraphics();
 }
 
 } // namespace

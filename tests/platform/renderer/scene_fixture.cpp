@@ -1,20 +1,12 @@
 #include "tests/platform/renderer/scene_fixture.h"
 
 #include "core/angle.h"
-#include "core/args.h"
 #include "core/cvars.h"
-#include "core/file.h"
-#include "core/shader.h"
 #include "core/skybox.h"
 #include "core/texture.h"
-#include "game/game_classes.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
 #include "platform/renderer/d3d_map_data.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/face_action_object.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -30,21 +22,10 @@ void SceneFixture::SetUpTestSuite()
 {
     if (!TEST_Renderer())
         return;
-    const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
-    const char* argv[] = {program.c_str()};
-    testing::internal::CaptureStdout();
-    ARGS_Construct(1, argv);
-    FILE_Construct();
+    TEST_LoadSampleGraphics();
     ANGLE_Construct();
-    TEXTURE_PrecacheTextures();
-    SHADER_Construct();
-    // The map objects bind their scripts as they are made.
-    AISCRIPTCOMMAND_Construct();
-    AISCRIPTCOMMAND_InstallHandlers();
-    AISCRIPT_Construct();
-    GAMECLASSES_Register();
-    FACEACTION_LendClass();
-    OBJECTTYPE_Construct();
+    TEST_RegisterSampleObjectTypes();
+    testing::internal::CaptureStdout();
     SKYBOX_Construct();
     testing::internal::GetCapturedStdout();
 }
@@ -55,13 +36,8 @@ void SceneFixture::TearDownTestSuite()
         return;
     OBJECT_DeleteAllObjects();
     SKYBOX_Destruct();
-    OBJECTTYPE_Destruct();
-    AISCRIPT_Destruct();
-    AISCRIPTCOMMAND_Destruct();
-    SHADER_Destruct();
-    TEXTURE_FreeAllTextures();
-    FILE_Destruct();
-    ARGS_Destruct();
+    TEST_UnregisterSampleObjectTypes();
+    TEST_UnloadSampleGraphics();
 }
 
 void SceneFixture::SetUp()
