@@ -77,9 +77,18 @@ function(quarn_test name folder)
   # One label word per program (ctest -L matches it as a pattern), since
   # test discovery does not carry lists of labels through.
   list(JOIN labels "_" labels)
+  set(environment "")
+  if(NOT QUARN_SANITIZE STREQUAL "")
+    # Mesa's software rasteriser hands work between threads of its own in
+    # ways the thread checker cannot follow (it is not instrumented), and the
+    # leak checker's thread tracer crashes on those threads at exit now and
+    # then, failing a test that passed: under either, it runs on the drawing
+    # thread.
+    set(environment ENVIRONMENT LP_NUM_THREADS=0)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" ${environment}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

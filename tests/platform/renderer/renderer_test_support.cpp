@@ -49,13 +49,6 @@ CD3DRenderer* TEST_Renderer()
 {
     static CD3DRenderer* renderer = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-        // Mesa's software rasteriser hands work between threads of its own
-        // in ways the thread checker cannot follow (it is not instrumented),
-        // and the leak checker's thread tracer has crashed on those threads
-        // at exit: under either, the rasteriser runs on the drawing thread.
-        setenv("LP_NUM_THREADS", "0", 0);
-#endif
         vid_fullscreen.SetValue(false);
         vid_vsync.SetValue(false);
         if (!WIN32_RegisterWindowClass())
