@@ -208,6 +208,16 @@ std::string TEST_Quoted(const std::string& text, size_t limit)
     return quoted;
 }
 
+std::string TEST_FontEntry(const char* name)
+{
+    std::ostringstream out;
+    out << "{ name = \"" << name << "\" texture = \"font.png\" height = 24 spacewidth = 5 basekerning = 0\n";
+    for (int c = 33; c < 127; c++)
+        out << "  " << c << " = { " << (c - 33) * 10 << ", 0, 10, 12, false }\n";
+    out << "}\n";
+    return out.str();
+}
+
 std::string TEST_ConsoleLine(int age)
 {
     char line[CONSOLE_LINE_SIZE];

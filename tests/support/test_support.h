@@ -62,6 +62,10 @@ std::string TEST_ParamName(const std::string& text, size_t index);
 // limit characters with "..." after it.
 std::string TEST_Quoted(const std::string& text, size_t limit = 80);
 
+// A font definition of that name over the sheet "font.png": every printable
+// glyph 10 x 12 in one row, 24 high.
+std::string TEST_FontEntry(const char* name);
+
 // The console's log line of that age (0: the newest); empty past the log.
 std::string TEST_ConsoleLine(int age = 0);
 

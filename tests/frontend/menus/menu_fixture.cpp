@@ -14,23 +14,12 @@
 #include "frontend/font.h"
 #include "frontend/menus/menus.h"
 #include "frontend/screen_flash.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 
-#include <sstream>
 #include <vector>
 
 namespace {
-
-// Every printable glyph, 10 x 12 on one sheet.
-std::string FontEntry(const char* name)
-{
-    std::ostringstream out;
-    out << "{ name = \"" << name << "\" texture = \"font.png\" height = 24 spacewidth = 5 basekerning = 0\n";
-    for (int c = 33; c < 127; c++)
-        out << "  " << c << " = { " << (c - 33) * 10 << ", 0, 10, 12, false }\n";
-    out << "}\n";
-    return out.str();
-}
 
 // The pictures the menus draw: the list menus' chrome, titles and buttons
 // kept for the run, and the 99 menu pictures.
@@ -101,7 +90,7 @@ void MenuTest::Start(const std::string& skills, bool withMod, const std::vector<
     for (const std::string& name : Pictures())
         graphics.push_back({"graphics/" + name, "picture"});
     std::vector<ZipMember> scriptdefs = {
-        {"fontdef/fonts.txt", FontEntry("AMA") + FontEntry("AMA (uppercase)") + FontEntry("Anime Ace")},
+        {"fontdef/fonts.txt", TEST_FontEntry("AMA") + TEST_FontEntry("AMA (uppercase)") + TEST_FontEntry("Anime Ace")},
         {"skilldef/skills.txt", skills}};
     scriptdefs.insert(scriptdefs.end(), definitions.begin(), definitions.end());
     game = std::make_unique<MountedGame>(scriptdefs, graphics);

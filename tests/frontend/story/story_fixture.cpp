@@ -13,21 +13,11 @@
 #include "frontend/story/cutscene.h"
 #include "frontend/story/storyboard.h"
 #include "frontend/story/title.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 
-#include <sstream>
 
 namespace {
-
-std::string FontEntry(const char* name)
-{
-    std::ostringstream out;
-    out << "{ name = \"" << name << "\" texture = \"font.png\" height = 24 spacewidth = 5 basekerning = 0\n";
-    for (int c = 33; c < 127; c++)
-        out << "  " << c << " = { " << (c - 33) * 10 << ", 0, 10, 12, false }\n";
-    out << "}\n";
-    return out.str();
-}
 
 const char* const SPEAKERS = "{ name = \"torv\" display = \"Torv\" portrait = \"portrait_torv.png\" color = { 1, 0.5, "
                              "0.25 } }\n";
@@ -65,8 +55,8 @@ void StoryTest::Start(const std::vector<ZipMember>& definitions, uint32_t width,
     renderer = TEST_InstallFakeRenderer();
     renderer->SetMode(width, height);
     std::vector<ZipMember> scriptdefs = {
-        {"fontdef/fonts.txt", FontEntry("AMA") + FontEntry("AMA (uppercase)") + FontEntry("Anime Ace") +
-                                  FontEntry("Badaboom")},
+        {"fontdef/fonts.txt", TEST_FontEntry("AMA") + TEST_FontEntry("AMA (uppercase)") + TEST_FontEntry("Anime Ace") +
+                                  TEST_FontEntry("Badaboom")},
         {"speakerdef/speakers.txt", SPEAKERS}};
     scriptdefs.insert(scriptdefs.end(), definitions.begin(), definitions.end());
     std::vector<ZipMember> graphics;
