@@ -9,6 +9,7 @@
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
 #include "tests/editor/model/model_fixture.h"
+#include "tests/editor/app/modal.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -53,23 +54,6 @@ protected:
 
     QWidget* View(int kind) const { return m_views[kind].get(); }
     ViewRecord& Record(int kind) const { return *WINGDI_FindWindow(m_views[kind].get()); }
-
-    // Once a modal dialog other than `outer` is up, acts on it (and, through
-    // act, presses its buttons).
-    static void OnModal(std::function<void(QWidget*)> act, QWidget* outer = nullptr)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, act, outer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == outer)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        });
-        timer->start();
-    }
 
     template <class T> static T* Find(QWidget* dialog, int id)
     {

@@ -8,6 +8,7 @@
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
 #include "editor/app/ui_seam.h"
+#include "tests/editor/app/modal.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -43,22 +44,6 @@ public:
             QTest::qWait(10);
         }
         return condition();
-    }
-
-    // Acts on the next modal dialog once it is up.
-    static void OnModal(std::function<void(QWidget*)> act, QWidget* outer = nullptr)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, act, outer] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == outer)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        });
-        timer->start();
     }
 
     // Writes an installation of the game whose "Quarn" program records its

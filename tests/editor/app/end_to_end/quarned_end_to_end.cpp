@@ -111,7 +111,7 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
         if (const EditorFace* face = MAP_GetFace(i); face && face->normal[1] > 0.5f) // a floor, seen flat from the top
             slot = int(i);
     QVERIFY(slot >= 0);
-    EditorSession::OnModal([slot](QWidget* dialog) {
+    TEST_OnModal([slot](QWidget* dialog) {
         DLG_Find<QComboBox>(dialog, 1223)->setCurrentIndex(0); // Number
         DLG_Find<QLineEdit>(dialog, 1224)->setText(QString::number(slot));
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
@@ -128,10 +128,10 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
     QVERIFY(TEXTURE_FindTexture(wanted));
     QVERIFY(oldTexture != wanted);
     MAP_SetHighlightedFace(MAP_GetFace(size_t(slot)));
-    EditorSession::OnModal([](QWidget* sheet) {
+    TEST_OnModal([](QWidget* sheet) {
         QWidget* appearance = sheet->findChild<QWidget*>("105");
         QVERIFY(appearance);
-        EditorSession::OnModal(
+        TEST_OnModal(
             [sheet](QWidget* chooser) {
                 QWidget* grid = chooser->findChild<QWidget*>("D3DTextureSelectionWindow");
                 // W brings the first texture of that letter into view; the
@@ -223,7 +223,7 @@ void EndToEnd::publishUpdateAndSubscribe()
     QVERIFY(EditorSession::WaitFor([] { return MAP_CountFaces() > 0; }));
 
     // Map properties: the name and the description the Workshop needs.
-    EditorSession::OnModal([](QWidget* dialog) {
+    TEST_OnModal([](QWidget* dialog) {
         DLG_Find<QLineEdit>(dialog, 1247)->setText("Entry Hall");
         DLG_Find<QLineEdit>(dialog, 1278)->setText("The first level of the episode");
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
@@ -240,7 +240,7 @@ void EndToEnd::publishUpdateAndSubscribe()
     // Publish map...: the list first, then the preview image and OK.
     UI_ClearAsked();
     UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {preview.string()}}, box()});
-    EditorSession::OnModal([](QWidget* dialog) {
+    TEST_OnModal([](QWidget* dialog) {
         QVERIFY(EditorSession::WaitFor([dialog] { return DLG_Find<QWidget>(dialog, DLG_IDOK)->isEnabled(); }));
         DLG_Find<QAbstractButton>(dialog, 1282)->click();
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
@@ -256,7 +256,7 @@ void EndToEnd::publishUpdateAndSubscribe()
              QString("You've already published this file! Please use the update option instead."));
 
     // Update map...: a new name and the file.
-    EditorSession::OnModal([](QWidget* dialog) {
+    TEST_OnModal([](QWidget* dialog) {
         DLG_Find<QLineEdit>(dialog, 1247)->setText("Entry Hall, revised");
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
     });
@@ -264,7 +264,7 @@ void EndToEnd::publishUpdateAndSubscribe()
     QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
     UI_ClearAsked();
     UI_ScriptAnswers({box()});
-    EditorSession::OnModal([](QWidget* dialog) {
+    TEST_OnModal([](QWidget* dialog) {
         QVERIFY(EditorSession::WaitFor([dialog] { return DLG_Find<QWidget>(dialog, DLG_IDOK)->isEnabled(); }));
         DLG_Find<QAbstractButton>(dialog, 1294)->click();
         DLG_Find<QAbstractButton>(dialog, 1295)->click();

@@ -21,7 +21,7 @@ protected:
     // Opens a dialog with open(), acts on it and presses a button.
     void Run(const std::function<void()>& open, const std::function<void(QWidget*)>& act, int button = DLG_IDOK)
     {
-        OnModal([&](QWidget* dialog) {
+        TEST_OnModal([&](QWidget* dialog) {
             m_title = dialog->windowTitle().toStdString();
             act(dialog);
             Press(dialog, button);
@@ -243,7 +243,7 @@ TEST_F(QuarnEdDialogs, SettingsPagesWriteTheFileOncePerAppliedPage)
     TempFolder folder;
     const std::string path = (folder.Path() / "QuarnEd-test.ini").string();
     CONFIGFILE_Load(path.c_str());
-    OnModal([&](QWidget* modal) {
+    TEST_OnModal([&](QWidget* modal) {
         auto* sheet = dynamic_cast<CPropertySheet*>(modal);
         ASSERT_NE(sheet, nullptr);
         QWidget* defaults = sheet->Page(0);

@@ -115,7 +115,7 @@ TEST_F(QuarnEdEditing, TheLightPagesEditEverySelectedLightOfTheFamily)
     lights[0]->intensity = 1.0f;
     lights[1]->intensity = 2.0f;
     lights[1]->lightRadius = 50.0f;
-    OnModal([](QWidget* modal) {
+    TEST_OnModal([](QWidget* modal) {
         auto* sheet = dynamic_cast<CPropertySheet*>(modal);
         ASSERT_NE(sheet, nullptr);
         sheet->ShowPage(2);
@@ -156,7 +156,7 @@ TEST_F(QuarnEdEditing, TheCoronaPageSetsColourAndAlphaOnlyWhenAllFourAreTyped)
         {{"44", "2", "3", "64"}, {"0", "255", "16", "255"}, {0xFF00FF10, 0xFF00FF10}},
     };
     for (const auto& step : steps) {
-        OnModal([&step](QWidget* modal) {
+        TEST_OnModal([&step](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
             ASSERT_NE(sheet, nullptr);
             sheet->ShowPage(2);

@@ -28,7 +28,7 @@ protected:
     // Opens the sheet, lets act fill it, and presses OK (or Cancel).
     void Sheet(const std::function<void(CPropertySheet*)>& act, bool ok = true)
     {
-        OnModal([&](QWidget* modal) {
+        TEST_OnModal([&](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
             ASSERT_NE(sheet, nullptr);
             m_caption = sheet->windowTitle().toStdString();

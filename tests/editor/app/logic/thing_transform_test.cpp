@@ -26,7 +26,7 @@ protected:
     }
     void Sheet(const std::function<void(CPropertySheet*)>& act, bool ok = true)
     {
-        OnModal([&](QWidget* modal) {
+        TEST_OnModal([&](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
             ASSERT_NE(sheet, nullptr);
             m_caption = sheet->windowTitle().toStdString();
@@ -176,7 +176,7 @@ protected:
     void Amount(const std::function<void(QWidget*)>& open, const char* amount, QWidget* parent = nullptr)
     {
         const std::string text = amount;
-        OnModal([&text](QWidget* dialog) {
+        TEST_OnModal([&text](QWidget* dialog) {
             QLineEdit* edit = dialog->findChild<QLineEdit*>();
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromStdString(text));
@@ -247,7 +247,7 @@ TEST_F(QuarnEdTransforms, PrismRingsStepWholeDegrees)
         std::vector<std::string> messages;
         MAP_ClearAllCreationPoints();
         UI_ScriptAnswers({{UiQuestion::MessageBox, IDOK, {}}});
-        OnModal([&](QWidget* dialog) {
+        TEST_OnModal([&](QWidget* dialog) {
             DLG_Find<QLineEdit>(dialog, 1225)->setText(sides);
             DLG_Find<QLineEdit>(dialog, 1228)->setText(radius);
             DLG_Find<QLineEdit>(dialog, 1229)->setText(height);

@@ -132,7 +132,7 @@ public:
     void Amount(void (*open)(QWidget*), const char* amount)
     {
         const std::string text = amount;
-        OnModal([&text](QWidget* dialog) {
+        TEST_OnModal([&text](QWidget* dialog) {
             dialog->findChild<QLineEdit*>()->setText(QString::fromStdString(text));
             Press(dialog, DLG_IDOK);
         });
@@ -211,7 +211,7 @@ TEST_F(QuarnEdVertexMoves, EveryMoveLeavesTheFacesAsAFreshRefreshMakesThem)
          },
          [](QuarnEdVertexMoves& t) {
              const std::string x = std::to_string(t.Floor().box[3] + 256);
-             OnModal([&x](QWidget* dialog) {
+             TEST_OnModal([&x](QWidget* dialog) {
                  DLG_Find<QLineEdit>(dialog, 1029)->setText(QString::fromStdString(x));
                  Press(dialog, DLG_IDOK);
              });

@@ -99,7 +99,7 @@ TEST_F(WorkshopDialogs, AMapIsPublishedOnceThenUpdated)
     UI_ClearAsked();
     UI_ScriptAnswers({Box(), Chosen(m_preview), Box()});
     bool checked = false;
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Steam Workshop - Publish Map");
         EXPECT_EQ(Find<QLabel>(dialog, 1284)->text().toStdString(), m_map);
         EXPECT_EQ(Find<QLineEdit>(dialog, 1279)->text(), "Level One");
@@ -136,7 +136,7 @@ TEST_F(WorkshopDialogs, AMapIsPublishedOnceThenUpdated)
     NameMap("Level One, revised", "The first level");
     UI_ClearAsked();
     UI_ScriptAnswers({Box(), Box(), Box()});
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Steam Workshop - Update Map");
         WaitEnabled(dialog);
         EXPECT_EQ(Find<QComboBox>(dialog, 1283)->currentIndex(), 2);
@@ -158,7 +158,7 @@ TEST_F(WorkshopDialogs, AMapIsPublishedOnceThenUpdated)
     // What the store now holds, as the next dialog lists it.
     UI_ClearAsked();
     UI_ScriptAnswers({});
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         WaitEnabled(dialog);
         Press(dialog, DLG_IDCANCEL);
     });
@@ -183,7 +183,7 @@ TEST_F(WorkshopDialogs, AModNeedsItsExtensionAndItsFieldsAndAnUpdateShowsWhatWas
 
     UI_ClearAsked();
     UI_ScriptAnswers({Chosen(mod), Box(), Box(), Box(), Box()});
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Steam Workshop - Publish Mod");
         WaitEnabled(dialog);
         EXPECT_FALSE(Find<QLineEdit>(dialog, 1279)->isReadOnly());
@@ -201,7 +201,7 @@ TEST_F(WorkshopDialogs, AModNeedsItsExtensionAndItsFieldsAndAnUpdateShowsWhatWas
 
     UI_ClearAsked();
     UI_ScriptAnswers({Chosen(mod)});
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Steam Workshop - Update Mod");
         WaitEnabled(dialog);
         EXPECT_EQ(Find<QLineEdit>(dialog, 1279)->text(), "My pack");
@@ -233,7 +233,7 @@ TEST_F(WorkshopDialogs, WhileARequestRunsOnlyAnUpdateDialogCanBeClosed)
 
     holdService();
     bool closedAtOnce = false;
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         EXPECT_FALSE(Enabled(dialog));
         dialog->close();
         closedAtOnce = !dialog->isVisible();
@@ -249,7 +249,7 @@ TEST_F(WorkshopDialogs, WhileARequestRunsOnlyAnUpdateDialogCanBeClosed)
     holdService();
     UI_ScriptAnswers({});
     bool heldOpen = false;
-    OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         dialog->close();
         Escape(dialog);
         heldOpen = dialog->isVisible();

@@ -465,7 +465,7 @@ TEST_F(QuarnEdWindow, AdditionalResourcesBelongToTheirMap)
     WINMAIN_OpenMap(map.c_str());
     const fs::path extra = m_session->Temp().Write("more.zip", TEST_MakeZip({{"textures/extra_texture.png", RENDERTEST_Png(8, 8, 0xFF808080)}}));
     UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {extra.string()}}});
-    EditorSession::OnModal([](QWidget* dialog) {
+    TEST_OnModal([](QWidget* dialog) {
             dialog->findChild<QAbstractButton*>("Add")->click();
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
     });
@@ -684,7 +684,7 @@ TEST_F(QuarnEdWindow, QueuedErrorsAreShownByOneDialogInTheNextStep)
     ERROR_NonFatalError("%s: two", "B");
     int dialogs = 0;
     std::string text;
-    EditorSession::OnModal([&](QWidget* dialog) {
+    TEST_OnModal([&](QWidget* dialog) {
         ++dialogs;
         text = dialog->findChild<QPlainTextEdit*>("1123")->toPlainText().toStdString();
         DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();

@@ -322,7 +322,7 @@ TEST_F(EditorRenderer, TheOpenFaceSheetShowsItsUnappliedValuesOnTheFacesItEdits)
     MAP_SetHighlightedFace(MAP_GetFace(edited));
     const float committedU = MAP_GetVertex(MAP_GetFace(edited)->vertices[1])->values[0];
     bool checked = false;
-    EditorSession::OnModal([&](QWidget* sheet) {
+    TEST_OnModal([&](QWidget* sheet) {
         QWidget* page = sheet->findChild<QWidget*>("105");
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(editor::RENDERER_GetWindow(1), page);
