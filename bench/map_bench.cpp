@@ -4,25 +4,15 @@
 // (512-unit lines of sight and traces, movement sweeps of a 32 x 56 box),
 // radius queries among 1,000 objects, and both octrees of a generated map of
 // 50,000 faces. Run it from the build folder after the sample data is built.
-#include "core/angle.h"
-#include "core/args.h"
 #include "core/console.h"
-#include "core/file.h"
-#include "core/skybox.h"
-#include "core/surface.h"
-#include "core/timer.h"
-#include "game/game_classes.h"
 #include "game/map_object.h"
-#include "script/runtime/face_action_object.h"
-#include "tests/support/script_runtimes.h"
-#include "tests/support/test_support.h"
+#include "tests/game/game_world.h"
 #include "world/collision.h"
 #include "world/lightmap.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
-#include "world/switch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,29 +32,12 @@ namespace {
 bool MountSampleData()
 {
     static const bool mounted = [] {
-        const fs::path program = fs::path(QUARN_BUILD_DIR) / "Quarn";
-        if (!fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip")) {
+        if (!GameWorld::SampleDataBuilt()) {
             fprintf(stderr, "map_bench: build the sample data first (target quarn_data)\n");
             return false;
         }
-        static TempFolder user;
-        setenv("APPDATA", user.Path().c_str(), 1);
-        const std::string path = program.string();
-        const char* argv[] = {path.c_str()};
-        ARGS_Construct(1, argv);
-        FILE_Construct();
-        TIMER_Construct();
-        ANGLE_Construct();
-        // The map objects bind their scripts as they are made; the map's
-        // script compiles and runs its "open" functions.
-        TEST_ConstructScriptRuntimes();
-        GAMECLASSES_Register();
-        FACEACTION_LendClass();
-        OBJECTTYPE_Construct();
-        SURFACE_Construct();
-        SKYBOX_Construct();
-        SWITCH_Construct();
-        MAP_Construct();
+        // The world lives to the end of the program.
+        new GameWorld(GameWorld::SampleData{});
         return true;
     }();
     return mounted;

@@ -4,30 +4,19 @@
 // with the bytes a minute of play takes; and a 50-entry page downloaded
 // from a leaderboard of 10,000 entries. Run it from the build folder after
 // the sample data is built.
-#include "core/angle.h"
-#include "core/args.h"
-#include "core/file.h"
 #include "core/memory_file.h"
 #include "core/player_input.h"
-#include "core/skill.h"
-#include "core/skybox.h"
-#include "core/surface.h"
-#include "core/timer.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/persistence/replay_internal.h"
 #include "frontend/persistence/saved_game.h"
-#include "game/game_classes.h"
 #include "platform/services/leaderboard_store.h"
 #include "platform/services/remote_storage.h"
 #include "platform/services/service_calls.h"
 #include "platform/services/services.h"
-#include "script/runtime/face_action_object.h"
-#include "tests/support/script_runtimes.h"
-#include "tests/support/test_support.h"
+#include "tests/game/game_world.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
-#include "world/switch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,27 +36,12 @@ namespace {
 bool Mount()
 {
     static const bool mounted = [] {
-        if (!fs::exists(fs::path(QUARN_BUILD_DIR) / "data/data_maps.zip")) {
+        if (!GameWorld::SampleDataBuilt()) {
             fprintf(stderr, "persistence_bench: build the sample data first (target quarn_data)\n");
             return false;
         }
-        static TempFolder user;
-        setenv("APPDATA", user.Path().c_str(), 1);
-        const std::string program = (fs::path(QUARN_BUILD_DIR) / "Quarn").string();
-        const char* argv[] = {program.c_str()};
-        ARGS_Construct(1, argv);
-        FILE_Construct();
-        TIMER_Construct();
-        ANGLE_Construct();
-        TEST_ConstructScriptRuntimes();
-        GAMECLASSES_Register();
-        FACEACTION_LendClass();
-        OBJECTTYPE_Construct();
-        SKILL_Construct();
-        SURFACE_Construct();
-        SKYBOX_Construct();
-        SWITCH_Construct();
-        MAP_Construct();
+        // The world lives to the end of the program.
+        new GameWorld(GameWorld::SampleData{});
         REPLAY_Construct();
         return SERVICES_Init();
     }();
