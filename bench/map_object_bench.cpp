@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
 
 namespace {
@@ -107,15 +109,31 @@ bool Crowded()
     return ready;
 }
 
+// CPU seconds of the clock (the calling thread's or the whole process's).
+double CpuSeconds(clockid_t clock)
+{
+    timespec now = {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_ObjectTick(benchmark::State& state)
 {
     if (!Crowded()) {
         state.SkipWithError("no sample data");
         return;
     }
+    const double mainStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         OBJECT_TickObjects();
+    const double serial = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
+    const double threaded = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart - serial;
+    const double perTick = state.iterations() ? 1e3 / double(state.iterations()) : 0.0;
     state.counters["objects"] = OBJECT_GetNumObjects();
+    state.counters["serial_ms"] = serial * perTick;
+    state.counters["threaded_ms"] = threaded * perTick;
+    state.counters["two_cores_ms"] = (serial + threaded / 2) * perTick;
 }
 
 // The main thread's pass alone: every live object's Tick callback.

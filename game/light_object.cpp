@@ -33,6 +33,8 @@ void LIGHT_RemoveRepeats(std::vector<uint32_t>& list)
     std::vector<uint32_t> values(list);
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
+    if (values.size() == list.size())
+        return; // no repeats: the list stays as it is
     std::vector<uint8_t> kept(values.size(), 0);
     size_t out = 0;
     for (const uint32_t value : list) {

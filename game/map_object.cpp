@@ -11,6 +11,7 @@
 #include "script/runtime/script_front_end.h"
 #include "world/collision.h"
 #include "world/map.h"
+#include "world/object_cast.h"
 #include "world/object_type.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
@@ -28,12 +29,12 @@ static ConsoleCommand mapobject_summon("summon", MAPOBJECT_Summon);
 
 CMapObject* MAPOBJECT_GetMapObject(CObject* object)
 {
-    return dynamic_cast<CMapObject*>(object);
+    return OBJECT_Cast<CMapObject>(object);
 }
 
 const CMapObject* MAPOBJECT_GetMapObject(const CObject* object)
 {
-    return dynamic_cast<const CMapObject*>(object);
+    return OBJECT_Cast<const CMapObject>(object);
 }
 
 MapObjectDefaults* MAPOBJECT_GetDefaults(const ObjectType* type)

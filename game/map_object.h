@@ -23,6 +23,7 @@
 #include "core/sound.h"
 #include "platform/gfx/matrix.h"
 #include "script/runtime/script_state.h"
+#include "world/collision.h"
 #include "world/collision_geometry.h"
 #include "world/map_object_base.h"
 
@@ -103,6 +104,7 @@ struct LightLink {
     uint8_t visible;
     uint8_t seen;   // 0 when the link is made; set once the visibility trace met it
     uint32_t fade;
+    FaceBlocker blocker = {}; // the face that hid the light at the last trace, tried first at the next
 };
 
 // What a type's default instance gives its new map objects: the block of

@@ -70,19 +70,12 @@ void CMapObject::LinkToLights()
         return;
     }
     mapobject_DropLightsApart(*this);
-    // The lights listed with it in its octree leaves; a light listed in
-    // several of them is linked by the first. A leaf holds objects of few
-    // types: the answer for the last type met is kept.
-    const ObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
-    const ObjectType* lastType = nullptr;
-    bool lastIsLight = false;
+    // The lights listed with it in its octree leaves (each leaf keeps its
+    // lights apart, in the order of its objects); a light listed in several
+    // of them is linked by the first.
     for (const OctreeNode* leaf : octreeLeaves) {
-        for (CMapObjectBase* other : leaf->objects) {
-            if (other->type != lastType) {
-                lastType = other->type;
-                lastIsLight = OBJECTTYPE_IsKindOf(lastType, lightType);
-            }
-            if (!lastIsLight || !COLLISION_BoxesOverlap(other->box, box) || mapobject_LinksTo(*this, other))
+        for (CMapObjectBase* other : leaf->lights) {
+            if (!COLLISION_BoxesOverlap(other->box, box) || mapobject_LinksTo(*this, other))
                 continue;
             CLightObject* light = static_cast<CLightObject*>(other);
             light->objectsInRange.push_back(this);
@@ -145,7 +138,7 @@ void CMapObject::UpdateLightVisibility()
             continue;
         CollisionSegment segment;
         COLLISION_SetupSegment(segment, centre, light->position);
-        link.visible = COLLISION_SegmentClearOfFaces(segment, PASS_LIGHT) ? 1 : 0;
+        link.visible = COLLISION_SegmentClearOfFacesFrom(segment, PASS_LIGHT, link.blocker) ? 1 : 0;
         // A light met for the first time shows as it is, without a fade.
         if (!link.seen) {
             link.seen = 1;

@@ -116,7 +116,29 @@ struct FaceWalk {
     bool mark = true;           // faces and groups in several leaves are visited once
     bool skipIgnoreFace = true; // the ignore face is passed over
     const Box* groupBounds = nullptr; // a group's faces only when its bounds meet this box
+    FaceBlocker* blocker = nullptr;   // told the leaf's face and the way down when a visit ends the walk
 };
+
+// The walk ended at a face of a leaf's own list (a face of a tag group is
+// not kept), or one step above the node it ended in.
+static void collision_NoteBlocker(const FaceWalk& walk, uint32_t face, size_t slot)
+{
+    if (walk.blocker)
+        *walk.blocker = FaceBlocker{face, uint32_t(slot), 0, 0};
+}
+
+static void collision_NoteStep(const FaceWalk& walk, size_t child)
+{
+    FaceBlocker* blocker = walk.blocker;
+    if (!blocker || blocker->face == FaceBlocker::NONE)
+        return;
+    if (blocker->depth >= FaceBlocker::MAX_DEPTH) {
+        *blocker = FaceBlocker{};
+        return;
+    }
+    blocker->path = blocker->path << 3 | uint64_t(child);
+    ++blocker->depth;
+}
 
 // Walks the collision octree: enters the nodes that nodeTest accepts and
 // hands each face to visit (face index, face) until visit answers true (a
@@ -134,23 +156,29 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
     if (!nodeTest(node.box))
         return false;
     if (!node.children.empty()) {
-        for (const OctreeNode& child : node.children)
-            if (collision_WalkFaces(child, nodeTest, walk, meets, visit))
+        for (size_t child = 0; child < node.children.size(); ++child) {
+            if (collision_WalkFaces(node.children[child], nodeTest, walk, meets, visit)) {
+                collision_NoteStep(walk, child);
                 return true;
+            }
+        }
         return false;
     }
     // The faces are one array: a leaf's indices are looked up there
     // directly.
     const uint32_t faceCount = MAP_GetNumFaces();
     MapFace* const faces = faceCount ? MAP_GetFace(0) : nullptr;
-    for (uint32_t index : node.faces) {
+    for (size_t slot = 0; slot < node.faces.size(); ++slot) {
+        const uint32_t index = node.faces[slot];
         MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
         if (walk.mark && !collision_Visit(*face))
             continue;
-        if (visit(index, *face))
+        if (visit(index, *face)) {
+            collision_NoteBlocker(walk, index, slot);
             return true;
+        }
     }
     for (uint32_t groupIndex : node.tagGroups) {
         FaceTagGroup* group = MAP_GetFaceTagGroup(groupIndex);
@@ -162,8 +190,10 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
             MapFace* face = index < faceCount ? &faces[index] : nullptr;
             if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
                 continue;
-            if (visit(index, *face))
+            if (visit(index, *face)) {
+                collision_NoteBlocker(walk, FaceBlocker::NONE, 0);
                 return true;
+            }
         }
     }
     return false;
@@ -197,6 +227,36 @@ static const OctreeNode& collision_Faces()
 static const QuadtreeNode& collision_Objects()
 {
     return *QUADTREE_GetQuadtree();
+}
+
+// Whether the walk would meet the blocker's face in the leaf it was met in
+// (every node on the way down accepted, the leaf listing the face at its
+// slot) and the face would end the walk there. A walk that would does end,
+// whatever it meets first; the blocker of a rebuilt tree leads nowhere.
+template <class NodeTest, class Meets, class Visit>
+static bool collision_StillBlocks(const FaceBlocker& blocker, const NodeTest& nodeTest, const Meets& meets,
+                                  Visit& visit)
+{
+    if (blocker.face == FaceBlocker::NONE || blocker.depth > FaceBlocker::MAX_DEPTH)
+        return false;
+    const OctreeNode* node = &collision_Faces();
+    uint64_t path = blocker.path;
+    for (uint32_t step = 0;; ++step) {
+        if (!nodeTest(node->box))
+            return false;
+        if (step == blocker.depth)
+            break;
+        const size_t child = size_t(path & 7);
+        path >>= 3;
+        if (child >= node->children.size())
+            return false;
+        node = &node->children[child];
+    }
+    if (!node->children.empty() || blocker.slot >= node->faces.size() || node->faces[blocker.slot] != blocker.face ||
+        blocker.face >= MAP_GetNumFaces())
+        return false;
+    MapFace& face = *MAP_GetFace(blocker.face);
+    return meets(face.bounds) && visit(blocker.face, face);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,6 +349,7 @@ void COLLISION_ActivateTouchedFaces(CMapObjectBase* toucher)
 // holds its points to that range.
 struct SegmentReach {
     const CollisionSegment* segment;
+    double start[3];   // the segment's start
     double inverse[3]; // 65536 over each direction component, 0 for none
 };
 
@@ -296,7 +357,7 @@ constexpr double COLLISION_RAY_MARGIN = 16.0;
 
 static SegmentReach collision_SegmentReach(const CollisionSegment& segment)
 {
-    SegmentReach reach = {&segment, {}};
+    SegmentReach reach = {&segment, {double(segment.start.x), double(segment.start.y), double(segment.start.z)}, {}};
     const int32_t direction[3] = {segment.direction.x, segment.direction.y, segment.direction.z};
     for (int axis = 0; axis < 3; ++axis)
         reach.inverse[axis] = direction[axis] ? 65536.0 / double(direction[axis]) : 0.0;
@@ -305,15 +366,13 @@ static SegmentReach collision_SegmentReach(const CollisionSegment& segment)
 
 static bool collision_RayNearBox(const SegmentReach& reach, const Box& box)
 {
-    const FixedVector& origin = reach.segment->start;
-    const int32_t start[3] = {origin.x, origin.y, origin.z};
     const int32_t low[3] = {box.minX, box.minY, box.minZ};
     const int32_t high[3] = {box.maxX, box.maxY, box.maxZ};
     double enter = 0.0, leave = HUGE_VAL;
     for (int axis = 0; axis < 3; ++axis) {
         const double lo = low[axis] == INT32_MIN ? -HUGE_VAL : double(low[axis]) - COLLISION_RAY_MARGIN;
         const double hi = high[axis] == INT32_MAX ? HUGE_VAL : double(high[axis]) + COLLISION_RAY_MARGIN;
-        const double s = double(start[axis]);
+        const double s = reach.start[axis];
         if (reach.inverse[axis] == 0.0) {
             if (s < lo || s > hi)
                 return false;
@@ -329,12 +388,14 @@ static bool collision_RayNearBox(const SegmentReach& reach, const Box& box)
     return enter <= leave;
 }
 
+// A node that holds the segment's start or end meets it (the ray test says
+// so at once); only the others take the slab test and the ray test.
 static bool collision_SegmentMeetsNode(const SegmentReach& reach, const Box& box)
 {
     const CollisionSegment& segment = *reach.segment;
     return COLLISION_BoxesIntersect(box, segment.bounds) &&
-           (COLLISION_PointInBox(segment.end, box) || collision_RayNearBox(reach, box)) &&
-           COLLISION_SegmentTouchesBox(segment, box);
+           (COLLISION_PointInBox(segment.start, box) || COLLISION_PointInBox(segment.end, box) ||
+            (collision_RayNearBox(reach, box) && COLLISION_SegmentTouchesBox(segment, box)));
 }
 
 // A face or object that the segment can meet has bounds that meet the
@@ -366,6 +427,22 @@ bool COLLISION_SegmentClearOfFaces(const CollisionSegment& segment, uint32_t pas
     walk.mark = false;
     walk.skipIgnoreFace = false;
     return !collision_SegmentWalk(segment, passMask, walk);
+}
+
+bool COLLISION_SegmentClearOfFacesFrom(const CollisionSegment& segment, uint32_t passMask, FaceBlocker& blocker)
+{
+    const SegmentReach reach = collision_SegmentReach(segment);
+    const auto nodeTest = [&reach](const Box& box) { return collision_SegmentMeetsNode(reach, box); };
+    const auto meets = collision_MeetsSegment(segment);
+    auto visit = [&](uint32_t, MapFace& face) { return COLLISION_SegmentCrossesFace(face, segment, passMask); };
+    if (collision_StillBlocks(blocker, nodeTest, meets, visit))
+        return false;
+    blocker = FaceBlocker{};
+    FaceWalk walk;
+    walk.mark = false;
+    walk.skipIgnoreFace = false;
+    walk.blocker = &blocker;
+    return !collision_WalkFaces(collision_Faces(), nodeTest, walk, meets, visit);
 }
 
 void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment, uint32_t passMask)

@@ -35,6 +35,25 @@ constexpr uint32_t PASS_THROUGH_OBJECTS = 0x200; // movement: the mover passes t
 bool COLLISION_LineOfSight(const CollisionSegment& segment, uint32_t passMask);
 // The same without touching the current mask, the ignore face or the marks.
 bool COLLISION_SegmentClearOfFaces(const CollisionSegment& segment, uint32_t passMask);
+
+// A face that blocked a segment, and the way down the collision octree to
+// the leaf whose list held it: a segment drawn again between points that
+// have moved a little is most often blocked by the same face.
+struct FaceBlocker {
+    static constexpr uint32_t NONE = 0xFFFFFFFF;
+    static constexpr uint32_t MAX_DEPTH = 21; // three bits a step in the path
+    uint32_t face = NONE;
+    uint32_t slot = 0;  // the face's place in the leaf's list
+    uint32_t depth = 0; // the leaf's depth below the root
+    uint64_t path = 0;  // the child taken at each depth, three bits each, the root's lowest
+};
+// COLLISION_SegmentClearOfFaces, told the face that blocked an earlier
+// segment: when the walk would meet that face where it met it before and the
+// face blocks this segment too, the answer is known without the walk;
+// otherwise the walk runs and the blocker becomes the face it stopped at, or
+// none. The blocker is the caller's own: several threads may each query with
+// theirs at once.
+bool COLLISION_SegmentClearOfFacesFrom(const CollisionSegment& segment, uint32_t passMask, FaceBlocker& blocker);
 // The nearest solid face or object along the segment; refills the list of
 // objects passed through.
 void COLLISION_TraceSegment(TraceResult& result, const CollisionSegment& segment, uint32_t passMask);

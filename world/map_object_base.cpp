@@ -1,6 +1,7 @@
 #include "world/map_object_base.h"
 
 #include "world/map.h"
+#include "world/object_cast.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
 
@@ -54,10 +55,10 @@ void CMapObjectBase::ForgetObject(const CObject* removed)
 
 CMapObjectBase* MAPOBJECT_Get(CObject* object)
 {
-    return dynamic_cast<CMapObjectBase*>(object);
+    return OBJECT_Cast<CMapObjectBase>(object);
 }
 
 const CMapObjectBase* MAPOBJECT_Get(const CObject* object)
 {
-    return dynamic_cast<const CMapObjectBase*>(object);
+    return OBJECT_Cast<const CMapObjectBase>(object);
 }

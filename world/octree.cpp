@@ -12,6 +12,7 @@
 #include "world/collision_geometry.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
+#include "world/object_type.h"
 #include "world/stream.h"
 
 #include <algorithm>
@@ -277,25 +278,47 @@ bool OCTREE_LoadOrBuild(CMemoryFile& stream, const char* function, const char* m
 // ---------------------------------------------------------------------------
 // Objects and face tag groups.
 
-void OCTREE_InsertObject(OctreeNode* node, CMapObjectBase* object)
+// A leaf lists its lights a second time, apart and in the same order, for
+// the lit objects that look for them among many objects of other kinds.
+static bool octree_IsLight(const CMapObjectBase* object)
 {
-    if (!COLLISION_BoxesIntersect(*object->GetBoundingBox(), node->box))
+    return OBJECTTYPE_IsKindOf(object->type, OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT));
+}
+
+// The object's bounding box is read once, not at every node: nothing in the
+// descent changes it.
+static void octree_InsertObject(OctreeNode* node, CMapObjectBase* object, const Box& box)
+{
+    if (!COLLISION_BoxesIntersect(box, node->box))
         return;
     if (!node->children.empty()) {
         for (OctreeNode& child : node->children)
-            OCTREE_InsertObject(&child, object);
+            octree_InsertObject(&child, object, box);
         return;
     }
     object->octreeLeaves.push_back(node);
     node->objects.push_back(object);
+    if (octree_IsLight(object))
+        node->lights.push_back(object);
+}
+
+void OCTREE_InsertObject(OctreeNode* node, CMapObjectBase* object)
+{
+    const Box box = *object->GetBoundingBox();
+    octree_InsertObject(node, object, box);
 }
 
 void OCTREE_RemoveObject(CMapObjectBase* object)
 {
+    // The type is not asked again: an object may be unlisted as it is
+    // destroyed, after its type.
     for (OctreeNode* leaf : object->octreeLeaves) {
         const auto found = std::find(leaf->objects.begin(), leaf->objects.end(), object);
         if (found != leaf->objects.end())
             leaf->objects.erase(found);
+        const auto listed = std::find(leaf->lights.begin(), leaf->lights.end(), object);
+        if (listed != leaf->lights.end())
+            leaf->lights.erase(listed);
     }
     object->octreeLeaves.clear();
 }
@@ -358,9 +381,14 @@ void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
     const int64_t dy = octree_Truncate(-gather.direction[1]);
     const int64_t dz = octree_Truncate(-gather.direction[2]);
     // The bounds first: most faces of a leaf lie outside the box, and the
-    // bounds lie beside the plane, which the faces within it read next.
+    // bounds lie beside the plane, which the faces within it read next. The
+    // faces are one array: a leaf's indices are looked up there directly.
+    const uint32_t faceCount = MAP_GetNumFaces();
+    const MapFace* const faces = faceCount ? MAP_GetFace(0) : nullptr;
     for (uint32_t index : node->faces) {
-        const MapFace* face = MAP_GetFace(index);
+        if (index >= faceCount)
+            continue;
+        const MapFace* face = &faces[index];
         if (!COLLISION_BoxesOverlap(face->bounds, gather.box) || face->tag || face->alpha != 255 ||
             (face->texture && face->texture->hasAlpha) || (face->flags & FACE_NOT_RENDERED) ||
             (face->surface != -1 && (SURFACE_GetFlags(face->surface) & SURFACE_NODYNAMICSHADOW)))
@@ -427,6 +455,7 @@ void OCTREE_FreeNode(OctreeNode* node)
     std::vector<uint32_t>().swap(node->faces);
     std::vector<uint32_t>().swap(node->tagGroups);
     std::vector<CMapObjectBase*>().swap(node->objects);
+    std::vector<CMapObjectBase*>().swap(node->lights);
 }
 
 void OCTREE_Free()

@@ -28,6 +28,7 @@ struct OctreeNode {
     std::vector<uint32_t> tagGroups;         // face tag group indices (collision octree)
     std::vector<OctreeNode> children;        // none, or eight (bit 0 upper x, bit 1 upper y, bit 2 upper z)
     std::vector<CMapObjectBase*> objects;    // render octree; not owned
+    std::vector<CMapObjectBase*> lights;     // render octree: those of the objects that are lights, in their order
     GfxQuery* occlusionQuery = nullptr;      // render octree; owned
     uint32_t occlusionState = 0;             // kept by the renderer
     GfxVertexBuffer* boxVertexBuffer = nullptr; // render octree; owned

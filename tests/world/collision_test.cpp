@@ -198,6 +198,60 @@ TEST_F(Collision, LineOfSightPassesFacesWhoseFlagsTheMaskNames)
     COLLISION_SetIgnoreFace(-1);
 }
 
+// A row of walls in the plane z = 0, two units wide with a unit's gap
+// between them, each of two faces (one facing either way): the collision
+// octree splits. A segment from a point moving along x to a fixed point
+// across the walls passes now through a wall, now through a gap, as a lit
+// object's trace to its light does.
+TEST_F(Collision, ASegmentDrawnAgainIsAnsweredAsByTheWalkWhateverFaceBlockedTheLastOne)
+{
+    std::vector<TestVertex> vertices;
+    std::vector<std::vector<uint32_t>> faces;
+    for (int32_t wall = 0; wall < 100; ++wall) {
+        const uint32_t base = uint32_t(vertices.size());
+        const int32_t x = 3 * wall;
+        vertices.insert(vertices.end(), {{x, 0, 0}, {x + 2, 0, 0}, {x + 2, 16, 0}, {x, 16, 0}});
+        faces.push_back({base, base + 1, base + 2, base + 3});
+        faces.push_back({base + 3, base + 2, base + 1, base});
+    }
+    TEST_MakeMap(vertices, faces);
+    TEST_BuildTrees();
+    ASSERT_FALSE(OCTREE_GetOctree(OCTREE_COLLISION)->children.empty());
+
+    FaceBlocker blocker;
+    int blocked = 0;
+    for (int32_t step = 0; step <= 1200; ++step) {
+        const CollisionSegment segment = Segment({step * (U(1) / 4), U(8), -U(10)}, {U(150), U(8), U(10)});
+        const bool clear = COLLISION_SegmentClearOfFaces(segment, PASS_PLAYER);
+        ASSERT_EQ(COLLISION_SegmentClearOfFacesFrom(segment, PASS_PLAYER, blocker), clear) << step;
+        if (clear) {
+            EXPECT_EQ(blocker.face, FaceBlocker::NONE) << step;
+            continue;
+        }
+        ++blocked;
+        ASSERT_NE(blocker.face, FaceBlocker::NONE) << step;
+        EXPECT_TRUE(COLLISION_SegmentCrossesFace(blocker.face, segment, PASS_PLAYER)) << step;
+    }
+    // Through walls and through gaps alike.
+    EXPECT_GT(blocked, 300);
+    EXPECT_LT(blocked, 1000);
+
+    // A blocker that the mask now lets through, or one of a tree built
+    // since, answers nothing by itself.
+    const CollisionSegment throughWall = Segment({U(1), U(8), -U(10)}, {U(1), U(8), U(10)});
+    ASSERT_FALSE(COLLISION_SegmentClearOfFacesFrom(throughWall, PASS_PLAYER, blocker));
+    MAP_GetFace(blocker.face)->flags = 0x001;
+    EXPECT_TRUE(COLLISION_SegmentClearOfFacesFrom(throughWall, PASS_PLAYER, blocker));
+    EXPECT_EQ(blocker.face, FaceBlocker::NONE);
+    ASSERT_FALSE(COLLISION_SegmentClearOfFacesFrom(throughWall, PASS_MONSTER, blocker));
+    MakeRoom();
+    TEST_BuildTrees();
+    const CollisionSegment across = Segment({0, U(8), 0}, {U(12), U(8), 0});
+    EXPECT_FALSE(COLLISION_SegmentClearOfFacesFrom(across, PASS_PLAYER, blocker));
+    EXPECT_EQ(blocker.face, 1u);
+    EXPECT_TRUE(COLLISION_SegmentClearOfFacesFrom(Segment({U(12), U(8), 0}, {0, U(8), 0}), PASS_PLAYER, blocker));
+}
+
 TEST_F(Collision, TracesPreferFacesAtEqualDistanceAndListPassThroughObjects)
 {
     MakeRoom();

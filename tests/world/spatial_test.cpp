@@ -4,6 +4,7 @@
 #include "core/memory_file.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
+#include "world/object_type.h"
 #include "world/octree.h"
 #include "world/quadtree.h"
 #include "world/stream.h"
@@ -216,6 +217,43 @@ TEST_F(Spatial, ObjectsAreListedInEveryLeafTheyTouchAndLeaveThemAll)
     OBJECT_DeleteAllObjects();
     for (OctreeNode* leaf : leaves)
         EXPECT_TRUE(leaf->objects.empty());
+}
+
+TEST_F(Spatial, ALeafListsItsLightsApartInTheOrderOfItsObjects)
+{
+    MakeTriangles(8);
+    TEST_BuildTrees();
+    OctreeNode* render = OCTREE_GetOctree(OCTREE_RENDER);
+    ObjectType* plain = OBJECTTYPE_FindType("MapObject");
+    ObjectType* light = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+    ASSERT_NE(light, nullptr);
+    // Objects 0, 2 and 4 are lights.
+    std::vector<TestMapObject*> objects;
+    for (int i = 0; i < 6; ++i) {
+        objects.push_back(TEST_AddMapObject({0, -U(1), 0, U(1), U(1), U(1)}, 0, false));
+        if (i % 2 == 0)
+            objects.back()->type = light;
+        OCTREE_InsertObject(render, objects.back());
+    }
+    // Relinked as a move relinks them: each goes to the back of the leaf.
+    for (int moved : {0, 1, 2}) {
+        OCTREE_RemoveObject(objects[size_t(moved)]);
+        OCTREE_InsertObject(render, objects[size_t(moved)]);
+    }
+    ASSERT_EQ(objects[0]->octreeLeaves.size(), 1u);
+    const OctreeNode& leaf = *objects[0]->octreeLeaves.front();
+    std::vector<CMapObjectBase*> lightsAmongObjects;
+    for (CMapObjectBase* object : leaf.objects)
+        if (object->type == light)
+            lightsAmongObjects.push_back(object);
+    EXPECT_EQ(leaf.lights, lightsAmongObjects);
+    EXPECT_EQ(leaf.lights, (std::vector<CMapObjectBase*>{objects[4], objects[0], objects[2]}));
+    for (TestMapObject* object : objects) {
+        OCTREE_RemoveObject(object);
+        object->type = plain;
+    }
+    EXPECT_TRUE(leaf.lights.empty());
+    EXPECT_TRUE(leaf.objects.empty());
 }
 
 TEST_F(Spatial, AStoredOctreeIsReadAndOnlyTheRenderOctreeIsBuilt)
