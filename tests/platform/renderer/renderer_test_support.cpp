@@ -158,7 +158,7 @@ std::string TEST_SourceFile(const char* path)
 
 void TEST_LoadSampleGraphics()
 {
-    static const std::string program = std::string(QUARN_TEST_BUILD_DIR) + "/Quarn";
+    static const std::string program = std::string(QUARN_BUILD_DIR) + "/Quarn";
     const char* argv[] = {program.c_str()};
     testing::internal::CaptureStdout();
     ARGS_Construct(1, argv);
