@@ -108,6 +108,7 @@ TEST_F(AIMotionTest, FollowingThePlayersDepth)
 {
     CMapObject* imp = Spawn("Imp", {W(1), W(2), W(10)});
     CMapObject* player = Spawn("Player", {0, 0, W(50)});
+    player->health = 100; // alive
     imp->target = player;
     Command(imp, "followtargetz", {false, 0, 0});
     EXPECT_EQ(imp->position.z, W(50));

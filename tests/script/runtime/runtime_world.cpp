@@ -42,8 +42,8 @@ namespace {
 
 const char* const worldTypes = R"(
 impfireball : MapObject { radius = 4 height = 8 speed = { 10, 10, 10 } health = 100 }
-Imp : MapObject { speed = { 4, 4, 4 } health = 100 giveitem = Shells, 4 }
-Shells : AmmoObject { }
+Imp : MapObject { script = "imp.txt" speed = { 4, 4, 4 } health = 100 giveitem = Shells, 4 }
+Shells : AmmoObject { maxamount = 100 }
 Medkit : MapObject { speed = { 4, 4, 4 } health = 100 }
 Brute : MapObject { speed = { 4, 4, 4 } health = 40 }
 Bat : MeshMapObject { speed = { 4, 4, 4 } health = 100 }
@@ -115,6 +115,10 @@ void RuntimeWorld::SetUp()
     MAPSCRIPTCOMMAND_InstallHandlers();
     WEAPONSCRIPTCOMMAND_InstallHandlers();
     GAMESCRIPT_SetFreezeAction(0);
+    // The AI scripts the types name bind as their objects are made.
+    testing::internal::CaptureStdout();
+    AISCRIPT_Construct();
+    testing::internal::GetCapturedStdout();
 }
 
 void RuntimeWorld::BuildScriptSets()
@@ -139,6 +143,7 @@ void RuntimeWorld::TearDown()
     FACEACTIONSCRIPT_Destruct();
     WEAPONSCRIPT_Destruct();
     GAMESCRIPT_Destruct();
+    AISCRIPT_Destruct();
     OCTREE_Free();
     QUADTREE_Clear();
     COLLISION_ClearIgnoreList();
@@ -168,6 +173,14 @@ CObject* RuntimeWorld::Create(const char* type)
     ObjectType* record = OBJECTTYPE_FindType(type);
     EXPECT_NE(record, nullptr) << type;
     return OBJECT_CreateObject(record);
+}
+
+std::unique_ptr<CLabelledObject> RuntimeWorld::Labelled(const char* type)
+{
+    auto object = std::make_unique<CLabelledObject>();
+    object->type = OBJECTTYPE_FindType(type);
+    object->Initialize();
+    return object;
 }
 
 const ScriptRecord& RuntimeWorld::Compile(const std::string& text, const char* name)

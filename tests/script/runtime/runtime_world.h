@@ -28,6 +28,14 @@
 ScriptSpawnPoint RUNTIMEWORLD_SpawnPoint(const CMapObject* object);
 void RUNTIMEWORLD_SetSpawnPoint(CMapObject* object, const ScriptSpawnPoint& point);
 
+// A map object whose string properties all read the text it holds: longer
+// than any class's own.
+class CLabelledObject : public CMapObject {
+public:
+    const char* GetStringProperty(const char*) override { return label.c_str(); }
+    std::string label;
+};
+
 class RuntimeWorld : public testing::Test {
 protected:
     void SetUp() override;
@@ -66,6 +74,9 @@ public:
     CMapObject* Spawn(const char* type, FixedVector position = {});
     // A new object of a class that is no map object (lasers, particles).
     static CObject* Create(const char* type);
+    // A labelled object of the type, set up from its defaults; the caller
+    // keeps it (it is in no list).
+    static std::unique_ptr<CLabelledObject> Labelled(const char* type);
     // Compiles an AI script (kept for the test's life); includes come from
     // the sample data's "aiscripts".
     const ScriptRecord& Compile(const std::string& text, const char* name = "test.txt");
