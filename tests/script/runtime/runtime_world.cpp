@@ -8,6 +8,7 @@
 #include "frontend/story/cutscene.h"
 #include "game/decal.h"
 #include "game/game_classes.h"
+#include "game/particles.h"
 #include "world/map.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -51,7 +52,7 @@ Turret : SentryObject { speed = { 4, 4, 4 } health = 100 }
 Wiggler : WaveMissileObject { speed = { 2, 2, 2 } health = 100 }
 Spawner : SpawnerObject { speed = { 4, 4, 4 } health = 100 }
 Beam : LaserObject { }
-Spark : ParticleObject { }
+Spark : ParticleObject { speed = 1 }
 Scorch : DecalObject { radius = 2 }
 Blood : DecalObject { radius = 2 }
 Speaker : SoundObject { }
@@ -294,6 +295,26 @@ std::vector<std::string> RuntimeWorld::Decals()
                              " " + std::to_string(std::lround(middle[2])));
         }
     return decals;
+}
+
+std::vector<std::string> RuntimeWorld::Particles()
+{
+    std::vector<std::string> particles;
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        const CParticleObject* particle = PARTICLE_GetParticle(OBJECT_GetObject(i));
+        if (!particle || (particle->flags & OBJECT_FLAG_REMOVED))
+            continue;
+        std::string line = std::string(particle->type->name) + " at";
+        for (int32_t axis = 0; axis < 3; ++axis)
+            line += " " + std::to_string(std::lround(particle->state.position[axis] / 65536.0));
+        line += " heading";
+        for (int32_t axis = 0; axis < 3; ++axis)
+            line += " " + std::to_string(std::lround(particle->state.velocity[axis] / 65536.0));
+        if (particle->state.flags & PARTICLE_FLAG_WEAPON)
+            line += " weapon";
+        particles.push_back(line);
+    }
+    return particles;
 }
 
 std::string RuntimeWorld::HudText(int32_t slot)

@@ -54,6 +54,9 @@ public:
     // The decals on the map's faces, by face: "face type at x y z", the
     // point being the middle of the decal's corners in whole units.
     static std::vector<std::string> Decals();
+    // The particles, in creation order: "type at x y z heading x y z" in
+    // whole units, their velocity rounded, and " weapon" for a weapon's.
+    static std::vector<std::string> Particles();
     // A HUD message slot: "" while it is hidden; else its text ("(none)"
     // for an empty one), followed by " texture" when it shows a picture.
     static std::string HudText(int32_t slot);
