@@ -5,6 +5,7 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/camera.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
@@ -154,11 +155,12 @@ static int64_t faceaction_HitFraction(const TraceResult& trace, int32_t length)
     return length > 0 ? (int64_t(trace.distance) << 16) / length : 0;
 }
 
+// The camera that follows a carried object goes along with it.
 static void faceaction_FollowCamera(CObject* object)
 {
-    CObject* camera = SCRIPT_OBJECT(GetCamera)();
-    if (camera && SCRIPT_OBJECT(GetTarget)(camera) == object)
-        SCRIPT_OBJECT(FollowTarget)(camera);
+    CCamera* camera = PLAYER_GetCamera();
+    if (camera && camera->followed == object)
+        camera->FollowTarget();
 }
 
 static constexpr uint32_t faceaction_UNTRACED = MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH;
