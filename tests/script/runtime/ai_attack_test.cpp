@@ -21,15 +21,14 @@
 
 #include <cstdlib>
 
-class AIAttackMeshTest : public ScriptWorld {};
-
 class AIAttackTest : public RuntimeWorld {
 public:
     std::string ExtraTypes() override
     {
         return "JackpotPlaced : MapObject { giveitem = Shells, 1 }\n"
                "Slug : MapObject { radius = 4 height = 8 speed = { 10, 10, 10 } damage = { 5, 5, 5 } knockback = 2 }\n"
-               "Opener : FaceActionObject { + notagarg }\nQuad : PowerupObject { }\n";
+               "Opener : FaceActionObject { + notagarg }\nQuad : PowerupObject { }\n"
+               "Rigged : MeshMapObject { mesh = \"rig.x\" }\n";
     }
     std::vector<DefFile> ExtraScripts() override
     {
@@ -83,18 +82,22 @@ TEST_F(AIAttackTest, SpawnPositionComesFromTheTypesDefaults)
               "aiscriptcommand_SetSpawnPosition: Unknown projectile type, \"nothing\"!");
 }
 
-TEST_F(AIAttackMeshTest, SpawnPositionAtABone)
+TEST_F(AIAttackTest, SpawnPositionAtABone)
 {
-    WorldObject* bat = Spawn("Bat");
-    std::vector<float> matrix = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1}; // scaled, facing +z
-    bat->bones["hand"] = matrix;
-    Command(bat, "setspawnpositionatbone", {std::string("hand"), true, std::string("impfireball")});
-    EXPECT_EQ(bat->spawn.position.x, W(1));
-    EXPECT_EQ(bat->spawn.position.y, W(2) - W(4));
-    EXPECT_EQ(bat->spawn.yaw, 0x40000000u);
-    const ScriptSpawnPoint before = bat->spawn;
+    CMeshMapObject* bat = Rigged();
+    bat->position = {W(1), W(2), W(3)};
+    GfxMatrix head;
+    ASSERT_TRUE(bat->GetBoneMatrix("Head", head));
+    Command(bat, "setspawnpositionatbone", {std::string("Head"), true, std::string("impfireball")});
+    // At the bone, lowered by half the projectile's height; facing as the
+    // bone does (+z, the rig unturned).
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(bat).position.x, int32_t(head.m[3][0] * 65536.0));
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(bat).position.y, int32_t(head.m[3][1] * 65536.0) - W(4));
+    EXPECT_GT(head.m[3][1], 2.0f); // above the object's feet
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(bat).yaw, 0x40000000u);
+    const ScriptSpawnPoint before = RUNTIMEWORLD_SpawnPoint(bat);
     Command(bat, "setspawnpositionatbone", {std::string("foot"), false, std::string()});
-    EXPECT_EQ(bat->spawn.position.z, before.position.z);
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(bat).position.z, before.position.z);
 }
 
 TEST_F(AIAttackTest, ProjectilesFanOutAroundTheSpawnYaw)

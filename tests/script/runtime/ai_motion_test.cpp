@@ -1,6 +1,7 @@
 // AI commands of state, animation, movement and turning.
 #include "core/cvars.h"
 #include "core/game.h"
+#include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "game/sentry_object.h"
 #include "game/wave_missile_object.h"
@@ -9,33 +10,37 @@
 
 #include <gtest/gtest.h>
 
-class AIMotionTest : public RuntimeWorld {};
-class AIMeshMotionTest : public ScriptWorld {};
+class AIMotionTest : public RuntimeWorld {
+protected:
+    std::string ExtraTypes() override { return "Rigged : MeshMapObject { mesh = \"rig.x\" }\n"; }
+};
 
-TEST_F(AIMeshMotionTest, AnimationsOfMeshObjectsAndTheDeveloperNote)
+TEST_F(AIMotionTest, AnimationsOfMeshObjectsAndTheDeveloperNote)
 {
-    WorldObject* bat = Spawn("Bat");
-    bat->animations = {"walk"};
+    CMeshMapObject* bat = Rigged();
     Command(bat, "setanimation", {std::string("walk"), 1, 2});
-    EXPECT_EQ(bat->lastAnimation, "walk");
-    EXPECT_EQ(bat->animationArgs[1], 2);
-    Command(bat, "setlookdeltaanimation", {std::string("walk"), 1, 2, 3});
-    EXPECT_EQ(bat->animationArgs[2], W(3));
+    EXPECT_STREQ(bat->primaryAnimation, "walk");
+    EXPECT_EQ(bat->blendDuration, 0); // flag 2: no cross-fade
+    Command(bat, "setlookdeltaanimation", {std::string("look"), 10, 20, 3});
+    EXPECT_STREQ(bat->lookDeltaAnimation, "look");
 
     const std::string before = TEST_ConsoleLine();
     Command(bat, "setsecondaryanimation", {std::string("fly")});
     EXPECT_EQ(TEST_ConsoleLine(), before); // only developers hear of it
     gm_developer.SetValue(true);
     Command(bat, "setanimation", {std::string("fly"), 0, 0});
-    EXPECT_EQ(TEST_ConsoleLine(), "aiscriptcommand_SetAnimation: Animation \"fly\" not found in object \"Bat\"!");
+    EXPECT_EQ(TEST_ConsoleLine(), "aiscriptcommand_SetAnimation: Animation \"fly\" not found in object \"Rigged\"!");
+    EXPECT_STREQ(bat->primaryAnimation, "walk");
+    bat->transformDirty = 1;
     Command(bat, "forceupdateanimation");
-    EXPECT_EQ(bat->forcedUpdates, 1);
+    EXPECT_EQ(bat->transformDirty, 0); // the pose shown at once
 
-    WorldObject* imp = Spawn("Imp");
+    // Not a mesh object: nothing to animate, and no note either.
+    CMapObject* imp = Spawn("Imp");
+    const std::string note = TEST_ConsoleLine();
     Command(imp, "setanimation", {std::string("walk"), 1, 2});
     Command(imp, "forceupdateanimation");
-    EXPECT_EQ(imp->lastAnimation, "");
-    EXPECT_EQ(imp->forcedUpdates, 0);
+    EXPECT_EQ(TEST_ConsoleLine(), note);
 }
 
 TEST_F(AIMotionTest, ChasingAccumulatesVelocityWithOneFrictionStep)

@@ -9,6 +9,10 @@
 #include "game/decal.h"
 #include "game/game_classes.h"
 #include "game/particles.h"
+#include "core/renderer.h"
+#include "tests/game/mesh_world.h"
+#include "tests/game/weapon_world.h"
+#include "world/mesh.h"
 #include "world/map.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -96,7 +100,12 @@ void RuntimeWorld::SetUp()
     }
     for (const DefFile& file : extra)
         members.push_back({file.name, file.text});
-    m_game = std::make_unique<MountedGame>(members);
+    // The meshes are built on the CPU as the game's renderer would.
+    std::vector<ZipMember> meshes;
+    for (const DefFile& mesh : Meshes())
+        meshes.push_back({"meshes/" + mesh.name, mesh.text});
+    m_game = std::make_unique<MountedGame>(members, std::vector<ZipMember>{}, meshes);
+    RENDERER_Install(new CMeshBuildingRenderer);
     TEST_ResetFrontEnd();
 
     GAMECLASSES_Register();
@@ -122,6 +131,11 @@ void RuntimeWorld::SetUp()
     testing::internal::GetCapturedStdout();
 }
 
+std::vector<DefFile> RuntimeWorld::Meshes()
+{
+    return {{"rig.x", MESHWORLD_RigMesh()}, {"gun.x", WEAPONWORLD_GunMesh()}};
+}
+
 void RuntimeWorld::BuildScriptSets()
 {
     testing::internal::CaptureStdout();
@@ -141,6 +155,7 @@ void RuntimeWorld::TearDown()
 {
     MAPSCRIPT_UnloadMapScript();
     OBJECT_DeleteAllObjects();
+    MESH_FreeAllMeshes();
     FACEACTIONSCRIPT_Destruct();
     WEAPONSCRIPT_Destruct();
     GAMESCRIPT_Destruct();
@@ -155,6 +170,7 @@ void RuntimeWorld::TearDown()
     SCRIPTACCESS_SetObjectAccess(nullptr);
     m_scripts.clear();
     TEST_ClearFrontEnd();
+    RENDERER_Destruct();
     m_game.reset();
 }
 
@@ -166,6 +182,16 @@ CMapObject* RuntimeWorld::Spawn(const char* type, FixedVector position)
     EXPECT_NE(object, nullptr) << type;
     object->position = object->previousPosition = position;
     object->CalcBoundingBox();
+    return object;
+}
+
+CMeshMapObject* RuntimeWorld::Rigged()
+{
+    const uint32_t mapState = MAP_GetMapState();
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    CMeshMapObject* object = MESHMAPOBJECT_Get(Spawn("Rigged"));
+    MAP_SetMapState(mapState);
+    EXPECT_NE(object->animationController, nullptr);
     return object;
 }
 

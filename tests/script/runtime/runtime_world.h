@@ -6,23 +6,31 @@
 #pragma once
 
 #include "core/error.h"
+#include "game/map_object.h"
+#include "game/mesh_map_object.h"
 #include "script/compiler/script_compiler.h"
+#include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/support/test_game.h"
 #include "tests/world/world_test_support.h"
-#include "game/map_object.h"
-#include "tests/script/runtime/script_world.h"
-#include "script/runtime/script_access.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+// Whole map units in 16.16.
+constexpr int32_t W(int32_t units)
+{
+    return units * 65536;
+}
+
+// One argument of a command run by RuntimeWorld::Command.
+using CommandArgument = std::variant<int32_t, bool, std::string>;
 
 // Where the object's firing commands launch from.
 ScriptSpawnPoint RUNTIMEWORLD_SpawnPoint(const CMapObject* object);
@@ -69,12 +77,18 @@ public:
     // the scriptdefs archive (name with its folder, text).
     virtual std::string ExtraTypes() { return ""; }
     virtual std::vector<DefFile> ExtraScripts() { return {}; }
+    // The meshes archive: the two-bone test rig "rig.x" (tests/game's
+    // MESHWORLD_RigMesh) and the view model "gun.x" (WEAPONWORLD_GunMesh).
+    virtual std::vector<DefFile> Meshes();
     // Compiles the sample data's face-action, weapon and game scripts and
     // starts the game script.
     void BuildScriptSets();
 
     // A new map object of the type at the point, its origin there too.
     CMapObject* Spawn(const char* type, FixedVector position = {});
+    // A mesh map object of the type "Rigged" (the test's own, of "rig.x"),
+    // made during play so that it takes its mesh, controller and frames.
+    CMeshMapObject* Rigged();
     // A new object of a class that is no map object (lasers, particles).
     static CObject* Create(const char* type);
     // A labelled object of the type, set up from its defaults; the caller
@@ -129,3 +143,19 @@ public:
     static std::vector<std::string> GameEventsHeard();
 };
 
+inline int32_t ResultInt(const ScriptValue& value)
+{
+    int32_t word;
+    memcpy(&word, value.payload, 4);
+    return word;
+}
+inline float ResultFloat(const ScriptValue& value)
+{
+    float f;
+    memcpy(&f, value.payload, 4);
+    return f;
+}
+inline std::string ResultString(const ScriptValue& value)
+{
+    return std::string(reinterpret_cast<const char*>(value.payload));
+}
