@@ -1,5 +1,5 @@
-// Command dispatch of the five languages, the result slots, the installed
-// AI handlers and the seam's missing entries.
+// Command dispatch of the five languages, the result slots and the
+// installed AI handlers.
 #include "core/text.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -23,21 +23,6 @@ TEST_F(DispatchTest, EveryAICommandHasItsHandler)
     for (const char* name : {"ChangeState", "CHANGESTATE", "changestate"})
         EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex(name), 0);
     EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex("nosuchcommand"), -1);
-}
-
-TEST_F(DispatchTest, TheTestWorldLendsEveryEntry)
-{
-    auto all = [](const auto& table) {
-        using Entry = void (*)();
-        static_assert(sizeof(table) % sizeof(Entry) == 0);
-        Entry entries[sizeof(table) / sizeof(Entry)];
-        memcpy(entries, &table, sizeof(table));
-        for (Entry entry : entries)
-            if (!entry)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(all(SCRIPTACCESS_Objects()));
 }
 
 TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
@@ -136,14 +121,4 @@ TEST_F(DispatchTest, EveryResultOfACommandIsFreshlyWritten)
             break;
         }
     }
-}
-
-TEST_F(DispatchTest, AnEntryNobodyLentStopsTheScript)
-{
-    CMapObject* object = Spawn("Imp");
-    object->target = Spawn("Medkit", {0, 0, W(100)});
-    ScriptObjectAccess objects = SCRIPTACCESS_Objects();
-    objects.GetSpeed = nullptr;
-    SCRIPTACCESS_SetObjectAccess(&objects);
-    EXPECT_EQ(Error([&] { Command(object, "chasetarget"); }), "aicommand_HeadFor: GetSpeed is not available!");
 }

@@ -167,7 +167,6 @@ void RuntimeWorld::TearDown()
     MAP_FreeMapRecords();
     OBJECTTYPE_Destruct();
     MAPSCRIPTPARSE_SetFaceActionTypeTest(nullptr);
-    SCRIPTACCESS_SetObjectAccess(nullptr);
     m_scripts.clear();
     TEST_ClearFrontEnd();
     RENDERER_Destruct();

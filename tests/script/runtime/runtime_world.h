@@ -9,7 +9,6 @@
 #include "game/map_object.h"
 #include "game/mesh_map_object.h"
 #include "script/compiler/script_compiler.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/support/test_game.h"
 #include "tests/world/world_test_support.h"
