@@ -5,7 +5,14 @@
 #pragma once
 
 #include "game/map_object.h"
-#include "script/runtime/script_access.h"
+
+// A camera's shake; the camera plays it down.
+struct CameraShake {
+    uint32_t ticks;
+    float amplitude, startAmplitude;     // world units
+    uint32_t angular, startAngular;      // binary angles
+    int32_t fade, startFade;
+};
 
 class CCamera : public CMapObject {
 public:
@@ -18,7 +25,7 @@ public:
     void UpdateShake();
 
     CMapObject* followed = nullptr; // the object followed (the player by default)
-    // The shake, as the scripts' seam sets it: ticks holds the kind (1
+    // The shake, as the script commands set it: ticks holds the kind (1
     // bounce, 2 random for a time, 3 random fading out), amplitude and
     // angular the position (world units) and angle (binary) amplitudes,
     // fade the ticks left and startFade the ticks at the start.
@@ -37,3 +44,8 @@ void PLAYER_RevertCamera();
 void CAMERA_Forget();
 
 void CAMERA_LendClass();
+
+// What the script commands ask of the camera (nothing, or null, for any
+// other object).
+void CAMERA_FollowTarget(CObject* camera);
+CameraShake* CAMERA_GetShake(CObject* camera);

@@ -3,12 +3,10 @@
 #include "game/camera_texture_object.h"
 #include "game/corona_object.h"
 #include "game/decal.h"
-#include "game/effects_access.h"
 #include "game/item_objects.h"
 #include "game/laser_object.h"
 #include "game/light_object.h"
 #include "game/map_object.h"
-#include "game/map_object_access.h"
 #include "game/mesh_map_object.h"
 #include "game/particles.h"
 #include "game/player.h"
@@ -19,7 +17,6 @@
 #include "game/spawner_object.h"
 #include "game/wave_missile_object.h"
 #include "game/weapon_object.h"
-#include "script/runtime/script_access.h"
 #include "world/object_type.h"
 
 void GAMECLASSES_Register()
@@ -41,18 +38,4 @@ void GAMECLASSES_Register()
     POWERUP_LendClass();
     PARTICLE_LendClass();
     DECAL_LendClass();
-
-    ScriptObjectAccess objects = {};
-    MAPOBJECT_FillScriptAccess(objects);
-    MESHMAPOBJECT_FillScriptAccess(objects);
-    PLAYER_FillScriptAccess(objects);
-    WEAPONOBJECT_FillScriptAccess(objects);
-    LIGHT_FillScriptAccess(objects);
-    EFFECTS_LendScriptAccess(objects);
-    LASER_FillScriptAccess(objects);
-    SOUNDOBJECT_FillScriptAccess(objects);
-    SPAWNER_FillScriptAccess(objects);
-    SENTRY_FillScriptAccess(objects);
-    WAVEMISSILE_FillScriptAccess(objects);
-    SCRIPTACCESS_SetObjectAccess(&objects);
 }

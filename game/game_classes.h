@@ -1,7 +1,7 @@
 // The gameplay classes the built-in object types create, lent to the type
-// records before the object types are built, and what they answer of the
-// script runtimes' seam. The game program calls this once at start-up;
-// tests that build a world of gameplay objects call it too.
+// records before the object types are built. The game program calls this
+// once at start-up; tests that build a world of gameplay objects call it
+// too.
 #pragma once
 
 // Lends CMapObject to "MapObject" (and so to every type derived from it
@@ -9,6 +9,5 @@
 // classes, CMeshMapObject, CWeaponObject, CMeshWeaponObject, CCameraTextureObject,
 // CCoronaObject, CLaserObject, CSoundObject, CSpawnerObject, CSentryObject,
 // CWaveMissileObject, the six pick-up item classes, the power-ups, the particles and
-// CDecalObject; then lends the script runtimes the gameplay classes' entries
-// of their object table.
+// CDecalObject.
 void GAMECLASSES_Register();

@@ -9,7 +9,6 @@
 #include "core/texture.h"
 #include "game/map_object.h"
 #include "game/saved_record.h"
-#include "script/runtime/script_access.h"
 #include "world/collision.h"
 #include "world/map.h"
 #include "world/object_type.h"
@@ -241,17 +240,17 @@ void LASER_LendClass()
     OBJECTTYPE_SetBuiltinClass("LaserObject", &laserClass);
 }
 
-void LASER_FillScriptAccess(ScriptObjectAccess& access)
+void LASER_PlaceLaser(CObject* object, const FixedVector& start, uint32_t yaw, uint32_t pitch)
 {
-    access.PlaceLaser = [](CObject* object, const FixedVector& start, uint32_t yaw, uint32_t pitch) {
-        if (CLaserObject* laser = LASER_Get(object)) {
-            laser->origin = start;
-            laser->angles[0] = yaw;
-            laser->angles[1] = pitch;
-        }
-    };
-    access.SetLaserLength = [](CObject* object, float length) {
-        if (CLaserObject* laser = LASER_Get(object))
-            laser->length = length;
-    };
+    if (CLaserObject* laser = LASER_Get(object)) {
+        laser->origin = start;
+        laser->angles[0] = yaw;
+        laser->angles[1] = pitch;
+    }
+}
+
+void LASER_SetLaserLength(CObject* object, float length)
+{
+    if (CLaserObject* laser = LASER_Get(object))
+        laser->length = length;
 }

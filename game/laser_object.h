@@ -12,7 +12,6 @@
 #include <cstdint>
 
 struct ObjectType;
-struct ScriptObjectAccess;
 struct TextureRecord;
 
 // What a laser type's default instance gives its lasers.
@@ -57,5 +56,6 @@ CLaserObject* LASER_Get(CObject* object);
 
 // Lends CLaserObject to "LaserObject".
 void LASER_LendClass();
-// The script runtimes' entries that place a laser and set its length.
-void LASER_FillScriptAccess(ScriptObjectAccess& access);
+// What the script commands ask of a laser: its place and its length.
+void LASER_PlaceLaser(CObject* laser, const FixedVector& start, uint32_t yaw, uint32_t pitch);
+void LASER_SetLaserLength(CObject* laser, float length);

@@ -535,51 +535,60 @@ template <class Write> static void light_Change(CObject* object, Write write)
     }
 }
 
-void LIGHT_FillScriptAccess(ScriptObjectAccess& access)
+void LIGHT_SwitchLight(CObject* object, bool on)
 {
-    access.SwitchLight = [](CObject* object, bool on) {
-        light_WriteDynamic(object, [on](auto& light) {
-            light.on = on ? 1 : 0;
-            light.MarkLitObjects();
-        });
-    };
-    access.SetupDynamicLight = [](CObject* object, float radius, float intensity, int32_t counter, CObject* target,
-                                  const float color[3]) {
-        CDynamicLight* light = dynamic_cast<CDynamicLight*>(object);
-        if (!light)
-            return;
+    light_WriteDynamic(object, [on](auto& light) {
+        light.on = on ? 1 : 0;
+        light.MarkLitObjects();
+    });
+}
+
+void LIGHT_SetupDynamicLight(CObject* object, float radius, float intensity, int32_t counter, CObject* target,
+                             const float color[3])
+{
+    CDynamicLight* light = dynamic_cast<CDynamicLight*>(object);
+    if (!light)
+        return;
+    light->lightRadius = radius;
+    light->intensity = intensity;
+    light->lifetime = uint32_t(counter);
+    light->on = 1;
+    light->target = target;
+    std::copy(color, color + 3, light->colour);
+    // The box grows to the radius where the light stands.
+    light->SetPositionFromVector(light->position);
+    light->RelinkToWorld();
+}
+
+void LIGHT_SetLightRadius(CObject* object, float radius)
+{
+    if (CLightObject* light = LIGHT_Get(object)) {
         light->lightRadius = radius;
-        light->intensity = intensity;
-        light->lifetime = uint32_t(counter);
-        light->on = 1;
-        light->target = target;
-        std::copy(color, color + 3, light->colour);
-        // The box grows to the radius where the light stands.
         light->SetPositionFromVector(light->position);
         light->RelinkToWorld();
-    };
-    access.SetLightRadius = [](CObject* object, float radius) {
-        if (CLightObject* light = LIGHT_Get(object)) {
-            light->lightRadius = radius;
-            light->SetPositionFromVector(light->position);
-            light->RelinkToWorld();
-        }
-    };
-    access.SetLightIntensity = [](CObject* object, float intensity) {
-        light_Change(object, [intensity](CLightObject& light) { light.intensity = intensity; });
-    };
-    access.SetLightDuration = [](CObject* object, int32_t ticks) {
-        if (CDynamicLight* light = dynamic_cast<CDynamicLight*>(object))
-            light->lifetime = uint32_t(ticks);
-    };
-    access.SetLightColor = [](CObject* object, const float color[3]) {
-        light_Change(object, [color](CLightObject& light) { std::copy(color, color + 3, light.colour); });
-    };
-    access.RelinkFaceTagGroup = LIGHT_RelinkFaceTagGroup;
-    access.UnlinkLightFromGroup = [](CObject* object, uint32_t group) {
-        if (CLightObject* light = LIGHT_Get(object))
-            std::erase(light->faceTagGroups, group);
-    };
+    }
+}
+
+void LIGHT_SetLightIntensity(CObject* object, float intensity)
+{
+    light_Change(object, [intensity](CLightObject& light) { light.intensity = intensity; });
+}
+
+void LIGHT_SetLightDuration(CObject* object, int32_t ticks)
+{
+    if (CDynamicLight* light = dynamic_cast<CDynamicLight*>(object))
+        light->lifetime = uint32_t(ticks);
+}
+
+void LIGHT_SetLightColor(CObject* object, const float color[3])
+{
+    light_Change(object, [color](CLightObject& light) { std::copy(color, color + 3, light.colour); });
+}
+
+void LIGHT_UnlinkLightFromGroup(CObject* object, uint32_t group)
+{
+    if (CLightObject* light = LIGHT_Get(object))
+        std::erase(light->faceTagGroups, group);
 }
 
 template <class Light> static CObject* light_Create(ObjectType* type)

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "game/map_object.h"
-#include "script/runtime/script_access.h"
 
 #include <cstdint>
 #include <vector>
@@ -134,8 +133,20 @@ void LIGHT_AggregateLightingChanged(CCVar* variable);
 // no marks on the faces or groups (so that the object workers may use it).
 void LIGHT_RemoveRepeats(std::vector<uint32_t>& list);
 
-// The light entries of the script runtimes' seam.
-void LIGHT_FillScriptAccess(ScriptObjectAccess& access);
+// What the script commands ask of the lights. Each does nothing for an
+// object that is no light (or no dynamic light where it needs one).
+// Switches a dynamic light and marks the objects it lights for a lighting update.
+void LIGHT_SwitchLight(CObject* light, bool on);
+// A new dynamic light at its place: radius, intensity, counter word, switched on, the target, its colour; it
+// gathers its faces and links itself to the map objects it touches.
+void LIGHT_SetupDynamicLight(CObject* light, float radius, float intensity, int32_t counter, CObject* target,
+                             const float color[3]);
+void LIGHT_SetLightRadius(CObject* light, float radius);
+void LIGHT_SetLightIntensity(CObject* light, float intensity);
+void LIGHT_SetLightDuration(CObject* light, int32_t ticks);
+void LIGHT_SetLightColor(CObject* light, const float color[3]);
+// Takes the group out of the light's lit groups.
+void LIGHT_UnlinkLightFromGroup(CObject* light, uint32_t group);
 // Lends the four light classes to their built-in types and attaches the
 // change callback of vid_aggregatelighting.
 void LIGHT_LendClasses();

@@ -14,8 +14,7 @@
 // step and its collision responses), map_object_damage.cpp (damage, death,
 // projectile hits, face actions, removal notices), map_object_commands.cpp
 // ("give" and "summon"), map_object_lights.cpp (light links and lighting)
-// and map_object_access.cpp (what the script runtimes reach through their
-// seam).
+// and map_object_access.cpp (what the script commands ask of map objects).
 #pragma once
 
 #include "core/command.h"
@@ -133,6 +132,14 @@ struct MapObjectDefaults {
     float dynamicLightColor[3];
     uint32_t flags;
     uint32_t flags2;
+};
+
+// Where the firing commands launch from (setspawnposition and its kin): a
+// map object keeps it in vectorA (place) and vectorB (yaw and pitch).
+struct ScriptSpawnPoint {
+    FixedVector position;
+    uint32_t yaw;
+    uint32_t pitch;
 };
 
 class CMapObject : public CMapObjectBase {

@@ -10,7 +10,7 @@
 // mesh_map_object_anim.cpp (animation tracks, animation events, the world
 // matrix), mesh_map_object_save.cpp (the saved-game record) and
 // mesh_map_object_access.cpp (the shadow's receivers and fade, and what the
-// script runtimes reach through their seam).
+// script commands ask of mesh objects).
 //
 // Animation. A primary animation plays on track 0 or 1 (the other one fades
 // out while a new animation cross-fades in), a secondary animation on track
@@ -32,7 +32,6 @@ class GfxAnimationSet;
 struct GfxQuery;
 struct MeshFrame;
 struct MeshRecord;
-struct ScriptObjectAccess;
 
 // What a mesh type's default instance gives its objects (the block Init
 // copies from), after the map object's part.
@@ -226,7 +225,19 @@ void MESHMAPOBJECT_SetCallbacks(ObjectType& type);
 void MESHMAPOBJECT_SetDefaults(ObjectType& type);
 void MESHMAPOBJECT_LendClass();
 
-// The script runtimes' seam entries of mesh map objects: SetAnimation,
-// SetSecondaryAnimation, SetLookDeltaAnimation, ForceUpdateAnimation,
-// CopyMeshScale, GetBoneMatrix (mesh weapons too) and FadeOutShadow.
-void MESHMAPOBJECT_FillScriptAccess(ScriptObjectAccess& access);
+// What the script commands ask of mesh map objects. Each does nothing (or
+// answers false) for an object of another class; the animation calls
+// answer false when the mesh has no animation of that name.
+// Mesh map objects. The animation calls answer false when the mesh has no animation of that name.
+bool MESHMAPOBJECT_SetAnimation(CObject* object, const char* name, int32_t a, int32_t b);
+bool MESHMAPOBJECT_SetSecondaryAnimation(CObject* object, const char* name);
+// The third number of the script command has no use in the capture.
+bool MESHMAPOBJECT_SetLookDeltaAnimation(CObject* object, const char* name, int32_t a, int32_t b, int32_t c);
+// UpdateTransform, the controller's recorded time to 0, UpdateAnimation. The pose of the object's animation
+// time, shown at once: the world matrix and the frames built again without moving the clock.
+void MESHMAPOBJECT_ForceUpdateAnimation(CObject* object);
+void MESHMAPOBJECT_CopyMeshScale(CObject* to, const CObject* from);
+// The world matrix (row vectors, translation in 12-14) of the named frame of the mesh; false when it has
+// none.
+bool MESHMAPOBJECT_GetBoneMatrix(CObject* object, const char* bone, float matrix[16]);
+void MESHMAPOBJECT_FadeOutShadow(CObject* object, int32_t ticks);

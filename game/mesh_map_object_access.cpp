@@ -1,11 +1,9 @@
 // Mesh map objects: the faces their directional shadow falls on and its
-// fade-out, their bones, and what the script runtimes reach of them through
-// their seam (script/runtime/script_access.h).
+// fade-out, their bones, and what the script commands ask of them.
 #include "game/mesh_map_object.h"
 
 #include "game/light_object.h"
 #include "game/weapon_object.h"
-#include "script/runtime/script_access.h"
 #include "world/mesh.h"
 #include "world/octree.h"
 
@@ -69,65 +67,72 @@ bool CMeshMapObject::GetBoneMatrix(const char* bone, GfxMatrix& matrix)
 }
 
 // ---------------------------------------------------------------------------
-// The seam's entries. Each does nothing (or answers false) for an object of
-// another class.
+// What the script commands ask. Each does nothing (or answers false) for an
+// object of another class.
 
 static CMeshMapObject* meshmapobject_Of(CObject* object)
 {
     return MESHMAPOBJECT_Get(object);
 }
 
-void MESHMAPOBJECT_FillScriptAccess(ScriptObjectAccess& access)
+bool MESHMAPOBJECT_SetAnimation(CObject* o, const char* name, int32_t ticks, int32_t flags)
 {
-    access.SetAnimation = [](CObject* o, const char* name, int32_t ticks, int32_t flags) {
-        CMeshMapObject* m = meshmapobject_Of(o);
-        return m && m->SetAnimation(name, ticks, flags);
-    };
-    access.SetSecondaryAnimation = [](CObject* o, const char* name) {
-        CMeshMapObject* m = meshmapobject_Of(o);
-        return m && m->SetSecondaryAnimation(name);
-    };
-    // The third number of the script command has no use in the capture.
-    access.SetLookDeltaAnimation = [](CObject* o, const char* name, int32_t first, int32_t second, int32_t) {
-        CMeshMapObject* m = meshmapobject_Of(o);
-        return m && m->SetLookDeltaAnimation(name, first, second);
-    };
-    // The pose of the object's animation time, shown at once: the world
-    // matrix and the frames built again without moving the clock.
-    access.ForceUpdateAnimation = [](CObject* o) {
-        if (CMeshMapObject* m = meshmapobject_Of(o)) {
-            m->UpdateTransform();
-            m->transformDirty = 0;
-            m->UpdateAnimation();
-        }
-    };
-    access.CopyMeshScale = [](CObject* to, const CObject* from) {
-        CMeshMapObject* target = meshmapobject_Of(to);
-        const CMeshMapObject* source = MESHMAPOBJECT_Get(from);
-        if (!target || !source)
-            return;
-        std::copy(source->meshScale, source->meshScale + 3, target->meshScale);
-        std::copy(source->scale, source->scale + 3, target->scale);
-        target->scaleComputed = 1;
-        target->transformDirty = 1;
-    };
-    access.GetBoneMatrix = [](CObject* o, const char* bone, float matrix[16]) {
-        GfxMatrix found;
-        if (CMeshMapObject* m = meshmapobject_Of(o)) {
-            if (!m->GetBoneMatrix(bone, found))
-                return false;
-        } else if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o)) {
-            // The weapon's frames are brought up to date by its own tick.
-            if (!MESHWEAPON_GetBoneWorldMatrix(weapon, bone, found))
-                return false;
-        } else {
+    CMeshMapObject* m = meshmapobject_Of(o);
+    return m && m->SetAnimation(name, ticks, flags);
+}
+
+bool MESHMAPOBJECT_SetSecondaryAnimation(CObject* o, const char* name)
+{
+    CMeshMapObject* m = meshmapobject_Of(o);
+    return m && m->SetSecondaryAnimation(name);
+}
+
+bool MESHMAPOBJECT_SetLookDeltaAnimation(CObject* o, const char* name, int32_t first, int32_t second, int32_t)
+{
+    CMeshMapObject* m = meshmapobject_Of(o);
+    return m && m->SetLookDeltaAnimation(name, first, second);
+}
+
+void MESHMAPOBJECT_ForceUpdateAnimation(CObject* o)
+{
+    if (CMeshMapObject* m = meshmapobject_Of(o)) {
+        m->UpdateTransform();
+        m->transformDirty = 0;
+        m->UpdateAnimation();
+    }
+}
+
+void MESHMAPOBJECT_CopyMeshScale(CObject* to, const CObject* from)
+{
+    CMeshMapObject* target = meshmapobject_Of(to);
+    const CMeshMapObject* source = MESHMAPOBJECT_Get(from);
+    if (!target || !source)
+        return;
+    std::copy(source->meshScale, source->meshScale + 3, target->meshScale);
+    std::copy(source->scale, source->scale + 3, target->scale);
+    target->scaleComputed = 1;
+    target->transformDirty = 1;
+}
+
+bool MESHMAPOBJECT_GetBoneMatrix(CObject* o, const char* bone, float matrix[16])
+{
+    GfxMatrix found;
+    if (CMeshMapObject* m = meshmapobject_Of(o)) {
+        if (!m->GetBoneMatrix(bone, found))
             return false;
-        }
-        memcpy(matrix, &found.m[0][0], sizeof(float) * 16);
-        return true;
-    };
-    access.FadeOutShadow = [](CObject* o, int32_t ticks) {
-        if (CMeshMapObject* m = meshmapobject_Of(o))
-            m->FadeOutShadow(ticks);
-    };
+    } else if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o)) {
+        // The weapon's frames are brought up to date by its own tick.
+        if (!MESHWEAPON_GetBoneWorldMatrix(weapon, bone, found))
+            return false;
+    } else {
+        return false;
+    }
+    memcpy(matrix, &found.m[0][0], sizeof(float) * 16);
+    return true;
+}
+
+void MESHMAPOBJECT_FadeOutShadow(CObject* o, int32_t ticks)
+{
+    if (CMeshMapObject* m = meshmapobject_Of(o))
+        m->FadeOutShadow(ticks);
 }

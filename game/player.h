@@ -9,7 +9,7 @@
 // tick, the view and aim turns, secrets), player_input.cpp (the input
 // record, axes, movement, use and look), player_spawn.cpp (spawning, the
 // carried state, revive and continue), player_save.cpp (saved games) and
-// player_access.cpp (what the script runtimes reach through their seam).
+// player_access.cpp (what the script commands ask of the player and camera).
 #pragma once
 
 #include "core/player_input.h"
@@ -213,3 +213,43 @@ void player_PickAimTarget(CPlayer& player);
 void player_TurnToAimTarget(CPlayer& player);
 
 void PLAYER_LendClass();
+
+// What the script commands ask of the player. Each does nothing (or
+// answers a neutral value) for an object that is not the player.
+// Weapons (CWeaponObject, CMeshWeaponObject) and their owner.
+CObject* PLAYER_GetCurrentWeapon(const CObject* player);
+// 0 standing, negative crouched
+int32_t PLAYER_GetCrouchOffset(const CObject* player);
+// 16.16
+int32_t PLAYER_GetEyeHeight(const CObject* player);
+// The player's position history: 60 entries, written at tick % 60.
+FixedVector PLAYER_GetPositionHistory(const CObject* player, uint32_t slot);
+int32_t PLAYER_GetLives(const CObject* player);
+int32_t PLAYER_GetScore(const CObject* player);
+int32_t PLAYER_GetKillChainKills(const CObject* player);
+uint32_t PLAYER_GetKillChainTicks(const CObject* player);
+// Ticks
+uint32_t PLAYER_GetFinisherLevel(const CObject* player);
+// The chain's count, running values, tick counter and markers to 0.
+void PLAYER_ClearKillChain(CObject* player);
+// The two chain values that a finisher shot resets.
+void PLAYER_ResetFinisherValues(CObject* player);
+void PLAYER_SetChainFinisherProgress(CObject* player, int32_t hold, int32_t progress);
+// The input record's button bits
+uint32_t PLAYER_GetInputButtons(const CObject* player);
+// A weapon name waits to be applied
+bool PLAYER_HasPendingWeapon(const CObject* player);
+bool PLAYER_IsPlayerIdle(const CObject* player);
+bool PLAYER_IsPlayerMoving(const CObject* player);
+void PLAYER_AllowWeaponSwitching(CObject* player, bool allow);
+// Strength and ticks of the left motor, then of the right.
+void PLAYER_SetRumble(CObject* player, int32_t a, int32_t b, int32_t c, int32_t d);
+// The player, for the face-action, map and game commands.
+void PLAYER_SetViewTarget(CObject* player, CObject* target, int32_t turnTicks, int32_t releaseTick);
+// The view zoom: zooming in to the angle (degrees) over the ticks, or out over the zoom's own duration.
+void PLAYER_StartViewZoom(CObject* player, bool in, float angle, int32_t ticks);
+// After a teleport: the landing dip and the view bob to 0. After a teleport the view sits still: no landing
+// dip, no bob.
+void PLAYER_ClearViewOffsets(CObject* player);
+// A checkpoint: the score and points total and every ammunition item's amounts become the checkpoint values.
+void PLAYER_StoreCheckpoint(CObject* player);

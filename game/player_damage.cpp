@@ -11,9 +11,9 @@
 #include "core/texture.h"
 #include "game/item_objects.h"
 #include "game/powerup_object.h"
+#include "game/weapon_object.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_front_end.h"
 #include "script/runtime/weapon_script.h"
 #include "world/object_type.h"
@@ -63,11 +63,8 @@ void player_Die(CPlayer& player, uint32_t kind)
     player.countdownA = 240;
     INTERMISSION_CapMedal(3);
     if (CObject* weapon = player.currentWeapon) {
-        const ScriptObjectAccess& objects = SCRIPTACCESS_Objects();
-        const ScriptRecord* script = objects.GetWeaponScript ? objects.GetWeaponScript(weapon) : nullptr;
-        ScriptState* state = objects.GetWeaponScriptState ? objects.GetWeaponScriptState(weapon) : nullptr;
-        if (script && state)
-            WEAPONSCRIPT_SendEvent(script, *state, "owner died");
+        if (CWeaponObject* held = WEAPONOBJECT_Get(weapon); held && held->script)
+            WEAPONSCRIPT_SendEvent(held->script, held->scriptState, "owner died");
     }
     CObjectIterator it("MapObject");
     for (CObject* object = it.Next(); object; object = it.Next())

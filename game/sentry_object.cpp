@@ -136,10 +136,8 @@ void SENTRY_LendClass()
     OBJECTTYPE_SetBuiltinClass("SentryObject", &sentryClass);
 }
 
-void SENTRY_FillScriptAccess(ScriptObjectAccess& access)
+SentryMotion* SENTRY_GetSentryMotion(CObject* object)
 {
-    access.GetSentryMotion = [](CObject* object) -> SentryMotion* {
-        CSentryObject* sentry = sentry_Get(object);
-        return sentry ? &sentry->motion : nullptr;
-    };
+    CSentryObject* sentry = sentry_Get(object);
+    return sentry ? &sentry->motion : nullptr;
 }

@@ -4,7 +4,6 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "script/runtime/ai_script.h"
-#include "script/runtime/script_access.h"
 #include "world/object_type.h"
 
 #include <algorithm>
@@ -107,10 +106,8 @@ void SOUNDOBJECT_LendClass()
     OBJECTTYPE_SetBuiltinClass("SoundObject", &soundClass);
 }
 
-void SOUNDOBJECT_FillScriptAccess(ScriptObjectAccess& access)
+const char* SOUNDOBJECT_GetSoundName(const CObject* object)
 {
-    access.GetSoundName = [](const CObject* object) -> const char* {
-        const CSoundObject* emitter = dynamic_cast<const CSoundObject*>(object);
-        return emitter ? emitter->sound : "";
-    };
+    const CSoundObject* emitter = dynamic_cast<const CSoundObject*>(object);
+    return emitter ? emitter->sound : "";
 }

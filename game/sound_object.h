@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-struct ScriptObjectAccess;
 
 constexpr int SOUNDOBJECT_PATH_SIZE = 260;
 
@@ -37,5 +36,6 @@ public:
 
 // Lends CSoundObject to "SoundObject".
 void SOUNDOBJECT_LendClass();
-// The script runtimes' entry that names the object's sound.
-void SOUNDOBJECT_FillScriptAccess(ScriptObjectAccess& access);
+// The sound a sound object plays, for the script commands ("" for any
+// other object).
+const char* SOUNDOBJECT_GetSoundName(const CObject* soundObject);

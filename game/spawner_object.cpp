@@ -3,7 +3,6 @@
 #include "core/text.h"
 #include "game/corona_object.h"
 #include "game/saved_record.h"
-#include "script/runtime/script_access.h"
 #include "world/object_type.h"
 #include "world/stream.h"
 
@@ -129,33 +128,41 @@ void SPAWNER_LendClass()
     OBJECTTYPE_SetBuiltinClass("SpawnerObject", &spawnerClass);
 }
 
-void SPAWNER_FillScriptAccess(ScriptObjectAccess& access)
+int32_t SPAWNER_GetNumSpawnTypes(const CObject* object)
 {
-    access.GetNumSpawnTypes = [](const CObject* object) {
-        const CSpawnerObject* spawner = spawner_Get(object);
-        return spawner ? int32_t(spawner->spawnTypes.size()) : 0;
-    };
-    access.GetSpawnType = [](const CObject* object, int32_t index) -> ObjectType* {
-        const CSpawnerObject* spawner = spawner_Get(object);
-        if (!spawner || index < 0 || size_t(index) >= spawner->spawnTypes.size())
-            return nullptr;
-        return spawner->spawnTypes[size_t(index)];
-    };
-    access.GetSpawnIndex = [](const CObject* object) {
-        const CSpawnerObject* spawner = spawner_Get(object);
-        return spawner ? spawner->spawnIndex : 0u;
-    };
-    access.SetSpawnIndex = [](CObject* object, uint32_t index) {
-        if (CSpawnerObject* spawner = spawner_Get(object))
-            spawner->spawnIndex = index;
-    };
-    access.CopySpawnerByte = [](CObject* spawned, const CObject* object) {
-        const CSpawnerObject* spawner = spawner_Get(object);
-        if (CMapObjectBase* made = MAPOBJECT_Get(spawned); made && spawner)
-            made->tag = spawner->spawnTag;
-    };
-    access.AddSpawnType = [](CObject* object, ObjectType* type) {
-        if (CSpawnerObject* spawner = spawner_Get(object); spawner && type)
-            spawner->spawnTypes.push_back(type);
-    };
+    const CSpawnerObject* spawner = spawner_Get(object);
+    return spawner ? int32_t(spawner->spawnTypes.size()) : 0;
+}
+
+ObjectType* SPAWNER_GetSpawnType(const CObject* object, int32_t index)
+{
+    const CSpawnerObject* spawner = spawner_Get(object);
+    if (!spawner || index < 0 || size_t(index) >= spawner->spawnTypes.size())
+        return nullptr;
+    return spawner->spawnTypes[size_t(index)];
+}
+
+uint32_t SPAWNER_GetSpawnIndex(const CObject* object)
+{
+    const CSpawnerObject* spawner = spawner_Get(object);
+    return spawner ? spawner->spawnIndex : 0u;
+}
+
+void SPAWNER_SetSpawnIndex(CObject* object, uint32_t index)
+{
+    if (CSpawnerObject* spawner = spawner_Get(object))
+        spawner->spawnIndex = index;
+}
+
+void SPAWNER_CopySpawnerByte(CObject* spawned, const CObject* object)
+{
+    const CSpawnerObject* spawner = spawner_Get(object);
+    if (CMapObjectBase* made = MAPOBJECT_Get(spawned); made && spawner)
+        made->tag = spawner->spawnTag;
+}
+
+void SPAWNER_AddSpawnType(CObject* object, ObjectType* type)
+{
+    if (CSpawnerObject* spawner = spawner_Get(object); spawner && type)
+        spawner->spawnTypes.push_back(type);
 }

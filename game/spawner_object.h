@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-struct ScriptObjectAccess;
 
 class CSpawnerObject : public CMapObject {
 public:
@@ -32,6 +31,14 @@ public:
 
 // Lends CSpawnerObject to "SpawnerObject".
 void SPAWNER_LendClass();
-// The script runtimes' entries of the spawn list and of what a spawn takes
-// from its spawner.
-void SPAWNER_FillScriptAccess(ScriptObjectAccess& access);
+// What the script commands ask of a spawner: its spawn list and what a
+// spawn takes from it. Each does nothing (or answers none) for any other
+// object.
+int32_t SPAWNER_GetNumSpawnTypes(const CObject* spawner);
+ObjectType* SPAWNER_GetSpawnType(const CObject* spawner, int32_t index);
+uint32_t SPAWNER_GetSpawnIndex(const CObject* spawner);
+void SPAWNER_SetSpawnIndex(CObject* spawner, uint32_t index);
+// The spawner's byte that every object it spawns takes.
+void SPAWNER_CopySpawnerByte(CObject* spawned, const CObject* spawner);
+// Spawners and patrols of the map commands.
+void SPAWNER_AddSpawnType(CObject* spawner, ObjectType* type);

@@ -118,10 +118,8 @@ void WAVEMISSILE_LendClass()
     OBJECTTYPE_SetBuiltinClass("WaveMissileObject", &waveClass);
 }
 
-void WAVEMISSILE_FillScriptAccess(ScriptObjectAccess& access)
+WaveMissileMotion* WAVEMISSILE_GetWaveMissileMotion(CObject* object)
 {
-    access.GetWaveMissileMotion = [](CObject* object) -> WaveMissileMotion* {
-        CWaveMissileObject* missile = wavemissile_Get(object);
-        return missile ? &missile->wave : nullptr;
-    };
+    CWaveMissileObject* missile = wavemissile_Get(object);
+    return missile ? &missile->wave : nullptr;
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "game/mesh_map_object.h"
-#include "script/runtime/script_access.h"
 
 #include <cstdint>
 
@@ -17,6 +16,16 @@ struct WaveMissileDefaults {
     MeshMapObjectDefaults base;
     int32_t amplitude[3]; // 16.16
     float frequency;
+};
+
+// The wave of a wave missile: a base point that flies along the heading,
+// and the offset that swings around it.
+struct WaveMissileMotion {
+    FixedVector base;
+    uint32_t heading[3];  // yaw, pitch, roll
+    int32_t amplitude[3]; // 16.16
+    float frequency;
+    float clock;          // the missile's own tick count
 };
 
 class CWaveMissileObject : public CMeshMapObject {
@@ -30,5 +39,6 @@ public:
 
 // Lends CWaveMissileObject to "WaveMissileObject".
 void WAVEMISSILE_LendClass();
-// The script runtimes' entry of the missile's wave.
-void WAVEMISSILE_FillScriptAccess(ScriptObjectAccess& access);
+// The wave of a wave missile for the script commands (null for any other
+// object).
+WaveMissileMotion* WAVEMISSILE_GetWaveMissileMotion(CObject* missile);

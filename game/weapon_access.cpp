@@ -1,9 +1,8 @@
-// What the script runtimes reach of the weapons through their seam
-// (script/runtime/script_access.h): the owner, the script, the view model's
-// animations and bones, the victory mesh, the effect types, the attacks,
-// the weapon's particles, its ammunition item and its dynamic light. Each
-// entry does nothing (or answers false or none) for an object that is no
-// weapon, or no mesh weapon where it needs one.
+// What the weapon script commands ask of the weapons: the owner, the
+// script, the view model's animations and bones, the victory mesh, the
+// effect types, the attacks, the weapon's particles, its ammunition item and
+// its dynamic light. Each does nothing (or answers false or none) for an
+// object that is no weapon, or no mesh weapon where it needs one.
 #include "game/weapon_object.h"
 
 #include "core/angle.h"
@@ -13,7 +12,6 @@
 #include "game/particles.h"
 #include "game/player.h"
 #include "platform/gfx/animation_controller.h"
-#include "script/runtime/script_access.h"
 #include "world/mesh.h"
 
 #include <cmath>
@@ -79,84 +77,80 @@ static void weaponaccess_SpawnParticles(CWeaponObject& weapon, ObjectType* type,
     PARTICLE_SpawnParticles(type, origin, yaw, pitch, nullptr, count, false);
 }
 
-void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access)
+CObject* WEAPONOBJECT_GetWeaponOwner(const CObject* o)
 {
-    using W = CWeaponObject;
-    using M = CMeshWeaponObject;
-    access.GetWeaponOwner = [](const CObject* o) -> CObject* {
-        const W* weapon = WEAPONOBJECT_Get(o);
-        return weapon ? weapon->owner : nullptr;
-    };
-    access.GetWeaponScript = [](const CObject* o) -> const ScriptRecord* {
-        const W* weapon = WEAPONOBJECT_Get(o);
-        return weapon ? weapon->script : nullptr;
-    };
-    access.GetWeaponScriptState = [](CObject* o) -> ScriptState* {
-        W* weapon = WEAPONOBJECT_Get(o);
-        return weapon ? &weapon->scriptState : nullptr;
-    };
-    access.ChangeToBestWeapon = [](CObject* player) {
-        return WEAPONOBJECT_ChangeToBestWeapon(dynamic_cast<CPlayer*>(player));
-    };
-    access.SetWeaponAnimation = [](CObject* o, const char* name, int32_t ticks, int32_t flags) {
-        M* weapon = MESHWEAPON_Get(o);
-        return weapon && weapon->SetAnimation(name, ticks, flags);
-    };
-    access.SetWeaponSecondaryAnimation = [](CObject* o, const char* name) {
-        M* weapon = MESHWEAPON_Get(o);
-        return weapon && weapon->SetSecondaryAnimation(name);
-    };
-    access.SetBoneRotation = [](CObject* o, const char* bone, uint32_t perTick, bool byFinisher) {
-        if (M* weapon = MESHWEAPON_Get(o))
-            weapon->SetBoneRotation(bone, perTick, byFinisher);
-    };
-    access.RampAnimationSpeed = [](CObject* o, float speed, float target, float seconds) {
-        M* weapon = MESHWEAPON_Get(o);
-        GfxAnimationController* controller = weapon ? weapon->animationController : nullptr;
-        if (!controller)
-            return;
-        const uint32_t track = weapon->currentTrack & 1;
-        controller->SetTrackSpeed(track, speed);
-        controller->KeyTrackSpeed(track, target, controller->GetTime(), seconds, GFX_TRANSITION_LINEAR);
-    };
-    access.ChangeToVictoryMesh = [](CObject* o) {
-        M* weapon = MESHWEAPON_Get(o);
-        return weapon && weaponaccess_ChangeToVictoryMesh(*weapon);
-    };
-    access.SetWeaponEffectType = [](CObject* o, int32_t which, ObjectType* type) {
-        if (W* weapon = WEAPONOBJECT_Get(o))
-            (which == 0 ? weapon->impactHandler : weapon->hitscanTrail) = type;
-    };
-    access.HitscanAttack = [](CObject* o, int32_t damage, float horizontal, float vertical, int32_t range,
-                              int32_t flags) {
-        WEAPONOBJECT_HitscanAttack(WEAPONOBJECT_Get(o), damage, horizontal, vertical, range, flags);
-    };
-    access.ProjectileAttack = [](CObject* o, ObjectType* type, float horizontal, float vertical, int32_t flags) {
-        WEAPONOBJECT_ProjectileAttack(WEAPONOBJECT_Get(o), type, horizontal, vertical, flags);
-    };
-    access.SlashAttack = [](CObject* o, int32_t rays, uint32_t angle, int32_t damage, int32_t range, bool flags) {
-        // The command's one flag asks for a chain finisher.
-        return WEAPONOBJECT_SlashAttack(WEAPONOBJECT_Get(o), rays > 0 ? uint32_t(rays) : 0u, angle, damage, range,
-                                        flags ? WEAPONATTACK_FINISHER : 0);
-    };
-    access.SpawnWeaponParticles = [](CObject* o, ObjectType* type, int32_t count, bool own, int32_t across,
-                                     int32_t up, bool atMuzzle) {
-        if (W* weapon = WEAPONOBJECT_Get(o))
-            weaponaccess_SpawnParticles(*weapon, type, count, own, across, up, atMuzzle);
-    };
-    access.GetWeaponAmmo = [](CObject* o, ScriptAmmo& ammo) { return WEAPONOBJECT_GetAmmo(WEAPONOBJECT_Get(o), ammo); };
-    access.SetWeaponAmmo = [](CObject* o, int32_t amount, int32_t clip) {
-        if (CAmmoObject* ammo = WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(o))) {
-            ammo->amount = amount;
-            ammo->clipAmount = clip;
-        }
-    };
-    access.GetWeaponLight = [](const CObject* o) -> CObject* {
-        const W* weapon = WEAPONOBJECT_Get(o);
-        return weapon ? weapon->dynamicLight : nullptr;
-    };
-    access.SetWeaponLight = [](CObject* o, CObject* light) {
-        if (W* weapon = WEAPONOBJECT_Get(o))
-            weapon->dynamicLight = light;
-    };
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
+    return weapon ? weapon->owner : nullptr;
+}
+
+const ScriptRecord* WEAPONOBJECT_GetWeaponScript(const CObject* o)
+{
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
+    return weapon ? weapon->script : nullptr;
+}
+
+ScriptState* WEAPONOBJECT_GetWeaponScriptState(CObject* o)
+{
+    CWeaponObject* weapon = WEAPONOBJECT_Get(o);
+    return weapon ? &weapon->scriptState : nullptr;
+}
+
+bool WEAPONOBJECT_SetWeaponAnimation(CObject* o, const char* name, int32_t ticks, int32_t flags)
+{
+    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
+    return weapon && weapon->SetAnimation(name, ticks, flags);
+}
+
+bool WEAPONOBJECT_SetWeaponSecondaryAnimation(CObject* o, const char* name)
+{
+    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
+    return weapon && weapon->SetSecondaryAnimation(name);
+}
+
+void WEAPONOBJECT_SetBoneRotation(CObject* o, const char* bone, uint32_t perTick, bool byFinisher)
+{
+    if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o))
+        weapon->SetBoneRotation(bone, perTick, byFinisher);
+}
+
+void WEAPONOBJECT_RampAnimationSpeed(CObject* o, float speed, float target, float seconds)
+{
+    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
+    GfxAnimationController* controller = weapon ? weapon->animationController : nullptr;
+    if (!controller)
+        return;
+    const uint32_t track = weapon->currentTrack & 1;
+    controller->SetTrackSpeed(track, speed);
+    controller->KeyTrackSpeed(track, target, controller->GetTime(), seconds, GFX_TRANSITION_LINEAR);
+}
+
+bool WEAPONOBJECT_ChangeToVictoryMesh(CObject* o)
+{
+    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
+    return weapon && weaponaccess_ChangeToVictoryMesh(*weapon);
+}
+
+void WEAPONOBJECT_SetWeaponEffectType(CObject* o, int32_t which, ObjectType* type)
+{
+    if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
+        (which == 0 ? weapon->impactHandler : weapon->hitscanTrail) = type;
+}
+
+void WEAPONOBJECT_SpawnWeaponParticles(CObject* o, ObjectType* type, int32_t count, bool own, int32_t across,
+                                       int32_t up, bool atMuzzle)
+{
+    if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
+        weaponaccess_SpawnParticles(*weapon, type, count, own, across, up, atMuzzle);
+}
+
+CObject* WEAPONOBJECT_GetWeaponLight(const CObject* o)
+{
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
+    return weapon ? weapon->dynamicLight : nullptr;
+}
+
+void WEAPONOBJECT_SetWeaponLight(CObject* o, CObject* light)
+{
+    if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
+        weapon->dynamicLight = light;
 }

@@ -16,7 +16,6 @@
 #include "game/player.h"
 #include "script/compiler/script_record.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_front_end.h"
 #include "script/runtime/weapon_commands.h"
 #include "script/runtime/weapon_script.h"
@@ -283,11 +282,16 @@ bool WEAPONOBJECT_GetAmmo(const CWeaponObject* weapon, ScriptAmmo& out)
     return true;
 }
 
+bool WEAPONOBJECT_UnlimitedAmmo()
+{
+    return cht_infiniteammo.GetValue() && GAME_GetGameMode() == 0;
+}
+
 bool WEAPONOBJECT_ChangeToBestWeapon(CPlayer* player)
 {
     if (!player)
         return false;
-    const bool unlimited = cht_infiniteammo.GetValue() && GAME_GetGameMode() == 0;
+    const bool unlimited = WEAPONOBJECT_UnlimitedAmmo();
     CWeaponObject* best = nullptr;
     for (CWeaponObject* weapon : weapon_Carried(*player)) {
         ScriptAmmo ammo;

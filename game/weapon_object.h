@@ -13,7 +13,7 @@
 // item and the weapon console commands), weapon_attacks.cpp (hitscan,
 // slash and projectile attacks), weapon_impacts.cpp (the impact
 // objects where shots end), weapon_save.cpp (the saved-game records) and
-// weapon_access.cpp (what the script runtimes reach through their seam).
+// weapon_access.cpp (what the weapon script commands ask of a weapon).
 //
 // A mesh weapon runs its script only while it is the weapon in its owner's
 // hand; a plain weapon runs its script every tick, carried in hand or not.
@@ -37,8 +37,6 @@ class GfxAnimationController;
 struct MeshFrame;
 struct MeshRecord;
 struct ObjectType;
-struct ScriptAmmo;
-struct ScriptObjectAccess;
 struct ScriptRecord;
 
 constexpr int WEAPON_NAME_SIZE = 32;
@@ -93,6 +91,17 @@ struct MeshWeaponDefaults {
     float scale[3];
     float offset[3];
     float lagPositionOffset, lagAngleOffset;
+};
+
+// The ammunition a weapon uses, as its owner carries it.
+struct ScriptAmmo {
+    bool usesAmmo;    // false: the weapon needs none
+    bool carried;     // the owner carries an ammunition item of the weapon's type
+    bool hasClip;
+    int32_t amount;   // the reserve
+    int32_t clip;     // rounds in the clip
+    int32_t clipSize;
+    int32_t lowLevel; // at or below it the low-ammunition warning shows
 };
 
 class CWeaponObject : public CObject {
@@ -248,6 +257,10 @@ void WEAPONOBJECT_Reload(CPlayer* player);
 CWeaponObject* WEAPONOBJECT_FindStepWeapon(const CPlayer* player, int step);
 bool WEAPONOBJECT_CompareSortOrder(const CWeaponObject* a, const CWeaponObject* b);
 bool WEAPONOBJECT_CompareBestWeapon(const CWeaponObject* a, const CWeaponObject* b);
+// Unlimited ammunition: the cheat, in the normal game mode only. Clips then
+// refill without drawing on the reserve, and weapons without a clip spend
+// nothing.
+bool WEAPONOBJECT_UnlimitedAmmo();
 // "changetobestweapon": queues the best carried weapon, other than the one
 // in hand, that has the ammunition for a shot; false when there is none.
 bool WEAPONOBJECT_ChangeToBestWeapon(CPlayer* player);
@@ -296,10 +309,32 @@ bool MESHWEAPON_GetBoneWorldMatrix(CMeshWeaponObject* weapon, const char* bone, 
 // held weapon's hold flag and the matrix blend (the renderer's hook).
 void WEAPONOBJECT_GetViewMatrixBlend(const CMapObject* object, ViewMatrixBlend& blend);
 
-// The weapon entries of the script runtimes' seam, and those of the
-// weapon's owner that the player's table has not lent (its input, eye,
-// chain holds, weapon switching and rumble, from the player's fields).
-void WEAPONOBJECT_FillScriptAccess(ScriptObjectAccess& access);
+// What the weapon script commands ask of a weapon: its owner, script,
+// view model, effect types, attacks, particles, ammunition item and light.
+// Each does nothing (or answers false or none) for an object that is no
+// weapon, or no mesh weapon where it needs one.
+CObject* WEAPONOBJECT_GetWeaponOwner(const CObject* weapon);
+const ScriptRecord* WEAPONOBJECT_GetWeaponScript(const CObject* weapon);
+ScriptState* WEAPONOBJECT_GetWeaponScriptState(CObject* weapon);
+// Mesh weapons; the animation calls answer false when the mesh has no animation of that name.
+bool WEAPONOBJECT_SetWeaponAnimation(CObject* weapon, const char* name, int32_t a, int32_t b);
+bool WEAPONOBJECT_SetWeaponSecondaryAnimation(CObject* weapon, const char* name);
+// The bone's rotation per tick (binary angle) and whether the finisher scales it; nothing when the mesh has
+// no such bone.
+void WEAPONOBJECT_SetBoneRotation(CObject* weapon, const char* bone, uint32_t perTick, bool byFinisher);
+// The keyed track speed of the mesh layer: the current track's speed now, and a keyed change to another over
+// the seconds.
+void WEAPONOBJECT_RampAnimationSpeed(CObject* weapon, float speed, float target, float seconds);
+// False: no victory mesh
+bool WEAPONOBJECT_ChangeToVictoryMesh(CObject* weapon);
+// The object types spawned where hitscan shots hit (which 0) and along their trail (which 1); null clears.
+void WEAPONOBJECT_SetWeaponEffectType(CObject* weapon, int32_t which, ObjectType* type);
+// Particles at the weapon, or at its muzzle; the offsets are 16.16.
+void WEAPONOBJECT_SpawnWeaponParticles(CObject* weapon, ObjectType* type, int32_t count, bool flag, int32_t offsetA,
+                                       int32_t offsetB, bool atMuzzle);
+// The weapon's own dynamic light (null for none) and its values.
+CObject* WEAPONOBJECT_GetWeaponLight(const CObject* weapon);
+void WEAPONOBJECT_SetWeaponLight(CObject* weapon, CObject* light);
 
 // Lends the classes to "WeaponObject" (and so "InvisibleWeaponObject") and
 // "MeshWeaponObject".

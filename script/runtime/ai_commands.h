@@ -6,7 +6,6 @@
 
 #include "core/angle.h"
 #include "script/compiler/script_command.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/object.h"
 #include "world/object_type.h"

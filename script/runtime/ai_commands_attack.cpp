@@ -7,6 +7,15 @@
 #include "core/random.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/content_tables.h"
+#include "game/laser_object.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/powerup_object.h"
+#include "game/spawner_object.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_front_end.h"
@@ -50,18 +59,18 @@ static void aiscriptcommand_SetSpawnPosition(CObject* object, MapScriptThread*)
     if (projectile[0]) {
         // The type's default instance tells its size; no object is made.
         const ObjectType* type = aicommand_ProjectileType(projectile, __func__);
-        radius = SCRIPT_OBJECT(GetDefaultRadius)(type);
-        height = SCRIPT_OBJECT(GetDefaultHeight)(type);
+        radius = MAPOBJECT_GetDefaultRadius(type);
+        height = MAPOBJECT_GetDefaultHeight(type);
     }
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
     ScriptSpawnPoint point;
-    point.position = atSelf ? position : SCRIPT_OBJECT(GetPointInFront)(object, radius);
+    point.position = atSelf ? position : MAPOBJECT_GetPointInFront(object, radius);
     point.position.y = int32_t(uint32_t(point.position.y) + uint32_t(up));
     if (centre)
         point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
     point.yaw = aicommand_YawTo(position, point.position);
-    point.pitch = SCRIPT_OBJECT(GetAngle)(object, 1);
-    SCRIPT_OBJECT(SetSpawnPoint)(object, point);
+    point.pitch = MAPOBJECT_GetAngle(object, 1);
+    MAPOBJECT_SetSpawnPoint(object, point);
 }
 
 static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThread*)
@@ -76,9 +85,9 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
         return;
     int32_t height = 0;
     if (projectile[0])
-        height = SCRIPT_OBJECT(GetDefaultHeight)(aicommand_ProjectileType(projectile, __func__));
+        height = MAPOBJECT_GetDefaultHeight(aicommand_ProjectileType(projectile, __func__));
     float m[16];
-    if (!SCRIPT_OBJECT(GetBoneMatrix)(object, bone, m))
+    if (!MESHMAPOBJECT_GetBoneMatrix(object, bone, m))
         return;
     ScriptSpawnPoint point;
     point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0), aicommand_ToInt(m[14] * 65536.0)};
@@ -93,7 +102,7 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
     const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
     point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2])) + ANGLE_QUARTER_TURN;
     point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal)) - ANGLE_QUARTER_TURN;
-    SCRIPT_OBJECT(SetSpawnPoint)(object, point);
+    MAPOBJECT_SetSpawnPoint(object, point);
 }
 
 // The game generator's 0 to 32767 / 32767 - 0.5, from -0.5 to 0.5.
@@ -107,34 +116,34 @@ static double aicommand_Random()
 static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedVector& point, uint32_t yaw,
                              uint32_t pitch, int32_t flags)
 {
-    SCRIPT_OBJECT(SetPosition)(projectile, point);
-    SCRIPT_OBJECT(SetOrigin)(projectile, point);
-    CObject* owner = (flags & 0x80) ? SCRIPT_OBJECT(GetParent)(shooter) : shooter;
+    MAPOBJECT_SetPosition(projectile, point);
+    MAPOBJECT_SetOrigin(projectile, point);
+    CObject* owner = (flags & 0x80) ? MAPOBJECT_GetParent(shooter) : shooter;
     if (owner)
-        SCRIPT_OBJECT(AttachTo)(projectile, owner);
-    SCRIPT_OBJECT(SetTarget)(projectile, SCRIPT_OBJECT(GetTarget)(shooter));
-    SCRIPT_OBJECT(SetAngle)(projectile, 0, yaw);
-    SCRIPT_OBJECT(SetAngle)(projectile, 1, pitch - ANGLE_QUARTER_TURN);
+        MAPOBJECT_AttachTo(projectile, owner);
+    MAPOBJECT_SetTarget(projectile, MAPOBJECT_GetTarget(shooter));
+    MAPOBJECT_SetAngle(projectile, 0, yaw);
+    MAPOBJECT_SetAngle(projectile, 1, pitch - ANGLE_QUARTER_TURN);
     if (aicommand_IsKind(projectile, BUILTIN_WAVEMISSILEOBJECT)) {
-        WaveMissileMotion& wave = *SCRIPT_OBJECT(GetWaveMissileMotion)(projectile);
+        WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(projectile);
         wave.base = point;
         wave.heading[0] = yaw;
         wave.heading[1] = pitch;
         wave.heading[2] = 0;
     }
-    SCRIPT_OBJECT(SetDisplacement)(projectile,
-                                   aicommand_Direction(yaw, pitch, SCRIPT_OBJECT(GetSpeed)(projectile)));
+    MAPOBJECT_SetDisplacement(projectile,
+                                   aicommand_Direction(yaw, pitch, MAPOBJECT_GetSpeed(projectile)));
     if (flags & 0x40) {
-        CObject* player = SCRIPT_OBJECT(GetPlayer)();
+        CObject* player = PLAYER_GetPlayer();
         if (player) {
-            const int32_t level = int32_t(SCRIPT_OBJECT(GetKillChainTicks)(player) / 60);
+            const int32_t level = int32_t(PLAYER_GetKillChainTicks(player) / 60);
             HUD_CashInKillChain();
-            SCRIPT_OBJECT(MultiplyDamage)(projectile, SCRIPT_OBJECT(GetChainFinisherMultiplier)(level));
-            SCRIPT_OBJECT(SetFlagBits)(projectile, 0, 0x20000000, true);
-            SCRIPT_OBJECT(ResetFinisherValues)(player);
+            MAPOBJECT_MultiplyDamage(projectile, CHAINFINISHER_GetDamageMultiplier(level));
+            MAPOBJECT_SetFlagBits(projectile, 0, 0x20000000, true);
+            PLAYER_ResetFinisherValues(player);
         }
     }
-    SCRIPT_OBJECT(CheckNewProjectile)(shooter, projectile);
+    MAPOBJECT_CheckNewProjectile(shooter, projectile);
 }
 
 // count projectiles fanned out by spread (a fraction of a turn in 16.16)
@@ -167,7 +176,7 @@ static void aiscriptcommand_FireProjectile(CObject* object, MapScriptThread*)
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
     aicommand_CheckCount(count, __func__);
-    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
+    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
     aicommand_Fire(object, type, count, spread, flags, point.position, point.yaw, point.pitch);
 }
 
@@ -180,21 +189,21 @@ static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThr
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
     aicommand_CheckCount(count, __func__);
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target || count <= 0)
         return;
-    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
-    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
+    const FixedVector goal = MAPOBJECT_GetPosition(target);
     int64_t dx = int64_t(goal.x) - point.position.x;
     const int64_t dz = int64_t(goal.z) - point.position.z;
     int64_t dy = 0;
     if (flags & 0x10) {
         dy = int64_t(goal.y) - point.position.y;
     } else {
-        int64_t h = SCRIPT_OBJECT(GetHeight)(target);
+        int64_t h = MAPOBJECT_GetHeight(target);
         if ((flags & 0x20) && aicommand_IsKind(target, BUILTIN_PLAYER)) {
-            const int32_t crouch = SCRIPT_OBJECT(GetCrouchOffset)(target);
-            h = SCRIPT_OBJECT(GetGravityMode)(target) == 2 ? h + crouch : h - crouch;
+            const int32_t crouch = PLAYER_GetCrouchOffset(target);
+            h = MAPOBJECT_GetGravityMode(target) == 2 ? h + crouch : h - crouch;
         }
         const int64_t threeQuarters = goal.y - int64_t(double(h) * -0.75);
         const int64_t half = goal.y - int64_t(double(h) * -0.5);
@@ -207,7 +216,7 @@ static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThr
     if (!(flags & 0x2)) {
         int64_t across = dx;
         if ((dz < 0 ? -dz : dz) < (dx < 0 ? -dx : dx)) {
-            const int64_t radius = SCRIPT_OBJECT(GetRadius)(target);
+            const int64_t radius = MAPOBJECT_GetRadius(target);
             across = dx > 0 ? (dx > radius ? dx - radius : 0) : (-dx > radius ? dx + radius : 0);
         }
         const double sum = double(across) * double(across) + double(dz) * double(dz);
@@ -226,13 +235,13 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
     const int32_t yawSpread = args.Int(1), pitchSpread = args.Int(2);
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
     const double yawDegrees = (yawSpread > 0 ? yawSpread : 0) * 360.0 / 65536.0;
     const double pitchDegrees = (pitchSpread > 0 ? pitchSpread : 0) * 360.0 / 65536.0;
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
-    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
+    const FixedVector goal = MAPOBJECT_GetPosition(target);
     uint32_t pitch = aicommand_PitchOf(aicommand_Sub(goal, position));
     uint32_t yaw = aicommand_YawTo(position, goal);
     if (yawDegrees > 0)
@@ -242,19 +251,19 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
     CObject* projectile = OBJECT_CreateObject(type);
     if (!projectile)
         return;
-    SCRIPT_OBJECT(SetAngle)(projectile, 0, yaw);
-    SCRIPT_OBJECT(SetAngle)(projectile, 1, pitch - ANGLE_QUARTER_TURN);
-    FixedVector launch = SCRIPT_OBJECT(GetPointInFront)(object, SCRIPT_OBJECT(GetRadius)(projectile));
-    int64_t raise = SCRIPT_OBJECT(GetProjectileHeight)(object);
-    if (SCRIPT_OBJECT(GetGravityMode)(object) == 2)
+    MAPOBJECT_SetAngle(projectile, 0, yaw);
+    MAPOBJECT_SetAngle(projectile, 1, pitch - ANGLE_QUARTER_TURN);
+    FixedVector launch = MAPOBJECT_GetPointInFront(object, MAPOBJECT_GetRadius(projectile));
+    int64_t raise = MAPOBJECT_GetProjectileHeight(object);
+    if (MAPOBJECT_GetGravityMode(object) == 2)
         raise = -raise;
-    launch.y = int32_t(launch.y + raise - SCRIPT_OBJECT(GetHeight)(projectile) / 2);
-    SCRIPT_OBJECT(SetPosition)(projectile, launch);
-    SCRIPT_OBJECT(AttachTo)(projectile, object);
-    SCRIPT_OBJECT(SetTarget)(projectile, target);
+    launch.y = int32_t(launch.y + raise - MAPOBJECT_GetHeight(projectile) / 2);
+    MAPOBJECT_SetPosition(projectile, launch);
+    MAPOBJECT_AttachTo(projectile, object);
+    MAPOBJECT_SetTarget(projectile, target);
     // Ticks of the fall from the launch height to the target's top: the
     // fall speed grows by 0x3000 a tick up to 32 units a tick; at least one.
-    int64_t drop = int64_t(launch.y) - goal.y - SCRIPT_OBJECT(GetHeight)(target);
+    int64_t drop = int64_t(launch.y) - goal.y - MAPOBJECT_GetHeight(target);
     drop = drop < 0 ? -drop : drop;
     int64_t fallen = 0, speed = 0, ticks = 0;
     do {
@@ -263,25 +272,25 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
         ++ticks;
     } while (fallen < drop);
     const double across = double(aicommand_Horizontal(aicommand_Sub(goal, launch))) / double(ticks);
-    SCRIPT_OBJECT(SetDisplacement)(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
+    MAPOBJECT_SetDisplacement(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
                                                            aicommand_ToInt(across * ANGLE_Cos(yaw))});
-    SCRIPT_OBJECT(CheckNewProjectile)(object, projectile);
+    MAPOBJECT_CheckNewProjectile(object, projectile);
 }
 
 // Pushes the victim away from the attacker, when there is a force.
 static void aicommand_Push(CObject* victim, CObject* attacker, int32_t force)
 {
     if (force > 0)
-        SCRIPT_OBJECT(ApplyThrust)(victim,
-                                   aicommand_Sub(SCRIPT_OBJECT(GetPosition)(victim), SCRIPT_OBJECT(GetPosition)(attacker)),
+        MAPOBJECT_ApplyThrust(victim,
+                                   aicommand_Sub(MAPOBJECT_GetPosition(victim), MAPOBJECT_GetPosition(attacker)),
                                    force);
 }
 
 // The box of range on each side horizontally, from the object's y to its top.
 static Box aicommand_RangeBox(const CObject* object, int32_t range)
 {
-    const FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
-    const int32_t height = SCRIPT_OBJECT(GetHeight)(object);
+    const FixedVector p = MAPOBJECT_GetPosition(object);
+    const int32_t height = MAPOBJECT_GetHeight(object);
     auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     return {at(int64_t(p.x) - range), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - range),
             at(int64_t(p.x) + range), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + range)};
@@ -292,9 +301,9 @@ static void aiscriptcommand_MeleeAttackTarget(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target ||
-        !COLLISION_BoxesIntersect(aicommand_RangeBox(object, SCRIPT_OBJECT(GetMeleeRange)(object)), aicommand_GetBox(target))) {
+        !COLLISION_BoxesIntersect(aicommand_RangeBox(object, MAPOBJECT_GetMeleeRange(object)), aicommand_GetBox(target))) {
         aicommand_SetBool(false);
         return;
     }
@@ -325,10 +334,10 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     args.Name(0, laserName);
     const int32_t damage = args.Int(2), knockback = args.Int(3), flags = args.Int(4);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
-    const FixedVector start = SCRIPT_OBJECT(GetSpawnPoint)(object).position;
+    const FixedVector start = MAPOBJECT_GetSpawnPoint(object).position;
     const FixedVector aim = aicommand_Centre(target);
     int32_t direction[3] = {int32_t(uint32_t(aim.x) - uint32_t(start.x)), int32_t(uint32_t(aim.y) - uint32_t(start.y)),
                             int32_t(uint32_t(aim.z) - uint32_t(start.z))};
@@ -344,7 +353,7 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     for (CObject* hit : hits) {
         aicommand_Push(hit, object, knockback);
         aicommand_Damage(hit, object, damage, uint32_t(flags));
-        if (SCRIPT_OBJECT(GetSecondFlags)(hit) & 0x400)
+        if (MAPOBJECT_GetSecondFlags(hit) & 0x400)
             flesh = true;
     }
     ObjectType* laserType = aicommand_LaserType(laserName);
@@ -353,13 +362,13 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     CObject* laser = OBJECT_CreateObject(laserType);
     if (!laser)
         return;
-    SCRIPT_OBJECT(PlaceLaser)(laser, start, ANGLE_ArcTan(float(unit.x), float(unit.z)), aicommand_PitchOf(unit));
-    SCRIPT_OBJECT(SetLaserLength)(laser, trace.hit ? float(trace.distance * (1.0 / 65536.0)) : 8192.0f);
+    LASER_PlaceLaser(laser, start, ANGLE_ArcTan(float(unit.x), float(unit.z)), aicommand_PitchOf(unit));
+    LASER_SetLaserLength(laser, trace.hit ? float(trace.distance * (1.0 / 65536.0)) : 8192.0f);
     if (!trace.hit || trace.face < 0)
         return;
-    ObjectType* decal = flesh ? SCRIPT_OBJECT(GetDecalType)(object, true) : nullptr;
+    ObjectType* decal = flesh ? MAPOBJECT_GetDecalType(object, true) : nullptr;
     if (!decal)
-        decal = SCRIPT_OBJECT(GetDecalType)(object, false);
+        decal = MAPOBJECT_GetDecalType(object, false);
     if (!decal)
         return;
     const FixedVector point = {int32_t(start.x + ((int64_t(unit.x) * trace.distance) >> 16)),
@@ -373,7 +382,7 @@ static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object);
+    CObject* struck = MAPOBJECT_GetStruckObject(object);
     if (!struck) {
         aicommand_SetBool(false);
         return;
@@ -381,7 +390,7 @@ static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*
     aicommand_Push(struck, object, knockback);
     aicommand_Damage(struck, object, damage, uint32_t(flags));
     // After the damage: its events may have run other commands.
-    aicommand_SetBool(SCRIPT_OBJECT(GetHealth)(struck) <= 0);
+    aicommand_SetBool(MAPOBJECT_GetHealth(struck) <= 0);
 }
 
 static void aiscriptcommand_DamageEventSender(CObject* object, MapScriptThread*)
@@ -389,7 +398,7 @@ static void aiscriptcommand_DamageEventSender(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* attacker = SCRIPT_OBJECT(GetAttacker)(object);
+    CObject* attacker = MAPOBJECT_GetAttacker(object);
     if (!attacker)
         return;
     aicommand_Push(attacker, object, knockback);
@@ -404,13 +413,13 @@ static void aiscriptcommand_SummonMonster(CObject*, MapScriptThread*)
 static void aiscriptcommand_SpawnerListEmpty(CObject* object, MapScriptThread*)
 {
     aicommand_SetBool(aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT) &&
-                      SCRIPT_OBJECT(GetSpawnIndex)(object) == uint32_t(SCRIPT_OBJECT(GetNumSpawnTypes)(object)));
+                      SPAWNER_GetSpawnIndex(object) == uint32_t(SPAWNER_GetNumSpawnTypes(object)));
 }
 
 static void aiscriptcommand_SpawnerListReset(CObject* object, MapScriptThread*)
 {
     if (aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
-        SCRIPT_OBJECT(SetSpawnIndex)(object, 0);
+        SPAWNER_SetSpawnIndex(object, 0);
 }
 
 static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
@@ -418,16 +427,16 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
     aicommand_SetBool(false);
     if (!aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
         return;
-    const uint32_t index = SCRIPT_OBJECT(GetSpawnIndex)(object);
-    if (index >= uint32_t(SCRIPT_OBJECT(GetNumSpawnTypes)(object)))
+    const uint32_t index = SPAWNER_GetSpawnIndex(object);
+    if (index >= uint32_t(SPAWNER_GetNumSpawnTypes(object)))
         return;
-    ObjectType* type = SCRIPT_OBJECT(GetSpawnType)(object, int32_t(index));
+    ObjectType* type = SPAWNER_GetSpawnType(object, int32_t(index));
     CObject* spawned = type ? OBJECT_CreateObject(type) : nullptr;
     if (!spawned)
         return;
-    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
-    const int32_t radius = SCRIPT_OBJECT(GetRadius)(spawned);
-    const int32_t height = SCRIPT_OBJECT(GetHeight)(spawned);
+    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
+    const int32_t radius = MAPOBJECT_GetRadius(spawned);
+    const int32_t height = MAPOBJECT_GetHeight(spawned);
     auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     const FixedVector& p = point.position;
     const Box box = {at(int64_t(p.x) - radius), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - radius),
@@ -437,15 +446,15 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
         aicommand_SetBool(false);
         return;
     }
-    SCRIPT_OBJECT(SetPosition)(spawned, p);
-    SCRIPT_OBJECT(SetOrigin)(spawned, p);
-    SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
-    SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
-    SCRIPT_OBJECT(CopySpawnerByte)(spawned, object);
-    if (SCRIPT_OBJECT(GetThingFlags)(object) & 0x8)
-        SCRIPT_OBJECT(SetFlagBits)(spawned, 1, 0x10, true);
-    SCRIPT_OBJECT(SetSpawnIndex)(object, index + 1);
-    SCRIPT_OBJECT(AddChild)(object, spawned);
+    MAPOBJECT_SetPosition(spawned, p);
+    MAPOBJECT_SetOrigin(spawned, p);
+    MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
+    MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
+    SPAWNER_CopySpawnerByte(spawned, object);
+    if (MAPOBJECT_GetThingFlags(object) & 0x8)
+        MAPOBJECT_SetFlagBits(spawned, 1, 0x10, true);
+    SPAWNER_SetSpawnIndex(object, index + 1);
+    MAPOBJECT_AddChild(object, spawned);
     aicommand_SetBool(true);
 }
 
@@ -454,9 +463,9 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
 static std::vector<CObject*> aicommand_Children(const CObject* object)
 {
     std::vector<CObject*> children;
-    const int32_t count = SCRIPT_OBJECT(GetNumChildren)(object);
+    const int32_t count = MAPOBJECT_GetNumChildren(object);
     for (int32_t i = 0; i < count; ++i)
-        children.push_back(SCRIPT_OBJECT(GetChild)(object, i));
+        children.push_back(MAPOBJECT_GetChild(object, i));
     return children;
 }
 
@@ -465,7 +474,7 @@ static void aiscriptcommand_SpawnerMonstersStillAlive(CObject* object, MapScript
     bool alive = false;
     if (aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
         for (CObject* child : aicommand_Children(object))
-            if (aicommand_IsKind(child, BUILTIN_MAPOBJECT) && SCRIPT_OBJECT(GetHealth)(child) > 0)
+            if (aicommand_IsKind(child, BUILTIN_MAPOBJECT) && MAPOBJECT_GetHealth(child) > 0)
                 alive = true;
     aicommand_SetBool(alive);
 }
@@ -475,12 +484,12 @@ static void aiscriptcommand_SetWarmupTicks(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t ticks = args.Int(0);
     args.Pop();
-    SCRIPT_OBJECT(SetWarmupTicks)(object, ticks);
+    MAPOBJECT_SetWarmupTicks(object, ticks);
 }
 
 static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     const std::vector<NamedValue> items = object->type->giveItems;
     bool given = false;
     for (const NamedValue& item : items) {
@@ -491,17 +500,17 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
             given = true;
     }
     if (given) {
-        const char* message = SCRIPT_OBJECT(GetPickupMessage)(object);
+        const char* message = MAPOBJECT_GetPickupMessage(object);
         if (aicommand_IsKind(target, BUILTIN_PLAYER) && message && message[0])
             CONSOLE_Printf(1, "%s", message);
-        const char* sound = SCRIPT_OBJECT(GetPickupSound)(object);
+        const char* sound = MAPOBJECT_GetPickupSound(object);
         if (sound && sound[0])
             SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
         if (aicommand_GetFlags(object) & 0x400000)
             INTERMISSION_AddTreasure();
-        const char* action = SCRIPT_OBJECT(GetActionName)(object);
+        const char* action = MAPOBJECT_GetActionName(object);
         if (action && action[0])
-            SCRIPT_OBJECT(ActivateAction)(object);
+            MAPOBJECT_ActivateAction(object);
         if (!TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
             ACHIEVEMENTS_UnlockAchievement(61);
     }
@@ -529,12 +538,12 @@ static void aiscriptcommand_SpawnRandomGiveItem(CObject* object, MapScriptThread
         CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(item.name, __func__));
         if (!spawned)
             return;
-        SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
-        SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
-        SCRIPT_OBJECT(SetPosition)(spawned, SCRIPT_OBJECT(GetSpawnPoint)(object).position);
-        SCRIPT_OBJECT(SetOrigin)(spawned, SCRIPT_OBJECT(GetPosition)(object));
-        SCRIPT_OBJECT(CalcBoundingBox)(spawned);
-        SCRIPT_OBJECT(AddChild)(object, spawned);
+        MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
+        MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
+        MAPOBJECT_SetPosition(spawned, MAPOBJECT_GetSpawnPoint(object).position);
+        MAPOBJECT_SetOrigin(spawned, MAPOBJECT_GetPosition(object));
+        MAPOBJECT_CalcBoundingBox(spawned);
+        MAPOBJECT_AddChild(object, spawned);
         return;
     }
 }
@@ -548,14 +557,14 @@ static void aiscriptcommand_SpawnItem(CObject* object, MapScriptThread*)
     CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(name, __func__));
     if (!spawned)
         return;
-    const ScriptSpawnPoint point = SCRIPT_OBJECT(GetSpawnPoint)(object);
-    SCRIPT_OBJECT(SetAngle)(spawned, 0, SCRIPT_OBJECT(GetAngle)(object, 0));
-    SCRIPT_OBJECT(SetAngle)(spawned, 1, SCRIPT_OBJECT(GetAngle)(object, 1));
-    SCRIPT_OBJECT(SetPosition)(spawned, point.position);
-    SCRIPT_OBJECT(SetOrigin)(spawned, point.position);
-    SCRIPT_OBJECT(AttachTo)(spawned, object);
-    SCRIPT_OBJECT(CalcBoundingBox)(spawned);
-    SCRIPT_OBJECT(SetTarget)(spawned, SCRIPT_OBJECT(GetTarget)(object));
+    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
+    MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
+    MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
+    MAPOBJECT_SetPosition(spawned, point.position);
+    MAPOBJECT_SetOrigin(spawned, point.position);
+    MAPOBJECT_AttachTo(spawned, object);
+    MAPOBJECT_CalcBoundingBox(spawned);
+    MAPOBJECT_SetTarget(spawned, MAPOBJECT_GetTarget(object));
 }
 
 // The damageable map objects about the point, the attacker left out.
@@ -579,19 +588,19 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
     args.Pop();
     const FixedVector centre = aicommand_RaisedPoint(object, heightMode);
     CObject* owner = aicommand_TopParent(object);
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    CObject* player = PLAYER_GetPlayer();
     const bool byPlayer = player && owner == player;
     float multiplier = 1.0f;
     if (byPlayer) {
-        multiplier = SCRIPT_OBJECT(GetDamageMultiplier)(player);
+        multiplier = POWERUP_GetDamageMultiplier(player);
         thrust = aicommand_ToInt(double(thrust) * multiplier);
     }
     for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
         aicommand_Damage(victim, object, damage, uint32_t(flags));
         aicommand_Push(victim, object, thrust);
     }
-    if (byPlayer && SCRIPT_OBJECT(GetHealth)(player) > 0 && SCRIPT_OBJECT(GetDisplacement)(player).y > 0x80000 &&
-        multiplier == 4.0f && SCRIPT_OBJECT(GetKillChainTicks)(player) >= 240)
+    if (byPlayer && MAPOBJECT_GetHealth(player) > 0 && MAPOBJECT_GetDisplacement(player).y > 0x80000 &&
+        multiplier == 4.0f && PLAYER_GetKillChainTicks(player) >= 240)
         ACHIEVEMENTS_UnlockAchievement(41);
 }
 
@@ -600,16 +609,16 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(4);
     const int32_t damage = args.Int(0), thrust = args.Int(1), radius = args.Int(2), flags = args.Int(3);
     args.Pop();
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    CObject* player = PLAYER_GetPlayer();
     bool hitPlayer = false;
-    const FixedVector centre = SCRIPT_OBJECT(GetPosition)(object);
+    const FixedVector centre = MAPOBJECT_GetPosition(object);
     for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
-        if (SCRIPT_OBJECT(GetStandingFace)(victim) < 0 && !SCRIPT_OBJECT(GetStandingObject)(victim))
+        if (MAPOBJECT_GetStandingFace(victim) < 0 && !MAPOBJECT_GetStandingObject(victim))
             continue; // in the air
         if (damage != 0) {
-            const bool alive = SCRIPT_OBJECT(GetHealth)(victim) > 0;
+            const bool alive = MAPOBJECT_GetHealth(victim) > 0;
             aicommand_Damage(victim, object, damage, uint32_t(flags));
-            if (alive && SCRIPT_OBJECT(GetHealth)(victim) <= 0 && !SCRIPT_OBJECT(GetTarget)(victim) &&
+            if (alive && MAPOBJECT_GetHealth(victim) <= 0 && !MAPOBJECT_GetTarget(victim) &&
                 !TEXT_EqualNoCase(object->type->name, "Crusher") &&
                 !TEXT_EqualNoCase(victim->type->name, "Crawler_Kamikaze"))
                 ACHIEVEMENTS_UnlockAchievement(66);
@@ -623,7 +632,7 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_GetSpreadAngle(CObject* object, MapScriptThread*)
 {
-    aicommand_SetInt(aicommand_ToInt(SCRIPT_OBJECT(GetSpreadAngle)(object) * 182.04444885253906f));
+    aicommand_SetInt(aicommand_ToInt(MAPOBJECT_GetSpreadAngle(object) * 182.04444885253906f));
 }
 
 static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
@@ -631,29 +640,29 @@ static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t radius = args.Int(0), pull = args.Int(1), horizon = args.Int(2);
     args.Pop();
-    const FixedVector hole = SCRIPT_OBJECT(GetPosition)(object);
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    const FixedVector hole = MAPOBJECT_GetPosition(object);
+    CObject* player = PLAYER_GetPlayer();
     for (CObject* victim : aicommand_Around(object, hole, aicommand_Shift(radius), false)) {
-        const FixedVector toHole = aicommand_Sub(hole, SCRIPT_OBJECT(GetPosition)(victim));
+        const FixedVector toHole = aicommand_Sub(hole, MAPOBJECT_GetPosition(victim));
         const int32_t v[3] = {toHole.x, toHole.y, toHole.z};
         const int64_t distance = MATH_GetVectorLength3D(v);
         if (distance > pull && distance >= int64_t(uint32_t(aicommand_Shift(horizon)))) {
             const uint32_t yaw = ANGLE_ArcTan(float(toHole.x), float(toHole.z));
             const uint32_t pitch = aicommand_PitchOf(toHole);
             const double c = ANGLE_Cos(pitch);
-            FixedVector velocity = SCRIPT_OBJECT(GetVelocity)(victim);
+            FixedVector velocity = MAPOBJECT_GetVelocity(victim);
             velocity.x = aicommand_ToInt(velocity.x + double(float(pull)) * c * ANGLE_Sin(yaw));
             velocity.y = aicommand_ToInt(velocity.y + double(float(pull)) * ANGLE_Sin(pitch));
             velocity.z = aicommand_ToInt(velocity.z + double(float(pull)) * c * ANGLE_Cos(yaw));
-            SCRIPT_OBJECT(SetVelocity)(victim, velocity);
+            MAPOBJECT_SetVelocity(victim, velocity);
             continue;
         }
         if (victim == player)
             aicommand_Damage(victim, object, -1, 2);
         else
             AISCRIPT_SendEvent(victim, object, "vanished");
-        SCRIPT_OBJECT(SetDisplacement)(victim, toHole);
-        SCRIPT_OBJECT(SetVelocity)(victim, FixedVector{0, 0, 0});
+        MAPOBJECT_SetDisplacement(victim, toHole);
+        MAPOBJECT_SetVelocity(victim, FixedVector{0, 0, 0});
     }
 }
 
@@ -669,9 +678,9 @@ static void aiscriptcommand_FireLaser(CObject* object, MapScriptThread*)
     CObject* laser = OBJECT_CreateObject(type);
     if (!laser)
         return;
-    SCRIPT_OBJECT(PlaceLaser)(laser, aicommand_RaisedPoint(object, 3), SCRIPT_OBJECT(GetAngle)(object, 0),
-                              SCRIPT_OBJECT(GetAngle)(object, 1));
-    SCRIPT_OBJECT(AddChild)(object, laser);
+    LASER_PlaceLaser(laser, aicommand_RaisedPoint(object, 3), MAPOBJECT_GetAngle(object, 0),
+                              MAPOBJECT_GetAngle(object, 1));
+    MAPOBJECT_AddChild(object, laser);
 }
 
 static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
@@ -691,13 +700,13 @@ static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
     CObject* gib = OBJECT_CreateObject(type);
     if (!gib)
         return;
-    SCRIPT_OBJECT(SetPosition)(gib, SCRIPT_OBJECT(GetSpawnPoint)(object).position);
-    SCRIPT_OBJECT(AttachTo)(gib, object);
-    SCRIPT_OBJECT(SetAngle)(gib, 0, aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0));
-    SCRIPT_OBJECT(SetAngle)(gib, 1, 0);
-    SCRIPT_OBJECT(SetDisplacement)(gib, move);
+    MAPOBJECT_SetPosition(gib, MAPOBJECT_GetSpawnPoint(object).position);
+    MAPOBJECT_AttachTo(gib, object);
+    MAPOBJECT_SetAngle(gib, 0, aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0));
+    MAPOBJECT_SetAngle(gib, 1, 0);
+    MAPOBJECT_SetDisplacement(gib, move);
     if (copyScale && aicommand_IsKind(gib, BUILTIN_MESHMAPOBJECT) && aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        SCRIPT_OBJECT(CopyMeshScale)(gib, object);
+        MESHMAPOBJECT_CopyMeshScale(gib, object);
 }
 
 static void aiscriptcommand_RipStruckObject(CObject* object, MapScriptThread*)
@@ -706,7 +715,7 @@ static void aiscriptcommand_RipStruckObject(CObject* object, MapScriptThread*)
         aicommand_SetBool(true);
         return;
     }
-    CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object);
+    CObject* struck = MAPOBJECT_GetStruckObject(object);
     aicommand_SetBool(!struck || (aicommand_GetFlags(struck) & 0x800000));
 }
 

@@ -1,7 +1,7 @@
-#include "script/runtime/ai_commands.h"
-
 #include "core/error.h"
+#include "game/map_object_access.h"
 #include "script/compiler/ai_script_commands.h"
+#include "script/runtime/ai_commands.h"
 #include "script/runtime/script_vector.h"
 #include "world/collision.h"
 #include "world/map.h"
@@ -95,16 +95,16 @@ FixedVector aicommand_Direction(uint32_t yaw, uint32_t pitch, double length)
 
 FixedVector aicommand_Centre(const CObject* object)
 {
-    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
-    p.y = int32_t(uint32_t(p.y) + uint32_t(SCRIPT_OBJECT(GetHeight)(object) / 2));
+    FixedVector p = MAPOBJECT_GetPosition(object);
+    p.y = int32_t(uint32_t(p.y) + uint32_t(MAPOBJECT_GetHeight(object) / 2));
     return p;
 }
 
 bool aicommand_InFront(const CObject* a, const CObject* b)
 {
-    const FixedVector facing = aicommand_Direction(SCRIPT_OBJECT(GetAngle)(b, 0), SCRIPT_OBJECT(GetAngle)(b, 1), 65536.0);
-    const FixedVector pa = SCRIPT_OBJECT(GetPosition)(a);
-    const FixedVector pb = SCRIPT_OBJECT(GetPosition)(b);
+    const FixedVector facing = aicommand_Direction(MAPOBJECT_GetAngle(b, 0), MAPOBJECT_GetAngle(b, 1), 65536.0);
+    const FixedVector pa = MAPOBJECT_GetPosition(a);
+    const FixedVector pb = MAPOBJECT_GetPosition(b);
     const int64_t dx = (int64_t(pa.x) - pb.x) >> 16;
     const int64_t dy = (int64_t(pa.y) - pb.y) >> 16;
     const int64_t dz = (int64_t(pa.z) - pb.z) >> 16;
@@ -122,7 +122,7 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 {
     double factor = 0.04000002145767212;
     if (surface) {
-        const int32_t face = SCRIPT_OBJECT(GetStandingFace)(object);
+        const int32_t face = MAPOBJECT_GetStandingFace(object);
         const MapFace* standing = face >= 0 ? MAP_GetFace(uint32_t(face)) : nullptr;
         if (standing)
             factor = double(standing->friction) * 0.07999998331069946;
@@ -133,15 +133,15 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 
 FixedVector aicommand_RaisedPoint(const CObject* object, int32_t heightMode)
 {
-    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    FixedVector p = MAPOBJECT_GetPosition(object);
     int32_t raise = 0;
     if (heightMode == 1)
-        raise = SCRIPT_OBJECT(GetHeight)(object) / 2;
+        raise = MAPOBJECT_GetHeight(object) / 2;
     else if (heightMode == 2)
-        raise = SCRIPT_OBJECT(GetHeight)(object);
+        raise = MAPOBJECT_GetHeight(object);
     else if (heightMode == 3) {
-        raise = SCRIPT_OBJECT(GetProjectileHeight)(object);
-        if (SCRIPT_OBJECT(GetGravityMode)(object) == 2)
+        raise = MAPOBJECT_GetProjectileHeight(object);
+        if (MAPOBJECT_GetGravityMode(object) == 2)
             raise = int32_t(0u - uint32_t(raise));
     }
     p.y = int32_t(uint32_t(p.y) + uint32_t(raise));
@@ -153,7 +153,7 @@ CObject* aicommand_TopParent(CObject* object)
     // A parent chain never loops in sound data; the bound keeps a broken one
     // from hanging the game.
     for (int i = 0; object && i < 4096; ++i) {
-        CObject* parent = SCRIPT_OBJECT(GetParent)(object);
+        CObject* parent = MAPOBJECT_GetParent(object);
         if (!parent)
             break;
         object = parent;

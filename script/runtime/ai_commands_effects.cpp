@@ -7,6 +7,13 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/camera.h"
+#include "game/light_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/particles.h"
+#include "game/player.h"
+#include "game/sound_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
@@ -33,14 +40,14 @@ void AICOMMAND_ClearOutputLine()
 // under inverted gravity) or by half its height when the normal is level.
 static FixedVector aicommand_ImpactPoint(const CObject* object)
 {
-    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
-    const FixedVector n = SCRIPT_OBJECT(GetLastStruckNormal)(object);
-    const int64_t radius = SCRIPT_OBJECT(GetRadius)(object);
-    const int64_t height = SCRIPT_OBJECT(GetHeight)(object);
+    FixedVector p = MAPOBJECT_GetPosition(object);
+    const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
+    const int64_t radius = MAPOBJECT_GetRadius(object);
+    const int64_t height = MAPOBJECT_GetHeight(object);
     int64_t x = p.x, y = p.y, z = p.z;
     x += n.x > 0 ? -radius : n.x < 0 ? radius : 0;
     z += n.z > 0 ? -radius : n.z < 0 ? radius : 0;
-    const bool inverted = SCRIPT_OBJECT(GetGravityMode)(object) == 2;
+    const bool inverted = MAPOBJECT_GetGravityMode(object) == 2;
     if (inverted ? n.y > 0 : n.y < 0)
         y += height;
     else if (n.y == 0)
@@ -69,7 +76,7 @@ static void aiscriptcommand_DoExplosionParticles(CObject* object, MapScriptThrea
         return;
     }
     aicommand_CheckParticles(count, __func__);
-    const FixedVector n = SCRIPT_OBJECT(GetLastStruckNormal)(object);
+    const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
     const uint32_t yaw = ANGLE_ArcTan(float(n.x), float(n.z));
     const uint32_t pitch = aicommand_PitchOf(n);
     const double toRadians = 0.01745329238474369 / 11930464.0;
@@ -81,7 +88,7 @@ static void aiscriptcommand_DoExplosionParticles(CObject* object, MapScriptThrea
     // The particles stay in front of the struck surface.
     Plane plane = {direction.x, direction.y, direction.z, 0};
     PLANE_SetPoint(plane, point);
-    SCRIPT_OBJECT(SpawnParticles)(type, point, yaw, pitch, &plane, count, false);
+    PARTICLE_SpawnParticles(type, point, yaw, pitch, &plane, count, false);
 }
 
 static void aiscriptcommand_SpawnParticles(CObject* object, MapScriptThread*)
@@ -103,10 +110,10 @@ static void aiscriptcommand_SpawnParticles(CObject* object, MapScriptThread*)
     aicommand_CheckParticles(count, __func__);
     uint32_t launchYaw = uint32_t(aicommand_Shift(yaw)), launchPitch = uint32_t(aicommand_Shift(pitch));
     if (!absolute) {
-        launchYaw += SCRIPT_OBJECT(GetAngle)(object, 0);
-        launchPitch += SCRIPT_OBJECT(GetAngle)(object, 1);
+        launchYaw += MAPOBJECT_GetAngle(object, 0);
+        launchPitch += MAPOBJECT_GetAngle(object, 1);
     }
-    SCRIPT_OBJECT(SpawnParticles)(type, SCRIPT_OBJECT(GetSpawnPoint)(object).position, launchYaw, launchPitch, nullptr,
+    PARTICLE_SpawnParticles(type, MAPOBJECT_GetSpawnPoint(object).position, launchYaw, launchPitch, nullptr,
                                   count, false);
 }
 
@@ -127,7 +134,7 @@ static void aiscriptcommand_SpawnImpactDecal(CObject* object, MapScriptThread*)
     args.Name(0, name);
     args.Pop();
     ObjectType* type = aicommand_DecalType(name, __func__, object);
-    const int32_t face = SCRIPT_OBJECT(GetLastStruckFace)(object);
+    const int32_t face = MAPOBJECT_GetLastStruckFace(object);
     if (type && face != -1)
         aicommand_SpawnDecal(face, type, aicommand_ImpactPoint(object));
 }
@@ -139,9 +146,9 @@ static void aiscriptcommand_SpawnFloorDecal(CObject* object, MapScriptThread*)
     args.Name(0, name);
     args.Pop();
     ObjectType* type = aicommand_DecalType(name, __func__, object);
-    const int32_t face = SCRIPT_OBJECT(GetStandingFace)(object);
+    const int32_t face = MAPOBJECT_GetStandingFace(object);
     if (type && face != -1)
-        aicommand_SpawnDecal(face, type, SCRIPT_OBJECT(GetPosition)(object));
+        aicommand_SpawnDecal(face, type, MAPOBJECT_GetPosition(object));
 }
 
 static void aiscriptcommand_SpawnDirectionalDecal(CObject* object, MapScriptThread*)
@@ -179,17 +186,17 @@ static void aiscriptcommand_DoDynamicLight(CObject* object, MapScriptThread*)
     CObject* light = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_DYNAMICLIGHT));
     if (!light)
         return;
-    SCRIPT_OBJECT(SetPosition)(light, aicommand_RaisedPoint(object, heightMode));
+    MAPOBJECT_SetPosition(light, aicommand_RaisedPoint(object, heightMode));
     float color[3];
-    SCRIPT_OBJECT(GetDynamicLightColor)(object, color);
-    SCRIPT_OBJECT(SetupDynamicLight)(light, float(radius), float(intensity / 100.0), counter, object, color);
-    SCRIPT_OBJECT(AddChild)(object, light);
+    MAPOBJECT_GetDynamicLightColor(object, color);
+    LIGHT_SetupDynamicLight(light, float(radius), float(intensity / 100.0), counter, object, color);
+    MAPOBJECT_AddChild(object, light);
 }
 
 static void aicommand_SwitchLight(CObject* object, bool on)
 {
     if (aicommand_IsKind(object, BUILTIN_DYNAMICLIGHT) || aicommand_IsKind(object, BUILTIN_DYNAMICSPOTLIGHT))
-        SCRIPT_OBJECT(SwitchLight)(object, on);
+        LIGHT_SwitchLight(object, on);
 }
 
 static void aiscriptcommand_TurnLightOn(CObject* object, MapScriptThread*)
@@ -207,7 +214,7 @@ static void aiscriptcommand_SetAlpha(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t alpha = args.Int(0);
     args.Pop();
-    SCRIPT_OBJECT(SetAlpha)(object, uint8_t(alpha));
+    MAPOBJECT_SetAlpha(object, uint8_t(alpha));
 }
 
 static void aiscriptcommand_SetMaterialVisibility(CObject* object, MapScriptThread*)
@@ -218,7 +225,7 @@ static void aiscriptcommand_SetMaterialVisibility(CObject* object, MapScriptThre
     const bool visible = args.Bool(1);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        RENDERER_SetMaterialVisibility(SCRIPT_OBJECT(ToMapObject)(object), material, visible);
+        RENDERER_SetMaterialVisibility(MAPOBJECT_ToMapObject(object), material, visible);
 }
 
 static void aiscriptcommand_SetMaterialTexture(CObject* object, MapScriptThread*)
@@ -229,7 +236,7 @@ static void aiscriptcommand_SetMaterialTexture(CObject* object, MapScriptThread*
     args.String(1, texture);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        RENDERER_SetMaterialTexture(SCRIPT_OBJECT(ToMapObject)(object), material, texture);
+        RENDERER_SetMaterialTexture(MAPOBJECT_ToMapObject(object), material, texture);
 }
 
 static void aiscriptcommand_FadeOutShadow(CObject* object, MapScriptThread*)
@@ -238,7 +245,7 @@ static void aiscriptcommand_FadeOutShadow(CObject* object, MapScriptThread*)
     const int32_t ticks = args.Int(0);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        SCRIPT_OBJECT(FadeOutShadow)(object, ticks);
+        MESHMAPOBJECT_FadeOutShadow(object, ticks);
 }
 
 static void aiscriptcommand_PlaySound(CObject* object, MapScriptThread*)
@@ -271,7 +278,7 @@ static void aiscriptcommand_GetSoundLength(CObject*, MapScriptThread*)
 
 static void aiscriptcommand_GetSound(CObject* object, MapScriptThread*)
 {
-    const char* name = aicommand_IsKind(object, BUILTIN_SOUNDOBJECT) ? SCRIPT_OBJECT(GetSoundName)(object) : "";
+    const char* name = aicommand_IsKind(object, BUILTIN_SOUNDOBJECT) ? SOUNDOBJECT_GetSoundName(object) : "";
     TEXT_Copy(aicommand_Result().stringResult, name ? name : "");
 }
 
@@ -323,7 +330,7 @@ static void aiscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
     const float strength = float(amplitude / 65536.0);
     CObjectIterator cameras("Camera");
     for (CObject* camera = cameras.Next(); camera; camera = cameras.Next()) {
-        CameraShake& shake = *SCRIPT_OBJECT(GetCameraShake)(camera);
+        CameraShake& shake = *CAMERA_GetShake(camera);
         if (shake.ticks != 0 && shake.amplitude >= strength)
             continue;
         shake.ticks = uint32_t(ticks);
@@ -392,17 +399,17 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     for (CObject* other = objects.Next(); other; other = objects.Next())
         if (other != object && (aicommand_GetFlags(other) & 0x20000000))
             return;
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    CObject* player = PLAYER_GetPlayer();
     if (!player)
         return;
-    if (SCRIPT_OBJECT(GetKillChainKills)(player) >= 3) {
-        const uint32_t ticks = SCRIPT_OBJECT(GetKillChainTicks)(player);
+    if (PLAYER_GetKillChainKills(player) >= 3) {
+        const uint32_t ticks = PLAYER_GetKillChainTicks(player);
         if (ticks >= 60)
             ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
             ACHIEVEMENTS_UnlockAchievement(36);
     }
-    SCRIPT_OBJECT(ClearKillChain)(player);
+    PLAYER_ClearKillChain(player);
 }
 
 static void aiscriptcommand_AddOutputInt(CObject*, MapScriptThread*)

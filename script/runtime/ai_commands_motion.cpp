@@ -4,6 +4,11 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/sentry_object.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_vector.h"
@@ -38,7 +43,7 @@ static void aiscriptcommand_SetAnimation(CObject* object, MapScriptThread*)
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(SCRIPT_OBJECT(SetAnimation)(object, name, a, b), __func__, name, object);
+        aicommand_MissingAnimation(MESHMAPOBJECT_SetAnimation(object, name, a, b), __func__, name, object);
 }
 
 static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThread*)
@@ -48,7 +53,7 @@ static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThre
     args.String(0, name);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(SCRIPT_OBJECT(SetSecondaryAnimation)(object, name), __func__, name, object);
+        aicommand_MissingAnimation(MESHMAPOBJECT_SetSecondaryAnimation(object, name), __func__, name, object);
 }
 
 static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThread*)
@@ -59,14 +64,14 @@ static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThre
     const int32_t a = args.Int(1), b = args.Int(2), c = args.Int(3);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(SCRIPT_OBJECT(SetLookDeltaAnimation)(object, name, a, b, aicommand_Shift(c)),
+        aicommand_MissingAnimation(MESHMAPOBJECT_SetLookDeltaAnimation(object, name, a, b, aicommand_Shift(c)),
                                    __func__, name, object);
 }
 
 static void aiscriptcommand_ForceUpdateAnimation(CObject* object, MapScriptThread*)
 {
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        SCRIPT_OBJECT(ForceUpdateAnimation)(object);
+        MESHMAPOBJECT_ForceUpdateAnimation(object);
 }
 
 static void aiscriptcommand_Delay(CObject*, MapScriptThread*)
@@ -81,10 +86,10 @@ static void aiscriptcommand_Delay(CObject*, MapScriptThread*)
 // the yaw, the speed added along it, and the thrust it would take.
 static FixedVector aicommand_HeadFor(CObject* object, const FixedVector& point)
 {
-    const uint32_t yaw = aicommand_YawTo(SCRIPT_OBJECT(GetPosition)(object), point);
-    SCRIPT_OBJECT(SetAngle)(object, 0, yaw);
-    const double speed = SCRIPT_OBJECT(GetSpeed)(object);
-    FixedVector v = SCRIPT_OBJECT(GetVelocity)(object);
+    const uint32_t yaw = aicommand_YawTo(MAPOBJECT_GetPosition(object), point);
+    MAPOBJECT_SetAngle(object, 0, yaw);
+    const double speed = MAPOBJECT_GetSpeed(object);
+    FixedVector v = MAPOBJECT_GetVelocity(object);
     v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
     v.z = aicommand_ToInt(v.z + speed * ANGLE_Cos(yaw));
     return v;
@@ -92,37 +97,37 @@ static FixedVector aicommand_HeadFor(CObject* object, const FixedVector& point)
 
 static void aiscriptcommand_ChaseTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
-    const FixedVector v = aicommand_HeadFor(object, SCRIPT_OBJECT(GetPosition)(target));
-    SCRIPT_OBJECT(SetVelocity)(object, aicommand_Friction(object, v, true));
+    const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(target));
+    MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, true));
 }
 
 static void aiscriptcommand_MoveToPatrolPoint(CObject* object, MapScriptThread*)
 {
-    const int32_t count = SCRIPT_OBJECT(GetNumPatrolPoints)(object);
-    const int32_t index = SCRIPT_OBJECT(GetPatrolIndex)(object);
+    const int32_t count = MAPOBJECT_GetNumPatrolPoints(object);
+    const int32_t index = MAPOBJECT_GetPatrolIndex(object);
     if (count < 1 || index < 0 || index >= count)
         return;
-    CObject* point = SCRIPT_OBJECT(GetPatrolPoint)(object, index);
+    CObject* point = MAPOBJECT_GetPatrolPoint(object, index);
     if (!point)
         return;
-    const FixedVector v = aicommand_HeadFor(object, SCRIPT_OBJECT(GetPosition)(point));
+    const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(point));
     if (aicommand_GetFlags(object) & 0x4)
-        SCRIPT_OBJECT(SetDisplacement)(object, v);
+        MAPOBJECT_SetDisplacement(object, v);
     else
-        SCRIPT_OBJECT(SetVelocity)(object, aicommand_Friction(object, v, true));
+        MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, true));
 }
 
 static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
 {
-    const double speed = SCRIPT_OBJECT(GetSpeed)(object);
-    const uint32_t yaw = SCRIPT_OBJECT(GetAngle)(object, 0);
-    const uint32_t pitch = SCRIPT_OBJECT(GetAngle)(object, 1);
+    const double speed = MAPOBJECT_GetSpeed(object);
+    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
+    const uint32_t pitch = MAPOBJECT_GetAngle(object, 1);
     const bool noFriction = aicommand_GetFlags(object) & 0x4;
-    FixedVector v = SCRIPT_OBJECT(GetVelocity)(object);
-    const bool gravity = SCRIPT_OBJECT(GetGravityMode)(object) != 0;
+    FixedVector v = MAPOBJECT_GetVelocity(object);
+    const bool gravity = MAPOBJECT_GetGravityMode(object) != 0;
     if (gravity) {
         v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
         v.z = aicommand_ToInt(v.z + speed * ANGLE_Cos(yaw));
@@ -133,24 +138,24 @@ static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
         v.z = aicommand_ToInt(v.z + speed * c * ANGLE_Cos(yaw));
     }
     if (noFriction)
-        SCRIPT_OBJECT(SetDisplacement)(object, v);
+        MAPOBJECT_SetDisplacement(object, v);
     else
-        SCRIPT_OBJECT(SetVelocity)(object, aicommand_Friction(object, v, gravity));
+        MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, gravity));
 }
 
 static void aiscriptcommand_FlyingChaseTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
-    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
+    const FixedVector goal = MAPOBJECT_GetPosition(target);
     const uint32_t yaw = aicommand_YawTo(position, goal);
-    SCRIPT_OBJECT(SetAngle)(object, 0, yaw);
+    MAPOBJECT_SetAngle(object, 0, yaw);
     const FixedVector d = aicommand_Sub(goal, position);
     const uint32_t elevation = ANGLE_ArcTan(float(d.y >> 16), float(aicommand_Horizontal(d) >> 16));
-    const int32_t s = aicommand_ToInt(SCRIPT_OBJECT(GetSpeed)(object) * 0.04000002145767212);
-    SCRIPT_OBJECT(SetVelocity)(object, aicommand_Direction(yaw, elevation, s));
+    const int32_t s = aicommand_ToInt(MAPOBJECT_GetSpeed(object) * 0.04000002145767212);
+    MAPOBJECT_SetVelocity(object, aicommand_Direction(yaw, elevation, s));
 }
 
 static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
@@ -159,30 +164,30 @@ static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
     const bool smooth = args.Bool(0);
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!aicommand_IsKind(target, BUILTIN_PLAYER))
         return;
-    FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    FixedVector position = MAPOBJECT_GetPosition(object);
     if (!smooth) {
-        position.z = SCRIPT_OBJECT(GetPosition)(target).z;
+        position.z = MAPOBJECT_GetPosition(target).z;
     } else {
         const uint32_t slot = (GAME_GetTicks() + 5) % 60;
-        const int64_t z0 = SCRIPT_OBJECT(GetPositionHistory)(target, slot).z;
-        const int64_t z48 = SCRIPT_OBJECT(GetPositionHistory)(target, (slot + 48) % 60).z;
+        const int64_t z0 = PLAYER_GetPositionHistory(target, slot).z;
+        const int64_t z48 = PLAYER_GetPositionHistory(target, (slot + 48) % 60).z;
         const int64_t predicted = z0 + ((z48 - z0) * 55) / 48;
         const double f = b > 0 ? double(float(a) / float(b)) : 0.0;
         position.z = aicommand_ToInt(double(predicted) * (1.0 - f) + double(position.z) * f);
     }
-    SCRIPT_OBJECT(SetPosition)(object, position);
+    MAPOBJECT_SetPosition(object, position);
 }
 
 static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
 {
     if (!aicommand_IsKind(object, BUILTIN_SENTRYOBJECT))
         return;
-    const SentryMotion& motion = *SCRIPT_OBJECT(GetSentryMotion)(object);
-    const FixedVector origin = SCRIPT_OBJECT(GetOrigin)(object);
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    const SentryMotion& motion = *SENTRY_GetSentryMotion(object);
+    const FixedVector origin = MAPOBJECT_GetOrigin(object);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
     const double t = double(motion.timeOffset) + double(motion.clock);
     const int32_t from[3] = {origin.x, origin.y, origin.z};
     const int32_t at[3] = {position.x, position.y, position.z};
@@ -196,11 +201,11 @@ static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
         const int32_t goal = int32_t(uint32_t(from[axis]) + uint32_t(aicommand_ToInt(motion.amplitude[axis] * w)));
         move[axis] = int32_t(uint32_t(goal) - uint32_t(at[axis]));
     }
-    SCRIPT_OBJECT(SetDisplacement)(object, FixedVector{move[0], move[1], move[2]});
+    MAPOBJECT_SetDisplacement(object, FixedVector{move[0], move[1], move[2]});
     if (motion.facing == 1)
-        SCRIPT_OBJECT(SetAngle)(object, 0, aicommand_YawTo(position, origin));
+        MAPOBJECT_SetAngle(object, 0, aicommand_YawTo(position, origin));
     else if (motion.facing == 2)
-        SCRIPT_OBJECT(SetAngle)(object, 0, aicommand_YawTo(position, origin) + ANGLE_HALF_TURN);
+        MAPOBJECT_SetAngle(object, 0, aicommand_YawTo(position, origin) + ANGLE_HALF_TURN);
 }
 
 // The sentry setters: the value stored into the sentry's motion.
@@ -209,7 +214,7 @@ static void aicommand_SentrySetter(CObject* object, MapScriptThread*)
 {
     ScriptArguments args = aicommand_Args(1);
     if (aicommand_IsKind(object, BUILTIN_SENTRYOBJECT))
-        Store(*SCRIPT_OBJECT(GetSentryMotion)(object), args);
+        Store(*SENTRY_GetSentryMotion(object), args);
     args.Pop();
 }
 
@@ -235,8 +240,8 @@ static void aiscriptcommand_MoveLinearFromOrigin(CObject* object, MapScriptThrea
     ScriptArguments args = aicommand_Args(3);
     const FixedVector offset = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    SCRIPT_OBJECT(SetPosition)(object, aicommand_Add(SCRIPT_OBJECT(GetOrigin)(object), offset));
-    SCRIPT_OBJECT(ClearStandingFace)(object);
+    MAPOBJECT_SetPosition(object, aicommand_Add(MAPOBJECT_GetOrigin(object), offset));
+    MAPOBJECT_ClearStandingFace(object);
 }
 
 // v rotated by the yaw and minus the pitch (binary angles), in radians as a
@@ -260,20 +265,20 @@ static void aiscriptcommand_DoWaveMissileMovement(CObject* object, MapScriptThre
 {
     if (!aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
         return;
-    WaveMissileMotion& wave = *SCRIPT_OBJECT(GetWaveMissileMotion)(object);
-    const double step = double(SCRIPT_OBJECT(GetSpeed)(object)) * double(MAP_GetTimeScale());
+    WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(object);
+    const double step = double(MAPOBJECT_GetSpeed(object)) * double(MAP_GetTimeScale());
     wave.base = aicommand_Add(wave.base, aicommand_Direction(wave.heading[0], wave.heading[1], step));
     const uint32_t phase = aicommand_ToAngle(double(wave.frequency) * double(wave.clock) * 6.0 * 11930464.0);
     const double s = ANGLE_Sin(phase);
     double offset[3] = {wave.amplitude[0] * s, wave.amplitude[1] * s, wave.amplitude[2] * s};
     aicommand_Rotate(offset, wave.heading[0], wave.heading[1]);
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
     const FixedVector goal = aicommand_Add(wave.base, FixedVector{aicommand_ToInt(offset[0]), aicommand_ToInt(offset[1]),
                                                                    aicommand_ToInt(offset[2])});
     const FixedVector move = aicommand_Sub(goal, position);
-    SCRIPT_OBJECT(SetDisplacement)(object, move);
-    SCRIPT_OBJECT(SetAngle)(object, 0, ANGLE_ArcTan(float(move.x), float(move.z)));
-    SCRIPT_OBJECT(SetAngle)(object, 1, aicommand_PitchOf(move) - ANGLE_QUARTER_TURN);
+    MAPOBJECT_SetDisplacement(object, move);
+    MAPOBJECT_SetAngle(object, 0, ANGLE_ArcTan(float(move.x), float(move.z)));
+    MAPOBJECT_SetAngle(object, 1, aicommand_PitchOf(move) - ANGLE_QUARTER_TURN);
 }
 
 static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
@@ -281,13 +286,13 @@ static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const FixedVector move = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    SCRIPT_OBJECT(SetDisplacement)(object, move);
-    SCRIPT_OBJECT(SetVelocity)(object, FixedVector{0, 0, 0});
+    MAPOBJECT_SetDisplacement(object, move);
+    MAPOBJECT_SetVelocity(object, FixedVector{0, 0, 0});
 }
 
 static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
 {
-    SCRIPT_OBJECT(SetFlagBits)(object, 0, 0x10, true);
+    MAPOBJECT_SetFlagBits(object, 0, 0x10, true);
     SCRIPTCOMMAND_UpdateQuadtreeListing(object);
 }
 
@@ -297,9 +302,9 @@ static void aicommand_Turning(CObject* object, int32_t slot, bool timed, int32_t
     if (!aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
         return;
     if (timed)
-        SCRIPT_OBJECT(StartTurn)(object, slot, ticks);
+        MAPOBJECT_StartTurn(object, slot, ticks);
     else
-        SCRIPT_OBJECT(StopTurn)(object, slot);
+        MAPOBJECT_StopTurn(object, slot);
 }
 
 static int32_t aicommand_TurnTicks(int32_t slot)
@@ -315,10 +320,10 @@ static void aicommand_SetSlot(CObject* object, int32_t slot, bool relative, int3
     aicommand_Turning(object, slot, timed, aicommand_TurnTicks(slot));
     uint32_t angle = uint32_t(aicommand_Shift(amount));
     if (relative)
-        angle += SCRIPT_OBJECT(GetAngle)(object, slot);
-    SCRIPT_OBJECT(SetAngle)(object, slot, angle);
+        angle += MAPOBJECT_GetAngle(object, slot);
+    MAPOBJECT_SetAngle(object, slot, angle);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
-        SCRIPT_OBJECT(GetWaveMissileMotion)(object)->heading[slot] = angle;
+        WAVEMISSILE_GetWaveMissileMotion(object)->heading[slot] = angle;
 }
 
 static void aiscriptcommand_Turn(CObject* object, MapScriptThread*)
@@ -345,12 +350,12 @@ static void aiscriptcommand_FaceTarget(CObject* object, MapScriptThread*)
     const bool timed = args.Bool(0);
     const int32_t ticks = args.Int(1);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
     aicommand_Turning(object, 0, timed, ticks < 0 ? 15 : ticks);
-    SCRIPT_OBJECT(SetAngle)(object, 0,
-                            aicommand_YawTo(SCRIPT_OBJECT(GetPosition)(object), SCRIPT_OBJECT(GetPosition)(target)));
+    MAPOBJECT_SetAngle(object, 0,
+                            aicommand_YawTo(MAPOBJECT_GetPosition(object), MAPOBJECT_GetPosition(target)));
 }
 
 // The yaw snapped to the nearest eighth of a turn.
@@ -385,17 +390,17 @@ static void aiscriptcommand_FaceTarget8Way(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(2);
     const bool timed = args.Bool(0), pitch = args.Bool(1);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
     aicommand_Turning(object, 0, timed, 15);
     if (!timed || pitch)
         aicommand_Turning(object, 1, timed, 15);
-    const FixedVector from = SCRIPT_OBJECT(GetPosition)(object);
-    const FixedVector to = SCRIPT_OBJECT(GetPosition)(target);
-    SCRIPT_OBJECT(SetAngle)(object, 0, aicommand_SnapYaw(aicommand_YawTo(from, to)));
+    const FixedVector from = MAPOBJECT_GetPosition(object);
+    const FixedVector to = MAPOBJECT_GetPosition(target);
+    MAPOBJECT_SetAngle(object, 0, aicommand_SnapYaw(aicommand_YawTo(from, to)));
     if (pitch)
-        SCRIPT_OBJECT(SetAngle)(object, 1, aicommand_SnapPitch(aicommand_PitchOf(aicommand_Sub(to, from))));
+        MAPOBJECT_SetAngle(object, 1, aicommand_SnapPitch(aicommand_PitchOf(aicommand_Sub(to, from))));
 }
 
 // One step of at most maxStep from the angle toward the goal, the shorter
@@ -415,18 +420,18 @@ static void aiscriptcommand_TurnTowardsTarget(CObject* object, MapScriptThread*)
     const int32_t maxStep = args.Int(0);
     const bool timed = args.Bool(1);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
-    const FixedVector goal = SCRIPT_OBJECT(GetPosition)(target);
+    const FixedVector goal = MAPOBJECT_GetPosition(target);
     aicommand_Turning(object, 0, timed, 15);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT)) {
-        WaveMissileMotion& wave = *SCRIPT_OBJECT(GetWaveMissileMotion)(object);
+        WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(object);
         wave.heading[0] = aicommand_StepToward(wave.heading[0], aicommand_YawTo(wave.base, goal), maxStep);
         return;
     }
-    const uint32_t yaw = aicommand_YawTo(SCRIPT_OBJECT(GetPosition)(object), goal);
-    SCRIPT_OBJECT(SetAngle)(object, 0, aicommand_StepToward(SCRIPT_OBJECT(GetAngle)(object, 0), yaw, maxStep));
+    const uint32_t yaw = aicommand_YawTo(MAPOBJECT_GetPosition(object), goal);
+    MAPOBJECT_SetAngle(object, 0, aicommand_StepToward(MAPOBJECT_GetAngle(object, 0), yaw, maxStep));
 }
 
 static void aiscriptcommand_PitchTowardsTarget(CObject* object, MapScriptThread*)
@@ -434,47 +439,47 @@ static void aiscriptcommand_PitchTowardsTarget(CObject* object, MapScriptThread*
     ScriptArguments args = aicommand_Args(1);
     const int32_t maxStep = args.Int(0);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     if (!target)
         return;
     const FixedVector centre = aicommand_Centre(target);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT)) {
-        WaveMissileMotion& wave = *SCRIPT_OBJECT(GetWaveMissileMotion)(object);
+        WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(object);
         wave.heading[1] = aicommand_StepToward(wave.heading[1], aicommand_PitchOf(aicommand_Sub(centre, wave.base)),
                                                maxStep);
         return;
     }
-    const uint32_t pitch = aicommand_PitchOf(aicommand_Sub(centre, SCRIPT_OBJECT(GetPosition)(object)));
-    SCRIPT_OBJECT(SetAngle)(object, 1, aicommand_StepToward(SCRIPT_OBJECT(GetAngle)(object, 1), pitch, maxStep));
+    const uint32_t pitch = aicommand_PitchOf(aicommand_Sub(centre, MAPOBJECT_GetPosition(object)));
+    MAPOBJECT_SetAngle(object, 1, aicommand_StepToward(MAPOBJECT_GetAngle(object, 1), pitch, maxStep));
 }
 
 // The index after the current one on the patrol list; -1 when there is none.
 static int32_t aicommand_NextPatrolIndex(const CObject* object)
 {
-    const int32_t count = SCRIPT_OBJECT(GetNumPatrolPoints)(object);
+    const int32_t count = MAPOBJECT_GetNumPatrolPoints(object);
     if (count < 1)
         return -1;
-    const int64_t next = (int64_t(SCRIPT_OBJECT(GetPatrolIndex)(object)) + 1) % count;
+    const int64_t next = (int64_t(MAPOBJECT_GetPatrolIndex(object)) + 1) % count;
     return next < 0 ? -1 : int32_t(next);
 }
 
 static void aiscriptcommand_GetNextPatrolPoint(CObject* object, MapScriptThread*)
 {
     const int32_t next = aicommand_NextPatrolIndex(object);
-    aicommand_SetBool(next >= 0 && SCRIPT_OBJECT(GetPatrolPoint)(object, next) != nullptr);
+    aicommand_SetBool(next >= 0 && MAPOBJECT_GetPatrolPoint(object, next) != nullptr);
 }
 
 static void aiscriptcommand_SetNextPatrolPoint(CObject* object, MapScriptThread*)
 {
     const int32_t next = aicommand_NextPatrolIndex(object);
     if (next >= 0)
-        SCRIPT_OBJECT(SetPatrolIndex)(object, next);
+        MAPOBJECT_SetPatrolIndex(object, next);
 }
 
 static void aiscriptcommand_ClearPatrolPoints(CObject* object, MapScriptThread*)
 {
-    SCRIPT_OBJECT(ClearPatrolPoints)(object);
-    SCRIPT_OBJECT(SetPatrolIndex)(object, -1);
+    MAPOBJECT_ClearPatrolPoints(object);
+    MAPOBJECT_SetPatrolIndex(object, -1);
 }
 
 static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
@@ -483,17 +488,17 @@ static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
     const double speed = double(aicommand_Shift(args.Int(0)));
     const bool flat = args.Bool(1);
     args.Pop();
-    const uint32_t yaw = SCRIPT_OBJECT(GetAngle)(object, 0);
-    FixedVector move = SCRIPT_OBJECT(GetDisplacement)(object);
+    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
+    FixedVector move = MAPOBJECT_GetDisplacement(object);
     double horizontal = speed;
     if (!flat) {
-        const uint32_t pitch = SCRIPT_OBJECT(GetAngle)(object, 1) + ANGLE_QUARTER_TURN;
+        const uint32_t pitch = MAPOBJECT_GetAngle(object, 1) + ANGLE_QUARTER_TURN;
         horizontal = speed * ANGLE_Cos(pitch);
         move.y = aicommand_ToInt(speed * ANGLE_Sin(pitch));
     }
     move.x = aicommand_ToInt(horizontal * ANGLE_Sin(yaw));
     move.z = aicommand_ToInt(horizontal * ANGLE_Cos(yaw));
-    SCRIPT_OBJECT(SetDisplacement)(object, move);
+    MAPOBJECT_SetDisplacement(object, move);
 }
 
 static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
@@ -501,30 +506,30 @@ static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const double keep = 1.0 - args.Int(0) / 100.0;
     args.Pop();
-    const FixedVector move = SCRIPT_OBJECT(GetDisplacement)(object);
+    const FixedVector move = MAPOBJECT_GetDisplacement(object);
     int32_t c[3] = {move.x, move.y, move.z};
     for (int32_t& component : c) {
         component = aicommand_ToInt(component * keep);
         if (component > -8192 && component < 8192)
             component = 0;
     }
-    SCRIPT_OBJECT(SetDisplacement)(object, FixedVector{c[0], c[1], c[2]});
+    MAPOBJECT_SetDisplacement(object, FixedVector{c[0], c[1], c[2]});
     aicommand_SetBool(c[0] == 0 && c[1] == 0 && c[2] == 0);
 }
 
 static void aiscriptcommand_GetVelocity(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = SCRIPT_OBJECT(GetDisplacement)(object);
+    const FixedVector move = MAPOBJECT_GetDisplacement(object);
     const int32_t v[3] = {move.x, move.y, move.z};
     aicommand_SetInt(int32_t(MATH_GetVectorLength3D(v)));
 }
 
 static void aiscriptcommand_CannotMoveForward(CObject* object, MapScriptThread*)
 {
-    const FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
-    const uint32_t yaw = SCRIPT_OBJECT(GetAngle)(object, 0);
-    const int32_t radius = SCRIPT_OBJECT(GetRadius)(object);
-    const int32_t height = SCRIPT_OBJECT(GetHeight)(object);
+    const FixedVector position = MAPOBJECT_GetPosition(object);
+    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
+    const int32_t radius = MAPOBJECT_GetRadius(object);
+    const int32_t height = MAPOBJECT_GetHeight(object);
     const int64_t x = position.x + int64_t(65536.0 * ANGLE_Sin(yaw));
     const int64_t z = position.z + int64_t(65536.0 * ANGLE_Cos(yaw));
     auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
@@ -535,21 +540,21 @@ static void aiscriptcommand_CannotMoveForward(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_GetZPosition(CObject* object, MapScriptThread*)
 {
-    aicommand_SetInt(SCRIPT_OBJECT(GetPosition)(object).z);
+    aicommand_SetInt(MAPOBJECT_GetPosition(object).z);
 }
 
 static void aiscriptcommand_SetZPosition(CObject* object, MapScriptThread*)
 {
     ScriptArguments args = aicommand_Args(1);
-    FixedVector position = SCRIPT_OBJECT(GetPosition)(object);
+    FixedVector position = MAPOBJECT_GetPosition(object);
     position.z = args.Int(0);
     args.Pop();
-    SCRIPT_OBJECT(SetPosition)(object, position);
+    MAPOBJECT_SetPosition(object, position);
 }
 
 static void aiscriptcommand_IsStopped(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = SCRIPT_OBJECT(GetDisplacement)(object);
+    const FixedVector move = MAPOBJECT_GetDisplacement(object);
     aicommand_SetBool(move.x == 0 && move.y == 0 && move.z == 0);
 }
 

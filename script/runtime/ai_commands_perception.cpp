@@ -6,6 +6,9 @@
 #include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
@@ -22,20 +25,20 @@ constexpr uint32_t AICOMMAND_NOTARGET = 0x2000000;
 
 static void aiscriptcommand_LookForPlayer(CObject* object, MapScriptThread*)
 {
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
-    if (!player || SCRIPT_OBJECT(GetHealth)(player) <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
+    CObject* player = PLAYER_GetPlayer();
+    if (!player || MAPOBJECT_GetHealth(player) <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
         !aicommand_InFront(player, object)) {
         aicommand_SetBool(false);
         return;
     }
     const bool seen = aicommand_Sees(object, player);
-    SCRIPT_OBJECT(SetTarget)(object, seen ? player : nullptr);
+    MAPOBJECT_SetTarget(object, seen ? player : nullptr);
     aicommand_SetBool(seen);
 }
 
 static void aiscriptcommand_TargetCanSeeMe(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     aicommand_SetBool(target && aicommand_InFront(object, target) && aicommand_Sees(target, object));
 }
 
@@ -44,29 +47,29 @@ static void aiscriptcommand_CanSeeTarget(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const bool sight = args.Bool(0);
     args.Pop();
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     aicommand_SetBool(target && aicommand_InFront(target, object) && (!sight || aicommand_Sees(object, target)));
 }
 
 static void aiscriptcommand_TargetInFront(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     aicommand_SetBool(target && aicommand_InFront(target, object));
 }
 
 static void aiscriptcommand_InFrontOfPlayer(CObject* object, MapScriptThread*)
 {
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
+    CObject* player = PLAYER_GetPlayer();
     aicommand_SetBool(player && aicommand_InFront(object, player));
 }
 
 static void aiscriptcommand_CalcRangeToTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     float range = 0.0f;
     if (target) {
-        const FixedVector d = aicommand_Sub(SCRIPT_OBJECT(GetPosition)(target), SCRIPT_OBJECT(GetPosition)(object));
-        const double radii = double(SCRIPT_OBJECT(GetRadius)(target)) + double(SCRIPT_OBJECT(GetRadius)(object));
+        const FixedVector d = aicommand_Sub(MAPOBJECT_GetPosition(target), MAPOBJECT_GetPosition(object));
+        const double radii = double(MAPOBJECT_GetRadius(target)) + double(MAPOBJECT_GetRadius(object));
         range = float(double(aicommand_Horizontal(d)) / 65536.0 - radii / 65536.0);
     }
     aicommand_Result().floatResult = range;
@@ -74,12 +77,12 @@ static void aiscriptcommand_CalcRangeToTarget(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_TargetWithinAttackRange(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     bool within = false;
     if (target) {
-        const FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
-        const int64_t range = SCRIPT_OBJECT(GetAttackRange)(object);
-        const int64_t height = SCRIPT_OBJECT(GetHeight)(object);
+        const FixedVector p = MAPOBJECT_GetPosition(object);
+        const int64_t range = MAPOBJECT_GetAttackRange(object);
+        const int64_t height = MAPOBJECT_GetHeight(object);
         auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
         const Box box = {at(p.x - range), at(p.y + (height < 0 ? height : 0)), at(p.z - range),
                          at(p.x + range), at(p.y + (height > 0 ? height : 0)), at(p.z + range)};
@@ -92,10 +95,10 @@ static void aiscriptcommand_TargetWithinAttackRange(CObject* object, MapScriptTh
 // point, plus and minus its radius.
 static void aicommand_Extents(CObject* object, int64_t extent[4])
 {
-    FixedVector p = SCRIPT_OBJECT(GetPosition)(object);
+    FixedVector p = MAPOBJECT_GetPosition(object);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
-        p = SCRIPT_OBJECT(GetWaveMissileMotion)(object)->base;
-    const int64_t r = SCRIPT_OBJECT(GetRadius)(object);
+        p = WAVEMISSILE_GetWaveMissileMotion(object)->base;
+    const int64_t r = MAPOBJECT_GetRadius(object);
     extent[0] = p.x - r;
     extent[1] = p.x + r;
     extent[2] = p.z - r;
@@ -104,7 +107,7 @@ static void aicommand_Extents(CObject* object, int64_t extent[4])
 
 static void aiscriptcommand_InTargetXZSpace(CObject* object, MapScriptThread*)
 {
-    CObject* target = SCRIPT_OBJECT(GetTarget)(object);
+    CObject* target = MAPOBJECT_GetTarget(object);
     bool inside = false;
     if (target) {
         int64_t a[4], b[4];
@@ -117,7 +120,7 @@ static void aiscriptcommand_InTargetXZSpace(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_HasTarget(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(SCRIPT_OBJECT(GetTarget)(object) != nullptr);
+    aicommand_SetBool(MAPOBJECT_GetTarget(object) != nullptr);
 }
 
 static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
@@ -128,17 +131,17 @@ static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
     args.Pop();
     CObject* chosen = nullptr;
     if (kind == 0)
-        chosen = aicommand_TopParent(SCRIPT_OBJECT(GetAttacker)(object));
+        chosen = aicommand_TopParent(MAPOBJECT_GetAttacker(object));
     else if (kind == 1)
-        chosen = SCRIPT_OBJECT(GetPlayer)();
+        chosen = PLAYER_GetPlayer();
     else if (kind == 2)
-        chosen = SCRIPT_OBJECT(FindObjectByTag)(tag);
-    if (!chosen || (alive && SCRIPT_OBJECT(GetHealth)(chosen) <= 0) || chosen == object ||
+        chosen = MAPOBJECT_FindObjectByTag(tag);
+    if (!chosen || (alive && MAPOBJECT_GetHealth(chosen) <= 0) || chosen == object ||
         (aicommand_GetFlags(chosen) & AICOMMAND_NOTARGET)) {
         aicommand_SetBool(false);
         return;
     }
-    SCRIPT_OBJECT(SetTarget)(object, chosen);
+    MAPOBJECT_SetTarget(object, chosen);
     aicommand_SetBool(true);
 }
 
@@ -151,8 +154,8 @@ static void aiscriptcommand_TouchesTransparentSurface(CObject* object, MapScript
 static void aiscriptcommand_GetHitFaceAngle(CObject* object, MapScriptThread*)
 {
     int32_t angle = -1;
-    if (SCRIPT_OBJECT(GetLastStruckFace)(object) != -1) {
-        const FixedVector n = SCRIPT_OBJECT(GetLastStruckNormal)(object);
+    if (MAPOBJECT_GetLastStruckFace(object) != -1) {
+        const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
         if (n.z == 0x10000)
             angle = 0;
         else if (n.z == -0x10000)
@@ -196,7 +199,7 @@ static void aiscriptcommand_GetArgument(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t index = args.Int(0);
     args.Pop();
-    const char* text = index >= 0 && index <= 4 ? SCRIPT_OBJECT(GetThingProperty)(object, index) : nullptr;
+    const char* text = index >= 0 && index <= 4 ? MAPOBJECT_GetThingProperty(object, index) : nullptr;
     aicommand_SetInt(text ? atoi(text) : 0);
 }
 
@@ -206,7 +209,7 @@ static void aiscriptcommand_GetIntProperty(CObject* object, MapScriptThread*)
     char name[128];
     args.String(0, name);
     args.Pop();
-    aicommand_SetInt(SCRIPT_OBJECT(GetIntProperty)(object, name));
+    aicommand_SetInt(MAPOBJECT_GetIntProperty(object, name));
 }
 
 static void aiscriptcommand_GetStringProperty(CObject* object, MapScriptThread*)
@@ -215,7 +218,7 @@ static void aiscriptcommand_GetStringProperty(CObject* object, MapScriptThread*)
     char name[128];
     args.String(0, name);
     args.Pop();
-    const char* text = SCRIPT_OBJECT(GetStringProperty)(object, name);
+    const char* text = MAPOBJECT_GetStringProperty(object, name);
     TEXT_Copy(aicommand_Result().stringResult, text ? text : "");
 }
 
@@ -226,7 +229,7 @@ static void aiscriptcommand_SetIntProperty(CObject* object, MapScriptThread*)
     args.String(0, name);
     const int32_t value = args.Int(1);
     args.Pop();
-    SCRIPT_OBJECT(SetIntProperty)(object, name, value);
+    MAPOBJECT_SetIntProperty(object, name, value);
 }
 
 static void aiscriptcommand_SendEvent(CObject* object, MapScriptThread*)
@@ -241,25 +244,25 @@ static void aiscriptcommand_SendEvent(CObject* object, MapScriptThread*)
         AISCRIPT_SendEvent(object, nullptr, name);
         break;
     case 1:
-        if (CObject* attacker = SCRIPT_OBJECT(GetAttacker)(object))
+        if (CObject* attacker = MAPOBJECT_GetAttacker(object))
             AISCRIPT_SendEvent(attacker, object, name);
         break;
     case 2: {
         std::vector<CObject*> children;
-        const int32_t count = SCRIPT_OBJECT(GetNumChildren)(object);
+        const int32_t count = MAPOBJECT_GetNumChildren(object);
         for (int32_t i = 0; i < count; ++i)
-            children.push_back(SCRIPT_OBJECT(GetChild)(object, i));
+            children.push_back(MAPOBJECT_GetChild(object, i));
         for (CObject* child : children)
             if (aicommand_IsKind(child, BUILTIN_MAPOBJECT))
                 AISCRIPT_SendEvent(child, object, name);
         break;
     }
     case 3:
-        if (CObject* target = SCRIPT_OBJECT(GetTarget)(object))
+        if (CObject* target = MAPOBJECT_GetTarget(object))
             AISCRIPT_SendEvent(target, object, name);
         break;
     case 4:
-        if (CObject* struck = SCRIPT_OBJECT(GetStruckObject)(object))
+        if (CObject* struck = MAPOBJECT_GetStruckObject(object))
             AISCRIPT_SendEvent(struck, object, name);
         break;
     default:
@@ -291,9 +294,9 @@ static void aicommand_ChangeFlag(CObject* object, bool on)
     if (index < 0 || index > 17)
         return;
     const AIFlag& flag = aicommand_flags[index];
-    SCRIPT_OBJECT(SetFlagBits)(object, flag.word, flag.bit, on);
+    MAPOBJECT_SetFlagBits(object, flag.word, flag.bit, on);
     if (flag.work == FLAG_GRAVITY) {
-        SCRIPT_OBJECT(UpdateGravity)(object, !on);
+        MAPOBJECT_UpdateGravity(object, !on);
     } else if (flag.work == FLAG_QUADTREE) {
         SCRIPTCOMMAND_UpdateQuadtreeListing(object);
     }
@@ -318,13 +321,13 @@ static void aiscriptcommand_GetFlag(CObject* object, MapScriptThread*)
     if (index < 0 || index > 17)
         return;
     const AIFlag& flag = aicommand_flags[index];
-    const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : SCRIPT_OBJECT(GetSecondFlags)(object);
+    const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : MAPOBJECT_GetSecondFlags(object);
     aicommand_SetBool((word & flag.bit) != 0);
 }
 
 static void aiscriptcommand_DestroySelf(CObject* object, MapScriptThread*)
 {
-    if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+    if ((aicommand_GetFlags(object) & 0x80) && MAPOBJECT_GetHealth(object) <= 0)
         INTERMISSION_RemoveKill();
     if (!(object->flags & OBJECT_FLAG_REMOVED))
         OBJECT_RemoveObject(object);
@@ -335,18 +338,18 @@ static void aiscriptcommand_RestoreSelf(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const bool keepVariables = args.Bool(0);
     args.Pop();
-    if ((aicommand_GetFlags(object) & 0x80) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+    if ((aicommand_GetFlags(object) & 0x80) && MAPOBJECT_GetHealth(object) <= 0)
         INTERMISSION_RemoveKill();
-    SCRIPT_OBJECT(RestoreSelf)(object, keepVariables);
+    MAPOBJECT_RestoreSelf(object, keepVariables);
 }
 
 static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
 {
-    if (SCRIPT_OBJECT(GetHealth)(object) <= 0)
+    if (MAPOBJECT_GetHealth(object) <= 0)
         return;
-    SCRIPT_OBJECT(SetHealth)(object, 0);
-    if (SCRIPT_OBJECT(GetActionTrigger)(object) == 1)
-        SCRIPT_OBJECT(ActivateAction)(object);
+    MAPOBJECT_SetHealth(object, 0);
+    if (MAPOBJECT_GetActionTrigger(object) == 1)
+        MAPOBJECT_ActivateAction(object);
     const uint32_t flags = aicommand_GetFlags(object);
     if (flags & 0x10000)
         GAMESCRIPT_SendEvent("boss killed");
@@ -356,13 +359,13 @@ static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_ActivateDeathAction(CObject* object, MapScriptThread*)
 {
-    if (SCRIPT_OBJECT(GetActionTrigger)(object) == 1)
-        SCRIPT_OBJECT(ActivateAction)(object);
+    if (MAPOBJECT_GetActionTrigger(object) == 1)
+        MAPOBJECT_ActivateAction(object);
 }
 
 static void aiscriptcommand_DestroyChildren(CObject* object, MapScriptThread*)
 {
-    SCRIPT_OBJECT(DestroyChildren)(object);
+    MAPOBJECT_DestroyChildren(object);
 }
 
 static void aiscriptcommand_WasLevelSpawned(CObject* object, MapScriptThread*)
@@ -372,12 +375,12 @@ static void aiscriptcommand_WasLevelSpawned(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_IsDormant(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(SCRIPT_OBJECT(GetThingFlags)(object) & 0x80);
+    aicommand_SetBool(MAPOBJECT_GetThingFlags(object) & 0x80);
 }
 
 static void aiscriptcommand_ShouldPlayIdleSounds(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(!(SCRIPT_OBJECT(GetThingFlags)(object) & 0x100));
+    aicommand_SetBool(!(MAPOBJECT_GetThingFlags(object) & 0x100));
 }
 
 static void aiscriptcommand_DecrementPickedUpTreasure(CObject*, MapScriptThread*)

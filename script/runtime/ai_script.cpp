@@ -1,8 +1,7 @@
 #include "script/runtime/ai_script.h"
 
+#include "game/map_object_access.h"
 #include "script/compiler/ai_script_commands.h"
-
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/script_interpreter.h"
 #include "world/object_type.h"
@@ -44,11 +43,11 @@ void AISCRIPT_SendEvent(CObject* object, CObject* activator, const char* name)
 {
     if (!object)
         return;
-    const ScriptRecord* script = SCRIPT_OBJECT(GetScript)(object);
+    const ScriptRecord* script = MAPOBJECT_GetScript(object);
     if (!script)
         return;
-    ScriptState& state = *SCRIPT_OBJECT(GetScriptState)(object);
-    SCRIPT_OBJECT(SetAttacker)(object, activator);
+    ScriptState& state = *MAPOBJECT_GetScriptState(object);
+    MAPOBJECT_SetAttacker(object, activator);
     switch (SCRIPTINTERPRETER_StartEvent<AIScriptLanguage>(*script, state, object, name)) {
     case SCRIPTEVENT_INSTANT:
         state.returnAfterEvent = 1;

@@ -11,6 +11,9 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/decal.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -218,7 +221,7 @@ static void faceactionscriptcommand_ExecuteMapScript(CObject* object, MapScriptT
 // added to it.
 static void facommand_Thrust(CObject* activator, const int32_t* components, const bool* given, bool replace)
 {
-    FixedVector velocity = SCRIPT_OBJECT(GetVelocity)(activator);
+    FixedVector velocity = MAPOBJECT_GetVelocity(activator);
     int32_t* v[3] = {&velocity.x, &velocity.y, &velocity.z};
     for (int i = 0; i < 3; ++i) {
         if (!given[i])
@@ -226,7 +229,7 @@ static void facommand_Thrust(CObject* activator, const int32_t* components, cons
         const int32_t push = int32_t(uint32_t(components[i]) * 4096u);
         *v[i] = replace ? push : int32_t(uint32_t(*v[i]) + uint32_t(push));
     }
-    SCRIPT_OBJECT(SetVelocity)(activator, velocity);
+    MAPOBJECT_SetVelocity(activator, velocity);
 }
 
 static void faceactionscriptcommand_Thrust(CObject* object, MapScriptThread*)
@@ -258,18 +261,18 @@ static void faceactionscriptcommand_ThrustTowardsObject(CObject* object, MapScri
     const bool replace = args.Int(2) != 0;
     args.Pop();
     CObject* activator = facommand_Action(object)->activator;
-    CObject* target = activator ? SCRIPT_OBJECT(FindObjectByTag)(tag) : nullptr;
+    CObject* target = activator ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
     if (!target)
         return;
-    const FixedVector from = SCRIPT_OBJECT(GetPosition)(activator), to = SCRIPT_OBJECT(GetPosition)(target);
+    const FixedVector from = MAPOBJECT_GetPosition(activator), to = MAPOBJECT_GetPosition(target);
     const uint32_t yaw = ANGLE_ArcTan(float(int64_t(to.x) - from.x), float(int64_t(to.z) - from.z));
     const double force = double(speed) * 4096.0;
     const int32_t components[3] = {facommand_Truncate(force * ANGLE_Sin(yaw)), 0,
                                    facommand_Truncate(force * ANGLE_Cos(yaw))};
-    FixedVector velocity = SCRIPT_OBJECT(GetVelocity)(activator);
+    FixedVector velocity = MAPOBJECT_GetVelocity(activator);
     velocity.x = replace ? components[0] : int32_t(uint32_t(velocity.x) + uint32_t(components[0]));
     velocity.z = replace ? components[2] : int32_t(uint32_t(velocity.z) + uint32_t(components[2]));
-    SCRIPT_OBJECT(SetVelocity)(activator, velocity);
+    MAPOBJECT_SetVelocity(activator, velocity);
 }
 
 static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
@@ -279,16 +282,16 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
     const bool keepAngles = args.Bool(1);
     args.Pop();
     CObject* activator = facommand_Action(object)->activator;
-    CObject* target = activator ? SCRIPT_OBJECT(FindObjectByTag)(tag) : nullptr;
+    CObject* target = activator ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
     if (!target)
         return;
-    SCRIPT_OBJECT(SetPosition)(activator, SCRIPT_OBJECT(GetPosition)(target));
+    MAPOBJECT_SetPosition(activator, MAPOBJECT_GetPosition(target));
     if (!keepAngles)
         for (int32_t slot = 0; slot < 3; ++slot)
-            SCRIPT_OBJECT(SetAngle)(activator, slot, SCRIPT_OBJECT(GetAngle)(target, slot));
-    SCRIPT_OBJECT(SetVelocity)(activator, {0, 0, 0});
-    if (activator == SCRIPT_OBJECT(GetPlayer)()) {
-        SCRIPT_OBJECT(ClearViewOffsets)(activator);
+            MAPOBJECT_SetAngle(activator, slot, MAPOBJECT_GetAngle(target, slot));
+    MAPOBJECT_SetVelocity(activator, {0, 0, 0});
+    if (activator == PLAYER_GetPlayer()) {
+        PLAYER_ClearViewOffsets(activator);
         SOUND_PlaySoundEffect("teleport.wav", nullptr, 1.0f, 0, 7, 0, 0);
     }
 }
@@ -311,7 +314,7 @@ static void faceactionscriptcommand_KillBlockedObjects(CObject* object, MapScrip
 {
     for (CObject* blocked : std::vector<CObject*>(facommand_Action(object)->blocked)) {
         facommand_Kill(blocked, 2);
-        SCRIPT_OBJECT(SetVelocity)(blocked, {0, 0, 0});
+        MAPOBJECT_SetVelocity(blocked, {0, 0, 0});
     }
 }
 
@@ -397,7 +400,7 @@ static void facommand_ChangeFaceFlag(CObject* object, bool on)
         // A face that objects may now pass through holds none of them up.
         if (on && !had && n <= 3)
             for (CObject* rider : std::vector<CObject*>(face->riders))
-                SCRIPT_OBJECT(ClearStandingFace)(rider);
+                MAPOBJECT_ClearStandingFace(rider);
     }
 }
 
@@ -442,21 +445,21 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         return;
     }
     if (mode == 2 || mode == 4) {
-        CObject* player = SCRIPT_OBJECT(GetPlayer)();
+        CObject* player = PLAYER_GetPlayer();
         char score[32];
-        facommand_WithCommas(score, sizeof(score), player ? SCRIPT_OBJECT(GetScore)(player) : 0);
+        facommand_WithCommas(score, sizeof(score), player ? PLAYER_GetScore(player) : 0);
         snprintf(text, sizeof(text), "Checkpoint score: %s", score);
         HUD_ShowMessage(text, nullptr, 2, 0);
         return;
     }
-    CObject* spot = SCRIPT_OBJECT(FindObjectByTag)(tag);
+    CObject* spot = MAPOBJECT_FindObjectByTag(tag);
     CObjectIterator starts("PlayerStart");
     CObject* start = starts.Next();
     if (!spot || !start)
         return;
-    SCRIPT_OBJECT(SetPosition)(start, SCRIPT_OBJECT(GetPosition)(spot));
-    SCRIPT_OBJECT(SetAngle)(start, 0, SCRIPT_OBJECT(GetAngle)(spot, 0));
-    SCRIPT_OBJECT(SetAngle)(start, 1, SCRIPT_OBJECT(GetAngle)(spot, 1));
+    MAPOBJECT_SetPosition(start, MAPOBJECT_GetPosition(spot));
+    MAPOBJECT_SetAngle(start, 0, MAPOBJECT_GetAngle(spot, 0));
+    MAPOBJECT_SetAngle(start, 1, MAPOBJECT_GetAngle(spot, 1));
     CObjectIterator mapObjects("MapObject");
     for (CObject* other = mapObjects.Next(); other; other = mapObjects.Next())
         AISCRIPT_SendEvent(other, nullptr, "player reached checkpoint");
@@ -466,9 +469,9 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
             FACEACTIONSCRIPT_SendEvent(action->script, action->state, action, "player reached checkpoint");
     CObjectIterator decals("DecalObject");
     for (CObject* decal = decals.Next(); decal; decal = decals.Next())
-        SCRIPT_OBJECT(ClearDecalMark)(decal);
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
-        SCRIPT_OBJECT(StoreCheckpoint)(player);
+        DECAL_ClearRemoveOnRevive(decal);
+    if (CObject* player = PLAYER_GetPlayer())
+        PLAYER_StoreCheckpoint(player);
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
         if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1)
             face->faceActionState = 2;

@@ -5,10 +5,12 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/camera.h"
+#include "game/light_object.h"
+#include "game/map_object_access.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "world/collision.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
@@ -154,11 +156,12 @@ static int64_t faceaction_HitFraction(const TraceResult& trace, int32_t length)
     return length > 0 ? (int64_t(trace.distance) << 16) / length : 0;
 }
 
+// The camera that follows a carried object goes along with it.
 static void faceaction_FollowCamera(CObject* object)
 {
-    CObject* camera = SCRIPT_OBJECT(GetCamera)();
-    if (camera && SCRIPT_OBJECT(GetTarget)(camera) == object)
-        SCRIPT_OBJECT(FollowTarget)(camera);
+    CCamera* camera = PLAYER_GetCamera();
+    if (camera && camera->followed == object)
+        camera->FollowTarget();
 }
 
 static constexpr uint32_t faceaction_UNTRACED = MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH;
@@ -192,7 +195,7 @@ static bool faceaction_MoveRider(CMapObjectBase* rider, const FixedVector& step,
             }
         }
     }
-    SCRIPT_OBJECT(SetPosition)(rider, target);
+    MAPOBJECT_SetPosition(rider, target);
     COLLISION_ActivateTouchedFaces(rider);
     faceaction_FollowCamera(rider);
     return blocked;
@@ -271,7 +274,7 @@ bool CFaceActionObject::MoveFaces(const FixedVector& offset)
     group->transform[14] = float(offset.z / 65536.0);
     OCTREE_RemoveFaceTagGroup(uint32_t(groupIndex));
     OCTREE_InsertFaceTagGroup(OCTREE_GetOctree(OCTREE_COLLISION), uint32_t(groupIndex));
-    SCRIPT_OBJECT(RelinkFaceTagGroup)(uint32_t(groupIndex));
+    LIGHT_RelinkFaceTagGroup(uint32_t(groupIndex));
 
     blocked.clear();
     int32_t direction[3] = {step.x, step.y, step.z};
@@ -294,7 +297,7 @@ bool CFaceActionObject::MoveFaces(const FixedVector& offset)
 
     for (CObject* object : std::vector<CObject*>(attached))
         if (const CMapObjectBase* carried = MAPOBJECT_Get(object))
-            SCRIPT_OBJECT(SetPosition)(object, faceaction_Add(carried->position, step));
+            MAPOBJECT_SetPosition(object, faceaction_Add(carried->position, step));
 
     // What stands in the way is pushed out of the faces' planes, once per
     // move; one that cannot go there stays and stops the move.
@@ -316,15 +319,15 @@ bool CFaceActionObject::MoveFaces(const FixedVector& offset)
             if (along <= 0)
                 continue;
             const FixedVector before = object->position;
-            const bool onNothing = object->standingFace < 0 && !SCRIPT_OBJECT(GetStandingObject)(object);
-            SCRIPT_OBJECT(MoveOutOfPlane)(object, face->plane, onNothing);
+            const bool onNothing = object->standingFace < 0 && !MAPOBJECT_GetStandingObject(object);
+            MAPOBJECT_MoveOutOfPlane(object, face->plane, onNothing);
             COLLISION_IgnoreObject(object);
             const bool stuck = COLLISION_SegmentBlocked(object, object->box);
             COLLISION_ClearIgnoreList();
             if (stuck) {
                 if (std::find(blocked.begin(), blocked.end(), object) == blocked.end())
                     blocked.push_back(object);
-                SCRIPT_OBJECT(SetPosition)(object, before);
+                MAPOBJECT_SetPosition(object, before);
                 stopped = true;
             }
         }
@@ -354,7 +357,7 @@ void CFaceActionObject::ScrollFaces(const int32_t velocity[3])
             if (trace.hit && trace.distance != COLLISION_NO_DISTANCE)
                 target = faceaction_Add(rider->position,
                                         faceaction_PartOf(perTick, faceaction_HitFraction(trace, segment.length)));
-            SCRIPT_OBJECT(SetPosition)(rider, target);
+            MAPOBJECT_SetPosition(rider, target);
             COLLISION_ActivateTouchedFaces(rider);
             TraceResult ground = {};
             ground.face = -1;

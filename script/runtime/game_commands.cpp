@@ -8,6 +8,10 @@
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/player_spawn.h"
+#include "game/weapon_object.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
@@ -39,9 +43,9 @@ static void gamescriptcommand_Delay(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 {
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
-    if (player && SCRIPT_OBJECT(GetLives)(player) != 0) {
-        SCRIPT_OBJECT(RevivePlayer)();
+    CObject* player = PLAYER_GetPlayer();
+    if (player && PLAYER_GetLives(player) != 0) {
+        PLAYER_RevivePlayer();
     } else if (REPLAY_GetRecordingState() == 0) {
         GAMEOVER_Start();
     } else {
@@ -55,15 +59,15 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 // The player's current weapon with a script, or null.
 static CObject* gamecommand_Weapon()
 {
-    CObject* player = SCRIPT_OBJECT(GetPlayer)();
-    CObject* weapon = player ? SCRIPT_OBJECT(GetCurrentWeapon)(player) : nullptr;
-    return weapon && SCRIPT_OBJECT(GetWeaponScript)(weapon) ? weapon : nullptr;
+    CObject* player = PLAYER_GetPlayer();
+    CObject* weapon = player ? PLAYER_GetCurrentWeapon(player) : nullptr;
+    return weapon && WEAPONOBJECT_GetWeaponScript(weapon) ? weapon : nullptr;
 }
 
 static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread*)
 {
     CObject* weapon = gamecommand_Weapon();
-    const ScriptRecord* script = weapon ? SCRIPT_OBJECT(GetWeaponScript)(weapon) : nullptr;
+    const ScriptRecord* script = weapon ? WEAPONOBJECT_GetWeaponScript(weapon) : nullptr;
     const int32_t index = script ? SCRIPTSTATE_FindState(*script, "start") : -1;
     if (index < 0) {
         GameCall::SetBool(false);
@@ -74,7 +78,7 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
     if (entry == SCRIPT_CODE_ABSENT)
         ERROR_ThrowError("%s: No main loop found in script \"%s\"!", __func__, script->name);
     SOUND_StopSounds(nullptr, true, 1);
-    ScriptState& state = *SCRIPT_OBJECT(GetWeaponScriptState)(weapon);
+    ScriptState& state = *WEAPONOBJECT_GetWeaponScriptState(weapon);
     state.currentState = uint32_t(index);
     state.programCounter = entry;
     state.delay = 0;
@@ -84,7 +88,7 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
 static void gamescriptcommand_PlayWeaponVictoryAnimation(CObject*, MapScriptThread*)
 {
     if (CObject* weapon = gamecommand_Weapon())
-        WEAPONSCRIPT_SendEvent(SCRIPT_OBJECT(GetWeaponScript)(weapon), *SCRIPT_OBJECT(GetWeaponScriptState)(weapon),
+        WEAPONSCRIPT_SendEvent(WEAPONOBJECT_GetWeaponScript(weapon), *WEAPONOBJECT_GetWeaponScriptState(weapon),
                                "victory");
 }
 
@@ -137,8 +141,8 @@ static void gamescriptcommand_SetBossLifePercentage(CObject*, MapScriptThread*)
         const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
         if ((object->flags & OBJECT_FLAG_REMOVED) || !mapObject || !(mapObject->GetFlags() & 0x10000))
             continue;
-        const double health = double(SCRIPT_OBJECT(GetDefaultHealth)(object->type)) * (percent / 100.0);
-        SCRIPT_OBJECT(SetHealth)(object, health >= 2147483647.0    ? INT32_MAX
+        const double health = double(MAPOBJECT_GetDefaultHealth(object->type)) * (percent / 100.0);
+        MAPOBJECT_SetHealth(object, health >= 2147483647.0    ? INT32_MAX
                                          : health <= -2147483648.0 ? INT32_MIN
                                                                    : int32_t(health));
         return;
@@ -201,7 +205,7 @@ void GAMECOMMAND_RestartMap()
     MAP_ReloadObjects();
     MAP_SetMapTime(0);
     HUD_Reset();
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)()) {
+    if (CObject* player = PLAYER_GetPlayer()) {
         const std::vector<NamedValue> items = player->type->giveItems;
         for (const NamedValue& item : items) {
             ObjectType* type = OBJECTTYPE_FindType(item.name);
@@ -227,7 +231,7 @@ static void gamecommand_ChangePlayerFlag(bool on)
     args.Pop();
     if (number < 0 || number > 12)
         return;
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
+    if (CObject* player = PLAYER_GetPlayer())
         SCRIPTCOMMAND_ChangeObjectFlag(player, number, on, true);
 }
 

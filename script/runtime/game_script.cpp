@@ -4,7 +4,6 @@
 #include "core/memory_file.h"
 #include "core/renderer.h"
 #include "script/compiler/script_sets.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/script_front_end.h"
 #include "script/runtime/script_interpreter.h"

@@ -10,6 +10,12 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/camera.h"
+#include "game/light_object.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/spawner_object.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -51,7 +57,7 @@ static std::vector<CObject*> mapcommand_Tagged(int32_t tag, const char* kind = "
 
 static CObject* mapcommand_FirstTagged(int32_t tag)
 {
-    return mapcommand_IsTag(tag) ? SCRIPT_OBJECT(FindObjectByTag)(tag) : nullptr;
+    return mapcommand_IsTag(tag) ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
 }
 
 static uint32_t mapcommand_Flags(const CObject* object)
@@ -89,7 +95,7 @@ static void mapscriptcommand_LoadSpawnerObject(CObject*, MapScriptThread*)
     if (!type)
         ERROR_ThrowError("%s: Unknown object type, \"%s\"!", __func__, name);
     for (CObject* spawner : mapcommand_Tagged(tag, "SpawnerObject"))
-        SCRIPT_OBJECT(AddSpawnType)(spawner, type);
+        SPAWNER_AddSpawnType(spawner, type);
 }
 
 static void mapscriptcommand_IsSpawnerFinished(CObject*, MapScriptThread*)
@@ -99,13 +105,13 @@ static void mapscriptcommand_IsSpawnerFinished(CObject*, MapScriptThread*)
     args.Pop();
     bool finished = true;
     for (CObject* spawner : mapcommand_Tagged(tag, "SpawnerObject")) {
-        if (int64_t(SCRIPT_OBJECT(GetSpawnIndex)(spawner)) < SCRIPT_OBJECT(GetNumSpawnTypes)(spawner))
+        if (int64_t(SPAWNER_GetSpawnIndex(spawner)) < SPAWNER_GetNumSpawnTypes(spawner))
             finished = false;
-        const int32_t children = SCRIPT_OBJECT(GetNumChildren)(spawner);
+        const int32_t children = MAPOBJECT_GetNumChildren(spawner);
         for (int32_t i = 0; i < children && finished; ++i) {
-            CObject* child = SCRIPT_OBJECT(GetChild)(spawner, i);
+            CObject* child = MAPOBJECT_GetChild(spawner, i);
             if (MAPOBJECT_Get(child) && (mapcommand_Flags(child) & MAPCOMMAND_MONSTER) &&
-                SCRIPT_OBJECT(GetHealth)(child) > 0)
+                MAPOBJECT_GetHealth(child) > 0)
                 finished = false;
         }
     }
@@ -140,9 +146,9 @@ static void mapscriptcommand_SetPatrolPoint(CObject*, MapScriptThread*)
     CObject* point = pointTag == -1 ? nullptr : mapcommand_FirstTagged(pointTag);
     if (!object || (pointTag != -1 && !point))
         return;
-    SCRIPT_OBJECT(AddPatrolPoint)(object, point);
-    if (SCRIPT_OBJECT(GetPatrolIndex)(object) == -1)
-        SCRIPT_OBJECT(SetPatrolIndex)(object, SCRIPT_OBJECT(GetNumPatrolPoints)(object) - 1);
+    MAPOBJECT_AddPatrolPoint(object, point);
+    if (MAPOBJECT_GetPatrolIndex(object) == -1)
+        MAPOBJECT_SetPatrolIndex(object, MAPOBJECT_GetNumPatrolPoints(object) - 1);
 }
 
 static void mapscriptcommand_MoveThing(CObject*, MapScriptThread*)
@@ -154,10 +160,10 @@ static void mapscriptcommand_MoveThing(CObject*, MapScriptThread*)
     CObject* spot = mapcommand_FirstTagged(spotTag);
     if (!object || !spot)
         return;
-    SCRIPT_OBJECT(SetPosition)(object, SCRIPT_OBJECT(GetPosition)(spot));
-    SCRIPT_OBJECT(SetAngle)(object, 0, SCRIPT_OBJECT(GetAngle)(spot, 0));
-    SCRIPT_OBJECT(SetAngle)(object, 1, SCRIPT_OBJECT(GetAngle)(spot, 1));
-    SCRIPT_OBJECT(ClearStandingFace)(object);
+    MAPOBJECT_SetPosition(object, MAPOBJECT_GetPosition(spot));
+    MAPOBJECT_SetAngle(object, 0, MAPOBJECT_GetAngle(spot, 0));
+    MAPOBJECT_SetAngle(object, 1, MAPOBJECT_GetAngle(spot, 1));
+    MAPOBJECT_ClearStandingFace(object);
 }
 
 static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
@@ -167,7 +173,7 @@ static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
     args.Pop();
     int32_t count = 0;
     for (CObject* object : mapcommand_Tagged(tag))
-        if (SCRIPT_OBJECT(GetHealth)(object) > 0)
+        if (MAPOBJECT_GetHealth(object) > 0)
             ++count;
     MapCall::SetInt(count);
 }
@@ -287,10 +293,10 @@ static void mapscriptcommand_AttachMapObjectToFaceAction(CObject*, MapScriptThre
     if (!action)
         return;
     for (CObject* object : mapcommand_Tagged(objectTag)) {
-        if (CFaceActionObject* old = FACEACTION_Get(SCRIPT_OBJECT(GetFaceAction)(object)))
+        if (CFaceActionObject* old = FACEACTION_Get(MAPOBJECT_GetFaceAction(object)))
             std::erase(old->attached, object);
         action->attached.push_back(object);
-        SCRIPT_OBJECT(SetFaceAction)(object, action);
+        MAPOBJECT_SetFaceAction(object, action);
     }
 }
 
@@ -362,13 +368,13 @@ static void mapscriptcommand_SpawnObjectAtMapSpot(CObject*, MapScriptThread*)
         if (!object)
             continue;
         ScriptSpawnPoint point;
-        point.position = SCRIPT_OBJECT(GetPosition)(spot);
-        point.yaw = SCRIPT_OBJECT(GetAngle)(spot, 0);
-        point.pitch = SCRIPT_OBJECT(GetAngle)(spot, 1);
-        SCRIPT_OBJECT(SetPosition)(object, point.position);
-        SCRIPT_OBJECT(SetSpawnPoint)(object, point);
-        SCRIPT_OBJECT(SetAngle)(object, 0, point.yaw);
-        SCRIPT_OBJECT(SetAngle)(object, 1, point.pitch);
+        point.position = MAPOBJECT_GetPosition(spot);
+        point.yaw = MAPOBJECT_GetAngle(spot, 0);
+        point.pitch = MAPOBJECT_GetAngle(spot, 1);
+        MAPOBJECT_SetPosition(object, point.position);
+        MAPOBJECT_SetSpawnPoint(object, point);
+        MAPOBJECT_SetAngle(object, 0, point.yaw);
+        MAPOBJECT_SetAngle(object, 1, point.pitch);
         if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
             mapObject->tag = uint16_t(tag);
     }
@@ -380,7 +386,7 @@ static void mapscriptcommand_DestroyObject(CObject*, MapScriptThread*)
     const int32_t tag = args.Int(0);
     args.Pop();
     for (CObject* object : mapcommand_Tagged(tag)) {
-        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
+        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && MAPOBJECT_GetHealth(object) <= 0)
             INTERMISSION_RemoveKill();
         OBJECT_RemoveObject(object);
     }
@@ -392,8 +398,8 @@ static void mapscriptcommand_RemoveCorpse(CObject*, MapScriptThread*)
     const int32_t tag = args.Int(0);
     args.Pop();
     for (CObject* object : mapcommand_Tagged(tag))
-        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && SCRIPT_OBJECT(GetHealth)(object) <= 0)
-            SCRIPT_OBJECT(SetFlagBits)(object, 1, 0x1, true);
+        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && MAPOBJECT_GetHealth(object) <= 0)
+            MAPOBJECT_SetFlagBits(object, 1, 0x1, true);
 }
 
 static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
@@ -401,8 +407,8 @@ static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(3);
     const int32_t tag = args.Int(0), turnTicks = args.Int(1), releaseTick = args.Int(2);
     args.Pop();
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
-        SCRIPT_OBJECT(SetViewTarget)(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
+    if (CObject* player = PLAYER_GetPlayer())
+        PLAYER_SetViewTarget(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
 }
 
 static void mapscriptcommand_SwitchCamera(CObject*, MapScriptThread*)
@@ -411,12 +417,12 @@ static void mapscriptcommand_SwitchCamera(CObject*, MapScriptThread*)
     const int32_t tag = args.Int(0);
     args.Pop();
     if (CObject* object = mapcommand_FirstTagged(tag))
-        SCRIPT_OBJECT(SwitchCamera)(object);
+        PLAYER_SwitchCamera(object);
 }
 
 static void mapscriptcommand_RevertCamera(CObject*, MapScriptThread*)
 {
-    SCRIPT_OBJECT(RevertCamera)();
+    PLAYER_RevertCamera();
 }
 
 static void mapscriptcommand_FreezeAction(CObject*, MapScriptThread*)
@@ -453,7 +459,7 @@ static void mapscriptcommand_IgnoreLight(CObject*, MapScriptThread*)
             if (!mapObject || mapObject->tag != lightTag)
                 continue;
             std::erase(group->lights, light);
-            SCRIPT_OBJECT(UnlinkLightFromGroup)(light, i);
+            LIGHT_UnlinkLightFromGroup(light, i);
         }
     }
 }
@@ -549,14 +555,14 @@ static void mapscriptcommand_ZoomViewIn(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t angle = args.Int(0), ticks = args.Int(1);
     args.Pop();
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
-        SCRIPT_OBJECT(StartViewZoom)(player, true, float(angle * 360.0 / 65536.0), ticks);
+    if (CObject* player = PLAYER_GetPlayer())
+        PLAYER_StartViewZoom(player, true, float(angle * 360.0 / 65536.0), ticks);
 }
 
 static void mapscriptcommand_ZoomViewOut(CObject*, MapScriptThread*)
 {
-    if (CObject* player = SCRIPT_OBJECT(GetPlayer)())
-        SCRIPT_OBJECT(StartViewZoom)(player, false, 0.0f, 0);
+    if (CObject* player = PLAYER_GetPlayer())
+        PLAYER_StartViewZoom(player, false, 0.0f, 0);
 }
 
 static const ScriptHandlerRow mapcommand_handlers[] = {

@@ -9,7 +9,6 @@
 #include "script/compiler/script_parse.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/script_front_end.h"
 #include "script/runtime/script_interpreter.h"

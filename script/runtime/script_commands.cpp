@@ -1,6 +1,8 @@
 #include "script/runtime/script_commands.h"
 
 #include "core/error.h"
+#include "game/camera.h"
+#include "game/map_object_access.h"
 #include "script/runtime/script_state.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
@@ -62,9 +64,9 @@ bool SCRIPTCOMMAND_ChangeObjectFlag(CObject* object, int32_t number, bool on, bo
     if (number < 0 || number > (withTwelve ? 12 : 11) || !object)
         return false;
     const ObjectFlag& flag = scriptcommand_flags[number];
-    SCRIPT_OBJECT(SetFlagBits)(object, flag.word, flag.bit, on);
+    MAPOBJECT_SetFlagBits(object, flag.word, flag.bit, on);
     if (flag.after == 1) {
-        SCRIPT_OBJECT(UpdateGravity)(object, false);
+        MAPOBJECT_UpdateGravity(object, false);
     } else if (flag.after == 2) {
         SCRIPTCOMMAND_UpdateQuadtreeListing(object);
     }
@@ -99,7 +101,7 @@ void SCRIPTCOMMAND_ShakeCameras(int32_t kind, int32_t amplitude, int32_t angle, 
     const float strength = float(amplitude / 65536.0);
     CObjectIterator cameras("Camera");
     for (CObject* camera = cameras.Next(); camera; camera = cameras.Next()) {
-        CameraShake& shake = *SCRIPT_OBJECT(GetCameraShake)(camera);
+        CameraShake& shake = *CAMERA_GetShake(camera);
         if (keepStronger && shake.ticks != 0 && shake.amplitude > strength)
             continue;
         shake.ticks = uint32_t(kind);

@@ -8,7 +8,6 @@
 
 #include "script/compiler/script_command.h"
 #include "script/compiler/script_compiler.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 
 #include <cstddef>

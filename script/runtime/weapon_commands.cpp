@@ -11,6 +11,13 @@
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
+#include "game/item_objects.h"
+#include "game/light_object.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
@@ -37,17 +44,12 @@ constexpr uint32_t WEAPONCOMMAND_FINISHER_LOCK = 0x20000000;
 
 static CObject* weaponcommand_Owner(CObject* weapon)
 {
-    return SCRIPT_OBJECT(GetWeaponOwner)(weapon);
+    return WEAPONOBJECT_GetWeaponOwner(weapon);
 }
 
 static bool weaponcommand_IsMesh(const CObject* weapon)
 {
     return aicommand_IsKind(weapon, BUILTIN_MESHWEAPONOBJECT);
-}
-
-static bool weaponcommand_UnlimitedAmmo()
-{
-    return cht_infiniteammo.GetValue() && GAME_GetGameMode() == 0;
 }
 
 static bool weaponcommand_FinisherLocked()
@@ -89,7 +91,7 @@ static void weaponscriptcommand_SetAnimation(CObject* weapon, MapScriptThread*)
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
     if (weaponcommand_IsMesh(weapon))
-        weaponcommand_MissingAnimation(SCRIPT_OBJECT(SetWeaponAnimation)(weapon, name, a, b), __func__, name, weapon);
+        weaponcommand_MissingAnimation(WEAPONOBJECT_SetWeaponAnimation(weapon, name, a, b), __func__, name, weapon);
 }
 
 static void weaponscriptcommand_SetSecondaryAnimation(CObject* weapon, MapScriptThread*)
@@ -99,7 +101,7 @@ static void weaponscriptcommand_SetSecondaryAnimation(CObject* weapon, MapScript
     args.String(0, name);
     args.Pop();
     if (weaponcommand_IsMesh(weapon))
-        weaponcommand_MissingAnimation(SCRIPT_OBJECT(SetWeaponSecondaryAnimation)(weapon, name), __func__, name,
+        weaponcommand_MissingAnimation(WEAPONOBJECT_SetWeaponSecondaryAnimation(weapon, name), __func__, name,
                                        weapon);
 }
 
@@ -112,7 +114,7 @@ static void weaponscriptcommand_SetBoneRotation(CObject* weapon, MapScriptThread
     const bool byFinisher = args.Bool(2);
     args.Pop();
     if (weaponcommand_IsMesh(weapon))
-        SCRIPT_OBJECT(SetBoneRotation)(weapon, bone, uint32_t(rotation) << 16, byFinisher);
+        WEAPONOBJECT_SetBoneRotation(weapon, bone, uint32_t(rotation) << 16, byFinisher);
 }
 
 static void weaponscriptcommand_RampAnimationSpeed(CObject* weapon, MapScriptThread*)
@@ -121,7 +123,7 @@ static void weaponscriptcommand_RampAnimationSpeed(CObject* weapon, MapScriptThr
     const int32_t speed = args.Int(0), target = args.Int(1), ticks = args.Int(2);
     args.Pop();
     if (weaponcommand_IsMesh(weapon))
-        SCRIPT_OBJECT(RampAnimationSpeed)(weapon, float(speed / 100.0), float(target / 100.0), float(ticks / 60.0));
+        WEAPONOBJECT_RampAnimationSpeed(weapon, float(speed / 100.0), float(target / 100.0), float(ticks / 60.0));
 }
 
 static void weaponscriptcommand_Delay(CObject*, MapScriptThread*)
@@ -135,7 +137,7 @@ static void weaponscriptcommand_Delay(CObject*, MapScriptThread*)
 static bool weaponcommand_Input(CObject* weapon, uint32_t bit)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    return owner && !SCRIPT_OBJECT(HasPendingWeapon)(owner) && (SCRIPT_OBJECT(GetInputButtons)(owner) & bit);
+    return owner && !PLAYER_HasPendingWeapon(owner) && (PLAYER_GetInputButtons(owner) & bit);
 }
 
 static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*)
@@ -146,19 +148,19 @@ static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*
 static void weaponscriptcommand_IsPlayerIdle(CObject* weapon, MapScriptThread*)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && SCRIPT_OBJECT(IsPlayerIdle)(owner));
+    WeaponCall::SetBool(owner && PLAYER_IsPlayerIdle(owner));
 }
 
 static void weaponscriptcommand_IsPlayerMoving(CObject* weapon, MapScriptThread*)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && SCRIPT_OBJECT(IsPlayerMoving)(owner));
+    WeaponCall::SetBool(owner && PLAYER_IsPlayerMoving(owner));
 }
 
 static void weaponscriptcommand_IsPlayerDead(CObject* weapon, MapScriptThread*)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && SCRIPT_OBJECT(GetHealth)(owner) < 1);
+    WeaponCall::SetBool(owner && MAPOBJECT_GetHealth(owner) < 1);
 }
 
 static void weaponscriptcommand_IsPlayerChainFinishing(CObject* weapon, MapScriptThread*)
@@ -173,7 +175,7 @@ static void weaponscriptcommand_IsChainFinisherAvailable(CObject* weapon, MapScr
         return;
     }
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && SCRIPT_OBJECT(GetFinisherLevel)(owner) >= 60 && !weaponcommand_FinisherLocked());
+    WeaponCall::SetBool(owner && PLAYER_GetFinisherLevel(owner) >= 60 && !weaponcommand_FinisherLocked());
 }
 
 static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
@@ -181,14 +183,14 @@ static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
     CObject* owner = weaponcommand_Owner(weapon);
     if (!owner || weaponcommand_FinisherLocked())
         return;
-    if (SCRIPT_OBJECT(GetKillChainKills)(owner) >= 3) {
-        const uint32_t ticks = SCRIPT_OBJECT(GetKillChainTicks)(owner);
+    if (PLAYER_GetKillChainKills(owner) >= 3) {
+        const uint32_t ticks = PLAYER_GetKillChainTicks(owner);
         if (ticks >= 60)
             ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
             ACHIEVEMENTS_UnlockAchievement(36);
     }
-    SCRIPT_OBJECT(ClearKillChain)(owner);
+    PLAYER_ClearKillChain(owner);
 }
 
 // The height of a projectile type's default instance: 0 for no name, an
@@ -200,7 +202,7 @@ static int32_t weaponcommand_ProjectileHeight(const char* name, const char* func
     const ObjectType* type = OBJECTTYPE_FindType(name);
     if (!type)
         ERROR_ThrowError("%s: Unknown projectile type, \"%s\"!", function, name);
-    return SCRIPT_OBJECT(GetDefaultHeight)(type);
+    return MAPOBJECT_GetDefaultHeight(type);
 }
 
 static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThread*)
@@ -215,14 +217,14 @@ static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThrea
     CObject* owner = weaponcommand_Owner(weapon);
     if (!owner)
         return;
-    const uint32_t yaw = SCRIPT_OBJECT(GetAngle)(owner, 0), pitch = SCRIPT_OBJECT(GetAngle)(owner, 1);
+    const uint32_t yaw = MAPOBJECT_GetAngle(owner, 0), pitch = MAPOBJECT_GetAngle(owner, 1);
     ScriptSpawnPoint point;
-    point.position = SCRIPT_OBJECT(GetPosition)(owner);
+    point.position = MAPOBJECT_GetPosition(owner);
     if (!atOwner)
         point.position = aicommand_Add(point.position,
-                                       aicommand_Direction(yaw, pitch, double(SCRIPT_OBJECT(GetRadius)(owner))));
-    const int32_t eye = SCRIPT_OBJECT(GetEyeHeight)(owner);
-    const bool inverted = SCRIPT_OBJECT(GetGravityMode)(owner) == 2;
+                                       aicommand_Direction(yaw, pitch, double(MAPOBJECT_GetRadius(owner))));
+    const int32_t eye = PLAYER_GetEyeHeight(owner);
+    const bool inverted = MAPOBJECT_GetGravityMode(owner) == 2;
     point.position.y = int32_t(uint32_t(point.position.y) + (inverted ? 0u - uint32_t(eye) : uint32_t(eye)));
     if (centre) {
         // Down by half the projectile's height along the view's up direction.
@@ -233,7 +235,7 @@ static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThrea
     }
     point.yaw = yaw;
     point.pitch = pitch;
-    SCRIPT_OBJECT(SetSpawnPoint)(owner, point);
+    MAPOBJECT_SetSpawnPoint(owner, point);
 }
 
 static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScriptThread*)
@@ -249,7 +251,7 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
     const int32_t height = weaponcommand_ProjectileHeight(projectile, __func__);
     CObject* owner = weaponcommand_Owner(weapon);
     float m[16];
-    if (!owner || !SCRIPT_OBJECT(GetBoneMatrix)(weapon, bone, m))
+    if (!owner || !MESHMAPOBJECT_GetBoneMatrix(weapon, bone, m))
         return;
     ScriptSpawnPoint point;
     point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0),
@@ -264,7 +266,7 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
     const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
     point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2]));
     point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal));
-    SCRIPT_OBJECT(SetSpawnPoint)(owner, point);
+    MAPOBJECT_SetSpawnPoint(owner, point);
 }
 
 // An object type named by a script: null for no name; an unknown name ends
@@ -285,7 +287,7 @@ static void weaponscriptcommand_SetImpactHandler(CObject* weapon, MapScriptThrea
     char name[128];
     args.String(0, name);
     args.Pop();
-    SCRIPT_OBJECT(SetWeaponEffectType)(weapon, 0, weaponcommand_EffectType(name, __func__));
+    WEAPONOBJECT_SetWeaponEffectType(weapon, 0, weaponcommand_EffectType(name, __func__));
 }
 
 static void weaponscriptcommand_SetHitscanTrail(CObject* weapon, MapScriptThread*)
@@ -294,7 +296,7 @@ static void weaponscriptcommand_SetHitscanTrail(CObject* weapon, MapScriptThread
     char name[128];
     args.String(0, name);
     args.Pop();
-    SCRIPT_OBJECT(SetWeaponEffectType)(weapon, 1, weaponcommand_EffectType(name, __func__));
+    WEAPONOBJECT_SetWeaponEffectType(weapon, 1, weaponcommand_EffectType(name, __func__));
 }
 
 static float weaponcommand_Degrees(int32_t angle)
@@ -308,8 +310,8 @@ static void weaponscriptcommand_HitscanAttack(CObject* weapon, MapScriptThread*)
     const int32_t horizontal = args.Int(0), vertical = args.Int(1), range = args.Int(2), damage = args.Int(3),
                   flags = args.Int(4);
     args.Pop();
-    SCRIPT_OBJECT(HitscanAttack)(weapon, damage, weaponcommand_Degrees(horizontal), weaponcommand_Degrees(vertical),
-                                 range, flags);
+    WEAPONOBJECT_HitscanAttack(WEAPONOBJECT_Get(weapon), damage, weaponcommand_Degrees(horizontal),
+                               weaponcommand_Degrees(vertical), range, flags);
 }
 
 static void weaponscriptcommand_ProjectileAttack(CObject* weapon, MapScriptThread*)
@@ -324,8 +326,8 @@ static void weaponscriptcommand_ProjectileAttack(CObject* weapon, MapScriptThrea
         ERROR_FatalError("%s: Object type \"%s\" not found!", __func__, name);
         return;
     }
-    SCRIPT_OBJECT(ProjectileAttack)(weapon, type, weaponcommand_Degrees(horizontal), weaponcommand_Degrees(vertical),
-                                    flags);
+    WEAPONOBJECT_ProjectileAttack(WEAPONOBJECT_Get(weapon), type, weaponcommand_Degrees(horizontal),
+                                  weaponcommand_Degrees(vertical), flags);
 }
 
 static void weaponcommand_CheckCount(int32_t count, const char* function, const char* what)
@@ -341,8 +343,11 @@ static void weaponscriptcommand_SlashAttack(CObject* weapon, MapScriptThread*)
     const bool flags = args.Bool(4);
     args.Pop();
     weaponcommand_CheckCount(rays, __func__, "rays");
-    WeaponCall::SetInt(rays > 0 ? SCRIPT_OBJECT(SlashAttack)(weapon, rays, uint32_t(angle) << 16, damage,
-                                                             int32_t(uint32_t(range) << 16), flags)
+    // The command's one flag asks for a chain finisher.
+    WeaponCall::SetInt(rays > 0 ? WEAPONOBJECT_SlashAttack(WEAPONOBJECT_Get(weapon), uint32_t(rays),
+                                                           uint32_t(angle) << 16, damage,
+                                                           int32_t(uint32_t(range) << 16),
+                                                           flags ? WEAPONATTACK_FINISHER : 0)
                                 : 0);
 }
 
@@ -360,7 +365,7 @@ static void weaponcommand_SpawnParticles(CObject* weapon, bool atMuzzle, const c
     if (!type)
         ERROR_ThrowError("%s: Tried to spawn invalid particle type \"%s\"!", function, name);
     weaponcommand_CheckCount(count, function, "particles");
-    SCRIPT_OBJECT(SpawnWeaponParticles)(weapon, type, count, flag, a, b, atMuzzle);
+    WEAPONOBJECT_SpawnWeaponParticles(weapon, type, count, flag, a, b, atMuzzle);
 }
 
 static void weaponscriptcommand_SpawnParticles(CObject* weapon, MapScriptThread*)
@@ -376,9 +381,15 @@ static void weaponscriptcommand_SpawnMuzzleParticles(CObject* weapon, MapScriptT
 static ScriptAmmo weaponcommand_Ammo(CObject* weapon)
 {
     ScriptAmmo ammo = {};
-    if (!SCRIPT_OBJECT(GetWeaponAmmo)(weapon, ammo))
+    if (!WEAPONOBJECT_GetAmmo(WEAPONOBJECT_Get(weapon), ammo))
         ammo = {};
     return ammo;
+}
+
+// The ammunition item the weapon's owner carries for it, or null.
+static CAmmoObject* weaponcommand_AmmoItem(CObject* weapon)
+{
+    return WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(weapon));
 }
 
 int32_t WEAPONCOMMAND_CheckAmmo(const ScriptAmmo& ammo, int32_t amount, bool unlimited)
@@ -400,7 +411,7 @@ static void weaponscriptcommand_CheckAmmo(CObject* weapon, MapScriptThread*)
     ScriptArguments args = WeaponCall::Args(1);
     const int32_t amount = args.Int(0);
     args.Pop();
-    WeaponCall::SetInt(WEAPONCOMMAND_CheckAmmo(weaponcommand_Ammo(weapon), amount, weaponcommand_UnlimitedAmmo()));
+    WeaponCall::SetInt(WEAPONCOMMAND_CheckAmmo(weaponcommand_Ammo(weapon), amount, WEAPONOBJECT_UnlimitedAmmo()));
 }
 
 static void weaponscriptcommand_DepleteAmmo(CObject* weapon, MapScriptThread*)
@@ -408,17 +419,17 @@ static void weaponscriptcommand_DepleteAmmo(CObject* weapon, MapScriptThread*)
     ScriptArguments args = WeaponCall::Args(1);
     const int32_t amount = args.Int(0);
     args.Pop();
-    ScriptAmmo ammo = weaponcommand_Ammo(weapon);
-    if (!ammo.usesAmmo || !ammo.carried || amount <= 0)
+    CAmmoObject* ammo = weaponcommand_AmmoItem(weapon);
+    if (!ammo || amount <= 0)
         return;
-    if (!ammo.hasClip && weaponcommand_UnlimitedAmmo())
+    const bool hasClip = !(ammo->itemFlags & AMMO_NOCLIP);
+    if (!hasClip && WEAPONOBJECT_UnlimitedAmmo())
         return;
     // Nothing is spent below empty.
-    int32_t& count = ammo.hasClip ? ammo.clip : ammo.amount;
+    int32_t& count = hasClip ? ammo->clipAmount : ammo->amount;
     const int32_t before = count;
     count = std::max(0, count - std::min(amount, count));
-    SCRIPT_OBJECT(SetWeaponAmmo)(weapon, ammo.amount, ammo.clip);
-    if (before > ammo.lowLevel && count <= ammo.lowLevel)
+    if (before > ammo->lowAmount && count <= ammo->lowAmount)
         HUD_ShowMessage(nullptr, TEXTURE_FindTexture("hud_lowammo.png", 0), 4, 0);
 }
 
@@ -427,7 +438,7 @@ static void weaponscriptcommand_IsReloadPossible(CObject* weapon, MapScriptThrea
     const ScriptAmmo ammo = weaponcommand_Ammo(weapon);
     bool possible = false;
     if (ammo.usesAmmo && ammo.carried && ammo.hasClip)
-        possible = ammo.clip < ammo.clipSize && (weaponcommand_UnlimitedAmmo() || ammo.amount > 0);
+        possible = ammo.clip < ammo.clipSize && (WEAPONOBJECT_UnlimitedAmmo() || ammo.amount > 0);
     WeaponCall::SetBool(possible);
 }
 
@@ -435,16 +446,15 @@ static void weaponscriptcommand_IsReloadPossible(CObject* weapon, MapScriptThrea
 // ammunition the reserve gives without running out.
 static void weaponcommand_Reload(CObject* weapon, int32_t units)
 {
-    ScriptAmmo ammo = weaponcommand_Ammo(weapon);
-    if (!ammo.usesAmmo || !ammo.carried || !ammo.hasClip || units <= 0)
+    CAmmoObject* ammo = weaponcommand_AmmoItem(weapon);
+    if (!ammo || (ammo->itemFlags & AMMO_NOCLIP) || units <= 0)
         return;
-    const int32_t room = std::max(0, ammo.clipSize - ammo.clip);
-    const bool unlimited = weaponcommand_UnlimitedAmmo();
-    const int32_t moved = std::min(units, unlimited ? room : std::min(room, std::max(0, ammo.amount)));
-    ammo.clip += moved;
+    const int32_t room = std::max(0, ammo->maxClipAmount - ammo->clipAmount);
+    const bool unlimited = WEAPONOBJECT_UnlimitedAmmo();
+    const int32_t moved = std::min(units, unlimited ? room : std::min(room, std::max(0, ammo->amount)));
+    ammo->clipAmount += moved;
     if (!unlimited)
-        ammo.amount -= moved;
-    SCRIPT_OBJECT(SetWeaponAmmo)(weapon, ammo.amount, ammo.clip);
+        ammo->amount -= moved;
 }
 
 static void weaponscriptcommand_ReloadClip(CObject* weapon, MapScriptThread*)
@@ -463,7 +473,7 @@ static void weaponscriptcommand_PartialReloadClip(CObject* weapon, MapScriptThre
 static void weaponscriptcommand_ChangeToBestWeapon(CObject* weapon, MapScriptThread*)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && SCRIPT_OBJECT(ChangeToBestWeapon)(owner));
+    WeaponCall::SetBool(owner && WEAPONOBJECT_ChangeToBestWeapon(PLAYER_Get(owner)));
 }
 
 static void weaponscriptcommand_PlaySound(CObject*, MapScriptThread*)
@@ -488,12 +498,12 @@ static void weaponscriptcommand_DoDynamicLight(CObject* weapon, MapScriptThread*
     CObject* light = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_DYNAMICLIGHT));
     if (!light)
         return;
-    FixedVector place = SCRIPT_OBJECT(GetPosition)(owner);
-    place.y = int32_t(uint32_t(place.y) + uint32_t(SCRIPT_OBJECT(GetEyeHeight)(owner)));
-    SCRIPT_OBJECT(SetPosition)(light, place);
+    FixedVector place = MAPOBJECT_GetPosition(owner);
+    place.y = int32_t(uint32_t(place.y) + uint32_t(PLAYER_GetEyeHeight(owner)));
+    MAPOBJECT_SetPosition(light, place);
     static const float white[3] = {1.0f, 1.0f, 1.0f};
-    SCRIPT_OBJECT(SetupDynamicLight)(light, float(radius), float(intensity / 100.0), duration, owner, white);
-    SCRIPT_OBJECT(SetWeaponLight)(weapon, light);
+    LIGHT_SetupDynamicLight(light, float(radius), float(intensity / 100.0), duration, owner, white);
+    WEAPONOBJECT_SetWeaponLight(weapon, light);
 }
 
 // The weapon's own light, or null.
@@ -503,28 +513,28 @@ static CObject* weaponcommand_Light(CObject* weapon, uint32_t arguments, int32_t
     for (uint32_t i = 0; i < arguments; ++i)
         values[i] = args.Int(i);
     args.Pop();
-    return SCRIPT_OBJECT(GetWeaponLight)(weapon);
+    return WEAPONOBJECT_GetWeaponLight(weapon);
 }
 
 static void weaponscriptcommand_SetDynamicLightRadius(CObject* weapon, MapScriptThread*)
 {
     int32_t v[3];
     if (CObject* light = weaponcommand_Light(weapon, 1, v))
-        SCRIPT_OBJECT(SetLightRadius)(light, float(v[0]));
+        LIGHT_SetLightRadius(light, float(v[0]));
 }
 
 static void weaponscriptcommand_SetDynamicLightIntensity(CObject* weapon, MapScriptThread*)
 {
     int32_t v[3];
     if (CObject* light = weaponcommand_Light(weapon, 1, v))
-        SCRIPT_OBJECT(SetLightIntensity)(light, float(v[0] / 100.0));
+        LIGHT_SetLightIntensity(light, float(v[0] / 100.0));
 }
 
 static void weaponscriptcommand_SetDynamicLightDuration(CObject* weapon, MapScriptThread*)
 {
     int32_t v[3];
     if (CObject* light = weaponcommand_Light(weapon, 1, v))
-        SCRIPT_OBJECT(SetLightDuration)(light, v[0]);
+        LIGHT_SetLightDuration(light, v[0]);
 }
 
 static void weaponscriptcommand_SetDynamicLightColor(CObject* weapon, MapScriptThread*)
@@ -532,7 +542,7 @@ static void weaponscriptcommand_SetDynamicLightColor(CObject* weapon, MapScriptT
     int32_t v[3];
     if (CObject* light = weaponcommand_Light(weapon, 3, v)) {
         const float color[3] = {float(v[0] / 255.0), float(v[1] / 255.0), float(v[2] / 255.0)};
-        SCRIPT_OBJECT(SetLightColor)(light, color);
+        LIGHT_SetLightColor(light, color);
     }
 }
 
@@ -542,7 +552,7 @@ static void weaponscriptcommand_RumbleGamepad(CObject* weapon, MapScriptThread*)
     const int32_t a = args.Int(0), b = args.Int(1), c = args.Int(2), d = args.Int(3);
     args.Pop();
     if (CObject* owner = weaponcommand_Owner(weapon))
-        SCRIPT_OBJECT(SetRumble)(owner, a, b, c, d);
+        PLAYER_SetRumble(owner, a, b, c, d);
 }
 
 // Monsters hear a shot this far from the owner's eye (whole units).
@@ -550,12 +560,12 @@ constexpr int64_t WEAPONCOMMAND_ALERT_RANGE = 1536;
 
 void WEAPONCOMMAND_AlertMonsters(CObject* owner)
 {
-    FixedVector eye = SCRIPT_OBJECT(GetPosition)(owner);
-    eye.y = int32_t(uint32_t(eye.y) + uint32_t(SCRIPT_OBJECT(GetEyeHeight)(owner)));
+    FixedVector eye = MAPOBJECT_GetPosition(owner);
+    eye.y = int32_t(uint32_t(eye.y) + uint32_t(PLAYER_GetEyeHeight(owner)));
     const __int128 range = __int128(WEAPONCOMMAND_ALERT_RANGE << 16) * (WEAPONCOMMAND_ALERT_RANGE << 16);
     CObjectIterator objects("MapObject");
     for (CObject* monster = objects.Next(); monster; monster = objects.Next()) {
-        if (!(aicommand_GetFlags(monster) & 0x80) || SCRIPT_OBJECT(GetHealth)(monster) <= 0)
+        if (!(aicommand_GetFlags(monster) & 0x80) || MAPOBJECT_GetHealth(monster) <= 0)
             continue;
         const FixedVector centre = aicommand_Centre(monster);
         const __int128 dx = int64_t(centre.x) - eye.x, dy = int64_t(centre.y) - eye.y, dz = int64_t(centre.z) - eye.z;
@@ -588,7 +598,7 @@ static void weaponscriptcommand_AllowWeaponSwitching(CObject* weapon, MapScriptT
     const bool allow = args.Bool(0);
     args.Pop();
     if (CObject* owner = weaponcommand_Owner(weapon))
-        SCRIPT_OBJECT(AllowWeaponSwitching)(owner, allow);
+        PLAYER_AllowWeaponSwitching(owner, allow);
 }
 
 static void weaponscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
@@ -611,7 +621,7 @@ static void weaponscriptcommand_VictoryAnimationFinished(CObject*, MapScriptThre
 
 static void weaponscriptcommand_ChangeToVictoryMesh(CObject* weapon, MapScriptThread*)
 {
-    if (!SCRIPT_OBJECT(ChangeToVictoryMesh)(weapon))
+    if (!WEAPONOBJECT_ChangeToVictoryMesh(weapon))
         ERROR_FatalError("%s: Victory mesh \"weaponless_victory.x\" not found!", __func__);
 }
 
@@ -621,7 +631,7 @@ static void weaponscriptcommand_SetChainFinisherProgress(CObject* weapon, MapScr
     const int32_t hold = args.Int(0), progress = args.Int(1);
     args.Pop();
     if (CObject* owner = weaponcommand_Owner(weapon))
-        SCRIPT_OBJECT(SetChainFinisherProgress)(owner, hold, progress);
+        PLAYER_SetChainFinisherProgress(owner, hold, progress);
 }
 
 static const ScriptHandlerRow weaponcommand_handlers[] = {

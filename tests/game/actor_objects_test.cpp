@@ -10,7 +10,6 @@
 #include "game/spawner_object.h"
 #include "game/wave_missile_object.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/game_world.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/object_record_support.h"
@@ -158,7 +157,7 @@ TEST_F(ActorObjects, SoundObjectsKeepTheirSoundAndAVolumeFrom0To100)
         EXPECT_EQ(sound->mass, 0.0f) << c.type;
     }
     CSoundObject* hum = TEST_Create<CSoundObject>("Hum");
-    EXPECT_STREQ(SCRIPTACCESS_Objects().GetSoundName(hum), "hum.wav");
+    EXPECT_STREQ(SOUNDOBJECT_GetSoundName(hum), "hum.wav");
     // Its script runs; nothing moves it.
     hum->velocity = {UNIT, 0, 0};
     hum->type->Tick(hum);
@@ -177,18 +176,17 @@ TEST_F(ActorObjects, ASpawnerHandsOutItsTypesInOrderAndItsSpawnTag)
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->spawnTag, 0x1234);
     EXPECT_EQ(spawner->tag, 5);
-    const ScriptObjectAccess& access = SCRIPTACCESS_Objects();
     for (const char* name : {"ImpA", "ImpB"})
-        access.AddSpawnType(spawner, OBJECTTYPE_FindType(name));
-    EXPECT_EQ(access.GetNumSpawnTypes(spawner), 2);
-    EXPECT_EQ(access.GetSpawnType(spawner, 1), OBJECTTYPE_FindType("ImpB"));
-    EXPECT_EQ(access.GetSpawnType(spawner, 2), nullptr);
-    EXPECT_EQ(access.GetSpawnType(spawner, -1), nullptr);
-    EXPECT_EQ(access.GetSpawnIndex(spawner), 0u);
-    access.SetSpawnIndex(spawner, 1);
-    EXPECT_EQ(access.GetSpawnIndex(spawner), 1u);
+        SPAWNER_AddSpawnType(spawner, OBJECTTYPE_FindType(name));
+    EXPECT_EQ(SPAWNER_GetNumSpawnTypes(spawner), 2);
+    EXPECT_EQ(SPAWNER_GetSpawnType(spawner, 1), OBJECTTYPE_FindType("ImpB"));
+    EXPECT_EQ(SPAWNER_GetSpawnType(spawner, 2), nullptr);
+    EXPECT_EQ(SPAWNER_GetSpawnType(spawner, -1), nullptr);
+    EXPECT_EQ(SPAWNER_GetSpawnIndex(spawner), 0u);
+    SPAWNER_SetSpawnIndex(spawner, 1);
+    EXPECT_EQ(SPAWNER_GetSpawnIndex(spawner), 1u);
     CMapObject* spawned = TEST_Create<CMapObject>("ImpA");
-    access.CopySpawnerByte(spawned, spawner);
+    SPAWNER_CopySpawnerByte(spawned, spawner);
     EXPECT_EQ(spawned->tag, 0x1234);
     // Set-up again keeps the list but starts it over.
     spawner->Initialize();
@@ -267,7 +265,7 @@ TEST_F(ActorObjects, ASentryReadsItsPathFromTheMapAndRunsItsClockWithTheMapsTime
     EXPECT_EQ(motion.timeOffset, 30);
     EXPECT_EQ(motion.useCosine[1], 1);
     EXPECT_EQ(motion.facing, 1u);
-    EXPECT_EQ(SCRIPTACCESS_Objects().GetSentryMotion(sentry), &sentry->motion);
+    EXPECT_EQ(SENTRY_GetSentryMotion(sentry), &sentry->motion);
 
     CSentryObject* swinger = TEST_Create<CSentryObject>("Swinger");
     ASSERT_NE(swinger, nullptr);
@@ -301,7 +299,7 @@ TEST_F(ActorObjects, AWaveMissileTakesItsWaveFromItsTypeAndKeepsTheMeshKeys)
     EXPECT_FLOAT_EQ(weaver->scale[0], 1.0f);
     EXPECT_FLOAT_EQ(weaver->outlineThickness, 0.5f);
     EXPECT_EQ(weaver->radius, 8 * UNIT);
-    EXPECT_EQ(SCRIPTACCESS_Objects().GetWaveMissileMotion(weaver), &weaver->wave);
+    EXPECT_EQ(WAVEMISSILE_GetWaveMissileMotion(weaver), &weaver->wave);
     GAMESCRIPT_SetFreezeAction(FREEZE_MAP_OBJECTS);
     weaver->type->Tick(weaver);
     EXPECT_EQ(weaver->wave.clock, 0.0f);

@@ -7,13 +7,11 @@
 #include "core/texture.h"
 #include "game/content_tables.h"
 #include "game/decal.h"
-#include "game/effects_access.h"
 #include "game/particles.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
-#include "script/runtime/script_access.h"
 #include "world/stream.h"
 
 #include <gtest/gtest.h>
@@ -339,16 +337,12 @@ TEST_F(Decals, TheSavedRecordComesBackAndABadOneIsRefused)
     saved.Close();
 }
 
-TEST_F(Decals, TheScriptsReachDecalsParticlesAndChainFinishersThroughTheirEntries)
+TEST_F(Decals, ACheckpointKeepsTheDecalsAndAMissingFinisherKeepsTheDamage)
 {
-    ScriptObjectAccess objects = {};
-    EFFECTS_LendScriptAccess(objects);
-    ASSERT_NE(objects.ClearDecalMark, nullptr);
     // A checkpoint keeps the decals made so far through a revive.
     CDecalObject* hole = Make("Hole");
-    objects.ClearDecalMark(hole);
+    DECAL_ClearRemoveOnRevive(hole);
     EXPECT_EQ(hole->removeOnRevive, 0);
-    EXPECT_EQ(objects.SpawnParticles, &PARTICLE_SpawnParticles);
     // No chain finisher of the level: the damage stays as it is.
-    EXPECT_EQ(objects.GetChainFinisherMultiplier(3), 1.0f);
+    EXPECT_EQ(CHAINFINISHER_GetDamageMultiplier(3), 1.0f);
 }

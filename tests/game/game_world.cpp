@@ -20,7 +20,6 @@
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -131,7 +130,6 @@ GameWorld::~GameWorld()
     SKILL_Destruct();
     OBJECT_DeleteAllObjects();
     OBJECTTYPE_Destruct();
-    SCRIPTACCESS_SetObjectAccess(nullptr);
     TEST_DestructScriptRuntimes();
     TEXTURE_FreeAllTextures();
     RENDERER_Destruct();

@@ -7,6 +7,8 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
+#include "game/light_object.h"
+#include "game/map_object_access.h"
 #include "game/mesh_map_object.h"
 #include "tests/game/light_world.h"
 #include "tests/game/map_fixture.h"
@@ -382,14 +384,13 @@ TEST_F(Lights, AMovedGroupTakesTheLightsOfItsNewPlaceUnlessItIgnoresThem)
     const int32_t step = -640 * UNIT;
     group->bounds.minX += step, group->bounds.maxX += step;
     group->bounds.minZ += step, group->bounds.maxZ += step;
-    LightWorld::LendLightEntries();
-    SCRIPTACCESS_Objects().RelinkFaceTagGroup(0);
+    LIGHT_RelinkFaceTagGroup(0);
     EXPECT_EQ(group->lights, std::vector<CObject*>{there});
     EXPECT_TRUE(here->faceTagGroups.empty());
     EXPECT_EQ(there->faceTagGroups, std::vector<uint32_t>{0});
     EXPECT_TRUE(ignored->faceTagGroups.empty());
     // "ignorelight" takes a group from a light.
-    SCRIPTACCESS_Objects().UnlinkLightFromGroup(there, 0);
+    LIGHT_UnlinkLightFromGroup(there, 0);
     EXPECT_TRUE(there->faceTagGroups.empty());
 }
 
@@ -441,8 +442,6 @@ TEST_F(Lights, DynamicLightsExpireFollowTheirTargetAndGoWithoutIt)
 
 TEST_F(Lights, ScriptsSwitchAndSetUpDynamicLights)
 {
-    LightWorld::LendLightEntries();
-    const ScriptObjectAccess& access = SCRIPTACCESS_Objects();
     const float orange[3] = {1.0f, 0.5f, 0.0f};
     CMapObject* owner = LightWorld::AddLit(-300, 40, 300);
     CMapObject* neighbour = LightWorld::AddLit(-330, 0, 330);
@@ -452,8 +451,8 @@ TEST_F(Lights, ScriptsSwitchAndSetUpDynamicLights)
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->on, 1);
     EXPECT_NE(light->script, nullptr); // the type's own script
-    access.SetPosition(light, {-300 * UNIT, 48 * UNIT, 300 * UNIT});
-    access.SetupDynamicLight(light, 80.0f, 1.5f, 30, owner, orange);
+    MAPOBJECT_SetPosition(light, {-300 * UNIT, 48 * UNIT, 300 * UNIT});
+    LIGHT_SetupDynamicLight(light, 80.0f, 1.5f, 30, owner, orange);
     EXPECT_EQ(light->lightRadius, 80.0f);
     EXPECT_EQ(light->intensity, 1.5f);
     EXPECT_EQ(light->lifetime, 30u);
@@ -466,26 +465,26 @@ TEST_F(Lights, ScriptsSwitchAndSetUpDynamicLights)
     EXPECT_LT(lit[2], lit[1]);
 
     // Off: no light, links and faces kept; on again: the same light.
-    access.SwitchLight(light, false);
+    LIGHT_SwitchLight(light, false);
     EXPECT_EQ(light->GetIntensity(), 0.0f);
     EXPECT_EQ(neighbour->lightingDirty, 1);
     LightWorld::Tick();
     ExpectColour(neighbour, {1, 1, 1}, "switched off");
     EXPECT_NE(LightWorld::Link(neighbour, light), nullptr);
     EXPECT_EQ(light->faces, std::vector<uint32_t>{0});
-    access.SwitchLight(light, true);
+    LIGHT_SwitchLight(light, true);
     LightWorld::Tick();
     ExpectColour(neighbour, lit, "switched on again");
 
     // The weapon's light commands.
     const float blue[3] = {0.0f, 0.0f, 1.0f};
-    access.SetLightColor(light, blue);
-    access.SetLightIntensity(light, 3.0f);
-    access.SetLightDuration(light, 5);
+    LIGHT_SetLightColor(light, blue);
+    LIGHT_SetLightIntensity(light, 3.0f);
+    LIGHT_SetLightDuration(light, 5);
     EXPECT_EQ(light->lifetime, 5u);
     LightWorld::Tick();
     EXPECT_GT(neighbour->lightColor[2], neighbour->lightColor[0]);
-    access.SetLightRadius(light, 20.0f);
+    LIGHT_SetLightRadius(light, 20.0f);
     EXPECT_EQ(light->box.maxX, light->position.x + 20 * UNIT);
     EXPECT_EQ(LightWorld::Link(neighbour, light), nullptr);
 
@@ -493,16 +492,15 @@ TEST_F(Lights, ScriptsSwitchAndSetUpDynamicLights)
     CDynamicSpotLight* spot =
         dynamic_cast<CDynamicSpotLight*>(LightWorld::AddLight("DynamicSpotLight", 0, 100, -400, 50, 2.0f));
     ASSERT_NE(spot, nullptr);
-    access.SwitchLight(spot, false);
+    LIGHT_SwitchLight(spot, false);
     EXPECT_EQ(spot->GetIntensity(), 0.0f);
     CLightObject* fixed = LightWorld::AddLight("LightObject", 0, 100, -400, 50, 2.0f);
-    access.SwitchLight(fixed, false);
+    LIGHT_SwitchLight(fixed, false);
     EXPECT_EQ(fixed->GetIntensity(), 2.0f);
 }
 
 TEST_F(Lights, ALightItsScriptRestoresLightsWhatIsAroundItsPlacement)
 {
-    LightWorld::LendLightEntries();
     const std::array<float, 3> red = {1.0f, 0.2f, 0.2f};
     CMapObject* home = LightWorld::AddLit(-300, 0, 300);
     CMapObject* away = LightWorld::AddLit(300, 0, -300);

@@ -1,7 +1,6 @@
 #include "tests/game/light_world.h"
 
 #include "core/text.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/map_fixture.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -91,9 +90,3 @@ void LightWorld::Tick(int ticks)
         OBJECT_TickObjects();
 }
 
-void LightWorld::LendLightEntries()
-{
-    ScriptObjectAccess access = SCRIPTACCESS_Objects();
-    LIGHT_FillScriptAccess(access);
-    SCRIPTACCESS_SetObjectAccess(&access);
-}

@@ -41,8 +41,6 @@ public:
     static const LightLink* Link(const CMapObject* object, const CObject* light);
     // Runs the object tick (the main-thread pass, then the eight workers).
     static void Tick(int ticks = 1);
-    // Lends the script runtimes the light entries beside the others.
-    static void LendLightEntries();
 
 private:
     std::unique_ptr<GameWorld> m_world;

@@ -10,7 +10,6 @@
 #include "core/text.h"
 #include "frontend/screens/intermission.h"
 #include "game/player.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/monster_world.h"
 #include "tests/support/front_end.h"

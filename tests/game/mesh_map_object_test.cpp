@@ -8,7 +8,6 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/animation_controller.h"
 #include "platform/gfx/frame_hierarchy.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/mesh_world.h"
 #include "tests/game/object_record_support.h"
 #include "tests/support/test_support.h"
@@ -299,9 +298,8 @@ TEST_F(MeshObjects, AnUnknownOrEmptyAnimationNameChangesNothing)
     EXPECT_STREQ(rig->lookDeltaAnimation, "");
     EXPECT_EQ(rig->animationState, MESHANIM_LOOPING);
     EXPECT_EQ(rig->animationTime, time);
-    const ScriptObjectAccess& seam = SCRIPTACCESS_Objects();
-    EXPECT_FALSE(seam.SetAnimation(rig, "run", -1, 0));
-    EXPECT_TRUE(seam.SetAnimation(rig, "attack", 30, 0));
+    EXPECT_FALSE(MESHMAPOBJECT_SetAnimation(rig, "run", -1, 0));
+    EXPECT_TRUE(MESHMAPOBJECT_SetAnimation(rig, "attack", 30, 0));
     EXPECT_EQ(rig->animationState, MESHANIM_ONCE);
     EXPECT_FLOAT_EQ(rig->animationSpeed, 2.0f);
 }
@@ -411,7 +409,7 @@ TEST_F(MeshObjects, TheLookDeltaTurnsTheHeadTowardTheTargetAtMostSeventyFiveDegr
     CMapObject* marker = MAPOBJECT_GetMapObject(OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")));
     ASSERT_NE(marker, nullptr);
     ASSERT_TRUE(rig->SetAnimation("walk", -1, MESHANIM_FLAG_LOOP));
-    ASSERT_TRUE(SCRIPTACCESS_Objects().SetLookDeltaAnimation(rig, "look", 10, 20, 0));
+    ASSERT_TRUE(MESHMAPOBJECT_SetLookDeltaAnimation(rig, "look", 10, 20, 0));
     EXPECT_STREQ(rig->lookDeltaAnimation, "look");
     rig->UpdateAnimation();
     EXPECT_NEAR(FrameYaw(rig, "Head"), FrameYaw(rig, "Hip"), 0.01) << "no target: no turn";
@@ -436,30 +434,29 @@ TEST_F(MeshObjects, TheSeamFindsBonesCopiesScaleAndFadesTheShadow)
 {
     CMeshMapObject* rig = MeshWorld::Create("Rig");
     rig->SetPosition(10 << 16, 0, -4 << 16);
-    const ScriptObjectAccess& seam = SCRIPTACCESS_Objects();
     float m[16];
-    ASSERT_TRUE(seam.GetBoneMatrix(rig, "Head", m));
+    ASSERT_TRUE(MESHMAPOBJECT_GetBoneMatrix(rig, "Head", m));
     EXPECT_NEAR(m[12], 10.0f, 1e-4f);
     EXPECT_NEAR(m[13], 2.0f, 1e-4f);
     EXPECT_NEAR(m[14], -4.0f, 1e-4f);
-    EXPECT_FALSE(seam.GetBoneMatrix(rig, "Tail", m));
+    EXPECT_FALSE(MESHMAPOBJECT_GetBoneMatrix(rig, "Tail", m));
 
     CMeshMapObject* gib = MeshWorld::Create("Rig");
     rig->scale[0] = 2.0f, rig->meshScale[2] = 3.0f;
-    seam.CopyMeshScale(gib, rig);
+    MESHMAPOBJECT_CopyMeshScale(gib, rig);
     EXPECT_FLOAT_EQ(gib->scale[0], 2.0f);
     EXPECT_FLOAT_EQ(gib->meshScale[2], 3.0f);
 
     rig->UpdateShadow();
     EXPECT_FLOAT_EQ(rig->shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY);
-    seam.FadeOutShadow(rig, 4);
+    MESHMAPOBJECT_FadeOutShadow(rig, 4);
     for (int tick = 1; tick <= 5; ++tick) {
         MeshWorld::Tick(rig, 1);
         EXPECT_NEAR(rig->shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY * float(std::max(4 - tick, 0)) / 4.0f, 1e-6f);
     }
     rig->UpdateShadow();
     EXPECT_FLOAT_EQ(rig->shadowIntensity, 0.0f);
-    seam.FadeOutShadow(gib, 0);
+    MESHMAPOBJECT_FadeOutShadow(gib, 0);
     EXPECT_FLOAT_EQ(gib->shadowIntensity, 0.0f);
 }
 

@@ -2,11 +2,9 @@
 
 #include "core/renderer.h"
 #include "core/text.h"
-#include "game/map_object_access.h"
 #include "platform/gfx/frame_hierarchy.h"
 #include "platform/gfx/xfile_writer.h"
 #include "script/compiler/script_record.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_value.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/object_record_support.h"
@@ -167,11 +165,6 @@ MeshWorld::MeshWorld(const std::string& objectdefs, const std::vector<GameFile>&
     m_world = std::make_unique<GameWorld>(maps, std::vector<std::vector<GameFile>>{package});
     renderer = new CMeshBuildingRenderer;
     RENDERER_Install(renderer);
-    ScriptObjectAccess objects = {};
-    MAPOBJECT_FillScriptAccess(objects);
-    PLAYER_FillScriptAccess(objects);
-    MESHMAPOBJECT_FillScriptAccess(objects);
-    SCRIPTACCESS_SetObjectAccess(&objects);
     if (running) {
         EXPECT_TRUE(MAP_ChangeMap("test"));
         EXPECT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));

@@ -1,8 +1,7 @@
 // Mesh map objects on a real animation controller: a GameWorld whose
 // package holds a small skinned test mesh ("rig.x"), the mesh types and AI
 // scripts given, with a renderer that builds mesh hierarchies on the CPU
-// (no OpenGL), the seam's map object and mesh entries lent, and
-// optionally a map running.
+// (no OpenGL), and optionally a map running.
 #pragma once
 
 #include "game/mesh_map_object.h"

@@ -8,10 +8,10 @@
 #include "game/camera.h"
 #include "game/deferred_work.h"
 #include "game/item_objects.h"
+#include "game/map_object_access.h"
 #include "game/player.h"
 #include "game/player_spawn.h"
 #include "game/powerup_object.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/player_world.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -256,7 +256,7 @@ TEST_F(PlayerLife, AFinishersProjectileHoldsTheChainWithoutAWalkOfTheObjects)
     player.killChain = 4;
     player.killChainTimer = 0;
     CMapObject* shot = MonsterWorld::Spawn("Grunt", 200, 0, 0);
-    SCRIPTACCESS_Objects().SetFlagBits(shot, 0, MAPOBJECT_FINISHERPROJECTILE, true);
+    MAPOBJECT_SetFlagBits(shot, 0, MAPOBJECT_FINISHERPROJECTILE, true);
     Tick(2);
     EXPECT_EQ(player.killChain, 4u) << "held while it flies";
     OBJECT_RemoveObject(shot);

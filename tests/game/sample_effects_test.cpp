@@ -8,7 +8,6 @@
 #include "game/sound_object.h"
 #include "game/spawner_object.h"
 #include "script/runtime/ai_script.h"
-#include "script/runtime/script_access.h"
 #include "tests/game/game_world.h"
 #include "tests/game/object_record_support.h"
 #include "tests/support/front_end.h"

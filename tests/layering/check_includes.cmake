@@ -21,13 +21,15 @@ set(rules
 set(game_folders world script/runtime game frontend frontend/persistence frontend/steam frontend/hud
   frontend/screens frontend/story frontend/menus)
 set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
-# Within it the folders stand in order, world/ below script/runtime/ below
-# game/ below frontend/: a folder includes none of the headers of those above
-# it, and declares what it calls of them in one header of its own
-# (world/map_front_end.h, script/runtime/script_front_end.h), which a test
-# holds to the modules' own headers.
+# Within it world/ stands below the rest and includes none of script/runtime/,
+# game/ or frontend/; what it calls of them it declares in
+# world/map_front_end.h. The script runtimes and the gameplay classes stand
+# together: a script command is what a script asks of the gameplay classes,
+# so each includes the other's headers. Neither includes frontend/; what they
+# call of the front end is declared in script/runtime/script_front_end.h.
+# A test holds both of those headers to the modules' own.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
-set(script_forbidden "frontend/" "game/")
+set(script_forbidden "frontend/")
 set(gameplay_forbidden "frontend/")
 
 set(violations "")

@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 
-MountedGame::MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics)
+MountedGame::MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics,
+                         const std::vector<ZipMember>& meshes)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     const std::pair<const char*, const std::vector<ZipMember>*> archives[] = {
         {"data_scriptdefs.zip", &scriptdefs}, {"data_graphics.zip", &graphics}, {"data_audio.zip", nullptr},
-        {"data_maps.zip", nullptr},           {"data_meshes.zip", nullptr},     {"data_maptextures.zip", nullptr},
+        {"data_maps.zip", nullptr},           {"data_meshes.zip", &meshes},     {"data_maptextures.zip", nullptr},
         {"data_meshtextures.zip", nullptr}};
     for (const auto& [name, members] : archives) {
         // Every archive holds a member: an empty zip has no local header.

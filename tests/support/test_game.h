@@ -1,5 +1,6 @@
 // A game folder under a temporary folder: its seven data archives (with the
-// members a test gives for the script definitions and the graphics), a user
+// members a test gives for the script definitions, the graphics and the
+// meshes), a user
 // folder, and the package file system mounted on them for the lifetime of
 // the object.
 #pragma once
@@ -11,7 +12,8 @@
 
 class MountedGame {
 public:
-    MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics = {});
+    MountedGame(const std::vector<ZipMember>& scriptdefs, const std::vector<ZipMember>& graphics = {},
+                const std::vector<ZipMember>& meshes = {});
     ~MountedGame();
     MountedGame(const MountedGame&) = delete;
     MountedGame& operator=(const MountedGame&) = delete;

@@ -2,10 +2,10 @@
 // (face 0, y = 0, -16..16 on x and z) and a wall at x = 8 facing -x (face 1,
 // 0..16 high).
 #include "core/text.h"
+#include "game/map_object.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/script_compiler.h"
 #include "script/compiler/script_record.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "tests/world/world_test_support.h"
 #include "world/collision.h"
@@ -17,7 +17,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,75 +29,30 @@ const char kCountingScript[] = "int pickedUp;\nint struck;\nint struckBy;\n"
                                "event_instant(\"picked up\")\n{\n    pickedUp += 1;\n}\n"
                                "event_instant(\"struck object\")\n{\n    struck += 1;\n}\n"
                                "event_instant(\"struck by object\")\n{\n    struckBy += 1;\n}\n";
-const char* const kCounted[][2] = {{"pickedUp", "picked up"}, {"struck", "struck object"},
-                                   {"struckBy", "struck by object"}};
 
 ScriptRecord g_script;
-std::map<const CObject*, ScriptState> g_states;
 // The states' variables as bound, before any event.
 std::vector<int32_t> g_bound;
 
-struct Event {
-    CObject* receiver;
-    CObject* activator;
-    std::string name;
-};
-// Each event the AI runtime started, with its activator (the attacker it
-// set); the names come from the receivers' counts.
-std::vector<Event> g_sent;
-
+// How many events of the counted kind the object's script has had.
 int32_t Count(const CObject* object, const char* variable)
 {
-    const auto found = g_states.find(object);
-    if (found == g_states.end())
+    const CMapObject* mapObject = MAPOBJECT_GetMapObject(object);
+    if (!mapObject || mapObject->script != &g_script)
         return 0;
     for (uint32_t i = 0; i < g_script.variables.size(); ++i)
         if (!strcmp(g_script.variables[i].name, variable))
-            return SCRIPTVALUE_GetInt(found->second.variables[i]) - g_bound[i];
+            return SCRIPTVALUE_GetInt(mapObject->scriptState.variables[i]) - g_bound[i];
     return 0;
-}
-
-// The events sent so far, in order: the n-th event to a receiver takes the
-// name of its n-th counted event.
-std::vector<Event> Events()
-{
-    std::map<const CObject*, std::map<std::string, int32_t>> left;
-    std::vector<Event> events = g_sent;
-    for (Event& event : events) {
-        if (!left.count(event.receiver))
-            for (const auto& counted : kCounted)
-                left[event.receiver][counted[1]] = Count(event.receiver, counted[0]);
-        for (auto& [name, count] : left[event.receiver])
-            if (count > 0) {
-                event.name = name;
-                --count;
-                break;
-            }
-    }
-    return events;
-}
-
-ScriptObjectAccess MakeObjectAccess()
-{
-    ScriptObjectAccess access = {};
-    access.GetScript = [](const CObject*) -> const ScriptRecord* { return &g_script; };
-    access.GetScriptState = [](CObject* object) -> ScriptState* {
-        auto [entry, made] = g_states.try_emplace(object);
-        if (made)
-            SCRIPTSTATE_Bind(entry->second, g_script, "spawn", "Collision", "%s: No spawn state in \"%s\"!");
-        return &entry->second;
-    };
-    access.SetAttacker = [](CObject* object, CObject* attacker) { g_sent.push_back({object, attacker, ""}); };
-    return access;
 }
 
 class Collision : public WorldTest {
 protected:
     void SetUp() override
     {
+        if (ScriptedObjects())
+            MAPOBJECT_LendClass();
         TEST_BuildTypes({{"types.txt", "Door : FaceActionObject { }\n"}});
-        g_sent.clear();
-        g_states.clear();
         if (!g_script.code) {
             AISCRIPTCOMMAND_Construct();
             char* source = static_cast<char*>(malloc(sizeof(kCountingScript)));
@@ -111,16 +65,27 @@ protected:
             for (uint32_t i = 0; i < bound.variables.Size(); ++i)
                 g_bound.push_back(SCRIPTVALUE_GetInt(bound.variables[i]));
         }
-        // The AI script runtime reaches the objects' scripts through its
-        // object table.
-        static const ScriptObjectAccess access = MakeObjectAccess();
-        SCRIPTACCESS_SetObjectAccess(&access);
     }
-    void TearDown() override
+    // With gameplay map objects, which run the counting script, in place of
+    // the world's test objects.
+    virtual bool ScriptedObjects() const { return false; }
+    // A gameplay map object running the counting script, as TEST_AddMapObject
+    // places its test objects.
+    static CMapObject* AddScripted(const Box& box, uint32_t flags = 0, bool quadtree = true)
     {
-        SCRIPTACCESS_SetObjectAccess(nullptr);
-        g_states.clear();
-        WorldTest::TearDown();
+        CMapObject* object = MAPOBJECT_GetMapObject(OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")));
+        EXPECT_NE(object, nullptr);
+        object->box = box;
+        object->position = {int32_t((int64_t(box.minX) + box.maxX) / 2), box.minY,
+                            int32_t((int64_t(box.minZ) + box.maxZ) / 2)};
+        object->radius = (box.maxX - box.minX) / 2;
+        object->height = box.maxY - box.minY;
+        object->mapFlags = flags;
+        object->script = &g_script;
+        SCRIPTSTATE_Bind(object->scriptState, g_script, "spawn", "Collision", "%s: No spawn state in \"%s\"!");
+        if (quadtree)
+            QUADTREE_InsertObject(QUADTREE_GetQuadtree(), object);
+        return object;
     }
 
     // The room, with extra faces after the wall.
@@ -418,55 +383,58 @@ TEST_F(Collision, AMoverTouchingAWallStopsAtOnceButSlidesAlongIt)
     EXPECT_EQ(result.hit, 0);
 }
 
-TEST_F(Collision, ARippingProjectileStrikesEachObjectOnceWhileTheyTouch)
+// The collision events go to the objects' AI scripts.
+class CollisionEvents : public Collision {
+protected:
+    bool ScriptedObjects() const override { return true; }
+};
+
+TEST_F(CollisionEvents, ARippingProjectileStrikesEachObjectOnceWhileTheyTouch)
 {
     MakeRoom();
-    TestMapObject* monster = TEST_AddMapObject(Cube(2, 1, -1, 2), MAPOBJECT_MONSTER);
-    TestMapObject* missile = TEST_AddMapObject(Cube(-2, 1, 0), MAPOBJECT_MISSILE | MAPOBJECT_RIPPING, false);
+    CMapObject* monster = AddScripted(Cube(2, 1, -1, 2), MAPOBJECT_MONSTER);
+    CMapObject* missile = AddScripted(Cube(-2, 1, 0), MAPOBJECT_MISSILE | MAPOBJECT_RIPPING, false);
     TEST_BuildTrees();
     QUADTREE_RemoveObject(missile);
     TraceResult result;
     COLLISION_MoveObject(result, missile, Segment(missile->position, {missile->position.x + U(4), U(1), 0}));
     EXPECT_EQ(result.hit, 0);
-    std::vector<Event> events = Events();
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].receiver, missile);
-    EXPECT_EQ(events[0].name, "struck object");
-    EXPECT_EQ(events[1].receiver, monster);
-    EXPECT_EQ(events[1].activator, missile);
-    EXPECT_EQ(events[1].name, "struck by object");
+    EXPECT_EQ(Count(missile, "struck"), 1);
+    EXPECT_EQ(Count(monster, "struckBy"), 1);
+    EXPECT_EQ(monster->activator, missile);
+    EXPECT_EQ(Count(missile, "struckBy") + Count(monster, "struck"), 0);
     EXPECT_EQ(missile->struckObject, monster);
     EXPECT_EQ(monster->struckBy, (std::vector<CMapObjectBase*>{missile}));
     // Moving on inside the same object sends nothing more.
     missile->box = Cube(2, 1, 0);
     missile->position = {U(2), U(1), U(0)};
     COLLISION_MoveObject(result, missile, Segment(missile->position, {missile->position.x + U(1), U(1), 0}));
-    EXPECT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Count(missile, "struck"), 1);
+    EXPECT_EQ(Count(monster, "struckBy"), 1);
     // Deleting the monster leaves no reference to it.
     missile->ForgetObject(monster);
     EXPECT_TRUE(missile->contacts.empty());
     EXPECT_EQ(missile->struckObject, nullptr);
 }
 
-TEST_F(Collision, ACollectingMoverPicksUpTheItemsBeforeTheWallOnly)
+TEST_F(CollisionEvents, ACollectingMoverPicksUpTheItemsBeforeTheWallOnly)
 {
     MakeRoom();
-    TestMapObject* before = TEST_AddMapObject(Cube(4, 1, 0), MAPOBJECT_PICKUPITEM);
-    TestMapObject* beyond = TEST_AddMapObject(Cube(10, 1, 0), MAPOBJECT_PICKUPITEM);
-    TestMapObject* mover = TEST_AddMapObject(Cube(0, 1, 0), 0, false);
+    CMapObject* before = AddScripted(Cube(4, 1, 0), MAPOBJECT_PICKUPITEM);
+    CMapObject* beyond = AddScripted(Cube(10, 1, 0), MAPOBJECT_PICKUPITEM);
+    CMapObject* mover = AddScripted(Cube(0, 1, 0), 0, false);
     TEST_BuildTrees();
     QUADTREE_RemoveObject(mover);
     const CollisionSegment move = Segment(mover->position, {mover->position.x + U(12), U(1), mover->position.z});
     TraceResult result;
     COLLISION_MoveObject(result, mover, move);
     EXPECT_EQ(result.face, 1);
-    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Count(before, "pickedUp"), 0);
     mover->mapFlags = MAPOBJECT_COLLECTS;
     COLLISION_MoveObject(result, mover, move);
-    const std::vector<Event> events = Events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].receiver, before);
-    EXPECT_EQ(events[0].name, "picked up");
+    EXPECT_EQ(Count(before, "pickedUp"), 1);
+    EXPECT_EQ(Count(beyond, "pickedUp"), 0);
+    EXPECT_EQ(before->activator, mover);
     EXPECT_EQ(before->collector, mover);
     EXPECT_EQ(beyond->collector, nullptr);
 }

@@ -22,7 +22,6 @@
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_access.h"
 #include "script/runtime/script_state.h"
 #include "core/timer.h"
 #include "core/angle.h"
@@ -105,21 +104,6 @@ std::string StateName(const CMapObject& object)
     return object.script->states[object.scriptState.currentState].name;
 }
 
-// The object table's entries that nothing lent: a table of function
-// pointers read one pointer at a time.
-template <class Access> std::vector<size_t> MissingEntries(const Access& access)
-{
-    static_assert(sizeof(Access) % sizeof(void (*)()) == 0, "a table of function pointers");
-    std::vector<size_t> missing;
-    for (size_t i = 0; i < sizeof(Access) / sizeof(void (*)()); ++i) {
-        void (*entry)() = nullptr;
-        memcpy(&entry, reinterpret_cast<const char*>(&access) + i * sizeof(entry), sizeof(entry));
-        if (!entry)
-            missing.push_back(i);
-    }
-    return missing;
-}
-
 const char* ErrorText()
 {
     const CMenu* menu = MENU_FindMenuByName("Error menu");
@@ -140,9 +124,6 @@ TEST(Playthrough, E1L1PistolGruntAndKillSelf)
     srand(1);
     RANDOM_Seed(1);
     MAIN_StartLoop();
-    // The game lends every entry its scripts call: none answers "is not
-    // available!".
-    EXPECT_EQ(MissingEntries(SCRIPTACCESS_Objects()), std::vector<size_t>{});
 
     COMMAND_QueueCommands("map E1L1");
     ASSERT_GE(PassUntil("E1L1 runs", [] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000), 0);

@@ -9,35 +9,44 @@
 #include "script/runtime/map_script.h"
 #include "tests/support/front_end.h"
 #include "core/sound.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/camera.h"
+#include "game/light_object.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/sound_object.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "world/collision.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
 
-class AIEffectsTest : public ScriptWorld {};
+class AIEffectsTest : public RuntimeWorld {};
 
 TEST_F(AIEffectsTest, Particles)
 {
-    WorldObject* shot = Spawn("impfireball", {W(10), W(20), W(30)});
-    shot->struckNormal = {0, 0, -0x10000}; // struck a wall facing -z
+    CMapObject* shot = Spawn("impfireball", {W(10), W(20), W(30)});
+    shot->lastStruckNormal = {0, 0, -0x10000}; // struck a wall facing -z
     Command(shot, "doexplosionparticles", {std::string("Spark"), 5});
-    // Back by its radius along z, raised by half its height.
-    EXPECT_EQ(calls, std::vector<std::string>{"SpawnParticles Spark 5 at 10 24 34 2147483648 0 plane"});
+    // Back by its radius along z, raised by half its height, flying back
+    // out of the wall.
+    EXPECT_EQ(Particles(), std::vector<std::string>(5, "Spark at 10 24 34 heading 0 0 -1"));
     Command(shot, "doexplosionparticles", {std::string("Spark"), -1});
-    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(Particles().size(), 5u);
     EXPECT_EQ(Error([&] { Command(shot, "doexplosionparticles", {std::string("Spark"), 1025}); }),
               "aiscriptcommand_DoExplosionParticles: Too many particles, 1025!");
     EXPECT_EQ(Fatal([&] { Command(shot, "doexplosionparticles", {std::string("Smoke"), 1}); }),
               "aiscriptcommand_DoExplosionParticles: Unknown particle type, \"Smoke\"!");
 
-    calls.clear();
-    shot->spawn = {{W(1), W(2), W(3)}, 0, 0};
-    shot->angles[0] = 100;
-    Command(shot, "spawnparticles", {std::string("Spark"), 2, false, 1, 2});
-    Command(shot, "spawnparticles", {std::string("Spark"), 2, true, 1, 2});
-    EXPECT_EQ(calls, (std::vector<std::string>{"SpawnParticles Spark 2 at 1 2 3 65636 131072",
-                                               "SpawnParticles Spark 2 at 1 2 3 65536 131072"}));
+    OBJECT_DeleteAllObjects();
+    shot = Spawn("impfireball", {W(10), W(20), W(30)});
+    RUNTIMEWORLD_SetSpawnPoint(shot, {{W(1), W(2), W(3)}, 0, 0});
+    shot->angles[0] = 0x40000000; // facing +x
+    // The object's yaw is added to the one given (a quarter turn more in
+    // binary degrees) unless the last argument but two says not.
+    Command(shot, "spawnparticles", {std::string("Spark"), 2, false, 16384, 0});
+    Command(shot, "spawnparticles", {std::string("Spark"), 2, true, 16384, 0});
+    EXPECT_EQ(Particles(), (std::vector<std::string>{"Spark at 1 2 3 heading 0 0 -1", "Spark at 1 2 3 heading 0 0 -1",
+                                                     "Spark at 1 2 3 heading 1 0 0", "Spark at 1 2 3 heading 1 0 0"}));
     EXPECT_EQ(Fatal([&] { Command(shot, "spawnparticles", {std::string("Smoke"), 1, true, 0, 0}); }),
               "aiscriptcommand_SpawnParticles: Tried to spawn invalid particle type \"Smoke\" from map object "
               "\"impfireball\"!");
@@ -52,13 +61,13 @@ TEST_F(AIEffectsTest, Decals)
                   {50, 2, 50}, {50, 2, -50}, {-50, 18, -50}, {50, 18, -50}, {50, 18, 50}, {-50, 18, 50}},
                  {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}});
     };
-    WorldObject* imp = Spawn("Imp", {W(1), W(2), W(3)});
+    CMapObject* imp = Spawn("Imp", {W(1), W(2), W(3)});
     build(200);
     Command(imp, "spawnimpactdecal", {std::string("Scorch")});
     Command(imp, "spawnfloordecal", {std::string("Scorch")});
     EXPECT_TRUE(Decals().empty()); // struck no face, stands on none
-    imp->struckFace = 2;
-    imp->struckNormal = {0, -0x10000, 0}; // a ceiling
+    imp->lastStruckFace = 2;
+    imp->lastStruckNormal = {0, -0x10000, 0}; // a ceiling
     imp->standingFace = 1;
     Command(imp, "spawnimpactdecal", {std::string("Scorch")});
     Command(imp, "spawnfloordecal", {std::string("Scorch")});
@@ -83,43 +92,42 @@ TEST_F(AIEffectsTest, Decals)
 
 TEST_F(AIEffectsTest, LightsAndLooks)
 {
-    WorldObject* imp = Spawn("Imp", {0, W(10), 0});
-    imp->lightColor[1] = 0.5f;
+    CMapObject* imp = Spawn("Imp", {0, W(10), 0});
+    imp->dynamicLightColor[1] = 0.5f;
     Command(imp, "dodynamiclight", {200, 50, 2, 7});
     ASSERT_EQ(imp->children.size(), 1u);
-    WorldObject* light = static_cast<WorldObject*>(imp->children[0]);
+    CDynamicLight* light = dynamic_cast<CDynamicLight*>(imp->children[0]);
+    ASSERT_NE(light, nullptr);
     EXPECT_TRUE(light->IsKindOf(OBJECTTYPE_FindType("DynamicLight")));
     EXPECT_EQ(light->position.y, W(26));
     EXPECT_FLOAT_EQ(light->lightRadius, 200.0f);
-    EXPECT_FLOAT_EQ(light->lightIntensity, 0.5f);
-    EXPECT_EQ(light->lightCounter, 7);
+    EXPECT_FLOAT_EQ(light->intensity, 0.5f);
+    EXPECT_EQ(light->lifetime, 7u);
     EXPECT_EQ(light->target, imp);
-    EXPECT_FLOAT_EQ(light->lightColor[1], 0.5f);
+    EXPECT_FLOAT_EQ(light->colour[1], 0.5f);
     Command(light, "turnlightoff");
-    EXPECT_FALSE(light->lightOn);
+    EXPECT_FALSE(light->on);
     Command(light, "turnlighton");
-    EXPECT_TRUE(light->lightOn);
-    Command(imp, "turnlighton"); // not a light
-    EXPECT_FALSE(imp->lightOn);
+    EXPECT_TRUE(light->on);
+    Command(imp, "turnlighton"); // not a light: nothing to switch
+    EXPECT_EQ(LIGHT_Get(imp), nullptr);
 
     Command(imp, "setalpha", {128});
     EXPECT_EQ(imp->alpha, 128);
-    WorldObject* bat = Spawn("Bat");
+    CMeshMapObject* bat = MESHMAPOBJECT_Get(Spawn("Bat"));
     Command(bat, "fadeoutshadow", {40});
-    Command(imp, "fadeoutshadow", {40});
-    EXPECT_EQ(bat->shadowFade, 40);
-    EXPECT_EQ(imp->shadowFade, -1);
+    Command(imp, "fadeoutshadow", {40}); // no mesh object: no shadow to fade
+    EXPECT_EQ(bat->shadowFadeDuration, 40);
     Command(bat, "setmaterialvisibility", {std::string("lamp"), false});
     Command(bat, "setmaterialtexture", {std::string("lamp"), std::string("off.png")});
 }
 
 TEST_F(AIEffectsTest, SoundsAndMusicWithoutASoundSystem)
 {
-    WorldObject* speaker = Spawn("Speaker");
-    speaker->soundName = "hum.wav";
+    CSoundObject* speaker = static_cast<CSoundObject*>(Spawn("Speaker"));
+    TEXT_Copy(speaker->sound, "hum.wav");
     EXPECT_EQ(ResultString(Command(speaker, "getsound")), "hum.wav");
-    WorldObject* imp = Spawn("Imp");
-    imp->soundName = "not a sound object";
+    CMapObject* imp = Spawn("Imp"); // not a sound object
     EXPECT_EQ(ResultString(Command(imp, "getsound")), "");
     EXPECT_EQ(ResultInt(Command(imp, "getsoundlength", {std::string("missing.wav")})), 0);
     Command(imp, "playsound", {std::string("growl.wav"), 100, 0, 0});
@@ -134,27 +142,27 @@ TEST_F(AIEffectsTest, SoundsAndMusicWithoutASoundSystem)
 
 TEST_F(AIEffectsTest, ScreenFlashesAndShakes)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     Command(imp, "fadetocolor", {0x110, 0x20, 0x30, 20});
     Command(imp, "fadefromcolor", {1, 2, 3, 5});
     EXPECT_EQ(ScreenFlashes(), (std::vector<std::string>{"0 102030 20", "1 010203 5"}));
 
-    WorldObject* camera = Spawn("Camera");
-    WorldObject* other = Spawn("Camera");
-    other->shake.ticks = 10;
-    other->shake.amplitude = 8.0f;
+    CCamera* camera = CAMERA_Get(Spawn("Camera"));
     Command(imp, "doscreenshake", {30, W(4), 2, 5});
     EXPECT_EQ(camera->shake.ticks, 30u);
     EXPECT_FLOAT_EQ(camera->shake.amplitude, 4.0f);
     EXPECT_FLOAT_EQ(camera->shake.startAmplitude, 4.0f);
     EXPECT_EQ(camera->shake.angular, uint32_t(W(2)));
     EXPECT_EQ(camera->shake.startFade, 5);
-    EXPECT_EQ(other->shake.ticks, 10u); // a stronger shake runs on
+    camera->shake.ticks = 10;
+    camera->shake.amplitude = 8.0f;
+    Command(imp, "doscreenshake", {30, W(4), 2, 5});
+    EXPECT_EQ(camera->shake.ticks, 10u); // a stronger shake runs on
     Command(imp, "doscreenshake", {20, W(9), 0, 0});
-    EXPECT_EQ(other->shake.ticks, 20u);
+    EXPECT_EQ(camera->shake.ticks, 20u);
 }
 
-class AIEffectsEvents : public GameEventWorld {};
+class AIEffectsEvents : public RuntimeGameEventWorld {};
 
 TEST_F(AIEffectsEvents, GameScriptMapScriptAndCutscenes)
 {
@@ -171,7 +179,7 @@ TEST_F(AIEffectsEvents, GameScriptMapScriptAndCutscenes)
     }
     MAPSCRIPT_InstallMapScript(std::move(record));
 
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     Command(imp, "beginbossintrosequence");
     Command(imp, "beginbossdeathsequence");
     Command(imp, "bossdeathsequencecomplete");
@@ -198,7 +206,6 @@ TEST_F(AIEffectsEvents, GameScriptMapScriptAndCutscenes)
     }
     Command(imp, "displaybindingstring", {1});
     EXPECT_EQ(HUD_GetState().prompt, 1u);
-    EXPECT_TRUE(calls.empty());
     // Cutscenes are kept out of the time and score attacks, and none runs.
     GAME_SetGameMode(1);
     EXPECT_FALSE(ResultInt(Command(imp, "allowcutscenes")));
@@ -211,35 +218,33 @@ TEST_F(AIEffectsEvents, GameScriptMapScriptAndCutscenes)
 
 TEST_F(AIEffectsTest, EndingTheKillChain)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     Command(imp, "endkillchain"); // no player
-    WorldObject* player = Spawn("Player");
-    ScriptWorld::player = player;
-    player->chainKills = 3;
-    player->chainTicks = 240;
-    WorldObject* finisher = Spawn("impfireball");
+    CPlayer* player = PLAYER_Get(Spawn("Player"));
+    player->killChain = 3;
+    player->finisherLevel = 240;
+    CMapObject* finisher = Spawn("impfireball");
     finisher->mapFlags = 0x20000000;
     Command(imp, "endkillchain");
-    EXPECT_EQ(player->chainKills, 3); // a finisher shot still flies
+    EXPECT_EQ(player->killChain, 3u); // a finisher shot still flies
     finisher->flags |= OBJECT_FLAG_REMOVED;
     Command(imp, "endkillchain");
-    EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(35)->achieved);
     EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(36)->achieved);
-    EXPECT_EQ(player->chainKills, 0);
-    EXPECT_EQ(player->chainTicks, 0u);
-    player->chainKills = 2;
-    player->chainTicks = 999;
+    EXPECT_EQ(player->killChain, 0u);
+    EXPECT_EQ(player->finisherLevel, 0u);
+    player->killChain = 2;
+    player->finisherLevel = 999;
     TEST_ResetFrontEnd(); // every achievement locked again
     Command(imp, "endkillchain");
     EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(35)->achieved);
     EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(36)->achieved);
-    EXPECT_EQ(player->chainKills, 0);
+    EXPECT_EQ(player->killChain, 0u);
 }
 
 TEST_F(AIEffectsTest, OutputLines)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     Command(imp, "printoutput");
     EXPECT_EQ(TEST_ConsoleLine(), "");
     Command(imp, "addoutputstring", {std::string("100% ")});

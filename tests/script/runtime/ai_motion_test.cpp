@@ -1,37 +1,46 @@
 // AI commands of state, animation, movement and turning.
 #include "core/cvars.h"
 #include "core/game.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/sentry_object.h"
+#include "game/wave_missile_object.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
 
-class AIMotionTest : public ScriptWorld {};
+class AIMotionTest : public RuntimeWorld {
+protected:
+    std::string ExtraTypes() override { return "Rigged : MeshMapObject { mesh = \"rig.x\" }\n"; }
+};
 
 TEST_F(AIMotionTest, AnimationsOfMeshObjectsAndTheDeveloperNote)
 {
-    WorldObject* bat = Spawn("Bat");
-    bat->animations = {"walk"};
+    CMeshMapObject* bat = Rigged();
     Command(bat, "setanimation", {std::string("walk"), 1, 2});
-    EXPECT_EQ(bat->lastAnimation, "walk");
-    EXPECT_EQ(bat->animationArgs[1], 2);
-    Command(bat, "setlookdeltaanimation", {std::string("walk"), 1, 2, 3});
-    EXPECT_EQ(bat->animationArgs[2], W(3));
+    EXPECT_STREQ(bat->primaryAnimation, "walk");
+    EXPECT_EQ(bat->blendDuration, 0); // flag 2: no cross-fade
+    Command(bat, "setlookdeltaanimation", {std::string("look"), 10, 20, 3});
+    EXPECT_STREQ(bat->lookDeltaAnimation, "look");
 
     const std::string before = TEST_ConsoleLine();
     Command(bat, "setsecondaryanimation", {std::string("fly")});
     EXPECT_EQ(TEST_ConsoleLine(), before); // only developers hear of it
     gm_developer.SetValue(true);
     Command(bat, "setanimation", {std::string("fly"), 0, 0});
-    EXPECT_EQ(TEST_ConsoleLine(), "aiscriptcommand_SetAnimation: Animation \"fly\" not found in object \"Bat\"!");
+    EXPECT_EQ(TEST_ConsoleLine(), "aiscriptcommand_SetAnimation: Animation \"fly\" not found in object \"Rigged\"!");
+    EXPECT_STREQ(bat->primaryAnimation, "walk");
+    bat->transformDirty = 1;
     Command(bat, "forceupdateanimation");
-    EXPECT_EQ(bat->forcedUpdates, 1);
+    EXPECT_EQ(bat->transformDirty, 0); // the pose shown at once
 
-    WorldObject* imp = Spawn("Imp");
+    // Not a mesh object: nothing to animate, and no note either.
+    CMapObject* imp = Spawn("Imp");
+    const std::string note = TEST_ConsoleLine();
     Command(imp, "setanimation", {std::string("walk"), 1, 2});
     Command(imp, "forceupdateanimation");
-    EXPECT_EQ(imp->lastAnimation, "");
-    EXPECT_EQ(imp->forcedUpdates, 0);
+    EXPECT_EQ(TEST_ConsoleLine(), note);
 }
 
 TEST_F(AIMotionTest, ChasingAccumulatesVelocityWithOneFrictionStep)
@@ -49,18 +58,18 @@ TEST_F(AIMotionTest, ChasingAccumulatesVelocityWithOneFrictionStep)
         {{0, 0, W(100)}, 0, {0, 0, 20971}, 0},
     };
     for (const auto& c : cases) {
-        WorldObject* imp = Spawn("Imp");
+        CMapObject* imp = Spawn("Imp");
         imp->standingFace = c.standing;
         imp->target = Spawn("Medkit", c.target);
         Command(imp, "chasetarget");
         EXPECT_EQ(imp->angles[0], c.yaw);
-        EXPECT_EQ(imp->velocity.x, c.velocity.x);
-        EXPECT_EQ(imp->velocity.z, c.velocity.z);
+        EXPECT_EQ(imp->impulse.x, c.velocity.x);
+        EXPECT_EQ(imp->impulse.z, c.velocity.z);
     }
-    WorldObject* alone = Spawn("Imp");
-    alone->velocity = {1, 2, 3};
+    CMapObject* alone = Spawn("Imp");
+    alone->impulse = {1, 2, 3};
     Command(alone, "chasetarget");
-    EXPECT_EQ(alone->velocity.z, 3);
+    EXPECT_EQ(alone->impulse.z, 3);
 }
 
 TEST_F(AIMotionTest, MovingForwardWithAndWithoutGravityOrFriction)
@@ -76,42 +85,44 @@ TEST_F(AIMotionTest, MovingForwardWithAndWithoutGravityOrFriction)
         {1, 0x4, 0, {}, {0, 0, W(4)}},         // nofriction: the displacement
     };
     for (const auto& c : cases) {
-        WorldObject* imp = Spawn("Imp");
-        imp->gravity = c.gravity;
+        CMapObject* imp = Spawn("Imp");
+        imp->gravityMode = c.gravity;
         imp->mapFlags = c.flags;
         imp->angles[1] = c.pitch;
         Command(imp, "moveforward");
-        EXPECT_EQ(imp->velocity.y, c.velocity.y);
-        EXPECT_EQ(imp->velocity.z, c.velocity.z);
-        EXPECT_EQ(imp->displacement.z, c.displacement.z);
+        EXPECT_EQ(imp->impulse.y, c.velocity.y);
+        EXPECT_EQ(imp->impulse.z, c.velocity.z);
+        EXPECT_EQ(imp->velocity.z, c.displacement.z);
     }
 }
 
 TEST_F(AIMotionTest, FlyingChaseReplacesTheVelocity)
 {
-    WorldObject* imp = Spawn("Imp");
-    imp->velocity = {5, 5, 5};
+    CMapObject* imp = Spawn("Imp");
+    imp->impulse = {5, 5, 5};
     imp->target = Spawn("Medkit", {0, W(100), W(100)});
     Command(imp, "flyingchasetarget");
     // Speed 4 units times 0.04, truncated: 10485, at 45 degrees up.
-    EXPECT_EQ(imp->velocity.x, 0);
-    EXPECT_NEAR(imp->velocity.y, 7414, 8);
-    EXPECT_NEAR(imp->velocity.z, 7414, 8);
+    EXPECT_EQ(imp->impulse.x, 0);
+    EXPECT_NEAR(imp->impulse.y, 7414, 8);
+    EXPECT_NEAR(imp->impulse.z, 7414, 8);
     EXPECT_EQ(imp->angles[1], 0u);
 }
 
 TEST_F(AIMotionTest, FollowingThePlayersDepth)
 {
-    WorldObject* imp = Spawn("Imp", {W(1), W(2), W(10)});
-    WorldObject* player = Spawn("Player", {0, 0, W(50)});
+    CMapObject* imp = Spawn("Imp", {W(1), W(2), W(10)});
+    CMapObject* player = Spawn("Player", {0, 0, W(50)});
+    player->health = 100; // alive
     imp->target = player;
     Command(imp, "followtargetz", {false, 0, 0});
     EXPECT_EQ(imp->position.z, W(50));
     EXPECT_EQ(imp->position.x, W(1));
 
     const uint32_t slot = (GAME_GetTicks() + 5) % 60;
-    player->history[slot].z = W(0);
-    player->history[(slot + 48) % 60].z = W(48);
+    CPlayer* hero = PLAYER_Get(player);
+    hero->positionHistory[slot].z = W(0);
+    hero->positionHistory[(slot + 48) % 60].z = W(48);
     imp->position.z = W(10);
     Command(imp, "followtargetz", {true, 1, 0}); // b = 0: the prediction alone
     EXPECT_EQ(imp->position.z, W(55));
@@ -126,60 +137,61 @@ TEST_F(AIMotionTest, FollowingThePlayersDepth)
 
 TEST_F(AIMotionTest, SentryMotion)
 {
-    WorldObject* sentry = Spawn("Turret", {W(10), W(5), 0});
-    sentry->origin = {0, 0, 0};
+    CSentryObject* sentry = static_cast<CSentryObject*>(Spawn("Turret", {W(10), W(5), 0}));
+    sentry->previousPosition = {0, 0, 0};
     Command(sentry, "setsentrytimeoffset", {15});
     Command(sentry, "setsentryxfrequency", {60}); // a cycle a second
     Command(sentry, "setsentryxamplitude", {W(8)});
     Command(sentry, "setsentryzfrequency", {120});
     Command(sentry, "setsentryzamplitude", {W(4)});
     Command(sentry, "setsentryzcos", {true});
-    EXPECT_EQ(sentry->sentry.timeOffset, 15);
-    EXPECT_FLOAT_EQ(sentry->sentry.period[0], 1.0f);
-    EXPECT_EQ(sentry->sentry.useCosine[2], 1);
-    sentry->sentry.facing = 1;
+    EXPECT_EQ(sentry->motion.timeOffset, 15);
+    EXPECT_FLOAT_EQ(sentry->motion.period[0], 1.0f);
+    EXPECT_EQ(sentry->motion.useCosine[2], 1);
+    sentry->motion.facing = 1;
     Command(sentry, "dosentrymovement");
     // A quarter cycle in: x at its full swing; z at cos(45 degrees); y has no
     // period and stays.
-    EXPECT_NEAR(sentry->displacement.x, W(8) - W(10), 2);
-    EXPECT_EQ(sentry->displacement.y, 0);
-    EXPECT_NEAR(sentry->displacement.z, W(4) * 0.7071, 200);
+    EXPECT_NEAR(sentry->velocity.x, W(8) - W(10), 2);
+    EXPECT_EQ(sentry->velocity.y, 0);
+    EXPECT_NEAR(sentry->velocity.z, W(4) * 0.7071, 200);
     EXPECT_EQ(sentry->angles[0], 0xC0000000u); // toward its origin
 
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     Command(imp, "setsentryxamplitude", {5});
-    Command(imp, "dosentrymovement");
-    EXPECT_EQ(imp->sentry.amplitude[0], 0);
+    const FixedVector before = imp->velocity;
+    Command(imp, "dosentrymovement"); // no sentry: nothing moves
+    EXPECT_EQ(imp->velocity.x, before.x);
 }
 
 TEST_F(AIMotionTest, WaveMissileFliesAlongItsHeading)
 {
-    WorldObject* wave = Spawn("Wiggler", {0, 0, 0});
+    CWaveMissileObject* wave = static_cast<CWaveMissileObject*>(Spawn("Wiggler", {0, 0, 0}));
     wave->wave.base = {0, 0, 0};
     wave->wave.amplitude[0] = W(3);
     wave->wave.frequency = 15.0f; // a quarter cycle after one tick
     wave->wave.clock = 1.0f;
     Command(wave, "dowavemissilemovement");
     EXPECT_EQ(wave->wave.base.z, W(2));
-    EXPECT_EQ(wave->displacement.z, W(2));
-    EXPECT_NEAR(wave->displacement.x, W(3), 2);
+    EXPECT_EQ(wave->velocity.z, W(2));
+    EXPECT_NEAR(wave->velocity.x, W(3), 2);
     EXPECT_EQ(wave->angles[1], 0u - 0x40000000u);
 }
 
 TEST_F(AIMotionTest, PlacingAndStopping)
 {
-    WorldObject* imp = Spawn("Imp", {W(1), W(1), W(1)});
-    imp->origin = {W(10), W(20), W(30)};
+    CMapObject* imp = Spawn("Imp", {W(1), W(1), W(1)});
+    imp->previousPosition = {W(10), W(20), W(30)};
     imp->standingFace = 4;
     Command(imp, "movelinearfromorigin", {1, -2, 3});
     EXPECT_EQ(imp->position.y, W(18));
     EXPECT_EQ(imp->standingFace, -1);
 
-    imp->velocity = {1, 1, 1};
+    imp->impulse = {1, 1, 1};
     Command(imp, "setvelocity", {1, 0, -1});
-    EXPECT_EQ(imp->displacement.x, W(1));
-    EXPECT_EQ(imp->displacement.z, W(-1));
-    EXPECT_EQ(imp->velocity.x, 0);
+    EXPECT_EQ(imp->velocity.x, W(1));
+    EXPECT_EQ(imp->velocity.z, W(-1));
+    EXPECT_EQ(imp->impulse.x, 0);
     EXPECT_FALSE(ResultInt(Command(imp, "isstopped")));
     EXPECT_EQ(ResultInt(Command(imp, "getvelocity")), 92681);
     Command(imp, "setzposition", {W(7)});
@@ -195,62 +207,62 @@ TEST_F(AIMotionTest, PlacingAndStopping)
 
 TEST_F(AIMotionTest, DecayingAndUpdatingVelocity)
 {
-    WorldObject* imp = Spawn("Imp");
-    imp->displacement = {W(2), 10000, -W(1)};
+    CMapObject* imp = Spawn("Imp");
+    imp->velocity = {W(2), 10000, -W(1)};
     EXPECT_FALSE(ResultInt(Command(imp, "decayvelocity", {50})));
-    EXPECT_EQ(imp->displacement.x, W(1));
-    EXPECT_EQ(imp->displacement.y, 0); // below an eighth of a unit
-    EXPECT_EQ(imp->displacement.z, -W(1) / 2);
+    EXPECT_EQ(imp->velocity.x, W(1));
+    EXPECT_EQ(imp->velocity.y, 0); // below an eighth of a unit
+    EXPECT_EQ(imp->velocity.z, -W(1) / 2);
     EXPECT_TRUE(ResultInt(Command(imp, "decayvelocity", {100})));
     EXPECT_TRUE(ResultInt(Command(imp, "isstopped")));
 
     imp->angles[0] = 0x40000000;
-    imp->displacement.y = 77;
+    imp->velocity.y = 77;
     Command(imp, "updatevelocity", {3, true});
-    EXPECT_EQ(imp->displacement.x, W(3));
-    EXPECT_EQ(imp->displacement.y, 77);
+    EXPECT_EQ(imp->velocity.x, W(3));
+    EXPECT_EQ(imp->velocity.y, 77);
     imp->angles[0] = 0;
     imp->angles[1] = 0; // the pitch slot holds the pitch less a quarter turn: straight up
     Command(imp, "updatevelocity", {3, false});
-    EXPECT_EQ(imp->displacement.y, W(3));
-    EXPECT_EQ(imp->displacement.z, 0);
+    EXPECT_EQ(imp->velocity.y, W(3));
+    EXPECT_EQ(imp->velocity.z, 0);
 }
 
 TEST_F(AIMotionTest, TurningCommands)
 {
-    WorldObject* bat = Spawn("Bat");
+    CMapObject* bat = Spawn("Bat");
     Command(bat, "turn", {2, 1, true});
     EXPECT_EQ(bat->angles[2], uint32_t(W(1)));
-    EXPECT_EQ(bat->turns[2], 60);
+    EXPECT_EQ(bat->turnDuration[2], 60);
     Command(bat, "turn", {1, -1, false});
     EXPECT_EQ(bat->angles[1], uint32_t(-W(1)));
-    EXPECT_EQ(bat->turns[1], -2);
+    EXPECT_EQ(bat->turnDuration[1], 0);
     Command(bat, "setangle", {0, 16384, true});
     EXPECT_EQ(bat->angles[0], 0x40000000u);
-    EXPECT_EQ(bat->turns[0], 15);
+    EXPECT_EQ(bat->turnDuration[0], 15);
     for (int32_t slot : {-1, 3}) {
         Command(bat, "turn", {slot, 5, true});
         Command(bat, "setangle", {slot, 5, true});
     }
     EXPECT_EQ(bat->angles[0], 0x40000000u);
 
-    WorldObject* wave = Spawn("Wiggler");
+    CWaveMissileObject* wave = static_cast<CWaveMissileObject*>(Spawn("Wiggler"));
     Command(wave, "setangle", {1, 100, false});
     EXPECT_EQ(wave->wave.heading[1], uint32_t(W(100)));
 
-    WorldObject* imp = Spawn("Imp"); // not a mesh object: no turn is started
+    CMapObject* imp = Spawn("Imp"); // not a mesh object: no turn is started
     imp->target = Spawn("Medkit", {W(100), 0, 0});
     Command(imp, "facetarget", {true, -1});
     EXPECT_EQ(imp->angles[0], 0x40000000u);
-    EXPECT_EQ(imp->turns[0], -1);
+    EXPECT_EQ(imp->turnDuration[0], 0);
     bat->target = imp->target;
     Command(bat, "facetarget", {true, -1});
-    EXPECT_EQ(bat->turns[0], 15);
+    EXPECT_EQ(bat->turnDuration[0], 15);
 }
 
 TEST_F(AIMotionTest, TurningTowardTheTargetStepByStep)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     imp->target = Spawn("Medkit", {W(100), 0, 0}); // a quarter turn away
     Command(imp, "turntowardstarget", {4096, false});
     EXPECT_EQ(imp->angles[0], uint32_t(W(4096)));
@@ -265,7 +277,7 @@ TEST_F(AIMotionTest, TurningTowardTheTargetStepByStep)
     Command(imp, "pitchtowardstarget", {100000});
     EXPECT_NEAR(double(imp->angles[1]), double(0x20000000), 70000.0);
 
-    WorldObject* wave = Spawn("Wiggler");
+    CWaveMissileObject* wave = static_cast<CWaveMissileObject*>(Spawn("Wiggler"));
     wave->target = imp->target;
     wave->wave.base = {0, 0, 0};
     Command(wave, "pitchtowardstarget", {1});
@@ -289,45 +301,45 @@ TEST_F(AIMotionTest, FacingTheTargetInEightWays)
         {{0, -W(100), W(1)}, 0, 0xC0000000},
     };
     for (const auto& c : cases) {
-        WorldObject* bat = Spawn("Bat");
+        CMapObject* bat = Spawn("Bat");
         bat->target = Spawn("Medkit", c.target);
         Command(bat, "facetarget8way", {true, true});
         EXPECT_EQ(bat->angles[0], c.yaw) << c.target.x << " " << c.target.z;
         EXPECT_EQ(bat->angles[1], c.pitch) << c.target.y;
-        EXPECT_EQ(bat->turns[1], 15);
+        EXPECT_EQ(bat->turnDuration[1], 15);
     }
 }
 
 TEST_F(AIMotionTest, PatrolPoints)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     EXPECT_FALSE(ResultInt(Command(imp, "getnextpatrolpoint")));
     Command(imp, "setnextpatrolpoint");
     EXPECT_EQ(imp->patrolIndex, -1);
     Command(imp, "movetopatrolpoint");
-    EXPECT_EQ(imp->velocity.z, 0);
+    EXPECT_EQ(imp->impulse.z, 0);
 
-    WorldObject* a = Spawn("Medkit", {0, 0, W(100)});
-    imp->patrol = {a, nullptr};
+    CMapObject* a = Spawn("Medkit", {0, 0, W(100)});
+    imp->patrolPoints = {a, nullptr};
     EXPECT_TRUE(ResultInt(Command(imp, "getnextpatrolpoint")));
     Command(imp, "setnextpatrolpoint");
     EXPECT_EQ(imp->patrolIndex, 0);
     Command(imp, "movetopatrolpoint");
-    EXPECT_EQ(imp->velocity.z, 10485);
+    EXPECT_EQ(imp->impulse.z, 10485);
     EXPECT_FALSE(ResultInt(Command(imp, "getnextpatrolpoint"))); // the next entry is null
     Command(imp, "setnextpatrolpoint");
     Command(imp, "movetopatrolpoint"); // a null entry: nothing
     imp->patrolIndex = 7;              // off the list: nothing
     Command(imp, "movetopatrolpoint");
-    EXPECT_EQ(imp->velocity.z, 10485);
+    EXPECT_EQ(imp->impulse.z, 10485);
 
     imp->mapFlags = 0x4;
     imp->patrolIndex = 0;
     Command(imp, "movetopatrolpoint");
-    EXPECT_EQ(imp->displacement.z, 10485 + W(4));
+    EXPECT_EQ(imp->velocity.z, 10485 + W(4));
 
     Command(imp, "clearpatrolpoints");
-    EXPECT_TRUE(imp->patrol.empty());
+    EXPECT_TRUE(imp->patrolPoints.empty());
     EXPECT_EQ(imp->patrolIndex, -1);
 }
 
@@ -336,7 +348,7 @@ TEST_F(AIMotionTest, CannotMoveForwardTestsTheBoxAhead)
     // The box one unit ahead: x -8 to 8, y 10 to 26, z -7 to 9; with a
     // negative height, y 6 to 10. A face blocks it when the box reaches
     // across its plane; one on the box's edge does not.
-    WorldObject* imp = Spawn("Imp", {0, W(10), 0});
+    CMapObject* imp = Spawn("Imp", {0, W(10), 0});
     const auto ceiling = [](int32_t y) {
         BuildMap({{-256, y, -256}, {256, y, -256}, {256, y, 256}, {-256, y, 256}}, {{0, 1, 2, 3}});
     };
@@ -357,5 +369,6 @@ TEST_F(AIMotionTest, CannotMoveForwardTestsTheBoxAhead)
         EXPECT_EQ(ResultInt(Command(imp, "cannotmoveforward")) != 0, c.blocked)
             << c.height << (c.wall ? " wall " : " ceiling ") << c.at;
     }
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(imp->position.y, W(10)); // asking moves nothing
+    EXPECT_EQ(imp->velocity.z, 0);
 }

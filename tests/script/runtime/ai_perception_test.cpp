@@ -1,24 +1,27 @@
 // AI commands of perception, targets, properties, flags, events and life.
 #include "core/game.h"
+#include "core/text.h"
+#include "game/wave_missile_object.h"
 #include "core/skill.h"
 #include "frontend/screens/intermission.h"
 #include "script/runtime/ai_script.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
 
-class AIPerceptionTest : public ScriptWorld {};
+class AIPerceptionTest : public RuntimeWorld {};
 
 TEST_F(AIPerceptionTest, LookingForThePlayer)
 {
-    WorldObject* imp = Spawn("Imp");
-    WorldObject* old = Spawn("Medkit");
+    CMapObject* imp = Spawn("Imp");
+    CMapObject* old = Spawn("Medkit");
     imp->target = old;
     EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // no player
 
-    WorldObject* player = Spawn("Player", {0, 0, -W(50)});
-    ScriptWorld::player = player;
+    CMapObject* player = Spawn("Player", {0, 0, -W(50)});
+
+    player->health = 100; // alive
     EXPECT_FALSE(ResultInt(Command(imp, "lookforplayer"))); // behind: the target stays
     EXPECT_EQ(imp->target, old);
     player->position.z = W(50);
@@ -37,9 +40,9 @@ TEST_F(AIPerceptionTest, LookingForThePlayer)
 
 TEST_F(AIPerceptionTest, SeeingAndFacing)
 {
-    WorldObject* imp = Spawn("Imp");
-    WorldObject* other = Spawn("Brute", {0, 0, W(50)});
-    ScriptWorld::player = other;
+    CMapObject* imp = Spawn("Imp");
+    CMapObject* other = Spawn("Player", {0, 0, W(50)});
+    other->health = 100; // alive
     for (const char* query : {"targetcanseeme", "targetinfront"})
         EXPECT_FALSE(ResultInt(Command(imp, query))) << query;
     imp->target = other;
@@ -64,9 +67,9 @@ TEST_F(AIPerceptionTest, SeeingAndFacing)
 
 TEST_F(AIPerceptionTest, RangesAndExtents)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     EXPECT_FLOAT_EQ(ResultFloat(Command(imp, "calcrangetotarget")), 0.0f);
-    WorldObject* target = Spawn("Brute", {W(30), W(99), W(40)});
+    CMapObject* target = Spawn("Brute", {W(30), W(99), W(40)});
     imp->target = target;
     EXPECT_FLOAT_EQ(ResultFloat(Command(imp, "calcrangetotarget")), 34.0f);
 
@@ -80,7 +83,7 @@ TEST_F(AIPerceptionTest, RangesAndExtents)
     EXPECT_TRUE(ResultInt(Command(imp, "intargetxzspace"))); // edges touch
     target->position.x = W(17);
     EXPECT_FALSE(ResultInt(Command(imp, "intargetxzspace")));
-    WorldObject* wave = Spawn("Wiggler", {W(100), 0, 0});
+    CWaveMissileObject* wave = static_cast<CWaveMissileObject*>(Spawn("Wiggler", {W(100), 0, 0}));
     wave->wave.base = {W(10), 0, 0};
     wave->target = target;
     EXPECT_TRUE(ResultInt(Command(wave, "intargetxzspace")));
@@ -88,31 +91,32 @@ TEST_F(AIPerceptionTest, RangesAndExtents)
 
 TEST_F(AIPerceptionTest, ChoosingTargets)
 {
-    WorldObject* imp = Spawn("Imp");
-    WorldObject* shooter = Spawn("Brute");
-    WorldObject* shot = Spawn("impfireball");
+    CMapObject* imp = Spawn("Imp");
+    CMapObject* shooter = Spawn("Brute");
+    CMapObject* shot = Spawn("impfireball");
     shot->parent = shooter;
-    imp->attacker = shot;
+    imp->activator = shot;
     EXPECT_FALSE(ResultInt(Command(imp, "hastarget")));
     EXPECT_TRUE(ResultInt(Command(imp, "settarget", {0, 0, true})));
     EXPECT_EQ(imp->target, shooter);
     EXPECT_TRUE(ResultInt(Command(imp, "hastarget")));
 
-    WorldObject* tagged = Spawn("Brute");
+    CMapObject* tagged = Spawn("Brute");
     tagged->tag = 7;
     EXPECT_TRUE(ResultInt(Command(imp, "settarget", {2, 7, false})));
     EXPECT_EQ(imp->target, tagged);
     tagged->health = 0;
     EXPECT_FALSE(ResultInt(Command(imp, "settarget", {2, 7, true})));
     EXPECT_FALSE(ResultInt(Command(imp, "settarget", {1, 0, false}))); // no player
-    ScriptWorld::player = Spawn("Player");
+    CMapObject* player = Spawn("Player");
+    player->health = 100; // alive
     EXPECT_TRUE(ResultInt(Command(imp, "settarget", {1, 0, false})));
-    static_cast<WorldObject*>(ScriptWorld::player)->mapFlags = 0x2000000;
+    player->mapFlags = 0x2000000;
     EXPECT_FALSE(ResultInt(Command(imp, "settarget", {1, 0, false})));
     imp->tag = 9;
     EXPECT_FALSE(ResultInt(Command(imp, "settarget", {2, 9, false}))); // itself
     EXPECT_FALSE(ResultInt(Command(imp, "settarget", {3, 0, false})));
-    EXPECT_EQ(imp->target, ScriptWorld::player);
+    EXPECT_EQ(imp->target, player);
 }
 
 TEST_F(AIPerceptionTest, HitFaceAngles)
@@ -125,16 +129,16 @@ TEST_F(AIPerceptionTest, HitFaceAngles)
         {{-0x10000, 0, 0}, 1, 49152}, {{0x10000, 0, 0}, -1, -1},    {{46341, 0, 46341}, 1, 8191},
     };
     for (const auto& c : cases) {
-        WorldObject* imp = Spawn("Imp");
-        imp->struckNormal = c.normal;
-        imp->struckFace = c.face;
+        CMapObject* imp = Spawn("Imp");
+        imp->lastStruckNormal = c.normal;
+        imp->lastStruckFace = c.face;
         EXPECT_EQ(ResultInt(Command(imp, "gethitfaceangle")), c.expected);
     }
 }
 
 TEST_F(AIPerceptionTest, RandomNumbersSkillsArgumentsAndProperties)
 {
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     EXPECT_EQ(ResultInt(Command(imp, "rand", {5, 5})), 5);
     EXPECT_EQ(ResultInt(Command(imp, "rand", {40000, 50000})), 32767);
     for (int i = 0; i < 50; ++i) {
@@ -149,14 +153,15 @@ TEST_F(AIPerceptionTest, RandomNumbersSkillsArgumentsAndProperties)
     EXPECT_EQ(ResultInt(Command(imp, "getdifficulty")), int32_t(SKILL_GetDifficulty(GAME_GetSkill())));
     EXPECT_EQ(ResultInt(Command(imp, "getskillsettingflags")), int32_t(SKILL_GetFlags(GAME_GetSkill())));
 
-    imp->properties[4] = "42";
+    TEXT_Copy(imp->thingProperties[4], "42");
     EXPECT_EQ(ResultInt(Command(imp, "getargument", {4})), 42);
     EXPECT_EQ(ResultInt(Command(imp, "getargument", {5})), 0);
     EXPECT_EQ(ResultInt(Command(imp, "getargument", {-1})), 0);
-    Command(imp, "setintproperty", {std::string("amplitude"), 12});
-    EXPECT_EQ(ResultInt(Command(imp, "getintproperty", {std::string("amplitude")})), 12);
-    imp->stringProperties["label"] = "north";
-    EXPECT_EQ(ResultString(Command(imp, "getstringproperty", {std::string("label")})), "north");
+    Command(imp, "setintproperty", {std::string("stunchance"), 12});
+    EXPECT_EQ(ResultInt(Command(imp, "getintproperty", {std::string("stunchance")})), 12);
+    const std::unique_ptr<CLabelledObject> labelled = Labelled("Imp");
+    labelled->label = "north";
+    EXPECT_EQ(ResultString(Command(labelled.get(), "getstringproperty", {std::string("label")})), "north");
 }
 
 TEST_F(AIPerceptionTest, SendingEventsToEachKindOfReceiver)
@@ -167,33 +172,33 @@ TEST_F(AIPerceptionTest, SendingEventsToEachKindOfReceiver)
         event("later") { got += 100; }
         state spawn { mainloop { delay(1); } }
     )");
-    WorldObject* imp = Spawn("Imp");
-    WorldObject* receivers[5];
-    for (WorldObject*& receiver : receivers) {
+    CMapObject* imp = Spawn("Imp");
+    CMapObject* receivers[5];
+    for (CMapObject*& receiver : receivers) {
         receiver = Spawn("Brute");
         Bind(receiver, script);
-        receiver->state.variables[0].payload[0] = 0;
-        memset(receiver->state.variables[0].payload, 0, 4);
+        receiver->scriptState.variables[0].payload[0] = 0;
+        memset(receiver->scriptState.variables[0].payload, 0, 4);
     }
     Bind(imp, script);
-    memset(imp->state.variables[0].payload, 0, 4);
-    imp->attacker = receivers[1];
-    imp->children = {receivers[2], Spawn("Beam")};
+    memset(imp->scriptState.variables[0].payload, 0, 4);
+    imp->activator = receivers[1];
+    imp->children = {receivers[2], Create("Beam")};
     imp->target = receivers[3];
-    imp->struck = receivers[4];
+    imp->struckObject = receivers[4];
     for (int32_t kind : {1, 2, 3, 4, 5})
         Command(imp, "sendevent", {kind, std::string("now")});
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(ResultInt(receivers[i]->state.variables[0]), 1) << i;
-        EXPECT_EQ(receivers[i]->attacker, imp);
+        EXPECT_EQ(ResultInt(receivers[i]->scriptState.variables[0]), 1) << i;
+        EXPECT_EQ(receivers[i]->activator, imp);
     }
     Command(imp, "sendevent", {0, std::string("now")});
-    EXPECT_EQ(ResultInt(imp->state.variables[0]), 1);
-    EXPECT_EQ(imp->attacker, nullptr);
+    EXPECT_EQ(ResultInt(imp->scriptState.variables[0]), 1);
+    EXPECT_EQ(imp->activator, nullptr);
     Command(imp, "sendevent", {3, std::string("later")}); // runs at the receiver's next tick
-    EXPECT_EQ(ResultInt(receivers[3]->state.variables[0]), 1);
-    AISCRIPT_TickScript(receivers[3]->script, receivers[3]->state, receivers[3]);
-    EXPECT_EQ(ResultInt(receivers[3]->state.variables[0]), 101);
+    EXPECT_EQ(ResultInt(receivers[3]->scriptState.variables[0]), 1);
+    AISCRIPT_TickScript(receivers[3]->script, receivers[3]->scriptState, receivers[3]);
+    EXPECT_EQ(ResultInt(receivers[3]->scriptState.variables[0]), 101);
 }
 
 TEST_F(AIPerceptionTest, Flags)
@@ -207,7 +212,7 @@ TEST_F(AIPerceptionTest, Flags)
                  {12, 0x2000, 0},      {13, 0x8000000, 0},  {14, 0x10000000, 0},  {15, 0x200000, 0},
                  {16, 0x1000000, 0},   {17, 0x20000000, 0}};
     for (const auto& f : flags) {
-        WorldObject* imp = Spawn("Imp");
+        CMapObject* imp = Spawn("Imp");
         Command(imp, "addflag", {f.index});
         EXPECT_EQ(imp->mapFlags, f.first) << f.index;
         EXPECT_EQ(imp->flags2, f.second) << f.index;
@@ -216,7 +221,7 @@ TEST_F(AIPerceptionTest, Flags)
         EXPECT_EQ(imp->mapFlags | imp->flags2, 0u);
         EXPECT_FALSE(ResultInt(Command(imp, "getflag", {f.index})));
     }
-    WorldObject* imp = Spawn("Imp");
+    CMapObject* imp = Spawn("Imp");
     imp->mapFlags = 0xFFFFFFFF;
     // No such flag: getflag leaves its result as the last command left it.
     for (int32_t index : {18, -1, 1000}) {
@@ -230,16 +235,16 @@ TEST_F(AIPerceptionTest, Flags)
     }
     EXPECT_EQ(imp->mapFlags, 0xFFFFFFFF);
 
-    // The extra work: gravity, and the quadtree.
-    WorldObject* flyer = Spawn("Imp");
-    Command(flyer, "addflag", {0});
-    EXPECT_EQ(flyer->gravity, 0);
-    EXPECT_EQ(flyer->groundSearches, 0);
-    Command(flyer, "clearflag", {0});
-    EXPECT_EQ(flyer->gravity, 1);
-    EXPECT_EQ(flyer->groundSearches, 1);
-    BuildWall(200, true); // lists the flyer in the quadtree
+    // The extra work: gravity with the ground found again, and the quadtree.
+    CMapObject* flyer = Spawn("Imp", {0, -W(1), 0});
+    BuildWall(200, true); // a floor under the flyer, which lists it in the quadtree
     EXPECT_FALSE(flyer->quadtreeLeaves.empty());
+    Command(flyer, "addflag", {0});
+    EXPECT_EQ(flyer->gravityMode, 0);
+    EXPECT_EQ(flyer->standingFace, -1);
+    Command(flyer, "clearflag", {0});
+    EXPECT_EQ(flyer->gravityMode, 1);
+    EXPECT_EQ(flyer->standingFace, 1);
     // An object others pass through leaves the quadtree, unless it is a
     // pick-up (flag 3) or flag 10 keeps it there.
     Command(flyer, "addflag", {4});
@@ -252,29 +257,49 @@ TEST_F(AIPerceptionTest, Flags)
     EXPECT_FALSE(flyer->quadtreeLeaves.empty());
 }
 
-class AIPerceptionEvents : public GameEventWorld {};
+class AIPerceptionEvents : public RuntimeGameEventWorld {
+protected:
+    std::string ExtraTypes() override
+    {
+        return "Opener : FaceActionObject { + notagarg }\nBoss : MapObject { health = 100 + ismonster + isboss }\n";
+    }
+    // The face actions the monster's deaths started.
+    static int32_t Actions()
+    {
+        int32_t count = 0;
+        CObjectIterator actions("Opener");
+        while (actions.Next())
+            ++count;
+        return count;
+    }
+};
 
 TEST_F(AIPerceptionEvents, DeathDestructionAndRestoring)
 {
-    WorldObject* monster = Spawn("Imp");
-    monster->mapFlags = 0x80 | 0x10000; // a monster and a boss
-    monster->actionTrigger = 1;
+    CMapObject* monster = Spawn("Boss");
+    EXPECT_EQ(monster->mapFlags & (0x80 | 0x10000), 0x80u | 0x10000u); // a monster and a boss
+    monster->thingByte = 1;
+    TEXT_Copy(monster->thingName, "Opener");
+    const int32_t objects = OBJECT_GetNumObjects();
     Command(monster, "die");
     EXPECT_EQ(monster->health, 0);
-    EXPECT_EQ(monster->actions, 1);
+    EXPECT_EQ(Actions(), 1);
     EXPECT_EQ(GameEventsHeard(), std::vector<std::string>{"boss killed"});
     EXPECT_EQ(INTERMISSION_GetKills(), 1);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(OBJECT_GetNumObjects(), objects + 1); // the action alone
     Command(monster, "die");
     EXPECT_EQ(GameEventsHeard().size(), 1u);
     EXPECT_EQ(INTERMISSION_GetKills(), 1);
     Command(monster, "activatedeathaction");
-    EXPECT_EQ(monster->actions, 2);
+    EXPECT_EQ(Actions(), 2);
 
+    monster->position = {W(5), 0, W(5)};
     Command(monster, "restoreself", {true});
-    EXPECT_EQ(monster->restores, std::vector<bool>{true});
+    EXPECT_EQ(monster->health, 100); // set up again where it was placed
+    EXPECT_EQ(monster->position.x, 0);
     EXPECT_EQ(INTERMISSION_GetKills(), 0);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(OBJECT_GetNumObjects(), objects + 2);
+    monster->health = 0; // dead again
     INTERMISSION_AddKill(); // so that a kill taken back shows
     Command(monster, "destroyself");
     EXPECT_TRUE(monster->flags & OBJECT_FLAG_REMOVED);
@@ -283,8 +308,8 @@ TEST_F(AIPerceptionEvents, DeathDestructionAndRestoring)
     Command(monster, "destroyself"); // already queued: not removed twice
     EXPECT_EQ(INTERMISSION_GetKills(), 0);
 
-    WorldObject* parent = Spawn("Imp");
-    WorldObject* child = Spawn("Medkit");
+    CMapObject* parent = Spawn("Imp");
+    CMapObject* child = Spawn("Medkit");
     parent->children = {child};
     Command(parent, "destroychildren");
     EXPECT_TRUE(child->flags & OBJECT_FLAG_REMOVED);

@@ -1,5 +1,5 @@
-// Command dispatch of the five languages, the result slots, the installed
-// AI handlers and the seam's missing entries.
+// Command dispatch of the five languages, the result slots and the
+// installed AI handlers.
 #include "core/text.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
@@ -7,13 +7,13 @@
 #include "script/compiler/map_script_commands.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/script_dispatch.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-class DispatchTest : public ScriptWorld {};
+class DispatchTest : public RuntimeWorld {};
 
 TEST_F(DispatchTest, EveryAICommandHasItsHandler)
 {
@@ -23,21 +23,6 @@ TEST_F(DispatchTest, EveryAICommandHasItsHandler)
     for (const char* name : {"ChangeState", "CHANGESTATE", "changestate"})
         EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex(name), 0);
     EXPECT_EQ(AISCRIPTCOMMAND_GetCommandIndex("nosuchcommand"), -1);
-}
-
-TEST_F(DispatchTest, TheTestWorldLendsEveryEntry)
-{
-    auto all = [](const auto& table) {
-        using Entry = void (*)();
-        static_assert(sizeof(table) % sizeof(Entry) == 0);
-        Entry entries[sizeof(table) / sizeof(Entry)];
-        memcpy(entries, &table, sizeof(table));
-        for (Entry entry : entries)
-            if (!entry)
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(all(SCRIPTACCESS_Objects()));
 }
 
 TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
@@ -56,7 +41,7 @@ TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
             EXPECT_NE(table.row(i).handler, nullptr) << table.row(i).name;
     }
 
-    WorldObject* object = Spawn("Imp");
+    CMapObject* object = Spawn("Imp");
     ScriptRecord script;
     ScriptState state;
     SCRIPTSTATE_Reset(state);
@@ -78,8 +63,9 @@ TEST_F(DispatchTest, EveryLanguageHasItsHandlersAndRefusesUnknownCommands)
 
 TEST_F(DispatchTest, ResultsArePushedByTheReturnType)
 {
-    WorldObject* object = Spawn("Imp");
-    object->stringProperties["long"] = std::string(200, 'x');
+    const std::unique_ptr<CLabelledObject> labelled = Labelled("Imp");
+    CMapObject* object = labelled.get();
+    labelled->label = std::string(200, 'x');
     const ScriptValue text = Command(object, "getstringproperty", {std::string("long")});
     EXPECT_EQ(text.type, SCRIPT_TYPE_STRING);
     EXPECT_EQ(ResultString(text), std::string(127, 'x'));
@@ -95,7 +81,7 @@ TEST_F(DispatchTest, EveryResultOfACommandIsFreshlyWritten)
 {
     // On a bare object (no target, no player, no kind) every command with a
     // result still writes it: nothing is left from the command before.
-    WorldObject* object = Spawn("Medkit");
+    CMapObject* object = Spawn("Medkit");
     for (int32_t i = 0; i < AISCRIPTCOMMAND_GetNumCommands(); ++i) {
         const ScriptCommand& row = AISCRIPTCOMMAND_GetCommand(i);
         if (row.returnType == SCRIPT_TYPE_VOID)
@@ -109,6 +95,11 @@ TEST_F(DispatchTest, EveryResultOfACommandIsFreshlyWritten)
             else
                 arguments.emplace_back(std::string());
         }
+        // A property has to be one the object has.
+        if (TEXT_EqualNoCase(row.name, "getintproperty"))
+            arguments[0] = std::string("health");
+        else if (TEXT_EqualNoCase(row.name, "getstringproperty"))
+            arguments[0] = std::string("displayname");
         ScriptResult& result = SCRIPTCOMMAND_GetResult(SCRIPT_LANGUAGE_AI);
         result.boolResult = 0xA5;
         result.intResult = 0x5A5A5A5A;
@@ -130,14 +121,4 @@ TEST_F(DispatchTest, EveryResultOfACommandIsFreshlyWritten)
             break;
         }
     }
-}
-
-TEST_F(DispatchTest, AnEntryNobodyLentStopsTheScript)
-{
-    WorldObject* object = Spawn("Imp");
-    object->target = Spawn("Medkit", {0, 0, W(100)});
-    ScriptObjectAccess objects = SCRIPTACCESS_Objects();
-    objects.GetSpeed = nullptr;
-    SCRIPTACCESS_SetObjectAccess(&objects);
-    EXPECT_EQ(Error([&] { Command(object, "chasetarget"); }), "aicommand_HeadFor: GetSpeed is not available!");
 }

@@ -14,7 +14,9 @@
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_dispatch.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/camera.h"
+#include "game/player.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
 #include "world/quadtree.h"
@@ -23,7 +25,7 @@
 
 #include <cstring>
 
-class FaceActions : public ScriptWorld {
+class FaceActions : public RuntimeWorld {
 protected:
     std::string ExtraTypes() override
     {
@@ -45,14 +47,14 @@ protected:
     }
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         BuildScriptSets();
     }
     void TearDown() override
     {
         GAME_SetGameMode(0);
         gm_skill.SetValue(0);
-        ScriptWorld::TearDown();
+        RuntimeWorld::TearDown();
     }
 
     // A door box (x and z -8 to 8, y 0 to 8; top and four sides, tag 1) on a
@@ -77,12 +79,12 @@ protected:
         MAP_BuildFaceTagGroups();
     }
     // A small map object with its box at the position.
-    WorldObject* Crate(FixedVector position, int32_t radius = W(2), int32_t height = W(4))
+    CMapObject* Crate(FixedVector position, int32_t radius = W(2), int32_t height = W(4))
     {
-        WorldObject* crate = Spawn("Medkit");
+        CMapObject* crate = Spawn("Medkit");
         crate->radius = radius;
         crate->height = height;
-        SCRIPTACCESS_Objects().SetPosition(crate, position);
+        crate->SetPositionFromVector(position);
         return crate;
     }
     // A face action of the type started on a face, as touching it does.
@@ -102,12 +104,13 @@ protected:
 TEST_F(FaceActions, TheSampleDoorRisesCarryingItsRider)
 {
     MakeDoorMap();
-    WorldObject* rider = Crate({0, W(8), 0});
+    CMapObject* rider = Crate({0, W(8), 0});
     TEST_BuildTrees();
     rider->SetStandingFace(1, MAP_GetFace(1)->plane);
     TEXT_Copy(MAP_GetFace(1)->arguments[0], "1");
     TEXT_Copy(MAP_GetFace(1)->arguments[1], "64");
     CFaceActionObject* door = Start("TestDoor", 1, 1);
+    MAP_GetFaceTagGroup(0)->lights = {rider}; // no light: the move's relink lets go of it
     EXPECT_EQ(door->faces, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(door->speed, W(64));
     for (int tick = 0; tick < 30; ++tick)
@@ -122,8 +125,8 @@ TEST_F(FaceActions, TheSampleDoorRisesCarryingItsRider)
     EXPECT_EQ(rider->position.y, W(72));
     EXPECT_EQ(door->step.y, 0);
     EXPECT_EQ(door->state.currentState, uint32_t(SCRIPTSTATE_FindState(*door->script, "open")));
-    EXPECT_TRUE(Called("RelinkFaceTagGroup 0"));
     const FaceTagGroup* group = MAP_GetFaceTagGroup(0);
+    EXPECT_TRUE(group->lights.empty()); // the moved group took its lights again
     EXPECT_EQ(group->bounds.maxY, W(72));
     EXPECT_FLOAT_EQ(group->transform[13], 64.0f);
 }
@@ -131,7 +134,7 @@ TEST_F(FaceActions, TheSampleDoorRisesCarryingItsRider)
 TEST_F(FaceActions, WhatCannotBePushedOutOfTheWayBlocksTheMove)
 {
     MakeDoorMap(32);
-    WorldObject* crate = Crate({0, W(20), 0}, W(2), W(10));
+    CMapObject* crate = Crate({0, W(20), 0}, W(2), W(10));
     TEST_BuildTrees();
     CFaceActionObject* door = Start("Plain", 1, 1);
     // Half way up the door meets the crate, which the ceiling holds.
@@ -146,8 +149,8 @@ TEST_F(FaceActions, WhatCannotBePushedOutOfTheWayBlocksTheMove)
     MAP_GetFace(6)->flags = FACE_MONSTERS_CROSS;
     EXPECT_EQ(FACEACTIONCOMMAND_MoveFace(door, 64, 0, 90, 64, 17), 0);
     EXPECT_TRUE(door->blocked.empty());
-    EXPECT_EQ(crate->position.y, TopY());
-    EXPECT_TRUE(Called("MoveOutOfPlane Medkit on nothing"));
+    // Out of the plane by as much again as it was in.
+    EXPECT_EQ(crate->position.y, 2 * TopY() - W(20));
 }
 
 TEST_F(FaceActions, MovesAndTheirResults)
@@ -198,18 +201,18 @@ TEST_F(FaceActions, MovesAndTheirResults)
 TEST_F(FaceActions, TheConveyorCarriesWhatRestsOnTheFaces)
 {
     MakeDoorMap();
-    WorldObject* rider = Crate({0, W(8), 0});
+    CMapObject* rider = Crate({0, W(8), 0});
     TEST_BuildTrees();
     rider->SetStandingFace(1, MAP_GetFace(1)->plane);
-    camera = Spawn("Camera");
-    static_cast<WorldObject*>(camera)->target = rider;
+    CCamera* camera = CAMERA_Get(Spawn("Camera"));
+    camera->followed = rider;
     CFaceActionObject* belt = Start("Plain", 1, 1);
     const int32_t velocity[3] = {6, 0, -3};
     belt->ScrollFaces(velocity);
     EXPECT_EQ(rider->position.x, 6 * 65536 / 60);
     EXPECT_EQ(rider->position.z, -3 * 65536 / 60);
     EXPECT_EQ(rider->standingFace, 1);
-    EXPECT_TRUE(Called("FollowTarget Medkit"));
+    EXPECT_EQ(camera->position.x, rider->position.x); // placed on its target again
     // The belt's faces stay.
     EXPECT_EQ(TopY(), W(8));
 }
@@ -244,8 +247,8 @@ public:
 TEST_F(FaceActions, TheSavedRecordComesBackByteForByte)
 {
     MakeDoorMap();
-    WorldObject* activator = Spawn("Imp");
-    WorldObject* carried = Spawn("Medkit");
+    CMapObject* activator = Spawn("Imp");
+    CMapObject* carried = Spawn("Medkit");
     CFaceActionObject* action = Start("Plain", 1, 1, activator);
     TEXT_Copy(action->arguments[1], "abc");
     action->actionFlags = 0x5;
@@ -365,8 +368,8 @@ TEST_F(FaceActions, TheTickStandsStillWhileFaceActionsAreFrozenAndNeedsAnEmptySt
 TEST_F(FaceActions, RemovedObjectsLeaveTheListsAndTheActivator)
 {
     CFaceActionObject* action = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("Plain")));
-    WorldObject* a = Spawn("Imp");
-    WorldObject* b = Spawn("Imp");
+    CMapObject* a = Spawn("Imp");
+    CMapObject* b = Spawn("Imp");
     action->attached = {a, b, a};
     action->blocked = {a};
     action->activator = a;
@@ -458,42 +461,47 @@ TEST_F(FaceActionCommands, ArgumentsFlagsAndStates)
 TEST_F(FaceActionCommands, TheActivatorIsPushedMovedAndKilled)
 {
     CFaceActionObject* probe = Probe();
-    WorldObject* hero = Spawn("Player", {W(1), 0, W(1)});
-    player = hero;
+    CPlayer* hero = PLAYER_Get(Spawn("Player", {W(1), 0, W(1)}));
+    hero->health = 100;
     probe->activator = hero;
-    hero->velocity = {10, 20, 30};
+    hero->impulse = {10, 20, 30};
     Run(probe, "thrust", {1, 2, 3, 0});
-    EXPECT_EQ(hero->velocity.x, 10 + 4096);
-    EXPECT_EQ(hero->velocity.z, 30 + 3 * 4096);
+    EXPECT_EQ(hero->impulse.x, 10 + 4096);
+    EXPECT_EQ(hero->impulse.z, 30 + 3 * 4096);
     Run(probe, "thrusty", {5, 1});
-    EXPECT_EQ(hero->velocity.y, 5 * 4096);
-    EXPECT_EQ(hero->velocity.x, 10 + 4096);
+    EXPECT_EQ(hero->impulse.y, 5 * 4096);
+    EXPECT_EQ(hero->impulse.x, 10 + 4096);
 
-    WorldObject* target = Spawn("Checkpoint", {W(5), W(7), W(1)});
+    CMapObject* target = Spawn("Checkpoint", {W(5), W(7), W(1)});
     target->tag = 30;
     target->angles[0] = 111;
     target->angles[2] = 333;
     Run(probe, "thrusttowardsobject", {30, 2, 1});
-    EXPECT_EQ(hero->velocity.x, 2 * 4096);
-    EXPECT_EQ(hero->velocity.z, 0);
+    EXPECT_EQ(hero->impulse.x, 2 * 4096);
+    EXPECT_EQ(hero->impulse.z, 0);
+    hero->landingDip = 5;
+    hero->bobSide = 3;
     Run(probe, "teleport", {30, false});
     EXPECT_EQ(hero->position.y, W(7));
     EXPECT_EQ(hero->angles[0], 111u);
     EXPECT_EQ(hero->angles[2], 333u);
-    EXPECT_EQ(hero->velocity.x, 0);
-    EXPECT_TRUE(Called("ClearViewOffsets Player"));
+    EXPECT_EQ(hero->impulse.x, 0);
+    EXPECT_EQ(hero->landingDip, 0); // the view sits still after the teleport
+    EXPECT_EQ(hero->bobSide, 0);
 
     probe->blocked = {target};
     Run(probe, "killblockedobjects");
     Run(probe, "killactivator", {true});
-    EXPECT_TRUE(Called("Damage Checkpoint -1 2 by none"));
-    EXPECT_TRUE(Called("Damage Player -1 6 by none"));
+    EXPECT_EQ(target->health, 0);
+    EXPECT_EQ(hero->health, 0);
     // Without an activator nothing happens.
     probe->activator = nullptr;
-    calls.clear();
+    hero->health = 100;
+    const FixedVector impulse = hero->impulse;
     Run(probe, "killactivator", {false});
     Run(probe, "thrust", {1, 2, 3, 1});
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(hero->health, 100);
+    EXPECT_EQ(hero->impulse.x, impulse.x);
 }
 
 TEST_F(FaceActionCommands, FacesZonesAndTheirRiders)
@@ -502,7 +510,7 @@ TEST_F(FaceActionCommands, FacesZonesAndTheirRiders)
     MapZone* zones = MAP_AllocateZones(2);
     zones[0].tag = 9;
     zones[1].tag = 10;
-    WorldObject* rider = Crate({0, W(8), 0});
+    CMapObject* rider = Crate({0, W(8), 0});
     rider->SetStandingFace(1, MAP_GetFace(1)->plane);
     CFaceActionObject* probe = Probe();
     probe->AddTaggedFaces(1);
@@ -526,13 +534,12 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
 {
     MakeDoorMap();
     MAP_GetFace(0)->faceActionState = 1;
-    WorldObject* hero = Spawn("Player");
-    player = hero;
+    CPlayer* hero = PLAYER_Get(Spawn("Player"));
     hero->score = 1234567;
-    WorldObject* spot = Spawn("Checkpoint", {W(3), W(4), W(5)});
+    CMapObject* spot = Spawn("Checkpoint", {W(3), W(4), W(5)});
     spot->tag = 12;
     spot->angles[0] = 77;
-    WorldObject* start = Spawn("Spot");
+    CMapObject* start = Spawn("Spot");
     CFaceActionObject* probe = Probe();
     const int32_t hits = SCRIPTVALUE_GetWord(probe->state.variables[0]);
 
@@ -549,7 +556,7 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     FACEACTIONCOMMAND_ActivateCheckpoint(12);
     EXPECT_EQ(start->position.z, W(5));
     EXPECT_EQ(start->angles[0], 77u);
-    EXPECT_TRUE(Called("StoreCheckpoint Player"));
+    EXPECT_EQ(hero->checkpointScore, 1234567u);
     EXPECT_EQ(HudText(2), "Checkpoint reached.");
     EXPECT_EQ(MAP_GetFace(0)->faceActionState, 2u);
     OBJECT_TickObjects();
@@ -562,11 +569,11 @@ TEST_F(FaceActionCommands, CheckpointsByGameModeAndSkill)
     gm_skill.SetValue(3); // "Hardcore"
     ASSERT_TRUE(SKILL_GetFlags(GAME_GetSkill()) & 0x200);
     start->position = {};
-    calls.clear();
+    hero->checkpointScore = 0;
     HUD_Reset();
     FACEACTIONCOMMAND_ActivateCheckpoint(12);
     EXPECT_EQ(start->position.z, 0);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(hero->checkpointScore, 0u);
     EXPECT_EQ(HudText(2), "");
     SKILL_Destruct();
 }

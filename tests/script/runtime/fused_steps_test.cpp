@@ -4,7 +4,7 @@
 #include "core/random.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_interpreter.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 #include <string>
 #include <tuple>
 
-class FusedStepsTest : public ScriptWorld {
+class FusedStepsTest : public RuntimeWorld {
 public:
     // The script twice: once with fused steps, once header by header.
-    std::pair<WorldObject*, WorldObject*> Pair(const std::string& text)
+    std::pair<CMapObject*, CMapObject*> Pair(const std::string& text)
     {
         const ScriptRecord& fused = Compile(text, "fused.txt");
         const ScriptRecord& single = Compile(text, "single.txt");
         SCRIPTINTERPRETER_Prepare(fused, true);
         SCRIPTINTERPRETER_Prepare(single, false);
-        WorldObject* a = Spawn("Imp");
-        WorldObject* b = Spawn("Imp");
+        CMapObject* a = Spawn("Imp");
+        CMapObject* b = Spawn("Imp");
         Bind(a, fused);
         Bind(b, single);
         return {a, b};
@@ -36,21 +36,21 @@ public:
         return bytes;
     }
     // One tick of each: the same error, headers and state.
-    void TickBoth(WorldObject* a, WorldObject* b, int tick)
+    void TickBoth(CMapObject* a, CMapObject* b, int tick)
     {
-        const std::string errorA = Error([&] { AISCRIPT_TickScript(a->script, a->state, a); });
+        const std::string errorA = Error([&] { AISCRIPT_TickScript(a->script, a->scriptState, a); });
         const uint32_t headersA = SCRIPTINTERPRETER_GetLastRunHeaders();
-        const std::string errorB = Error([&] { AISCRIPT_TickScript(b->script, b->state, b); });
+        const std::string errorB = Error([&] { AISCRIPT_TickScript(b->script, b->scriptState, b); });
         const uint32_t headersB = SCRIPTINTERPRETER_GetLastRunHeaders();
         EXPECT_EQ(errorA, errorB) << tick;
         EXPECT_EQ(headersA, headersB) << tick;
-        EXPECT_EQ(Saved(a->state), Saved(b->state)) << tick;
+        EXPECT_EQ(Saved(a->scriptState), Saved(b->scriptState)) << tick;
     }
 };
 
 TEST_F(FusedStepsTest, EveryFusedStepMatchesItsHeaders)
 {
-    WorldObject *a, *b;
+    CMapObject *a, *b;
     std::tie(a, b) = Pair(R"(
         int v; int w; bool flag; float range;
         state spawn
@@ -86,7 +86,7 @@ TEST_F(FusedStepsTest, EveryFusedStepMatchesItsHeaders)
             }
         }
     )");
-    auto fusedSteps = [](const WorldObject* object) {
+    auto fusedSteps = [](const CMapObject* object) {
         std::set<uint8_t> kinds;
         // Each operator and assignment kind counts once.
         for (uint8_t step : object->script->prepared->steps)
@@ -97,20 +97,20 @@ TEST_F(FusedStepsTest, EveryFusedStepMatchesItsHeaders)
     };
     EXPECT_EQ(fusedSteps(a), 11u); // every kind of fused step is there
     EXPECT_EQ(fusedSteps(b), 0u);
-    for (ScriptState* state : {&a->state, &b->state})
+    for (ScriptState* state : {&a->scriptState, &b->scriptState})
         for (uint32_t i = 0; i < state->variables.Size(); ++i)
             SCRIPTVALUE_SetWord(state->variables[i], 0);
     for (int tick = 0; tick < 6; ++tick) {
         // The game's generator draws alike for both.
         const unsigned seed = unsigned(100 + tick);
         RANDOM_Seed(seed);
-        const std::string errorA = Error([&] { AISCRIPT_TickScript(a->script, a->state, a); });
+        const std::string errorA = Error([&] { AISCRIPT_TickScript(a->script, a->scriptState, a); });
         const uint32_t headersA = SCRIPTINTERPRETER_GetLastRunHeaders();
         RANDOM_Seed(seed);
-        const std::string errorB = Error([&] { AISCRIPT_TickScript(b->script, b->state, b); });
+        const std::string errorB = Error([&] { AISCRIPT_TickScript(b->script, b->scriptState, b); });
         EXPECT_EQ(errorA, errorB);
         EXPECT_EQ(headersA, SCRIPTINTERPRETER_GetLastRunHeaders());
-        EXPECT_EQ(Saved(a->state), Saved(b->state)) << tick;
+        EXPECT_EQ(Saved(a->scriptState), Saved(b->scriptState)) << tick;
     }
 }
 
@@ -121,12 +121,12 @@ TEST_F(FusedStepsTest, TheHeaderLimitFallsAtTheSameHeader)
         std::string pad;
         for (int i = 0; i < padding; ++i)
             pad += "i++;\n";
-        WorldObject *a, *b;
+        CMapObject *a, *b;
         std::tie(a, b) = Pair("int v; state spawn { int i; int x; mainloop { " + pad +
                               "while (i >= -1000000) { x = (i + 7) * 3 - 5; if (x < 4 || x > 8) v += 1; "
                               "i++; } } }");
         TickBoth(a, b, padding);
-        EXPECT_NE(Error([&] { AISCRIPT_TickScript(a->script, a->state, a); }), "");
+        EXPECT_NE(Error([&] { AISCRIPT_TickScript(a->script, a->scriptState, a); }), "");
     }
 }
 
@@ -134,10 +134,10 @@ TEST_F(FusedStepsTest, MissingValuesAndLocalsFailAtTheSameHeader)
 {
     // Fused steps whose values are not there run header by header and stop
     // where a single header would.
-    WorldObject *a, *b;
+    CMapObject *a, *b;
     std::tie(a, b) = Pair("int v; state spawn { int i; mainloop { v = i + 1; } }");
-    for (WorldObject* object : {a, b})
-        object->state.stateLocals[0].Clear(); // the local is gone
+    for (CMapObject* object : {a, b})
+        object->scriptState.stateLocals[0].Clear(); // the local is gone
     TickBoth(a, b, 0);
-    EXPECT_EQ(Error([&] { AISCRIPT_TickScript(a->script, a->state, a); }), "AISCRIPT_TickScript: Parsing error!");
+    EXPECT_EQ(Error([&] { AISCRIPT_TickScript(a->script, a->scriptState, a); }), "AISCRIPT_TickScript: Parsing error!");
 }

@@ -18,7 +18,8 @@
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"
 #include "tests/game/map_fixture.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/player.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,11 @@ uint32_t StateIndex(const char* name)
 
 } // namespace
 
-class SampleGameScript : public ScriptWorld {
+class SampleGameScript : public RuntimeWorld {
 protected:
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         BuildScriptSets();
     }
 };
@@ -55,8 +56,7 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     // Bound in "main" at start-up.
     const ScriptState& state = GAMESCRIPT_GetScriptState();
     EXPECT_EQ(state.currentState, StateIndex("main"));
-    WorldObject* hero = Spawn("Player");
-    player = hero;
+    CPlayer* hero = PLAYER_Get(Spawn("Player"));
     hero->lives = 1;
     GAMESCRIPT_SetFreezeAction(5);
 
@@ -77,11 +77,11 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_Tick();
     EXPECT_EQ(Variable(0), 1);
     EXPECT_EQ(state.currentState, StateIndex("dying"));
-    for (int tick = 0; tick < 200 && !Called("RevivePlayer"); ++tick)
+    for (int tick = 0; tick < 200 && hero->lives == 1; ++tick)
         GAMESCRIPT_Tick();
     const std::vector<std::string> flashes = ScreenFlashes();
     EXPECT_NE(std::find(flashes.begin(), flashes.end(), "0 000000 30"), flashes.end());
-    EXPECT_TRUE(Called("RevivePlayer"));
+    EXPECT_EQ(hero->lives, 0); // revived, for a life
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
@@ -131,8 +131,7 @@ TEST_F(SampleGameScript, TheWordReportsTheCutsceneAndTheCommandsComplementTheirA
 
 TEST_F(SampleGameScript, PlayerFlagsOutsideTheTableChangeNothing)
 {
-    WorldObject* hero = Spawn("Player");
-    player = hero;
+    CMapObject* hero = Spawn("Player");
     ScriptState state;
     SCRIPTSTATE_Reset(state);
     const int32_t add = GAMESCRIPTCOMMAND_GetCommandIndex("addplayerflag");
@@ -186,24 +185,23 @@ TEST_F(SampleGameScriptRestart, RestartingTheMapGoesThroughItsStepsInOrder)
     INTERMISSION_AddKill();
     INTERMISSION_AddTreasure();
     CUTSCENE_SetNewMapCutscene("Scene");
-    calls.clear();
     GAMECOMMAND_RestartMap();
-    // Every object went with the reload (what is left is the map's start and
-    // the player placed at it); the HUD and the tallies are reset, and the
+    // Every object went with the reload (what is left is the map's start,
+    // the player placed at it and the camera that follows the player); the HUD and the tallies are reset, and the
     // game script starts the new map's cutscene.
     EXPECT_EQ(CObjectIterator("FaceActionObject").Next(), nullptr);
     EXPECT_EQ(CObjectIterator("Scorch").Next(), nullptr);
     EXPECT_NE(CObjectIterator("PlayerStart").Next(), nullptr);
     EXPECT_NE(CObjectIterator("Player").Next(), nullptr);
-    EXPECT_EQ(OBJECT_GetNumObjects(), 2);
+    EXPECT_NE(CObjectIterator("Camera").Next(), nullptr);
+    EXPECT_EQ(OBJECT_GetNumObjects(), 3);
     EXPECT_EQ(HudText(2), "");
     EXPECT_EQ(INTERMISSION_GetKills(), 0);
     EXPECT_EQ(INTERMISSION_GetTreasure(), 0);
     EXPECT_EQ(CUTSCENE_GetState(), 1u);
-    EXPECT_TRUE(calls.empty());
 }
 
-class GameScriptEvents : public ScriptWorld {
+class GameScriptEvents : public RuntimeWorld {
 protected:
     std::vector<DefFile> ExtraScripts() override
     {
@@ -215,7 +213,7 @@ protected:
     }
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         BuildScriptSets();
     }
 };

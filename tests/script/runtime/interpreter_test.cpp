@@ -4,7 +4,7 @@
 #include "script/compiler/script_bytecode.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_interpreter.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ ScriptValue StringValue(const char* text)
 
 } // namespace
 
-class InterpreterTest : public ScriptWorld {
+class InterpreterTest : public RuntimeWorld {
 public:
     // A script of the raw code: one state "spawn" whose main loop starts at
     // offset 0, one variable, one function of one argument at offset 0, one
@@ -88,25 +88,25 @@ public:
         m_raw.push_back(std::move(record));
         return *m_raw.back();
     }
-    WorldObject* RawObject(const Code& code)
+    CMapObject* RawObject(const Code& code)
     {
-        WorldObject* object = Spawn("Imp");
+        CMapObject* object = Spawn("Imp");
         Bind(object, Raw(code));
         return object;
     }
-    static void Tick(WorldObject* object) { AISCRIPT_TickScript(object->script, object->state, object); }
+    static void Tick(CMapObject* object) { AISCRIPT_TickScript(object->script, object->scriptState, object); }
     // An Imp bound to the script, its variables 0.
-    WorldObject* Start(const ScriptRecord& script)
+    CMapObject* Start(const ScriptRecord& script)
     {
-        WorldObject* object = Spawn("Imp");
+        CMapObject* object = Spawn("Imp");
         Bind(object, script);
-        for (uint32_t i = 0; i < object->state.variables.Size(); ++i)
-            object->state.variables[i] = Value(SCRIPT_TYPE_INT, 0);
+        for (uint32_t i = 0; i < object->scriptState.variables.Size(); ++i)
+            object->scriptState.variables[i] = Value(SCRIPT_TYPE_INT, 0);
         return object;
     }
-    static int32_t Variable(WorldObject* object, uint32_t index)
+    static int32_t Variable(CMapObject* object, uint32_t index)
     {
-        return SCRIPTVALUE_GetWord(object->state.variables[index]);
+        return SCRIPTVALUE_GetWord(object->scriptState.variables[index]);
     }
 
 private:
@@ -122,13 +122,13 @@ TEST_F(InterpreterTest, DelaysWaitThatManyTicks)
         state spawn { mainloop { before += 1; delay(wait); after += 1; } }
     )");
     for (int32_t wait : {1, 3}) {
-        WorldObject* object = Start(script);
-        object->state.variables[1] = Value(SCRIPT_TYPE_INT, wait);
+        CMapObject* object = Start(script);
+        object->scriptState.variables[1] = Value(SCRIPT_TYPE_INT, wait);
         std::vector<int32_t> seen;
         for (int tick = 0; tick < 6; ++tick) {
             Tick(object);
             seen.push_back(Variable(object, 0) * 10 + Variable(object, 2));
-            EXPECT_TRUE(object->state.stack.Empty());
+            EXPECT_TRUE(object->scriptState.stack.Empty());
         }
         if (wait == 1)
             EXPECT_EQ(seen, (std::vector<int32_t>{10, 11, 21, 22, 32, 33}));
@@ -145,20 +145,20 @@ TEST_F(InterpreterTest, OrdinaryEventRunsNextTickAndTheWaitGoesOn)
         event_instant("now") { instants += 1; }
         state spawn { mainloop { n += 1; delay(10); } }
     )");
-    WorldObject* object = Start(script);
-    WorldObject* sender = Spawn("Medkit");
+    CMapObject* object = Start(script);
+    CMapObject* sender = Spawn("Medkit");
     Tick(object);
     AISCRIPT_SendEvent(object, sender, "POKE");
-    EXPECT_EQ(object->attacker, sender);
+    EXPECT_EQ(object->activator, sender);
     EXPECT_EQ(Variable(object, 1), 0);
     Tick(object);
     EXPECT_EQ(Variable(object, 1), 1);
-    EXPECT_EQ(object->state.delay, 8u); // the restored wait, one tick down
+    EXPECT_EQ(object->scriptState.delay, 8u); // the restored wait, one tick down
 
     AISCRIPT_SendEvent(object, nullptr, "now");
     EXPECT_EQ(Variable(object, 2), 1);
-    EXPECT_EQ(object->state.delay, 8u);
-    EXPECT_EQ(object->attacker, nullptr);
+    EXPECT_EQ(object->scriptState.delay, 8u);
+    EXPECT_EQ(object->activator, nullptr);
     // The wait ends in tick 11, which closes the main loop.
     for (int tick = 3; tick <= 11; ++tick) {
         Tick(object);
@@ -166,9 +166,9 @@ TEST_F(InterpreterTest, OrdinaryEventRunsNextTickAndTheWaitGoesOn)
     }
     Tick(object);
     EXPECT_EQ(Variable(object, 0), 2);
-    EXPECT_TRUE(object->state.frames.empty());
+    EXPECT_TRUE(object->scriptState.frames.empty());
     AISCRIPT_SendEvent(object, nullptr, "nothing of that name");
-    EXPECT_TRUE(object->state.frames.empty());
+    EXPECT_TRUE(object->scriptState.frames.empty());
 }
 
 TEST_F(InterpreterTest, StateEventsComeFirstAndKeepTheScope)
@@ -183,11 +183,11 @@ TEST_F(InterpreterTest, StateEventsComeFirstAndKeepTheScope)
             event("hit") { which = local; }
         }
     )");
-    WorldObject* object = Spawn("Imp");
+    CMapObject* object = Spawn("Imp");
     Bind(object, script);
     Tick(object);
     AISCRIPT_SendEvent(object, nullptr, "hit");
-    EXPECT_EQ(object->state.currentEvent, -1);
+    EXPECT_EQ(object->scriptState.currentEvent, -1);
     Tick(object);
     EXPECT_EQ(Variable(object, 0), 7);
 }
@@ -200,11 +200,11 @@ TEST_F(InterpreterTest, BindingRunsTheStartingStateWithItsOwnLocals)
         state first { mainloop { delay(1); } }
         state spawn { int a; int b; onenter { a = 4; b = 5; seen = a * b; } mainloop { delay(1); } }
     )");
-    WorldObject* object = Spawn("Imp");
+    CMapObject* object = Spawn("Imp");
     Bind(object, script);
     Tick(object);
     EXPECT_EQ(Variable(object, 0), 20);
-    EXPECT_EQ(object->state.currentState, 1u);
+    EXPECT_EQ(object->scriptState.currentState, 1u);
 }
 
 TEST_F(InterpreterTest, ChangeStateRunsOnExitThenOnEnter)
@@ -218,7 +218,7 @@ TEST_F(InterpreterTest, ChangeStateRunsOnExitThenOnEnter)
             onexit { log = log * 10 + 2; }
         }
     )");
-    WorldObject* object = Start(script);
+    CMapObject* object = Start(script);
     Tick(object);
     EXPECT_EQ(Variable(object, 0), 121);
     EXPECT_EQ(Error([&] { Command(object, "changestate", {2}); }), "aiscriptcommand_ChangeState: Invalid state, \"2\"!");
@@ -259,13 +259,13 @@ TEST_F(InterpreterTest, OperatorsOfTheAILanguage)
         {Value(SCRIPT_TYPE_INT, 5), Value(SCRIPT_TYPE_INT, 4), SCRIPT_OP_GREATER, SCRIPT_TYPE_INT, 1},
     };
     for (const auto& c : cases) {
-        WorldObject* object = RawObject(Code().h(c.header).h(SCRIPT_OP_END_MAINLOOP));
-        object->state.stack.Push(c.left);
-        object->state.stack.Push(c.right);
+        CMapObject* object = RawObject(Code().h(c.header).h(SCRIPT_OP_END_MAINLOOP));
+        object->scriptState.stack.Push(c.left);
+        object->scriptState.stack.Push(c.right);
         Tick(object);
-        ASSERT_EQ(object->state.stack.Size(), 1u);
-        EXPECT_EQ(object->state.stack.Top().type, c.type) << int(c.header);
-        EXPECT_EQ(SCRIPTVALUE_GetWord(object->state.stack.Top()), c.expected) << int(c.header);
+        ASSERT_EQ(object->scriptState.stack.Size(), 1u);
+        EXPECT_EQ(object->scriptState.stack.Top().type, c.type) << int(c.header);
+        EXPECT_EQ(SCRIPTVALUE_GetWord(object->scriptState.stack.Top()), c.expected) << int(c.header);
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(InterpreterTest, DivisionByZeroIsAnError)
                              Code().push(1).push(0).h(SCRIPT_OP_REMAINDER),
                              Code().push(0).h(SCRIPT_OP_ASSIGN_VARIABLE + 4).u32(0),
                              Code().push(0).h(SCRIPT_OP_ASSIGN_LOCAL + 5).u32(0)}) {
-        WorldObject* object = RawObject(code);
+        CMapObject* object = RawObject(code);
         EXPECT_EQ(Error([&] { Tick(object); }),
                   "AISCRIPT_TickScript: Division by zero in script \"imp.txt\" in state \"spawn\"!");
     }
@@ -283,7 +283,7 @@ TEST_F(InterpreterTest, DivisionByZeroIsAnError)
 
 TEST_F(InterpreterTest, AssignmentsCopyTheFirstWord)
 {
-    WorldObject* object = RawObject(Code()
+    CMapObject* object = RawObject(Code()
                                         .h(SCRIPT_OP_PUSH_STRING).str("abcdef")
                                         .h(SCRIPT_OP_ASSIGN_VARIABLE).u32(0)
                                         .push(5).h(SCRIPT_OP_ASSIGN_LOCAL + 1).u32(0)
@@ -291,26 +291,26 @@ TEST_F(InterpreterTest, AssignmentsCopyTheFirstWord)
                                         .h(SCRIPT_OP_ASSIGN_VARIABLE + 7).u32(0)
                                         .h(SCRIPT_OP_END_MAINLOOP));
     Tick(object);
-    EXPECT_EQ(object->state.variables[0].type, SCRIPT_TYPE_INT);
+    EXPECT_EQ(object->scriptState.variables[0].type, SCRIPT_TYPE_INT);
     EXPECT_EQ(Variable(object, 0), int32_t('a' | 'b' << 8 | 'c' << 16 | 'd' << 24) - 1);
-    EXPECT_EQ(SCRIPTVALUE_GetWord(object->state.stateLocals[0][0]), -1 + 5 + 1);
-    EXPECT_TRUE(object->state.stack.Empty());
+    EXPECT_EQ(SCRIPTVALUE_GetWord(object->scriptState.stateLocals[0][0]), -1 + 5 + 1);
+    EXPECT_TRUE(object->scriptState.stack.Empty());
 }
 
 TEST_F(InterpreterTest, SwitchWithoutMatchKeepsTheValue)
 {
     const Code code = Code().push(9).h(SCRIPT_OP_SWITCH).u32(2).u32(1).u32(100).u32(2).u32(200).h(SCRIPT_OP_END_MAINLOOP);
-    WorldObject* object = RawObject(code);
+    CMapObject* object = RawObject(code);
     Tick(object);
-    ASSERT_EQ(object->state.stack.Size(), 1u);
-    EXPECT_EQ(SCRIPTVALUE_GetWord(object->state.stack.Top()), 9);
+    ASSERT_EQ(object->scriptState.stack.Size(), 1u);
+    EXPECT_EQ(SCRIPTVALUE_GetWord(object->scriptState.stack.Top()), 9);
 
     // A match pops and jumps.
-    WorldObject* other = RawObject(Code().push(2).h(SCRIPT_OP_SWITCH).u32(2).u32(1).u32(0).u32(2).u32(27)
+    CMapObject* other = RawObject(Code().push(2).h(SCRIPT_OP_SWITCH).u32(2).u32(1).u32(0).u32(2).u32(27)
                                        .h(SCRIPT_OP_END_MAINLOOP).push(7).h(SCRIPT_OP_END_MAINLOOP));
     Tick(other);
-    ASSERT_EQ(other->state.stack.Size(), 1u);
-    EXPECT_EQ(SCRIPTVALUE_GetWord(other->state.stack.Top()), 7);
+    ASSERT_EQ(other->scriptState.stack.Size(), 1u);
+    EXPECT_EQ(SCRIPTVALUE_GetWord(other->scriptState.stack.Top()), 7);
 }
 
 TEST_F(InterpreterTest, CallsPassArgumentsAndReturnPastTheIndex)
@@ -320,21 +320,21 @@ TEST_F(InterpreterTest, CallsPassArgumentsAndReturnPastTheIndex)
         int twice(int x, int y) { return x * 2 + y; }
         state spawn { mainloop { r = twice(20, 1) + twice(1, 0); delay(1); } }
     )");
-    WorldObject* object = Spawn("Imp");
+    CMapObject* object = Spawn("Imp");
     Bind(object, script);
     Tick(object);
     EXPECT_EQ(Variable(object, 0), 43);
-    EXPECT_TRUE(object->state.frames.empty());
-    EXPECT_EQ(object->state.currentFunction, -1);
+    EXPECT_TRUE(object->scriptState.frames.empty());
+    EXPECT_EQ(object->scriptState.currentFunction, -1);
 }
 
 TEST_F(InterpreterTest, EndlessMainLoopIsStopped)
 {
-    WorldObject* object = RawObject(Code().h(SCRIPT_OP_JUMP).u32(0));
+    CMapObject* object = RawObject(Code().h(SCRIPT_OP_JUMP).u32(0));
     EXPECT_EQ(Error([&] { Tick(object); }),
               "AISCRIPT_TickScript: Script \"imp.txt\" in infinite loop in state \"spawn\"!");
     // 4096 headers run: the loop of 2048 pushes and pops gets there too.
-    WorldObject* other = RawObject(Code().push(1).h(SCRIPT_OP_POP).h(SCRIPT_OP_JUMP).u32(0));
+    CMapObject* other = RawObject(Code().push(1).h(SCRIPT_OP_POP).h(SCRIPT_OP_JUMP).u32(0));
     EXPECT_NE(Error([&] { Tick(other); }), "");
 }
 
@@ -368,7 +368,7 @@ TEST_F(InterpreterTest, BadCodeAndBadStatesAreParsingErrors)
         {Code().h(SCRIPT_OP_COMMAND).b(0), nullptr},                     // index cut short
     };
     for (const auto& c : cases) {
-        WorldObject* object = RawObject(c.code);
+        CMapObject* object = RawObject(c.code);
         EXPECT_EQ(Error([&] { Tick(object); }), c.expected ? c.expected : parsing) << int(c.code.bytes[0]);
     }
 
@@ -381,8 +381,8 @@ TEST_F(InterpreterTest, BadCodeAndBadStatesAreParsingErrors)
         [](ScriptState& s) { s.currentEvent = 2; },
     };
     for (const auto& corrupt : states) {
-        WorldObject* object = RawObject(loop);
-        corrupt(object->state);
+        CMapObject* object = RawObject(loop);
+        corrupt(object->scriptState);
         EXPECT_EQ(Error([&] { Tick(object); }), parsing);
     }
 }
@@ -390,13 +390,13 @@ TEST_F(InterpreterTest, BadCodeAndBadStatesAreParsingErrors)
 TEST_F(InterpreterTest, StacksAndNestingHaveLimits)
 {
     const std::string looping = "AISCRIPT_TickScript: Script \"imp.txt\" in infinite loop in state \"spawn\"!";
-    WorldObject* full = RawObject(Code().push(1).h(SCRIPT_OP_END_MAINLOOP));
+    CMapObject* full = RawObject(Code().push(1).h(SCRIPT_OP_END_MAINLOOP));
     for (uint32_t i = 0; i < SCRIPTSTATE_MAX_STACK; ++i)
-        full->state.stack.PushInt(0);
+        full->scriptState.stack.PushInt(0);
     EXPECT_EQ(Error([&] { Tick(full); }), looping);
 
-    WorldObject* deep = RawObject(Code().push(1).h(SCRIPT_OP_CALL).u32(0));
-    deep->state.frames.assign(SCRIPTSTATE_MAX_FRAMES, ScriptFrame{0, 0, -1, -1});
+    CMapObject* deep = RawObject(Code().push(1).h(SCRIPT_OP_CALL).u32(0));
+    deep->scriptState.frames.assign(SCRIPTSTATE_MAX_FRAMES, ScriptFrame{0, 0, -1, -1});
     EXPECT_EQ(Error([&] { Tick(deep); }), looping);
     EXPECT_EQ(Error([&] { AISCRIPT_SendEvent(deep, nullptr, "e"); }), looping);
 
@@ -405,14 +405,14 @@ TEST_F(InterpreterTest, StacksAndNestingHaveLimits)
         event_instant("again") { sendevent(0, "again"); }
         state spawn { mainloop { delay(1); } }
     )");
-    WorldObject* echo = Spawn("Imp");
+    CMapObject* echo = Spawn("Imp");
     Bind(echo, script);
     EXPECT_EQ(Error([&] { AISCRIPT_SendEvent(echo, nullptr, "again"); }), looping);
     // The nesting count is back at zero: a fresh object runs.
-    WorldObject* fresh = Spawn("Imp");
+    CMapObject* fresh = Spawn("Imp");
     Bind(fresh, script);
     Tick(fresh);
-    EXPECT_EQ(fresh->state.delay, 0u);
+    EXPECT_EQ(fresh->scriptState.delay, 0u);
 }
 
 TEST_F(InterpreterTest, CommandThatRemovesItsObjectEndsTheRun)
@@ -421,7 +421,7 @@ TEST_F(InterpreterTest, CommandThatRemovesItsObjectEndsTheRun)
         int after;
         state spawn { mainloop { destroyself(); after = 1; } }
     )");
-    WorldObject* object = Spawn("Imp");
+    CMapObject* object = Spawn("Imp");
     Bind(object, script);
     Tick(object);
     EXPECT_TRUE(object->flags & OBJECT_FLAG_REMOVED);

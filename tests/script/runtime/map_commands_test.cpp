@@ -2,12 +2,14 @@
 // tag, face actions, the freeze-action word and the running function's own
 // fields.
 #include "frontend/screens/intermission.h"
+#include "game/light_object.h"
+#include "game/spawner_object.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
 
@@ -15,12 +17,12 @@
 
 #include <cstring>
 
-class MapCommands : public ScriptWorld {
+class MapCommands : public RuntimeWorld {
 protected:
     std::string ExtraTypes() override { return "Holder : FaceActionObject { }\n"; }
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         MAPSCRIPT_InstallMapScript(nullptr);
     }
 
@@ -54,9 +56,9 @@ protected:
         EXPECT_TRUE(state.stack.Empty()) << name << " left its arguments";
         return result;
     }
-    WorldObject* Tagged(const char* type, uint16_t tag, int32_t health = 100)
+    CMapObject* Tagged(const char* type, uint16_t tag, int32_t health = 100)
     {
-        WorldObject* object = Spawn(type);
+        CMapObject* object = Spawn(type);
         object->tag = tag;
         object->health = health;
         return object;
@@ -99,10 +101,10 @@ TEST_F(MapCommands, TheRunningFunctionsOwnFields)
 
 TEST_F(MapCommands, MapObjectsOfATag)
 {
-    WorldObject* a = Tagged("Imp", 4);
-    WorldObject* dead = Tagged("Imp", 4, 0);
+    CMapObject* a = Tagged("Imp", 4);
+    CMapObject* dead = Tagged("Imp", 4, 0);
     dead->mapFlags = 0x80;
-    player = Tagged("Player", 4, 10);
+    Tagged("Player", 4, 10);
     Tagged("Imp", 5);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run("countmonsterbytag", {4})), 2);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run("countmonsterbytag", {-1})), 0);
@@ -110,7 +112,7 @@ TEST_F(MapCommands, MapObjectsOfATag)
 
     // No spawner of the tag: finished.
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run("isspawnerfinished", {4})), 1);
-    WorldObject* spawner = Tagged("Spawner", 6);
+    CSpawnerObject* spawner = static_cast<CSpawnerObject*>(Tagged("Spawner", 6));
     Run("loadspawnerobject", {std::string("Imp"), 6});
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run("isspawnerfinished", {6})), 0);
     spawner->spawnIndex = 1;
@@ -121,10 +123,10 @@ TEST_F(MapCommands, MapObjectsOfATag)
 
     // A patrol point of -1 is an empty entry, and the first becomes current.
     Run("setpatrolpoint", {4, -1});
-    EXPECT_EQ(a->patrol, std::vector<CObject*>{nullptr});
+    EXPECT_EQ(a->patrolPoints, std::vector<CObject*>{nullptr});
     EXPECT_EQ(a->patrolIndex, 0);
     Run("setpatrolpoint", {4, 99});
-    EXPECT_EQ(a->patrol.size(), 1u);
+    EXPECT_EQ(a->patrolPoints.size(), 1u);
 
     Run("removecorpse", {4});
     EXPECT_EQ(dead->flags2, 1u);
@@ -136,26 +138,26 @@ TEST_F(MapCommands, MapObjectsOfATag)
 
     // New objects at the spots of a tag take the new tag; the spots are
     // found first, so a new object of the spots' tag spawns nothing more.
-    WorldObject* spot = Tagged("Medkit", 8);
+    CMapObject* spot = Tagged("Medkit", 8);
     spot->position = {W(1), W(2), W(3)};
     spot->angles[0] = 123;
     Run("spawnobjectatmapspot", {std::string("Medkit"), 8, 8});
     CObjectIterator medkits("Medkit");
-    std::vector<WorldObject*> found;
+    std::vector<CMapObject*> found;
     for (CObject* o = medkits.Next(); o; o = medkits.Next())
-        found.push_back(static_cast<WorldObject*>(o));
+        found.push_back(MAPOBJECT_GetMapObject(o));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1]->tag, 8);
     EXPECT_EQ(found[1]->position.z, W(3));
     EXPECT_EQ(found[1]->angles[0], 123u);
-    EXPECT_EQ(found[1]->spawn.position.y, W(2));
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(found[1]).position.y, W(2));
     EXPECT_EQ(Error([&] { Run("spawnobjectatmapspot", {std::string("Nobody"), 8, 8}); }),
               "mapscriptcommand_SpawnObjectAtMapSpot: Unknown type, \"Nobody\"!");
 }
 
 TEST_F(MapCommands, FlagNumbersAndTheQuadtree)
 {
-    WorldObject* object = Tagged("Imp", 3);
+    CMapObject* object = Tagged("Imp", 3);
     const struct {
         int32_t number;
         uint32_t flags, flags2;
@@ -171,9 +173,9 @@ TEST_F(MapCommands, FlagNumbersAndTheQuadtree)
     }
     // The gravity follows flag 0; "nocollisionagainst" takes the object out
     // of the quadtree and clearing it brings it back.
-    object->gravityUpdates = 0;
+    object->gravityMode = 1;
     Run("addflag", {3, 0});
-    EXPECT_EQ(object->gravityUpdates, 1);
+    EXPECT_EQ(object->gravityMode, 0);
     BuildWall(200, true); // lists the object in the quadtree
     EXPECT_FALSE(object->quadtreeLeaves.empty());
     Run("addflag", {3, 4});
@@ -203,12 +205,13 @@ TEST_F(MapCommands, FacesAndGroupsOfATagOnly)
     Run("setgradientfogrange", {2, 1, 2, 3});
     EXPECT_EQ(MAP_GetFaceTagGroup(0)->gradientFogRange[2], 3u);
 
-    WorldObject* light = Tagged("Lamp", 9);
+    CLightObject* light = LIGHT_Get(Tagged("Lamp", 9));
     MAP_GetFaceTagGroup(0)->lights = {light};
+    light->faceTagGroups = {0};
     Run("ignorelight", {2, 9});
     EXPECT_TRUE(MAP_GetFaceTagGroup(0)->lights.empty());
     EXPECT_EQ(MAP_GetFaceTagGroup(0)->values, std::vector<uint32_t>{9});
-    EXPECT_TRUE(Called("UnlinkLightFromGroup Lamp 0"));
+    EXPECT_TRUE(light->faceTagGroups.empty()); // the light no longer lights the group
 }
 
 TEST_F(MapCommands, FaceActionsOfATag)
@@ -219,7 +222,7 @@ TEST_F(MapCommands, FaceActionsOfATag)
     CFaceActionObject* first = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("Holder")));
     CFaceActionObject* second = FACEACTION_Get(OBJECT_CreateObject(OBJECTTYPE_FindType("Holder")));
     first->AddTaggedFaces(7);
-    WorldObject* crate = Tagged("Medkit", 3);
+    CMapObject* crate = Tagged("Medkit", 3);
     crate->faceAction = second;
     second->attached.push_back(crate);
     Run("attachmapobjecttofaceaction", {3, 7});

@@ -1,4 +1,4 @@
-// The map script runtime: slices, waits, skipping, calls from outside, the
+// The map script runtime: slices, waits, skipping, marks from outside, the
 // pass over the running list, face actions started by map code, and the
 // running list in saved games.
 #include "core/byte_order.h"
@@ -11,7 +11,7 @@
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_commands.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 #include "tests/world/world_test_support.h"
 #include "world/map.h"
 
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-class MapScriptTest : public ScriptWorld {
+class MapScriptTest : public RuntimeWorld {
 protected:
     std::string ExtraTypes() override
     {
@@ -75,24 +75,27 @@ protected:
     }
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         BuildScriptSets();
         // "startcutscene" becomes the tests' marker: it logs its name and
         // runs what a test hooks onto it, which may call into the map script
         // runtime while the command runs.
         onMark = nullptr;
+        marks.clear();
         MAPSCRIPTCOMMAND_GetCommand(MAPSCRIPTCOMMAND_GetCommandIndex("startcutscene")).handler = [](CObject*,
                                                                                                     MapScriptThread*) {
             ScriptArguments args = ScriptCall<SCRIPT_LANGUAGE_MAP>::Args(1);
             char name[128];
             args.String(0, name);
             args.Pop();
-            calls.push_back("StartCutscene " + std::string(name));
+            marks.push_back("StartCutscene " + std::string(name));
             if (onMark)
                 onMark(name);
         };
     }
     static void (*onMark)(const char* name);
+    // What the marker command logged, in order.
+    static std::vector<std::string> marks;
 
     // Compiles the text as the map's script.
     static void Install(const std::string& text)
@@ -148,7 +151,7 @@ protected:
     int Marks(const std::string& name) const
     {
         int count = 0;
-        for (const std::string& call : calls)
+        for (const std::string& call : marks)
             count += call == "StartCutscene " + name;
         return count;
     }
@@ -169,6 +172,7 @@ protected:
 };
 
 void (*MapScriptTest::onMark)(const char* name);
+std::vector<std::string> MapScriptTest::marks;
 
 TEST_F(MapScriptTest, DelaysEndTheSliceAndResumeThatManyTicksLater)
 {
@@ -316,7 +320,7 @@ TEST_F(MapScriptTest, DelaytagWaitsForTheFaceActionsOfItsTag)
             "void g(void) { delaytag(6); delay(1); startcutscene(\"g\"); }\n"
             "void h(void) { Holder(0, 1, 2, 3, 4); Holder(65536, 0, 0, 0, 0); Holder(-3, 0, 0, 0, 0); }\n"
             "void loose(void) { Loose(\"x\", \"a\", \"b\", \"c\", \"d\"); }");
-    WorldObject* activator = Spawn("Imp");
+    CMapObject* activator = Spawn("Imp");
     Run("f", "", "", "", "", activator);
     CFaceActionObject* action = FACEACTION_Get(MAP_GetFace(0)->faceActionObject);
     ASSERT_NE(action, nullptr);
@@ -413,7 +417,7 @@ TEST_F(MapScriptTest, ASectionCountNoMapCanHoldStopsTheScriptNamingTheMap)
     };
     for (const auto& c : cases) {
         Install(std::string("void open(void) { setnumsections(") + c.count + "); startcutscene(\"after\"); }");
-        calls.clear();
+        marks.clear();
         EXPECT_EQ(Error([] { MAPSCRIPT_ExecuteOpenFunctions(); }), c.error) << c.count;
         EXPECT_EQ(MAP_GetNumSections(), c.sections) << c.count;
         // The script stopped at the refusal: nothing after it ran.
@@ -427,7 +431,7 @@ TEST_F(MapScriptTest, ASectionCountNoMapCanHoldStopsTheScriptNamingTheMap)
 TEST_F(MapScriptTest, ActivatorsAreForgottenWhenTheirObjectIsDeleted)
 {
     Install("void f(void) { delay(10); }");
-    WorldObject* activator = Spawn("Imp");
+    CMapObject* activator = Spawn("Imp");
     Run("f", "", "", "", "", activator);
     Run("f", "", "", "", "", nullptr);
     OBJECT_RemoveObject(activator);
@@ -439,7 +443,7 @@ TEST_F(MapScriptTest, TheRunningListSavesByteForByte)
 {
     Install("void f(int a) { allowskip(true); delaytag(7); delay(20); }\nvoid g(void) { f(1); }");
     EXPECT_EQ(Saved(), (std::vector<uint8_t>{0, 0, 0, 0}));
-    WorldObject* activator = Spawn("Imp");
+    CMapObject* activator = Spawn("Imp");
     Run("g", "", "", "", "", activator);
     const std::vector<uint8_t> saved = Saved();
     // One record: allow skip, skipped, function 0 (f, called from g), return

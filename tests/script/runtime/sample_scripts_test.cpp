@@ -1,7 +1,9 @@
 // The sample data's scripts: each starts where its object binds it, every
 // script an object type names exists, and the imp lives its life.
 #include "script/runtime/ai_script.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/item_objects.h"
+#include "game/player.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-class SampleScriptsTest : public ScriptWorld {};
+class SampleScriptsTest : public RuntimeWorld {};
 
 TEST_F(SampleScriptsTest, EveryScriptStartsWhereItsObjectBindsItAndEveryNamedScriptExists)
 {
@@ -56,37 +58,38 @@ TEST_F(SampleScriptsTest, EveryScriptStartsWhereItsObjectBindsItAndEveryNamedScr
 TEST_F(SampleScriptsTest, ImpChasesTheVisiblePlayerAndDiesOnKilled)
 {
     const ScriptRecord& script = SampleScript("imp.txt");
-    WorldObject* imp = Spawn("Imp");
-    WorldObject* player = Spawn("Player", {W(40), 0, W(300)});
-    ScriptWorld::player = player;
+    CMapObject* imp = Spawn("Imp");
+    CPlayer* player = PLAYER_Get(Spawn("Player", {W(40), 0, W(300)}));
+    player->health = 100; // alive
     Bind(imp, script, "spawn");
     const int32_t chase = SCRIPTSTATE_FindState(script, "chase");
     const int32_t dead = SCRIPTSTATE_FindState(script, "dead");
 
-    AISCRIPT_TickScript(imp->script, imp->state, imp);
-    EXPECT_TRUE(imp->state.stack.Empty());
-    EXPECT_EQ(imp->state.currentState, uint32_t(chase));
+    AISCRIPT_TickScript(imp->script, imp->scriptState, imp);
+    EXPECT_TRUE(imp->scriptState.stack.Empty());
+    EXPECT_EQ(imp->scriptState.currentState, uint32_t(chase));
     EXPECT_EQ(imp->target, player);
-    EXPECT_GE(imp->warmup, 20);
-    EXPECT_LE(imp->warmup, 40);
-    EXPECT_GT(imp->velocity.z, 0);
-    EXPECT_GT(imp->velocity.x, 0);
+    EXPECT_GE(imp->countdownB, 20);
+    EXPECT_LE(imp->countdownB, 40);
+    EXPECT_GT(imp->impulse.z, 0);
+    EXPECT_GT(imp->impulse.x, 0);
     EXPECT_GT(imp->angles[0], 0u); // turning toward the player
     for (int tick = 0; tick < 20; ++tick) {
-        AISCRIPT_TickScript(imp->script, imp->state, imp);
-        EXPECT_TRUE(imp->state.stack.Empty()) << tick;
-        EXPECT_EQ(imp->state.currentState, uint32_t(chase)) << tick;
+        AISCRIPT_TickScript(imp->script, imp->scriptState, imp);
+        EXPECT_TRUE(imp->scriptState.stack.Empty()) << tick;
+        EXPECT_EQ(imp->scriptState.currentState, uint32_t(chase)) << tick;
     }
 
-    calls.clear();
     AISCRIPT_SendEvent(imp, player, "killed");
-    EXPECT_EQ(imp->state.currentState, uint32_t(dead));
+    EXPECT_EQ(imp->scriptState.currentState, uint32_t(dead));
     EXPECT_EQ(imp->health, 0);
     EXPECT_TRUE(imp->mapFlags & 0x800); // immune from now on
-    EXPECT_TRUE(Called("Give Shells 4 to Player"));
-    EXPECT_EQ(imp->displacement.x, 0); // the chase's exit block stopped it
-    EXPECT_TRUE(imp->state.stack.Empty());
-    const uint32_t wait = imp->state.delay;
-    AISCRIPT_TickScript(imp->script, imp->state, imp);
-    EXPECT_EQ(imp->state.delay, wait - 1);
+    ASSERT_EQ(player->inventory.size(), 1u); // the imp's give item
+    EXPECT_STREQ(player->inventory[0]->type->name, "Shells");
+    EXPECT_EQ(static_cast<CAmmoObject*>(player->inventory[0])->amount, 4);
+    EXPECT_EQ(imp->velocity.x, 0); // the chase's exit block stopped it
+    EXPECT_TRUE(imp->scriptState.stack.Empty());
+    const uint32_t wait = imp->scriptState.delay;
+    AISCRIPT_TickScript(imp->script, imp->scriptState, imp);
+    EXPECT_EQ(imp->scriptState.delay, wait - 1);
 }

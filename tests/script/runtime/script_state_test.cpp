@@ -1,7 +1,7 @@
 // Script values, states, binding and the saved form of a state.
 #include "core/memory_file.h"
 #include "script/runtime/script_state.h"
-#include "tests/script/runtime/script_world.h"
+#include "tests/script/runtime/runtime_world.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ std::string Load(ScriptState& state, const std::vector<uint8_t>& bytes, int32_t*
         memcpy(buffer, bytes.data(), bytes.size());
     CMemoryFile stream;
     stream.AttachBuffer(buffer, int32_t(bytes.size()));
-    const std::string error = ScriptWorld::Error([&] { SCRIPTSTATE_Load(state, stream); });
+    const std::string error = RuntimeWorld::Error([&] { SCRIPTSTATE_Load(state, stream); });
     if (consumed)
         *consumed = stream.GetPosition();
     stream.Close();
@@ -255,7 +255,7 @@ TEST(ScriptStateTest, CorruptRecordsAreRefusedAndChangeNothing)
     }
 }
 
-class ScriptBindTest : public ScriptWorld {};
+class ScriptBindTest : public RuntimeWorld {};
 
 TEST_F(ScriptBindTest, BindEntersTheStartingStateWithItsLocals)
 {

@@ -15,58 +15,80 @@
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/weapon_commands.h"
 #include "script/runtime/weapon_script.h"
-#include "tests/script/runtime/script_world.h"
+#include "game/item_objects.h"
+#include "game/light_object.h"
+#include "game/player.h"
+#include "game/weapon_object.h"
+#include "platform/gfx/animation_controller.h"
+#include "tests/script/runtime/runtime_world.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-class Weapons : public ScriptWorld {
+class Weapons : public RuntimeWorld {
 protected:
     std::string ExtraTypes() override
     {
-        return "TestPistol : WeaponObject { }\nTestShotgun : MeshWeaponObject { }\n"
+        return "PistolAmmo : AmmoObject { maxamount = 100 maxclipamount = 12 lowamount = 1 }\n"
+               "TestPistol : WeaponObject { ammouse = PistolAmmo }\nTestShotgun : MeshWeaponObject { mesh = \"gun.x\" }\n"
                "muzzlesmoke : ParticleObject { }\nslug : MapObject { height = 6 }\n"
-               "BulletImpact : MapObject { }\nPistolTracer : LaserObject { }\n";
+               "BulletImpact : MapObject { }\nPistolTracer : LaserObject { }\n"
+               "Barrier : MapObject { radius = 64 height = 128 health = 100 }\n";
     }
     void SetUp() override
     {
-        ScriptWorld::SetUp();
+        RuntimeWorld::SetUp();
         BuildScriptSets();
         cht_infiniteammo.SetValue(false);
-        hero = Spawn("Player");
-        player = hero;
+        hero = PLAYER_Get(Spawn("Player"));
         hero->health = 100;
     }
     void TearDown() override
     {
         cht_infiniteammo.SetValue(false);
-        ScriptWorld::TearDown();
+        RuntimeWorld::TearDown();
     }
-    WorldObject* Weapon(const char* type = "TestPistol", const char* script = "pistol.txt")
+    CWeaponObject* Weapon(const char* type = "TestPistol", const char* script = "pistol.txt")
     {
-        WorldObject* weapon = Spawn(type);
+        // Made during play: a view model links its mesh at once.
+        const uint32_t mapState = MAP_GetMapState();
+        MAP_SetMapState(MAPSTATE_RUNNING);
+        CWeaponObject* weapon = WEAPONOBJECT_Get(Create(type));
+        MAP_SetMapState(mapState);
         weapon->owner = hero;
         weapon->script = WEAPONSCRIPT_FindScript(script);
         EXPECT_NE(weapon->script, nullptr);
-        SCRIPTSTATE_Bind(weapon->state, *weapon->script, "start", "Weapons", "%s: No spawn state found in \"%s\"!");
+        SCRIPTSTATE_Bind(weapon->scriptState, *weapon->script, "start", "Weapons", "%s: No spawn state found in \"%s\"!");
         return weapon;
     }
-    static void Tick(WorldObject* weapon, int ticks = 1)
+    // The hero carries ammunition of the pistol's type: the reserve, the
+    // clip and the clip's size.
+    CAmmoObject* Carry(int32_t amount, int32_t clip, int32_t clipSize)
+    {
+        CAmmoObject* ammo = static_cast<CAmmoObject*>(Create("PistolAmmo"));
+        ammo->amount = amount;
+        ammo->clipAmount = clip;
+        ammo->maxClipAmount = clipSize;
+        hero->inventory.push_back(ammo);
+        return ammo;
+    }
+    static void Tick(CWeaponObject* weapon, int ticks = 1)
     {
         for (int i = 0; i < ticks; ++i) {
-            WEAPONSCRIPT_TickScript(weapon->script, weapon->state, weapon);
-            ASSERT_TRUE(weapon->state.stack.Empty());
+            WEAPONSCRIPT_TickScript(weapon->script, weapon->scriptState, weapon);
+            ASSERT_TRUE(weapon->scriptState.stack.Empty());
         }
     }
-    static bool In(const WorldObject* weapon, const char* state)
+    static bool In(const CWeaponObject* weapon, const char* state)
     {
-        return weapon->state.currentState == uint32_t(SCRIPTSTATE_FindState(*weapon->script, state));
+        return weapon->scriptState.currentState == uint32_t(SCRIPTSTATE_FindState(*weapon->script, state));
     }
     // Runs a weapon command; the value it pushed (type 0 for none).
-    ScriptValue Run(WorldObject* weapon, const char* name, const std::vector<CommandArgument>& arguments = {})
+    ScriptValue Run(CWeaponObject* weapon, const char* name, const std::vector<CommandArgument>& arguments = {})
     {
-        ScriptValueList& stack = weapon->state.stack;
+        ScriptValueList& stack = weapon->scriptState.stack;
         for (const CommandArgument& argument : arguments) {
             ScriptValue& value = stack.Append();
             memset(&value, 0, sizeof(value));
@@ -82,7 +104,7 @@ protected:
         }
         const int32_t index = WEAPONSCRIPTCOMMAND_GetCommandIndex(name);
         EXPECT_GE(index, 0) << name;
-        WEAPONSCRIPTCOMMAND_RunCommand(index, weapon, *weapon->script, weapon->state);
+        WEAPONSCRIPTCOMMAND_RunCommand(index, weapon, *weapon->script, weapon->scriptState);
         ScriptValue result = {};
         if (!stack.Empty()) {
             result = stack.Top();
@@ -91,65 +113,72 @@ protected:
         return result;
     }
 
-    WorldObject* hero = nullptr;
+    CPlayer* hero = nullptr;
 };
 
 TEST_F(Weapons, ThePistolRaisesFiresAndReloads)
 {
-    WorldObject* pistol = Weapon();
-    pistol->hasAmmo = true;
-    pistol->ammo = {true, true, true, 24, 2, 12, 1};
+    CWeaponObject* pistol = Weapon();
+    CAmmoObject* ammo = Carry(24, 2, 12);
+    // Something to shoot at, 100 units ahead over a floor.
+    CMapObject* barrier = Spawn("Barrier", {0, 0, W(100)});
+    BuildWall(1000, true);
+    hero->viewHeight = W(40); // shots leave from the eye
     Tick(pistol);
     EXPECT_TRUE(In(pistol, "start"));
-    EXPECT_FALSE(hero->switching);
+    EXPECT_FALSE(hero->weaponChangeEnabled);
     Tick(pistol, 20);
     EXPECT_TRUE(In(pistol, "ready"));
-    EXPECT_TRUE(hero->switching);
+    EXPECT_TRUE(hero->weaponChangeEnabled);
 
-    // Firing: a round spent, a shot, a muzzle flash with its light.
-    hero->buttons = 1;
+    // Firing: a round spent, a shot, a muzzle flash with its light, the
+    // pad's rumble.
+    hero->input.buttons = 1;
     Tick(pistol, 2);
     EXPECT_TRUE(In(pistol, "fire"));
-    EXPECT_EQ(pistol->ammo.clip, 1);
-    EXPECT_TRUE(Called("HitscanAttack 10 1.40625 0.703125 268435456 0"));
-    EXPECT_TRUE(Called("SpawnWeaponParticles muzzlesmoke 6 flag 0 0 muzzle"));
-    EXPECT_TRUE(Called("SetRumble 20000 6 20000 6"));
+    EXPECT_EQ(ammo->clipAmount, 1);
+    EXPECT_EQ(barrier->health, 90); // the shot's 10
+    EXPECT_EQ(Particles(), std::vector<std::string>(6, "muzzlesmoke at 0 0 0 heading 0 0 0 weapon"));
+    EXPECT_EQ(hero->vibration1, 20000u);
+    EXPECT_EQ(hero->vibration1Ticks, 6u);
+    EXPECT_EQ(hero->vibration2, 20000u);
+    EXPECT_EQ(hero->vibration2Ticks, 6u);
     // The clip fell to the low-ammunition level.
     EXPECT_EQ(HudText(4), "(none)");
-    ASSERT_NE(pistol->light, nullptr);
-    const WorldObject* light = static_cast<const WorldObject*>(pistol->light);
+    const CDynamicLight* light = dynamic_cast<const CDynamicLight*>(pistol->dynamicLight);
+    ASSERT_NE(light, nullptr);
     EXPECT_FLOAT_EQ(light->lightRadius, 192.0f);
-    EXPECT_FLOAT_EQ(light->lightColor[1], 220.0f / 255.0f);
+    EXPECT_FLOAT_EQ(light->colour[1], 220.0f / 255.0f);
     EXPECT_EQ(light->target, hero);
 
     // A weapon change waiting holds the trigger back.
-    hero->buttons = 0;
+    hero->input.buttons = 0;
     Tick(pistol, 10);
     EXPECT_TRUE(In(pistol, "ready"));
-    hero->buttons = 1;
-    hero->pendingWeapon = true;
+    hero->input.buttons = 1;
+    TEXT_Copy(hero->pendingWeapon, "TestShotgun");
     Tick(pistol, 3);
     EXPECT_TRUE(In(pistol, "ready"));
-    hero->pendingWeapon = false;
-    hero->buttons = 0;
+    hero->pendingWeapon[0] = 0;
+    hero->input.buttons = 0;
 
     // "reload" runs at the next tick, never at once.
-    WEAPONSCRIPT_SendEvent(pistol->script, pistol->state, "reload");
+    WEAPONSCRIPT_SendEvent(pistol->script, pistol->scriptState, "reload");
     EXPECT_TRUE(In(pistol, "ready"));
     Tick(pistol);
     EXPECT_TRUE(In(pistol, "reload"));
     Tick(pistol, 32);
-    EXPECT_EQ(pistol->ammo.clip, 12);
-    EXPECT_EQ(pistol->ammo.amount, 13);
+    EXPECT_EQ(ammo->clipAmount, 12);
+    EXPECT_EQ(ammo->amount, 13);
 }
 
 TEST_F(Weapons, AWeaponScriptLoopingForeverNamesTheWeapon)
 {
-    WorldObject* weapon = Spawn("TestPistol");
+    CWeaponObject* weapon = WEAPONOBJECT_Get(Create("TestPistol"));
     const ScriptRecord& script = CompileAs(SCRIPT_LANGUAGE_WEAPON, "state start { mainloop { while (1) { } } }");
     weapon->script = &script;
-    SCRIPTSTATE_Bind(weapon->state, script, "start", "Weapons", "%s: No spawn state found in \"%s\"!");
-    EXPECT_EQ(Error([&] { WEAPONSCRIPT_TickScript(weapon->script, weapon->state, weapon); }),
+    SCRIPTSTATE_Bind(weapon->scriptState, script, "start", "Weapons", "%s: No spawn state found in \"%s\"!");
+    EXPECT_EQ(Error([&] { WEAPONSCRIPT_TickScript(weapon->script, weapon->scriptState, weapon); }),
               "WEAPONSCRIPT_TickScript: Script \"whatever the current weapon is\" in infinite loop in state \"start\"!");
 }
 
@@ -209,7 +238,7 @@ TEST_F(Weapons, EachLanguageConvertsItsOwnOperators)
         {"game", [](const ScriptRecord& s, ScriptState& st, CObject*) { GAMESCRIPT_TickScript(&s, st); },
          {0, 0, 0, 0, 0}},
     };
-    WorldObject* object = Spawn("Medkit");
+    CMapObject* object = Spawn("Medkit");
     for (const auto& language : languages) {
         for (size_t i = 0; i < 5; ++i) {
             ScriptRecord script;
@@ -234,7 +263,7 @@ TEST_F(Weapons, EachLanguageConvertsItsOwnOperators)
 
 TEST_F(Weapons, RandAndItsBounds)
 {
-    WorldObject* pistol = Weapon();
+    CWeaponObject* pistol = Weapon();
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "rand", {5, 5})), 5);
     for (int i = 0; i < 50; ++i) {
         const int32_t value = SCRIPTVALUE_GetWord(Run(pistol, "rand", {0, 40000}));
@@ -269,49 +298,49 @@ TEST_F(Weapons, AmmunitionChecksAndReloads)
     for (const auto& c : checks)
         EXPECT_EQ(WEAPONCOMMAND_CheckAmmo(c.ammo, c.amount, c.unlimited), c.result) << c.what;
 
-    WorldObject* pistol = Weapon();
-    pistol->hasAmmo = true;
-    pistol->ammo = {true, true, true, 5, 2, 10, 1};
+    CWeaponObject* pistol = Weapon();
+    CAmmoObject* ammo = Carry(5, 2, 10);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "isreloadpossible")), 1);
     Run(pistol, "partialreloadclip", {3});
-    EXPECT_EQ(pistol->ammo.clip, 5);
-    EXPECT_EQ(pistol->ammo.amount, 2);
+    EXPECT_EQ(ammo->clipAmount, 5);
+    EXPECT_EQ(ammo->amount, 2);
     Run(pistol, "partialreloadclip", {-4});
-    EXPECT_EQ(pistol->ammo.clip, 5);
+    EXPECT_EQ(ammo->clipAmount, 5);
     Run(pistol, "reloadclip");
-    EXPECT_EQ(pistol->ammo.clip, 7);
-    EXPECT_EQ(pistol->ammo.amount, 0);
+    EXPECT_EQ(ammo->clipAmount, 7);
+    EXPECT_EQ(ammo->amount, 0);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "isreloadpossible")), 0);
     // Unlimited ammunition fills the clip and keeps the reserve.
     cht_infiniteammo.SetValue(true);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "isreloadpossible")), 1);
     Run(pistol, "reloadclip");
-    EXPECT_EQ(pistol->ammo.clip, 10);
-    EXPECT_EQ(pistol->ammo.amount, 0);
+    EXPECT_EQ(ammo->clipAmount, 10);
+    EXPECT_EQ(ammo->amount, 0);
     // Spending never goes below empty.
     Run(pistol, "depleteammo", {25});
-    EXPECT_EQ(pistol->ammo.clip, 0);
+    EXPECT_EQ(ammo->clipAmount, 0);
 }
 
 TEST_F(Weapons, MonstersHearAShotWithin1536UnitsInSight)
 {
-    hero->eyeHeight = W(40);
+    hero->viewHeight = W(40);
+    hero->crouchOffset = 0;
     const ScriptRecord& listener =
         Compile("int heard; event_instant(\"shot fired\") { heard = 1; } state spawn { mainloop { delay(1); } }");
     auto monster = [&](int32_t z) {
-        WorldObject* m = Spawn("Imp", {0, 0, W(z)});
+        CMapObject* m = Spawn("Imp", {0, 0, W(z)});
         m->mapFlags = 0x80;
         m->height = W(80);
         Bind(m, listener);
         return m;
     };
-    auto heard = [](const WorldObject* m) { return SCRIPTVALUE_GetWord(m->state.variables[0]) == 1; };
+    auto heard = [](const CMapObject* m) { return SCRIPTVALUE_GetWord(m->scriptState.variables[0]) == 1; };
     // Centres 40 units up, level with the eye; one behind a wall.
-    WorldObject* near = monster(-1536);
-    WorldObject* far = monster(1537);
-    WorldObject* dead = monster(10);
+    CMapObject* near = monster(-1536);
+    CMapObject* far = monster(1537);
+    CMapObject* dead = monster(10);
     dead->health = 0;
-    WorldObject* hidden = monster(600);
+    CMapObject* hidden = monster(600);
     BuildWall(500);
     WEAPONCOMMAND_AlertMonsters(hero);
     EXPECT_TRUE(heard(near));
@@ -322,54 +351,79 @@ TEST_F(Weapons, MonstersHearAShotWithin1536UnitsInSight)
 
 TEST_F(Weapons, SpawnPointsTypesAndCounts)
 {
-    WorldObject* pistol = Weapon();
+    CWeaponObject* pistol = Weapon();
     hero->position = {W(10), W(0), W(20)};
-    hero->eyeHeight = W(30);
+    hero->viewHeight = W(30);
+    hero->crouchOffset = 0;
     Run(pistol, "setspawnposition", {1, true, std::string("slug")});
-    EXPECT_EQ(hero->spawn.position.x, W(10));
-    EXPECT_EQ(hero->spawn.position.y, W(30) - W(3));
-    hero->gravity = 2;
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(hero).position.x, W(10));
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(hero).position.y, W(30) - W(3));
+    hero->gravityMode = 2;
     Run(pistol, "setspawnposition", {1, false, std::string("")});
-    EXPECT_EQ(hero->spawn.position.y, -W(30));
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(hero).position.y, -W(30));
     EXPECT_EQ(Error([&] { Run(pistol, "setspawnposition", {0, false, std::string("nosuch")}); }),
               "weaponscriptcommand_SetSpawnPosition: Unknown projectile type, \"nosuch\"!");
-    pistol->state.stack.Clear();
+    pistol->scriptState.stack.Clear();
 
-    pistol->effectTypes[0] = OBJECTTYPE_FindType("slug");
+    pistol->impactHandler = OBJECTTYPE_FindType("slug");
     Run(pistol, "setimpacthandler", {std::string("")});
-    EXPECT_EQ(pistol->effectTypes[0], nullptr);
+    EXPECT_EQ(pistol->impactHandler, nullptr);
     EXPECT_EQ(Fatal([&] { Run(pistol, "sethitscantrail", {std::string("nosuch")}); }),
               "weaponscriptcommand_SetHitscanTrail: Object type \"nosuch\" not found!");
-    pistol->state.stack.Clear();
+    pistol->scriptState.stack.Clear();
 
-    // No rays hit nothing; too many is a broken script.
-    calls.clear();
+    // No rays hit nothing; too many is a broken script. The hits answer
+    // what was met: a wall 50 units ahead, then a brute before it.
+    hero->gravityMode = 1;
+    hero->angles[0] = hero->angles[1] = 0;
+    RUNTIMEWORLD_SetSpawnPoint(hero, {{W(10), W(8), W(20)}, 0, 0});
+    BuildWall(70, true);
     EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "slashattack", {-1, 10, 64, 4096, false})), 0);
-    EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "slashattack", {3, 10, 64, 1, true})), 3);
-    EXPECT_TRUE(Called("SlashAttack 3 65536 10 4194304 flags"));
+    EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "slashattack", {3, 10, 64, 1, true})), 2);
+    CMapObject* brute = Spawn("Brute", {W(10), 0, W(40)});
+    BuildWall(70, true);
+    EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "slashattack", {3, 10, 64, 1, true})), 1);
+    EXPECT_EQ(brute->health, 30);
     EXPECT_EQ(Error([&] { Run(pistol, "slashattack", {5000, 10, 64, 1, true}); }),
               "weaponscriptcommand_SlashAttack: Too many rays, 5000!");
-    pistol->state.stack.Clear();
+    pistol->scriptState.stack.Clear();
     Run(pistol, "spawnparticles", {std::string("muzzlesmoke"), -3, false, 0, 0});
-    EXPECT_FALSE(Called("SpawnWeaponParticles muzzlesmoke -3 0 0"));
+    EXPECT_TRUE(Particles().empty());
 
     // Mesh weapons alone play animations and turn bones.
-    Run(pistol, "setbonerotation", {std::string("barrel"), 2, true});
-    EXPECT_FALSE(Called("SetBoneRotation barrel 131072 finisher"));
-    WorldObject* shotgun = Weapon("TestShotgun", "shotgun.txt");
-    Run(shotgun, "setbonerotation", {std::string("barrel"), 2, true});
-    EXPECT_TRUE(Called("SetBoneRotation barrel 131072 finisher"));
-    Run(shotgun, "rampanimationspeed", {100, 150, 30});
-    EXPECT_TRUE(Called("RampAnimationSpeed 1 1.5 0.5"));
-    shotgun->victoryMesh = false;
+    Run(pistol, "setbonerotation", {std::string("Barrel"), 2, true});
+    CMeshWeaponObject* shotgun = MESHWEAPON_Get(Weapon("TestShotgun", "shotgun.txt"));
+    ASSERT_NE(shotgun->animationController, nullptr);
+    Run(shotgun, "setbonerotation", {std::string("Barrel"), 2, true});
+    ASSERT_EQ(shotgun->boneRotations.size(), 1u);
+    EXPECT_STREQ(shotgun->boneRotations[0].boneName, "Barrel");
+    EXPECT_EQ(shotgun->boneRotations[0].rotationPerTick, 131072);
+    EXPECT_EQ(shotgun->boneRotations[0].scaleByFinisher, 1);
+    Run(shotgun, "rampanimationspeed", {100, 150, 30}); // 1.0 now, 1.5 half a second on
+    GfxTrackDesc track = {};
+    shotgun->animationController->GetTrackDesc(shotgun->currentTrack & 1, &track);
+    EXPECT_FLOAT_EQ(track.speed, 1.0f);
+    // Without a victory mesh in the archives the script cannot go on.
     EXPECT_EQ(Fatal([&] { Run(shotgun, "changetovictorymesh"); }),
-              "weaponscriptcommand_ChangeToVictoryMesh: Victory mesh \"weaponless_victory.x\" not found!");
+              "FILE_GetFileData: Couldn't open file: weaponless_victory.x!");
 }
 
-TEST_F(Weapons, TheGameScriptPlaysTheWeaponsStartAndVictory)
+// The weapons with the victory mesh in the archives.
+class WeaponsWithVictory : public Weapons {
+protected:
+    std::vector<DefFile> Meshes() override
+    {
+        std::vector<DefFile> meshes = RuntimeWorld::Meshes();
+        meshes.push_back({"weaponless_victory.x",
+                          "xof 0303txt 0032\nFrame Box { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n"});
+        return meshes;
+    }
+};
+
+TEST_F(WeaponsWithVictory, TheGameScriptPlaysTheWeaponsStartAndVictory)
 {
-    WorldObject* shotgun = Weapon("TestShotgun", "shotgun.txt");
-    hero->weapon = shotgun;
+    CMeshWeaponObject* shotgun = MESHWEAPON_Get(Weapon("TestShotgun", "shotgun.txt"));
+    hero->currentWeapon = shotgun;
     Tick(shotgun, 20);
     EXPECT_TRUE(In(shotgun, "idle"));
     // "new level" enters main, whose start animation freezes everything
@@ -384,7 +438,7 @@ TEST_F(Weapons, TheGameScriptPlaysTheWeaponsStartAndVictory)
     // Victory is an event of the idle state, run at the next tick.
     GAMESCRIPTCOMMAND_RunCommand(GAMESCRIPTCOMMAND_GetCommandIndex("playweaponvictoryanimation"),
                                  *GAMESCRIPT_GetCurrentScript(), GAMESCRIPT_GetScriptState());
-    EXPECT_FALSE(Called("ChangeToVictoryMesh"));
+    EXPECT_STREQ(shotgun->meshName, "gun.x");
     Tick(shotgun);
-    EXPECT_TRUE(Called("ChangeToVictoryMesh"));
+    EXPECT_STREQ(shotgun->meshName, "weaponless_victory.x");
 }
