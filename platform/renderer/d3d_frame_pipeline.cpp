@@ -112,7 +112,7 @@ void CD3DRenderer::RenderFrame()
         return;
     ApplyPendingMapLoad();
     m_counters.frame++;
-    if (!vid_renderscene.GetValue())
+    if (!vid_renderscene.GetValue() || RENDERER_IsSceneCovered())
         return;
     const uint32_t intermission = INTERMISSION_GetState();
     if ((intermission > 2 && intermission < 23) || GAMEOVER_GetState() > 2)
