@@ -391,6 +391,11 @@ fragmentshader FS_Weapon_EdgeDetection {
     out vec4 color;
     void main() {
         float center = texture(baseMap, gfx_TexCoord0).r;
+        // Nothing round a white texel is brighter than it: no edge there.
+        if (center >= 1.0) {
+            color = vec4(0.0);
+            return;
+        }
         float around = 0.0;
         for (int i = -2; i <= 2; i++)
             for (int j = -2; j <= 2; j++)
