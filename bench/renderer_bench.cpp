@@ -304,7 +304,7 @@ BENCHMARK(BM_E1L1FogFrame)->ArgName("fog")->Arg(1)->Arg(0)->Unit(benchmark::kMil
 // A frame of the loading screen's fade-out: the map is loaded (state 3), its
 // 3D frame drawn under the zoomed snapshot of the loading screen and the
 // veil over it, as the main loop draws them for 60 frames after a load.
-void BM_LoadingFadeFrame(benchmark::State& state)
+void BM_E1L2LoadingFadeFrame(benchmark::State& state)
 {
     if (!TheScene().renderer) {
         state.SkipWithError("no OpenGL here");
@@ -320,7 +320,7 @@ void BM_LoadingFadeFrame(benchmark::State& state)
     RunFrames(state, "E1L2 loading fade", LOADING_Draw);
     MAP_SetMapState(MAPSTATE_RUNNING);
 }
-BENCHMARK(BM_LoadingFadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_E1L2LoadingFadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

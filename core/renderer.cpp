@@ -1,6 +1,7 @@
 #include "core/renderer.h"
 
 #include "core/error.h"
+#include "core/map_state.h"
 #include "core/texture.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 static std::unique_ptr<CRenderer> renderer_renderer;
 static bool renderer_shutDown;
 static RendererHooks renderer_hooks;
+static bool renderer_sceneCovered;
 
 void RENDERER_SetHooks(const RendererHooks& hooks)
 {
@@ -18,6 +20,18 @@ void RENDERER_SetHooks(const RendererHooks& hooks)
 const RendererHooks& RENDERER_GetHooks()
 {
     return renderer_hooks;
+}
+
+void RENDERER_SetSceneCovered(bool covered)
+{
+    renderer_sceneCovered = covered;
+}
+
+// Only a loaded map's frame is covered: a cover left set by a screen that
+// went away without saying so never hides a running game.
+bool RENDERER_IsSceneCovered()
+{
+    return renderer_sceneCovered && MAPSTATE_Get() == MAPSTATE_LOADED;
 }
 
 CRenderer* RENDERER_GetRenderer()

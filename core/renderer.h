@@ -262,6 +262,14 @@ struct RendererHooks {
 void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();
 
+// Whether a screen of the front end covers the whole picture with an opaque
+// image of its own (the loading screen's fade-out draws its snapshot over
+// the frame). While it does and the map is loaded but not yet running, the
+// 3D frame and its camera textures would change no pixel: the renderer
+// leaves them out.
+void RENDERER_SetSceneCovered(bool covered);
+bool RENDERER_IsSceneCovered();
+
 // Start-up: creates the renderer (platform layer) and installs it.
 void RENDERER_Construct();
 // Takes ownership of the renderer, attaches the video variables' change

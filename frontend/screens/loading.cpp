@@ -26,6 +26,17 @@ static char loading_tipText[256];
 static int32_t loading_countdown = -1;
 static TextureRecord loading_snapshot;
 
+// The fade-out draws its snapshot opaque over the whole screen, so the 3D
+// frame beneath shows nowhere. Its last frames draw the scene all the same:
+// the frames a combine pass reads back (four scene copies) are then the new
+// map's when it starts.
+constexpr int32_t loading_SCENE_FRAMES = 4;
+
+static void loading_CoverScene()
+{
+    RENDERER_SetSceneCovered(loading_countdown >= loading_SCENE_FRAMES);
+}
+
 static const char* const loading_FUNCTION = "loading_ParseLoadingScreen";
 
 void loading_ParseLoadingScreen(const char* fileName)
@@ -66,6 +77,7 @@ void LOADING_Construct()
     loading_tipIndex = LOADING_NO_TIP;
     loading_imageIndex = LOADING_NO_IMAGE;
     loading_countdown = -1;
+    loading_CoverScene();
     loading_tipText[0] = 0;
     loading_images.clear();
     DEFINITION_ReadFolder("loadingscreendef", loading_ParseLoadingScreen);
@@ -198,12 +210,14 @@ void LOADING_Finish()
     loading_snapshot = loading_RenderSnapshot();
     SOUND_StartFade(0, 1, 0, 60);
     loading_countdown = 60;
+    loading_CoverScene();
 }
 
 void LOADING_Tick()
 {
     if (loading_countdown >= 0)
         loading_countdown--;
+    loading_CoverScene();
 }
 
 bool LOADING_IsFadingOut()

@@ -373,3 +373,7 @@ GfxResult GFX_IssueQuery(GfxQuery* query, GfxIssue issue);
 // GFX_OK with the count, or GFX_NOT_READY (flush: also flush the commands so
 // that the answer comes). A query never issued answers GFX_OK with 0.
 GfxResult GFX_GetQueryData(GfxQuery* query, u32* pixels, bool flush);
+// Blocks until the device has carried out every command given so far, so
+// that a query ended before answers at once. The caller sleeps meanwhile
+// instead of taking the processor that a software rasteriser's threads need.
+void GFX_Finish();

@@ -56,3 +56,8 @@ GfxResult GFX_GetQueryData(GfxQuery* query, u32* pixels, bool flush) {
     *pixels = samples / std::max(query->samples, 1u);
     return GFX_OK;
 }
+
+void GFX_Finish() {
+    if (gfx_device)
+        glFinish();
+}

@@ -180,7 +180,6 @@ void CD3DRenderer::RenderSceneBloom()
     // Half size, blurred across and then down.
     const uint32_t halfWidth = Width() >> 1, halfHeight = Height() >> 1;
     SetBlurConstants(true);
-    GFX_SetRenderTarget(0, m_downsizedBloomRenderTarget);
     const float right = float(halfWidth) - 0.5f, bottom = float(halfHeight) - 0.5f;
     const ScreenVertex quad[4] = {{right, bottom, 0, 1, 0xFFFFFFFFu, 1, 1},
                                   {-0.5f, bottom, 0, 1, 0xFFFFFFFFu, 0, 1},
@@ -197,7 +196,12 @@ void CD3DRenderer::RenderSceneBloom()
     GFX_GetScissorRect(&savedScissor);
     const uint32_t savedScissorTest = GFX_GetRenderState(GFX_RS_SCISSORTESTENABLE);
     const GfxRect halfGlow{glow.left / 2, glow.top / 2, (glow.right + 1) / 2, (glow.bottom + 1) / 2};
+    // Without multisampling each blur draws straight into its texture: the
+    // copy from the downsized target would move its pixels unchanged.
+    const bool direct = m_multiSample == GFX_MULTISAMPLE_NONE;
     for (const auto& step : steps) {
+        GfxSurface* to = GFX_GetSurfaceLevel(step.to, 0);
+        GFX_SetRenderTarget(0, direct && to ? to : m_downsizedBloomRenderTarget);
         GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0);
         GFX_SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
         GFX_SetTexture(0, step.from);
@@ -213,8 +217,8 @@ void CD3DRenderer::RenderSceneBloom()
             GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
             EndTechnique();
         }
-        GfxSurface* to = GFX_GetSurfaceLevel(step.to, 0);
-        GFX_StretchRect(m_downsizedBloomRenderTarget, nullptr, to, nullptr, GFX_FILTER_POINT);
+        if (!direct || !to)
+            GFX_StretchRect(m_downsizedBloomRenderTarget, nullptr, to, nullptr, GFX_FILTER_POINT);
         GFX_Release(to);
     }
 

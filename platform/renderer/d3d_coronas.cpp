@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <thread>
 
 bool CD3DRenderer::CreateCoronaQuery(CMapObject* object)
 {
@@ -100,20 +99,9 @@ void CD3DRenderer::RenderCoronas()
             corona->visible = 0;
         } else if (corona->query) {
             uint32_t pixels = 0;
-            bool limited = false;
-            while (GFX_GetQueryData(corona->query, &pixels, true) != GFX_OK) {
-                if (++m_counters.queryPolls > m_queryPollLimit) {
-                    limited = true;
-                    break;
-                }
-                // A software rasteriser answers on threads of this process.
-                std::this_thread::yield();
-            }
             // Past the frame's limit the corona keeps its flag and waits.
-            if (limited) {
-                m_counters.unanswered++;
+            if (!AwaitQuery(corona->query, &pixels))
                 continue;
-            }
             corona->visible = pixels != 0;
         }
         if (corona->colour >> 24)

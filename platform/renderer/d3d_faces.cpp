@@ -90,12 +90,22 @@ void CD3DRenderer::BindExtraTextures(const TextureRecord* texture)
     GfxTexture* bump = texture && texture->extras[2] ? texture->extras[2]->texture : nullptr;
     GFX_SetTexture(3, normal);
     GFX_SetTexture(4, bump);
-    // Without either map the face shaders skip the relief (same result).
-    if (m_effect && GFX_EffectSetFloat(m_effect, "g_fFaceFlat", normal || bump ? 0.0f : 1.0f))
-        GFX_EffectCommitChanges(m_effect);
+    GfxTexture* extras[3];
     for (int k = 0; k < 3; k++) {
         const TextureRecord* extra = texture ? texture->extras[3 + k] : nullptr;
-        GFX_SetTexture(uint32_t(5 + k), extra && extra->texture ? extra->texture : m_nullTexture);
+        extras[k] = extra && extra->texture ? extra->texture : m_nullTexture;
+        GFX_SetTexture(uint32_t(5 + k), extras[k]);
+    }
+    // Without either map the face shaders skip the relief (same result);
+    // with one texture on the three extra stages (whose sampling no pass
+    // changes) they read it once.
+    if (m_effect) {
+        const bool flat = GFX_EffectSetFloat(m_effect, "g_fFaceFlat", normal || bump ? 0.0f : 1.0f);
+        const bool alike =
+            GFX_EffectSetFloat(m_effect, "g_fFaceExtrasAlike",
+                               extras[0] == extras[1] && extras[1] == extras[2] ? 1.0f : 0.0f);
+        if (flat || alike)
+            GFX_EffectCommitChanges(m_effect);
     }
 }
 

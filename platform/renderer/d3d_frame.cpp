@@ -37,7 +37,7 @@ void CD3DRenderer::SetGameFrameBrightness()
     }
     const uint32_t mapState = MAP_GetMapState();
     GFX_ProfileSection("camera textures");
-    if (mapState == MAPSTATE_LOADED || mapState == MAPSTATE_RUNNING)
+    if ((mapState == MAPSTATE_LOADED && !RENDERER_IsSceneCovered()) || mapState == MAPSTATE_RUNNING)
         RenderCameraTextures();
     GFX_ProfileSection("frame start");
     if (vid_fullscreen.GetValue() && Height() != ScreenHeight())

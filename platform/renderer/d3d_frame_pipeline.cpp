@@ -112,7 +112,7 @@ void CD3DRenderer::RenderFrame()
         return;
     ApplyPendingMapLoad();
     m_counters.frame++;
-    if (!vid_renderscene.GetValue())
+    if (!vid_renderscene.GetValue() || RENDERER_IsSceneCovered())
         return;
     const uint32_t intermission = INTERMISSION_GetState();
     if ((intermission > 2 && intermission < 23) || GAMEOVER_GetState() > 2)
@@ -125,7 +125,11 @@ void CD3DRenderer::RenderFrame()
     GFX_ProfileSection("scene clear");
     GfxSurface* saved = GFX_GetRenderTarget(0);
     GfxSurface* sceneCopy = GFX_GetSurfaceLevel(m_sceneTextures[m_counters.frame & 3], 0);
-    GFX_SetRenderTarget(0, m_sceneRenderTarget);
+    // Without multisampling the frame is drawn straight into this frame's
+    // scene texture: the copy from the scene target would move its pixels
+    // unchanged.
+    GfxSurface* sceneTarget = m_multiSample == GFX_MULTISAMPLE_NONE && sceneCopy ? sceneCopy : m_sceneRenderTarget;
+    GFX_SetRenderTarget(0, sceneTarget);
     GFX_SetDepthStencilSurface(m_depthStencil);
     GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFF0000u, 1.0f, 0);
 
@@ -254,7 +258,8 @@ void CD3DRenderer::RenderFrame()
     m_meshDraw.weaponParticles.clear();
 
     GFX_ProfileSection("scene copy");
-    GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
+    if (sceneTarget != sceneCopy)
+        GFX_StretchRect(m_sceneRenderTarget, nullptr, sceneCopy, nullptr, GFX_FILTER_LINEAR);
     GFX_SetRenderTarget(0, saved);
     GFX_SetDepthStencilSurface(nullptr);
     GFX_Release(saved);

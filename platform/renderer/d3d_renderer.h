@@ -278,6 +278,9 @@ private:
     void IssueShadowQuery(CMeshMapObject* object);
     void DrawQueryBox(const Box& box, float x, float z);
     void ResolveNodeQuery(OctreeNode* node, const float eye[3], const Box& viewBox);
+    // Polls the query until it answers (true) or the frame's polls run out
+    // (false, counted unanswered).
+    bool AwaitQuery(GfxQuery* query, uint32_t* pixels);
     void ResolveObjectQueries(const Box& viewBox);
     void SetBlurConstants(bool half);
     void BloomCombine(const GfxRect& area);

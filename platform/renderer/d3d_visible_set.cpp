@@ -257,23 +257,32 @@ void CD3DRenderer::GatherNodeObjects(OctreeNode* node, bool forceVisible)
 constexpr uint32_t renderer_VISIBLE_PIXELS = 32;
 constexpr int renderer_OBJECT_ROUNDS = 10000;
 
+bool CD3DRenderer::AwaitQuery(GfxQuery* query, uint32_t* pixels)
+{
+    bool finished = false;
+    while (GFX_GetQueryData(query, pixels, true) != GFX_OK) {
+        if (++m_counters.queryPolls > m_queryPollLimit) {
+            m_counters.unanswered++;
+            return false;
+        }
+        // A software rasteriser answers on threads of this process: the
+        // first wait sleeps until the device is done, which answers every
+        // query ended; one still open is polled, the processor given up.
+        if (!finished) {
+            GFX_Finish();
+            finished = true;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return true;
+}
+
 void CD3DRenderer::ResolveNodeQuery(OctreeNode* node, const float eye[3], const Box& viewBox)
 {
     if (!COLLISION_BoxesIntersect(viewBox, node->box) && node->occlusionQuery) {
         uint32_t pixels = 0;
-        bool answered = false;
-        while (!answered) {
-            answered = GFX_GetQueryData(node->occlusionQuery, &pixels, true) == GFX_OK;
-            if (!answered && ++m_counters.queryPolls > m_queryPollLimit) {
-                m_counters.unanswered++;
-                break;
-            }
-            // A software rasteriser answers on threads of this process:
-            // give them the processor while waiting.
-            if (!answered)
-                std::this_thread::yield();
-        }
-        if (answered && pixels < renderer_VISIBLE_PIXELS) {
+        if (AwaitQuery(node->occlusionQuery, &pixels) && pixels < renderer_VISIBLE_PIXELS) {
             node->occlusionState = 2;
             return;
         }

@@ -76,8 +76,10 @@ glsl {
     // 1 while the face drawn has neither a normal map (stage 3) nor a bump
     // map (stage 4): the unbound stages read as nought, which moves nothing
     // and gives a relief of 1, so the work is skipped with the same result.
+    // FACE_FRAME declares the frame; a branch rather than a choice between
+    // two values, which would work out the derivatives for flat faces too.
     uniform float g_fFaceFlat;
-#define FACE_FRAME(world, uv, normal) (g_fFaceFlat != 0.0 ? mat3(1.0) : FaceTangentFrame(dFdx(world), dFdy(world), dFdx(uv), dFdy(uv), normal))
+#define FACE_FRAME(frame, world, uv, normal) mat3 frame = mat3(1.0); if (g_fFaceFlat == 0.0) frame = FaceTangentFrame(dFdx(world), dFdy(world), dFdx(uv), dFdy(uv), normal)
 
     // The texture coordinates moved toward the eye by the bump map's height
     // (stage 4); a height of 0, or no bump map, moves nothing.
@@ -106,8 +108,16 @@ glsl {
     }
 
     // The extra textures of stages 5 to 7: each multiplies as 2 x texel, so
-    // the grey null texture leaves the colour as it is.
+    // the grey null texture leaves the colour as it is. 1 in
+    // g_fFaceExtrasAlike while the three stages hold one texture (the null
+    // texture of a face without extras): one read serves for all three,
+    // multiplied in the same order.
+    uniform float g_fFaceExtrasAlike;
     vec3 Extras(vec2 uv) {
+        if (g_fFaceExtrasAlike != 0.0) {
+            vec3 texel = texture(stage5Map, uv).rgb;
+            return 8.0 * texel * texel * texel;
+        }
         return 8.0 * texture(stage5Map, uv).rgb * texture(stage6Map, uv).rgb * texture(stage7Map, uv).rgb;
     }
 

@@ -111,7 +111,7 @@ fragmentshader FS_Face_Water {
     in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
     void main() {
-        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        FACE_FRAME(frame, vWorld, vUv, vNormal);
         color = FaceSurface(WaterSample(vUv), vUv, vWorld, frame, vColor);
     }
 }
@@ -121,7 +121,7 @@ fragmentshader FS_Face_Scroll {
     out vec4 color;
     void main() {
         vec2 uv = vUv + g_v2dTextureScroll;
-        mat3 frame = FACE_FRAME(vWorld, uv, vNormal);
+        FACE_FRAME(frame, vWorld, uv, vNormal);
         color = FaceSurface(texture(baseMap, uv), uv, vWorld, frame, vColor);
     }
 }
@@ -133,7 +133,7 @@ fragmentshader FS_Face_Blur {
         vec2 d = vec2(0.004, 0.004);
         vec4 base = (texture(baseMap, vUv) * 2.0 + texture(baseMap, vUv + d) + texture(baseMap, vUv - d) +
                      texture(baseMap, vUv + vec2(d.x, -d.y)) + texture(baseMap, vUv + vec2(-d.x, d.y))) / 6.0;
-        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        FACE_FRAME(frame, vWorld, vUv, vNormal);
         color = FaceSurface(base, vUv, vWorld, frame, vColor);
     }
 }
@@ -142,7 +142,7 @@ fragmentshader FS_Face_Regular {
     in vec2 vUv; in vec4 vColor; in vec3 vWorld; in vec3 vNormal;
     out vec4 color;
     void main() {
-        mat3 frame = FACE_FRAME(vWorld, vUv, vNormal);
+        FACE_FRAME(frame, vWorld, vUv, vNormal);
         vec2 uv = ParallaxUv(vUv, vWorld, frame);
         color = FaceSurface(texture(baseMap, uv), uv, vWorld, frame, vColor);
     }
@@ -391,6 +391,11 @@ fragmentshader FS_Weapon_EdgeDetection {
     out vec4 color;
     void main() {
         float center = texture(baseMap, gfx_TexCoord0).r;
+        // Nothing round a white texel is brighter than it: no edge there.
+        if (center >= 1.0) {
+            color = vec4(0.0);
+            return;
+        }
         float around = 0.0;
         for (int i = -2; i <= 2; i++)
             for (int j = -2; j <= 2; j++)

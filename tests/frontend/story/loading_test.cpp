@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/random.h"
+#include "core/renderer.h"
 #include "core/texture.h"
 #include "frontend/screens/loading.h"
 #include "world/map.h"
@@ -159,4 +160,24 @@ TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
     EXPECT_FALSE(LOADING_IsFadingOut());
     Ticks(1);
     EXPECT_EQ(LOADING_GetCountdown(), -1);
+}
+
+// The snapshot hides the 3D frame for the whole fade; its last four frames
+// draw the scene all the same.
+TEST_F(LoadingTest, TheFadeCoversTheSceneButForItsLastFourFrames)
+{
+    MAP_SetMapState(MAPSTATE_LOADED);
+    EXPECT_FALSE(RENDERER_IsSceneCovered());
+    LOADING_Finish();
+    for (int32_t countdown = 60; countdown >= -1; countdown--) {
+        ASSERT_EQ(LOADING_GetCountdown(), countdown);
+        EXPECT_EQ(RENDERER_IsSceneCovered(), countdown >= 4) << countdown;
+        Ticks(1);
+    }
+    // A cover left behind never hides a running map.
+    LOADING_Finish();
+    EXPECT_TRUE(RENDERER_IsSceneCovered());
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    EXPECT_FALSE(RENDERER_IsSceneCovered());
+    RENDERER_SetSceneCovered(false);
 }

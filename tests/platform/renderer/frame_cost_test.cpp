@@ -2,9 +2,11 @@
 // sample texel for texel under the game's anisotropic filtering, a lone
 // camera texture none of whose faces is in view is not drawn, map fog
 // skips the faces wholly nearer than its start, bloom blurs and adds only
-// round what glows, and a face without a normal or bump map skips the
-// relief it would not get.
+// round what glows, a face without a normal or bump map skips the relief
+// it would not get and reads one texture on its three extra stages once,
+// and a scene covered by the loading screen's fade is not drawn.
 #include "core/cvars.h"
+#include "core/renderer.h"
 #include "core/texture.h"
 #include "game/camera_texture_object.h"
 #include "platform/gfx/device.h"
@@ -208,6 +210,50 @@ TEST_F(FrameCost, OnlyAFaceWithANormalMapGetsRelief)
         EXPECT_EQ(PixelAt(pixels, -35, 0, 100), PixelAt(plain, -35, 0, 100));
     }
     texture->extras[1] = nullptr;
+}
+
+TEST_F(FrameCost, ThreeExtrasOfOneTextureLookAsThreeCopiesOfIt)
+{
+    Build({{-60, -20, 60, 20, 100, 0xFFC08040, 0, 0, 0, true}}, 0xA0);
+    TextureRecord* texture = renderer_GetMapData().faces[0].texture;
+    ASSERT_NE(texture, nullptr);
+    const std::vector<uint32_t> plain = Render();
+    std::vector<std::unique_ptr<TestTexture>> copies;
+    for (int k = 0; k < 3; k++)
+        copies.push_back(
+            std::make_unique<TestTexture>(2, 2, std::vector<uint32_t>{0xFF40A0E0, 0xFFE0A040, 0xFF80FF20, 0xFF2080FF}));
+    // Three copies on the three stages, then the first on all three.
+    const int cases[2][3] = {{0, 1, 2}, {0, 0, 0}};
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const auto& stages : cases) {
+        for (int k = 0; k < 3; k++)
+            texture->extras[3 + k] = &copies[size_t(stages[k])]->record;
+        pictures.push_back(Render());
+    }
+    for (int k = 0; k < 3; k++)
+        texture->extras[3 + k] = nullptr;
+    EXPECT_NE(PixelAt(pictures[0], 0, 0, 100), PixelAt(plain, 0, 0, 100));
+    EXPECT_EQ(pictures[1], pictures[0]);
+}
+
+// The loading screen's fade-out draws its snapshot over the whole picture:
+// a loaded map's covered scene is not drawn, a running map's always is.
+TEST_F(FrameCost, ACoveredSceneIsDrawnOnlyOnceTheMapRuns)
+{
+    Build({{-60, -20, 60, 20, 100, 0xFFC08040}}, 0xA0);
+    const struct {
+        uint32_t state;
+        bool covered, drawn;
+    } cases[] = {{MAPSTATE_LOADED, true, false}, {MAPSTATE_LOADED, false, true}, {MAPSTATE_RUNNING, true, true}};
+    for (const auto& c : cases) {
+        MAP_SetMapState(c.state);
+        RENDERER_SetSceneCovered(c.covered);
+        GFX_ResetStats();
+        Render();
+        EXPECT_EQ(GFX_GetStats().drawCalls > 0, c.drawn) << c.state << c.covered;
+    }
+    RENDERER_SetSceneCovered(false);
+    MAP_SetMapState(MAPSTATE_NONE);
 }
 
 } // namespace
