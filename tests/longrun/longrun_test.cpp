@@ -27,6 +27,7 @@
 #include "game/player.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/surface_pixels.h"
 #include "platform/main_window.h"
 #include "platform/services/services.h"
 #include "script/runtime/game_script.h"
@@ -126,27 +127,7 @@ public:
     }
     bool Screen(JourneyImage& image) override
     {
-        GfxSurface* back = GFX_GetBackBuffer();
-        GfxSurfaceDesc desc;
-        if (!back || !GFX_GetSurfaceDesc(back, &desc))
-            return false;
-        GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8,
-                                                            GFX_POOL_SYSTEMMEM);
-        bool read = plain && GFX_GetRenderTargetData(back, plain);
-        if (read) {
-            GfxLockedRect locked;
-            GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-            image.width = desc.width;
-            image.height = desc.height;
-            image.pixels.resize(size_t(image.width) * image.height);
-            for (uint32_t y = 0; y < image.height; y++)
-                memcpy(&image.pixels[size_t(y) * image.width],
-                       static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch), image.width * 4);
-            GFX_UnlockSurface(plain);
-        }
-        if (plain)
-            GFX_Release(plain);
-        return read;
+        return GFX_ReadSurfacePixels(GFX_GetBackBuffer(), image.pixels, &image.width, &image.height);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/surface_pixels.h"
 #include "tools/sparkbench/preview_objects.h"
 
 #include <epoxy/gl.h>
@@ -343,21 +344,7 @@ bool CD3DRenderer::ReadFrame(std::vector<uint32_t>& pixels)
 {
     if (!m_device || m_lastDrawn < 0)
         return false;
-    GfxSurface* copy = GFX_CreateOffscreenPlainSurface(PREVIEW_WIDTH, PREVIEW_HEIGHT, GFX_FMT_A8R8G8B8,
-                                                       GFX_POOL_SYSTEMMEM);
-    bool read = copy && GFX_GetRenderTargetData(m_frameSurface[m_lastDrawn], copy);
-    GfxLockedRect locked{};
-    if (read && GFX_LockSurface(copy, &locked, nullptr, GFX_LOCK_READONLY)) {
-        pixels.resize(size_t(PREVIEW_WIDTH) * PREVIEW_HEIGHT);
-        for (uint32_t y = 0; y < PREVIEW_HEIGHT; ++y)
-            memcpy(&pixels[size_t(y) * PREVIEW_WIDTH], static_cast<const char*>(locked.bits) + size_t(y) * locked.pitch,
-                   PREVIEW_WIDTH * 4);
-        GFX_UnlockSurface(copy);
-    } else {
-        read = false;
-    }
-    GFX_SafeRelease(copy);
-    return read;
+    return GFX_ReadSurfacePixels(m_frameSurface[m_lastDrawn], pixels);
 }
 
 } // namespace sparkpreview

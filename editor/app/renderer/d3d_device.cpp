@@ -15,6 +15,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/surface_pixels.h"
 
 #include <QOpenGLWidget>
 
@@ -383,20 +384,7 @@ bool CD3DRenderer::ReadPicture(int kind, std::vector<uint32_t>& pixels, uint32_t
     CGLHostCurrent current;
     width = chain->width;
     height = chain->height;
-    GfxSurface* copy = GFX_CreateOffscreenPlainSurface(width, height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    bool read = copy && GFX_GetRenderTargetData(chain->surface, copy);
-    GfxLockedRect locked{};
-    if (read && GFX_LockSurface(copy, &locked, nullptr, GFX_LOCK_READONLY)) {
-        pixels.resize(size_t(width) * height);
-        for (uint32_t row = 0; row < height; ++row)
-            memcpy(&pixels[size_t(row) * width], static_cast<const uint8_t*>(locked.bits) + size_t(row) * locked.pitch,
-                   width * 4);
-        GFX_UnlockSurface(copy);
-    } else {
-        read = false;
-    }
-    GFX_SafeRelease(copy);
-    return read;
+    return GFX_ReadSurfacePixels(chain->surface, pixels);
 }
 
 } // namespace editor

@@ -12,6 +12,7 @@
 #include "frontend/story/title.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/surface_pixels.h"
 #include "platform/main_window.h"
 #include "platform/services/services.h"
 
@@ -79,26 +80,7 @@ bool CGameJourneyProgram::Screen(JourneyImage& image)
     GfxSurface* backBuffer = GFX_GetBackBuffer();
     if (!backBuffer)
         return false;
-    GfxSurfaceDesc desc{};
-    GFX_GetSurfaceDesc(backBuffer, &desc);
-    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    bool read = plain && GFX_GetRenderTargetData(backBuffer, plain);
-    if (read) {
-        GfxLockedRect locked;
-        read = GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-        if (read) {
-            image.width = desc.width;
-            image.height = desc.height;
-            image.pixels.resize(size_t(desc.width) * desc.height);
-            for (uint32_t y = 0; y < desc.height; ++y)
-                memcpy(&image.pixels[size_t(y) * desc.width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch,
-                       size_t(desc.width) * 4);
-            GFX_UnlockSurface(plain);
-        }
-    }
-    if (plain)
-        GFX_Release(plain);
-    return read;
+    return GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
 }
 
 void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments)

@@ -1,4 +1,5 @@
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "platform/gfx/surface_pixels.h"
 
 #include <SDL2/SDL.h>
 
@@ -49,18 +50,10 @@ void TEST_DestroyDevice() { GFX_DestroyDevice(); }
 void* TEST_Window() { return s_window; }
 
 std::vector<u32> TEST_ReadPixels(GfxSurface* surface) {
-    GfxSurfaceDesc desc;
-    GFX_GetSurfaceDesc(surface, &desc);
-    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    std::vector<u32> pixels(desc.width * desc.height, 0xDEADBEEF);
-    if (GFX_GetRenderTargetData(surface, plain)) {
-        GfxLockedRect locked;
-        GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-        for (u32 y = 0; y < desc.height; y++)
-            std::memcpy(&pixels[y * desc.width], (const u8*)locked.bits + y * locked.pitch, desc.width * 4);
-        GFX_UnlockSurface(plain);
-    }
-    GFX_Release(plain);
+    std::vector<u32> pixels;
+    u32 width = 0, height = 0;
+    if (!GFX_ReadSurfacePixels(surface, pixels, &width, &height))
+        pixels.assign(size_t(width) * height, 0xDEADBEEF);
     return pixels;
 }
 

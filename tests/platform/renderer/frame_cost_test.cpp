@@ -12,6 +12,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/profile.h"
+#include "platform/gfx/surface_pixels.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
 #include "world/map.h"
@@ -47,19 +48,9 @@ TEST_F(FrameCost, TheFinalCopyKeepsEdgesSharpUnderAnisotropicFiltering)
 // The pixels of a render-target texture.
 std::vector<uint32_t> TargetPixels(GfxTexture* texture)
 {
-    GfxSurfaceDesc desc;
-    GFX_GetLevelDesc(texture, 0, &desc);
     GfxSurface* surface = GFX_GetSurfaceLevel(texture, 0);
-    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(desc.width, desc.height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    std::vector<uint32_t> pixels(size_t(desc.width) * desc.height);
-    GFX_GetRenderTargetData(surface, plain);
-    GfxLockedRect locked;
-    GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-    for (uint32_t y = 0; y < desc.height; y++)
-        memcpy(&pixels[size_t(y) * desc.width], static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
-               desc.width * 4);
-    GFX_UnlockSurface(plain);
-    GFX_Release(plain);
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(GFX_ReadSurfacePixels(surface, pixels));
     GFX_Release(surface);
     return pixels;
 }

@@ -11,6 +11,7 @@
 #include "game/mesh_map_object.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
+#include "platform/gfx/surface_pixels.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
 #include "tests/support/test_support.h"
@@ -275,16 +276,11 @@ TEST_F(FrameEffects, FogSwitchesFindTheirTagByItsLowBits)
 std::vector<uint32_t> TexturePixels(GfxTexture* texture, uint32_t width, uint32_t height)
 {
     GfxSurface* surface = GFX_GetSurfaceLevel(texture, 0);
-    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(width, height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    GFX_GetRenderTargetData(surface, plain);
-    GfxLockedRect locked;
-    GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-    for (uint32_t y = 0; y < height; y++)
-        memcpy(&pixels[size_t(y) * width], static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
-               width * 4);
-    GFX_UnlockSurface(plain);
-    GFX_Release(plain);
+    std::vector<uint32_t> pixels;
+    uint32_t readWidth = 0, readHeight = 0;
+    EXPECT_TRUE(GFX_ReadSurfacePixels(surface, pixels, &readWidth, &readHeight));
+    EXPECT_EQ(readWidth, width);
+    EXPECT_EQ(readHeight, height);
     GFX_Release(surface);
     return pixels;
 }

@@ -12,6 +12,7 @@
 #include "script/runtime/script_dispatch.h"
 #include "world/object_type.h"
 #include "platform/gfx/image_io.h"
+#include "platform/gfx/surface_pixels.h"
 #include "platform/main_window.h"
 #include "tests/support/test_support.h"
 
@@ -87,17 +88,9 @@ RenderTarget::~RenderTarget()
 
 std::vector<uint32_t> RenderTarget::Pixels() const
 {
-    GfxSurface* plain = GFX_CreateOffscreenPlainSurface(width, height, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM);
-    std::vector<uint32_t> pixels(size_t(width) * height, 0xDEADBEEF);
-    if (GFX_GetRenderTargetData(surface, plain)) {
-        GfxLockedRect locked;
-        GFX_LockSurface(plain, &locked, nullptr, GFX_LOCK_READONLY);
-        for (uint32_t y = 0; y < height; y++)
-            memcpy(&pixels[size_t(y) * width], static_cast<const uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
-                   width * 4);
-        GFX_UnlockSurface(plain);
-    }
-    GFX_Release(plain);
+    std::vector<uint32_t> pixels;
+    if (!GFX_ReadSurfacePixels(surface, pixels))
+        pixels.assign(size_t(width) * height, 0xDEADBEEF);
     return pixels;
 }
 
