@@ -388,19 +388,7 @@ protected:
     ScriptValue Run(CFaceActionObject* action, const char* name, const std::vector<CommandArgument>& arguments = {})
     {
         ScriptValueList& stack = action->state.stack;
-        for (const CommandArgument& argument : arguments) {
-            ScriptValue& value = stack.Append();
-            memset(&value, 0, sizeof(value));
-            if (const int32_t* i = std::get_if<int32_t>(&argument)) {
-                value.type = SCRIPT_TYPE_INT;
-                memcpy(value.payload, i, 4);
-            } else if (const bool* b = std::get_if<bool>(&argument)) {
-                value.type = SCRIPT_TYPE_BOOL;
-                value.payload[0] = *b;
-            } else {
-                SCRIPTVALUE_SetString(value, std::get<std::string>(argument).c_str());
-            }
-        }
+        RUNTIMEWORLD_PushArguments(stack, arguments);
         const int32_t index = FACEACTIONSCRIPTCOMMAND_GetCommandIndex(name);
         EXPECT_GE(index, 0) << name;
         FACEACTIONSCRIPTCOMMAND_RunCommand(index, action, *action->script, action->state);

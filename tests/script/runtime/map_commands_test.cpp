@@ -32,19 +32,7 @@ protected:
                     MapScriptThread* thread = nullptr)
     {
         ScriptState& state = *MAP_GetMapScriptState();
-        for (const CommandArgument& argument : arguments) {
-            ScriptValue& value = state.stack.Append();
-            memset(&value, 0, sizeof(value));
-            if (const int32_t* i = std::get_if<int32_t>(&argument)) {
-                value.type = SCRIPT_TYPE_INT;
-                memcpy(value.payload, i, 4);
-            } else if (const bool* b = std::get_if<bool>(&argument)) {
-                value.type = SCRIPT_TYPE_BOOL;
-                value.payload[0] = *b;
-            } else {
-                SCRIPTVALUE_SetString(value, std::get<std::string>(argument).c_str());
-            }
-        }
+        RUNTIMEWORLD_PushArguments(state.stack, arguments);
         const int32_t index = MAPSCRIPTCOMMAND_GetCommandIndex(name);
         EXPECT_GE(index, 0) << name;
         MAPSCRIPTCOMMAND_RunCommand(index, thread ? thread : &m_thread, state);

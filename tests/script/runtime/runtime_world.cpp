@@ -256,19 +256,7 @@ ScriptValue RuntimeWorld::Command(CMapObject* object, const char* name, const st
     EXPECT_GE(index, 0) << name;
     ScriptValueList& stack = object->scriptState.stack;
     const uint32_t before = stack.Size();
-    for (const CommandArgument& argument : arguments) {
-        ScriptValue& value = stack.Append();
-        memset(&value, 0, sizeof(value));
-        if (const int32_t* i = std::get_if<int32_t>(&argument)) {
-            value.type = SCRIPT_TYPE_INT;
-            memcpy(value.payload, i, 4);
-        } else if (const bool* b = std::get_if<bool>(&argument)) {
-            value.type = SCRIPT_TYPE_BOOL;
-            value.payload[0] = *b;
-        } else {
-            SCRIPTVALUE_SetString(value, std::get<std::string>(argument).c_str());
-        }
-    }
+    RUNTIMEWORLD_PushArguments(stack, arguments);
     AISCRIPTCOMMAND_RunCommand(index, object, *object->script, object->scriptState);
     ScriptValue result = {};
     if (stack.Size() > before) {
@@ -397,4 +385,21 @@ void RUNTIMEWORLD_SetSpawnPoint(CMapObject* object, const ScriptSpawnPoint& poin
 {
     object->vectorA = point.position;
     object->vectorB = {int32_t(point.yaw), int32_t(point.pitch), 0};
+}
+
+void RUNTIMEWORLD_PushArguments(ScriptValueList& stack, const std::vector<CommandArgument>& arguments)
+{
+    for (const CommandArgument& argument : arguments) {
+        ScriptValue& value = stack.Append();
+        memset(&value, 0, sizeof(value));
+        if (const int32_t* i = std::get_if<int32_t>(&argument)) {
+            value.type = SCRIPT_TYPE_INT;
+            memcpy(value.payload, i, 4);
+        } else if (const bool* b = std::get_if<bool>(&argument)) {
+            value.type = SCRIPT_TYPE_BOOL;
+            value.payload[0] = *b;
+        } else {
+            SCRIPTVALUE_SetString(value, std::get<std::string>(argument).c_str());
+        }
+    }
 }

@@ -30,6 +30,9 @@ constexpr int32_t W(int32_t units)
 
 // One argument of a command run by RuntimeWorld::Command.
 using CommandArgument = std::variant<int32_t, bool, std::string>;
+// Pushes the arguments onto a script's stack as its bytecode pushes them
+// before a command.
+void RUNTIMEWORLD_PushArguments(ScriptValueList& stack, const std::vector<CommandArgument>& arguments);
 
 // Where the object's firing commands launch from.
 ScriptSpawnPoint RUNTIMEWORLD_SpawnPoint(const CMapObject* object);
