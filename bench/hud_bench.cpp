@@ -13,6 +13,7 @@
 #include "tests/support/script_runtimes.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_player.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -20,21 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string FontEntry(const char* name)
-{
-    std::ostringstream out;
-    out << "{ name = \"" << name << "\" texture = \"font.png\" height = 24 spacewidth = 5 basekerning = 0\n";
-    for (int c = 33; c < 127; c++)
-        out << "  " << c << " = { " << (c - 33) * 10 << ", 0, 10, 12, false }\n";
-    out << "}\n";
-    return out.str();
-}
 
 struct HudScene {
     std::unique_ptr<MountedGame> game;
@@ -47,7 +37,7 @@ struct HudScene {
         renderer->SetMode(1280, 720);
         std::string fonts;
         for (const char* name : {"AMA", "AMA (uppercase)", "Anime Ace", "Four", "Badaboom"})
-            fonts += FontEntry(name);
+            fonts += TEST_FontEntry(name);
         std::vector<ZipMember> graphics;
         for (const char* name : {"font.png", "hud_health.png", "hud_armor.png", "hud_ammo.png", "hud_lives.png",
                                  "hud_score.png", "sectioncomplete.png", "hud_danger.png", "hud_lowammo.png",
