@@ -21,6 +21,7 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "platform/gfx/matrix.h"
+#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_state.h"
 #include "world/collision.h"
 #include "world/collision_geometry.h"
@@ -132,14 +133,6 @@ struct MapObjectDefaults {
     float dynamicLightColor[3];
     uint32_t flags;
     uint32_t flags2;
-};
-
-// Where the firing commands launch from (setspawnposition and its kin): a
-// map object keeps it in vectorA (place) and vectorB (yaw and pitch).
-struct ScriptSpawnPoint {
-    FixedVector position;
-    uint32_t yaw;
-    uint32_t pitch;
 };
 
 class CMapObject : public CMapObjectBase {

@@ -32,6 +32,11 @@ CPlayer* PLAYER_GetPlayer()
     return player_current;
 }
 
+CObject* PLAYER_GetPlayerObject()
+{
+    return player_current;
+}
+
 CPlayer* PLAYER_Get(CObject* object)
 {
     return dynamic_cast<CPlayer*>(object);

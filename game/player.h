@@ -165,6 +165,8 @@ public:
 
 // The player, or null while there is none.
 CPlayer* PLAYER_GetPlayer();
+// The same player as an object, for the script commands that see objects only.
+CObject* PLAYER_GetPlayerObject();
 // The object as the player, or null for any other object.
 CPlayer* PLAYER_Get(CObject* object);
 const CPlayer* PLAYER_Get(const CObject* object);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/mesh_map_object.h"
+#include "script/runtime/script_gameplay.h"
 
 #include <cstdint>
 
@@ -16,16 +17,6 @@ struct WaveMissileDefaults {
     MeshMapObjectDefaults base;
     int32_t amplitude[3]; // 16.16
     float frequency;
-};
-
-// The wave of a wave missile: a base point that flies along the heading,
-// and the offset that swings around it.
-struct WaveMissileMotion {
-    FixedVector base;
-    uint32_t heading[3];  // yaw, pitch, roll
-    int32_t amplitude[3]; // 16.16
-    float frequency;
-    float clock;          // the missile's own tick count
 };
 
 class CWaveMissileObject : public CMeshMapObject {

@@ -9,6 +9,7 @@
 #include "script/runtime/script_dispatch.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "world/plane.h"
 
 #include <cstdint>
 

@@ -7,18 +7,10 @@
 #include "core/random.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/content_tables.h"
-#include "game/laser_object.h"
-#include "game/map_object.h"
-#include "game/map_object_access.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
-#include "game/spawner_object.h"
-#include "game/wave_missile_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_vector.h"
 #include "world/collision.h"
 #include "world/map.h"
@@ -134,7 +126,7 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
     MAPOBJECT_SetDisplacement(projectile,
                                    aicommand_Direction(yaw, pitch, MAPOBJECT_GetSpeed(projectile)));
     if (flags & 0x40) {
-        CObject* player = PLAYER_GetPlayer();
+        CObject* player = PLAYER_GetPlayerObject();
         if (player) {
             const int32_t level = int32_t(PLAYER_GetKillChainTicks(player) / 60);
             HUD_CashInKillChain();
@@ -588,7 +580,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
     args.Pop();
     const FixedVector centre = aicommand_RaisedPoint(object, heightMode);
     CObject* owner = aicommand_TopParent(object);
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     const bool byPlayer = player && owner == player;
     float multiplier = 1.0f;
     if (byPlayer) {
@@ -609,7 +601,7 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(4);
     const int32_t damage = args.Int(0), thrust = args.Int(1), radius = args.Int(2), flags = args.Int(3);
     args.Pop();
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     bool hitPlayer = false;
     const FixedVector centre = MAPOBJECT_GetPosition(object);
     for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
@@ -641,7 +633,7 @@ static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
     const int32_t radius = args.Int(0), pull = args.Int(1), horizon = args.Int(2);
     args.Pop();
     const FixedVector hole = MAPOBJECT_GetPosition(object);
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     for (CObject* victim : aicommand_Around(object, hole, aicommand_Shift(radius), false)) {
         const FixedVector toHole = aicommand_Sub(hole, MAPOBJECT_GetPosition(victim));
         const int32_t v[3] = {toHole.x, toHole.y, toHole.z};

@@ -30,6 +30,11 @@ set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
 # A test holds both of those headers to the modules' own.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
 set(script_forbidden "frontend/")
+# The script runtimes stand below the gameplay classes: a command file that
+# declares what it calls of them in script/runtime/script_gameplay.h includes
+# none of their headers. The files still reaching game/ directly move onto
+# that header one by one and join this list.
+set(script_below_gameplay script/runtime/script_gameplay.h script/runtime/ai_commands_attack.cpp)
 set(gameplay_forbidden "frontend/")
 
 set(violations "")
@@ -97,6 +102,9 @@ foreach(folder IN LISTS game_folders)
       list(APPEND forbidden ${world_forbidden})
     elseif(folder STREQUAL "script/runtime")
       list(APPEND forbidden ${script_forbidden})
+      if(name IN_LIST script_below_gameplay)
+        list(APPEND forbidden "game/")
+      endif()
     elseif(folder STREQUAL "game")
       list(APPEND forbidden ${gameplay_forbidden})
     endif()
