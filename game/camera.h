@@ -5,14 +5,7 @@
 #pragma once
 
 #include "game/map_object.h"
-
-// A camera's shake; the camera plays it down.
-struct CameraShake {
-    uint32_t ticks;
-    float amplitude, startAmplitude;     // world units
-    uint32_t angular, startAngular;      // binary angles
-    int32_t fade, startFade;
-};
+#include "script/runtime/script_gameplay.h"
 
 class CCamera : public CMapObject {
 public:
@@ -49,3 +42,6 @@ void CAMERA_LendClass();
 // other object).
 void CAMERA_FollowTarget(CObject* camera);
 CameraShake* CAMERA_GetShake(CObject* camera);
+// The camera that follows the object goes along with it (a face action has
+// carried it).
+void CAMERA_FollowMoved(CObject* object);

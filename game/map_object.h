@@ -317,7 +317,7 @@ bool MAPOBJECT_PassesSpawnFilter(const CMapObject* object);
 // on the square around it.
 FixedVector MAPOBJECT_GetPointInFront(const CMapObject* object, int32_t distance);
 // The first live map object with the tag, or null.
-CMapObject* MAPOBJECT_FindObjectByTag(uint32_t tag);
+CObject* MAPOBJECT_FindObjectByTag(uint32_t tag);
 
 // A length in units as 16.16, truncated toward zero and kept within 32
 // bits; NaN gives 0.

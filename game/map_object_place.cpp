@@ -148,7 +148,7 @@ CObject* CMapObject::GetTarget()
     return target;
 }
 
-CMapObject* MAPOBJECT_FindObjectByTag(uint32_t tag)
+CObject* MAPOBJECT_FindObjectByTag(uint32_t tag)
 {
     CObjectIterator it("MapObject", tag & 0xFFFF);
     return MAPOBJECT_GetMapObject(it.Next());

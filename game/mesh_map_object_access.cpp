@@ -70,32 +70,27 @@ bool CMeshMapObject::GetBoneMatrix(const char* bone, GfxMatrix& matrix)
 // What the script commands ask. Each does nothing (or answers false) for an
 // object of another class.
 
-static CMeshMapObject* meshmapobject_Of(CObject* object)
-{
-    return MESHMAPOBJECT_Get(object);
-}
-
 bool MESHMAPOBJECT_SetAnimation(CObject* o, const char* name, int32_t ticks, int32_t flags)
 {
-    CMeshMapObject* m = meshmapobject_Of(o);
+    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
     return m && m->SetAnimation(name, ticks, flags);
 }
 
 bool MESHMAPOBJECT_SetSecondaryAnimation(CObject* o, const char* name)
 {
-    CMeshMapObject* m = meshmapobject_Of(o);
+    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
     return m && m->SetSecondaryAnimation(name);
 }
 
 bool MESHMAPOBJECT_SetLookDeltaAnimation(CObject* o, const char* name, int32_t first, int32_t second, int32_t)
 {
-    CMeshMapObject* m = meshmapobject_Of(o);
+    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
     return m && m->SetLookDeltaAnimation(name, first, second);
 }
 
 void MESHMAPOBJECT_ForceUpdateAnimation(CObject* o)
 {
-    if (CMeshMapObject* m = meshmapobject_Of(o)) {
+    if (CMeshMapObject* m = MESHMAPOBJECT_Get(o)) {
         m->UpdateTransform();
         m->transformDirty = 0;
         m->UpdateAnimation();
@@ -104,7 +99,7 @@ void MESHMAPOBJECT_ForceUpdateAnimation(CObject* o)
 
 void MESHMAPOBJECT_CopyMeshScale(CObject* to, const CObject* from)
 {
-    CMeshMapObject* target = meshmapobject_Of(to);
+    CMeshMapObject* target = MESHMAPOBJECT_Get(to);
     const CMeshMapObject* source = MESHMAPOBJECT_Get(from);
     if (!target || !source)
         return;
@@ -117,7 +112,7 @@ void MESHMAPOBJECT_CopyMeshScale(CObject* to, const CObject* from)
 bool MESHMAPOBJECT_GetBoneMatrix(CObject* o, const char* bone, float matrix[16])
 {
     GfxMatrix found;
-    if (CMeshMapObject* m = meshmapobject_Of(o)) {
+    if (CMeshMapObject* m = MESHMAPOBJECT_Get(o)) {
         if (!m->GetBoneMatrix(bone, found))
             return false;
     } else if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o)) {
@@ -133,6 +128,6 @@ bool MESHMAPOBJECT_GetBoneMatrix(CObject* o, const char* bone, float matrix[16])
 
 void MESHMAPOBJECT_FadeOutShadow(CObject* o, int32_t ticks)
 {
-    if (CMeshMapObject* m = meshmapobject_Of(o))
+    if (CMeshMapObject* m = MESHMAPOBJECT_Get(o))
         m->FadeOutShadow(ticks);
 }

@@ -169,3 +169,10 @@ CameraShake* CAMERA_GetShake(CObject* o)
     CCamera* camera = CAMERA_Get(o);
     return camera ? &camera->shake : nullptr;
 }
+
+void CAMERA_FollowMoved(CObject* object)
+{
+    CCamera* camera = PLAYER_GetCamera();
+    if (camera && camera->followed == object)
+        camera->FollowTarget();
+}

@@ -7,17 +7,11 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/light_object.h"
-#include "game/map_object_access.h"
-#include "game/mesh_map_object.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/sound_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
@@ -399,7 +393,7 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     for (CObject* other = objects.Next(); other; other = objects.Next())
         if (other != object && (aicommand_GetFlags(other) & 0x20000000))
             return;
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     if (!player)
         return;
     if (PLAYER_GetKillChainKills(player) >= 3) {

@@ -6,14 +6,12 @@
 #include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/wave_missile_object.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 #include "world/map_object_base.h"
 
@@ -25,7 +23,7 @@ constexpr uint32_t AICOMMAND_NOTARGET = 0x2000000;
 
 static void aiscriptcommand_LookForPlayer(CObject* object, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     if (!player || MAPOBJECT_GetHealth(player) <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
         !aicommand_InFront(player, object)) {
         aicommand_SetBool(false);
@@ -59,7 +57,7 @@ static void aiscriptcommand_TargetInFront(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_InFrontOfPlayer(CObject* object, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     aicommand_SetBool(player && aicommand_InFront(object, player));
 }
 
@@ -133,7 +131,7 @@ static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
     if (kind == 0)
         chosen = aicommand_TopParent(MAPOBJECT_GetAttacker(object));
     else if (kind == 1)
-        chosen = PLAYER_GetPlayer();
+        chosen = PLAYER_GetPlayerObject();
     else if (kind == 2)
         chosen = MAPOBJECT_FindObjectByTag(tag);
     if (!chosen || (alive && MAPOBJECT_GetHealth(chosen) <= 0) || chosen == object ||

@@ -1,8 +1,8 @@
 #include "script/runtime/ai_script.h"
 
-#include "game/map_object_access.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/runtime/script_dispatch.h"
+#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_interpreter.h"
 #include "world/object_type.h"
 

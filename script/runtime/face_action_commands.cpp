@@ -11,9 +11,6 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/decal.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -21,6 +18,7 @@
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -290,7 +288,7 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
         for (int32_t slot = 0; slot < 3; ++slot)
             MAPOBJECT_SetAngle(activator, slot, MAPOBJECT_GetAngle(target, slot));
     MAPOBJECT_SetVelocity(activator, {0, 0, 0});
-    if (activator == PLAYER_GetPlayer()) {
+    if (activator == PLAYER_GetPlayerObject()) {
         PLAYER_ClearViewOffsets(activator);
         SOUND_PlaySoundEffect("teleport.wav", nullptr, 1.0f, 0, 7, 0, 0);
     }
@@ -445,7 +443,7 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         return;
     }
     if (mode == 2 || mode == 4) {
-        CObject* player = PLAYER_GetPlayer();
+        CObject* player = PLAYER_GetPlayerObject();
         char score[32];
         facommand_WithCommas(score, sizeof(score), player ? PLAYER_GetScore(player) : 0);
         snprintf(text, sizeof(text), "Checkpoint score: %s", score);
@@ -470,7 +468,7 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
     CObjectIterator decals("DecalObject");
     for (CObject* decal = decals.Next(); decal; decal = decals.Next())
         DECAL_ClearRemoveOnRevive(decal);
-    if (CObject* player = PLAYER_GetPlayer())
+    if (CObject* player = PLAYER_GetPlayerObject())
         PLAYER_StoreCheckpoint(player);
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
         if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1)

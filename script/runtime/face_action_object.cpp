@@ -5,12 +5,10 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/light_object.h"
-#include "game/map_object_access.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
@@ -156,14 +154,6 @@ static int64_t faceaction_HitFraction(const TraceResult& trace, int32_t length)
     return length > 0 ? (int64_t(trace.distance) << 16) / length : 0;
 }
 
-// The camera that follows a carried object goes along with it.
-static void faceaction_FollowCamera(CObject* object)
-{
-    CCamera* camera = PLAYER_GetCamera();
-    if (camera && camera->followed == object)
-        camera->FollowTarget();
-}
-
 static constexpr uint32_t faceaction_UNTRACED = MAPOBJECT_NOCOLLISION | MAPOBJECT_NOCOLLISIONAGAINST | MAPOBJECT_PASSTHROUGH;
 
 // A rider traced along the step: where it may go, and whether a face of the
@@ -197,7 +187,7 @@ static bool faceaction_MoveRider(CMapObjectBase* rider, const FixedVector& step,
     }
     MAPOBJECT_SetPosition(rider, target);
     COLLISION_ActivateTouchedFaces(rider);
-    faceaction_FollowCamera(rider);
+    CAMERA_FollowMoved(rider);
     return blocked;
 }
 
@@ -367,7 +357,7 @@ void CFaceActionObject::ScrollFaces(const int32_t velocity[3])
                 if (ground.face >= 0)
                     rider->SetStandingFace(ground.face, ground.plane);
             }
-            faceaction_FollowCamera(rider);
+            CAMERA_FollowMoved(rider);
         }
     }
 }

@@ -8,10 +8,6 @@
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/player_spawn.h"
-#include "game/weapon_object.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
@@ -19,6 +15,7 @@
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "script/runtime/weapon_script.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
@@ -43,7 +40,7 @@ static void gamescriptcommand_Delay(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     if (player && PLAYER_GetLives(player) != 0) {
         PLAYER_RevivePlayer();
     } else if (REPLAY_GetRecordingState() == 0) {
@@ -59,7 +56,7 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 // The player's current weapon with a script, or null.
 static CObject* gamecommand_Weapon()
 {
-    CObject* player = PLAYER_GetPlayer();
+    CObject* player = PLAYER_GetPlayerObject();
     CObject* weapon = player ? PLAYER_GetCurrentWeapon(player) : nullptr;
     return weapon && WEAPONOBJECT_GetWeaponScript(weapon) ? weapon : nullptr;
 }
@@ -205,7 +202,7 @@ void GAMECOMMAND_RestartMap()
     MAP_ReloadObjects();
     MAP_SetMapTime(0);
     HUD_Reset();
-    if (CObject* player = PLAYER_GetPlayer()) {
+    if (CObject* player = PLAYER_GetPlayerObject()) {
         const std::vector<NamedValue> items = player->type->giveItems;
         for (const NamedValue& item : items) {
             ObjectType* type = OBJECTTYPE_FindType(item.name);
@@ -231,7 +228,7 @@ static void gamecommand_ChangePlayerFlag(bool on)
     args.Pop();
     if (number < 0 || number > 12)
         return;
-    if (CObject* player = PLAYER_GetPlayer())
+    if (CObject* player = PLAYER_GetPlayerObject())
         SCRIPTCOMMAND_ChangeObjectFlag(player, number, on, true);
 }
 

@@ -10,12 +10,6 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/light_object.h"
-#include "game/map_object.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/spawner_object.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
@@ -24,6 +18,7 @@
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"
@@ -407,7 +402,7 @@ static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(3);
     const int32_t tag = args.Int(0), turnTicks = args.Int(1), releaseTick = args.Int(2);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayer())
+    if (CObject* player = PLAYER_GetPlayerObject())
         PLAYER_SetViewTarget(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
 }
 
@@ -555,13 +550,13 @@ static void mapscriptcommand_ZoomViewIn(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t angle = args.Int(0), ticks = args.Int(1);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayer())
+    if (CObject* player = PLAYER_GetPlayerObject())
         PLAYER_StartViewZoom(player, true, float(angle * 360.0 / 65536.0), ticks);
 }
 
 static void mapscriptcommand_ZoomViewOut(CObject*, MapScriptThread*)
 {
-    if (CObject* player = PLAYER_GetPlayer())
+    if (CObject* player = PLAYER_GetPlayerObject())
         PLAYER_StartViewZoom(player, false, 0.0f, 0);
 }
 

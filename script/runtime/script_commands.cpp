@@ -1,8 +1,7 @@
 #include "script/runtime/script_commands.h"
+#include "script/runtime/script_gameplay.h"
 
 #include "core/error.h"
-#include "game/camera.h"
-#include "game/map_object_access.h"
 #include "script/runtime/script_state.h"
 #include "world/map.h"
 #include "world/map_object_base.h"

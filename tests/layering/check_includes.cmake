@@ -23,18 +23,17 @@ set(game_folders world script/runtime game frontend frontend/persistence fronten
 set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
 # Within it world/ stands below the rest and includes none of script/runtime/,
 # game/ or frontend/; what it calls of them it declares in
-# world/map_front_end.h. The script runtimes and the gameplay classes stand
-# together: a script command is what a script asks of the gameplay classes,
-# so each includes the other's headers. Neither includes frontend/; what they
-# call of the front end is declared in script/runtime/script_front_end.h.
-# A test holds both of those headers to the modules' own.
+# world/map_front_end.h. Neither the script runtimes nor the gameplay classes
+# include frontend/; what they call of the front end is declared in
+# script/runtime/script_front_end.h. Tests hold those headers, and
+# script/runtime/script_gameplay.h below, to the modules' own.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
 set(script_forbidden "frontend/")
-# The script runtimes stand below the gameplay classes: a command file that
-# declares what it calls of them in script/runtime/script_gameplay.h includes
-# none of their headers. The files still reaching game/ directly move onto
-# that header one by one and join this list.
-set(script_below_gameplay script/runtime/script_gameplay.h script/runtime/ai_commands_attack.cpp)
+# The script runtimes stand below the gameplay classes: what they call of
+# them is declared in script/runtime/script_gameplay.h, and they include none
+# of their headers. The weapon commands, which still work on the weapon and
+# ammunition classes themselves, are the one file excepted.
+set(script_reaching_gameplay script/runtime/weapon_commands.cpp)
 set(gameplay_forbidden "frontend/")
 
 set(violations "")
@@ -102,7 +101,7 @@ foreach(folder IN LISTS game_folders)
       list(APPEND forbidden ${world_forbidden})
     elseif(folder STREQUAL "script/runtime")
       list(APPEND forbidden ${script_forbidden})
-      if(name IN_LIST script_below_gameplay)
+      if(NOT name IN_LIST script_reaching_gameplay)
         list(APPEND forbidden "game/")
       endif()
     elseif(folder STREQUAL "game")
