@@ -9,9 +9,44 @@
 #include "platform/gfx/texture.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "platform/renderer/d3d_renderer.h"
+#include "platform/renderer/d3d_shadow_reach.h"
 #include "world/map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+// Whether the face can meet the caster's part of the shadow map; widens the
+// window by the pixels where it can, and read by where it reads the map.
+static bool renderer_FaceReaches(const RenderMapData& map, uint32_t face, const GfxMatrix& world,
+                                 const GfxMatrix& viewProjection, const ShadowMapRect& reach,
+                                 const GfxMatrix& lightViewProjection, const GfxViewport& viewport, GfxRect* window,
+                                 ShadowMapRect* read)
+{
+    const RenderFaceRecord& record = map.faces[face];
+    if (record.vertexCount < 3)
+        return false;
+    thread_local std::vector<GfxVector3> points;
+    points.clear();
+    for (uint32_t index : record.vertices) {
+        if (index >= map.vertices.size()) {
+            // Not known where it lies: everywhere.
+            *window = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
+                              int32_t(viewport.y + viewport.height)};
+            *read = reach;
+            return true;
+        }
+        const MapRenderVertex& vertex = map.vertices[index];
+        points.push_back(GfxVector3{vertex.x, vertex.y, vertex.z});
+    }
+    GfxMatrix toLight;
+    GFX_MatrixMultiply(&toLight, &world, &lightViewProjection);
+    GfxMatrix toEye;
+    GFX_MatrixMultiply(&toEye, &world, &viewProjection);
+    return RENDERER_ReceiverReach(points.data(), uint32_t(points.size()), toLight, toEye, reach, viewport, window,
+                                  read);
+}
 
 // Draws slightly in front of the faces it darkens.
 static GfxViewport renderer_RaisedViewport(const GfxViewport& viewport)
@@ -86,25 +121,95 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
     GfxMatrix inverseView;
     if (!GFX_MatrixInverse(&inverseView, nullptr, &frame.viewMatrix))
         GFX_MatrixIdentity(&inverseView);
+    GfxRect savedScissor;
+    GFX_GetScissorRect(&savedScissor);
+    // Three texels to spare round the caster's rectangle (two units of clip
+    // space span the map).
+    GfxSurfaceDesc mapDesc{};
+    if (!GFX_GetLevelDesc(m_shadowMap, 0, &mapDesc))
+        return;
+    const float margin = 6.0f / float(std::max(mapDesc.width, 1u));
+    std::vector<uint32_t> staticReceivers;
+    std::vector<std::pair<uint32_t, uint32_t>> groupReceivers; // tag group, face
+
+    GfxMatrix worldView, viewProjection;
+    GFX_MatrixMultiply(&worldView, &m_world, &frame.viewMatrix);
+    GFX_MatrixMultiply(&viewProjection, &frame.viewMatrix, &m_projection);
+    // What the casters drew and no clear has taken away since; what the map
+    // held before this frame is not known.
+    const GfxRect wholeMap{0, 0, int32_t(mapDesc.width), int32_t(mapDesc.height)};
+    GfxRect dirty = wholeMap;
 
     for (CMeshMapObject* caster : lists.shadowCasters) {
         const GfxVector4 light{caster->shadowLight[0], caster->shadowLight[1], caster->shadowLight[2],
                                caster->shadowLight[3]};
         const GfxVector4 direction{-caster->shadowDirection[0], -caster->shadowDirection[1],
                                    -caster->shadowDirection[2], 0.0f};
+        GfxMatrix lightViewProjection;
+        GFX_MatrixMultiply(&lightViewProjection, &caster->shadowView, &shadowProjection);
 
-        // The caster from its light into the shadow map.
+        // The receivers that can meet the caster's part of the map, the
+        // pixels where they can, and the part of the map they read there.
+        if (caster->frameCopy && caster->animationAdvanced)
+            caster->UpdateAnimation();
+        ShadowMapRect reach, read;
+        const bool bounded = RENDERER_CasterShadowRect(caster->frameCopy, lightViewProjection, margin, &reach);
+        GfxRect window{0, 0, 0, 0};
+        staticReceivers.clear();
+        groupReceivers.clear();
+        for (uint32_t face : caster->shadowFaces)
+            if (face < map.faces.size() && (!bounded || renderer_FaceReaches(map, face, m_world, viewProjection, reach,
+                                                                             lightViewProjection, saved, &window,
+                                                                             &read)))
+                staticReceivers.push_back(face);
+        for (uint32_t group : caster->shadowTagGroups) {
+            if (group >= map.tagGroups.size())
+                continue;
+            const GfxMatrix transform = TagGroupTransform(group);
+            for (uint32_t face : map.tagGroups[group].faces) {
+                const MapFace* mapFace = MAP_GetFace(face);
+                const float* n = map.faces[face].normal;
+                const float* d = caster->shadowDirection;
+                // Faces turned toward the light, with no flag at all.
+                if (mapFace && mapFace->flags == 0 && n[0] * d[0] + n[1] * d[1] + n[2] * d[2] > 0.0f &&
+                    (!bounded || renderer_FaceReaches(map, face, transform, viewProjection, reach, lightViewProjection,
+                                                      saved, &window, &read)))
+                    groupReceivers.push_back({group, face});
+            }
+        }
+        // Only the texels the receivers read need the caster.
+        GfxRect drawn = wholeMap;
+        if (bounded) {
+            for (int axis = 0; axis < 2; ++axis) {
+                read.low[axis] = std::max(read.low[axis] - margin, reach.low[axis]);
+                read.high[axis] = std::min(read.high[axis] + margin, reach.high[axis]);
+            }
+            drawn = read.low[0] <= read.high[0] && read.low[1] <= read.high[1]
+                        ? RENDERER_ShadowMapTexels(read, mapDesc.width)
+                        : GfxRect{0, 0, 0, 0};
+        }
+        const bool receives = (!staticReceivers.empty() || !groupReceivers.empty()) && drawn.right > drawn.left &&
+                              drawn.bottom > drawn.top;
+
+        // The caster from its light into the shadow map, where it is read;
+        // the rest of the map stays clear.
         GfxSurface* savedTarget = GFX_GetRenderTarget(0);
         GfxSurface* savedDepth = GFX_GetDepthStencilSurface();
         GfxSurface* shadowSurface = GFX_GetSurfaceLevel(m_shadowMap, 0);
         GFX_SetRenderTarget(0, shadowSurface);
         GFX_SetDepthStencilSurface(m_shadowMapDepth);
-        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
-        GfxMatrix lightViewProjection;
-        GFX_MatrixMultiply(&lightViewProjection, &caster->shadowView, &shadowProjection);
+        if (dirty.right > dirty.left)
+            GFX_Clear(1, &dirty, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
+        dirty = GfxRect{0, 0, 0, 0};
         GFX_EffectSetMatrix(m_effect, "matViewProjection", &lightViewProjection);
         GFX_SetTexture(1, nullptr);
-        SetShadowMapTechnique(caster, &caster->shadowView, &shadowProjection);
+        if (receives) {
+            GFX_SetScissorRect(&drawn);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+            SetShadowMapTechnique(caster, &caster->shadowView, &shadowProjection);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+            dirty = drawn;
+        }
         GFX_Release(shadowSurface);
         GFX_SetRenderTarget(0, savedTarget);
         GFX_SetDepthStencilSurface(savedDepth);
@@ -117,52 +222,53 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
         GFX_EffectSetVector(m_effect, "g_v4dLightPositionIntensity", &staged.positionIntensity);
         GFX_EffectSetVector(m_effect, "g_v4dLightDirectionFadeOutType", &staged.directionFadeOutType);
         GFX_EffectSetMatrix(m_effect, "matProjection", &m_projection);
-        GfxMatrix worldView, viewProjection, viewToLight;
-        GFX_MatrixMultiply(&worldView, &m_world, &frame.viewMatrix);
         GFX_EffectSetMatrix(m_effect, "matWorldView", &worldView);
-        GFX_MatrixMultiply(&viewProjection, &frame.viewMatrix, &m_projection);
         GFX_EffectSetMatrix(m_effect, "matViewProjection", &viewProjection);
         GFX_EffectSetFloat(m_effect, "g_fDirectionalShadowIntensity", caster->shadowIntensity);
+        GfxMatrix viewToLight;
         GFX_MatrixMultiply(&viewToLight, &inverseView, &caster->shadowView);
         GFX_MatrixMultiply(&viewToLight, &viewToLight, &shadowProjection);
         GFX_EffectSetMatrix(m_effect, "matViewToLightProjection", &viewToLight);
         GFX_EffectCommitChanges(m_effect);
+        if (!receives)
+            continue;
 
         GFX_SetViewport(&shadowViewport);
         BindMapGeometry();
         GFX_SetTexture(1, m_shadowMap);
+        if (bounded) {
+            GFX_SetScissorRect(&window);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        }
         uint32_t passes;
         if (BeginTechnique("Face_ShadowMap", &passes)) {
             for (uint32_t pass = 0; pass < passes; pass++) {
                 GFX_EffectBeginPass(m_effect, pass);
-                for (uint32_t face : caster->shadowFaces)
-                    if (face < map.faces.size())
-                        DrawFace(face, function);
-                for (uint32_t group : caster->shadowTagGroups) {
-                    if (group >= map.tagGroups.size())
-                        continue;
-                    const GfxMatrix transform = TagGroupTransform(group);
-                    GfxMatrix groupView;
-                    GFX_MatrixMultiply(&groupView, &transform, &frame.viewMatrix);
-                    GFX_EffectSetMatrix(m_effect, "matWorldView", &groupView);
-                    GFX_EffectCommitChanges(m_effect);
-                    for (uint32_t face : map.tagGroups[group].faces) {
-                        const MapFace* mapFace = MAP_GetFace(face);
-                        const float* n = map.faces[face].normal;
-                        const float* d = caster->shadowDirection;
-                        // Faces turned toward the light, with no flag at all.
-                        if (mapFace && mapFace->flags == 0 && n[0] * d[0] + n[1] * d[1] + n[2] * d[2] > 0.0f)
-                            DrawFace(face, function);
+                for (uint32_t face : staticReceivers)
+                    DrawFace(face, function);
+                for (size_t i = 0; i < groupReceivers.size(); i++) {
+                    const uint32_t group = groupReceivers[i].first;
+                    if (i == 0 || groupReceivers[i - 1].first != group) {
+                        const GfxMatrix transform = TagGroupTransform(group);
+                        GfxMatrix groupView;
+                        GFX_MatrixMultiply(&groupView, &transform, &frame.viewMatrix);
+                        GFX_EffectSetMatrix(m_effect, "matWorldView", &groupView);
+                        GFX_EffectCommitChanges(m_effect);
                     }
-                    GFX_EffectSetMatrix(m_effect, "matWorldView", &worldView);
-                    GFX_EffectCommitChanges(m_effect);
+                    DrawFace(groupReceivers[i].second, function);
+                    if (i + 1 == groupReceivers.size() || groupReceivers[i + 1].first != group) {
+                        GFX_EffectSetMatrix(m_effect, "matWorldView", &worldView);
+                        GFX_EffectCommitChanges(m_effect);
+                    }
                 }
                 GFX_EffectEndPass(m_effect);
             }
             EndTechnique();
         }
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
         GFX_SetViewport(&saved);
     }
+    GFX_SetScissorRect(&savedScissor);
 
     GFX_SetTexture(1, map.lightMap);
     GFX_SetTransform(GFX_TS_WORLD, &m_world);

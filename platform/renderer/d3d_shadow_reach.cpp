@@ -1,0 +1,198 @@
+// Where a directional shadow can reach: the caster's rectangle in the
+// shadow map and the receivers' pixels that meet it.
+#include "platform/renderer/d3d_shadow_reach.h"
+
+#include "world/mesh.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+// Nearer the light's plane than this, a corner's projection is not trusted.
+static constexpr float reach_NEAREST_W = 1e-4f;
+
+static void reach_Widen(ShadowMapRect* rect, float x, float y)
+{
+    rect->low[0] = std::min(rect->low[0], x);
+    rect->low[1] = std::min(rect->low[1], y);
+    rect->high[0] = std::max(rect->high[0], x);
+    rect->high[1] = std::max(rect->high[1], y);
+}
+
+namespace {
+
+struct CasterBounds {
+    const GfxMatrix* lightViewProjection;
+    ShadowMapRect rect;
+    bool behind = false;
+
+    // The eight corners of the local box, moved by the matrix and projected
+    // from the light.
+    void AddBox(const float boxLow[3], const float boxHigh[3], const GfxMatrix& world)
+    {
+        GfxMatrix toLight;
+        GFX_MatrixMultiply(&toLight, &world, lightViewProjection);
+        for (int corner = 0; corner < 8; ++corner) {
+            const GfxVector4 local{corner & 1 ? boxHigh[0] : boxLow[0], corner & 2 ? boxHigh[1] : boxLow[1],
+                                   corner & 4 ? boxHigh[2] : boxLow[2], 1.0f};
+            GfxVector4 clip;
+            GFX_Vec4Transform(&clip, &local, &toLight);
+            if (!(clip.w > reach_NEAREST_W)) {
+                behind = true;
+                return;
+            }
+            reach_Widen(&rect, clip.x / clip.w, clip.y / clip.w);
+        }
+    }
+
+    // A skinned vertex is a blend, with weights of one in sum, of the vertex
+    // moved by each of its bones: it lies within the boxes the container's
+    // box makes under every bone. A rigid container follows its frame.
+    void AddFrames(const MeshFrame* frame)
+    {
+        for (; frame && !behind; frame = static_cast<const MeshFrame*>(frame->sibling)) {
+            for (const GfxMeshContainer* c = frame->meshContainer; c; c = c->nextMeshContainer) {
+                const MeshContainer* container = static_cast<const MeshContainer*>(c);
+                if (!container->meshData.mesh || container->boundsMin[0] > container->boundsMax[0])
+                    continue;
+                if (!container->skinInfo) {
+                    AddBox(container->boundsMin, container->boundsMax, frame->combinedMatrix);
+                    continue;
+                }
+                const uint32_t bones = container->skinInfo->GetNumBones();
+                for (uint32_t bone = 0; bone < bones && !behind; ++bone) {
+                    const GfxMatrix* follows = container->boneMatrixPointers && container->boneMatrixPointers[bone]
+                                                   ? container->boneMatrixPointers[bone]
+                                                   : MESH_GetIdentityMatrix();
+                    GfxMatrix skin;
+                    GFX_MatrixMultiply(&skin, &container->boneOffsetMatrices[bone], follows);
+                    AddBox(container->boundsMin, container->boundsMax, skin);
+                }
+            }
+            AddFrames(static_cast<const MeshFrame*>(frame->firstChild));
+        }
+    }
+};
+
+// A polygon corner in the light's clip space and the eye's.
+struct ReachCorner {
+    GfxVector4 light, eye;
+};
+
+ReachCorner reach_Lerp(const ReachCorner& a, const ReachCorner& b, float t)
+{
+    auto lerp = [t](const GfxVector4& p, const GfxVector4& q) {
+        return GfxVector4{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t,
+                          p.w + (q.w - p.w) * t};
+    };
+    return ReachCorner{lerp(a.light, b.light), lerp(a.eye, b.eye)};
+}
+
+// Keeps the part of the polygon where side(corner) >= 0.
+template <typename Side>
+void reach_Clip(std::vector<ReachCorner>& polygon, std::vector<ReachCorner>& scratch, Side side)
+{
+    scratch.clear();
+    const size_t count = polygon.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ReachCorner& a = polygon[i];
+        const ReachCorner& b = polygon[(i + 1) % count];
+        const float da = side(a), db = side(b);
+        if (da >= 0.0f)
+            scratch.push_back(a);
+        if ((da >= 0.0f) != (db >= 0.0f))
+            scratch.push_back(reach_Lerp(a, b, da / (da - db)));
+    }
+    polygon.swap(scratch);
+}
+
+} // namespace
+
+bool RENDERER_CasterShadowRect(const MeshFrame* frame, const GfxMatrix& lightViewProjection, float margin,
+                               ShadowMapRect* rect)
+{
+    CasterBounds bounds;
+    bounds.lightViewProjection = &lightViewProjection;
+    bounds.AddFrames(frame);
+    if (bounds.behind || bounds.rect.low[0] > bounds.rect.high[0])
+        return false;
+    for (int axis = 0; axis < 2; ++axis) {
+        rect->low[axis] = bounds.rect.low[axis] - margin;
+        rect->high[axis] = bounds.rect.high[axis] + margin;
+    }
+    return true;
+}
+
+bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxMatrix& toLight,
+                            const GfxMatrix& toEye, const ShadowMapRect& rect, const GfxViewport& viewport,
+                            GfxRect* window, ShadowMapRect* mapped)
+{
+    thread_local std::vector<ReachCorner> polygon, scratch;
+    polygon.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        ReachCorner corner;
+        GFX_Vec3Transform(&corner.light, &points[i], &toLight);
+        GFX_Vec3Transform(&corner.eye, &points[i], &toEye);
+        polygon.push_back(corner);
+    }
+    // The light's rectangle (x over w within it, in front of the light),
+    // then the eye's view (within its sides, beyond its near plane).
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.light.w - reach_NEAREST_W; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.x - rect.low[0] * c.light.w; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[0] * c.light.w - c.light.x; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.y - rect.low[1] * c.light.w; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[1] * c.light.w - c.light.y; });
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.x + c.eye.w; });
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.w - c.eye.x; });
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.y + c.eye.w; });
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.w - c.eye.y; });
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.z; });
+    if (polygon.empty())
+        return false;
+
+    const float left = float(viewport.x), top = float(viewport.y);
+    const float right = left + float(viewport.width), bottom = top + float(viewport.height);
+    ShadowMapRect pixels;
+    ShadowMapRect reached;
+    for (const ReachCorner& corner : polygon) {
+        reach_Widen(&reached, corner.light.x / corner.light.w, corner.light.y / corner.light.w);
+        if (!(corner.eye.w > 0.0f)) {
+            // Within the view's sides w is never below nought; at nought the
+            // corner lies on the eye: take the whole viewport rather than guess.
+            reach_Widen(&pixels, left, top);
+            reach_Widen(&pixels, right, bottom);
+            continue;
+        }
+        reach_Widen(&pixels, left + (corner.eye.x / corner.eye.w * 0.5f + 0.5f) * float(viewport.width),
+                    top + (0.5f - corner.eye.y / corner.eye.w * 0.5f) * float(viewport.height));
+    }
+    auto pixel = [](float value, float lowest, float highest) { return int32_t(std::clamp(value, lowest, highest)); };
+    const GfxRect drawn{pixel(std::floor(pixels.low[0]) - 1.0f, left, right),
+                        pixel(std::floor(pixels.low[1]) - 1.0f, top, bottom),
+                        pixel(std::ceil(pixels.high[0]) + 1.0f, left, right),
+                        pixel(std::ceil(pixels.high[1]) + 1.0f, top, bottom)};
+    if (drawn.right <= drawn.left || drawn.bottom <= drawn.top)
+        return false;
+    if (window->right <= window->left || window->bottom <= window->top) {
+        *window = drawn;
+    } else {
+        window->left = std::min(window->left, drawn.left);
+        window->top = std::min(window->top, drawn.top);
+        window->right = std::max(window->right, drawn.right);
+        window->bottom = std::max(window->bottom, drawn.bottom);
+    }
+    reach_Widen(mapped, reached.low[0], reached.low[1]);
+    reach_Widen(mapped, reached.high[0], reached.high[1]);
+    return true;
+}
+
+GfxRect RENDERER_ShadowMapTexels(const ShadowMapRect& rect, uint32_t size)
+{
+    const float extent = float(size);
+    auto texel = [extent](float value) { return int32_t(std::clamp(value, 0.0f, extent)); };
+    return GfxRect{texel(std::floor((rect.low[0] * 0.5f + 0.5f) * extent) - 1.0f),
+                   texel(std::floor((0.5f - rect.high[1] * 0.5f) * extent) - 1.0f),
+                   texel(std::ceil((rect.high[0] * 0.5f + 0.5f) * extent) + 1.0f),
+                   texel(std::ceil((0.5f - rect.low[1] * 0.5f) * extent) + 1.0f)};
+}
