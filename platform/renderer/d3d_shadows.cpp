@@ -9,44 +9,13 @@
 #include "platform/gfx/texture.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "platform/renderer/d3d_renderer.h"
-#include "platform/renderer/d3d_shadow_reach.h"
+#include "platform/renderer/d3d_reach.h"
 #include "world/map.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
-
-// Whether the face can meet the caster's part of the shadow map; widens the
-// window by the pixels where it can, and read by where it reads the map.
-static bool renderer_FaceReaches(const RenderMapData& map, uint32_t face, const GfxMatrix& world,
-                                 const GfxMatrix& viewProjection, const ShadowMapRect& reach,
-                                 const GfxMatrix& lightViewProjection, const GfxViewport& viewport, GfxRect* window,
-                                 ShadowMapRect* read)
-{
-    const RenderFaceRecord& record = map.faces[face];
-    if (record.vertexCount < 3)
-        return false;
-    thread_local std::vector<GfxVector3> points;
-    points.clear();
-    for (uint32_t index : record.vertices) {
-        if (index >= map.vertices.size()) {
-            // Not known where it lies: everywhere.
-            *window = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
-                              int32_t(viewport.y + viewport.height)};
-            *read = reach;
-            return true;
-        }
-        const MapRenderVertex& vertex = map.vertices[index];
-        points.push_back(GfxVector3{vertex.x, vertex.y, vertex.z});
-    }
-    GfxMatrix toLight;
-    GFX_MatrixMultiply(&toLight, &world, &lightViewProjection);
-    GfxMatrix toEye;
-    GFX_MatrixMultiply(&toEye, &world, &viewProjection);
-    return RENDERER_ReceiverReach(points.data(), uint32_t(points.size()), toLight, toEye, reach, viewport, window,
-                                  read);
-}
 
 // Draws slightly in front of the faces it darkens.
 static GfxViewport renderer_RaisedViewport(const GfxViewport& viewport)
@@ -158,9 +127,9 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
         staticReceivers.clear();
         groupReceivers.clear();
         for (uint32_t face : caster->shadowFaces)
-            if (face < map.faces.size() && (!bounded || renderer_FaceReaches(map, face, m_world, viewProjection, reach,
-                                                                             lightViewProjection, saved, &window,
-                                                                             &read)))
+            if (face < map.faces.size() && (!bounded || RENDERER_FaceReach(map, face, m_world, lightViewProjection,
+                                                                           viewProjection, reach, saved, &window,
+                                                                           &read)))
                 staticReceivers.push_back(face);
         for (uint32_t group : caster->shadowTagGroups) {
             if (group >= map.tagGroups.size())
@@ -172,8 +141,8 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
                 const float* d = caster->shadowDirection;
                 // Faces turned toward the light, with no flag at all.
                 if (mapFace && mapFace->flags == 0 && n[0] * d[0] + n[1] * d[1] + n[2] * d[2] > 0.0f &&
-                    (!bounded || renderer_FaceReaches(map, face, transform, viewProjection, reach, lightViewProjection,
-                                                      saved, &window, &read)))
+                    (!bounded || RENDERER_FaceReach(map, face, transform, lightViewProjection, viewProjection, reach,
+                                                    saved, &window, &read)))
                     groupReceivers.push_back({group, face});
             }
         }

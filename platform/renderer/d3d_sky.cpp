@@ -8,6 +8,7 @@
 #include "core/skybox.h"
 #include "core/texture.h"
 #include "platform/gfx/buffers.h"
+#include "platform/renderer/d3d_reach.h"
 #include "platform/renderer/d3d_renderer.h"
 
 // Behind the scene: after the first opaque faces, at the depth of the
@@ -76,10 +77,27 @@ void CD3DRenderer::RenderSkyPortals()
     GFX_SetRenderState(GFX_RS_STENCILENABLE, 1);
     GFX_SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_ALWAYS);
     GFX_SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_REPLACE);
-    for (uint32_t face : lists.skyPortalFaces)
+    // The sky shows only where the portals marked the stencil: within the
+    // pixels the portal faces cover.
+    GfxViewport viewport;
+    GFX_GetViewport(&viewport);
+    GfxMatrix toEye;
+    GFX_MatrixMultiply(&toEye, &m_world, &renderer_GetFrameView().viewProjection);
+    GfxRect window{0, 0, 0, 0};
+    for (uint32_t face : lists.skyPortalFaces) {
         RenderFace(face, false);
+        RENDERER_FaceWindow(renderer_GetMapData(), face, toEye, viewport, &window);
+    }
     GFX_SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_LESSEQUAL);
     GFX_SetRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_KEEP);
-    RenderSkyBox();
+    if (window.right > window.left) {
+        GfxRect savedScissor;
+        GFX_GetScissorRect(&savedScissor);
+        GFX_SetScissorRect(&window);
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        RenderSkyBox();
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+        GFX_SetScissorRect(&savedScissor);
+    }
     GFX_SetRenderState(GFX_RS_STENCILENABLE, 0);
 }

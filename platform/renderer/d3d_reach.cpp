@@ -1,7 +1,8 @@
-// Where a directional shadow can reach: the caster's rectangle in the
+// Where drawing can reach: a face's pixels, the caster's rectangle in the
 // shadow map and the receivers' pixels that meet it.
-#include "platform/renderer/d3d_shadow_reach.h"
+#include "platform/renderer/d3d_reach.h"
 
+#include "platform/renderer/d3d_map_data.h"
 #include "world/mesh.h"
 
 #include <algorithm>
@@ -124,25 +125,12 @@ bool RENDERER_CasterShadowRect(const MeshFrame* frame, const GfxMatrix& lightVie
     return true;
 }
 
-bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxMatrix& toLight,
-                            const GfxMatrix& toEye, const ShadowMapRect& rect, const GfxViewport& viewport,
-                            GfxRect* window, ShadowMapRect* mapped)
+// Clips the polygon to the eye's view (within its sides, beyond its near
+// plane) and widens window by the pixels of what is left, and mapped (when
+// given) by where that lies in the light's clip space.
+static bool reach_Window(std::vector<ReachCorner>& polygon, std::vector<ReachCorner>& scratch,
+                         const GfxViewport& viewport, GfxRect* window, ShadowMapRect* mapped)
 {
-    thread_local std::vector<ReachCorner> polygon, scratch;
-    polygon.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        ReachCorner corner;
-        GFX_Vec3Transform(&corner.light, &points[i], &toLight);
-        GFX_Vec3Transform(&corner.eye, &points[i], &toEye);
-        polygon.push_back(corner);
-    }
-    // The light's rectangle (x over w within it, in front of the light),
-    // then the eye's view (within its sides, beyond its near plane).
-    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.light.w - reach_NEAREST_W; });
-    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.x - rect.low[0] * c.light.w; });
-    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[0] * c.light.w - c.light.x; });
-    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.y - rect.low[1] * c.light.w; });
-    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[1] * c.light.w - c.light.y; });
     reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.x + c.eye.w; });
     reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.w - c.eye.x; });
     reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.y + c.eye.w; });
@@ -156,7 +144,8 @@ bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxM
     ShadowMapRect pixels;
     ShadowMapRect reached;
     for (const ReachCorner& corner : polygon) {
-        reach_Widen(&reached, corner.light.x / corner.light.w, corner.light.y / corner.light.w);
+        if (mapped)
+            reach_Widen(&reached, corner.light.x / corner.light.w, corner.light.y / corner.light.w);
         if (!(corner.eye.w > 0.0f)) {
             // Within the view's sides w is never below nought; at nought the
             // corner lies on the eye: take the whole viewport rather than guess.
@@ -182,9 +171,101 @@ bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxM
         window->right = std::max(window->right, drawn.right);
         window->bottom = std::max(window->bottom, drawn.bottom);
     }
-    reach_Widen(mapped, reached.low[0], reached.low[1]);
-    reach_Widen(mapped, reached.high[0], reached.high[1]);
+    if (mapped) {
+        reach_Widen(mapped, reached.low[0], reached.low[1]);
+        reach_Widen(mapped, reached.high[0], reached.high[1]);
+    }
     return true;
+}
+
+// The polygon's corners in the eye's clip space and (with toLight) the
+// light's.
+static void reach_Corners(const GfxVector3* points, uint32_t count, const GfxMatrix* toLight, const GfxMatrix& toEye,
+                          std::vector<ReachCorner>& polygon)
+{
+    polygon.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        ReachCorner corner{};
+        if (toLight)
+            GFX_Vec3Transform(&corner.light, &points[i], toLight);
+        GFX_Vec3Transform(&corner.eye, &points[i], &toEye);
+        polygon.push_back(corner);
+    }
+}
+
+bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxMatrix& toLight,
+                            const GfxMatrix& toEye, const ShadowMapRect& rect, const GfxViewport& viewport,
+                            GfxRect* window, ShadowMapRect* mapped)
+{
+    thread_local std::vector<ReachCorner> polygon, scratch;
+    reach_Corners(points, count, &toLight, toEye, polygon);
+    // The light's rectangle: x over w within it, in front of the light.
+    reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.light.w - reach_NEAREST_W; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.x - rect.low[0] * c.light.w; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[0] * c.light.w - c.light.x; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return c.light.y - rect.low[1] * c.light.w; });
+    reach_Clip(polygon, scratch, [&](const ReachCorner& c) { return rect.high[1] * c.light.w - c.light.y; });
+    return reach_Window(polygon, scratch, viewport, window, mapped);
+}
+
+bool RENDERER_PolygonWindow(const GfxVector3* points, uint32_t count, const GfxMatrix& toEye,
+                            const GfxViewport& viewport, GfxRect* window)
+{
+    thread_local std::vector<ReachCorner> polygon, scratch;
+    reach_Corners(points, count, nullptr, toEye, polygon);
+    return reach_Window(polygon, scratch, viewport, window, nullptr);
+}
+
+// The face's points, or false when they are not known.
+static bool reach_FacePoints(const RenderMapData& map, uint32_t face, std::vector<GfxVector3>& points)
+{
+    points.clear();
+    for (uint32_t index : map.faces[face].vertices) {
+        if (index >= map.vertices.size())
+            return false;
+        const MapRenderVertex& vertex = map.vertices[index];
+        points.push_back(GfxVector3{vertex.x, vertex.y, vertex.z});
+    }
+    return true;
+}
+
+static void reach_Whole(const GfxViewport& viewport, GfxRect* window)
+{
+    *window = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
+                      int32_t(viewport.y + viewport.height)};
+}
+
+bool RENDERER_FaceReach(const RenderMapData& map, uint32_t face, const GfxMatrix& world,
+                        const GfxMatrix& lightViewProjection, const GfxMatrix& viewProjection,
+                        const ShadowMapRect& rect, const GfxViewport& viewport, GfxRect* window,
+                        ShadowMapRect* mapped)
+{
+    if (face >= map.faces.size() || map.faces[face].vertexCount < 3)
+        return false;
+    thread_local std::vector<GfxVector3> points;
+    if (!reach_FacePoints(map, face, points)) {
+        reach_Whole(viewport, window);
+        *mapped = rect;
+        return true;
+    }
+    GfxMatrix toLight, toEye;
+    GFX_MatrixMultiply(&toLight, &world, &lightViewProjection);
+    GFX_MatrixMultiply(&toEye, &world, &viewProjection);
+    return RENDERER_ReceiverReach(points.data(), uint32_t(points.size()), toLight, toEye, rect, viewport, window,
+                                  mapped);
+}
+
+bool RENDERER_FaceWindow(const RenderMapData& map, uint32_t face, const GfxMatrix& viewProjection,
+                         const GfxViewport& viewport, GfxRect* window)
+{
+    if (face >= map.faces.size() || map.faces[face].vertexCount < 3)
+        return false;
+    thread_local std::vector<GfxVector3> points;
+    if (!reach_FacePoints(map, face, points)) {
+        reach_Whole(viewport, window);
+        return true;
+    }
+    return RENDERER_PolygonWindow(points.data(), uint32_t(points.size()), viewProjection, viewport, window);
 }
 
 GfxRect RENDERER_ShadowMapTexels(const ShadowMapRect& rect, uint32_t size)

@@ -1,9 +1,9 @@
-// Where a directional shadow can reach. The caster's mesh, drawn from its
-// light, covers only part of the shadow map; a receiving face darkens a
-// pixel only where it lies behind the caster in that part (its shader drops
-// every other fragment). So the faces that miss that part need not be drawn,
-// and the others only inside the window rectangle where they meet it: the
-// rasteriser is spared fragments that would change nothing.
+// Where drawing can reach: the window rectangle of the pixels a face can
+// cover, and for a directional shadow the part of the shadow map its caster
+// covers and the pixels where a receiving face can meet that part (a
+// receiver's shader drops every other fragment). Passes scissor their draws
+// to these and skip what lies outside them, sparing the rasteriser
+// fragments that would change nothing.
 #pragma once
 
 #include "platform/gfx/matrix.h"
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct MeshFrame;
+struct RenderMapData;
 
 // A rectangle of the light's clip space, x and y over w (-1 to 1 spans the
 // shadow map); empty while low is above high, as it starts.
@@ -39,6 +40,24 @@ bool RENDERER_CasterShadowRect(const MeshFrame* frame, const GfxMatrix& lightVie
 bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxMatrix& toLight,
                             const GfxMatrix& toEye, const ShadowMapRect& rect, const GfxViewport& viewport,
                             GfxRect* window, ShadowMapRect* mapped);
+
+// Widens window by the pixels where the convex polygon is drawn (toEye
+// takes its points into the eye's clip space), with a pixel to spare each
+// way, within the viewport; false, the window unchanged, when none.
+bool RENDERER_PolygonWindow(const GfxVector3* points, uint32_t count, const GfxMatrix& toEye,
+                            const GfxViewport& viewport, GfxRect* window);
+
+// The same for the map's face (its points moved by world): false, both
+// unchanged, when it cannot meet the rectangle; a face whose points are not
+// known reaches everywhere.
+bool RENDERER_FaceReach(const RenderMapData& map, uint32_t face, const GfxMatrix& world,
+                        const GfxMatrix& lightViewProjection, const GfxMatrix& viewProjection,
+                        const ShadowMapRect& rect, const GfxViewport& viewport, GfxRect* window,
+                        ShadowMapRect* mapped);
+
+// RENDERER_PolygonWindow for a static face of the map.
+bool RENDERER_FaceWindow(const RenderMapData& map, uint32_t face, const GfxMatrix& viewProjection,
+                         const GfxViewport& viewport, GfxRect* window);
 
 // Texels of a size x size map that hold rect, with one to spare each way.
 GfxRect RENDERER_ShadowMapTexels(const ShadowMapRect& rect, uint32_t size);

@@ -1,10 +1,10 @@
-// Where a directional shadow can reach. The shadow pass skips every face,
-// pixel and texel outside these bounds, so a bound that misses a point the
-// shadow falls on would cut the shadow: each test throws many points at
-// them and checks that none falls outside.
+// Where drawing can reach. The sky portals and the shadow pass skip every
+// face, pixel and texel outside these bounds, so a bound that misses a point
+// would cut the sky or a shadow: each test throws many points at them and
+// checks that none falls outside.
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/skin_info.h"
-#include "platform/renderer/d3d_shadow_reach.h"
+#include "platform/renderer/d3d_reach.h"
 #include "world/mesh.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ GfxVector3 Transform(const GfxVector3& point, const GfxMatrix& matrix)
     return *GFX_Vec3TransformCoord(&out, &point, &matrix);
 }
 
-TEST(ShadowReach, ASkinnedCastersRectangleHoldsEveryBlendOfItsBones)
+TEST(Reach, ASkinnedCastersRectangleHoldsEveryBlendOfItsBones)
 {
     // Three bones, each turned and moved its own way from the bind pose.
     constexpr uint32_t bones = 3;
@@ -103,7 +103,7 @@ TEST(ShadowReach, ASkinnedCastersRectangleHoldsEveryBlendOfItsBones)
     mesh->Release();
 }
 
-TEST(ShadowReach, AReceiversWindowAndTexelsHoldEveryPointWhereItMeetsTheCaster)
+TEST(Reach, WindowsAndTexelsHoldEveryPointWhereAFaceIsSeenAndMeetsTheCaster)
 {
     const GfxMatrix light = LightViewProjection();
     // The eye a little above the floor, looking along it.
@@ -124,6 +124,8 @@ TEST(ShadowReach, AReceiversWindowAndTexelsHoldEveryPointWhereItMeetsTheCaster)
     EXPECT_LT(int64_t(window.right - window.left) * (window.bottom - window.top), 1024 * 768 / 4)
         << "the window is a small part of the screen";
     const GfxRect texels = RENDERER_ShadowMapTexels(read, 1024);
+    GfxRect whole{0, 0, 0, 0};
+    ASSERT_TRUE(RENDERER_PolygonWindow(floor, 4, toEye, viewport, &whole));
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> across(-800.0f, 800.0f);
@@ -135,12 +137,16 @@ TEST(ShadowReach, AReceiversWindowAndTexelsHoldEveryPointWhereItMeetsTheCaster)
         const bool inCaster = fromLight.w > 0 && x >= caster.low[0] && x <= caster.high[0] && y >= caster.low[1] &&
                               y <= caster.high[1];
         const bool inView = seen.z >= 0 && std::fabs(seen.x) <= seen.w && std::fabs(seen.y) <= seen.w;
-        if (!inCaster || !inView)
+        if (!inView)
             continue;
-        ++met;
         // The pixel it is drawn at, and the texel the shadow pass fetches.
         const int px = int(std::floor((seen.x / seen.w * 0.5f + 0.5f) * 1024.0f));
         const int py = int(std::floor((0.5f - seen.y / seen.w * 0.5f) * 768.0f));
+        ASSERT_TRUE(px >= whole.left && px < whole.right && py >= whole.top && py < whole.bottom)
+            << "pixel " << px << ", " << py << " of the whole floor";
+        if (!inCaster)
+            continue;
+        ++met;
         ASSERT_TRUE(px >= window.left && px < window.right && py >= window.top && py < window.bottom)
             << "pixel " << px << ", " << py;
         const int tx = int((0.5f + 0.5f * x) * 1024.0f), ty = int((0.5f - 0.5f * y) * 1024.0f);
