@@ -216,19 +216,24 @@ bool RENDERER_PolygonWindow(const GfxVector3* points, uint32_t count, const GfxM
     return reach_Window(polygon, scratch, viewport, window, nullptr);
 }
 
-// The face's points, or false when they are not known.
-static bool reach_FacePoints(const RenderMapData& map, uint32_t face, std::vector<GfxVector3>& points)
+enum class FacePoints { NoTriangle, Unknown, Known };
+
+// The face's points, when they are known.
+static FacePoints reach_FacePoints(const RenderMapData& map, uint32_t face, std::vector<GfxVector3>& points)
 {
+    if (face >= map.faces.size() || map.faces[face].vertexCount < 3)
+        return FacePoints::NoTriangle;
     points.clear();
     for (uint32_t index : map.faces[face].vertices) {
         if (index >= map.vertices.size())
-            return false;
+            return FacePoints::Unknown;
         const MapRenderVertex& vertex = map.vertices[index];
         points.push_back(GfxVector3{vertex.x, vertex.y, vertex.z});
     }
-    return true;
+    return FacePoints::Known;
 }
 
+// A face whose points are not known reaches the whole viewport.
 static void reach_Whole(const GfxViewport& viewport, GfxRect* window)
 {
     *window = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
@@ -240,14 +245,14 @@ bool RENDERER_FaceReach(const RenderMapData& map, uint32_t face, const GfxMatrix
                         const ShadowMapRect& rect, const GfxViewport& viewport, GfxRect* window,
                         ShadowMapRect* mapped)
 {
-    if (face >= map.faces.size() || map.faces[face].vertexCount < 3)
-        return false;
     thread_local std::vector<GfxVector3> points;
-    if (!reach_FacePoints(map, face, points)) {
+    const FacePoints known = reach_FacePoints(map, face, points);
+    if (known == FacePoints::Unknown) {
         reach_Whole(viewport, window);
         *mapped = rect;
-        return true;
     }
+    if (known != FacePoints::Known)
+        return known == FacePoints::Unknown;
     GfxMatrix toLight, toEye;
     GFX_MatrixMultiply(&toLight, &world, &lightViewProjection);
     GFX_MatrixMultiply(&toEye, &world, &viewProjection);
@@ -258,14 +263,13 @@ bool RENDERER_FaceReach(const RenderMapData& map, uint32_t face, const GfxMatrix
 bool RENDERER_FaceWindow(const RenderMapData& map, uint32_t face, const GfxMatrix& viewProjection,
                          const GfxViewport& viewport, GfxRect* window)
 {
-    if (face >= map.faces.size() || map.faces[face].vertexCount < 3)
-        return false;
     thread_local std::vector<GfxVector3> points;
-    if (!reach_FacePoints(map, face, points)) {
+    const FacePoints known = reach_FacePoints(map, face, points);
+    if (known == FacePoints::Unknown)
         reach_Whole(viewport, window);
-        return true;
-    }
-    return RENDERER_PolygonWindow(points.data(), uint32_t(points.size()), viewProjection, viewport, window);
+    return known == FacePoints::Known
+               ? RENDERER_PolygonWindow(points.data(), uint32_t(points.size()), viewProjection, viewport, window)
+               : known == FacePoints::Unknown;
 }
 
 GfxRect RENDERER_ShadowMapTexels(const ShadowMapRect& rect, uint32_t size)
