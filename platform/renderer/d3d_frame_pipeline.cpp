@@ -22,6 +22,7 @@
 #include "world/octree.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 
@@ -363,22 +364,44 @@ void CD3DRenderer::RenderFinalPass(const RenderView& view)
 // Camera textures: the frame again from each camera-texture object, into
 // the texture its faces show next.
 
-// Whether any of the faces may lie in the view: a face of a moving tag
-// group counts as in view, others by their vertices' box.
-static bool renderer_FacesMayShow(const std::vector<uint32_t>& faces, const FrustumPlane frustum[5])
+// Whether any of the faces may lie in the view, by the box of its corners
+// where they stand this frame (a tagged face moved by its group's
+// transform, which nothing changes between this and the frame's own draw).
+bool CD3DRenderer::FacesMayShow(const std::vector<uint32_t>& faces, const FrustumPlane frustum[5]) const
 {
     for (uint32_t index : faces) {
         const MapFace* face = MAP_GetFace(index);
-        if (!face || face->tag || face->vertexIndices.empty())
+        if (!face || face->vertexIndices.empty())
             return true;
-        Box box{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+        GfxMatrix transform;
+        GFX_MatrixIdentity(&transform);
+        if (face->tag) {
+            const int32_t group = MAP_FindFaceTagGroup(face->tag);
+            if (group < 0)
+                return true;
+            transform = TagGroupTransform(uint32_t(group));
+        }
+        float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (uint32_t vertexIndex : face->vertexIndices) {
             const MapVertex* vertex = MAP_GetVertex(vertexIndex);
             if (!vertex)
                 return true;
-            box = Box{std::min(box.minX, vertex->x), std::min(box.minY, vertex->y), std::min(box.minZ, vertex->z),
-                      std::max(box.maxX, vertex->x), std::max(box.maxY, vertex->y), std::max(box.maxZ, vertex->z)};
+            const GfxVector3 point{float(vertex->x) / 65536.0f, float(vertex->y) / 65536.0f,
+                                   float(vertex->z) / 65536.0f};
+            GfxVector3 moved;
+            GFX_Vec3TransformCoord(&moved, &point, &transform);
+            const float at[3] = {moved.x, moved.y, moved.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], at[axis]);
+                high[axis] = std::max(high[axis], at[axis]);
+            }
         }
+        // A unit to spare each way for the rounding to fixed point.
+        auto fixed = [](float value) {
+            return int32_t(std::clamp<double>(std::floor(double(value) * 65536.0), INT32_MIN, INT32_MAX));
+        };
+        const Box box{fixed(low[0] - 1.0f),  fixed(low[1] - 1.0f),  fixed(low[2] - 1.0f),
+                      fixed(high[0] + 1.0f), fixed(high[1] + 1.0f), fixed(high[2] + 1.0f)};
         if (RENDERER_BoxInFrustum(frustum, box))
             return true;
     }
@@ -406,7 +429,7 @@ void CD3DRenderer::RenderCameraTextures()
         CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
         if (!camera || camera->faces.empty() || camera->faces[0] >= map.faces.size())
             continue;
-        if (alone && !renderer_FacesMayShow(camera->faces, frame.frustum))
+        if (alone && !FacesMayShow(camera->faces, frame.frustum))
             continue;
         GfxTexture* texture = map.faces[camera->faces[0]].cameraTexture[(m_counters.frame & 1) ? 1 : 0];
         GfxSurface* surface = texture ? GFX_GetSurfaceLevel(texture, 0) : nullptr;

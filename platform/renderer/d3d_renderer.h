@@ -32,6 +32,7 @@ class CLightObject;
 class CMeshMapObject;
 class CParticleObject;
 struct FaceTagRenderRecord;
+struct FrustumPlane;
 struct RenderView;
 struct GfxRenderToSurface;
 struct GfxVertexBuffer;
@@ -242,6 +243,7 @@ private:
     void EndTechnique();
     void SetWorldViewProjection(const GfxMatrix* world);
     GfxMatrix TagGroupTransform(uint32_t group) const;
+    bool FacesMayShow(const std::vector<uint32_t>& faces, const FrustumPlane frustum[5]) const;
     template <typename StaticFace, typename GroupFace, typename Draw>
     void RunFacePass(const char* technique, const std::vector<uint32_t>& staticFaces,
                      std::initializer_list<const std::vector<uint32_t>*> groupLists, StaticFace staticFace,

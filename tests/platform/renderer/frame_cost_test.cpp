@@ -104,23 +104,35 @@ TEST_F(FrameCost, ALoneCameraIsDrawnOnlyWithAFaceInView)
     CCameraTextureObject* camera = dynamic_cast<CCameraTextureObject*>(object);
     ASSERT_NE(camera, nullptr);
     camera->position = FixedVector{0, 0, 1000 * 65536};
-    // Face 1 ahead of the player, face 2 behind it; the map load gives both
-    // their textures.
-    camera->faces = {1, 2};
+    // Face 1 ahead of the player, face 2 behind it, face 3 behind it too
+    // but in a tag group whose transform may move it ahead; the map load
+    // gives them their textures.
+    camera->faces = {1, 2, 3};
     Build({{-4000, -4000, 4000, 4000, 1200, 0xFF00FF00},
            {-40, -30, 40, 30, 100, 0xFFFFFFFF},
-           {-40, -30, 40, 30, -100, 0xFFFFFFFF, 0, 0, 0, false, 0, 0, 0, 255, true}},
+           {-40, -30, 40, 30, -100, 0xFFFFFFFF, 0, 0, 0, false, 0, 0, 0, 255, true},
+           {-40, -30, 40, 30, -100, 0xFFFFFFFF, 0, 0, 5, false, 0, 0, 0, 255, true}},
           0xFF);
+    const int32_t group = MAP_FindFaceTagGroup(5);
+    ASSERT_GE(group, 0);
+    float* transform = MAP_GetFaceTagGroup(uint32_t(group))->transform;
     MAP_SetMapState(MAPSTATE_RUNNING);
     const struct {
         std::vector<uint32_t> faces;
+        float groupMovesZ; // 0: the group stands where it was built
         bool drawn;
-    } cases[] = {{{1}, true}, {{2}, false}, {{2, 1}, true}};
+    } cases[] = {{{1}, 0, true}, {{2}, 0, false}, {{2, 1}, 0, true}, {{3}, 0, false}, {{3}, 200, true}};
     for (const auto& c : cases) {
         camera->faces = c.faces;
+        std::fill(transform, transform + 16, 0.0f);
+        if (c.groupMovesZ != 0) {
+            GfxMatrix moved;
+            GFX_MatrixTranslation(&moved, 0, 0, c.groupMovesZ);
+            memcpy(transform, moved.m, sizeof(moved.m));
+        }
         GFX_ResetStats();
         renderer->SetGameFrameBrightness();
-        EXPECT_EQ(GFX_GetStats().drawCalls > 0, c.drawn) << c.faces[0];
+        EXPECT_EQ(GFX_GetStats().drawCalls > 0, c.drawn) << c.faces[0] << " moved " << c.groupMovesZ;
         Render();
         renderer->EndRendering();
     }
