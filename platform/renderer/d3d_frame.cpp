@@ -122,8 +122,9 @@ static renderer_StageValue renderer_StageResult(uint32_t stage, GfxTextureStageS
 // the pixel under it in the target: a composite of the target's size
 // filling it (no bars) through the whole viewport, the stages giving the
 // texel itself (the white vertex colour and a stage without a texture
-// multiply by one), nothing blended, masked or clipped, and the draw not
-// refused for a depth surface that does not pair with the target.
+// multiply by one), nothing blended, masked or clipped, and the quad
+// neither refused for a depth surface that does not serve the target nor
+// failing the depth test.
 static bool renderer_CompositeCopies(GfxTexture* composite, GfxSurface* target, const GfxRect& area)
 {
     GfxSurfaceDesc texture, screen;
@@ -148,15 +149,17 @@ static bool renderer_CompositeCopies(GfxTexture* composite, GfxSurface* target, 
         if (GFX_GetTextureStageState(stage, GFX_TSS_ALPHAOP) != GFX_TOP_DISABLE)
             alpha = renderer_StageResult(stage, GFX_TSS_ALPHAOP, GFX_TSS_ALPHAARG1, GFX_TSS_ALPHAARG2, alpha);
     }
-    // With a depth surface set and depth or stencil on, the quad may be
-    // refused and the target left as it was: the quad decides.
+    // With depth or stencil on, a depth surface that does not serve the
+    // target has the quad refused; one that does was just cleared to 1,
+    // which the quad's depth of 0 passes (a stencil test is left to it).
     GfxSurface* depth = GFX_GetDepthStencilSurface();
-    const bool depthOff = !GFX_GetRenderState(GFX_RS_ZENABLE) && !GFX_GetRenderState(GFX_RS_STENCILENABLE);
-    if (depth && !depthOff) {
-        GFX_Release(depth);
-        return false;
-    }
+    const uint32_t depthTest = GFX_GetRenderState(GFX_RS_ZFUNC);
+    const bool depthPasses = !GFX_GetRenderState(GFX_RS_ZENABLE) || depthTest == GFX_CMP_LESS ||
+                             depthTest == GFX_CMP_LESSEQUAL || depthTest == GFX_CMP_ALWAYS;
+    const bool tested = depth && (GFX_GetRenderState(GFX_RS_ZENABLE) || GFX_GetRenderState(GFX_RS_STENCILENABLE));
     GFX_Release(depth);
+    if (tested && (!GFX_DepthServesTarget() || GFX_GetRenderState(GFX_RS_STENCILENABLE) || !depthPasses))
+        return false;
     return colour == renderer_StageValue::TEXEL && alpha == renderer_StageValue::TEXEL &&
            !GFX_GetRenderState(GFX_RS_ALPHABLENDENABLE) && !GFX_GetRenderState(GFX_RS_SCISSORTESTENABLE) &&
            GFX_GetRenderState(GFX_RS_COLORWRITEENABLE) == GFX_COLORWRITE_ALL;
