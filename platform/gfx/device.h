@@ -314,6 +314,9 @@ bool GFX_SetRenderTarget(u32 index, GfxSurface* surface);
 GfxSurface* GFX_GetRenderTarget(u32 index);
 void GFX_SetDepthStencilSurface(GfxSurface* surface);
 GfxSurface* GFX_GetDepthStencilSurface();
+// Whether the depth surface serves render target 0 as said above (true
+// without one).
+bool GFX_DepthServesTarget();
 GfxSurface* GFX_GetBackBuffer();
 void GFX_SetViewport(const GfxViewport* viewport);
 void GFX_GetViewport(GfxViewport* viewport);

@@ -130,6 +130,11 @@ void device_bind_target(GfxDevice& d) {
     d.targetSamples = device_samples(d.target);
 }
 
+bool GFX_DepthServesTarget() {
+    const GfxDevice* d = gfx_device;
+    return d && d->target && device_pairs(d->target, d->depth, d->target == &d->backBuffer);
+}
+
 bool device_depth_usable(const GfxDevice& d) {
     return !d.depthUnpaired || (!d.rs[GFX_RS_ZENABLE] && !d.rs[GFX_RS_STENCILENABLE]);
 }

@@ -83,13 +83,101 @@ void CD3DRenderer::DrawFullScreenQuad(GfxTexture* texture, bool letterbox)
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
 }
 
+// What a texture stage of the fixed-function path gives for a quad of white
+// vertices: exactly one, the composite's texel, or something else.
+enum class renderer_StageValue { ONE, TEXEL, OTHER };
+
+static renderer_StageValue renderer_StageArgument(uint32_t stage, uint32_t argument, renderer_StageValue current)
+{
+    if (argument == GFX_TA_DIFFUSE)
+        return renderer_StageValue::ONE;
+    if (argument == GFX_TA_CURRENT)
+        return current;
+    if (argument != GFX_TA_TEXTURE)
+        return renderer_StageValue::OTHER;
+    // Stage 0 samples the composite; a later stage without a texture reads one.
+    if (stage == 0)
+        return renderer_StageValue::TEXEL;
+    return GFX_GetTexture(stage) ? renderer_StageValue::OTHER : renderer_StageValue::ONE;
+}
+
+static renderer_StageValue renderer_StageResult(uint32_t stage, GfxTextureStageState op, GfxTextureStageState arg1,
+                                                GfxTextureStageState arg2, renderer_StageValue current)
+{
+    const renderer_StageValue a = renderer_StageArgument(stage, GFX_GetTextureStageState(stage, arg1), current);
+    const renderer_StageValue b = renderer_StageArgument(stage, GFX_GetTextureStageState(stage, arg2), current);
+    switch (GFX_GetTextureStageState(stage, op)) {
+    case GFX_TOP_SELECTARG1:
+        return a;
+    case GFX_TOP_SELECTARG2:
+        return b;
+    case GFX_TOP_MODULATE: // a product with one is the other factor
+        return a == renderer_StageValue::ONE ? b : b == renderer_StageValue::ONE ? a : renderer_StageValue::OTHER;
+    default:
+        return renderer_StageValue::OTHER;
+    }
+}
+
+// Whether the plain composite quad would copy every texel unchanged onto
+// the pixel under it in the target: a composite of the target's size
+// filling it (no bars) through the whole viewport, the stages giving the
+// texel itself (the white vertex colour and a stage without a texture
+// multiply by one), nothing blended, masked or clipped, and the quad
+// neither refused for a depth surface that does not serve the target nor
+// failing the depth test.
+static bool renderer_CompositeCopies(GfxTexture* composite, GfxSurface* target, const GfxRect& area)
+{
+    GfxSurfaceDesc texture, screen;
+    if (!composite || !target || GFX_GetSurfaceTexture(target) == composite ||
+        !GFX_GetLevelDesc(composite, 0, &texture) || !GFX_GetSurfaceDesc(target, &screen))
+        return false;
+    if (texture.width != screen.width || texture.height != screen.height ||
+        screen.multiSample != GFX_MULTISAMPLE_NONE || area.left != 0 || area.top != 0 ||
+        area.right != int32_t(screen.width) || area.bottom != int32_t(screen.height))
+        return false;
+    GfxViewport viewport;
+    GFX_GetViewport(&viewport);
+    if (viewport.x != 0 || viewport.y != 0 || viewport.width != screen.width || viewport.height != screen.height)
+        return false;
+    if (GFX_GetTextureStageState(0, GFX_TSS_COLOROP) == GFX_TOP_DISABLE)
+        return false;
+    renderer_StageValue colour = renderer_StageValue::ONE, alpha = renderer_StageValue::ONE;
+    for (uint32_t stage = 0; stage < 2 && GFX_GetTextureStageState(stage, GFX_TSS_COLOROP) != GFX_TOP_DISABLE;
+         stage++) {
+        const renderer_StageValue before = colour;
+        colour = renderer_StageResult(stage, GFX_TSS_COLOROP, GFX_TSS_COLORARG1, GFX_TSS_COLORARG2, before);
+        if (GFX_GetTextureStageState(stage, GFX_TSS_ALPHAOP) != GFX_TOP_DISABLE)
+            alpha = renderer_StageResult(stage, GFX_TSS_ALPHAOP, GFX_TSS_ALPHAARG1, GFX_TSS_ALPHAARG2, alpha);
+    }
+    // With depth or stencil on, a depth surface that does not serve the
+    // target has the quad refused; one that does was just cleared to 1,
+    // which the quad's depth of 0 passes (a stencil test is left to it).
+    GfxSurface* depth = GFX_GetDepthStencilSurface();
+    const uint32_t depthTest = GFX_GetRenderState(GFX_RS_ZFUNC);
+    const bool depthPasses = !GFX_GetRenderState(GFX_RS_ZENABLE) || depthTest == GFX_CMP_LESS ||
+                             depthTest == GFX_CMP_LESSEQUAL || depthTest == GFX_CMP_ALWAYS;
+    const bool tested = depth && (GFX_GetRenderState(GFX_RS_ZENABLE) || GFX_GetRenderState(GFX_RS_STENCILENABLE));
+    GFX_Release(depth);
+    if (tested && (!GFX_DepthServesTarget() || GFX_GetRenderState(GFX_RS_STENCILENABLE) || !depthPasses))
+        return false;
+    return colour == renderer_StageValue::TEXEL && alpha == renderer_StageValue::TEXEL &&
+           !GFX_GetRenderState(GFX_RS_ALPHABLENDENABLE) && !GFX_GetRenderState(GFX_RS_SCISSORTESTENABLE) &&
+           GFX_GetRenderState(GFX_RS_COLORWRITEENABLE) == GFX_COLORWRITE_ALL;
+}
+
 void CD3DRenderer::CompositeToBackBuffer()
 {
     GFX_BeginScene();
     GFX_Clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
     if (!m_effect || vid_brightness.GetValue() == 1.0f) {
-        DrawFullScreenQuad(m_composite.texture, true);
+        // Where the quad would copy texel for pixel, a blit copies the same
+        // pixels without running a shader over the screen.
+        GfxSurface* target = GFX_GetRenderTarget(0);
+        if (!m_composite.surface || !renderer_CompositeCopies(m_composite.texture, target, GetPictureArea()) ||
+            !GFX_StretchRect(m_composite.surface, nullptr, target, nullptr, GFX_FILTER_POINT))
+            DrawFullScreenQuad(m_composite.texture, true);
+        GFX_Release(target);
     } else {
         GFX_EffectSetTechnique(m_effect, "FullScreen");
         uint32_t passes = 0;

@@ -121,6 +121,34 @@ static bool renderer_LightArea(const float centre[3], float radius, const GfxMat
     return area->right > area->left && area->bottom > area->top;
 }
 
+// Whether every point of the face lies beyond the light's reach, where the
+// light adds nothing at all: the box round the face's corners holds every
+// point drawn of it, so its distance from the light bounds theirs. The
+// margin keeps the shader's rounding of the distance on the safe side.
+static bool renderer_FaceOutOfReach(const RenderFaceRecord& record, const std::vector<MapRenderVertex>& vertices,
+                                    const float centre[3], float radius)
+{
+    if (!(radius > 0.0f) || record.vertices.empty())
+        return false;
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    for (uint32_t index : record.vertices) {
+        if (index >= vertices.size())
+            return false;
+        const float p[3] = {vertices[index].x, vertices[index].y, vertices[index].z};
+        for (int k = 0; k < 3; k++) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    double distance = 0.0;
+    for (int k = 0; k < 3; k++) {
+        const double gap = std::max({double(low[k]) - centre[k], double(centre[k]) - high[k], 0.0});
+        distance += gap * gap;
+    }
+    const double reach = double(radius) * 1.001 + 1.0;
+    return distance > reach * reach;
+}
+
 void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMapObject*>& lights, bool spot)
 {
     if (!m_effect)
@@ -132,6 +160,9 @@ void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMap
     const RenderMapData& map = renderer_GetMapData();
     static const char* const function = "CD3DRenderer::RenderFaceLean";
     const GfxMatrix& viewProjection = renderer_GetFrameView().viewProjection;
+    // Static faces are drawn where their vertices lie while the world
+    // transform is the identity.
+    const bool placedAsStored = GFX_MatrixIsIdentity(&m_world);
     GfxViewport viewport;
     GFX_GetViewport(&viewport);
     GfxRect savedScissor;
@@ -159,7 +190,9 @@ void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMap
             SetLightParameters(light, spot);
             SetWorldViewProjection(nullptr);
             for (uint32_t face : light->faces)
-                if (face < map.faces.size() && renderer_StaticFaceTakesLight(face))
+                if (face < map.faces.size() && renderer_StaticFaceTakesLight(face) &&
+                    !(placedAsStored &&
+                      renderer_FaceOutOfReach(map.faces[face], map.vertices, centre, light->lightRadius)))
                     DrawFace(face, function);
             for (uint32_t group : light->faceTagGroups) {
                 if (group >= map.tagGroups.size() || map.tagGroups[group].translucent)

@@ -100,6 +100,23 @@ TEST_F(FrameLights, APointLightLightsWithinItsRadiusOnlyAndNotExcludedFaces)
     EXPECT_TRUE(SCENE_Near(PixelAt(lit, 28, 0, 100), PixelAt(dark, 28, 0, 100), 2));
 }
 
+TEST_F(FrameLights, ALightPassLeavesOutTheFacesWhollyBeyondItsRadius)
+{
+    // Two lit walls on the light's list: the near one within 20 units of
+    // it, the far one's nearest point 45 units away, past its radius of 40.
+    Build({{-100, -60, 10, 60, 100, 0xFFFFFFFF, 0, 0, 0, true}, {40, -60, 100, 60, 100, 0xFFFFFFFF, 0, 0, 0, true}},
+          0x40);
+    const std::vector<uint32_t> dark = Render();
+    PlacedLight<CDynamicLight> placed("DynamicLight", 0, 0, 80, 40, {0, 1});
+    std::vector<FaceDrawRecord> log;
+    renderer_SetFaceDrawLog(&log);
+    const std::vector<uint32_t> lit = Render();
+    renderer_SetFaceDrawLog(nullptr);
+    EXPECT_EQ(DrawnBy(log, "PointLight_NoShadow"), std::vector<uint32_t>{0});
+    EXPECT_GT(Brightness(PixelAt(lit, 0, 0, 100)), Brightness(PixelAt(dark, 0, 0, 100)) + 60);
+    EXPECT_EQ(PixelAt(lit, 45, 0, 100), PixelAt(dark, 45, 0, 100));
+}
+
 TEST_F(FrameLights, ALightShadesOnlyThePixelsItsSphereCanReach)
 {
     // A wall filling the view and a small light before one corner of it:

@@ -5,13 +5,19 @@
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "game/content_tables.h"
+#include "platform/gfx/profile.h"
+#include "platform/gfx/surface_pixels.h"
+#include "platform/renderer/d3d_renderer.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -66,6 +72,47 @@ TEST_F(ScreenQuads, AnUntexturedQuadCoversWholePixelsInItsColour)
     EXPECT_EQ(target.Pixels()[size_t(7) * 64 + 47], 0xFFFFFFFFu);
     EXPECT_EQ(target.Pixels()[size_t(8) * 64 + 48], BLACK);
     RENDERER_DrawQuad(nullptr, 0, 0, RENDER_ALPHABLEND, 1, RENDER_END);
+}
+
+TEST_F(ScreenQuads, TheFrameReachesTheScreenTexelForTexelWithoutADraw)
+{
+    CD3DRenderer* renderer = TEST_Renderer();
+    const float brightness = vid_brightness.GetValue();
+    vid_brightness.SetValue(1.0f);
+    RENDERER_SetGameFrameBrightness();
+    for (int i = 0; i < 64; i++)
+        RENDERER_DrawQuad(nullptr, float(i % 8) * 100.0f + 3.0f, float(i / 8) * 70.0f + 5.0f, RENDER_SIZE, 97.0, 61.0,
+                          RENDER_COLOR, double(i % 4) / 3.0, double(i % 7) / 6.0, double(i % 5) / 4.0, RENDER_END);
+    const std::filesystem::path folder = std::filesystem::path(QUARN_TEST_BUILD_DIR) / "tests";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder / "composite.png");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    renderer->ScreenShot("composite.png");
+    GFX_ProfileEnable(true);
+    RENDERER_EndRendering();
+    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+    GFX_ProfileEnable(false);
+    std::filesystem::current_path(before);
+    vid_brightness.SetValue(brightness);
+
+    auto composite = std::find_if(sections.begin(), sections.end(), [](const GfxProfileSection& section) {
+        return std::string(section.name) == "composite to back buffer";
+    });
+    ASSERT_NE(composite, sections.end());
+    EXPECT_EQ(composite->drawCalls, 0u);
+    std::vector<uint32_t> drawn;
+    uint32_t width = 0, height = 0, shotWidth = 0, shotHeight = 0;
+    ASSERT_TRUE(GFX_ReadSurfacePixels(renderer->GetCompositeTexture().surface, drawn, &width, &height));
+    const std::vector<uint32_t> shown =
+        TEST_DecodeImage(TEST_ReadFile(folder / "composite.png"), shotWidth, shotHeight);
+    ASSERT_EQ(shotWidth, width);
+    ASSERT_EQ(shotHeight, height);
+    ASSERT_EQ(shown.size(), drawn.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < drawn.size(); i++)
+        wrong += (shown[i] & 0xFFFFFFu) != (drawn[i] & 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(ScreenQuads, VirtualCoordinatesMapToTheLargest43Area)
