@@ -28,8 +28,10 @@ void CMeshMapObject::UpdateShadow()
     if (!root)
         return;
     // The space the shadow covers, and the faces there that look toward
-    // the light.
+    // the light, gathered into the lists' own storage of the tick before.
     LightGather gather;
+    gather.faces.swap(shadowFaces);
+    gather.groups.swap(shadowTagGroups);
     gather.box = shadowBox;
     for (int axis = 0; axis < 3; ++axis)
         gather.direction[axis] = lightDirection[axis];

@@ -80,6 +80,39 @@ static bool collision_Visit(CMapObjectBase& object)
     return true;
 }
 
+// Marks of one walk kept on the calling thread, for the walks that leave
+// the faces' own marks alone because the object workers run them at once:
+// a face listed in several leaves is still tested once. A face's mark is
+// the stamp of the last walk that met it.
+struct ThreadFaceMarks {
+    uint32_t* stamps;
+    uint32_t stamp;
+};
+
+static ThreadFaceMarks collision_StartThreadMarks()
+{
+    thread_local std::vector<uint32_t> stamps;
+    thread_local uint32_t stamp = 0;
+    const size_t count = MAP_GetNumFaces();
+    if (stamps.size() < count)
+        stamps.resize(count, 0);
+    if (++stamp == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0);
+        stamp = 1;
+    }
+    return {stamps.data(), stamp};
+}
+
+static bool collision_Visit(ThreadFaceMarks& marks, uint32_t index, const MapFace& face)
+{
+    if (face.octreeLeaves.size() < 2)
+        return true;
+    if (marks.stamps[index] == marks.stamp)
+        return false;
+    marks.stamps[index] = marks.stamp;
+    return true;
+}
+
 static void collision_ClearFaceMarks()
 {
     for (MapFace* face : collision_markedFaces)
@@ -117,6 +150,7 @@ struct FaceWalk {
     bool skipIgnoreFace = true; // the ignore face is passed over
     const Box* groupBounds = nullptr; // a group's faces only when its bounds meet this box
     FaceBlocker* blocker = nullptr;   // told the leaf's face and the way down when a visit ends the walk
+    ThreadFaceMarks* threadMarks = nullptr; // without mark: a leaf's faces met before are passed over all the same
 };
 
 // The walk ended at a face of a leaf's own list (a face of a tag group is
@@ -173,7 +207,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
         MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
-        if (walk.mark && !collision_Visit(*face))
+        if (walk.mark ? !collision_Visit(*face) : walk.threadMarks && !collision_Visit(*walk.threadMarks, index, *face))
             continue;
         if (visit(index, *face)) {
             collision_NoteBlocker(walk, index, slot);
@@ -423,9 +457,11 @@ bool COLLISION_LineOfSight(const CollisionSegment& segment, uint32_t passMask)
 
 bool COLLISION_SegmentClearOfFaces(const CollisionSegment& segment, uint32_t passMask)
 {
+    ThreadFaceMarks marks = collision_StartThreadMarks();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
+    walk.threadMarks = &marks;
     return !collision_SegmentWalk(segment, passMask, walk);
 }
 
@@ -438,10 +474,12 @@ bool COLLISION_SegmentClearOfFacesFrom(const CollisionSegment& segment, uint32_t
     if (collision_StillBlocks(blocker, nodeTest, meets, visit))
         return false;
     blocker = FaceBlocker{};
+    ThreadFaceMarks marks = collision_StartThreadMarks();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
     walk.blocker = &blocker;
+    walk.threadMarks = &marks;
     return !collision_WalkFaces(collision_Faces(), nodeTest, walk, meets, visit);
 }
 
