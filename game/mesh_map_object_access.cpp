@@ -36,7 +36,6 @@ void CMeshMapObject::UpdateShadow()
     for (int axis = 0; axis < 3; ++axis)
         gather.direction[axis] = lightDirection[axis];
     OCTREE_GatherLightFaces(root, gather);
-    LIGHT_RemoveRepeats(gather.faces);
     LIGHT_RemoveRepeats(gather.groups);
     shadowFaces.swap(gather.faces);
     shadowTagGroups.swap(gather.groups);

@@ -7,6 +7,7 @@
 
 #include "core/texture.h"
 #include "world/face_action.h"
+#include "world/face_marks.h"
 #include "world/map.h"
 #include "world/map_front_end.h"
 #include "world/map_object_base.h"
@@ -80,39 +81,6 @@ static bool collision_Visit(CMapObjectBase& object)
     return true;
 }
 
-// Marks of one walk kept on the calling thread, for the walks that leave
-// the faces' own marks alone because the object workers run them at once:
-// a face listed in several leaves is still tested once. A face's mark is
-// the stamp of the last walk that met it.
-struct ThreadFaceMarks {
-    uint32_t* stamps;
-    uint32_t stamp;
-};
-
-static ThreadFaceMarks collision_StartThreadMarks()
-{
-    thread_local std::vector<uint32_t> stamps;
-    thread_local uint32_t stamp = 0;
-    const size_t count = MAP_GetNumFaces();
-    if (stamps.size() < count)
-        stamps.resize(count, 0);
-    if (++stamp == 0) {
-        std::fill(stamps.begin(), stamps.end(), 0);
-        stamp = 1;
-    }
-    return {stamps.data(), stamp};
-}
-
-static bool collision_Visit(ThreadFaceMarks& marks, uint32_t index, const MapFace& face)
-{
-    if (face.octreeLeaves.size() < 2)
-        return true;
-    if (marks.stamps[index] == marks.stamp)
-        return false;
-    marks.stamps[index] = marks.stamp;
-    return true;
-}
-
 static void collision_ClearFaceMarks()
 {
     for (MapFace* face : collision_markedFaces)
@@ -150,7 +118,7 @@ struct FaceWalk {
     bool skipIgnoreFace = true; // the ignore face is passed over
     const Box* groupBounds = nullptr; // a group's faces only when its bounds meet this box
     FaceBlocker* blocker = nullptr;   // told the leaf's face and the way down when a visit ends the walk
-    ThreadFaceMarks* threadMarks = nullptr; // without mark: a leaf's faces met before are passed over all the same
+    FaceMarks* threadMarks = nullptr; // without mark: a leaf's faces met before are passed over all the same
 };
 
 // The walk ended at a face of a leaf's own list (a face of a tag group is
@@ -207,7 +175,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
         MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
-        if (walk.mark ? !collision_Visit(*face) : walk.threadMarks && !collision_Visit(*walk.threadMarks, index, *face))
+        if (walk.mark ? !collision_Visit(*face) : walk.threadMarks && !FACEMARKS_Visit(*walk.threadMarks, index))
             continue;
         if (visit(index, *face)) {
             collision_NoteBlocker(walk, index, slot);
@@ -457,7 +425,7 @@ bool COLLISION_LineOfSight(const CollisionSegment& segment, uint32_t passMask)
 
 bool COLLISION_SegmentClearOfFaces(const CollisionSegment& segment, uint32_t passMask)
 {
-    ThreadFaceMarks marks = collision_StartThreadMarks();
+    FaceMarks marks = FACEMARKS_Start();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
@@ -474,7 +442,7 @@ bool COLLISION_SegmentClearOfFacesFrom(const CollisionSegment& segment, uint32_t
     if (collision_StillBlocks(blocker, nodeTest, meets, visit))
         return false;
     blocker = FaceBlocker{};
-    ThreadFaceMarks marks = collision_StartThreadMarks();
+    FaceMarks marks = FACEMARKS_Start();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
