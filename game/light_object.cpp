@@ -30,12 +30,16 @@ void LIGHT_RemoveRepeats(std::vector<uint32_t>& list)
 {
     if (list.size() < 2)
         return;
-    std::vector<uint32_t> values(list);
+    // Each thread keeps its sorted copy and marks from call to call: the
+    // object workers run this for every shadow of every tick.
+    thread_local std::vector<uint32_t> values;
+    thread_local std::vector<uint8_t> kept;
+    values.assign(list.begin(), list.end());
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     if (values.size() == list.size())
         return; // no repeats: the list stays as it is
-    std::vector<uint8_t> kept(values.size(), 0);
+    kept.assign(values.size(), 0);
     size_t out = 0;
     for (const uint32_t value : list) {
         const size_t at = size_t(std::lower_bound(values.begin(), values.end(), value) - values.begin());

@@ -28,13 +28,14 @@ void CMeshMapObject::UpdateShadow()
     if (!root)
         return;
     // The space the shadow covers, and the faces there that look toward
-    // the light.
+    // the light, gathered into the lists' own storage of the tick before.
     LightGather gather;
+    gather.faces.swap(shadowFaces);
+    gather.groups.swap(shadowTagGroups);
     gather.box = shadowBox;
     for (int axis = 0; axis < 3; ++axis)
         gather.direction[axis] = lightDirection[axis];
     OCTREE_GatherLightFaces(root, gather);
-    LIGHT_RemoveRepeats(gather.faces);
     LIGHT_RemoveRepeats(gather.groups);
     shadowFaces.swap(gather.faces);
     shadowTagGroups.swap(gather.groups);

@@ -7,6 +7,7 @@
 
 #include "core/texture.h"
 #include "world/face_action.h"
+#include "world/face_marks.h"
 #include "world/map.h"
 #include "world/map_front_end.h"
 #include "world/map_object_base.h"
@@ -117,6 +118,7 @@ struct FaceWalk {
     bool skipIgnoreFace = true; // the ignore face is passed over
     const Box* groupBounds = nullptr; // a group's faces only when its bounds meet this box
     FaceBlocker* blocker = nullptr;   // told the leaf's face and the way down when a visit ends the walk
+    FaceMarks* threadMarks = nullptr; // without mark: a leaf's faces met before are passed over all the same
 };
 
 // The walk ended at a face of a leaf's own list (a face of a tag group is
@@ -173,7 +175,7 @@ static bool collision_WalkFaces(const OctreeNode& node, const NodeTest& nodeTest
         MapFace* face = index < faceCount ? &faces[index] : nullptr;
         if (!face || !meets(face->bounds) || (walk.skipIgnoreFace && int32_t(index) == collision_ignoreFace))
             continue;
-        if (walk.mark && !collision_Visit(*face))
+        if (walk.mark ? !collision_Visit(*face) : walk.threadMarks && !FACEMARKS_Visit(*walk.threadMarks, index))
             continue;
         if (visit(index, *face)) {
             collision_NoteBlocker(walk, index, slot);
@@ -423,9 +425,11 @@ bool COLLISION_LineOfSight(const CollisionSegment& segment, uint32_t passMask)
 
 bool COLLISION_SegmentClearOfFaces(const CollisionSegment& segment, uint32_t passMask)
 {
+    FaceMarks marks = FACEMARKS_Start();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
+    walk.threadMarks = &marks;
     return !collision_SegmentWalk(segment, passMask, walk);
 }
 
@@ -438,10 +442,12 @@ bool COLLISION_SegmentClearOfFacesFrom(const CollisionSegment& segment, uint32_t
     if (collision_StillBlocks(blocker, nodeTest, meets, visit))
         return false;
     blocker = FaceBlocker{};
+    FaceMarks marks = FACEMARKS_Start();
     FaceWalk walk;
     walk.mark = false;
     walk.skipIgnoreFace = false;
     walk.blocker = &blocker;
+    walk.threadMarks = &marks;
     return !collision_WalkFaces(collision_Faces(), nodeTest, walk, meets, visit);
 }
 

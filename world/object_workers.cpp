@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -32,9 +33,8 @@ static WorkerPool* objectworkers_pool;
 
 // The cores the process may run on (its affinity mask, which a taskset
 // narrows; the hardware count does not see that), one to eight.
-static int32_t objectworkers_Cores()
+static int32_t objectworkers_Cores(cpu_set_t& cores)
 {
-    cpu_set_t cores;
     CPU_ZERO(&cores);
     int32_t count = 0;
     if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
@@ -42,6 +42,29 @@ static int32_t objectworkers_Cores()
     else
         count = int32_t(std::thread::hardware_concurrency());
     return std::clamp(count, 1, OBJECTWORKERS_COUNT);
+}
+
+// Keeps thread t on the t-th core of the mask when there is a thread for
+// every core. Woken together, threads free to move are often queued on the
+// core that woke them and run one after the other while another core of
+// the process idles; the pass then takes nearly as long as on one core.
+// With more cores than threads the scheduler keeps its choice.
+static void objectworkers_Pin(std::thread& thread, const cpu_set_t& cores, int32_t t)
+{
+    if (CPU_COUNT(&cores) > OBJECTWORKERS_COUNT)
+        return;
+    int32_t seen = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &cores))
+            continue;
+        if (seen++ == t) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(thread.native_handle(), sizeof(one), &one);
+            return;
+        }
+    }
 }
 
 // Thread t runs slices t, t + n, t + 2n, ... of each run, for n threads.
@@ -72,9 +95,12 @@ void OBJECTWORKERS_Run(void (*slice)(int32_t worker))
 {
     if (!objectworkers_pool) {
         WorkerPool* pool = new WorkerPool;
-        pool->threadCount = objectworkers_Cores();
-        for (int32_t t = 0; t < pool->threadCount; ++t)
+        cpu_set_t cores;
+        pool->threadCount = objectworkers_Cores(cores);
+        for (int32_t t = 0; t < pool->threadCount; ++t) {
             pool->threads[t] = std::thread(objectworkers_Main, pool, t);
+            objectworkers_Pin(pool->threads[t], cores, t);
+        }
         objectworkers_pool = pool;
     }
     WorkerPool& pool = *objectworkers_pool;

@@ -4,7 +4,8 @@
 // number k (0 to 7) and waits until all eight have finished. Slice k always
 // runs on thread k modulo the thread count: with fewer cores than slices a
 // thread takes several slices in turn, instead of eight threads queueing
-// for two cores and handing them back and forth.
+// for two cores and handing them back and forth. With a thread for every
+// core, each thread keeps to its own core.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/types.h"
 #include "world/collision_geometry.h"
+#include "world/face_marks.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"
@@ -368,25 +369,27 @@ static int32_t octree_Truncate(float value)
     return int32_t(scaled);
 }
 
-void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
+static void octree_GatherLightFaces(const OctreeNode* node, LightGather& gather, FaceMarks& marks)
 {
     if (!COLLISION_BoxesOverlap(node->box, gather.box))
         return;
     if (!node->children.empty()) {
         for (const OctreeNode& child : node->children)
-            OCTREE_GatherLightFaces(&child, gather);
+            octree_GatherLightFaces(&child, gather, marks);
         return;
     }
     const int64_t dx = octree_Truncate(-gather.direction[0]);
     const int64_t dy = octree_Truncate(-gather.direction[1]);
     const int64_t dz = octree_Truncate(-gather.direction[2]);
-    // The bounds first: most faces of a leaf lie outside the box, and the
-    // bounds lie beside the plane, which the faces within it read next. The
-    // faces are one array: a leaf's indices are looked up there directly.
+    // A face met in an earlier leaf was taken or turned away there, and
+    // would be the same here: it is passed over before it is read. Then the
+    // bounds: most faces of a leaf lie outside the box, and the bounds lie
+    // beside the plane, which the faces within it read next. The faces are
+    // one array: a leaf's indices are looked up there directly.
     const uint32_t faceCount = MAP_GetNumFaces();
     const MapFace* const faces = faceCount ? MAP_GetFace(0) : nullptr;
     for (uint32_t index : node->faces) {
-        if (index >= faceCount)
+        if (index >= faceCount || !FACEMARKS_Visit(marks, index))
             continue;
         const MapFace* face = &faces[index];
         if (!COLLISION_BoxesOverlap(face->bounds, gather.box) || face->tag || face->alpha != 255 ||
@@ -400,6 +403,12 @@ void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
     for (uint32_t group : node->tagGroups)
         if (COLLISION_BoxesOverlap(MAP_GetFaceTagGroup(group)->bounds, gather.box))
             gather.groups.push_back(group);
+}
+
+void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
+{
+    FaceMarks marks = FACEMARKS_Start();
+    octree_GatherLightFaces(node, gather, marks);
 }
 
 // ---------------------------------------------------------------------------

@@ -71,8 +71,9 @@ void OCTREE_RemoveFaceTagGroup(uint32_t groupIndex);
 
 // What an object's dynamic lighting gathers: the untagged, opaque,
 // rendered faces within its box that face the light direction (vx, vy,
-// vz in map units), and the face tag groups within its box. A face or group
-// is appended once per leaf that lists it; the caller removes duplicates.
+// vz in map units), and the face tag groups within its box. A face is
+// appended once, where the walk first meets it; a group once per leaf that
+// lists it, and the caller removes duplicates.
 struct LightGather {
     Box box;
     float direction[3];

@@ -25,6 +25,7 @@ public:
     int32_t serialTicks = 0;
     uint64_t sum = 0;
     std::thread::id thread;
+    std::set<int> cores; // the cores its threaded ticks ran on
     bool fail = false;
 };
 
@@ -43,6 +44,7 @@ ObjectType MakeWorkType()
             ERROR_ThrowError("%s: failed on a worker", "WorkObject");
         ++object->ticks;
         object->thread = std::this_thread::get_id();
+        object->cores.insert(sched_getcpu());
         for (uint64_t i = 0; i < 1000; ++i)
             object->sum += i * uint64_t(object->ticks);
     };
@@ -148,4 +150,42 @@ TEST_F(ObjectThreads, ConcurrentWorkersFollowTheCoresTheProcessMayRunOn)
     }
     OBJECTWORKERS_Stop();
     ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+}
+
+// With a thread for each core, each keeps to a core of its own: the two
+// never queue on one core while the other idles.
+TEST_F(ObjectThreads, ConcurrentWorkersKeepToACoreEach)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "needs two cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            CPU_SET(cpu, &two);
+    OBJECTWORKERS_Stop();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    for (int i = 0; i < 64; ++i)
+        OBJECT_CreateObject(&m_type);
+    for (int tick = 0; tick < 20; ++tick)
+        OBJECT_TickObjects();
+    std::map<std::thread::id, std::set<int>> coresOfThread;
+    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        const WorkObject* object = Work(OBJECT_GetObject(i));
+        coresOfThread[object->thread].insert(object->cores.begin(), object->cores.end());
+    }
+    OBJECTWORKERS_Stop();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    ASSERT_EQ(coresOfThread.size(), 2u);
+    std::set<int> used;
+    for (const auto& [thread, cores] : coresOfThread) {
+        EXPECT_EQ(cores.size(), 1u);
+        for (int core : cores) {
+            EXPECT_TRUE(CPU_ISSET(core, &two)) << core;
+            used.insert(core);
+        }
+    }
+    EXPECT_EQ(used.size(), 2u);
 }
