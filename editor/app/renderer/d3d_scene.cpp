@@ -18,6 +18,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/profile.h"
 #include "platform/gfx/texture.h"
 
 #include <algorithm>
@@ -89,13 +90,9 @@ void CD3DRenderer::RenderFaceLean(uint32_t face)
         DrawFaceFan(info->first, info->count, "CD3DRenderer::RenderFaceLean");
 }
 
-void CD3DRenderer::RenderFace(uint32_t slot)
+GfxTexture* CD3DRenderer::FaceTexture(uint32_t slot, const EditorFace& face)
 {
-    const FaceDrawInfo* info = GetFaceInfo(slot);
-    const EditorFace* face = MAP_GetFace(slot);
-    if (!info || info->count < 3 || !face)
-        return;
-    const TextureEntry* entry = face->texture;
+    const TextureEntry* entry = face.texture;
     // The open face sheet's texture shows at once on the faces it edits.
     AppearanceValues values;
     if (GetWindow(1) && (MAP_IsFaceHighlighted(slot) || MAP_IsFaceSelected(slot)) && FACEEDIT_GetAppearance(values) &&
@@ -106,7 +103,16 @@ void CD3DRenderer::RenderFace(uint32_t slot)
     }
     // An entry whose picture could not be made shows as a missing one.
     GfxTexture* texture = entry ? static_cast<GfxTexture*>(entry->rendererTexture) : nullptr;
-    GFX_SetTexture(0, texture ? texture : m_noTexture);
+    return texture ? texture : m_noTexture;
+}
+
+void CD3DRenderer::RenderFace(uint32_t slot)
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    const EditorFace* face = MAP_GetFace(slot);
+    if (!info || info->count < 3 || !face)
+        return;
+    GFX_SetTexture(0, FaceTexture(slot, *face));
     DrawFaceFan(info->first, info->count, "CD3DRenderer::RenderFace");
     if (SETTINGS_GetDisplayBackFaces() && info->hasBack) {
         GFX_SetTexture(0, m_backTexture);
@@ -234,8 +240,11 @@ void CD3DRenderer::SetSceneEffectParameters()
 
 void CD3DRenderer::RenderScene()
 {
-    if (!m_implicitSwapChain || !BeginPicture(*m_implicitSwapChain, 0xFF404040))
+    GFX_ProfileSection("clear");
+    if (!m_implicitSwapChain || !BeginPicture(*m_implicitSwapChain, 0xFF404040)) {
+        GFX_ProfileSection(nullptr);
         return;
+    }
     SetProjectionMatrix(&m_projection, SETTINGS_GetOrthogonalRendering(), 640.0f, 480.0f);
     GFX_SetTransform(GFX_TS_PROJECTION, &m_projection);
     float position[3] = {}, angles[2] = {};
@@ -263,8 +272,11 @@ void CD3DRenderer::RenderScene()
         m_effect = nullptr;
     }
     RenderWorld();
-    if (!m_alphaFaces.empty() && m_effect)
+    if (!m_alphaFaces.empty() && m_effect) {
+        GFX_ProfileSection("translucent faces");
         RenderAlphaFaces(position);
+    }
+    GFX_ProfileSection(nullptr);
     Present(*m_implicitSwapChain, "CD3DRenderer::RenderScene");
 }
 
@@ -295,6 +307,7 @@ void CD3DRenderer::RenderWorld()
     if (!SHADER_GetCurrentShader() || !m_effect)
         return;
     u32 passes = 0;
+    GFX_ProfileSection("things");
     GFX_SetVertexDeclaration(m_declaration);
     GFX_EffectSetTechnique(m_effect, "Thing_Main");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
@@ -319,6 +332,11 @@ void CD3DRenderer::RenderWorld()
     GFX_SetFVF(RENDERER_EDITOR_FVF);
 
     if (!SETTINGS_GetEnableLighting()) {
+        if (FlatFacesCoverWhatIsBehind()) {
+            GFX_ProfileSection("faces: depth");
+            RenderOpaqueFaceDepths();
+        }
+        GFX_ProfileSection("faces");
         GFX_EffectSetTechnique(m_effect, "Editor_Face_NoEffects");
         GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
         for (u32 pass = 0; pass < passes; ++pass) {
@@ -332,6 +350,7 @@ void CD3DRenderer::RenderWorld()
         return;
     }
 
+    GFX_ProfileSection("faces: ambient");
     GFX_EffectSetTechnique(m_effect, "Main_Face_Ambient");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
     for (u32 pass = 0; pass < passes; ++pass) {
@@ -343,6 +362,7 @@ void CD3DRenderer::RenderWorld()
     }
     GFX_EffectEnd(m_effect);
 
+    GFX_ProfileSection("faces: marked");
     GFX_SetTexture(0, m_missingTexture);
     const GfxVector4 highlight = RENDERER_HighlightColor(WINGDI_GetEditMode());
     GFX_EffectSetTechnique(m_effect, "Thing_Main");
@@ -365,6 +385,7 @@ void CD3DRenderer::RenderWorld()
 
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 0);
     RenderLights();
+    GFX_ProfileSection("faces: textures");
     renderer_SetWorldParameters(m_effect, m_view, m_projection);
     GFX_EffectSetTechnique(m_effect, "Main_Face_Texture");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
@@ -434,6 +455,7 @@ void CD3DRenderer::RenderLights()
         }
         std::stable_sort(sorted.begin(), sorted.end(), RENDERER_SortPairFarthestFirst);
 
+        GFX_ProfileSection("light: shadow cube");
         GfxSurface* target = GFX_GetRenderTarget(0);
         GfxSurface* depth = GFX_GetDepthStencilSurface();
         GFX_SetDepthStencilSurface(m_shadowDepth);
@@ -471,6 +493,7 @@ void CD3DRenderer::RenderLights()
         GFX_SafeRelease(target);
         GFX_SafeRelease(depth);
 
+        GFX_ProfileSection("light: faces");
         GfxMatrix viewProjection;
         GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
         GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
