@@ -143,6 +143,8 @@ private:
     void RenderLights();
     void RenderAlphaFaces(const float camera[3]);
     bool FlatFacesCoverWhatIsBehind();
+    bool FaceMayShowInCubeFace(uint32_t slot, const float light[3], int axis, float sign) const;
+    bool LightIsBehindFace(uint32_t slot, const float light[3]) const;
     void RenderOpaqueFaceDepths();
     void DrawFaceFan(uint32_t first, uint32_t count, const char* function);
     void DrawMeshSubsets(const EditorMesh* mesh, const CMeshMapObject* object, const char* function);

@@ -8,6 +8,7 @@
 #include "editor/app/face_edit.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/app/renderer/editor_shaders.h"
+#include "editor/app/renderer/light_reach.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
 #include "editor/model/map.h"
@@ -400,15 +401,18 @@ void CD3DRenderer::RenderWorld()
 }
 
 // The six faces of the shadow cube, in drawing order, with the view angles
-// (yaw, pitch in degrees) that look through each.
+// (yaw, pitch in degrees) that look through each, and the axis and direction
+// each looks along.
 struct ShadowCubeFace {
     GfxCubeFace face;
     float angles[2];
+    int axis;
+    float sign;
 };
 static const ShadowCubeFace renderer_CUBE_FACES[6] = {
-    {GFX_CUBEFACE_NEGATIVE_X, {270.0f, 0.0f}}, {GFX_CUBEFACE_POSITIVE_X, {90.0f, 0.0f}},
-    {GFX_CUBEFACE_NEGATIVE_Y, {0.0f, -90.0f}}, {GFX_CUBEFACE_POSITIVE_Y, {0.0f, 90.0f}},
-    {GFX_CUBEFACE_NEGATIVE_Z, {180.0f, 0.0f}}, {GFX_CUBEFACE_POSITIVE_Z, {0.0f, 0.0f}},
+    {GFX_CUBEFACE_NEGATIVE_X, {270.0f, 0.0f}, 0, -1.0f}, {GFX_CUBEFACE_POSITIVE_X, {90.0f, 0.0f}, 0, 1.0f},
+    {GFX_CUBEFACE_NEGATIVE_Y, {0.0f, -90.0f}, 1, -1.0f}, {GFX_CUBEFACE_POSITIVE_Y, {0.0f, 90.0f}, 1, 1.0f},
+    {GFX_CUBEFACE_NEGATIVE_Z, {180.0f, 0.0f}, 2, -1.0f}, {GFX_CUBEFACE_POSITIVE_Z, {0.0f, 0.0f}, 2, 1.0f},
 };
 
 static void renderer_SetLightVectors(GfxEffect* effect, const CLightObject& light)
@@ -429,6 +433,20 @@ static void renderer_SetLightVectors(GfxEffect* effect, const CLightObject& ligh
     GFX_EffectSetVector(effect, "g_v4dLightColorRadius", &renderer_lightColorRadius);
     GFX_EffectSetVector(effect, "g_v4dLightDirectionFadeOutType", &renderer_lightDirectionFadeOutType);
     GFX_EffectSetVector(effect, "g_v4dLightTypePhiTheta", &renderer_lightTypePhiTheta);
+}
+
+bool CD3DRenderer::FaceMayShowInCubeFace(uint32_t slot, const float light[3], int axis, float sign) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return !info || info->count < 3 ||
+           LIGHTREACH_FanMayShowInCubeFace(&m_faceVertices[info->first], info->count, light, axis, sign);
+}
+
+// A face the light lies behind meets it at no angle and is lit by nothing.
+bool CD3DRenderer::LightIsBehindFace(uint32_t slot, const float light[3]) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return info && info->count >= 3 && LIGHTREACH_IsBehindFan(&m_faceVertices[info->first], info->count, light);
 }
 
 void CD3DRenderer::RenderLights()
@@ -478,7 +496,8 @@ void CD3DRenderer::RenderLights()
             for (u32 pass = 0; pass < passes; ++pass) {
                 GFX_EffectBeginPass(m_effect, pass);
                 for (const auto& entry : sorted)
-                    if (!(MAP_GetFace(entry.first)->props.flags & FACE_LIGHT_CROSS))
+                    if (!(MAP_GetFace(entry.first)->props.flags & FACE_LIGHT_CROSS) &&
+                        FaceMayShowInCubeFace(entry.first, light->position, cubeFace.axis, cubeFace.sign))
                         RenderFaceLean(entry.first);
                 GFX_EffectEndPass(m_effect);
             }
@@ -499,6 +518,15 @@ void CD3DRenderer::RenderLights()
         GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
         GFX_EffectCommitChanges(m_effect);
         GFX_SetTexture(1, m_shadowCube);
+        // Beyond its radius the light adds nothing: only the pixels that
+        // can show a point within it are drawn.
+        GfxRect reach{};
+        const bool clipped = LIGHTREACH_ScreenRect(viewProjection, light->position, std::max(light->lightRadius, 1.0f),
+                                                   m_implicitSwapChain->width, m_implicitSwapChain->height, reach);
+        if (clipped) {
+            GFX_SetScissorRect(&reach);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        }
         u32 passes = 0;
         GFX_EffectSetTechnique(m_effect, light->IsKindOf(spotType) ? "SpotLight_Shadow" : "PointLight_Shadow");
         GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
@@ -506,11 +534,14 @@ void CD3DRenderer::RenderLights()
             GFX_EffectBeginPass(m_effect, pass);
             for (const auto& entry : sorted)
                 if (!MAP_IsFaceSelected(entry.first) && !MAP_IsFaceHighlighted(entry.first) &&
-                    !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING))
+                    !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING) &&
+                    !LightIsBehindFace(entry.first, light->position))
                     RenderFaceLean(entry.first);
             GFX_EffectEndPass(m_effect);
         }
         GFX_EffectEnd(m_effect);
+        if (clipped)
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
         GFX_SetTexture(1, nullptr);
     }
 }
