@@ -145,6 +145,7 @@ private:
     bool FlatFacesCoverWhatIsBehind();
     bool FaceMayShowInCubeFace(uint32_t slot, const float light[3], int axis, float sign) const;
     bool LightIsBehindFace(uint32_t slot, const float light[3]) const;
+    bool FaceOffPicture(uint32_t slot, const GfxMatrix& viewProjection) const;
     void RenderOpaqueFaceDepths();
     void DrawFaceFan(uint32_t first, uint32_t count, const char* function);
     void DrawMeshSubsets(const EditorMesh* mesh, const CMeshMapObject* object, const char* function);

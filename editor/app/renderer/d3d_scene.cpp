@@ -449,13 +449,23 @@ bool CD3DRenderer::LightIsBehindFace(uint32_t slot, const float light[3]) const
     return info && info->count >= 3 && LIGHTREACH_IsBehindFan(&m_faceVertices[info->first], info->count, light);
 }
 
+bool CD3DRenderer::FaceOffPicture(uint32_t slot, const GfxMatrix& viewProjection) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return info && info->count >= 3 &&
+           LIGHTREACH_FanOffPicture(viewProjection, &m_faceVertices[info->first], info->count);
+}
+
 void CD3DRenderer::RenderLights()
 {
     GfxMatrix shadowProjection;
     GFX_MatrixPerspectiveFovLH(&shadowProjection, 1.5707964f, 1.0f, 0.01f, 65536.0f);
     const EditorObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
     const EditorObjectType* spotType = OBJECTTYPE_GetBuiltinType(BUILTIN_SPOTLIGHT);
+    GfxMatrix viewProjection;
+    GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
     std::vector<std::pair<uint32_t, float>> sorted;
+    std::vector<uint32_t> receivers;
     for (size_t index = 0; index < OBJECT_GetNumObjects(); ++index) {
         CObject* object = OBJECT_GetObject(index);
         auto* light = object && object->IsKindOf(lightType) ? dynamic_cast<CLightObject*>(object) : nullptr;
@@ -485,10 +495,10 @@ void CD3DRenderer::RenderLights()
             GfxSurface* surface = GFX_GetCubeMapSurface(m_shadowCube, cubeFace.face, 0);
             GFX_SetRenderTarget(0, surface);
             GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
-            GfxMatrix view, viewProjection;
+            GfxMatrix view, cubeViewProjection;
             BuildViewMatrix(&view, light->position, cubeFace.angles);
-            GFX_MatrixMultiply(&viewProjection, &view, &shadowProjection);
-            GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
+            GFX_MatrixMultiply(&cubeViewProjection, &view, &shadowProjection);
+            GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &cubeViewProjection);
             GFX_EffectCommitChanges(m_effect);
             u32 passes = 0;
             GFX_EffectSetTechnique(m_effect, "BuildShadowMap");
@@ -513,8 +523,13 @@ void CD3DRenderer::RenderLights()
         GFX_SafeRelease(depth);
 
         GFX_ProfileSection("light: faces");
-        GfxMatrix viewProjection;
-        GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
+        // The faces the light adds to, where the picture shows them.
+        receivers.clear();
+        for (const auto& entry : sorted)
+            if (!MAP_IsFaceSelected(entry.first) && !MAP_IsFaceHighlighted(entry.first) &&
+                !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING) &&
+                !LightIsBehindFace(entry.first, light->position) && !FaceOffPicture(entry.first, viewProjection))
+                receivers.push_back(entry.first);
         GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
         GFX_EffectCommitChanges(m_effect);
         GFX_SetTexture(1, m_shadowCube);
@@ -532,11 +547,8 @@ void CD3DRenderer::RenderLights()
         GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
         for (u32 pass = 0; pass < passes; ++pass) {
             GFX_EffectBeginPass(m_effect, pass);
-            for (const auto& entry : sorted)
-                if (!MAP_IsFaceSelected(entry.first) && !MAP_IsFaceHighlighted(entry.first) &&
-                    !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING) &&
-                    !LightIsBehindFace(entry.first, light->position))
-                    RenderFaceLean(entry.first);
+            for (uint32_t slot : receivers)
+                RenderFaceLean(slot);
             GFX_EffectEndPass(m_effect);
         }
         GFX_EffectEnd(m_effect);

@@ -98,4 +98,33 @@ bool LIGHTREACH_ScreenRect(const GfxMatrix& viewProjection, const float light[3]
     return true;
 }
 
+// A corner in clip coordinates: x, y and w.
+struct ClipPoint {
+    float x, y, w;
+};
+
+static ClipPoint lightreach_Clip(const GfxMatrix& m, const EditorRenderVertex& v)
+{
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
+            v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3]};
+}
+
+bool LIGHTREACH_FanOffPicture(const GfxMatrix& viewProjection, const EditorRenderVertex* fan, uint32_t count)
+{
+    // The sides x = -w, x = w, y = -w, y = w and the eye's plane w = 0.
+    for (int side = 0; side < 5; ++side) {
+        bool outside = count > 0;
+        for (uint32_t i = 0; i < count && outside; ++i) {
+            const ClipPoint p = lightreach_Clip(viewProjection, fan[i]);
+            const float along = side == 4 ? p.w : side < 2 ? p.x : p.y;
+            const float in = side == 4 ? p.w : (side % 2 ? p.w - along : p.w + along);
+            outside = in < -lightreach_Margin(std::fabs(along) + std::fabs(p.w));
+        }
+        if (outside)
+            return true;
+    }
+    return false;
+}
+
 } // namespace editor

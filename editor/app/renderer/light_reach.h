@@ -24,6 +24,11 @@ bool LIGHTREACH_FanMayShowInCubeFace(const EditorRenderVertex* fan, uint32_t cou
 // normal): every point of the fan then faces away from the light.
 bool LIGHTREACH_IsBehindFan(const EditorRenderVertex* fan, uint32_t count, const float light[3]);
 
+// Whether no point of a fan falls in the picture drawn through
+// viewProjection (row vectors): every corner lies clearly outside one side
+// of it.
+bool LIGHTREACH_FanOffPicture(const GfxMatrix& viewProjection, const EditorRenderVertex* fan, uint32_t count);
+
 // The pixels of a width x height picture drawn through viewProjection (row
 // vectors) that hold every point within radius of the light. False when the
 // sphere reaches the eye's plane: it may then show anywhere.

@@ -190,3 +190,36 @@ TEST(QuarnEdLightReach, AFaceTheLightIsBehindFacesAwayEverywhere)
     const float beneath[3] = {0, 0, -5};
     EXPECT_FALSE(editor::LIGHTREACH_IsBehindFan(bent.data(), 4, beneath));
 }
+
+TEST(QuarnEdLightReach, AFaceOffThePictureHasNoPointInIt)
+{
+    GfxMatrix projection, view, viewProjection;
+    GFX_MatrixPerspectiveFovLH(&projection, 2.0f * std::atan(0.625f), 1.6f, 1.0f, 65536.0f);
+    const float eye[3] = {10, 20, 30}, angles[2] = {40, 10};
+    editor::CD3DRenderer::BuildViewMatrix(&view, eye, angles);
+    GFX_MatrixMultiply(&viewProjection, &view, &projection);
+    std::mt19937 random(3);
+    int off = 0, on = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const float centre[3] = {eye[0] + Uniform(random, -800, 800), eye[1] + Uniform(random, -800, 800),
+                                 eye[2] + Uniform(random, -800, 800)};
+        const float a[3] = {Uniform(random, -200, 200), Uniform(random, -200, 200), Uniform(random, -200, 200)};
+        const float b[3] = {Uniform(random, -200, 200), Uniform(random, -200, 200), Uniform(random, -200, 200)};
+        const std::vector<EditorRenderVertex> fan = Quad(centre, a, b);
+        if (!editor::LIGHTREACH_FanOffPicture(viewProjection, fan.data(), 4)) {
+            ++on;
+            continue;
+        }
+        ++off;
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                const std::array<float, 3> p = Inside(fan, float(i) / 8, float(j) / 8);
+                const GfxVector4 point{p[0], p[1], p[2], 1.0f};
+                GfxVector4 clip;
+                GFX_Vec4Transform(&clip, &point, &viewProjection);
+                EXPECT_FALSE(clip.w > 0 && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w) << trial;
+            }
+    }
+    EXPECT_GT(off, 1000);
+    EXPECT_GT(on, 200);
+}
