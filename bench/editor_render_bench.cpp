@@ -10,6 +10,7 @@
 #include "editor/app/renderer/renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "platform/gfx/profile.h"
 #include "tests/editor/app/editor_session.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +19,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -112,6 +117,61 @@ void BM_Frame(benchmark::State& state)
     state.SetLabel(std::to_string(chain->width) + " x " + std::to_string(chain->height) + (lit ? ", lit" : ", unlit"));
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Where a frame's time goes: five profiled frames, and per section the
+// median of its wall time to a finish, its draw calls and the fragments it
+// shaded in the last frame, printed as a table.
+void BM_FrameSections(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const bool lit = state.range(0) != 0;
+    SETTINGS_SetEnableLighting(lit);
+    std::vector<std::vector<GfxProfileSection>> frames;
+    for (auto _ : state) {
+        GFX_ProfileEnable(true);
+        frames.clear();
+        for (int i = 0; i < 5; ++i) {
+            editor::RENDERER_RenderScene();
+            frames.push_back(GFX_ProfileCollect());
+        }
+        GFX_ProfileEnable(false);
+    }
+    SETTINGS_SetEnableLighting(false);
+    if (frames.empty())
+        return;
+    // Sections of one name (a light's, once per light) add up.
+    struct Row {
+        std::string name;
+        std::vector<double> walls;
+        uint32_t draws = 0;
+        int64_t pixels = 0;
+    };
+    std::vector<Row> rows;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (Row& row : rows)
+            row.walls.push_back(0.0);
+        for (const GfxProfileSection& section : frames[f]) {
+            auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == section.name; });
+            if (row == rows.end()) {
+                rows.push_back({section.name, std::vector<double>(f + 1, 0.0)});
+                row = rows.end() - 1;
+            }
+            row->walls.back() += section.wallMilliseconds;
+            if (f + 1 == frames.size()) {
+                row->draws += section.drawCalls;
+                row->pixels += std::max<int64_t>(section.pixels, 0);
+            }
+        }
+    }
+    printf("%s\n  %-22s %9s %7s %10s\n", lit ? "lit" : "unlit", "section", "wall ms", "draws", "pixels");
+    for (Row& row : rows) {
+        std::sort(row.walls.begin(), row.walls.end());
+        printf("  %-22s %9.2f %7u %10lld\n", row.name.c_str(), row.walls[row.walls.size() / 2], row.draws,
+               (long long)row.pixels);
+    }
+}
+BENCHMARK(BM_FrameSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Pick(benchmark::State& state)
 {

@@ -100,6 +100,8 @@ public:
     void RenderThingPreview(QWidget* window);
     void RenderFace(uint32_t face);
     void RenderFaceLean(uint32_t face);
+    // The texture a face shows in the flat view.
+    GfxTexture* FaceTexture(uint32_t slot, const EditorFace& face);
     static void BuildViewMatrix(GfxMatrix* out, const float position[3], const float angles[2]);
     static void BuildWorldMatrix(GfxMatrix* out, const float angles[3], const float scale[3],
                                  const float translation[3]);
@@ -140,6 +142,11 @@ private:
     void RenderWorld();
     void RenderLights();
     void RenderAlphaFaces(const float camera[3]);
+    bool FlatFacesCoverWhatIsBehind();
+    bool FaceMayShowInCubeFace(uint32_t slot, const float light[3], int axis, float sign) const;
+    bool LightIsBehindFace(uint32_t slot, const float light[3]) const;
+    bool FaceOffPicture(uint32_t slot, const GfxMatrix& viewProjection) const;
+    void RenderOpaqueFaceDepths();
     void DrawFaceFan(uint32_t first, uint32_t count, const char* function);
     void DrawMeshSubsets(const EditorMesh* mesh, const CMeshMapObject* object, const char* function);
     void SetThingParameters(const GfxMatrix& world, const CMapObject* object, bool meshThing);

@@ -8,6 +8,7 @@
 #include "editor/app/face_edit.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/app/renderer/editor_shaders.h"
+#include "editor/app/renderer/light_reach.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/light_object.h"
 #include "editor/model/map.h"
@@ -18,6 +19,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/profile.h"
 #include "platform/gfx/texture.h"
 
 #include <algorithm>
@@ -89,13 +91,9 @@ void CD3DRenderer::RenderFaceLean(uint32_t face)
         DrawFaceFan(info->first, info->count, "CD3DRenderer::RenderFaceLean");
 }
 
-void CD3DRenderer::RenderFace(uint32_t slot)
+GfxTexture* CD3DRenderer::FaceTexture(uint32_t slot, const EditorFace& face)
 {
-    const FaceDrawInfo* info = GetFaceInfo(slot);
-    const EditorFace* face = MAP_GetFace(slot);
-    if (!info || info->count < 3 || !face)
-        return;
-    const TextureEntry* entry = face->texture;
+    const TextureEntry* entry = face.texture;
     // The open face sheet's texture shows at once on the faces it edits.
     AppearanceValues values;
     if (GetWindow(1) && (MAP_IsFaceHighlighted(slot) || MAP_IsFaceSelected(slot)) && FACEEDIT_GetAppearance(values) &&
@@ -106,7 +104,16 @@ void CD3DRenderer::RenderFace(uint32_t slot)
     }
     // An entry whose picture could not be made shows as a missing one.
     GfxTexture* texture = entry ? static_cast<GfxTexture*>(entry->rendererTexture) : nullptr;
-    GFX_SetTexture(0, texture ? texture : m_noTexture);
+    return texture ? texture : m_noTexture;
+}
+
+void CD3DRenderer::RenderFace(uint32_t slot)
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    const EditorFace* face = MAP_GetFace(slot);
+    if (!info || info->count < 3 || !face)
+        return;
+    GFX_SetTexture(0, FaceTexture(slot, *face));
     DrawFaceFan(info->first, info->count, "CD3DRenderer::RenderFace");
     if (SETTINGS_GetDisplayBackFaces() && info->hasBack) {
         GFX_SetTexture(0, m_backTexture);
@@ -234,8 +241,11 @@ void CD3DRenderer::SetSceneEffectParameters()
 
 void CD3DRenderer::RenderScene()
 {
-    if (!m_implicitSwapChain || !BeginPicture(*m_implicitSwapChain, 0xFF404040))
+    GFX_ProfileSection("clear");
+    if (!m_implicitSwapChain || !BeginPicture(*m_implicitSwapChain, 0xFF404040)) {
+        GFX_ProfileSection(nullptr);
         return;
+    }
     SetProjectionMatrix(&m_projection, SETTINGS_GetOrthogonalRendering(), 640.0f, 480.0f);
     GFX_SetTransform(GFX_TS_PROJECTION, &m_projection);
     float position[3] = {}, angles[2] = {};
@@ -263,8 +273,11 @@ void CD3DRenderer::RenderScene()
         m_effect = nullptr;
     }
     RenderWorld();
-    if (!m_alphaFaces.empty() && m_effect)
+    if (!m_alphaFaces.empty() && m_effect) {
+        GFX_ProfileSection("translucent faces");
         RenderAlphaFaces(position);
+    }
+    GFX_ProfileSection(nullptr);
     Present(*m_implicitSwapChain, "CD3DRenderer::RenderScene");
 }
 
@@ -295,6 +308,7 @@ void CD3DRenderer::RenderWorld()
     if (!SHADER_GetCurrentShader() || !m_effect)
         return;
     u32 passes = 0;
+    GFX_ProfileSection("things");
     GFX_SetVertexDeclaration(m_declaration);
     GFX_EffectSetTechnique(m_effect, "Thing_Main");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
@@ -319,6 +333,11 @@ void CD3DRenderer::RenderWorld()
     GFX_SetFVF(RENDERER_EDITOR_FVF);
 
     if (!SETTINGS_GetEnableLighting()) {
+        if (FlatFacesCoverWhatIsBehind()) {
+            GFX_ProfileSection("faces: depth");
+            RenderOpaqueFaceDepths();
+        }
+        GFX_ProfileSection("faces");
         GFX_EffectSetTechnique(m_effect, "Editor_Face_NoEffects");
         GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
         for (u32 pass = 0; pass < passes; ++pass) {
@@ -332,6 +351,7 @@ void CD3DRenderer::RenderWorld()
         return;
     }
 
+    GFX_ProfileSection("faces: ambient");
     GFX_EffectSetTechnique(m_effect, "Main_Face_Ambient");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
     for (u32 pass = 0; pass < passes; ++pass) {
@@ -343,6 +363,7 @@ void CD3DRenderer::RenderWorld()
     }
     GFX_EffectEnd(m_effect);
 
+    GFX_ProfileSection("faces: marked");
     GFX_SetTexture(0, m_missingTexture);
     const GfxVector4 highlight = RENDERER_HighlightColor(WINGDI_GetEditMode());
     GFX_EffectSetTechnique(m_effect, "Thing_Main");
@@ -365,6 +386,7 @@ void CD3DRenderer::RenderWorld()
 
     GFX_SetRenderState(GFX_RS_ZWRITEENABLE, 0);
     RenderLights();
+    GFX_ProfileSection("faces: textures");
     renderer_SetWorldParameters(m_effect, m_view, m_projection);
     GFX_EffectSetTechnique(m_effect, "Main_Face_Texture");
     GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
@@ -379,15 +401,18 @@ void CD3DRenderer::RenderWorld()
 }
 
 // The six faces of the shadow cube, in drawing order, with the view angles
-// (yaw, pitch in degrees) that look through each.
+// (yaw, pitch in degrees) that look through each, and the axis and direction
+// each looks along.
 struct ShadowCubeFace {
     GfxCubeFace face;
     float angles[2];
+    int axis;
+    float sign;
 };
 static const ShadowCubeFace renderer_CUBE_FACES[6] = {
-    {GFX_CUBEFACE_NEGATIVE_X, {270.0f, 0.0f}}, {GFX_CUBEFACE_POSITIVE_X, {90.0f, 0.0f}},
-    {GFX_CUBEFACE_NEGATIVE_Y, {0.0f, -90.0f}}, {GFX_CUBEFACE_POSITIVE_Y, {0.0f, 90.0f}},
-    {GFX_CUBEFACE_NEGATIVE_Z, {180.0f, 0.0f}}, {GFX_CUBEFACE_POSITIVE_Z, {0.0f, 0.0f}},
+    {GFX_CUBEFACE_NEGATIVE_X, {270.0f, 0.0f}, 0, -1.0f}, {GFX_CUBEFACE_POSITIVE_X, {90.0f, 0.0f}, 0, 1.0f},
+    {GFX_CUBEFACE_NEGATIVE_Y, {0.0f, -90.0f}, 1, -1.0f}, {GFX_CUBEFACE_POSITIVE_Y, {0.0f, 90.0f}, 1, 1.0f},
+    {GFX_CUBEFACE_NEGATIVE_Z, {180.0f, 0.0f}, 2, -1.0f}, {GFX_CUBEFACE_POSITIVE_Z, {0.0f, 0.0f}, 2, 1.0f},
 };
 
 static void renderer_SetLightVectors(GfxEffect* effect, const CLightObject& light)
@@ -410,13 +435,37 @@ static void renderer_SetLightVectors(GfxEffect* effect, const CLightObject& ligh
     GFX_EffectSetVector(effect, "g_v4dLightTypePhiTheta", &renderer_lightTypePhiTheta);
 }
 
+bool CD3DRenderer::FaceMayShowInCubeFace(uint32_t slot, const float light[3], int axis, float sign) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return !info || info->count < 3 ||
+           LIGHTREACH_FanMayShowInCubeFace(&m_faceVertices[info->first], info->count, light, axis, sign);
+}
+
+// A face the light lies behind meets it at no angle and is lit by nothing.
+bool CD3DRenderer::LightIsBehindFace(uint32_t slot, const float light[3]) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return info && info->count >= 3 && LIGHTREACH_IsBehindFan(&m_faceVertices[info->first], info->count, light);
+}
+
+bool CD3DRenderer::FaceOffPicture(uint32_t slot, const GfxMatrix& viewProjection) const
+{
+    const FaceDrawInfo* info = GetFaceInfo(slot);
+    return info && info->count >= 3 &&
+           LIGHTREACH_FanOffPicture(viewProjection, &m_faceVertices[info->first], info->count);
+}
+
 void CD3DRenderer::RenderLights()
 {
     GfxMatrix shadowProjection;
     GFX_MatrixPerspectiveFovLH(&shadowProjection, 1.5707964f, 1.0f, 0.01f, 65536.0f);
     const EditorObjectType* lightType = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
     const EditorObjectType* spotType = OBJECTTYPE_GetBuiltinType(BUILTIN_SPOTLIGHT);
+    GfxMatrix viewProjection;
+    GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
     std::vector<std::pair<uint32_t, float>> sorted;
+    std::vector<uint32_t> receivers;
     for (size_t index = 0; index < OBJECT_GetNumObjects(); ++index) {
         CObject* object = OBJECT_GetObject(index);
         auto* light = object && object->IsKindOf(lightType) ? dynamic_cast<CLightObject*>(object) : nullptr;
@@ -434,6 +483,7 @@ void CD3DRenderer::RenderLights()
         }
         std::stable_sort(sorted.begin(), sorted.end(), RENDERER_SortPairFarthestFirst);
 
+        GFX_ProfileSection("light: shadow cube");
         GfxSurface* target = GFX_GetRenderTarget(0);
         GfxSurface* depth = GFX_GetDepthStencilSurface();
         GFX_SetDepthStencilSurface(m_shadowDepth);
@@ -445,10 +495,10 @@ void CD3DRenderer::RenderLights()
             GfxSurface* surface = GFX_GetCubeMapSurface(m_shadowCube, cubeFace.face, 0);
             GFX_SetRenderTarget(0, surface);
             GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
-            GfxMatrix view, viewProjection;
+            GfxMatrix view, cubeViewProjection;
             BuildViewMatrix(&view, light->position, cubeFace.angles);
-            GFX_MatrixMultiply(&viewProjection, &view, &shadowProjection);
-            GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
+            GFX_MatrixMultiply(&cubeViewProjection, &view, &shadowProjection);
+            GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &cubeViewProjection);
             GFX_EffectCommitChanges(m_effect);
             u32 passes = 0;
             GFX_EffectSetTechnique(m_effect, "BuildShadowMap");
@@ -456,7 +506,8 @@ void CD3DRenderer::RenderLights()
             for (u32 pass = 0; pass < passes; ++pass) {
                 GFX_EffectBeginPass(m_effect, pass);
                 for (const auto& entry : sorted)
-                    if (!(MAP_GetFace(entry.first)->props.flags & FACE_LIGHT_CROSS))
+                    if (!(MAP_GetFace(entry.first)->props.flags & FACE_LIGHT_CROSS) &&
+                        FaceMayShowInCubeFace(entry.first, light->position, cubeFace.axis, cubeFace.sign))
                         RenderFaceLean(entry.first);
                 GFX_EffectEndPass(m_effect);
             }
@@ -471,23 +522,38 @@ void CD3DRenderer::RenderLights()
         GFX_SafeRelease(target);
         GFX_SafeRelease(depth);
 
-        GfxMatrix viewProjection;
-        GFX_MatrixMultiply(&viewProjection, &m_view, &m_projection);
+        GFX_ProfileSection("light: faces");
+        // The faces the light adds to, where the picture shows them.
+        receivers.clear();
+        for (const auto& entry : sorted)
+            if (!MAP_IsFaceSelected(entry.first) && !MAP_IsFaceHighlighted(entry.first) &&
+                !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING) &&
+                !LightIsBehindFace(entry.first, light->position) && !FaceOffPicture(entry.first, viewProjection))
+                receivers.push_back(entry.first);
         GFX_EffectSetMatrix(m_effect, "matWorldViewProjection", &viewProjection);
         GFX_EffectCommitChanges(m_effect);
         GFX_SetTexture(1, m_shadowCube);
+        // Beyond its radius the light adds nothing: only the pixels that
+        // can show a point within it are drawn.
+        GfxRect reach{};
+        const bool clipped = LIGHTREACH_ScreenRect(viewProjection, light->position, std::max(light->lightRadius, 1.0f),
+                                                   m_implicitSwapChain->width, m_implicitSwapChain->height, reach);
+        if (clipped) {
+            GFX_SetScissorRect(&reach);
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        }
         u32 passes = 0;
         GFX_EffectSetTechnique(m_effect, light->IsKindOf(spotType) ? "SpotLight_Shadow" : "PointLight_Shadow");
         GFX_EffectBegin(m_effect, &passes, GFX_FX_DONOTSAVESAMPLERSTATE);
         for (u32 pass = 0; pass < passes; ++pass) {
             GFX_EffectBeginPass(m_effect, pass);
-            for (const auto& entry : sorted)
-                if (!MAP_IsFaceSelected(entry.first) && !MAP_IsFaceHighlighted(entry.first) &&
-                    !(MAP_GetFace(entry.first)->props.flags & FACE_NO_DYNAMIC_LIGHTING))
-                    RenderFaceLean(entry.first);
+            for (uint32_t slot : receivers)
+                RenderFaceLean(slot);
             GFX_EffectEndPass(m_effect);
         }
         GFX_EffectEnd(m_effect);
+        if (clipped)
+            GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
         GFX_SetTexture(1, nullptr);
     }
 }
