@@ -53,6 +53,22 @@ ObjectType MakeWorkType()
 
 class ObjectThreads : public WorldTest {
 protected:
+    // Keeps the process to the first two of its cores (all: the mask it had,
+    // two: the new one), with the worker pool stopped: the pool starts on the
+    // next run, for the cores it finds then, and its threads inherit the
+    // narrowed mask. False with fewer than two cores.
+    static bool NarrowToTwoCores(cpu_set_t& all, cpu_set_t& two)
+    {
+        if (sched_getaffinity(0, sizeof(all), &all) != 0 || CPU_COUNT(&all) < 2)
+            return false;
+        CPU_ZERO(&two);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all))
+                CPU_SET(cpu, &two);
+        OBJECTWORKERS_Stop();
+        return sched_setaffinity(0, sizeof(two), &two) == 0;
+    }
+
     ObjectType m_type = MakeWorkType(); // outlives the objects, deleted at TearDown
 };
 
@@ -119,19 +135,9 @@ TEST_F(ObjectThreads, ConcurrentWorkerErrorIsRaisedOnTheMainThread)
 // a thread.
 TEST_F(ObjectThreads, ConcurrentWorkersFollowTheCoresTheProcessMayRunOn)
 {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    if (CPU_COUNT(&all) < 2)
+    cpu_set_t all, two;
+    if (!NarrowToTwoCores(all, two))
         GTEST_SKIP() << "needs two cores";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
-        if (CPU_ISSET(cpu, &all))
-            CPU_SET(cpu, &two);
-    // The pool starts on the next run, for the cores it finds then; threads
-    // inherit the narrowed mask.
-    OBJECTWORKERS_Stop();
-    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
     for (int i = 0; i < 37; ++i)
         OBJECT_CreateObject(&m_type);
     for (int tick = 1; tick <= 2; ++tick) {
@@ -156,17 +162,9 @@ TEST_F(ObjectThreads, ConcurrentWorkersFollowTheCoresTheProcessMayRunOn)
 // never queue on one core while the other idles.
 TEST_F(ObjectThreads, ConcurrentWorkersKeepToACoreEach)
 {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    if (CPU_COUNT(&all) < 2)
+    cpu_set_t all, two;
+    if (!NarrowToTwoCores(all, two))
         GTEST_SKIP() << "needs two cores";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
-        if (CPU_ISSET(cpu, &all))
-            CPU_SET(cpu, &two);
-    OBJECTWORKERS_Stop();
-    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
     for (int i = 0; i < 64; ++i)
         OBJECT_CreateObject(&m_type);
     for (int tick = 0; tick < 20; ++tick)
