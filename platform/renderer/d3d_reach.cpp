@@ -1,5 +1,6 @@
-// Where drawing can reach: a face's pixels, the caster's rectangle in the
-// shadow map and the receivers' pixels that meet it.
+// Where drawing can reach: a face's pixels, a mesh's rectangle (a shadow
+// caster's in the shadow map, the weapon's on the screen) and the shadow
+// receivers' pixels that meet a caster.
 #include "platform/renderer/d3d_reach.h"
 
 #include "platform/renderer/d3d_map_data.h"
@@ -13,7 +14,7 @@
 // Nearer the light's plane than this, a corner's projection is not trusted.
 static constexpr float reach_NEAREST_W = 1e-4f;
 
-static void reach_Widen(ShadowMapRect* rect, float x, float y)
+static void reach_Widen(ClipRect* rect, float x, float y)
 {
     rect->low[0] = std::min(rect->low[0], x);
     rect->low[1] = std::min(rect->low[1], y);
@@ -23,33 +24,56 @@ static void reach_Widen(ShadowMapRect* rect, float x, float y)
 
 namespace {
 
-struct CasterBounds {
-    const GfxMatrix* lightViewProjection;
-    ShadowMapRect rect;
+struct MeshBounds {
+    const GfxMatrix* viewProjection;
+    ClipRect rect;
     bool behind = false;
 
-    // The eight corners of the local box, moved by the matrix and projected
-    // from the light.
+    // Points the mesh's vertices are blends of (weights of one in sum), in
+    // clip space: the corners of each box they lie in, moved.
+    std::vector<GfxVector4> hull;
+
     void AddBox(const float boxLow[3], const float boxHigh[3], const GfxMatrix& world)
     {
-        GfxMatrix toLight;
-        GFX_MatrixMultiply(&toLight, &world, lightViewProjection);
+        GfxMatrix toClip;
+        GFX_MatrixMultiply(&toClip, &world, viewProjection);
         for (int corner = 0; corner < 8; ++corner) {
             const GfxVector4 local{corner & 1 ? boxHigh[0] : boxLow[0], corner & 2 ? boxHigh[1] : boxLow[1],
                                    corner & 4 ? boxHigh[2] : boxLow[2], 1.0f};
             GfxVector4 clip;
-            GFX_Vec4Transform(&clip, &local, &toLight);
-            if (!(clip.w > reach_NEAREST_W)) {
-                behind = true;
-                return;
-            }
-            reach_Widen(&rect, clip.x / clip.w, clip.y / clip.w);
+            GFX_Vec4Transform(&clip, &local, &toClip);
+            hull.push_back(clip);
         }
     }
 
+    // Only the part of the hull in front of the near plane (clip z at least
+    // nought) is drawn. Its corners are the points there and the points
+    // where a segment between one there and one behind crosses the plane.
+    void AddHull()
+    {
+        auto add = [this](const GfxVector4& point) {
+            if (!(point.w > reach_NEAREST_W))
+                behind = true;
+            else
+                reach_Widen(&rect, point.x / point.w, point.y / point.w);
+        };
+        for (const GfxVector4& a : hull) {
+            if (a.z < 0.0f)
+                continue;
+            add(a);
+            for (const GfxVector4& b : hull)
+                if (b.z < 0.0f) {
+                    const float t = a.z / (a.z - b.z);
+                    add(GfxVector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0.0f, a.w + (b.w - a.w) * t});
+                }
+        }
+        hull.clear();
+    }
+
     // A skinned vertex is a blend, with weights of one in sum, of the vertex
-    // moved by each of its bones: it lies within the boxes the container's
-    // box makes under every bone. A rigid container follows its frame.
+    // moved by each of its bones: it lies within the hull of the boxes the
+    // container's box makes under every bone. A rigid container follows its
+    // frame.
     void AddFrames(const MeshFrame* frame)
     {
         for (; frame && !behind; frame = static_cast<const MeshFrame*>(frame->sibling)) {
@@ -59,10 +83,11 @@ struct CasterBounds {
                     continue;
                 if (!container->skinInfo) {
                     AddBox(container->boundsMin, container->boundsMax, frame->combinedMatrix);
+                    AddHull();
                     continue;
                 }
                 const uint32_t bones = container->skinInfo->GetNumBones();
-                for (uint32_t bone = 0; bone < bones && !behind; ++bone) {
+                for (uint32_t bone = 0; bone < bones; ++bone) {
                     const GfxMatrix* follows = container->boneMatrixPointers && container->boneMatrixPointers[bone]
                                                    ? container->boneMatrixPointers[bone]
                                                    : MESH_GetIdentityMatrix();
@@ -70,6 +95,7 @@ struct CasterBounds {
                     GFX_MatrixMultiply(&skin, &container->boneOffsetMatrices[bone], follows);
                     AddBox(container->boundsMin, container->boundsMax, skin);
                 }
+                AddHull();
             }
             AddFrames(static_cast<const MeshFrame*>(frame->firstChild));
         }
@@ -110,14 +136,18 @@ void reach_Clip(std::vector<ReachCorner>& polygon, std::vector<ReachCorner>& scr
 
 } // namespace
 
-bool RENDERER_CasterShadowRect(const MeshFrame* frame, const GfxMatrix& lightViewProjection, float margin,
-                               ShadowMapRect* rect)
+bool RENDERER_MeshClipRect(const MeshFrame* frame, const GfxMatrix& viewProjection, float margin, ClipRect* rect)
 {
-    CasterBounds bounds;
-    bounds.lightViewProjection = &lightViewProjection;
-    bounds.AddFrames(frame);
-    if (bounds.behind || bounds.rect.low[0] > bounds.rect.high[0])
+    if (!frame)
         return false;
+    MeshBounds bounds;
+    bounds.viewProjection = &viewProjection;
+    bounds.AddFrames(frame);
+    if (bounds.behind)
+        return false;
+    *rect = ClipRect{};
+    if (bounds.rect.low[0] > bounds.rect.high[0])
+        return true;
     for (int axis = 0; axis < 2; ++axis) {
         rect->low[axis] = bounds.rect.low[axis] - margin;
         rect->high[axis] = bounds.rect.high[axis] + margin;
@@ -129,7 +159,7 @@ bool RENDERER_CasterShadowRect(const MeshFrame* frame, const GfxMatrix& lightVie
 // plane) and widens window by the pixels of what is left, and mapped (when
 // given) by where that lies in the light's clip space.
 static bool reach_Window(std::vector<ReachCorner>& polygon, std::vector<ReachCorner>& scratch,
-                         const GfxViewport& viewport, GfxRect* window, ShadowMapRect* mapped)
+                         const GfxViewport& viewport, GfxRect* window, ClipRect* mapped)
 {
     reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.x + c.eye.w; });
     reach_Clip(polygon, scratch, [](const ReachCorner& c) { return c.eye.w - c.eye.x; });
@@ -141,8 +171,8 @@ static bool reach_Window(std::vector<ReachCorner>& polygon, std::vector<ReachCor
 
     const float left = float(viewport.x), top = float(viewport.y);
     const float right = left + float(viewport.width), bottom = top + float(viewport.height);
-    ShadowMapRect pixels;
-    ShadowMapRect reached;
+    ClipRect pixels;
+    ClipRect reached;
     for (const ReachCorner& corner : polygon) {
         if (mapped)
             reach_Widen(&reached, corner.light.x / corner.light.w, corner.light.y / corner.light.w);
@@ -194,8 +224,8 @@ static void reach_Corners(const GfxVector3* points, uint32_t count, const GfxMat
 }
 
 bool RENDERER_ReceiverReach(const GfxVector3* points, uint32_t count, const GfxMatrix& toLight,
-                            const GfxMatrix& toEye, const ShadowMapRect& rect, const GfxViewport& viewport,
-                            GfxRect* window, ShadowMapRect* mapped)
+                            const GfxMatrix& toEye, const ClipRect& rect, const GfxViewport& viewport,
+                            GfxRect* window, ClipRect* mapped)
 {
     thread_local std::vector<ReachCorner> polygon, scratch;
     reach_Corners(points, count, &toLight, toEye, polygon);
@@ -242,8 +272,8 @@ static void reach_Whole(const GfxViewport& viewport, GfxRect* window)
 
 bool RENDERER_FaceReach(const RenderMapData& map, uint32_t face, const GfxMatrix& world,
                         const GfxMatrix& lightViewProjection, const GfxMatrix& viewProjection,
-                        const ShadowMapRect& rect, const GfxViewport& viewport, GfxRect* window,
-                        ShadowMapRect* mapped)
+                        const ClipRect& rect, const GfxViewport& viewport, GfxRect* window,
+                        ClipRect* mapped)
 {
     thread_local std::vector<GfxVector3> points;
     const FacePoints known = reach_FacePoints(map, face, points);
@@ -272,12 +302,15 @@ bool RENDERER_FaceWindow(const RenderMapData& map, uint32_t face, const GfxMatri
                : known == FacePoints::Unknown;
 }
 
-GfxRect RENDERER_ShadowMapTexels(const ShadowMapRect& rect, uint32_t size)
+GfxRect RENDERER_ClipRectPixels(const ClipRect& rect, uint32_t width, uint32_t height, int32_t spare)
 {
-    const float extent = float(size);
-    auto texel = [extent](float value) { return int32_t(std::clamp(value, 0.0f, extent)); };
-    return GfxRect{texel(std::floor((rect.low[0] * 0.5f + 0.5f) * extent) - 1.0f),
-                   texel(std::floor((0.5f - rect.high[1] * 0.5f) * extent) - 1.0f),
-                   texel(std::ceil((rect.high[0] * 0.5f + 0.5f) * extent) + 1.0f),
-                   texel(std::ceil((0.5f - rect.low[1] * 0.5f) * extent) + 1.0f)};
+    if (rect.low[0] > rect.high[0] || rect.low[1] > rect.high[1])
+        return GfxRect{0, 0, 0, 0};
+    auto pixel = [spare](float value, float extent, bool high) {
+        const float edge = high ? std::ceil(value * extent) + float(spare) : std::floor(value * extent) - float(spare);
+        return int32_t(std::clamp(edge, 0.0f, extent));
+    };
+    const float w = float(width), h = float(height);
+    return GfxRect{pixel(rect.low[0] * 0.5f + 0.5f, w, false), pixel(0.5f - rect.high[1] * 0.5f, h, false),
+                   pixel(rect.high[0] * 0.5f + 0.5f, w, true), pixel(0.5f - rect.low[1] * 0.5f, h, true)};
 }

@@ -121,18 +121,21 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
         // pixels where they can, and the part of the map they read there.
         if (caster->frameCopy && caster->animationAdvanced)
             caster->UpdateAnimation();
-        ShadowMapRect reach, read;
-        const bool bounded = RENDERER_CasterShadowRect(caster->frameCopy, lightViewProjection, margin, &reach);
+        ClipRect reach, read;
+        const bool bounded = RENDERER_MeshClipRect(caster->frameCopy, lightViewProjection, margin, &reach);
+        // A caster that draws nothing leaves the map clear: nothing is shadowed.
+        const bool drawsNothing = bounded && reach.low[0] > reach.high[0];
         GfxRect window{0, 0, 0, 0};
         staticReceivers.clear();
         groupReceivers.clear();
-        for (uint32_t face : caster->shadowFaces)
+        static const std::vector<uint32_t> none;
+        for (uint32_t face : drawsNothing ? none : caster->shadowFaces)
             if (face < map.faces.size() && (!bounded || RENDERER_FaceReach(map, face, m_world, lightViewProjection,
                                                                            viewProjection, reach, saved, &window,
                                                                            &read)))
                 staticReceivers.push_back(face);
         for (uint32_t group : caster->shadowTagGroups) {
-            if (group >= map.tagGroups.size())
+            if (group >= map.tagGroups.size() || drawsNothing)
                 continue;
             const GfxMatrix transform = TagGroupTransform(group);
             for (uint32_t face : map.tagGroups[group].faces) {
@@ -154,7 +157,7 @@ void CD3DRenderer::RenderDirectionalShadowPass(const Box&)
                 read.high[axis] = std::min(read.high[axis] + margin, reach.high[axis]);
             }
             drawn = read.low[0] <= read.high[0] && read.low[1] <= read.high[1]
-                        ? RENDERER_ShadowMapTexels(read, mapDesc.width)
+                        ? RENDERER_ClipRectPixels(read, mapDesc.width, mapDesc.width, 1)
                         : GfxRect{0, 0, 0, 0};
         }
         const bool receives = (!staticReceivers.empty() || !groupReceivers.empty()) && drawn.right > drawn.left &&

@@ -5,6 +5,7 @@
 // particle as a camera-facing quad.
 #include "platform/renderer/d3d_mesh.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "platform/renderer/d3d_reach.h"
 #include "platform/renderer/d3d_renderer.h"
 
 #include "core/cvars.h"
@@ -126,6 +127,10 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
     GfxMatrix projection, viewProjection;
     GfxSurface* outline = m_weaponOutline ? GFX_GetSurfaceLevel(m_weaponOutline, 0) : nullptr;
     GfxVector4 p1{0, -48, 64, 1}, p2 = p1;
+    GfxRect edges{0, 0, int32_t(width), int32_t(height)};
+    bool bounded = false;
+    GfxRect savedScissor;
+    GFX_GetScissorRect(&savedScissor);
     if (outline) {
         GFX_SetRenderTarget(0, outline);
         GFX_SetDepthStencilSurface(nullptr);
@@ -144,9 +149,20 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         const GfxVector4 point = p1;
         GFX_Vec4Transform(&p1, &point, &projection);
         GFX_Release(outline);
+        // The mask's white, as the weapon stands now that it is drawn: its
+        // edges lie within the edge pass's reach (two texels) of it, and the
+        // rest of the edge texture keeps its clear, which the edge pass would
+        // write there too and which the overlay blends as nothing at all.
+        ClipRect mask;
+        if (RENDERER_MeshClipRect(weapon->frameCopy, viewProjection, 0.0f, &mask)) {
+            edges = RENDERER_ClipRectPixels(mask, width, height, 3);
+            bounded = true;
+        }
     }
 
-    // 4. Its edges, into the edge texture.
+    // 4. Its edges, into the edge texture (a weapon that draws no mask has
+    // none, and its edge texture keeps its clear).
+    const bool hasEdges = edges.right > edges.left && edges.bottom > edges.top;
     renderer_WeaponProjection(&projection, fov, m_aspectRatio);
     {
         const GfxVector4 point = p2;
@@ -162,8 +178,11 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
         // Its pass samples the mask with point filtering and clamped
         // addressing; those states are put back, or every texture of the
         // next frame would be sampled so.
-        if (GFX_EffectSetTechnique(m_effect, "Weapon_EdgeDetection"))
+        GFX_SetScissorRect(&edges);
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, bounded ? 1 : 0);
+        if (hasEdges && GFX_EffectSetTechnique(m_effect, "Weapon_EdgeDetection"))
             renderer_EachPass(m_effect, 0, [&] { DrawFullScreenQuad(m_weaponOutline, false); }, 0);
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
     }
     GFX_Release(edge);
     GFX_SetRenderTarget(0, savedTarget);
@@ -172,7 +191,7 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
     GFX_Release(savedDepth);
 
     // 5. The edges over the scene, scaled to the normal view's size.
-    if (edge && outline && p1.y != 0) {
+    if (edge && outline && p1.y != 0 && hasEdges) {
         const float s = p2.y / p1.y;
         const float cx = float(width) / 2.0f, cy = float(height) / 2.0f;
         const float hw = s * float(width) / 2.0f, hh = s * float(height) / 2.0f;
@@ -197,10 +216,22 @@ void CD3DRenderer::RenderMeshWeaponObject(CObject* object)
             saved[i] = GFX_GetSamplerState(0, sampling[i].state);
             GFX_SetSamplerState(0, sampling[i].state, sampling[i].value);
         }
+        // The edge texture's part that can hold an edge, where the quad
+        // stretches it over the screen, with two pixels to spare.
+        const float left = cx - hw, top = cy - hh, across = 2.0f * hw / float(width), down = 2.0f * hh / float(height);
+        auto pixel = [](float value, float highest) { return int32_t(std::clamp(value, 0.0f, highest)); };
+        const GfxRect overlay{pixel(std::floor(left + float(edges.left) * across) - 2.0f, float(width)),
+                              pixel(std::floor(top + float(edges.top) * down) - 2.0f, float(height)),
+                              pixel(std::ceil(left + float(edges.right) * across) + 2.0f, float(width)),
+                              pixel(std::ceil(top + float(edges.bottom) * down) + 2.0f, float(height))};
+        GFX_SetScissorRect(&overlay);
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, bounded ? 1 : 0);
         GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
         for (int i = 0; i < 5; ++i)
             GFX_SetSamplerState(0, sampling[i].state, saved[i]);
     }
+    GFX_SetScissorRect(&savedScissor);
     GFX_Clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
 
     // 6. The weapon, from the draw pass on.

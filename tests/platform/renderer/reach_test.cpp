@@ -67,38 +67,57 @@ TEST(Reach, ASkinnedCastersRectangleHoldsEveryBlendOfItsBones)
     MeshFrame frame{};
     frame.meshContainer = &container;
 
+    // Every blend of the bones that lies in front of the light's near plane
+    // lands in the rectangle, also with one bone moved behind the light.
     const GfxMatrix light = LightViewProjection();
-    ShadowMapRect rect;
-    ASSERT_TRUE(RENDERER_CasterShadowRect(&frame, light, 0.0f, &rect));
-    EXPECT_LT(rect.high[0] - rect.low[0], 2.0f) << "the caster is a small part of the map";
-
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int i = 0; i < 20000; ++i) {
-        const GfxVector3 vertex{low[0] + (high[0] - low[0]) * unit(random), low[1] + (high[1] - low[1]) * unit(random),
-                                low[2] + (high[2] - low[2]) * unit(random)};
-        float weights[bones], sum = 0;
-        for (float& weight : weights)
-            sum += weight = unit(random) * unit(random);
-        GfxVector3 skinned{0, 0, 0};
-        for (uint32_t bone = 0; bone < bones; ++bone) {
-            GfxMatrix skinning;
-            GFX_MatrixMultiply(&skinning, &offsets[bone], &follows[bone]);
-            const GfxVector3 moved = Transform(vertex, skinning);
-            skinned = {skinned.x + moved.x * weights[bone] / sum, skinned.y + moved.y * weights[bone] / sum,
-                       skinned.z + moved.z * weights[bone] / sum};
+    for (const float boneOneHeight : {0.0f, 400.0f}) {
+        if (boneOneHeight != 0.0f)
+            GFX_MatrixTranslation(&follows[1], 0, boneOneHeight, 0);
+        ClipRect rect;
+        ASSERT_TRUE(RENDERER_MeshClipRect(&frame, light, 0.0f, &rect));
+        if (boneOneHeight == 0.0f)
+            EXPECT_LT(rect.high[0] - rect.low[0], 2.0f) << "the caster is a small part of the map";
+        int inFront = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const GfxVector3 vertex{low[0] + (high[0] - low[0]) * unit(random),
+                                    low[1] + (high[1] - low[1]) * unit(random),
+                                    low[2] + (high[2] - low[2]) * unit(random)};
+            float weights[bones], sum = 0;
+            for (float& weight : weights)
+                sum += weight = unit(random) * unit(random);
+            GfxVector3 skinned{0, 0, 0};
+            for (uint32_t bone = 0; bone < bones; ++bone) {
+                GfxMatrix skinning;
+                GFX_MatrixMultiply(&skinning, &offsets[bone], &follows[bone]);
+                const GfxVector3 moved = Transform(vertex, skinning);
+                skinned = {skinned.x + moved.x * weights[bone] / sum, skinned.y + moved.y * weights[bone] / sum,
+                           skinned.z + moved.z * weights[bone] / sum};
+            }
+            const GfxVector4 clip = Project(skinned, light);
+            if (clip.z < 0.0f)
+                continue;
+            ++inFront;
+            const float x = clip.x / clip.w, y = clip.y / clip.w;
+            const float slack = 1e-5f * std::max(1.0f, std::max(std::fabs(x), std::fabs(y)));
+            ASSERT_TRUE(x >= rect.low[0] - slack && x <= rect.high[0] + slack && y >= rect.low[1] - slack &&
+                        y <= rect.high[1] + slack)
+                << "vertex " << i << " lands at " << x << ", " << y << " with bone 1 at " << boneOneHeight;
         }
-        const GfxVector4 clip = Project(skinned, light);
-        ASSERT_GT(clip.w, 0.0f);
-        const float x = clip.x / clip.w, y = clip.y / clip.w;
-        ASSERT_TRUE(x >= rect.low[0] - 1e-5f && x <= rect.high[0] + 1e-5f && y >= rect.low[1] - 1e-5f &&
-                    y <= rect.high[1] + 1e-5f)
-            << "vertex " << i << " lands at " << x << ", " << y;
+        EXPECT_GT(inFront, 1000);
     }
 
-    // A caster reaching behind its light has no rectangle.
-    GFX_MatrixTranslation(&follows[1], 0, 400, 0);
-    EXPECT_FALSE(RENDERER_CasterShadowRect(&frame, light, 0.0f, &rect));
+    // A mesh wholly behind its light covers nothing; without a frame it is
+    // not known what it covers.
+    for (GfxMatrix& bone : follows)
+        GFX_MatrixTranslation(&bone, 0, 400, 0);
+    ClipRect none;
+    EXPECT_TRUE(RENDERER_MeshClipRect(&frame, light, 0.0f, &none));
+    EXPECT_GT(none.low[0], none.high[0]);
+    const GfxRect noPixels = RENDERER_ClipRectPixels(none, 1024, 1024, 1);
+    EXPECT_TRUE(noPixels.right <= noPixels.left);
+    EXPECT_FALSE(RENDERER_MeshClipRect(nullptr, light, 0.0f, &none));
     skin->Release();
     mesh->Release();
 }
@@ -113,17 +132,17 @@ TEST(Reach, WindowsAndTexelsHoldEveryPointWhereAFaceIsSeenAndMeetsTheCaster)
     GFX_MatrixPerspectiveFovLH(&projection, 1.2f, 4.0f / 3.0f, 1.0f, 10000.0f);
     GFX_MatrixMultiply(&toEye, &view, &projection);
     const GfxViewport viewport{0, 0, 1024, 768, 0, 1};
-    ShadowMapRect caster;
+    ClipRect caster;
     caster.low[0] = -0.3f, caster.low[1] = -0.1f, caster.high[0] = 0.2f, caster.high[1] = 0.4f;
 
     // A floor wider than the view.
     const GfxVector3 floor[4] = {{-800, 0, -800}, {-800, 0, 800}, {800, 0, 800}, {800, 0, -800}};
     GfxRect window{0, 0, 0, 0};
-    ShadowMapRect read;
+    ClipRect read;
     ASSERT_TRUE(RENDERER_ReceiverReach(floor, 4, light, toEye, caster, viewport, &window, &read));
     EXPECT_LT(int64_t(window.right - window.left) * (window.bottom - window.top), 1024 * 768 / 4)
         << "the window is a small part of the screen";
-    const GfxRect texels = RENDERER_ShadowMapTexels(read, 1024);
+    const GfxRect texels = RENDERER_ClipRectPixels(read, 1024, 1024, 1);
     GfxRect whole{0, 0, 0, 0};
     ASSERT_TRUE(RENDERER_PolygonWindow(floor, 4, toEye, viewport, &whole));
 
@@ -165,7 +184,7 @@ TEST(Reach, WindowsAndTexelsHoldEveryPointWhereAFaceIsSeenAndMeetsTheCaster)
     ASSERT_TRUE(RENDERER_ReceiverReach(under, 4, light, toEye, caster, viewport, &window, &read));
     for (auto [polygon, seenBy] : {std::pair{aside, &toEye}, std::pair{under, &awayEye}}) {
         GfxRect unchanged{1, 2, 3, 4};
-        ShadowMapRect none;
+        ClipRect none;
         EXPECT_FALSE(RENDERER_ReceiverReach(polygon, 4, light, *seenBy, caster, viewport, &unchanged, &none));
         EXPECT_EQ(unchanged.left, 1);
         EXPECT_GT(none.low[0], none.high[0]);
