@@ -297,9 +297,10 @@ static void weaponattack_Trail(CWeaponObject& weapon, const FixedVector& start, 
 // ---------------------------------------------------------------------------
 // The attacks.
 
-void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
+void WEAPONOBJECT_HitscanAttack(CObject* object, int32_t damage, float horizontalSpread, float verticalSpread,
                                 int32_t range, int32_t flags)
 {
+    CWeaponObject* weapon = WEAPONOBJECT_Get(object);
     CMapObject* owner = weapon ? MAPOBJECT_GetMapObject(weapon->owner) : nullptr;
     if (!owner)
         return;
@@ -383,9 +384,10 @@ void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float hor
     }
 }
 
-int32_t WEAPONOBJECT_SlashAttack(CWeaponObject* weapon, uint32_t rays, uint32_t arc, int32_t damage, int32_t range,
+int32_t WEAPONOBJECT_SlashAttack(CObject* object, uint32_t rays, uint32_t arc, int32_t damage, int32_t range,
                                  int32_t flags)
 {
+    CWeaponObject* weapon = WEAPONOBJECT_Get(object);
     CMapObject* owner = weapon ? MAPOBJECT_GetMapObject(weapon->owner) : nullptr;
     if (!owner)
         return 0;
@@ -450,8 +452,9 @@ int32_t WEAPONOBJECT_SlashAttack(CWeaponObject* weapon, uint32_t rays, uint32_t 
     return result;
 }
 
-void WEAPONOBJECT_ProjectileAttack(CWeaponObject* weapon, ObjectType* type, float, float, int32_t flags)
+void WEAPONOBJECT_ProjectileAttack(CObject* object, ObjectType* type, float, float, int32_t flags)
 {
+    CWeaponObject* weapon = WEAPONOBJECT_Get(object);
     CMapObject* owner = weapon ? MAPOBJECT_GetMapObject(weapon->owner) : nullptr;
     if (!owner)
         return;

@@ -264,8 +264,36 @@ static void weapon_QueueStep(int step)
 }
 
 // The ammunition state of the weapon's item, as the weapon script reads it.
-bool WEAPONOBJECT_GetAmmo(const CWeaponObject* weapon, ScriptAmmo& out)
+bool WEAPONOBJECT_DepleteAmmo(CObject* weapon, int32_t amount)
 {
+    CAmmoObject* ammo = WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(weapon));
+    if (!ammo || amount <= 0)
+        return false;
+    const bool hasClip = !(ammo->itemFlags & AMMO_NOCLIP);
+    if (!hasClip && WEAPONOBJECT_UnlimitedAmmo())
+        return false;
+    int32_t& count = hasClip ? ammo->clipAmount : ammo->amount;
+    const int32_t before = count;
+    count = std::max(0, count - std::min(amount, count));
+    return before > ammo->lowAmount && count <= ammo->lowAmount;
+}
+
+void WEAPONOBJECT_ReloadClip(CObject* weapon, int32_t units)
+{
+    CAmmoObject* ammo = WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(weapon));
+    if (!ammo || (ammo->itemFlags & AMMO_NOCLIP) || units <= 0)
+        return;
+    const int32_t room = std::max(0, ammo->maxClipAmount - ammo->clipAmount);
+    const bool unlimited = WEAPONOBJECT_UnlimitedAmmo();
+    const int32_t moved = std::min(units, unlimited ? room : std::min(room, std::max(0, ammo->amount)));
+    ammo->clipAmount += moved;
+    if (!unlimited)
+        ammo->amount -= moved;
+}
+
+bool WEAPONOBJECT_GetAmmo(const CObject* object, ScriptAmmo& out)
+{
+    const CWeaponObject* weapon = WEAPONOBJECT_Get(object);
     out = ScriptAmmo{};
     if (!weapon || !weapon->ammoType)
         return false;
@@ -287,8 +315,9 @@ bool WEAPONOBJECT_UnlimitedAmmo()
     return cht_infiniteammo.GetValue() && GAME_GetGameMode() == 0;
 }
 
-bool WEAPONOBJECT_ChangeToBestWeapon(CPlayer* player)
+bool WEAPONOBJECT_ChangeToBestWeapon(CObject* object)
 {
+    CPlayer* player = PLAYER_Get(object);
     if (!player)
         return false;
     const bool unlimited = WEAPONOBJECT_UnlimitedAmmo();

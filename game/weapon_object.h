@@ -22,6 +22,7 @@
 #include "core/command.h"
 #include "core/renderer.h"
 #include "platform/gfx/matrix.h"
+#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_state.h"
 #include "world/collision_geometry.h"
 #include "world/mesh_user.h"
@@ -47,10 +48,8 @@ constexpr int WEAPON_BONE_NAME_SIZE = 64;
 // choice.
 constexpr uint32_t WEAPON_NOAUTOSWITCH = 0x1;
 
-// Attack flags (the last argument of every attack).
-constexpr int32_t WEAPONATTACK_PIERCING = 0x1;  // hitscan: through objects, damaging each
-constexpr int32_t WEAPONATTACK_FINISHER = 0x2;  // a chain finisher: the chain is cashed in first
-
+// The attack flags (WEAPONATTACK_) and the ammunition record the weapon
+// script reads (ScriptAmmo) are the script commands' too.
 // Animation states of a mesh weapon.
 enum WeaponAnimationState : uint32_t {
     WEAPONANIM_NONE = 0,
@@ -93,16 +92,6 @@ struct MeshWeaponDefaults {
     float lagPositionOffset, lagAngleOffset;
 };
 
-// The ammunition a weapon uses, as its owner carries it.
-struct ScriptAmmo {
-    bool usesAmmo;    // false: the weapon needs none
-    bool carried;     // the owner carries an ammunition item of the weapon's type
-    bool hasClip;
-    int32_t amount;   // the reserve
-    int32_t clip;     // rounds in the clip
-    int32_t clipSize;
-    int32_t lowLevel; // at or below it the low-ammunition warning shows
-};
 
 class CWeaponObject : public CObject {
 public:
@@ -263,12 +252,20 @@ bool WEAPONOBJECT_CompareBestWeapon(const CWeaponObject* a, const CWeaponObject*
 bool WEAPONOBJECT_UnlimitedAmmo();
 // "changetobestweapon": queues the best carried weapon, other than the one
 // in hand, that has the ammunition for a shot; false when there is none.
-bool WEAPONOBJECT_ChangeToBestWeapon(CPlayer* player);
+bool WEAPONOBJECT_ChangeToBestWeapon(CObject* player);
 // The owner's ammunition item of the type the weapon uses, or null; and
 // its state as the weapon script reads it (false for a weapon that uses
 // none).
 CAmmoObject* WEAPONOBJECT_FindAmmo(const CWeaponObject* weapon);
-bool WEAPONOBJECT_GetAmmo(const CWeaponObject* weapon, ScriptAmmo& ammo);
+bool WEAPONOBJECT_GetAmmo(const CObject* weapon, ScriptAmmo& ammo);
+// "depleteammo": spends up to amount rounds of the clip (of the reserve for
+// a weapon without one; nothing then with unlimited ammunition), never
+// below empty. True when that brought it down to its low level.
+bool WEAPONOBJECT_DepleteAmmo(CObject* weapon, int32_t amount);
+// "reloadclip" and "partialreloadclip": moves at most units rounds from the
+// reserve into the clip; with unlimited ammunition the reserve gives
+// without running out.
+void WEAPONOBJECT_ReloadClip(CObject* weapon, int32_t units);
 // The console commands "weapon_change" (queues the named weapon),
 // "weapon_reload", "weapon_next", "weapon_prev" and "weapon_testvictory"
 // ("test victory" to the game script, as the end of a level would).
@@ -283,12 +280,12 @@ void WEAPONOBJECT_TestVictory(const CommandArgs& args);
 void WEAPONOBJECT_StopWeaponEffects(bool particles);
 
 // Attacks (weapon_attacks.cpp) and their impacts (weapon_impacts.cpp).
-void WEAPONOBJECT_HitscanAttack(CWeaponObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
+void WEAPONOBJECT_HitscanAttack(CObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
                                 int32_t range, int32_t flags);
 // Bit 0: an object was hit; bit 1: a face.
-int32_t WEAPONOBJECT_SlashAttack(CWeaponObject* weapon, uint32_t rays, uint32_t arc, int32_t damage, int32_t range,
+int32_t WEAPONOBJECT_SlashAttack(CObject* weapon, uint32_t rays, uint32_t arc, int32_t damage, int32_t range,
                                  int32_t flags);
-void WEAPONOBJECT_ProjectileAttack(CWeaponObject* weapon, ObjectType* type, float, float, int32_t flags);
+void WEAPONOBJECT_ProjectileAttack(CObject* weapon, ObjectType* type, float, float, int32_t flags);
 void WEAPONOBJECT_SpawnHitImpact(ObjectType* type, const FixedVector& start, const FixedVector& direction,
                                  const TraceResult& trace, bool bleed);
 void WEAPONOBJECT_SpawnWallImpact(ObjectType* type, const FixedVector& start, const FixedVector& direction,

@@ -55,6 +55,21 @@ struct SentryMotion {
     uint32_t facing;      // 0 keeps its yaw, 1 faces its origin, 2 faces away
 };
 
+// What the weapon commands read of a weapon's ammunition.
+struct ScriptAmmo {
+    bool usesAmmo;    // false: the weapon needs none
+    bool carried;     // the owner carries an ammunition item of the weapon's type
+    bool hasClip;
+    int32_t amount;   // the reserve
+    int32_t clip;     // rounds in the clip
+    int32_t clipSize;
+    int32_t lowLevel; // at or below it the low-ammunition warning shows
+};
+
+// Attack flags (the last argument of every attack).
+constexpr int32_t WEAPONATTACK_PIERCING = 0x1;  // hitscan: through objects, damaging each
+constexpr int32_t WEAPONATTACK_FINISHER = 0x2;  // a chain finisher: the chain is cashed in first
+
 // Map objects (game/map_object_access.h, game/map_object.h).
 void MAPOBJECT_ActivateAction(CObject* object);
 void MAPOBJECT_AddChild(CObject* parent, CObject* child);
@@ -162,6 +177,15 @@ void PLAYER_RevivePlayer();
 void PLAYER_SetViewTarget(CObject* player, CObject* target, int32_t turnTicks, int32_t releaseTick);
 void PLAYER_StartViewZoom(CObject* player, bool in, float angle, int32_t ticks);
 void PLAYER_StoreCheckpoint(CObject* player);
+void PLAYER_AllowWeaponSwitching(CObject* player, bool allow);
+int32_t PLAYER_GetEyeHeight(const CObject* player);
+uint32_t PLAYER_GetFinisherLevel(const CObject* player);
+uint32_t PLAYER_GetInputButtons(const CObject* player);
+bool PLAYER_HasPendingWeapon(const CObject* player);
+bool PLAYER_IsPlayerIdle(const CObject* player);
+bool PLAYER_IsPlayerMoving(const CObject* player);
+void PLAYER_SetChainFinisherProgress(CObject* player, int32_t hold, int32_t progress);
+void PLAYER_SetRumble(CObject* player, int32_t a, int32_t b, int32_t c, int32_t d);
 
 // Cameras (game/camera.h).
 void CAMERA_FollowMoved(CObject* object);
@@ -172,12 +196,37 @@ void PLAYER_SwitchCamera(CObject* object);
 // Lights (game/light_object.h).
 void LIGHT_RelinkFaceTagGroup(uint32_t groupIndex);
 void LIGHT_SetupDynamicLight(CObject* light, float radius, float intensity, int32_t counter, CObject* target, const float color[3]);
+void LIGHT_SetLightColor(CObject* light, const float color[3]);
+void LIGHT_SetLightDuration(CObject* light, int32_t ticks);
+void LIGHT_SetLightIntensity(CObject* light, float intensity);
+void LIGHT_SetLightRadius(CObject* light, float radius);
 void LIGHT_SwitchLight(CObject* light, bool on);
 void LIGHT_UnlinkLightFromGroup(CObject* light, uint32_t group);
 
 // Weapons (game/weapon_object.h).
 const ScriptRecord* WEAPONOBJECT_GetWeaponScript(const CObject* weapon);
 ScriptState* WEAPONOBJECT_GetWeaponScriptState(CObject* weapon);
+bool WEAPONOBJECT_ChangeToBestWeapon(CObject* player);
+bool WEAPONOBJECT_ChangeToVictoryMesh(CObject* weapon);
+bool WEAPONOBJECT_DepleteAmmo(CObject* weapon, int32_t amount);
+bool WEAPONOBJECT_GetAmmo(const CObject* weapon, ScriptAmmo& ammo);
+CObject* WEAPONOBJECT_GetWeaponLight(const CObject* weapon);
+CObject* WEAPONOBJECT_GetWeaponOwner(const CObject* weapon);
+void WEAPONOBJECT_HitscanAttack(CObject* weapon, int32_t damage, float horizontalSpread, float verticalSpread,
+                                int32_t range, int32_t flags);
+void WEAPONOBJECT_ProjectileAttack(CObject* weapon, ObjectType* type, float, float, int32_t flags);
+void WEAPONOBJECT_RampAnimationSpeed(CObject* weapon, float speed, float target, float seconds);
+void WEAPONOBJECT_ReloadClip(CObject* weapon, int32_t units);
+void WEAPONOBJECT_SetBoneRotation(CObject* weapon, const char* bone, uint32_t perTick, bool byFinisher);
+bool WEAPONOBJECT_SetWeaponAnimation(CObject* weapon, const char* name, int32_t a, int32_t b);
+void WEAPONOBJECT_SetWeaponEffectType(CObject* weapon, int32_t which, ObjectType* type);
+void WEAPONOBJECT_SetWeaponLight(CObject* weapon, CObject* light);
+bool WEAPONOBJECT_SetWeaponSecondaryAnimation(CObject* weapon, const char* name);
+int32_t WEAPONOBJECT_SlashAttack(CObject* weapon, uint32_t rays, uint32_t arc, int32_t damage, int32_t range,
+                                 int32_t flags);
+void WEAPONOBJECT_SpawnWeaponParticles(CObject* weapon, ObjectType* type, int32_t count, bool flag, int32_t offsetA,
+                                       int32_t offsetB, bool atMuzzle);
+bool WEAPONOBJECT_UnlimitedAmmo();
 
 // Other kinds: particles, decals, lasers, power-ups, spawners, sentries, wave missiles, sound objects, items, chain finishers.
 float CHAINFINISHER_GetDamageMultiplier(int32_t level);

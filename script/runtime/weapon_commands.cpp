@@ -11,19 +11,13 @@
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "game/item_objects.h"
-#include "game/light_object.h"
-#include "game/map_object.h"
-#include "game/map_object_access.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
+#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 
 #include <cmath>
@@ -310,7 +304,7 @@ static void weaponscriptcommand_HitscanAttack(CObject* weapon, MapScriptThread*)
     const int32_t horizontal = args.Int(0), vertical = args.Int(1), range = args.Int(2), damage = args.Int(3),
                   flags = args.Int(4);
     args.Pop();
-    WEAPONOBJECT_HitscanAttack(WEAPONOBJECT_Get(weapon), damage, weaponcommand_Degrees(horizontal),
+    WEAPONOBJECT_HitscanAttack(weapon, damage, weaponcommand_Degrees(horizontal),
                                weaponcommand_Degrees(vertical), range, flags);
 }
 
@@ -326,7 +320,7 @@ static void weaponscriptcommand_ProjectileAttack(CObject* weapon, MapScriptThrea
         ERROR_FatalError("%s: Object type \"%s\" not found!", __func__, name);
         return;
     }
-    WEAPONOBJECT_ProjectileAttack(WEAPONOBJECT_Get(weapon), type, weaponcommand_Degrees(horizontal),
+    WEAPONOBJECT_ProjectileAttack(weapon, type, weaponcommand_Degrees(horizontal),
                                   weaponcommand_Degrees(vertical), flags);
 }
 
@@ -344,7 +338,7 @@ static void weaponscriptcommand_SlashAttack(CObject* weapon, MapScriptThread*)
     args.Pop();
     weaponcommand_CheckCount(rays, __func__, "rays");
     // The command's one flag asks for a chain finisher.
-    WeaponCall::SetInt(rays > 0 ? WEAPONOBJECT_SlashAttack(WEAPONOBJECT_Get(weapon), uint32_t(rays),
+    WeaponCall::SetInt(rays > 0 ? WEAPONOBJECT_SlashAttack(weapon, uint32_t(rays),
                                                            uint32_t(angle) << 16, damage,
                                                            int32_t(uint32_t(range) << 16),
                                                            flags ? WEAPONATTACK_FINISHER : 0)
@@ -381,15 +375,9 @@ static void weaponscriptcommand_SpawnMuzzleParticles(CObject* weapon, MapScriptT
 static ScriptAmmo weaponcommand_Ammo(CObject* weapon)
 {
     ScriptAmmo ammo = {};
-    if (!WEAPONOBJECT_GetAmmo(WEAPONOBJECT_Get(weapon), ammo))
+    if (!WEAPONOBJECT_GetAmmo(weapon, ammo))
         ammo = {};
     return ammo;
-}
-
-// The ammunition item the weapon's owner carries for it, or null.
-static CAmmoObject* weaponcommand_AmmoItem(CObject* weapon)
-{
-    return WEAPONOBJECT_FindAmmo(WEAPONOBJECT_Get(weapon));
 }
 
 int32_t WEAPONCOMMAND_CheckAmmo(const ScriptAmmo& ammo, int32_t amount, bool unlimited)
@@ -419,17 +407,8 @@ static void weaponscriptcommand_DepleteAmmo(CObject* weapon, MapScriptThread*)
     ScriptArguments args = WeaponCall::Args(1);
     const int32_t amount = args.Int(0);
     args.Pop();
-    CAmmoObject* ammo = weaponcommand_AmmoItem(weapon);
-    if (!ammo || amount <= 0)
-        return;
-    const bool hasClip = !(ammo->itemFlags & AMMO_NOCLIP);
-    if (!hasClip && WEAPONOBJECT_UnlimitedAmmo())
-        return;
     // Nothing is spent below empty.
-    int32_t& count = hasClip ? ammo->clipAmount : ammo->amount;
-    const int32_t before = count;
-    count = std::max(0, count - std::min(amount, count));
-    if (before > ammo->lowAmount && count <= ammo->lowAmount)
+    if (WEAPONOBJECT_DepleteAmmo(weapon, amount))
         HUD_ShowMessage(nullptr, TEXTURE_FindTexture("hud_lowammo.png", 0), 4, 0);
 }
 
@@ -442,24 +421,9 @@ static void weaponscriptcommand_IsReloadPossible(CObject* weapon, MapScriptThrea
     WeaponCall::SetBool(possible);
 }
 
-// Moves at most units rounds from the reserve into the clip; with unlimited
-// ammunition the reserve gives without running out.
-static void weaponcommand_Reload(CObject* weapon, int32_t units)
-{
-    CAmmoObject* ammo = weaponcommand_AmmoItem(weapon);
-    if (!ammo || (ammo->itemFlags & AMMO_NOCLIP) || units <= 0)
-        return;
-    const int32_t room = std::max(0, ammo->maxClipAmount - ammo->clipAmount);
-    const bool unlimited = WEAPONOBJECT_UnlimitedAmmo();
-    const int32_t moved = std::min(units, unlimited ? room : std::min(room, std::max(0, ammo->amount)));
-    ammo->clipAmount += moved;
-    if (!unlimited)
-        ammo->amount -= moved;
-}
-
 static void weaponscriptcommand_ReloadClip(CObject* weapon, MapScriptThread*)
 {
-    weaponcommand_Reload(weapon, INT32_MAX);
+    WEAPONOBJECT_ReloadClip(weapon, INT32_MAX);
 }
 
 static void weaponscriptcommand_PartialReloadClip(CObject* weapon, MapScriptThread*)
@@ -467,13 +431,13 @@ static void weaponscriptcommand_PartialReloadClip(CObject* weapon, MapScriptThre
     ScriptArguments args = WeaponCall::Args(1);
     const int32_t units = args.Int(0);
     args.Pop();
-    weaponcommand_Reload(weapon, units);
+    WEAPONOBJECT_ReloadClip(weapon, units);
 }
 
 static void weaponscriptcommand_ChangeToBestWeapon(CObject* weapon, MapScriptThread*)
 {
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && WEAPONOBJECT_ChangeToBestWeapon(PLAYER_Get(owner)));
+    WeaponCall::SetBool(owner && WEAPONOBJECT_ChangeToBestWeapon(owner));
 }
 
 static void weaponscriptcommand_PlaySound(CObject*, MapScriptThread*)

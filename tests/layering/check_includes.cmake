@@ -28,12 +28,10 @@ set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
 # script/runtime/script_front_end.h. Tests hold those headers, and
 # script/runtime/script_gameplay.h below, to the modules' own.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
-set(script_forbidden "frontend/")
+set(script_forbidden "frontend/" "game/")
 # The script runtimes stand below the gameplay classes: what they call of
 # them is declared in script/runtime/script_gameplay.h, and they include none
-# of their headers. The weapon commands, which still work on the weapon and
-# ammunition classes themselves, are the one file excepted.
-set(script_reaching_gameplay script/runtime/weapon_commands.cpp)
+# of their headers.
 set(gameplay_forbidden "frontend/")
 
 set(violations "")
@@ -101,9 +99,6 @@ foreach(folder IN LISTS game_folders)
       list(APPEND forbidden ${world_forbidden})
     elseif(folder STREQUAL "script/runtime")
       list(APPEND forbidden ${script_forbidden})
-      if(NOT name IN_LIST script_reaching_gameplay)
-        list(APPEND forbidden "game/")
-      endif()
     elseif(folder STREQUAL "game")
       list(APPEND forbidden ${gameplay_forbidden})
     endif()
