@@ -122,27 +122,21 @@ static bool renderer_LightArea(const float centre[3], float radius, const GfxMat
 }
 
 // Whether every point of the face lies beyond the light's reach, where the
-// light adds nothing at all: the box round the face's corners holds every
-// point drawn of it, so its distance from the light bounds theirs. The
-// margin keeps the shader's rounding of the distance on the safe side.
-static bool renderer_FaceOutOfReach(const RenderFaceRecord& record, const std::vector<MapRenderVertex>& vertices,
-                                    const float centre[3], float radius)
+// light adds nothing at all: the box round the face's corners (the map keeps
+// it) holds every point drawn of it, so its distance from the light bounds
+// theirs. The margin keeps the shader's rounding of the distance on the
+// safe side.
+static bool renderer_FaceOutOfReach(uint32_t face, const float centre[3], float radius)
 {
-    if (!(radius > 0.0f) || record.vertices.empty())
+    const MapFace* mapFace = MAP_GetFace(face);
+    if (!(radius > 0.0f) || !mapFace || mapFace->vertexIndices.empty())
         return false;
-    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
-    for (uint32_t index : record.vertices) {
-        if (index >= vertices.size())
-            return false;
-        const float p[3] = {vertices[index].x, vertices[index].y, vertices[index].z};
-        for (int k = 0; k < 3; k++) {
-            low[k] = std::min(low[k], p[k]);
-            high[k] = std::max(high[k], p[k]);
-        }
-    }
+    const Box& box = mapFace->bounds;
+    const double low[3] = {box.minX / 65536.0, box.minY / 65536.0, box.minZ / 65536.0};
+    const double high[3] = {box.maxX / 65536.0, box.maxY / 65536.0, box.maxZ / 65536.0};
     double distance = 0.0;
     for (int k = 0; k < 3; k++) {
-        const double gap = std::max({double(low[k]) - centre[k], double(centre[k]) - high[k], 0.0});
+        const double gap = std::max({low[k] - centre[k], centre[k] - high[k], 0.0});
         distance += gap * gap;
     }
     const double reach = double(radius) * 1.001 + 1.0;
@@ -191,8 +185,7 @@ void CD3DRenderer::RenderLightPass(const char* technique, const std::vector<CMap
             SetWorldViewProjection(nullptr);
             for (uint32_t face : light->faces)
                 if (face < map.faces.size() && renderer_StaticFaceTakesLight(face) &&
-                    !(placedAsStored &&
-                      renderer_FaceOutOfReach(map.faces[face], map.vertices, centre, light->lightRadius)))
+                    !(placedAsStored && renderer_FaceOutOfReach(face, centre, light->lightRadius)))
                     DrawFace(face, function);
             for (uint32_t group : light->faceTagGroups) {
                 if (group >= map.tagGroups.size() || map.tagGroups[group].translucent)
