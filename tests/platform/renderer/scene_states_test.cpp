@@ -58,6 +58,9 @@ protected:
         std::filesystem::remove(folder / name);
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(folder);
+        // The sample game's frames went into a target of its own: the game
+        // draws its frames to the screen, where the screenshot reads them.
+        GFX_SetRenderTarget(0, GFX_GetBackBuffer());
         bool answered = false;
         for (int attempt = 0; attempt < 1000 && !answered; attempt++) {
             RENDERER_SetGameFrameBrightness();
