@@ -121,7 +121,13 @@ bool CD3DRenderer::Initialize()
     for (int i = 0; i < 3; ++i) {
         const char* why = nullptr;
         m_roomTextures[i] = renderer_LoadPicture(roomFiles[i], why);
+        // The room is drawn all the same, plain white where a picture is
+        // missing; the line tells why, which is most often a program
+        // started from another folder than its own.
+        if (!m_roomTextures[i])
+            printf("  Could not load \"%s\" from the working folder: %s.\n", roomFiles[i], why);
     }
+    fflush(stdout);
     return true;
 }
 

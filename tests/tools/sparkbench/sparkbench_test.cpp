@@ -120,6 +120,31 @@ int WhitePixels(const QImage& image)
     return count;
 }
 
+// What the renderer prints as it starts, caught from standard output.
+QString StartUpLines()
+{
+    fflush(stdout);
+    char path[] = "/tmp/sparkbench_startupXXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+        return "cannot make a file to catch the lines in";
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file, STDOUT_FILENO);
+    bool ok = false;
+    {
+        TestPreview preview;
+        fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        ok = preview.ok();
+    }
+    close(saved);
+    QFile caught(path);
+    const QString text = caught.open(QIODevice::ReadOnly) ? QString::fromLatin1(caught.readAll()) : QString();
+    close(file);
+    unlink(path);
+    return ok ? text : "the preview did not start:\n" + text;
+}
+
 } // namespace
 
 class SparkbenchTest : public QObject {
@@ -476,32 +501,30 @@ private slots:
 
     void startUpLines()
     {
-        // The renderer's lines go to standard output, which is caught here.
-        fflush(stdout);
-        char path[] = "/tmp/sparkbench_startupXXXXXX";
-        const int file = mkstemp(path);
-        QVERIFY(file >= 0);
-        const int saved = dup(STDOUT_FILENO);
-        dup2(file, STDOUT_FILENO);
-        {
-            TestPreview preview;
-            fflush(stdout);
-            dup2(saved, STDOUT_FILENO);
-            QVERIFY(preview.ok());
-        }
-        close(saved);
-        QFile caught(path);
-        QVERIFY(caught.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(caught.readAll());
-        close(file);
-        unlink(path);
+        const QString text = StartUpLines();
         QVERIFY2(text.startsWith("  Initializing Direct3D renderer.\n  ===============================\n\n"),
                  qPrintable(text));
-        // Mesa's llvmpipe here: a software OpenGL.
-        QVERIFY2(text.contains("  Using SOFTWARE vertex processing. This will be slow!\n"
+        // Mesa's llvmpipe here: a software OpenGL. The room's pictures lie in
+        // the working folder, so nothing is said of them.
+        QVERIFY2(text.endsWith("  Using SOFTWARE vertex processing. This will be slow!\n"
                                "  Creating D3D device.\n  Creating particle vertex buffer.\n"
                                "  Initializing render states.\n"),
                  qPrintable(text));
+    }
+
+    void startedElsewhereItSaysWhichRoomPicturesAreMissing()
+    {
+        const std::filesystem::path home = std::filesystem::current_path();
+        const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / "sparkbench_elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::current_path(elsewhere);
+        const QString text = StartUpLines();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(elsewhere);
+        for (const char* name : {"wall.png", "floor.png", "ceiling.png"})
+            QVERIFY2(text.contains(QString("  Could not load \"%1\" from the working folder: the file cannot be read.\n")
+                                       .arg(name)),
+                     qPrintable(text));
     }
 
     void previewRoomHuesAndZoom()
