@@ -38,11 +38,12 @@ endfunction()
 
 # quarn_test_compile_options(target): how test programs are compiled. They are
 # built far more often than they are stepped through, and their time goes into
-# parsing GoogleTest and optimising assertion code: a shared precompiled header,
-# light optimisation and line tables (a failing test's backtrace still names
-# file and line) halve it. The code under test keeps its own flags.
+# parsing GoogleTest and optimising assertion code, which runs once: a
+# precompiled header, no optimisation and line tables (a failing test's
+# backtrace still names file and line) keep it to about a third. The code
+# under test keeps its own flags.
 function(quarn_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O1 -g1)
+  target_compile_options(${target} PRIVATE -O0 -g1)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
 endfunction()
 
@@ -57,6 +58,17 @@ include(GoogleTest)
 function(quarn_test name folder)
   cmake_parse_arguments(ARG "SANITIZE;THREADS;JOURNEY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(QUARN_SANITIZE STREQUAL "thread" AND ARG_THREADS)
+    # The thread pass runs only the tests named "Concurrent": the other test
+    # files are left out of its build (files without tests, the fixtures
+    # they share, stay in).
+    foreach(source ${sources})
+      file(READ ${source} text)
+      if(text MATCHES "(^|\n)(TEST|TEST_F|TEST_P)\\(" AND NOT text MATCHES "Concurrent")
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quarn_test_support quarn_test_main GTest::gmock ${ARG_DEPS})
   quarn_test_compile_options(${name})
