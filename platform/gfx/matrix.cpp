@@ -1,6 +1,9 @@
 // Row-vector, left-handed matrix maths. Each function computes into locals
 // first, so outputs may alias inputs.
 #include "platform/gfx/matrix.h"
+#include "platform/gfx/types.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -497,4 +500,35 @@ GfxVector3* GFX_PlaneIntersectLine(GfxVector3* out, const GfxPlane* plane, const
     const float t = -GFX_PlaneDotCoord(plane, a) / denominator;
     *out = *a + direction * t;
     return out;
+}
+
+bool GFX_SphereScreenRect(const GfxMatrix& viewProjection, const float centre[3], float radius,
+                          const GfxViewport& viewport, GfxRect* rect) {
+    const float reach = radius + 0.01f + 0.001f * radius;
+    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+    const GfxMatrix& m = viewProjection;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float x = centre[0] + (corner & 1 ? reach : -reach), y = centre[1] + (corner & 2 ? reach : -reach),
+                    z = centre[2] + (corner & 4 ? reach : -reach);
+        const float clipX = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+        const float clipY = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+        const float clipW = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+        if (!(clipW > 0.001f))
+            return false;
+        low[0] = std::min(low[0], clipX / clipW);
+        high[0] = std::max(high[0], clipX / clipW);
+        low[1] = std::min(low[1], clipY / clipW);
+        high[1] = std::max(high[1], clipY / clipW);
+    }
+    // Normalised device coordinates to pixels, y downwards.
+    const float x0 = float(viewport.x), y0 = float(viewport.y);
+    const float x1 = x0 + float(viewport.width), y1 = y0 + float(viewport.height);
+    auto within = [](float value, float lowest, float highest) { return int32_t(std::clamp(value, lowest, highest)); };
+    rect->left = within(std::floor(x0 + (low[0] * 0.5f + 0.5f) * float(viewport.width)) - 2.0f, x0, x1);
+    rect->right = within(std::ceil(x0 + (high[0] * 0.5f + 0.5f) * float(viewport.width)) + 2.0f, x0, x1);
+    rect->top = within(std::floor(y0 + (0.5f - high[1] * 0.5f) * float(viewport.height)) - 2.0f, y0, y1);
+    rect->bottom = within(std::ceil(y0 + (0.5f - low[1] * 0.5f) * float(viewport.height)) + 2.0f, y0, y1);
+    rect->right = std::max(rect->right, rect->left);
+    rect->bottom = std::max(rect->bottom, rect->top);
+    return true;
 }

@@ -61,6 +61,15 @@ GfxVector2* GFX_Vec2TransformCoord(GfxVector2* out, const GfxVector2* v, const G
 // Object space to viewport pixels and depth; any matrix may be null (identity).
 GfxVector3* GFX_Vec3Project(GfxVector3* out, const GfxVector3* v, const GfxViewport* viewport,
                             const GfxMatrix* projection, const GfxMatrix* view, const GfxMatrix* world);
+// The pixels of the viewport that hold every point within radius of centre,
+// as the picture drawn through viewProjection (row vectors) shows them: the
+// screen box of the cube round the sphere, made a little larger for the
+// rounding of the arithmetic, two pixels wider on each side and kept within
+// the viewport (empty when it misses it). False when the sphere reaches the
+// eye's plane: it may then show anywhere.
+struct GfxRect;
+bool GFX_SphereScreenRect(const GfxMatrix& viewProjection, const float centre[3], float radius,
+                          const GfxViewport& viewport, GfxRect* rect);
 // Viewport pixels and depth back to object space; any matrix may be null.
 GfxVector3* GFX_Vec3Unproject(GfxVector3* out, const GfxVector3* v, const GfxViewport* viewport,
                               const GfxMatrix* projection, const GfxMatrix* view, const GfxMatrix* world);

@@ -84,40 +84,18 @@ void CD3DRenderer::SetLightParameters(const CLightObject* light, bool spot)
     GFX_EffectSetVector(m_effect, "g_v4dLightTypePhiTheta", &staged.typePhiTheta);
 }
 
-// The pixels of the target a light can reach: the screen box of the cube
-// round its sphere, two pixels wider, within the viewport (the whole
-// viewport when the cube reaches behind the eye). Beyond its radius a light
-// adds nothing at all, so fragments outside the box would change no pixel.
-// False when the box misses the viewport.
+// The pixels of the target a light can reach (the whole viewport when its
+// sphere reaches behind the eye). Beyond its radius a light adds nothing at
+// all, so fragments outside them would change no pixel. False when they
+// miss the viewport.
 static bool renderer_LightArea(const float centre[3], float radius, const GfxMatrix& viewProjection,
                                const GfxViewport& viewport, GfxRect* area)
 {
-    *area = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
-                    int32_t(viewport.y + viewport.height)};
-    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-    for (int corner = 0; corner < 8; corner++) {
-        const float p[3] = {centre[0] + (corner & 1 ? radius : -radius), centre[1] + (corner & 2 ? radius : -radius),
-                            centre[2] + (corner & 4 ? radius : -radius)};
-        float clip[4];
-        for (int k = 0; k < 4; k++)
-            clip[k] = p[0] * viewProjection.m[0][k] + p[1] * viewProjection.m[1][k] + p[2] * viewProjection.m[2][k] +
-                      viewProjection.m[3][k];
-        if (!(clip[3] > 0.001f))
-            return true;
-        const float x = float(viewport.x) + (clip[0] / clip[3] + 1.0f) * 0.5f * float(viewport.width);
-        const float y = float(viewport.y) + (1.0f - clip[1] / clip[3]) * 0.5f * float(viewport.height);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+    if (!GFX_SphereScreenRect(viewProjection, centre, radius, viewport, area)) {
+        *area = GfxRect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
+                        int32_t(viewport.y + viewport.height)};
+        return true;
     }
-    auto within = [](float value, int32_t low, int32_t high) {
-        return int32_t(std::clamp(value, float(low), float(high)));
-    };
-    *area = GfxRect{within(std::floor(left) - 2.0f, area->left, area->right),
-                    within(std::floor(top) - 2.0f, area->top, area->bottom),
-                    within(std::ceil(right) + 2.0f, area->left, area->right),
-                    within(std::ceil(bottom) + 2.0f, area->top, area->bottom)};
     return area->right > area->left && area->bottom > area->top;
 }
 

@@ -536,8 +536,9 @@ void CD3DRenderer::RenderLights()
         // Beyond its radius the light adds nothing: only the pixels that
         // can show a point within it are drawn.
         GfxRect reach{};
-        const bool clipped = LIGHTREACH_ScreenRect(viewProjection, light->position, std::max(light->lightRadius, 1.0f),
-                                                   m_implicitSwapChain->width, m_implicitSwapChain->height, reach);
+        const GfxViewport picture{0, 0, m_implicitSwapChain->width, m_implicitSwapChain->height, 0.0f, 1.0f};
+        const bool clipped =
+            GFX_SphereScreenRect(viewProjection, light->position, std::max(light->lightRadius, 1.0f), picture, &reach);
         if (clipped) {
             GFX_SetScissorRect(&reach);
             GFX_SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);

@@ -57,47 +57,6 @@ bool LIGHTREACH_IsBehindFan(const EditorRenderVertex* fan, uint32_t count, const
     return true;
 }
 
-bool LIGHTREACH_ScreenRect(const GfxMatrix& viewProjection, const float light[3], float radius, uint32_t width,
-                           uint32_t height, GfxRect& rect)
-{
-    // The corners of the box around the sphere, a little larger.
-    const float reach = radius + lightreach_Margin(radius);
-    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
-    const GfxMatrix& m = viewProjection;
-    for (int corner = 0; corner < 8; ++corner) {
-        const float x = light[0] + (corner & 1 ? reach : -reach), y = light[1] + (corner & 2 ? reach : -reach),
-                    z = light[2] + (corner & 4 ? reach : -reach);
-        const float clip[4] = {
-            x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-            x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-            x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2],
-            x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3],
-        };
-        if (!(clip[3] > 0.001f))
-            return false;
-        for (int axis = 0; axis < 2; ++axis) {
-            low[axis] = std::min(low[axis], clip[axis] / clip[3]);
-            high[axis] = std::max(high[axis], clip[axis] / clip[3]);
-        }
-    }
-    // Normalised device coordinates to pixels, y downwards, a pixel wider
-    // on each side.
-    const float w = float(width), h = float(height);
-    const float left = std::floor((low[0] * 0.5f + 0.5f) * w) - 1.0f;
-    const float right = std::ceil((high[0] * 0.5f + 0.5f) * w) + 1.0f;
-    const float top = std::floor((0.5f - high[1] * 0.5f) * h) - 1.0f;
-    const float bottom = std::ceil((0.5f - low[1] * 0.5f) * h) + 1.0f;
-    rect.left = int32_t(std::clamp(left, 0.0f, w));
-    rect.right = int32_t(std::clamp(right, 0.0f, w));
-    rect.top = int32_t(std::clamp(top, 0.0f, h));
-    rect.bottom = int32_t(std::clamp(bottom, 0.0f, h));
-    if (rect.right < rect.left)
-        rect.right = rect.left;
-    if (rect.bottom < rect.top)
-        rect.bottom = rect.top;
-    return true;
-}
-
 // A corner in clip coordinates: x, y and w.
 struct ClipPoint {
     float x, y, w;

@@ -2,7 +2,7 @@
 // skip the faces and pixels it cannot reach. Each answer is conservative:
 // it leaves out only what the shaders would give nothing for (a shadow cube
 // face that no point of a face falls in, a face the light is clearly behind,
-// pixels outside the light's radius).
+// a face off the picture).
 #pragma once
 
 #include "editor/app/renderer/d3d_renderer.h"
@@ -28,11 +28,5 @@ bool LIGHTREACH_IsBehindFan(const EditorRenderVertex* fan, uint32_t count, const
 // viewProjection (row vectors): every corner lies clearly outside one side
 // of it.
 bool LIGHTREACH_FanOffPicture(const GfxMatrix& viewProjection, const EditorRenderVertex* fan, uint32_t count);
-
-// The pixels of a width x height picture drawn through viewProjection (row
-// vectors) that hold every point within radius of the light. False when the
-// sphere reaches the eye's plane: it may then show anywhere.
-bool LIGHTREACH_ScreenRect(const GfxMatrix& viewProjection, const float light[3], float radius, uint32_t width,
-                           uint32_t height, GfxRect& rect);
 
 } // namespace editor

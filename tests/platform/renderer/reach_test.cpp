@@ -77,8 +77,9 @@ TEST(Reach, ASkinnedCastersRectangleHoldsEveryBlendOfItsBones)
             GFX_MatrixTranslation(&follows[1], 0, boneOneHeight, 0);
         ClipRect rect;
         ASSERT_TRUE(RENDERER_MeshClipRect(&frame, light, 0.0f, &rect));
-        if (boneOneHeight == 0.0f)
+        if (boneOneHeight == 0.0f) {
             EXPECT_LT(rect.high[0] - rect.low[0], 2.0f) << "the caster is a small part of the map";
+        }
         int inFront = 0;
         for (int i = 0; i < 20000; ++i) {
             const GfxVector3 vertex{low[0] + (high[0] - low[0]) * unit(random),

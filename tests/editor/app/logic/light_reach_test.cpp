@@ -73,7 +73,7 @@ TEST(QuarnEdLightReach, EveryPointWithinTheRadiusProjectsIntoTheRect)
         const float radius = Uniform(random, 1, 600);
         const uint32_t width = 1280, height = 720;
         GfxRect rect{};
-        if (!editor::LIGHTREACH_ScreenRect(viewProjection, light, radius, width, height, rect))
+        if (!GFX_SphereScreenRect(viewProjection, light, radius, GfxViewport{0, 0, width, height, 0.0f, 1.0f}, &rect))
             continue;
         ++clipped;
         if ((rect.right - rect.left) * (rect.bottom - rect.top) < int(width * height) / 2)
@@ -108,7 +108,7 @@ TEST(QuarnEdLightReach, EveryPointWithinTheRadiusProjectsIntoTheRect)
     editor::CD3DRenderer::BuildViewMatrix(&view, eye, angles);
     GFX_MatrixMultiply(&viewProjection, &view, &projection);
     GfxRect rect{};
-    EXPECT_FALSE(editor::LIGHTREACH_ScreenRect(viewProjection, around, 10.0f, 1280, 720, rect));
+    EXPECT_FALSE(GFX_SphereScreenRect(viewProjection, around, 10.0f, GfxViewport{0, 0, 1280, 720, 0.0f, 1.0f}, &rect));
 }
 
 TEST(QuarnEdLightReach, AFaceLeftOutOfACubeFaceHasNoPointInItsFrustum)
