@@ -1,5 +1,6 @@
 #include "tests/platform/gfx/gfx_test_support.h"
 #include "platform/gfx/surface_pixels.h"
+#include "tests/support/test_end.h"
 
 #include <SDL2/SDL.h>
 
@@ -24,8 +25,14 @@ bool TEST_EnsureDevice() {
         return false;
     }
     GFX_SetWindowAttributes();
-    if (!s_window)
+    if (!s_window) {
         s_window = SDL_CreateWindow("gfx tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        TEST_AtEndOfTests([] {
+            GFX_DestroyDevice();
+            SDL_DestroyWindow(s_window);
+            SDL_Quit();
+        });
+    }
     if (!s_window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return false;

@@ -14,6 +14,7 @@
 #include "platform/gfx/image_io.h"
 #include "platform/gfx/surface_pixels.h"
 #include "platform/main_window.h"
+#include "tests/support/test_end.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,11 @@ CD3DRenderer* TEST_Renderer()
         } catch (const FatalErrorThrown&) {
             return static_cast<CD3DRenderer*>(nullptr);
         }
+        // As the game ends: the device, the window, then the display.
+        TEST_AtEndOfTests([] {
+            TEST_Renderer()->Shutdown();
+            WIN32_Shutdown();
+        });
         return made;
     }();
     return renderer;
