@@ -45,6 +45,8 @@ endfunction()
 function(quarn_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0 -g1)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  # Test files keep helpers of the same name each to itself.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
 # quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS] [JOURNEY]): one

@@ -11,14 +11,17 @@ configure build
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
+# The checking builds compile each library's files several to a unit (the
+# test programs stay file by file): a cold build takes a tenth less.
+
 # Readers of untrusted files and their fuzz corpora, and the game's
 # journeys (the episode and the replays played in the real game), under
 # ASan and UBSan.
-configure build-asan -DQUARN_SANITIZE=address -DQUARN_BENCH=OFF
+configure build-asan -DQUARN_SANITIZE=address -DQUARN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
 cmake --build build-asan -j "$jobs" --target quarn_sanitize_targets
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L sanitize
 
 # Code that several threads run at once, under TSan.
-configure build-tsan -DQUARN_SANITIZE=thread -DQUARN_BENCH=OFF
+configure build-tsan -DQUARN_SANITIZE=thread -DQUARN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
 cmake --build build-tsan -j "$jobs" --target quarn_thread_targets
 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 -L threads -R Concurrent

@@ -521,12 +521,6 @@ bool COLLISION_SegmentBlocked(const CMapObjectBase* object, const Box& box)
     return blocked;
 }
 
-// The corner of the box furthest behind the plane.
-static FixedVector collision_LowCorner(const Box& box, const Plane& plane)
-{
-    return {plane.a < 0 ? box.maxX : box.minX, plane.b < 0 ? box.maxY : box.minY, plane.c < 0 ? box.maxZ : box.minZ};
-}
-
 // Whether a face's bounds reach the flat box: across it on x and z, and
 // touching it on y.
 static bool collision_FlatMeetsFace(const Box& flat, const Box& b)
@@ -544,12 +538,12 @@ static void collision_GroundFace(TraceResult& result, const Box& flat, uint32_t 
         return;
     Plane plane;
     uint8_t onFacePlane;
-    if (PLANE_Distance(face.plane, collision_LowCorner(flat, face.plane)) == 0) {
+    if (PLANE_Distance(face.plane, PLANE_LowCorner(flat, face.plane)) == 0) {
         plane = face.plane;
         onFacePlane = 1;
     } else {
         const auto clip = std::find_if(face.clipPlanes.begin(), face.clipPlanes.end(), [&flat](const Plane& p) {
-            return PLANE_Distance(p, collision_LowCorner(flat, p)) == 0;
+            return PLANE_Distance(p, PLANE_LowCorner(flat, p)) == 0;
         });
         if (clip == face.clipPlanes.end())
             return;

@@ -88,26 +88,15 @@ void COLLISION_SegmentNearestFace(uint32_t faceIndex, const MapFace& face, const
     result.face = int32_t(faceIndex);
 }
 
-// The corner of the box furthest behind the plane, and the opposite one.
-static FixedVector collision_LowCorner(const Box& box, const Plane& plane)
-{
-    return {plane.a < 0 ? box.maxX : box.minX, plane.b < 0 ? box.maxY : box.minY, plane.c < 0 ? box.maxZ : box.minZ};
-}
-
-static FixedVector collision_HighCorner(const Box& box, const Plane& plane)
-{
-    return {plane.a < 0 ? box.minX : box.maxX, plane.b < 0 ? box.minY : box.maxY, plane.c < 0 ? box.minZ : box.maxZ};
-}
-
 bool COLLISION_BoxReachesFace(const Box& box, const MapFace& face)
 {
     if (!COLLISION_BoxesIntersect(box, face.bounds))
         return false;
-    if (PLANE_Distance(face.plane, collision_LowCorner(box, face.plane)) > 0 ||
-        PLANE_Distance(face.plane, collision_HighCorner(box, face.plane)) < 0)
+    if (PLANE_Distance(face.plane, PLANE_LowCorner(box, face.plane)) > 0 ||
+        PLANE_Distance(face.plane, PLANE_HighCorner(box, face.plane)) < 0)
         return false;
     for (const Plane& clip : face.clipPlanes)
-        if (PLANE_Distance(clip, collision_LowCorner(box, clip)) > 0)
+        if (PLANE_Distance(clip, PLANE_LowCorner(box, clip)) > 0)
             return false;
     return true;
 }
@@ -116,11 +105,11 @@ bool COLLISION_BoxTouchesFace(const Box& box, const MapFace& face)
 {
     if (!COLLISION_BoxesIntersect(box, face.bounds))
         return false;
-    if (PLANE_Distance(face.plane, collision_LowCorner(box, face.plane)) >= 0 ||
-        PLANE_Distance(face.plane, collision_HighCorner(box, face.plane)) <= 0)
+    if (PLANE_Distance(face.plane, PLANE_LowCorner(box, face.plane)) >= 0 ||
+        PLANE_Distance(face.plane, PLANE_HighCorner(box, face.plane)) <= 0)
         return false;
     for (const Plane& clip : face.clipPlanes)
-        if (PLANE_Distance(clip, collision_LowCorner(box, clip)) >= 0)
+        if (PLANE_Distance(clip, PLANE_LowCorner(box, clip)) >= 0)
             return false;
     return true;
 }
@@ -155,7 +144,7 @@ static void collision_SweepPlane(TraceResult& result, const Box& box, const Fixe
     const int64_t approach = COLLISION_PlaneApproach(plane, direction);
     if (approach >= 0)
         return;
-    const int64_t distance = PLANE_Distance(plane, collision_LowCorner(box, plane));
+    const int64_t distance = PLANE_Distance(plane, PLANE_LowCorner(box, plane));
     if (distance < 0)
         return;
     int64_t t = COLLISION_DistanceAlong(distance, approach);
@@ -171,7 +160,7 @@ static void collision_SweepPlane(TraceResult& result, const Box& box, const Fixe
             collision_MoveSide(moved, axis, false, step);
             collision_MoveSide(moved, axis, true, step);
         }
-        int64_t error = PLANE_Distance(plane, collision_LowCorner(moved, plane));
+        int64_t error = PLANE_Distance(plane, PLANE_LowCorner(moved, plane));
         if (error < 0) {
             t += 2 * error;
             error = -error;

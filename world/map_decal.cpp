@@ -16,11 +16,6 @@
 constexpr uint32_t FACEEFFECT_WATER = 1;
 constexpr uint32_t FACEEFFECT_SAVED_VALUES = 16;
 
-static bool map_SamePlane(const Plane& a, const Plane& b)
-{
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
-}
-
 bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector& point, int32_t random)
 {
     MapFace* face = MAP_GetFace(faceIndex);
@@ -66,6 +61,6 @@ void MAP_SpawnDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector
     std::vector<uint32_t> near;
     COLLISION_GetFacesNearPoint(point, DECAL_GetRadius(decal), near);
     for (uint32_t other : near)
-        if (other != faceIndex && map_SamePlane(MAP_GetFace(other)->plane, plane))
+        if (other != faceIndex && PLANE_Same(MAP_GetFace(other)->plane, plane))
             MAP_AddFaceDecal(other, decalType, point, random);
 }

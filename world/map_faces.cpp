@@ -40,11 +40,6 @@ static void map_UnitDirection(const FixedVector& from, const FixedVector& to, in
     COLLISION_NormalizeVector64(delta, unit);
 }
 
-static bool map_SamePlane(const Plane& a, const Plane& b)
-{
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
-}
-
 void MAP_BuildFaceEdgePlanes(uint32_t faceIndex)
 {
     MapFace* face = MAP_GetFace(faceIndex);
@@ -86,7 +81,7 @@ void MAP_BuildFaceEdgePlanes(uint32_t faceIndex)
             continue;
         bool known = false;
         for (const Plane& edge : face->edgePlanes)
-            known = known || map_SamePlane(edge, plane);
+            known = known || PLANE_Same(edge, plane);
         if (!known)
             face->edgePlanes.push_back(plane);
         // A slanted edge clips what the box planes cannot.

@@ -32,3 +32,20 @@ inline void PLANE_SetPoint(Plane& plane, const FixedVector& point)
     const int64_t dot = int64_t(plane.a) * point.x + int64_t(plane.b) * point.y + int64_t(plane.c) * point.z;
     plane.d = int32_t(-(dot >> 16));
 }
+
+// Whether two planes are the same, normal and offset.
+inline bool PLANE_Same(const Plane& a, const Plane& b)
+{
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
+}
+
+// The corner of the box furthest behind the plane, and the opposite one.
+inline FixedVector PLANE_LowCorner(const Box& box, const Plane& plane)
+{
+    return {plane.a < 0 ? box.maxX : box.minX, plane.b < 0 ? box.maxY : box.minY, plane.c < 0 ? box.maxZ : box.minZ};
+}
+
+inline FixedVector PLANE_HighCorner(const Box& box, const Plane& plane)
+{
+    return {plane.a < 0 ? box.minX : box.maxX, plane.b < 0 ? box.minY : box.maxY, plane.c < 0 ? box.minZ : box.maxZ};
+}

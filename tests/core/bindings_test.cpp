@@ -25,13 +25,13 @@ void BuildConfig(const char* text)
 }
 
 // The weapon commands that bindings ran, with their first argument.
-std::vector<std::string> g_ran;
-void RecordCommand(const CommandArgs& args)
+std::vector<std::string> g_bindingsRan;
+void RecordBoundCommand(const CommandArgs& args)
 {
-    g_ran.push_back(args.size() > 1 ? std::string(args[0]) + " " + args[1] : std::string(args[0]));
+    g_bindingsRan.push_back(args.size() > 1 ? std::string(args[0]) + " " + args[1] : std::string(args[0]));
 }
-ConsoleCommand g_weaponNext("weapon_next", RecordCommand);
-ConsoleCommand g_weaponChange("weapon_change", RecordCommand);
+ConsoleCommand g_weaponNext("weapon_next", RecordBoundCommand);
+ConsoleCommand g_weaponChange("weapon_change", RecordBoundCommand);
 
 class Controls : public testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
         BINDINGS_Clear();
         BINDINGS_SetHooks(BindingsHooks{});
         CONTROLS_Construct();
-        g_ran.clear();
+        g_bindingsRan.clear();
     }
     void TearDown() override
     {
@@ -258,7 +258,7 @@ TEST_F(Controls, PressesRunTheBindingAndReleasesReleaseItsControls)
     EXPECT_TRUE(BINDINGS_ExecuteBinding(InputEvent{INPUTEVENT_WHEEL, 1, 0, 0}));
     EXPECT_TRUE(BINDINGS_ExecuteBinding(InputEvent{INPUTEVENT_WHEEL, 0xFFFF, 0, 0}));
     COMMAND_Tick();
-    EXPECT_EQ(g_ran, (std::vector<std::string>{"weapon_next", "weapon_change shotgun"}));
+    EXPECT_EQ(g_bindingsRan, (std::vector<std::string>{"weapon_next", "weapon_change shotgun"}));
 
     // Unbound codes and other kinds are left alone.
     EXPECT_FALSE(Execute(INPUTEVENT_PRESSED, 18));
@@ -274,13 +274,13 @@ TEST_F(Controls, ReleasingALineOfSeveralCommandsReleasesEachControlAndRunsNothin
     COMMAND_Tick();
     EXPECT_TRUE(Down("jump"));
     EXPECT_TRUE(Down("fire"));
-    EXPECT_EQ(g_ran.size(), 1u);
+    EXPECT_EQ(g_bindingsRan.size(), 1u);
     EXPECT_TRUE(Execute(INPUTEVENT_RELEASED, 57));
     COMMAND_Tick();
     GameStep();
     EXPECT_FALSE(Down("jump"));
     EXPECT_FALSE(Down("fire"));
-    EXPECT_EQ(g_ran.size(), 1u);
+    EXPECT_EQ(g_bindingsRan.size(), 1u);
 }
 
 TEST_F(Controls, BindCommandShowsAndSetsBindingsByName)

@@ -25,15 +25,15 @@ std::vector<u8> Gradient(u32 width, u32 height, int channels) {
     return pixels;
 }
 
-struct Loaded {
+struct LoadedImage {
     GfxResult result;
     GfxTexture* texture = nullptr;
     GfxImageInfo info{};
     GfxSurfaceDesc desc{};
 };
 
-Loaded Load(const std::string& file, GfxImageFilter filter = GFX_IMAGEFILTER_NONE) {
-    Loaded loaded;
+LoadedImage Load(const std::string& file, GfxImageFilter filter = GFX_IMAGEFILTER_NONE) {
+    LoadedImage loaded;
     loaded.result = GFX_CreateTextureFromFileInMemoryEx(file.data(), (u32)file.size(), GFX_DEFAULT_SIZE,
                                                         GFX_DEFAULT_SIZE, GFX_DEFAULT_LEVELS, filter,
                                                         &loaded.texture, &loaded.info);
@@ -75,7 +75,7 @@ TEST(GfxImage, EachFileTypeLoadsIntoAPowerOfTwoTexture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << ", channels " << c.channels);
         const std::vector<u8> pixels = Gradient(300, 200, c.channels);
-        Loaded loaded = Load(TEST_EncodeImage(c.type, 300, 200, c.channels, pixels.data()));
+        LoadedImage loaded = Load(TEST_EncodeImage(c.type, 300, 200, c.channels, pixels.data()));
         ASSERT_EQ(loaded.result, GFX_OK);
         EXPECT_EQ(loaded.info.width, 300u);
         EXPECT_EQ(loaded.info.height, 200u);
@@ -109,16 +109,16 @@ TEST(GfxImage, EachFileTypeLoadsIntoAPowerOfTwoTexture) {
 
 TEST(GfxImage, AlphaScanLooksAtThePictureNotThePadding) {
     std::vector<u8> pixels = Gradient(300, 200, 4);
-    Loaded opaque = Load(TEST_EncodeImage(GFX_IFF_PNG, 300, 200, 4, pixels.data()));
+    LoadedImage opaque = Load(TEST_EncodeImage(GFX_IFF_PNG, 300, 200, 4, pixels.data()));
     ASSERT_EQ(opaque.result, GFX_OK);
     EXPECT_EQ(Texel(opaque.texture, 0, 400, 100) >> 24, 0u) << "the padding is transparent";
     EXPECT_FALSE(GFX_TextureHasTranslucentTexel(opaque.texture, opaque.info.width, opaque.info.height));
     pixels[(150 * 300 + 299) * 4 + 3] = 254;
-    Loaded translucent = Load(TEST_EncodeImage(GFX_IFF_PNG, 300, 200, 4, pixels.data()));
+    LoadedImage translucent = Load(TEST_EncodeImage(GFX_IFF_PNG, 300, 200, 4, pixels.data()));
     EXPECT_TRUE(GFX_TextureHasTranslucentTexel(translucent.texture, translucent.info.width, translucent.info.height));
     // An image without alpha never has translucent texels.
     const std::vector<u8> rgb = Gradient(8, 8, 3);
-    Loaded noAlpha = Load(TEST_EncodeImage(GFX_IFF_PNG, 8, 8, 3, rgb.data()));
+    LoadedImage noAlpha = Load(TEST_EncodeImage(GFX_IFF_PNG, 8, 8, 3, rgb.data()));
     EXPECT_FALSE(GFX_TextureHasTranslucentTexel(noAlpha.texture, 8, 8));
     GFX_Release(opaque.texture);
     GFX_Release(translucent.texture);
@@ -128,7 +128,7 @@ TEST(GfxImage, AlphaScanLooksAtThePictureNotThePadding) {
 TEST(GfxImage, FileFormatsOfSixteenBitFilesAreReported) {
     // A 2 x 1 uncompressed 16-bit targa with one attribute (alpha) bit.
     const u8 tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 16, 1 | 0x20, 0x1F, 0x80, 0xE0, 0x03};
-    Loaded loaded = Load(std::string((const char*)tga, sizeof tga));
+    LoadedImage loaded = Load(std::string((const char*)tga, sizeof tga));
     ASSERT_EQ(loaded.result, GFX_OK);
     EXPECT_EQ(loaded.info.fileFormat, GFX_FMT_A1R5G5B5);
     EXPECT_EQ(loaded.desc.width, 2u);
@@ -138,13 +138,13 @@ TEST(GfxImage, FileFormatsOfSixteenBitFilesAreReported) {
 TEST(GfxImage, MipLevelsAverageAndFilterStretches) {
     // 2 x 2: the second level is the mean of the four.
     const u8 four[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    Loaded loaded = Load(TEST_EncodeImage(GFX_IFF_PNG, 2, 2, 4, four));
+    LoadedImage loaded = Load(TEST_EncodeImage(GFX_IFF_PNG, 2, 2, 4, four));
     ASSERT_EQ(GFX_GetLevelCount(loaded.texture), 2u);
     EXPECT_EQ(Texel(loaded.texture, 1, 0, 0), 0xFF808080u);
     GFX_Release(loaded.texture);
     // 3 x 1 stretched over 4 x 1: the ends keep the end pixels.
     const u8 three[12] = {0, 0, 0, 255, 120, 120, 120, 255, 240, 240, 240, 255};
-    Loaded stretched = Load(TEST_EncodeImage(GFX_IFF_PNG, 3, 1, 4, three), GFX_IMAGEFILTER_LINEAR);
+    LoadedImage stretched = Load(TEST_EncodeImage(GFX_IFF_PNG, 3, 1, 4, three), GFX_IMAGEFILTER_LINEAR);
     EXPECT_EQ(stretched.desc.width, 4u);
     EXPECT_EQ(Texel(stretched.texture, 0, 0, 0), 0xFF000000u);
     EXPECT_EQ(Texel(stretched.texture, 0, 3, 0), 0xFFF0F0F0u);
@@ -191,7 +191,7 @@ TEST(GfxImage, EveryKindOfPngAndJpegDecodesToItsPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Loaded loaded = Load(CorpusFile(c.file));
+        LoadedImage loaded = Load(CorpusFile(c.file));
         ASSERT_EQ(loaded.result, GFX_OK);
         EXPECT_EQ(loaded.info.width, 4u);
         EXPECT_EQ(loaded.info.height, 3u);
@@ -238,7 +238,7 @@ TEST(GfxImage, SavedSurfacesReadBackAsWritten) {
     TempFolder folder;
     std::vector<u8> pixels = Gradient(5, 3, 4);
     pixels[3] = 0x80; // one translucent pixel
-    Loaded source = Load(TEST_EncodeImage(GFX_IFF_PNG, 5, 3, 4, pixels.data()));
+    LoadedImage source = Load(TEST_EncodeImage(GFX_IFF_PNG, 5, 3, 4, pixels.data()));
     struct Case {
         GfxImageFileFormat type;
         const char* name;
@@ -254,7 +254,7 @@ TEST(GfxImage, SavedSurfacesReadBackAsWritten) {
         GfxSurface* surface = GFX_GetSurfaceLevel(source.texture, 0);
         ASSERT_TRUE(GFX_SaveSurfaceToFile(path.c_str(), c.type, surface, &picture));
         GFX_Release(surface);
-        Loaded back = Load(TEST_ReadFile(path));
+        LoadedImage back = Load(TEST_ReadFile(path));
         ASSERT_EQ(back.result, GFX_OK);
         EXPECT_EQ(back.info.width, 5u);
         EXPECT_EQ(back.info.height, 3u);

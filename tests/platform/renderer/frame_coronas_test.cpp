@@ -17,7 +17,6 @@ namespace {
 
 using FrameCoronas = SceneFixture;
 
-constexpr int32_t UNIT = 65536;
 
 // A wall behind the camera (turned away, never drawn) and one far ahead, so
 // that the render octree's box holds every place in between.

@@ -23,7 +23,6 @@ namespace {
 
 using FrameLights = SceneFixture;
 
-constexpr int32_t UNIT = 65536;
 
 // The faces a technique drew.
 std::vector<uint32_t> DrawnBy(const std::vector<FaceDrawRecord>& log, const char* technique)

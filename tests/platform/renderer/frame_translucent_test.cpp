@@ -21,7 +21,6 @@ namespace {
 
 using FrameTranslucent = SceneFixture;
 
-constexpr int32_t UNIT = 65536;
 
 int Channel(uint32_t pixel, int shift)
 {

@@ -17,6 +17,9 @@
 
 struct OctreeNode;
 
+// One map unit in the 16.16 fixed point of positions.
+constexpr int32_t UNIT = 65536;
+
 // A quad facing the camera (normal -z) at depth z, from (x0, y0) to (x1,
 // y1) in map units, of one colour.
 struct SceneQuad {

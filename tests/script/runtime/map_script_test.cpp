@@ -25,27 +25,27 @@
 namespace {
 
 // Bytes of map script code.
-class Code {
+class MapCode {
 public:
-    Code& h(uint8_t header)
+    MapCode& h(uint8_t header)
     {
         m_bytes.push_back(header);
         return *this;
     }
-    Code& i32(int32_t value)
+    MapCode& i32(int32_t value)
     {
         uint8_t b[4];
         BYTEORDER_WriteU32(b, uint32_t(value));
         m_bytes.insert(m_bytes.end(), b, b + 4);
         return *this;
     }
-    Code& str(const char* text)
+    MapCode& str(const char* text)
     {
         m_bytes.push_back(uint8_t(strlen(text) + 1));
         m_bytes.insert(m_bytes.end(), text, text + strlen(text) + 1);
         return *this;
     }
-    Code& repeat(uint8_t header, int count)
+    MapCode& repeat(uint8_t header, int count)
     {
         m_bytes.insert(m_bytes.end(), size_t(count), header);
         return *this;
@@ -110,7 +110,7 @@ protected:
         MAPSCRIPT_InstallMapScript(std::move(record));
     }
     // A map script of one function "f" of raw code.
-    static void InstallCode(const Code& code, std::vector<uint32_t> parameters = {})
+    static void InstallCode(const MapCode& code, std::vector<uint32_t> parameters = {})
     {
         auto record = std::make_unique<ScriptRecord>();
         TEXT_Copy(record->name, "raw.map");
@@ -219,10 +219,10 @@ TEST_F(MapScriptTest, TheSliceRunsAt4096HeadersAndNotOneMore)
 {
     // Popping an empty stack does nothing: 4095 pops and a return are 4096
     // headers.
-    InstallCode(Code().repeat(MAPSCRIPT_OP_POP, 4095).h(MAPSCRIPT_OP_RETURN));
+    InstallCode(MapCode().repeat(MAPSCRIPT_OP_POP, 4095).h(MAPSCRIPT_OP_RETURN));
     EXPECT_EQ(Error([] { Run("f"); }), "");
     EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 0u);
-    InstallCode(Code().repeat(MAPSCRIPT_OP_POP, 4096).h(MAPSCRIPT_OP_RETURN));
+    InstallCode(MapCode().repeat(MAPSCRIPT_OP_POP, 4096).h(MAPSCRIPT_OP_RETURN));
     EXPECT_EQ(Error([] { Run("f"); }), "mapscript_TickScript: Map script in infinite loop in function \"f\"!");
 }
 
@@ -231,24 +231,24 @@ TEST_F(MapScriptTest, HeadersOfTheMapNumbering)
     const int32_t word = 0x12345678;
     const struct {
         const char* what;
-        Code code;
+        MapCode code;
         uint32_t stackAfter; // values left on the stack
         int32_t top;         // the top's first word
         uint32_t topType;
     } cases[] = {
-        {"logical or converts and gives an int", Code().h(20).h(1).h(21).i32(0).h(4), 1, 1, SCRIPT_TYPE_INT},
-        {"logical and reads words", Code().h(22).i32(0).h(21).i32(1).h(5), 1, 0, SCRIPT_TYPE_FLOAT},
-        {"equal converts: 2.0 equals 2", Code().h(22).i32(2).h(21).i32(2).h(9), 1, 1, SCRIPT_TYPE_FLOAT},
-        {"less reads words", Code().h(21).i32(-1).h(21).i32(1).h(11), 1, 1, SCRIPT_TYPE_INT},
-        {"remainder keeps the left sign", Code().h(21).i32(-7).h(21).i32(2).h(19), 1, -1, SCRIPT_TYPE_INT},
-        {"exclusive or", Code().h(21).i32(word).h(21).i32(word).h(7), 1, 0, SCRIPT_TYPE_INT},
+        {"logical or converts and gives an int", MapCode().h(20).h(1).h(21).i32(0).h(4), 1, 1, SCRIPT_TYPE_INT},
+        {"logical and reads words", MapCode().h(22).i32(0).h(21).i32(1).h(5), 1, 0, SCRIPT_TYPE_FLOAT},
+        {"equal converts: 2.0 equals 2", MapCode().h(22).i32(2).h(21).i32(2).h(9), 1, 1, SCRIPT_TYPE_FLOAT},
+        {"less reads words", MapCode().h(21).i32(-1).h(21).i32(1).h(11), 1, 1, SCRIPT_TYPE_INT},
+        {"remainder keeps the left sign", MapCode().h(21).i32(-7).h(21).i32(2).h(19), 1, -1, SCRIPT_TYPE_INT},
+        {"exclusive or", MapCode().h(21).i32(word).h(21).i32(word).h(7), 1, 0, SCRIPT_TYPE_INT},
         {"a switch without a match keeps its value",
-         Code().h(21).i32(7).h(29).i32(1).i32(3).i32(0), 1, 7, SCRIPT_TYPE_INT},
-        {"a matching switch pops and jumps", Code().h(21).i32(3).h(29).i32(1).i32(3).i32(23).h(21).i32(9), 0, 0, 0},
-        {"jump if false pops", Code().h(20).h(0).h(27).i32(7), 0, 0, 0},
+         MapCode().h(21).i32(7).h(29).i32(1).i32(3).i32(0), 1, 7, SCRIPT_TYPE_INT},
+        {"a matching switch pops and jumps", MapCode().h(21).i32(3).h(29).i32(1).i32(3).i32(23).h(21).i32(9), 0, 0, 0},
+        {"jump if false pops", MapCode().h(20).h(0).h(27).i32(7), 0, 0, 0},
     };
     for (const auto& c : cases) {
-        Code code = c.code;
+        MapCode code = c.code;
         InstallCode(code.h(MAPSCRIPT_OP_RETURN));
         Run("f");
         const ScriptValueList& stack = MAP_GetMapScriptState()->stack;
@@ -258,11 +258,11 @@ TEST_F(MapScriptTest, HeadersOfTheMapNumbering)
             EXPECT_EQ(stack[stack.Size() - 1].type, c.topType) << c.what;
         }
     }
-    InstallCode(Code().h(21).i32(1).h(21).i32(0).h(18).h(3));
+    InstallCode(MapCode().h(21).i32(1).h(21).i32(0).h(18).h(3));
     EXPECT_EQ(Error([] { Run("f"); }), "mapscript_TickScript: Division by zero in map script function \"f\"!");
-    InstallCode(Code().h(46));
+    InstallCode(MapCode().h(46));
     EXPECT_EQ(Error([] { Run("f"); }), "mapscript_TickScript: Parsing error!");
-    InstallCode(Code().h(23).str(std::string(127, 'x').c_str()).h(3));
+    InstallCode(MapCode().h(23).str(std::string(127, 'x').c_str()).h(3));
     EXPECT_EQ(Error([] { Run("f"); }), "mapscript_ReadStringFromBuffer: String length exceeds 127 characters!");
 }
 
@@ -367,7 +367,7 @@ TEST_F(MapScriptTest, DelaytagWaitsForTheFaceActionsOfItsTag)
 
 TEST_F(MapScriptTest, AFaceActionOfAnotherKindIsUnknown)
 {
-    InstallCode(Code().h(21).i32(1).h(21).i32(2).h(21).i32(3).h(21).i32(4).h(21).i32(5).h(1).str("Medkit").h(3));
+    InstallCode(MapCode().h(21).i32(1).h(21).i32(2).h(21).i32(3).h(21).i32(4).h(21).i32(5).h(1).str("Medkit").h(3));
     EXPECT_EQ(Error([] { Run("f"); }), "mapscript_TriggerFaceAction: Unknown face action \"Medkit\"!");
 }
 
@@ -572,7 +572,7 @@ TEST_F(MapScriptTest, FusedRunsOfHeadersCountAndComputeAsTheHeadersDo)
         bool looping;
     } cases[] = {{2046, 2, false}, {2046, 3, true}, {2047, 0, false}, {2047, 1, true}};
     for (const auto& c : cases) {
-        Code code;
+        MapCode code;
         code.h(MAPSCRIPT_OP_PUSH_INT).i32(0);
         for (int i = 0; i < c.pairs; ++i)
             code.h(MAPSCRIPT_OP_PUSH_INT).i32(1).h(MAPSCRIPT_OP_LOGICAL_OR + 11);
