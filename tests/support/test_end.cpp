@@ -1,19 +1,16 @@
 #include "tests/support/test_end.h"
 
-#include <vector>
+#include <dlfcn.h>
+#include <link.h>
 
-static std::vector<void (*)()> test_releases;
-
-void TEST_AtEndOfTests(void (*release)())
+static int test_KeepLoaded(dl_phdr_info* info, size_t, void*)
 {
-    test_releases.push_back(release);
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
 }
 
-void TEST_EndTests()
+void TEST_KeepLoadedLibraries()
 {
-    while (!test_releases.empty()) {
-        void (*release)() = test_releases.back();
-        test_releases.pop_back();
-        release();
-    }
+    dl_iterate_phdr(test_KeepLoaded, nullptr);
 }

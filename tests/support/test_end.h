@@ -1,9 +1,8 @@
-// What a test program lets go of when its tests are done, before the leak
-// check (see test_main.cpp).
+// What a test program needs when it closes its display at the end of its
+// tests, before the leak check (see test_main.cpp).
 #pragma once
 
-// Runs `release` when the tests end, the latest registered first.
-void TEST_AtEndOfTests(void (*release)());
-
-// Runs what was registered, once; the test programs' main calls it.
-void TEST_EndTests();
+// Keeps every library loaded now loaded until exit: closing the display
+// unloads the GL driver, and a leak report can name only a library still
+// loaded.
+void TEST_KeepLoadedLibraries();

@@ -45,6 +45,19 @@ public:
     }
 };
 
+// Lets go of the renderer when the tests end, as the game does at its end:
+// the device, the window, then the display. GoogleTest tears down an
+// environment added while its tests run with the others.
+class CRendererRelease : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        TEST_KeepLoadedLibraries();
+        TEST_Renderer()->Shutdown();
+        WIN32_Shutdown();
+    }
+};
+
 } // namespace
 
 CD3DRenderer* TEST_Renderer()
@@ -63,11 +76,7 @@ CD3DRenderer* TEST_Renderer()
         } catch (const FatalErrorThrown&) {
             return static_cast<CD3DRenderer*>(nullptr);
         }
-        // As the game ends: the device, the window, then the display.
-        TEST_AtEndOfTests([] {
-            TEST_Renderer()->Shutdown();
-            WIN32_Shutdown();
-        });
+        testing::AddGlobalTestEnvironment(new CRendererRelease);
         return made;
     }();
     return renderer;
