@@ -94,10 +94,8 @@ function(quarn_test name folder)
   set(environment "")
   if(NOT QUARN_SANITIZE STREQUAL "")
     # Mesa's software rasteriser hands work between threads of its own in
-    # ways the thread checker cannot follow (it is not instrumented), and the
-    # leak checker's thread tracer crashes on those threads at exit now and
-    # then, failing a test that passed: under either, it runs on the drawing
-    # thread.
+    # ways the thread checker cannot follow (it is not instrumented): under
+    # the checkers it runs on the drawing thread.
     set(environment ENVIRONMENT LP_NUM_THREADS=0)
   endif()
   gtest_discover_tests(${name}

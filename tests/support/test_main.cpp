@@ -1,18 +1,25 @@
 // The test programs' main: GoogleTest's own, with the leak check run when
 // the tests are done instead of at exit.
 //
-// The leak checker suspends every thread to scan their stacks, and its
-// tracer now and then crashed on the GL driver's shader-cache thread,
-// failing a program whose tests all passed. So the test programs that open
-// a display close it as their tests end (an environment's tear-down), which
-// joins the driver's threads, and the scan meets only the program's own.
-// Blocks the driver allocated are not counted as leaks: it keeps some where
-// the scan cannot see them until the display closes.
+// The test programs that open a display close it as their tests end (an
+// environment's tear-down), as the game does at its end, so the check meets
+// only the program's own threads. Blocks the GL driver allocated are not
+// counted as leaks: it keeps some where the scan cannot see them until the
+// display closes.
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 
+// The runtime's watch on __tls_get_addr guesses the size of a thread-local
+// block the loader allocated from a header it assumes lies before the block
+// when the block starts 16 bytes into a page. The loader keeps no such
+// header, so where the GL driver's block lands there the guess reads an
+// allocation's record as a range, and the leak scan faults on it (with a
+// layout that depends on the environment: in one place every run, in
+// another never). Without the watch, blocks the loader allocated are
+// scanned as roots all the same.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libgallium\n"; }
 #endif
