@@ -98,10 +98,50 @@ function(quarn_test name folder)
     # the checkers it runs on the drawing thread.
     set(environment ENVIRONMENT LP_NUM_THREADS=0)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${labels}" ${environment}
-    DISCOVERY_TIMEOUT 60)
+  if(QUARN_SANITIZE STREQUAL "" OR ARG_JOURNEY)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      PROPERTIES LABELS "${labels}" ${environment}
+      DISCOVERY_TIMEOUT 60)
+  else()
+    quarn_test_suites(${name} "${labels}" "${environment}" ${sources})
+  endif()
+endfunction()
+
+# quarn_test_suites(name labels environment sources...): under a checker a
+# test program's start costs more than most of its tests (over a second with
+# a display under ASan), so each suite of tests, which share a fixture, runs
+# in one process rather than each test in its own, and a last process runs
+# any test in none of the suites found. The thread pass runs only the tests
+# named "Concurrent", in one process.
+function(quarn_test_suites name labels environment)
+  set(filters "")
+  if(QUARN_SANITIZE STREQUAL "thread")
+    list(APPEND filters "Concurrent=*Concurrent*")
+  else()
+    set(suites "")
+    foreach(source ${ARGN})
+      file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")
+      foreach(test ${tests})
+        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${test}")
+        list(APPEND suites ${suite})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    set(found "")
+    foreach(suite ${suites})
+      # A parameterised suite's tests are named Prefix/Suite.Test/Parameter.
+      list(APPEND filters "${suite}=${suite}.*:*/${suite}.*")
+      string(APPEND found ":${suite}.*:*/${suite}.*")
+    endforeach()
+    list(APPEND filters "Others=*-${found}")
+  endif()
+  foreach(entry ${filters})
+    string(REGEX REPLACE "=.*" "" suite "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" filter "${entry}")
+    add_test(NAME ${name}.${suite} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name}.${suite} PROPERTIES LABELS "${labels}" ${environment})
+  endforeach()
 endfunction()
 
 # quarn_sanitizer_targets(): the aggregate targets that the sanitizer passes
