@@ -48,6 +48,11 @@ protected:
             delete object;
         MESH_FreeAllMeshes();
         TEST_UnloadSampleGraphics();
+        // The camera's shading ramp stays on stage 1, where the renderer's
+        // states modulate by it: a later test's untextured quad would be
+        // drawn darker.
+        GFX_SetTexture(0, nullptr);
+        GFX_SetTexture(1, nullptr);
     }
 
     // A mesh map object standing at the origin, 8 units in radius and 16
