@@ -16,8 +16,9 @@ endif()
 # Sanitizer builds exist to run tests, not to be stepped through: light
 # optimisation and line tables keep their reports readable (file and line in
 # every frame) at about half the compile time of full debug information.
+# Test programs keep their own -O0, which this would otherwise follow.
 if(NOT QUARN_SANITIZE STREQUAL "")
-  target_compile_options(quarn_options INTERFACE -O1 -g1)
+  target_compile_options(quarn_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUARN_TEST_PROGRAM>>>:-O1> -g1)
 endif()
 
 # Fuzzing builds instrument every library, so the fuzzer sees coverage of
@@ -46,7 +47,7 @@ function(quarn_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0 -g1)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
   # Test files keep helpers of the same name each to itself.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF QUARN_TEST_PROGRAM ON)
 endfunction()
 
 # quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS] [JOURNEY]): one
