@@ -1,11 +1,11 @@
 // The test programs' main: GoogleTest's own, with the leak check run when
 // the tests are done instead of at exit.
 //
-// The test programs that open a display close it as their tests end (an
-// environment's tear-down), as the game does at its end, so the check meets
-// only the program's own threads. Blocks the GL driver allocated are not
-// counted as leaks: it keeps some where the scan cannot see them until the
-// display closes.
+// The test programs that open a display close it as their tests end
+// (test_end.h), as the game does at its end, so the check also covers what
+// the shutdown lets go of. Blocks the GL driver allocated are not counted as
+// leaks: it keeps some where the scan cannot see them until the display
+// closes.
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,7 +3,6 @@
 #include "tests/support/test_end.h"
 
 #include <SDL2/SDL.h>
-#include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -15,25 +14,6 @@
 
 static SDL_Window* s_window;
 static GfxSurface* s_autoDepth;
-
-namespace {
-
-// Closes the device, the window and the display when the tests end.
-// GoogleTest tears down an environment added while its tests run with the
-// others.
-class DisplayRelease : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        TEST_KeepLoadedLibraries();
-        GFX_DestroyDevice();
-        SDL_DestroyWindow(s_window);
-        s_window = nullptr;
-        SDL_Quit();
-    }
-};
-
-} // namespace
 
 bool TEST_EnsureDevice() {
     if (GFX_HasDevice())
@@ -47,7 +27,12 @@ bool TEST_EnsureDevice() {
     GFX_SetWindowAttributes();
     if (!s_window) {
         s_window = SDL_CreateWindow("gfx tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        testing::AddGlobalTestEnvironment(new DisplayRelease);
+        TEST_ReleaseDisplayAtEnd([] {
+            GFX_DestroyDevice();
+            SDL_DestroyWindow(s_window);
+            s_window = nullptr;
+            SDL_Quit();
+        });
     }
     if (!s_window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());

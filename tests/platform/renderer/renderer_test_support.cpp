@@ -45,19 +45,6 @@ public:
     }
 };
 
-// Lets go of the renderer when the tests end, as the game does at its end:
-// the device, the window, then the display. GoogleTest tears down an
-// environment added while its tests run with the others.
-class CRendererRelease : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        TEST_KeepLoadedLibraries();
-        TEST_Renderer()->Shutdown();
-        WIN32_Shutdown();
-    }
-};
-
 } // namespace
 
 CD3DRenderer* TEST_Renderer()
@@ -76,7 +63,11 @@ CD3DRenderer* TEST_Renderer()
         } catch (const FatalErrorThrown&) {
             return static_cast<CD3DRenderer*>(nullptr);
         }
-        testing::AddGlobalTestEnvironment(new CRendererRelease);
+        // As the game ends: the device, the window, then the display.
+        TEST_ReleaseDisplayAtEnd([] {
+            TEST_Renderer()->Shutdown();
+            WIN32_Shutdown();
+        });
         return made;
     }();
     return renderer;
