@@ -370,6 +370,30 @@ TEST_F(QuarnEdWindow, AFileThatCannotBeOpenedLeavesTheOpenMapAsItWas)
         EXPECT_TRUE(WINMAIN_IsMapModified()) << c.name;
         EXPECT_STREQ(WINMAIN_GetMapFileName(), kept.c_str());
     }
+
+    // A file whose thing its type cannot read is found out only once the
+    // map's resources are in: the open map is gone then, and the empty map
+    // is named after no file, so that Save cannot put it over either file.
+    std::string oddThing = whole;
+    const size_t type = oddThing.find(std::string("\x0b\0PlayerStart", 13));
+    ASSERT_NE(type, std::string::npos);
+    // The type name, the record's length, the position and three words;
+    // then the action text's length, made longer than its field.
+    oddThing[type + 13 + 4 + 24] = 40;
+    const fs::path odd = m_session->Temp().Write("odd.map", oddThing);
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {odd.string()}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("the record of a PlayerStart thing is damaged: a text of 40 bytes"),
+              std::string::npos)
+        << ERROR_GetError(0);
+    EXPECT_STREQ(WINMAIN_GetMapFileName(), "");
+    EXPECT_EQ(Main()->windowTitle().toStdString().find(odd.string()), std::string::npos);
+    EXPECT_EQ(Main()->windowTitle().toStdString().find(kept.string()), std::string::npos);
+    EXPECT_EQ(SETTINGS_GetLastLoaded(0), recent[0]);
+    EXPECT_EQ(MAP_CountFaces(), 0u);
+    EXPECT_FALSE(WINMAIN_IsMapModified());
     ERROR_ClearErrors();
 }
 
