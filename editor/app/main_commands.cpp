@@ -188,6 +188,14 @@ static bool commands_Contains(const std::vector<std::string>& list, const std::s
 void WINMAIN_OpenMap(const char* path)
 {
     CMainWindow* main = WINMAIN_GetMainWindowObject();
+    // The file is read and checked before the open map goes: one that is no
+    // map, of another version or damaged leaves the open map, the title and
+    // the recent maps as they were, and the error list says why.
+    MapFileData data;
+    if (!MAP_ReadMapFile(path, data)) {
+        WININPUT_SetProgressText(nullptr);
+        return;
+    }
     WINMAIN_SetMapModified(false);
     MAP_ClearMap();
     WINMAIN_SetMapFileName(path);
@@ -209,8 +217,14 @@ void WINMAIN_OpenMap(const char* path)
     }
     EDITOR_ReloadObjectTypes();
 
-    MAP_LoadMap(path);
-    SETTINGS_AddLastLoaded(path);
+    if (MAP_LoadMapData(data, path)) {
+        SETTINGS_AddLastLoaded(path);
+    } else {
+        // A thing its type could not read: the map is left empty, and named
+        // after no file, so that a save cannot put the empty map over it.
+        WINMAIN_SetMapFileName("");
+        WINMAIN_UpdateTitle();
+    }
     WINGDI_ZoomAll();
     WININPUT_SetProgressText(nullptr);
     commands_ShowMap();

@@ -296,6 +296,17 @@ static bool mapfile_ParseBody(MapReader& in, MapFileData& data)
     return !in.Failed();
 }
 
+// A map of version 0 has no header: its first four bytes count its
+// vertices, of 20 bytes each. Bytes without "MMAP" whose count would not fit
+// in the file are no map of any version (text, a picture): telling the user
+// to convert them would send him after a map that is not there.
+constexpr size_t mapfile_VERSION0_VERTEX_SIZE = 20;
+
+static bool mapfile_CouldBeVersion0(uint32_t vertexCount, size_t size)
+{
+    return uint64_t(vertexCount) * mapfile_VERSION0_VERTEX_SIZE <= size - 4;
+}
+
 MapFileResult MAPFILE_Parse(const uint8_t* bytes, size_t size, MapFileData& data, const char* caller, const char* name,
                             char (&message)[MAPFILE_MESSAGE_SIZE])
 {
@@ -303,7 +314,10 @@ MapFileResult MAPFILE_Parse(const uint8_t* bytes, size_t size, MapFileData& data
     message[0] = 0;
     MapReader in(bytes, size);
     uint32_t magic = 0, version = 0;
-    in.U32(magic);
+    if (in.U32(magic) && magic != MAPFILE_MAGIC && !mapfile_CouldBeVersion0(magic, size)) {
+        mapfile_FormatMessage(message, "%s: \"%s\" is not a map file and was not loaded!", caller, name);
+        return MapFileResult::NotMap;
+    }
     in.U32(version);
     if (!in.Failed() && (magic != MAPFILE_MAGIC || version != MAPFILE_VERSION)) {
         if (version <= MAPFILE_VERSION) {

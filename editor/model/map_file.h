@@ -62,7 +62,7 @@ struct MapFileData {
     std::vector<uint8_t> lightmap; // PNG file bytes; empty: none
 };
 
-enum class MapFileResult { Ok, Older, Newer, Damaged };
+enum class MapFileResult { Ok, Older, Newer, NotMap, Damaged };
 
 // A face's fields in file order, for a writing stream with const records and
 // a reading one with writable ones (the prefab file keeps the same order).
@@ -99,8 +99,10 @@ void MAPFILE_Clear(MapFileData& data);
 
 // Reads a whole map file. On anything but Ok, message holds the report in the
 // "%s: " form with caller and the file's name: the older-format and
-// newer-format messages, or the damaged-file message with what was wrong and
-// where; data is then left cleared.
+// newer-format messages, the not-a-map-file message, or the damaged-file
+// message with what was wrong and where; data is then left cleared. A file
+// without "MMAP" is of the older format only when it could be a map of
+// version 0 (which has no header); otherwise it is no map file at all.
 MapFileResult MAPFILE_Parse(const uint8_t* bytes, size_t size, MapFileData& data, const char* caller, const char* name,
                             char (&message)[MAPFILE_MESSAGE_SIZE]);
 

@@ -16,6 +16,7 @@ MapFileCheck MAP_CheckMapFile(const uint8_t* bytes, size_t size, const char* cal
         return MAPCHECK_OK;
     case MapFileResult::Older:
     case MapFileResult::Newer:
+    case MapFileResult::NotMap:
         return MAPCHECK_OTHER_FORMAT;
     default:
         return MAPCHECK_DAMAGED;

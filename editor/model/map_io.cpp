@@ -236,16 +236,34 @@ bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message
     return true;
 }
 
-bool MAP_LoadMap(const char* path)
+bool MAP_ReadMapFile(const char* path, MapFileData& data)
 {
     mapio_ShowStatus("Reading map data...");
-    MAP_ClearMap();
     std::vector<uint8_t> bytes;
-    MapFileData data;
     char message[MAPFILE_MESSAGE_SIZE];
     if (!MAPFILE_ReadFile(path, bytes, "MAP_LoadMap", message) ||
-        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok ||
-        !MAP_ImportMapFile(data, path, message)) {
+        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok) {
+        ERROR_NonFatalError("%s", message);
+        return false;
+    }
+    return true;
+}
+
+bool MAP_LoadMap(const char* path)
+{
+    MapFileData data;
+    if (!MAP_ReadMapFile(path, data)) {
+        MAP_ClearMap();
+        return false;
+    }
+    return MAP_LoadMapData(data, path);
+}
+
+bool MAP_LoadMapData(const MapFileData& data, const char* path)
+{
+    MAP_ClearMap();
+    char message[MAPFILE_MESSAGE_SIZE];
+    if (!MAP_ImportMapFile(data, path, message)) {
         ERROR_NonFatalError("%s", message);
         MAP_ClearMap();
         return false;

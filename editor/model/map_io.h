@@ -12,10 +12,19 @@
 // date (the save-with-lightmap command builds it first).
 bool MAP_SaveMap(const char* path, bool withLightmap);
 
-// Clears the map and reads the file into it. A file of another version or a
-// damaged file is reported to the error list and leaves the map empty;
-// things of unknown types are reported and left out.
+// Clears the map and reads the file into it. A file of another version, no
+// map file or a damaged file is reported to the error list and leaves the
+// map empty; things of unknown types are reported and left out.
 bool MAP_LoadMap(const char* path);
+
+// MAP_LoadMap in its two halves, so that the open command can refuse a file
+// before it lets the open map go. MAP_ReadMapFile reads and checks the whole
+// file and leaves the model alone: false, with the reason in the error list,
+// when it cannot be read, is no map file, is of another version or is
+// damaged. MAP_LoadMapData then clears the map and builds it from the image
+// (path is used in messages).
+bool MAP_ReadMapFile(const char* path, MapFileData& data);
+bool MAP_LoadMapData(const MapFileData& data, const char* path);
 
 // Points every mesh thing at its mesh of the editor's mesh list and resolves
 // the mesh's textures; nothing happens while no mesh list is installed.

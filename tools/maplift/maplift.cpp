@@ -28,6 +28,9 @@ int MAPLIFT_Run(int argc, char** argv)
         return 0;
     }
 
+    // The exit code says whether every file named was converted or found up
+    // to date (0) or not (1), so that a script can tell.
+    bool failed = false;
     MAP_FreeAll();
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
@@ -35,7 +38,7 @@ int MAPLIFT_Run(int argc, char** argv)
         // A longer path would be cut by the file wrapper and open another file.
         if (strlen(name) > 259 || !file.Open(name, "rb")) {
             printf("Couldn't open file, %s!\n", name);
-            return 0;
+            return 1;
         }
         switch (MAP_LoadMap(file, name)) {
         case MapLoadResult::Read: {
@@ -44,6 +47,8 @@ int MAPLIFT_Run(int argc, char** argv)
             const std::string output = std::string(name) + "-CONVERTED";
             if (MAP_SaveMap(output.c_str()))
                 printf("Saved map as \"%s\".\n", output.c_str());
+            else
+                failed = true;
             MAP_FreeAll();
             break;
         }
@@ -54,11 +59,12 @@ int MAPLIFT_Run(int argc, char** argv)
         case MapLoadResult::UnknownVersion:
         case MapLoadResult::Damaged:
             file.Close();
+            failed = true;
             break;
         }
         fflush(stdout);
     }
     MAP_FreeAll();
     maplift_Pause();
-    return 0;
+    return failed ? 1 : 0;
 }

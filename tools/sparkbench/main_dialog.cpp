@@ -197,6 +197,16 @@ CMainDialog::CMainDialog()
         m_fields[f] = maindialog_Edit(size, MAINDIALOG_FIELD_IDS[f], 110, y, 80);
     }
 
+    // What went wrong (a texture that did not load, a room without its
+    // pictures), where the author looks: under the parameters.
+    m_notice = new QLabel(client);
+    m_notice->setObjectName("notice");
+    m_notice->setGeometry(262, 448, 404, 170);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setStyleSheet("color: #b00000;");
+
     for (int f = 0; f < FIELD_COUNT; ++f) {
         m_fields[f]->setText(maindialog_initialTexts[f]);
         connect(m_fields[f], &QLineEdit::textChanged, this, [this]() { Publish(); });
@@ -250,8 +260,34 @@ void CMainDialog::Command(int id)
 void CMainDialog::LoadParticleTexture()
 {
     std::string path;
-    if (UI_OpenFile(this, "Particle Texture (.png) (*.png)", ".png", path))
-        RENDERTHREAD_LoadTexture(path.c_str());
+    if (!UI_OpenFile(this, "Particle Texture (.png) (*.png)", ".png", path))
+        return;
+    char error[512] = "";
+    m_textureNotice = RENDERTHREAD_LoadTexture(path.c_str(), error, sizeof(error)) ? "" : error;
+    ShowNotice();
+}
+
+void CMainDialog::SetRoomNotice(const std::string& text)
+{
+    m_roomNotice = text;
+    ShowNotice();
+}
+
+// Paths may break after each slash (a zero-width space there), so that a
+// long one wraps rather than running out of the window.
+static const QChar maindialog_BREAK(0x200B);
+
+QString CMainDialog::Notice() const
+{
+    return QString(m_notice->text()).remove(maindialog_BREAK);
+}
+
+void CMainDialog::ShowNotice()
+{
+    std::string text = m_textureNotice;
+    if (!m_roomNotice.empty())
+        text += (text.empty() ? "" : "\n\n") + m_roomNotice;
+    m_notice->setText(QString::fromStdString(text).replace("/", QString("/") + maindialog_BREAK));
 }
 
 void CMainDialog::closeEvent(QCloseEvent* event)
@@ -403,6 +439,7 @@ int SPARKBENCH_Main(int argc, char** argv)
         UI_MessageBox(nullptr, error, SPARKBENCH_CAPTION, SPARK_OK | SPARK_ICON_ERROR);
         return 1;
     }
+    dialog.SetRoomNotice(RENDERTHREAD_GetRoomNotice());
     dialog.show();
     const int code = application.exec();
     RENDERTHREAD_Stop();

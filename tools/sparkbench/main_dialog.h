@@ -10,9 +10,11 @@
 #include <QOpenGLWidget>
 
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace sparkbench {
@@ -55,7 +57,16 @@ public:
     // The property dialogs, modal; true when OK stored their values.
     bool RunGeneratorDialog();
     bool RunAnimationDialog();
+    // The chooser, then the texture; a picture that cannot be loaded keeps
+    // the current texture and the window says why (the notice, until the
+    // next texture loads).
     void LoadParticleTexture();
+    // What the preview could not find of its room, kept in the notice for
+    // the whole run (empty: nothing to say).
+    void SetRoomNotice(const std::string& text);
+    // The notice under the parameters ("notice"): what went wrong, in
+    // words; empty when all is well.
+    QString Notice() const;
     CPreviewWidget* Preview() const { return m_preview; }
     // What "Yes" to the quit question does (the program: stop the render
     // thread, which runs the exit step, and leave the event loop with 0).
@@ -68,6 +79,7 @@ protected:
 
 private:
     void Command(int id);
+    void ShowNotice();
 
     QLineEdit* m_fields[sparkpreview::FIELD_COUNT] = {};
     QCheckBox* m_rises = nullptr;
@@ -77,6 +89,9 @@ private:
     QCheckBox* m_zoom = nullptr;
     QComboBox* m_orientation = nullptr;
     CPreviewWidget* m_preview = nullptr;
+    QLabel* m_notice = nullptr;
+    std::string m_roomNotice;
+    std::string m_textureNotice;
     sparkpreview::GeneratorSettings m_generator;
     uint32_t m_countdownSerial = 0;
     std::function<void()> m_quit;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace sparkpreview {
 
@@ -117,18 +118,50 @@ bool CD3DRenderer::Initialize()
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_ANISOTROPIC);
     GFX_SetSamplerState(0, GFX_SAMP_MAXANISOTROPY, 16);
     GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_LINEAR);
+    LoadRoom();
+    fflush(stdout);
+    return true;
+}
+
+// The room's pictures come from the working folder, where a person who
+// keeps pictures of his own puts them, else from beside the program, where
+// the build draws them: a tool started from another folder still shows its
+// room. What is found in neither is drawn plain white and said.
+void CD3DRenderer::LoadRoom()
+{
     static const char* const roomFiles[3] = {"wall.png", "floor.png", "ceiling.png"};
+    m_roomNotice.clear();
+    std::string missing;
+    int missingCount = 0;
     for (int i = 0; i < 3; ++i) {
         const char* why = nullptr;
         m_roomTextures[i] = renderer_LoadPicture(roomFiles[i], why);
-        // The room is drawn all the same, plain white where a picture is
-        // missing; the line tells why, which is most often a program
-        // started from another folder than its own.
-        if (!m_roomTextures[i])
-            printf("  Could not load \"%s\" from the working folder: %s.\n", roomFiles[i], why);
+        if (!m_roomTextures[i] && !m_programFolder.empty()) {
+            const char* besideWhy = nullptr;
+            const std::string beside = m_programFolder + "/" + roomFiles[i];
+            m_roomTextures[i] = renderer_LoadPicture(beside.c_str(), besideWhy);
+            // The more telling reason: a picture that is there but cannot
+            // be read says more than one that is not there at all.
+            if (strcmp(why, "the file cannot be read") == 0)
+                why = besideWhy;
+        }
+        if (m_roomTextures[i])
+            continue;
+        printf("  Could not load \"%s\" from the working folder%s: %s.\n", roomFiles[i],
+               m_programFolder.empty() ? "" : " or from beside the program", why);
+        missing += missing.empty() ? "" : ", ";
+        missing += roomFiles[i];
+        ++missingCount;
     }
-    fflush(stdout);
-    return true;
+    if (!missingCount)
+        return;
+    char here[4096] = "";
+    if (!getcwd(here, sizeof(here)))
+        snprintf(here, sizeof(here), "?");
+    m_roomNotice = std::string("Couldn't load the room's ") + (missingCount > 1 ? "pictures " : "picture ") + missing +
+                   " from the working folder (" + here + ")" +
+                   (m_programFolder.empty() ? "" : " or from beside the program (" + m_programFolder + ")") +
+                   ": the room is drawn plain white.";
 }
 
 void CD3DRenderer::Shutdown()
@@ -171,10 +204,13 @@ bool CD3DRenderer::LoadTexture(const char* path)
     const char* why = nullptr;
     GfxTexture* texture = renderer_LoadPicture(path, why);
     if (!texture) {
-        printf("LoadTexture: Couldn't load \"%s\": %s; the particle texture stays.\n", path, why);
+        snprintf(m_textureError, sizeof(m_textureError), "Couldn't load \"%s\": %s; the particle texture stays.", path,
+                 why);
+        printf("LoadTexture: %s\n", m_textureError);
         fflush(stdout);
         return false;
     }
+    m_textureError[0] = 0;
     std::lock_guard<std::mutex> guard(m_pendingLock);
     GFX_SafeRelease(m_pendingTexture);
     m_pendingTexture = texture;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct GfxSurface;
@@ -57,17 +58,23 @@ public:
 
 class CD3DRenderer : public CRenderer {
 public:
-    explicit CD3DRenderer(FrameExchange* exchange) : m_exchange(exchange) {}
+    // programFolder: the folder the program lies in, where the room's
+    // pictures are also looked for (empty: the working folder only).
+    explicit CD3DRenderer(FrameExchange* exchange, const char* programFolder = "")
+        : m_exchange(exchange), m_programFolder(programFolder ? programFolder : "")
+    {
+    }
     ~CD3DRenderer() override;
     // Prints the start-up lines, makes the device on the current context,
     // the frames, the render states and the room's textures from the working
-    // folder. False with the reason in Error() when no device can be made.
+    // folder, or from the program's folder where the working folder lacks
+    // one. False with the reason in Error() when no device can be made.
     bool Initialize() override;
     void Shutdown() override;
     void Reset() override {}
     // Decodes the picture; on success it replaces the particle texture at
     // the next frame, otherwise the current one stays and the reason is
-    // printed. True on success.
+    // printed and kept in TextureError(). True on success.
     bool LoadTexture(const char* path) override;
     void SetCamera(const float eye[3], const float target[3]) override;
     void SetZoom(bool zoom) override { m_zoom = zoom; }
@@ -76,17 +83,27 @@ public:
     void EndFrame() override {}
 
     const char* Error() const { return m_error; }
+    // Why the last LoadTexture failed, as a person reads it; empty after a
+    // success.
+    const char* TextureError() const { return m_textureError; }
+    // What Initialize could not find of the room's pictures, as a person
+    // reads it; empty when the room has all three.
+    const char* RoomNotice() const { return m_roomNotice.c_str(); }
     // Reads the newest finished frame, top row first, as 0xAARRGGBB.
     bool ReadFrame(std::vector<uint32_t>& pixels);
     bool HasParticleTexture();
 
 private:
+    void LoadRoom();
     void TakePendingTexture();
     void DrawRoom();
     void DrawParticles(const float view[4][4]);
 
     FrameExchange* m_exchange;
+    std::string m_programFolder;
     char m_error[256] = "";
+    char m_textureError[512] = "";
+    std::string m_roomNotice;
     bool m_device = false;
     float m_eye[3] = {0, 48, -96}, m_target[3] = {0, 48, 0};
     bool m_zoom = false;

@@ -3,6 +3,7 @@
 #include "core/timer.h"
 #include "tools/sparkbench/preview_objects.h"
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -78,6 +79,7 @@ static CD3DRenderer* renderthread_renderer;
 static std::atomic<bool> renderthread_newFrame;
 static FrameExchange renderthread_frames;
 static QOffscreenSurface* renderthread_surface;
+static std::string renderthread_roomNotice; // guarded by renderthread_lock
 
 FrameExchange& RENDERTHREAD_Frames()
 {
@@ -100,10 +102,23 @@ bool RENDERTHREAD_TakeNewFrame()
     return renderthread_newFrame.exchange(false);
 }
 
-bool RENDERTHREAD_LoadTexture(const char* path)
+bool RENDERTHREAD_LoadTexture(const char* path, char* error, size_t capacity)
 {
     std::lock_guard<std::mutex> guard(renderthread_lock);
-    return renderthread_renderer && renderthread_renderer->LoadTexture(path);
+    if (!renderthread_renderer) {
+        snprintf(error, capacity, "The preview is not running: the particle texture cannot be loaded.");
+        return false;
+    }
+    if (renderthread_renderer->LoadTexture(path))
+        return true;
+    snprintf(error, capacity, "%s", renderthread_renderer->TextureError());
+    return false;
+}
+
+std::string RENDERTHREAD_GetRoomNotice()
+{
+    std::lock_guard<std::mutex> guard(renderthread_lock);
+    return renderthread_roomNotice;
 }
 
 bool RENDERTHREAD_IsRunning()
@@ -179,11 +194,12 @@ bool RENDERTHREAD_Start(char* error, size_t capacity)
     bool answered = false, ok = false;
     char reason[256] = "";
     QOffscreenSurface* surface = renderthread_surface;
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
     renderthread_thread = std::thread([&, surface]() {
         QOpenGLContext* context = PREVIEWHOST_CreateContext(surface, reason, sizeof(reason));
         CD3DRenderer* renderer = nullptr;
         if (context) {
-            renderer = new CD3DRenderer(&renderthread_frames);
+            renderer = new CD3DRenderer(&renderthread_frames, programFolder.c_str());
             if (!renderer->Initialize()) {
                 snprintf(reason, sizeof(reason), "%s", renderer->Error());
                 delete renderer;
@@ -195,6 +211,7 @@ bool RENDERTHREAD_Start(char* error, size_t capacity)
             TIMER_SetTimer(new CWin32Timer);
             std::lock_guard<std::mutex> guard(renderthread_lock);
             renderthread_renderer = renderer;
+            renderthread_roomNotice = renderer->RoomNotice();
         }
         {
             // Notified under the lock: the starter's locals live until it

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -33,7 +34,12 @@ QOffscreenSurface* PREVIEWHOST_CreateSurface();
 
 // Starts the thread and waits until the renderer is initialised there;
 // false with the reason when it could not be (the thread has ended then).
+// The room's pictures are looked for in the working folder, then beside the
+// program (the application's folder).
 bool RENDERTHREAD_Start(char* error, size_t capacity);
+// What the renderer could not find of the room when it started, as a
+// person reads it; empty when the room is whole.
+std::string RENDERTHREAD_GetRoomNotice();
 // Stops the tick loop, waits for the thread, which runs the exit step
 // before it ends. Nothing when it is not running.
 void RENDERTHREAD_Stop();
@@ -41,8 +47,9 @@ bool RENDERTHREAD_IsRunning();
 // True once after each frame finished since the last call: the window
 // polls it on its own thread and repaints.
 bool RENDERTHREAD_TakeNewFrame();
-// The dialog thread's texture load (decoded on the calling thread).
-bool RENDERTHREAD_LoadTexture(const char* path);
+// The dialog thread's texture load (decoded on the calling thread); false
+// with why, as a person reads it, when the current texture stays.
+bool RENDERTHREAD_LoadTexture(const char* path, char* error, size_t capacity);
 sparkpreview::FrameExchange& RENDERTHREAD_Frames();
 // Frames finished so far (read under the exchange's lock).
 uint64_t RENDERTHREAD_GetFramesFinished();

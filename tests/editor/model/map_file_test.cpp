@@ -196,16 +196,21 @@ TEST_F(MapFile, SmallMapReadsBackIntoTheModel)
     EXPECT_TRUE(MAP_IsMapLoaded());
 }
 
+// A file that starts with "MMAP" is told older or newer by its version; one
+// without it is of the older format only when it could be a map of version
+// 0 (its first four bytes count vertices of 20 bytes that fit in the file).
 TEST_F(MapFile, OtherVersionsAreRefusedWithTheirMessages)
 {
     const std::string older = "MAP_LoadMap: Map %s is of an older format. Convert to new format before using.";
     const std::string newer = "MAP_LoadMap: Map %s is of a newer format. The editor must be updated to load this map.";
+    const std::string notMap = "MAP_LoadMap: \"%s\" is not a map file and was not loaded!";
     struct Case {
         uint32_t magic, version;
         const std::string& message;
     } cases[] = {
-        {0x50414D4D, 24, older}, {0x50414D4D, 0, older}, {0x12345678, 25, older},
-        {0x12345678, 3, older},  {0x50414D4D, 26, newer}, {0x50414D4D, 0xFFFFFFFF, newer},
+        {0x50414D4D, 24, older},     {0x50414D4D, 0, older},   {3, 25, older},       {0, 3, older},
+        {0x50414D4D, 26, newer},     {0x50414D4D, 0xFFFFFFFF, newer},
+        {0x12345678, 25, notMap},    {0x12345678, 26, notMap}, {1000, 25, notMap},
     };
     for (const Case& c : cases) {
         SmallMap m;
@@ -216,6 +221,33 @@ TEST_F(MapFile, OtherVersionsAreRefusedWithTheirMessages)
         snprintf(expected, sizeof(expected), c.message.c_str(), (m_folder.Path() / "load.map").c_str());
         EXPECT_EQ(errors, expected) << c.magic << " " << c.version;
         EXPECT_TRUE(ModelEmpty());
+    }
+}
+
+// Files of other kinds, ours and other programs', renamed .map: no map file,
+// never a map to convert or an editor to update.
+TEST_F(MapFile, OtherKindsOfFileAreNoMapFiles)
+{
+    const fs::path testdata = TEST_SharedDataFolder();
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"text", "Not a map, just some text.\n"},
+        {"text with a short first line", "abc\nThe fourth byte is a line feed.\n"},
+        {"tabbed text", "\t\t\t\tindented\n"},
+        {"picture", TEST_ReadFile(TEST_SourceFolder() / "data/maptextures/textures/fog.png")},
+    };
+    // Other programs' files, where the shared test data lies beside the
+    // checkout: a zip's "PK\3\4" would count 67 million vertices, which no
+    // file of that size holds.
+    for (const char* name : {"images/huffman-table-overrun.jpg", "x/test_cube_binary.x", "x/test.x",
+                             "wav/list-odd-before-data.wav", "found/stated-size-4gib.qpk", "zip/broken.zip"})
+        if (!testdata.empty() && fs::exists(testdata / name))
+            files.emplace_back(name, TEST_ReadFile(testdata / name));
+    for (const auto& [what, bytes] : files) {
+        const std::string errors = Load(bytes);
+        EXPECT_EQ(errors, "MAP_LoadMap: \"" + (m_folder.Path() / "load.map").string() +
+                              "\" is not a map file and was not loaded!")
+            << what;
+        EXPECT_TRUE(ModelEmpty()) << what;
     }
 }
 

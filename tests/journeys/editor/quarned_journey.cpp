@@ -14,6 +14,7 @@
 #include "editor/app/ui_seam.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/editor_settings.h"
 #include "editor/model/map.h"
 #include "editor/model/map_file.h"
 #include "editor/model/map_object.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
@@ -92,7 +94,7 @@ std::vector<std::array<int, 3>> Corners(int slot)
 
 struct JourneyFiles {
     TempFolder folder;
-    fs::path appdata, sample, saved, game, settings;
+    fs::path appdata, sample, notes, saved, game, settings;
 };
 
 JourneyFiles* journey_files;
@@ -124,6 +126,48 @@ void journey_Run()
                       MANY_TURNS);
     journey.Pump(20);
     journey.SaveScreen("E1L1");
+
+    {
+        // A text file renamed .map: the editor says what it is, and E1L1
+        // stays open under its own name.
+        const std::string title = main->windowTitle().toStdString();
+        const std::string recent = SETTINGS_GetLastLoaded(0) ? SETTINGS_GetLastLoaded(0) : "";
+        std::string said;
+        CWhenModal answer([&](QWidget* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>("1123");
+            auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
+            EXPECT_TRUE(text && ok) << "the error list has no text or OK button";
+            if (!text || !ok) {
+                dialog->close();
+                return;
+            }
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            journey.SaveScreen("not-a-map-file");
+            said = text->toPlainText().toStdString();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        journey.Step("File > Open map..., notes.map (a text file) chosen", [&] {
+            UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {files.notes.string()}}});
+            QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+            EXPECT_EQ(UI_AnswersLeft(), 0u);
+            UI_StopScripting();
+        });
+        journey.WaitUntil("the error list says so", [&] { return !said.empty(); }, MANY_TURNS);
+        journey.Step("it is no map file; E1L1, its title and the recent maps are as they were", [&] {
+            EXPECT_EQ(said, "MAP_LoadMap: \"" + files.notes.string() + "\" is not a map file and was not loaded!\n");
+            EXPECT_EQ(main->windowTitle().toStdString(), title);
+            EXPECT_EQ(std::string(SETTINGS_GetLastLoaded(0)), recent);
+            EXPECT_EQ(main->Action(CMD_RECENT_MAP)->text().toStdString(), recent);
+            EXPECT_STREQ(WINMAIN_GetMapFileName(), files.sample.c_str());
+            EXPECT_GT(MAP_CountFaces(), 0u);
+            // The window back in front after the error list (the X server
+            // has no window manager to give it back).
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        });
+        journey.Pump(20);
+        journey.SaveScreen("E1L1-after-notes");
+    }
 
     int face = -1;
     std::vector<std::array<int, 3>> before;
@@ -383,6 +427,7 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
     files.sample = files.folder.Path() / "E1L1.map";
     fs::copy_file(found, files.sample);
     files.saved = files.folder.Path() / "mine.map";
+    files.notes = files.folder.Write("notes.map", "Things to build on E1L1:\n- a second door\n");
     // An installation whose "Quarn" writes down the arguments it was given.
     files.game = files.folder.Path() / "game";
     fs::create_directories(files.game);

@@ -3,7 +3,9 @@
 // journey works it only through mouse and key events on its widgets, and
 // judges it by what the preview window shows and by the status the program
 // ends with.
+#include "tests/editor/app/windows/program_driver.h"
 #include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
 #include "tools/sparkbench/main_dialog.h"
 
 #include <QAbstractButton>
@@ -22,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 using sparkbench::CMainDialog;
 using sparkbench::CPreviewWidget;
@@ -102,6 +109,13 @@ void journey_Type(QWidget* parent, int id, const char* text)
     ASSERT_EQ(edit->text().toStdString(), text);
 }
 
+// Pictures that do not load as a texture, written for the journey.
+struct BadTextures {
+    TempFolder folder;
+    std::filesystem::path truncated, text;
+};
+BadTextures* journey_badTextures;
+
 // The journey, run from the program's event loop once it has started.
 CJourney* journey_current;
 CQtJourneyProgram journey_program;
@@ -148,7 +162,8 @@ void journey_Run()
     journey.Step("the particle is plain white before a texture is loaded",
                  [&] { EXPECT_EQ(journey_Look(shot).magenta, 0); });
 
-    journey.Step("File > Load particle texture..., choose sheet4x4.png from the folder", [&] {
+    // File > Load particle texture..., the name typed into the chooser.
+    const auto chooseTexture = [&](const std::string& typed, const char* moment) {
         bool chosen = false;
         CWhenModal answer([&](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
@@ -160,17 +175,46 @@ void journey_Run()
                 return;
             }
             journey_WaitShown(journey, chooser);
-            journey.SaveScreen("file-chooser");
-            QTest::keyClicks(name, "sheet4x4.png");
+            if (moment)
+                journey.SaveScreen(moment);
+            QTest::keyClicks(name, QString::fromStdString(typed));
             QTest::keyClick(name, Qt::Key_Return);
             chosen = true;
         });
         QTJOURNEY_ChooseMenu(journey, dialog->findChild<QMenuBar*>(), "&File", "Load particle texture...");
         EXPECT_TRUE(chosen) << "no file chooser came up";
-    });
+    };
+
+    journey.Step("File > Load particle texture..., choose sheet4x4.png from the folder",
+                 [&] { chooseTexture("sheet4x4.png", "file-chooser"); });
     journey.WaitUntil("the sheet's cells appear on the particles", [&] { return look().magenta > 100; },
                       A_PARTICLES_LIFE);
     journey.SaveScreen("sheet");
+    journey.Step("nothing is said under the parameters", [&] { EXPECT_EQ(dialog->Notice().toStdString(), ""); });
+
+    // Pictures that do not load: the window says why, and the sheet stays.
+    const struct {
+        const char* what;
+        std::string path;
+    } refused[] = {{"a truncated copy of the sheet", journey_badTextures->truncated.string()},
+                   {"a text file", journey_badTextures->text.string()}};
+    for (const auto& bad : refused) {
+        journey.Step((std::string("File > Load particle texture..., ") + bad.what + " chosen").c_str(),
+                     [&] { chooseTexture(bad.path, nullptr); });
+        journey.Step("the window says the picture cannot be read and the texture stays", [&] {
+            EXPECT_EQ(dialog->Notice().toStdString(),
+                      "Couldn't load \"" + bad.path + "\": it is no picture that can be read; the particle texture stays.");
+        });
+        journey.WaitUntil("the particles still show the sheet's cells", [&] { return look().magenta > 100; },
+                          A_PARTICLES_LIFE);
+        journey.SaveScreen(bad.what);
+    }
+    journey.Step("spark.png chosen: it loads and the notice goes", [&] {
+        chooseTexture("spark.png", nullptr);
+        EXPECT_EQ(dialog->Notice().toStdString(), "");
+    });
+    journey.WaitUntil("the particles no longer show the sheet", [&] { return look().magenta == 0; },
+                      A_PARTICLES_LIFE);
 
     journey.Step("File > Exit, and Yes to the question", [&] {
         bool asked = false;
@@ -209,6 +253,12 @@ void journey_Begin()
 
 TEST(SparkbenchJourney, PreviewParametersTextureAndExit)
 {
+    BadTextures bad;
+    const std::string sheet = TEST_ReadFile("sheet4x4.png");
+    ASSERT_GT(sheet.size(), 400u) << "sheet4x4.png is not in the working folder";
+    bad.truncated = bad.folder.Write("truncated.png", sheet.substr(0, sheet.size() / 2));
+    bad.text = bad.folder.Write("notes.png", "Sparks: yellow, 4 units, additive.\n");
+    journey_badTextures = &bad;
     CJourney journey("sparkbench", journey_program);
     journey_current = &journey;
     qAddPreRoutine(journey_Begin);
@@ -218,4 +268,96 @@ TEST(SparkbenchJourney, PreviewParametersTextureAndExit)
     EXPECT_TRUE(journey_finished) << "the journey did not reach its end";
     EXPECT_EQ(status, 0) << "sparkbench's exit status";
     journey_current = nullptr;
+}
+
+namespace {
+
+// The red of the window's notice: its text's pixels, and nothing else in
+// the lower right of the window, where the notice stands under the
+// parameters.
+int NoticePixels(const QImage& window)
+{
+    int count = 0;
+    for (int y = 460; y < window.height(); ++y)
+        for (int x = 262; x < std::min(window.width(), 666); ++x) {
+            const QRgb c = window.pixel(x, y);
+            count += qRed(c) > 120 && qGreen(c) < 80 && qBlue(c) < 80;
+        }
+    return count;
+}
+
+// The room in the upper part of the window: its brick walls, or walls
+// drawn plain white.
+struct RoomLook {
+    int brick = 0, white = 0;
+};
+RoomLook LookAtRoom(const QImage& window)
+{
+    RoomLook look;
+    for (int y = 0; y < std::min(window.height(), 330); ++y)
+        for (int x = 128; x < std::min(window.width(), 556); ++x) {
+            const QRgb c = window.pixel(x, y);
+            look.brick += qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30;
+            look.white += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+        }
+    return look;
+}
+
+} // namespace
+
+// The real program started as a person starts it, from another folder than
+// its own: the room's pictures come from beside the program. A copy of it
+// alone in a folder finds them nowhere, draws the room white and says so in
+// its window.
+TEST(SparkbenchJourney, RoomPicturesBesideTheProgramOrTheWindowSaysWhere)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const fs::path elsewhere = folder.Path() / "elsewhere", lone = folder.Path() / "lone";
+    fs::create_directories(elsewhere);
+    fs::create_directories(lone);
+    const fs::path program = fs::path(QUARN_SPARKBENCH_DIR) / "sparkbench";
+    ASSERT_TRUE(fs::exists(program));
+    fs::copy_file(program, lone / "sparkbench");
+    const struct {
+        const char* what;
+        fs::path program;
+        bool found;
+    } runs[] = {{"started-elsewhere", program, true}, {"alone-in-a-folder", lone / "sparkbench", false}};
+    // Each run's connection to the X server stays open to the end: Xvfb
+    // resets when its last client leaves, and refuses the next one meanwhile.
+    CEditorProcess tools[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& run = runs[i];
+        CEditorProcess& tool = tools[i];
+        SCOPED_TRACE(run.what);
+        const fs::path log = folder.Path() / (std::string(run.what) + ".log");
+        ASSERT_TRUE(tool.StartProgram(run.program, elsewhere, log));
+        ASSERT_NE(tool.WaitForWindow("Quarn sparkbench"), 0u) << TEST_ReadFile(log);
+        // Read until the window shows what it should, for a minute at most
+        // (reading a window through the X server takes a while itself).
+        QImage picture;
+        bool shown = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            picture = tool.Picture(tool.WaitForWindow("Quarn sparkbench", 0));
+            const RoomLook room = LookAtRoom(picture);
+            shown = run.found ? room.brick > 10000 && NoticePixels(picture) == 0
+                              : room.brick < 100 && room.white > 20000 && NoticePixels(picture) > 100;
+            if (!shown)
+                usleep(50000);
+        }
+        const fs::path saved = JOURNEY_Folder() / (std::string("sparkbench-") + run.what + ".png");
+        EXPECT_TRUE(picture.save(QString::fromStdString(saved.string())));
+        EXPECT_TRUE(shown) << "brick " << LookAtRoom(picture).brick << ", white " << LookAtRoom(picture).white
+                           << ", notice " << NoticePixels(picture) << "; see " << saved;
+        const std::string out = TEST_ReadFile(log);
+        for (const char* name : {"wall.png", "floor.png", "ceiling.png"}) {
+            const std::string line =
+                std::string("  Could not load \"") + name + "\" from the working folder or from beside the program";
+            EXPECT_EQ(out.find(line) != std::string::npos, !run.found) << out;
+        }
+        tool.Signal(SIGKILL);
+        tool.WaitForExit();
+    }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
+#include <memory>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -133,7 +135,7 @@ TEST(MapliftProgram, ConvertsEveryVersionAndReportsTheRest)
     args.push_back(longName);
 
     const ProgramRun run = StartMaplift(folder.Path(), args);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.lines.size(), expectedLines.size() + 9);
     for (size_t i = 0; i < expectedLines.size(); ++i)
         EXPECT_EQ(run.lines[i], expectedLines[i]);
@@ -166,12 +168,65 @@ TEST(MapliftProgram, StopsAtAFileItCannotOpen)
     folder.Write("first.map", OLDMAP_Write(OLDMAP_Sample(1)));
     folder.Write("third.map", OLDMAP_Write(OLDMAP_Sample(2)));
     const ProgramRun run = StartMaplift(folder.Path(), {"first.map", "missing.map", "third.map"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     const std::vector<std::string> lines = {"Converting map \"first.map\"...", "Saved map as \"first.map-CONVERTED\".",
                                             "Couldn't open file, missing.map!"};
     EXPECT_EQ(run.lines, lines);
     EXPECT_TRUE(TEST_ReadFile(folder.Path() / "first.map-CONVERTED") == ExpectedFile(OLDMAP_Sample(1)));
     EXPECT_FALSE(fs::exists(folder.Path() / "third.map-CONVERTED"));
+}
+
+// The exit status says whether the run did what it was asked: 0 when every
+// file named was converted or up to date, 1 when any was not. The runs go
+// side by side, each in a folder of its own, as each ends with its pause.
+TEST(MapliftProgram, ExitStatusSaysWhetherEveryFileWasConverted)
+{
+    const fs::path testdata = TEST_SharedDataFolder();
+    const std::string foreign = !testdata.empty() && fs::exists(testdata / "zip/broken.zip")
+                                    ? TEST_ReadFile(testdata / "zip/broken.zip")
+                                    : std::string("PK\3\4 not much of an archive");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {"one older map", {"v3.map"}, 0},
+        {"older maps and a current one", {"v0.map", "current.map", "v24.map"}, 0},
+        {"a current map alone", {"current.map"}, 0},
+        {"a file that is not there", {"missing.map"}, 1},
+        {"a damaged map", {"cut.map"}, 1},
+        {"an unknown version", {"future.map"}, 1},
+        {"a text file", {"notes.map"}, 1},
+        {"another program's file", {"foreign.zip"}, 1},
+        {"a map whose output cannot be written", {"blocked.map"}, 1},
+        {"a damaged map before good ones", {"cut.map", "v3.map", "current.map"}, 1},
+        {"good maps before an unknown version", {"v3.map", "current.map", "future.map"}, 1},
+    };
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    std::vector<std::future<ProgramRun>> runs;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TempFolder>());
+        const TempFolder& folder = *folders.back();
+        for (int version : {0, 3, 24})
+            folder.Write("v" + std::to_string(version) + ".map", OLDMAP_Write(OLDMAP_Sample(version)));
+        folder.Write("current.map", std::string("MMAP\x19\0\0\0", 8) + std::string(200, '\0'));
+        folder.Write("future.map", std::string("MMAP\x1A\0\0\0", 8));
+        folder.Write("notes.map", "Not a map, just some text.\n");
+        folder.Write("foreign.zip", foreign);
+        std::string cut = OLDMAP_Write(OLDMAP_Sample(17));
+        cut.resize(cut.size() / 2);
+        folder.Write("cut.map", cut);
+        folder.Write("blocked.map", OLDMAP_Write(OLDMAP_Sample(4)));
+        fs::create_directory(folder.Path() / "blocked.map-CONVERTED");
+        runs.push_back(std::async(std::launch::async, StartMaplift, folder.Path(), c.args));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const ProgramRun run = runs[i].get();
+        std::string out;
+        for (const std::string& line : run.lines)
+            out += line + "\n";
+        EXPECT_EQ(run.exitCode, cases[i].exitCode) << cases[i].what << ":\n" << out;
+    }
 }
 
 } // namespace

@@ -44,7 +44,8 @@ private slots:
         while (clock.elapsed() < 1500 || RENDERTHREAD_GetTicksRun() < 20) {
             size->setText(QString::number(2 + round % 30));
             lifetime->setText(QString::number(5 + round % 40));
-            loaded += RENDERTHREAD_LoadTexture(pictures[round % 4]) ? 1 : 0;
+            char error[512];
+            loaded += RENDERTHREAD_LoadTexture(pictures[round % 4], error, sizeof(error)) ? 1 : 0;
             ++round;
             QTest::qWait(5);
             QVERIFY(clock.elapsed() < 60000);

@@ -1,5 +1,6 @@
 // The particle tool: its window and dialogs, the preview's particles and
 // generator, and the pictures the preview draws.
+#include "tests/support/test_support.h"
 #include "tests/tools/sparkbench/sparkbench_test_support.h"
 #include "tools/sparkbench/main_dialog.h"
 #include "tools/sparkbench/preview_objects.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 using namespace sparkbench;
@@ -120,29 +124,53 @@ int WhitePixels(const QImage& image)
     return count;
 }
 
-// What the renderer prints as it starts, caught from standard output.
-QString StartUpLines()
+// A preview started with the program's folder: what the renderer prints as
+// it starts, caught from standard output, what it says of the room, and its
+// first frame without a particle.
+struct StartUp {
+    bool ok = false;
+    QString lines;
+    std::string roomNotice;
+    std::vector<uint32_t> pixels;
+};
+
+StartUp StartPreview(const std::string& programFolder = "")
 {
+    StartUp started;
     fflush(stdout);
     char path[] = "/tmp/sparkbench_startupXXXXXX";
     const int file = mkstemp(path);
-    if (file < 0)
-        return "cannot make a file to catch the lines in";
+    if (file < 0) {
+        started.lines = "cannot make a file to catch the lines in";
+        return started;
+    }
     const int saved = dup(STDOUT_FILENO);
     dup2(file, STDOUT_FILENO);
-    bool ok = false;
     {
-        TestPreview preview;
+        TestPreview preview(programFolder);
         fflush(stdout);
         dup2(saved, STDOUT_FILENO);
-        ok = preview.ok();
+        started.ok = preview.ok();
+        if (started.ok) {
+            started.roomNotice = preview.renderer()->RoomNotice();
+            PreviewSettings s = Settings(100, 0);
+            s.generator.numParticles = 0;
+            preview.Run(s, 1);
+            started.pixels = preview.pixels;
+        }
     }
     close(saved);
     QFile caught(path);
-    const QString text = caught.open(QIODevice::ReadOnly) ? QString::fromLatin1(caught.readAll()) : QString();
+    started.lines = caught.open(QIODevice::ReadOnly) ? QString::fromLatin1(caught.readAll()) : QString();
     close(file);
     unlink(path);
-    return ok ? text : "the preview did not start:\n" + text;
+    return started;
+}
+
+QString StartUpLines()
+{
+    const StartUp started = StartPreview();
+    return started.ok ? started.lines : "the preview did not start:\n" + started.lines;
 }
 
 } // namespace
@@ -512,19 +540,160 @@ private slots:
                  qPrintable(text));
     }
 
-    void startedElsewhereItSaysWhichRoomPicturesAreMissing()
+    // The room's pictures from the working folder, else from beside the
+    // program; what is in neither is drawn white, printed and said in words.
+    void roomPicturesFromTheWorkingFolderElseBesideTheProgram()
     {
-        const std::filesystem::path home = std::filesystem::current_path();
-        const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / "sparkbench_elsewhere";
-        std::filesystem::create_directories(elsewhere);
-        std::filesystem::current_path(elsewhere);
-        const QString text = StartUpLines();
-        std::filesystem::current_path(home);
-        std::filesystem::remove_all(elsewhere);
-        for (const char* name : {"wall.png", "floor.png", "ceiling.png"})
-            QVERIFY2(text.contains(QString("  Could not load \"%1\" from the working folder: the file cannot be read.\n")
-                                       .arg(name)),
-                     qPrintable(text));
+        namespace fs = std::filesystem;
+        const fs::path home = fs::current_path(); // build/sparkbench, where the build draws them
+        const fs::path root = fs::temp_directory_path() / ("sparkbench_room_" + std::to_string(getpid()));
+        const fs::path elsewhere = root / "elsewhere", broken = root / "broken", none = root / "none",
+                       some = root / "some";
+        for (const fs::path& folder : {elsewhere, broken, none, some})
+            fs::create_directories(folder);
+        std::ofstream(broken / "wall.png") << "not a picture";
+        for (const char* name : {"floor.png", "ceiling.png"})
+            fs::copy_file(home / name, some / name);
+        const std::string cannot = "the file cannot be read", noPicture = "it is no picture that can be read";
+        const struct {
+            const char* what;
+            fs::path working, program;
+            std::vector<std::string> missing; // with why, in order
+        } cases[] = {
+            {"beside the program", elsewhere, home, {}},
+            {"a broken one in the working folder, a good one beside the program", broken, home, {}},
+            {"one of three beside the program", elsewhere, some, {"wall.png", cannot}},
+            {"nowhere", elsewhere, none, {"wall.png", cannot, "floor.png", cannot, "ceiling.png", cannot}},
+            {"a broken one and nothing beside the program", broken, none,
+             {"wall.png", noPicture, "floor.png", cannot, "ceiling.png", cannot}},
+            {"no program folder given", elsewhere, fs::path(),
+             {"wall.png", cannot, "floor.png", cannot, "ceiling.png", cannot}},
+        };
+        for (const auto& c : cases) {
+            fs::current_path(c.working);
+            const StartUp started = StartPreview(c.program.string());
+            fs::current_path(home);
+            QVERIFY2(started.ok, qPrintable(started.lines));
+            QString lines;
+            std::string names;
+            for (size_t i = 0; i < c.missing.size(); i += 2) {
+                lines += QString("  Could not load \"%1\" from the working folder%2: %3.\n")
+                             .arg(c.missing[i].c_str(), c.program.empty() ? "" : " or from beside the program",
+                                  c.missing[i + 1].c_str());
+                names += (names.empty() ? "" : ", ") + c.missing[i];
+            }
+            QVERIFY2(started.lines.endsWith("  Initializing render states.\n" + lines),
+                     qPrintable(QString(c.what) + ":\n" + started.lines));
+            std::string notice;
+            if (!names.empty())
+                notice = std::string("Couldn't load the room's ") + (c.missing.size() > 2 ? "pictures " : "picture ") +
+                         names + " from the working folder (" + c.working.string() + ")" +
+                         (c.program.empty() ? "" : " or from beside the program (" + c.program.string() + ")") +
+                         ": the room is drawn plain white.";
+            QCOMPARE(started.roomNotice, notice);
+            // Textured where found (walls red, floor blue, ceiling green),
+            // plain white where not.
+            const int pictureOf[5] = {0, 0, 0, 1, 2}; // wall, wall, wall, floor, ceiling
+            const char* const pictureNames[3] = {"wall.png", "floor.png", "ceiling.png"};
+            for (int i = 0; i < 5; ++i) {
+                const RoomSample& sample = roomSamples[i];
+                const uint32_t colour = started.pixels[size_t(sample.y) * PREVIEW_WIDTH + size_t(sample.x)];
+                const bool found = names.find(pictureNames[pictureOf[i]]) == std::string::npos;
+                QVERIFY2(found ? Dominant(colour, sample.dominant) : Near(colour, 255, 255, 255, 40),
+                         c.what + QByteArray(": ") + sample.what + " " + Describe(colour));
+            }
+        }
+        fs::remove_all(root);
+    }
+
+    // A picture that cannot be loaded as the particle texture keeps the one
+    // there is, and the renderer says why as a person reads it.
+    void aTextureThatCannotBeLoadedKeepsTheCurrentOne()
+    {
+        namespace fs = std::filesystem;
+        TestPreview preview;
+        QVERIFY(preview.ok());
+        PreviewSettings s = Settings(100, 0);
+        s.generator.numParticles = 0;
+        preview.Run(s, 1);
+        QVERIFY(preview.renderer()->LoadTexture("sheet4x4.png"));
+        QCOMPARE(preview.renderer()->TextureError(), "");
+        CParticleObject* p = Place(0, 48, 0, 80, 0xFFFFFFFFu, 0);
+        p->state.numFrames = 16;
+        p->state.horizontalDivisions = 4;
+        p->state.verticalDivisions = 4;
+        p->state.frame = 5;
+        preview.Draw();
+        const uint32_t cell = preview.Pixel(169, 78);
+        const uint32_t wall = preview.Pixel(20, 116);
+
+        const fs::path folder = fs::temp_directory_path() / ("sparkbench_textures_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        std::ifstream in("sheet4x4.png", std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QVERIFY(png.size() > 400);
+        const auto write = [&](const char* name, const std::string& bytes) {
+            std::ofstream(folder / name, std::ios::binary) << bytes;
+            return (folder / name).string();
+        };
+        std::vector<std::pair<std::string, std::string>> cases = {
+            {write("half.png", png.substr(0, png.size() / 2)), "it is no picture that can be read"},
+            {write("header.png", png.substr(0, 100)), "it is no picture that can be read"},
+            {write("notes.png", "Sparks: yellow, 4 units, additive.\n"), "it is no picture that can be read"},
+            {write("empty.png", ""), "it is no picture that can be read"},
+            {(folder / "missing.png").string(), "the file cannot be read"},
+        };
+        const fs::path jpeg = TEST_SharedDataFolder() / "images/huffman-table-overrun.jpg";
+        if (!TEST_SharedDataFolder().empty() && fs::exists(jpeg))
+            cases.emplace_back(jpeg.string(), "it is no picture that can be read");
+        for (const auto& [path, why] : cases) {
+            QVERIFY2(!preview.renderer()->LoadTexture(path.c_str()), path.c_str());
+            QCOMPARE(QString(preview.renderer()->TextureError()),
+                     QString("Couldn't load \"%1\": %2; the particle texture stays.").arg(path.c_str(), why.c_str()));
+            preview.Draw();
+            QVERIFY2(preview.Pixel(169, 78) == cell && preview.Pixel(20, 116) == wall,
+                     path.c_str() + QByteArray(" ") + Describe(preview.Pixel(169, 78)));
+        }
+        QVERIFY(preview.renderer()->LoadTexture("spark.png"));
+        QCOMPARE(preview.renderer()->TextureError(), "");
+        fs::remove_all(folder);
+    }
+
+    // The window's notice: why a texture did not load, until one does, and
+    // what the room lacks, for the whole run.
+    void theWindowSaysWhyATextureDidNotLoad()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        char error[256] = "";
+        QVERIFY2(RENDERTHREAD_Start(error, sizeof(error)), error);
+        QCOMPARE(dialog.Notice(), QString());
+        const std::string text = (std::filesystem::temp_directory_path() /
+                                  ("sparkbench_notes_" + std::to_string(getpid()) + ".png")).string();
+        std::ofstream(text) << "Sparks: yellow, 4 units, additive.\n";
+        const QString refused = QString("Couldn't load \"%1\": it is no picture that can be read; the particle "
+                                        "texture stays.").arg(text.c_str());
+        UI_ScriptAnswers({{SPARK_IDOK, text}, {SPARK_IDCANCEL, ""}, {SPARK_IDOK, "spark.png"}, {SPARK_IDOK, text}});
+        dialog.LoadParticleTexture();
+        QCOMPARE(dialog.Notice(), refused);
+        dialog.LoadParticleTexture(); // cancelled: the notice stays
+        QCOMPARE(dialog.Notice(), refused);
+        dialog.LoadParticleTexture();
+        QCOMPARE(dialog.Notice(), QString());
+        dialog.SetRoomNotice("The room lacks its walls.");
+        dialog.LoadParticleTexture();
+        QCOMPARE(dialog.Notice(), refused + "\n\nThe room lacks its walls.");
+        auto* label = dialog.findChild<QLabel*>("notice");
+        QVERIFY(label && label->wordWrap());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(label->isVisible() && label->geometry().bottom() < label->parentWidget()->height());
+        const std::filesystem::path folder = std::filesystem::path(QUARN_BUILD_DIR) / "tests" / "sparkbench";
+        std::filesystem::create_directories(folder);
+    // The preview's frames carry the particles' alpha: the picture is kept opaque.
+    QVERIFY(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32).save(
+        QString::fromStdString((folder / "notice.png").string())));
+        std::filesystem::remove(text);
     }
 
     void previewRoomHuesAndZoom()

@@ -13,7 +13,7 @@
 
 using namespace sparkpreview;
 
-TestPreview::TestPreview()
+TestPreview::TestPreview(const std::string& programFolder)
 {
     m_surface = sparkbench::PREVIEWHOST_CreateSurface();
     char error[256] = "";
@@ -22,7 +22,7 @@ TestPreview::TestPreview()
         fprintf(stderr, "TestPreview: %s\n", error);
         return;
     }
-    m_renderer = new CD3DRenderer(&m_frames);
+    m_renderer = new CD3DRenderer(&m_frames, programFolder.c_str());
     if (!m_renderer->Initialize()) {
         fprintf(stderr, "TestPreview: %s\n", m_renderer->Error());
         delete m_renderer;

@@ -16,9 +16,11 @@ class QOpenGLContext;
 
 // The preview on the calling thread: its own context, the renderer
 // initialised in the working folder (build/sparkbench), the object types.
+// programFolder stands for the folder the program lies in (where the room's
+// pictures are looked for after the working folder); empty: none.
 class TestPreview {
 public:
-    TestPreview();
+    explicit TestPreview(const std::string& programFolder = "");
     ~TestPreview();
     bool ok() const { return m_renderer != nullptr; }
     // Runs ticks with the settings, then draws one frame and reads it.

@@ -311,6 +311,92 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     EXPECT_EQ(SETTINGS_GetLastLoaded(1), map.string());
 }
 
+// A file that cannot be opened is refused before the open map goes: the
+// error list says what the file is, and the map, its title and the recent
+// maps stay as they were.
+TEST_F(QuarnEdWindow, AFileThatCannotBeOpenedLeavesTheOpenMapAsItWas)
+{
+    const fs::path kept = TestMap("kept.map");
+    WINMAIN_OpenMap(kept.c_str());
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    MAP_GetMapInfo()->parTime = 31;
+    WINMAIN_SetMapModified(true);
+    const std::string title = Main()->windowTitle().toStdString();
+    ASSERT_NE(title.find(kept.string()), std::string::npos) << title;
+    std::vector<std::string> recent, recentMenu;
+    for (int i = 0; SETTINGS_GetLastLoaded(i); ++i)
+        recent.emplace_back(SETTINGS_GetLastLoaded(i));
+    for (int i = 0; i < 4; ++i)
+        recentMenu.push_back(Action(CMD_RECENT_MAP + i)->text().toStdString());
+
+    std::string newerVersion = TEST_ReadFile(kept);
+    newerVersion[4] = 26;
+    std::string olderVersion = TEST_ReadFile(kept);
+    olderVersion[4] = 24;
+    const std::string whole = TEST_ReadFile(kept);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error; // %s: the file's path
+    } cases[] = {
+        {"notes.map", "Just some notes, renamed.\n", "MAP_LoadMap: \"%s\" is not a map file and was not loaded!"},
+        {"future.map", newerVersion,
+         "MAP_LoadMap: Map %s is of a newer format. The editor must be updated to load this map."},
+        {"past.map", olderVersion, "MAP_LoadMap: Map %s is of an older format. Convert to new format before using."},
+        {"cut.map", whole.substr(0, whole.size() / 2), "MAP_LoadMap: Map %s is damaged ("},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = m_session->Temp().Write(c.name, c.bytes);
+        ERROR_ClearErrors();
+        // No to saving the changes, then the file chosen.
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {path.string()}}});
+        WINMAIN_Command(CMD_OPEN_MAP);
+        EXPECT_EQ(UI_AnswersLeft(), 0u) << c.name;
+        char error[1024];
+        snprintf(error, sizeof(error), c.error.c_str(), path.c_str());
+        ASSERT_EQ(ERROR_GetNumErrors(), 1u) << c.name;
+        EXPECT_EQ(std::string(ERROR_GetError(0)).rfind(error, 0), 0u) << ERROR_GetError(0);
+        EXPECT_EQ(Main()->windowTitle().toStdString(), title) << c.name;
+        std::vector<std::string> recentNow, recentMenuNow;
+        for (int i = 0; SETTINGS_GetLastLoaded(i); ++i)
+            recentNow.emplace_back(SETTINGS_GetLastLoaded(i));
+        for (int i = 0; i < 4; ++i)
+            recentMenuNow.push_back(Action(CMD_RECENT_MAP + i)->text().toStdString());
+        EXPECT_EQ(recentNow, recent) << c.name;
+        EXPECT_EQ(recentMenuNow, recentMenu) << c.name;
+        // The map with its unsaved change is still open.
+        EXPECT_EQ(MAP_CountFaces(), 2u) << c.name;
+        EXPECT_EQ(MAP_GetMapInfo()->parTime, 31) << c.name;
+        EXPECT_TRUE(WINMAIN_IsMapModified()) << c.name;
+        EXPECT_STREQ(WINMAIN_GetMapFileName(), kept.c_str());
+    }
+
+    // A file whose thing its type cannot read is found out only once the
+    // map's resources are in: the open map is gone then, and the empty map
+    // is named after no file, so that Save cannot put it over either file.
+    std::string oddThing = whole;
+    const size_t type = oddThing.find(std::string("\x0b\0PlayerStart", 13));
+    ASSERT_NE(type, std::string::npos);
+    // The type name, the record's length, the position and three words;
+    // then the action text's length, made longer than its field.
+    oddThing[type + 13 + 4 + 24] = 40;
+    const fs::path odd = m_session->Temp().Write("odd.map", oddThing);
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {odd.string()}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_NE(std::string(ERROR_GetError(0)).find("the record of a PlayerStart thing is damaged: a text of 40 bytes"),
+              std::string::npos)
+        << ERROR_GetError(0);
+    EXPECT_STREQ(WINMAIN_GetMapFileName(), "");
+    EXPECT_EQ(Main()->windowTitle().toStdString().find(odd.string()), std::string::npos);
+    EXPECT_EQ(Main()->windowTitle().toStdString().find(kept.string()), std::string::npos);
+    EXPECT_EQ(SETTINGS_GetLastLoaded(0), recent[0]);
+    EXPECT_EQ(MAP_CountFaces(), 0u);
+    EXPECT_FALSE(WINMAIN_IsMapModified());
+    ERROR_ClearErrors();
+}
+
 TEST_F(QuarnEdWindow, ExitWithoutChangesAsksNothing)
 {
     static int code = -1;

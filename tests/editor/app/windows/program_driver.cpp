@@ -87,18 +87,31 @@ bool CEditorProcess::Start(const fs::path& appdata, const fs::path& log, const s
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
+    return Spawn(std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd", fs::path(), log, arguments, envp.data());
+}
+
+bool CEditorProcess::StartProgram(const fs::path& program, const fs::path& workingFolder, const fs::path& log)
+{
+    return m_display && Spawn(program, workingFolder, log, {}, environ);
+}
+
+bool CEditorProcess::Spawn(const fs::path& program, const fs::path& workingFolder, const fs::path& log,
+                           const std::vector<std::string>& arguments, char* const* envp)
+{
+    std::string path = program.string();
     std::vector<std::string> words = arguments;
-    std::vector<char*> argv{program.data()};
+    std::vector<char*> argv{path.data()};
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int failed = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         m_pid = -1;

@@ -1,4 +1,4 @@
-// The real QuarnEd run as a child process on the test's X server and used
+// The real QuarnEd (or another of our Qt programs) run as a child process on the test's X server and used
 // from outside as a person would: its windows found by their titles, the
 // keyboard focus given to one, keys pressed, the close box clicked, the
 // window's pixels read, a signal sent, the exit status taken.
@@ -24,6 +24,10 @@ public:
     // standard output and error go to the log file.
     bool Start(const std::filesystem::path& appdata, const std::filesystem::path& log,
                const std::vector<std::string>& arguments = {});
+    // Starts another program of ours the same way, in the working folder,
+    // with the test's own environment.
+    bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& workingFolder,
+                      const std::filesystem::path& log);
     // A viewable top-level window of the program whose title starts with the
     // text, once there is one (0 when none comes within the cap).
     unsigned long WaitForWindow(const std::string& titleStart, int capMilliseconds = 60000);
@@ -52,6 +56,9 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    bool Spawn(const std::filesystem::path& program, const std::filesystem::path& workingFolder,
+               const std::filesystem::path& log, const std::vector<std::string>& arguments, char* const* envp);
+
     void* m_display = nullptr;
     pid_t m_pid = -1;
 };
