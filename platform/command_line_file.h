@@ -4,9 +4,9 @@
 // never, 1 at once, anything else asks the player with the Play map
 // question, which also offers a skill and "Don't ask me this again".
 //
-// The question is a short series of SDL message boxes. With no display to
-// show it on, it counts as closed: the map is not started and no setting
-// changes, as when the player cancels.
+// The question is a window of its own (platform/play_map_dialog.h). With no
+// display to show it on, it counts as closed: the map is not started and no
+// setting changes, as when the player cancels.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ enum PlayMapResult : int32_t {
 // OK, false when the player closed or cancelled it. The skill rows start at
 // the one selected.
 using PlayMapPresenter = bool (*)(const char* title, PlayMapChoice& choice);
-// Null restores the message boxes (tests install their own player).
+// Null restores the window (tests install their own player).
 void WIN32_SetPlayMapPresenter(PlayMapPresenter presenter);
 // The skill settings the question offers: the skill table's rows.
 int32_t WIN32_GetNumSkillRows();

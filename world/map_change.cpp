@@ -19,6 +19,7 @@
 #include "world/quadtree.h"
 #include "world/switch.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,30 @@ static void map_LeaveCurrentScreen()
     CONSOLE_Close();
 }
 
+// A refused change prints its reason on the console and leaves the screen
+// as it was. When that screen is empty (a map named on the command line
+// skipped the title; a menu or storyboard ended to start the map), the
+// title comes back and the reason waits in the error menu, which opens
+// over the main menu. With titleWithoutMap the title also comes back
+// whenever no map is loaded.
+static void map_Refuse(bool titleWithoutMap, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void map_Refuse(bool titleWithoutMap, const char* format, ...)
+{
+    char text[CONSOLE_LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    TEXT_FormatV(text, sizeof(text), format, args);
+    va_end(args);
+    CONSOLE_Printf(2, "%s", text);
+    const bool nothingShown = MENU_NothingOnScreen();
+    if (nothingShown || (titleWithoutMap && MAP_GetMapState() == MAPSTATE_NONE))
+        TITLE_Start();
+    if (nothingShown) {
+        text[strcspn(text, "\n")] = 0;
+        MENU_ShowErrorMenu(text);
+    }
+}
+
 // The checks every change by name makes: the file exists as given or with
 // ".map" appended (resolved receives the name found), and its map list
 // entry is of the current format. A name without an entry is refused like a
@@ -53,15 +78,13 @@ static bool map_CheckMap(const char* name, char (&resolved)[MAP_PATH_SIZE], MapL
     if (!FILE_FileExists(resolved, nullptr)) {
         TEXT_Append(resolved, ".map");
         if (!FILE_FileExists(resolved, nullptr)) {
-            CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", name);
-            if (MAP_GetMapState() == MAPSTATE_NONE)
-                TITLE_Start();
+            map_Refuse(true, "Couldn't find map: \"%s\"!\n", name);
             return false;
         }
     }
     MapListEntry* found = MAP_FindMapListEntryOrLast(resolved);
     if (!found || !found->formatIsCurrent) {
-        CONSOLE_Printf(2, "Map \"%s\" is of a different format and cannot be loaded.", name);
+        map_Refuse(false, "Map \"%s\" is of a different format and cannot be loaded.", name);
         return false;
     }
     if (entry)
@@ -137,7 +160,7 @@ bool MAP_PlayWorkshopMap(const char* fileName)
     uint8_t* buffer = size > 0 ? static_cast<uint8_t*>(calloc(size_t(size), 1)) : nullptr;
     if (!buffer || REMOTESTORAGE_FileRead(fileName, buffer, size) != size) {
         free(buffer);
-        CONSOLE_Printf(2, "%s: Couldn't read Workshop map \"%s\"!", "MAP_PlayWorkshopMap", fileName);
+        map_Refuse(false, "%s: Couldn't read Workshop map \"%s\"!", "MAP_PlayWorkshopMap", fileName);
         return false;
     }
     MAP_SetMapBuffer(buffer, uint32_t(size));
@@ -152,7 +175,7 @@ bool MAP_StartWorkshopMap()
     MAP_AddMapListEntry(nullptr);
     const MapListEntry* entry = MAP_FindMapListEntryOrLast(nullptr);
     if (!entry || !entry->formatIsCurrent) {
-        CONSOLE_Printf(2, "The downloaded Workshop map is of a different format and cannot be loaded.");
+        map_Refuse(false, "The downloaded Workshop map is of a different format and cannot be loaded.");
         return false;
     }
     map_LeaveCurrentScreen();
@@ -229,7 +252,7 @@ static void map_MapCommand(const CommandArgs& args)
     if (args.size() < 2 || map_ChangesRefused())
         return;
     if (!MAP_MapExists(args[1])) {
-        CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", args[1]);
+        map_Refuse(false, "Couldn't find map: \"%s\"!\n", args[1]);
         return;
     }
     map_DropReplay(true);
@@ -274,7 +297,7 @@ static void map_AttackCommand(const CommandArgs& args, uint32_t mode)
     if (args.size() < 2 || map_ChangesRefused())
         return;
     if (!MAP_MapExists(args[1])) {
-        CONSOLE_Printf(2, "Couldn't find map: \"%s\"!\n", args[1]);
+        map_Refuse(false, "Couldn't find map: \"%s\"!\n", args[1]);
         return;
     }
     LOADING_PickTipAndImage();

@@ -75,6 +75,8 @@ void CUTSCENE_SetNewMapCutscene(const char* name);
 void STORYBOARD_Start(const char* name, const char* target);
 void STORYBOARD_Stop();
 void MENU_CloseAllMenus();
+void MENU_ShowErrorMenu(const char* text);
+bool MENU_NothingOnScreen();
 void HUD_Reset();
 void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int32_t style);
 bool HUD_LoadFromQuicksave(CMemoryFile& stream);

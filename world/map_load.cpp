@@ -487,7 +487,9 @@ void MAP_JoinLoadingThread()
 
 // The thread has ended: joins it and hands on how it ended. A load that an
 // error stopped leaves a half-read map, which is unloaded before the error
-// is raised here.
+// is raised here, with what the load began for it: the loading screen's
+// pictures, the carried player state and a replay being recorded or played.
+// The main loop then shows the error over the main menu.
 static void map_FinishThread()
 {
     map_thread.join();
@@ -505,6 +507,12 @@ static void map_FinishThread()
         return;
     }
     MAP_UnloadMap();
+    LOADING_FreeImages();
+    PLAYER_ClearCarriedState();
+    if (REPLAY_GetRecordingState() != 0)
+        REPLAY_DiscardRecording();
+    if (REPLAY_GetPlaybackState() != 0)
+        REPLAY_StopPlayback();
     MAIN_ResyncTicks();
     if (failed)
         throw CRecoverableError(error.c_str());

@@ -316,7 +316,18 @@ void MAIN_InstallHooks()
         if (REPLAY_GetPlaybackState() != 0)
             REPLAY_StopPlayback();
     };
-    loop.openErrorMenu = MENU_ShowErrorMenu;
+    loop.openErrorMenu = [](const char* text) {
+        // The error menu opens over the main menu. A map load that failed
+        // leaves no screen that leads there (its menu or storyboard closed
+        // for it, or the command line skipped the title): the main menu
+        // opens now.
+        if (MENU_NothingOnScreen()) {
+            MENU_PrecacheTextures();
+            MAIN_ResyncTicks();
+            MENU_OpenMainMenu();
+        }
+        MENU_ShowErrorMenu(text);
+    };
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 static constexpr uint32_t menu_DIALOG_ROWS = 8;
 static constexpr float menu_DIALOG_ROW_HEIGHT = 36.0f;
@@ -62,6 +63,29 @@ void CConfirmationMenu::UpdateItemRects()
     }
 }
 
+// The centre text on its line; a text wider than the screen (an error
+// menu's reason) wraps into at most three lines centred on that line's
+// place, smaller when three lines at full size do not hold it.
+static void menu_DrawDialogText(const Font* font, const char* text, float W, float y, float textScale, float scale)
+{
+    const float room = W - 96.0f * scale;
+    std::vector<FontLine> lines(1);
+    TEXT_Copy(lines[0].text, text);
+    for (float shrink = 1.0f; menu_TextWidth(font, text, textScale, 0) > room; shrink *= 0.85f) {
+        lines.clear();
+        FONT_WrapText(font, text, room, textScale * shrink, lines, 0);
+        std::erase_if(lines, [](const FontLine& line) { return !line.text[0]; });
+        if (lines.size() <= 3 || shrink < 0.5f) {
+            textScale *= shrink;
+            break;
+        }
+    }
+    const float step = menu_DIALOG_ROW_HEIGHT * scale;
+    for (size_t i = 0; i < lines.size(); ++i)
+        menu_DrawText(font, lines[i].text, W / 2 - menu_TextWidth(font, lines[i].text, textScale, 0) / 2,
+                      y + step * (float(i) - float(lines.size() - 1) / 2.0f), textScale, 0, TEXTLOOK_PLAIN);
+}
+
 void CConfirmationMenu::Draw()
 {
     const float W = menu_DisplayWidth(), H = menu_DisplayHeight();
@@ -97,8 +121,7 @@ void CConfirmationMenu::Draw()
     menu_DrawText(textFont, lines[0], W / 2 - anchor * scale, textY, textScale, 0, TEXTLOOK_PLAIN);
     menu_DrawText(textFont, lines[1], W / 2 + anchor * scale - menu_TextWidth(textFont, lines[1], textScale, 0), textY,
                   textScale, 0, TEXTLOOK_PLAIN);
-    menu_DrawText(textFont, lines[2], W / 2 - menu_TextWidth(textFont, lines[2], textScale, 0) / 2, textY, textScale,
-                  0, TEXTLOOK_PLAIN);
+    menu_DrawDialogText(textFont, lines[2], W, textY, textScale, scale);
 
     const uint32_t count = GetItemCount();
     const float glow = menu_GlowStrength();

@@ -20,7 +20,12 @@
 #include "core/text.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/screen_flash.h"
+#include "frontend/quit.h"
 #include "frontend/steam/achievements.h"
+#include "frontend/story/credits.h"
+#include "frontend/story/cutscene.h"
+#include "frontend/story/storyboard.h"
+#include "frontend/story/title.h"
 
 static bool menu_subscribedListComplete;
 
@@ -75,6 +80,13 @@ void MENU_OpenTimeAttackMenu()
 void MENU_OpenScoreAttackMenu()
 {
     menu_OpenAttackMenus("Score attack menu", "Start score attack map menu");
+}
+
+bool MENU_NothingOnScreen()
+{
+    return MAP_GetMapState() == MAPSTATE_NONE && TITLE_GetState() == 0 && !MENU_IsMenuOpen(true) &&
+           !CREDITS_IsActive() && STORYBOARD_GetPlayback().state == 0 && CUTSCENE_GetState() == 0 &&
+           INTERMISSION_GetState() == 0 && GAMEOVER_GetState() == 0 && !QUIT_IsQuitScreenUp();
 }
 
 void MENU_ShowErrorMenu(const char* text)

@@ -107,6 +107,10 @@ void MENU_OpenTimeAttackMenu();
 void MENU_OpenScoreAttackMenu();
 // Queues "Error menu" over the main menu with the text (127 characters).
 void MENU_ShowErrorMenu(const char* text);
+// True when no screen is up: no map loading or loaded, no title, menu or
+// menu action, credits, storyboard, cutscene, intermission, game over or
+// quit screen. The game then shows an empty screen that no key changes.
+bool MENU_NothingOnScreen();
 void MENU_UnlockBonusSkill();
 void MENU_RebuildPauseMenu();
 void MENU_ClearLeaderboardRows();

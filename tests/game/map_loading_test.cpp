@@ -13,6 +13,7 @@
 #include "frontend/screens/loading.h"
 #include "frontend/story/credits.h"
 #include "frontend/story/storyboard.h"
+#include "frontend/story/title.h"
 #include "frontend/screens/intermission.h"
 #include "game/light_object.h"
 #include "platform/services/remote_storage.h"
@@ -182,10 +183,15 @@ TEST(MapLoading, MissingMapsAndMapsOfAnotherFormatAreRefusedWithTheNameAsGiven)
         {"map lost", "Map \"lost\" is of a different format and cannot be loaded."},
     };
     for (const auto& c : cases) {
+        TITLE_Stop();
         RunCommands(c.command);
         EXPECT_EQ(TEST_ConsoleLine(), c.message) << c.command;
         EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE) << c.command;
+        // Nothing else was on screen: the title comes back (the reason
+        // waits in the error menu).
+        EXPECT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_TITLE)) << c.command;
     }
+    TITLE_Stop();
     const MapListEntry* entry = MAP_FindMapListEntry("old.map");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->formatIsCurrent, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,9 +19,16 @@ GameStarted TEST_StartGame(const std::string &userFolder,
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // The arguments stay for the life of the process, as a program's do.
   static std::vector<std::string> words;
-  words = {(std::filesystem::path(QUARN_BUILD_DIR) / "Quarn").string(),
-           "-nosound", "+vid_fullscreen", "0"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  // Files (the arguments before the first switch) come first, where the
+  // game takes them; the switches of the tests after them.
+  const auto firstSwitch = std::find_if(
+      arguments.begin(), arguments.end(), [](const std::string &argument) {
+        return !argument.empty() && (argument[0] == '-' || argument[0] == '+');
+      });
+  words = {(std::filesystem::path(QUARN_BUILD_DIR) / "Quarn").string()};
+  words.insert(words.end(), arguments.begin(), firstSwitch);
+  words.insert(words.end(), {"-nosound", "+vid_fullscreen", "0"});
+  words.insert(words.end(), firstSwitch, arguments.end());
   static std::vector<const char *> argv;
   argv.clear();
   for (const std::string &word : words)

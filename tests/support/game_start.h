@@ -26,8 +26,9 @@ struct GameStarted {
   std::string output;        // what the start-up printed
 };
 
-// The arguments come after "-nosound +vid_fullscreen 0", as a player types
-// them after the program's name.
+// The arguments as a player types them after the program's name, with
+// "-nosound +vid_fullscreen 0" after the files among them (the game takes
+// files only before the first "-" or "+" argument).
 GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});

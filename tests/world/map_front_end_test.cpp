@@ -81,6 +81,8 @@ static_assert(
     kOneFunction<&STORYBOARD_Start> &&
     kOneFunction<&STORYBOARD_Stop> &&
     kOneFunction<&MENU_CloseAllMenus> &&
+    kOneFunction<&MENU_ShowErrorMenu> &&
+    kOneFunction<&MENU_NothingOnScreen> &&
     kOneFunction<&HUD_Reset> &&
     kOneFunction<&HUD_ShowMessage> &&
     kOneFunction<&HUD_LoadFromQuicksave> &&

@@ -4,7 +4,9 @@
 #include "tests/frontend/menus/menu_fixture.h"
 
 #include "core/cvars.h"
+#include "core/renderer.h"
 #include "core/texture.h"
+#include "frontend/font.h"
 #include "frontend/menus/menu_items.h"
 #include "frontend/menus/menus.h"
 
@@ -137,6 +139,39 @@ TEST_F(MenuDrawing, MenusWithoutPicturesDrawNoPictures)
     Menu("Quit menu")->UpdateItemRects();
     for (const CMenuItem* row : Menu("Quit menu")->GetItems())
         EXPECT_EQ(row->GetRectValues()[2], 0) << row->GetLabel();
+}
+
+// An error text wider than the screen (a damaged map's reason) wraps into
+// lines that stay on screen, in the order of the text.
+TEST_F(MenuDrawing, ALongErrorTextWrapsOnScreen)
+{
+    const std::string text = "map_DoMapLoad: Map E1L2-cut.map is damaged (a count of 2892 faces is more than the "
+                             "rest of the file holds, at byte 254687)";
+    MENU_ShowErrorMenu(text.c_str());
+    MENU_OpenMainMenu();
+    Ticks(60);
+    Settle();
+    ASSERT_EQ(TopName(), "Error menu");
+    renderer->draws.clear();
+    MENU_Draw();
+    std::string joined;
+    int lines = 0;
+    const float width = float(RENDERER_GetDisplayWidth());
+    for (const RecordedDraw& draw : renderer->draws) {
+        if (!draw.text || draw.string.size() < 4 || text.find(draw.string) == std::string::npos)
+            continue;
+        ++lines;
+        joined += (joined.empty() ? "" : " ") + draw.string;
+        const RecordedOption* scale = draw.Find(RENDER_SCALE);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_GE(draw.x, 0.0f) << draw.string;
+        EXPECT_LE(draw.x + FONT_GetScaledStringWidth(FONT_GetFont(1), draw.string.c_str(), float(scale->values[0]), 0),
+                  width)
+            << draw.string;
+    }
+    EXPECT_GE(lines, 2);
+    EXPECT_LE(lines, 3);
+    EXPECT_EQ(joined, text);
 }
 
 } // namespace

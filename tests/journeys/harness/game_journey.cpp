@@ -88,8 +88,12 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     static bool once = false;
     ASSERT_FALSE(once) << "one game per process";
     once = true;
-    std::vector<std::string> words = {"+vid_renderscene", "0"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    // The files first, where the game takes them, then the switches.
+    std::vector<std::string> words = arguments;
+    const auto firstSwitch = std::find_if(words.begin(), words.end(), [](const std::string& argument) {
+        return !argument.empty() && (argument[0] == '-' || argument[0] == '+');
+    });
+    words.insert(firstSwitch, {"+vid_renderscene", "0"});
     const GameStarted game = TEST_StartGame(userFolder, words);
     g_startOutput = game.output;
     ASSERT_TRUE(game.windowClass);

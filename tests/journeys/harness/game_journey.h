@@ -22,8 +22,8 @@ public:
 };
 
 // Starts the game with the user folder at userFolder (APPDATA) and the
-// arguments after the program's path (the title sequence comes first unless
-// they hold "+map"), then its main loop's first steps. The progress lines
+// arguments after the program's path, files first (the title sequence comes
+// first unless they hold "+map"), then its main loop's first steps. The progress lines
 // of the start are kept (GAMEJOURNEY_StartOutput). The game's random
 // generators start from 1.
 void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {});
