@@ -565,19 +565,26 @@ Image CrosshairPicture(int size, const std::string& style)
     return image;
 }
 
-// A gallery picture: a figure on a coloured ground with its caption.
-Image GalleryPicture(const Fonts& fonts, int width, int height, const std::string& text, const Color& color)
+// A gallery picture: a figure on a coloured ground with its caption under
+// it. A loading screen's caption stands at the top instead, over a smaller
+// figure: the game writes its tip and "LOADING...." over the bottom of the
+// picture, which a 4:3 screen also crops less than its sides.
+Image GalleryPicture(const Fonts& fonts, int width, int height, const std::string& text, const Color& color,
+                     bool captionAtTop = false)
 {
     Image image = BackgroundPicture(width, height, color, Hash(text));
-    const Image figure = CharacterPicture(width / 2, height * 3 / 4, Scale(color, 1.6f), Hash(text) >> 3);
+    const Image figure = CharacterPicture(width / 2, captionAtTop ? height * 5 / 8 : height * 3 / 4,
+                                          Scale(color, 1.6f), Hash(text) >> 3);
+    const int figureTop = captionAtTop ? height / 6 : height / 8;
     for (int y = 0; y < figure.height; y++)
         for (int x = 0; x < figure.width; x++) {
             const float* p = const_cast<Image&>(figure).At(x, y);
-            image.Blend(width / 4 + x, height / 8 + y, Color{p[0], p[1], p[2], 1.0f}, p[3]);
+            image.Blend(width / 4 + x, figureTop + y, Color{p[0], p[1], p[2], 1.0f}, p[3]);
         }
     const float size = float(height) / 12;
     DrawText(image, fonts.serif, text, size, (width - TextWidth(fonts.serif, text, size)) / 2,
-             height - int(size * 1.3f), Rgb(255, 255, 255), Rgb(255, 220, 120), size / 14, Rgb(10, 8, 20));
+             captionAtTop ? int(size * 0.5f) : height - int(size * 1.3f), Rgb(255, 255, 255), Rgb(255, 220, 120),
+             size / 14, Rgb(10, 8, 20));
     return image;
 }
 
@@ -723,8 +730,9 @@ struct ListReader {
             return Write(w.at(1), ButtonPicture(fonts, Int(w.at(2)), w.at(3), ColorAt(w, 4)));
         if (kind == "crosshair")
             return Write(w.at(1), CrosshairPicture(Int(w.at(2)), w.at(3)));
-        if (kind == "picture")
-            return Write(w.at(1), GalleryPicture(fonts, Int(w.at(2)), Int(w.at(3)), w.at(4), ColorAt(w, 5)));
+        if (kind == "picture" || kind == "loading")
+            return Write(w.at(1),
+                         GalleryPicture(fonts, Int(w.at(2)), Int(w.at(3)), w.at(4), ColorAt(w, 5), kind == "loading"));
         return Fail("unknown kind \"" + kind + "\"");
     }
 };

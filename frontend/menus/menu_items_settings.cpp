@@ -393,8 +393,12 @@ void CStatisticsMenuItem::GetValueText(MenuItemValue& value)
         TEXT_Format(value.text, sizeof(value.text), "%s / %s", first, second);
         break;
     case STATISTIC_LONGEST_CHAIN: {
+        // A chain shorter than every rank has no rank name: the count alone.
         const KillChainRank* rank = KILLCHAIN_FindRank(player.longestChain);
-        TEXT_Format(value.text, sizeof(value.text), "%d - %s", int(player.longestChain), rank ? rank->name : "");
+        if (rank && rank->name[0])
+            TEXT_Format(value.text, sizeof(value.text), "%d - %s", int(player.longestChain), rank->name);
+        else
+            TEXT_Format(value.text, sizeof(value.text), "%d", int(player.longestChain));
         break;
     }
     default:

@@ -67,6 +67,32 @@ static void profile_Read(const uint8_t* bytes, int32_t size, int32_t& at, int32_
     at += 4;
 }
 
+// A medal outside the tiers was never earned: a damaged or edited file
+// would otherwise open the gallery's pictures of the map. Such a medal is
+// refused (the map keeps no medal) and the refusal said; the map's other
+// values are kept.
+static void profile_RefuseMedal(int32_t& medal, uint32_t map, const char* kind)
+{
+    if (medal >= 0 && medal <= int32_t(PROFILE_BEST_MEDAL))
+        return;
+    CONSOLE_Printf(2, "%s: %s holds the %s medal %d for %s, not one of 0 to %u; it is not taken!", "PROFILE_Load",
+                   PROFILE_FILE_NAME, kind, int(medal), profile_MAPS[map], PROFILE_BEST_MEDAL);
+    medal = 0;
+}
+
+// A version-1 file holds no gallery medal: it is the best medal, refused
+// with it.
+static void profile_RefuseUnearnedMedals(int32_t version)
+{
+    for (uint32_t i = 0; i < PROFILE_NUM_MAPS; ++i) {
+        profile_RefuseMedal(profile_data.bestMedal[i], i, "best");
+        if (version == 1)
+            profile_data.galleryMedal[i] = profile_data.bestMedal[i];
+        else
+            profile_RefuseMedal(profile_data.galleryMedal[i], i, "gallery");
+    }
+}
+
 void PROFILE_Load()
 {
     profile_data = profile_Defaults();
@@ -96,6 +122,7 @@ void PROFILE_Load()
             }
             if (version == 3 && at < size)
                 profile_data.unlockFlag = bytes[at];
+            profile_RefuseUnearnedMedals(version);
         }
     }
     profile_loaded = true;

@@ -215,15 +215,51 @@ void intermission_DrawShadowsAndLabels(const IntermissionState& st)
         intermission_Text("PERSONAL BEST", 536.0f * s, 693.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
 }
 
-// A marker in the margin beside the panel. Where the display leaves too
-// little margin (a panel as wide as the screen) it keeps to the screen's
-// right edge rather than being drawn past it, unseen.
-void intermission_DrawMarker(const char* text, float y, float size, float alpha, const float* colour)
+// A marker in the margin beside the panel. Where the margin is too narrow
+// for it at its size (the record marker on a 4:3 or 16:9 screen) it is drawn
+// smaller, centred on its line, so that it ends 16 s inside the screen's
+// edge: neither cut off by the edge nor over the panel's values. A marker
+// with room above and below (the record's) that would shrink to less than
+// two thirds of its size takes two lines instead, broken at its last space,
+// when that keeps it larger.
+void intermission_DrawMarker(const char* text, float y, float size, float alpha, const float* colour,
+                             bool twoLines = false)
 {
+    const Font* font = intermission_Font(4);
     const float scale = intermission_MarkerScale(size);
+    const float width = FONT_GetScaledStringWidth(font, text, scale, 0);
     const float beside = page.pr + 2.0f * intermission_Font(2)->spaceWidth * page.s;
-    const float x = std::min(beside, page.W - FONT_GetScaledStringWidth(intermission_Font(4), text, scale, 0));
-    intermission_Text(text, x, y, scale, 0, alpha, false, nullptr, 4, colour);
+    const float room = page.W - 16.0f * page.s - beside;
+    if (width <= room) {
+        intermission_Text(text, beside, y, scale, 0, alpha, false, nullptr, 4, colour);
+        return;
+    }
+    if (room <= 0.0f) {
+        // No margin at all (a panel as wide as the screen): at the edge.
+        intermission_Text(text, page.W - 16.0f * page.s - width, y, scale, 0, alpha, false, nullptr, 4, colour);
+        return;
+    }
+    const float line = float(font->lineHeight) * scale;
+    const float middle = y + line / 2.0f;
+    float shrink = room / width;
+    char first[64] = "";
+    const char* second = nullptr;
+    if (const char* space = twoLines && shrink < 2.0f / 3.0f ? strrchr(text, ' ') : nullptr) {
+        snprintf(first, sizeof(first), "%.*s", int(space - text), text);
+        const float wider = std::max(FONT_GetScaledStringWidth(font, first, scale, 0),
+                                     FONT_GetScaledStringWidth(font, space + 1, scale, 0));
+        if (std::min(room / wider, 1.0f) > shrink) {
+            shrink = std::min(room / wider, 1.0f);
+            second = space + 1;
+        }
+    }
+    if (!second) {
+        intermission_Text(text, beside, middle - line * shrink / 2.0f, scale * shrink, 0, alpha, false, nullptr, 4,
+                          colour);
+        return;
+    }
+    intermission_Text(first, beside, middle - line * shrink, scale * shrink, 0, alpha, false, nullptr, 4, colour);
+    intermission_Text(second, beside, middle, scale * shrink, 0, alpha, false, nullptr, 4, colour);
 }
 
 // "+500!" when the row earned its bonus, "So Close!!" when it came near.
@@ -379,10 +415,10 @@ void intermission_DrawResults(const IntermissionState& st)
     }
     if (record) {
         const float colour[3] = {1.0f, 0.125f, 0.5625f};
-        intermission_DrawMarker("NEW RECORD!!", 664.5f * s, 48.0f, 1.0f, colour);
+        intermission_DrawMarker("NEW RECORD!!", 664.5f * s, 48.0f, 1.0f, colour, true);
     } else if (close) {
         const float colour[3] = {1.0f, 1.0f, 0.125f};
-        intermission_DrawMarker("So Close!!", 664.5f * s, 48.0f, 1.0f, colour);
+        intermission_DrawMarker("So Close!!", 664.5f * s, 48.0f, 1.0f, colour, true);
     }
 }
 

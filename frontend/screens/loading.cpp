@@ -138,19 +138,23 @@ void LOADING_LoadImages()
     TEXTURE_SortTextures(TEXTURE_LOADING);
 }
 
-// The loading screen itself: picture, frame, caption and tip.
-static void loading_DrawScreen()
+// The loading screen's pictures: the chosen one and the frame over it.
+static void loading_DrawPictures()
 {
-    const ScreenRect* rect = RENDERER_GetScreenRect();
-    if (!rect)
-        return;
-    const float s = float(rect->bottom - rect->top) / 768.0f;
     const char* image = loading_ChosenImage();
     if (const TextureRecord* picture = image ? TEXTURE_FindTexture(image, TEXTURE_LOADING) : nullptr)
         RENDERER_DrawFittedScreenImage(picture, true, true);
     if (const TextureRecord* frame = TEXTURE_FindTexture("loading_frame.png", TEXTURE_LOADING))
         RENDERER_DrawFittedScreenImage(frame, true, true);
+}
 
+// The loading screen's texts: the caption and the tip.
+static void loading_DrawTexts()
+{
+    const ScreenRect* rect = RENDERER_GetScreenRect();
+    if (!rect)
+        return;
+    const float s = float(rect->bottom - rect->top) / 768.0f;
     const Font* font = FONT_GetDefaultFont();
     if (!font)
         return;
@@ -181,9 +185,14 @@ static void loading_DrawScreen()
                       RENDER_SCALE, double(0.875f * s), RENDER_END);
 }
 
+// The snapshot that the fade zooms holds the pictures alone. The zoom draws
+// it four times, enlarged: texts in it would be drawn four times over, a
+// ghost that cannot be read, and a map that loads at once shows its tip on
+// no other frame. So the caption and the tip are drawn once over the zoom,
+// unmoved, and fade to black with it.
 static TextureRecord loading_RenderSnapshot()
 {
-    static const RenderCallback callback{loading_DrawScreen};
+    static const RenderCallback callback{loading_DrawPictures};
     return RENDERER_RenderCallbackToTexture(&callback);
 }
 
@@ -193,13 +202,15 @@ void LOADING_Draw()
     if (state < MAPSTATE_THREAD_RUNNING || state > MAPSTATE_LOADED)
         return;
     if (loading_countdown < 0) {
-        loading_DrawScreen();
+        loading_DrawPictures();
+        loading_DrawTexts();
         return;
     }
     const ScreenRect* rect = RENDERER_GetScreenRect();
     if (!rect)
         return;
     RENDERER_DrawZoomedScreenImage(&loading_snapshot, float(60 - loading_countdown) / 60.0f);
+    loading_DrawTexts();
     RENDERER_DrawQuad(nullptr, float(rect->left), float(rect->top), RENDER_SIZE, double(rect->right - rect->left),
                       double(rect->bottom - rect->top), RENDER_COLOR, 0.0, 0.0, 0.0, RENDER_ALPHA,
                       double(float(61 - loading_countdown) / 60.0f), RENDER_END);

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/file.h"
 #include "core/input.h"
+#include "game/player.h"
 #include "game/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
@@ -184,20 +185,23 @@ void credits_FormatSummary(CreditsSummaryLine (&lines)[6])
     const CarriedPlayerState& run = PLAYER_GetCarriedState();
     const int32_t ticks = int32_t(run.counters[6]);
     lines[0].label = "Score";
-    UTIL_FormatShort(lines[0].value, "%d", int32_t(run.score));
+    PLAYER_FormatNumberWithCommas(run.score, sizeof(lines[0].value), lines[0].value);
     lines[1].label = "Kills";
     UTIL_FormatShort(lines[1].value, "%d / %d", int32_t(run.counters[0]), int32_t(run.counters[3]));
     lines[2].label = "Treasure";
     UTIL_FormatShort(lines[2].value, "%d / %d", int32_t(run.counters[1]), int32_t(run.counters[4]));
     lines[3].label = "Secrets";
     UTIL_FormatShort(lines[3].value, "%d / %d", int32_t(run.counters[2]), int32_t(run.counters[5]));
-    // A chain shorter than every rank has no rank name.
+    // A chain shorter than every rank has no rank name: the count alone.
     const KillChainRank* rank = KILLCHAIN_FindRank(run.counters[7]);
     char rankName[sizeof(rank->name) + 1] = "";
     if (rank)
         TEXT_Copy(rankName, rank->name);
     lines[4].label = "Longest Kill Chain";
-    UTIL_FormatShort(lines[4].value, "%d - %s", int32_t(run.counters[7]), rankName);
+    if (rankName[0])
+        UTIL_FormatShort(lines[4].value, "%d - %s", int32_t(run.counters[7]), rankName);
+    else
+        UTIL_FormatShort(lines[4].value, "%d", int32_t(run.counters[7]));
     lines[5].label = "Time";
     UTIL_FormatShort(lines[5].value, "%d:%02d:%02d", ticks / 216000, ticks / 3600 % 60, ticks / 60 % 60);
 }
@@ -228,6 +232,18 @@ static void credits_DrawSummary()
     credits_Text(font, tuned, 960 - FONT_GetScaledStringWidth(font, tuned, 2, 0), 640 - 2 * f, 2);
 }
 
+// Each page fades in over 30 ticks and out over 30; the last one never
+// fades out.
+static float credits_PageAlpha()
+{
+    const uint32_t T = credits_pageTimer;
+    if (T < 30 && credits_pageIndex < CREDITS_NUM_PAGES - 1)
+        return float(T) / 30.0f;
+    if (T > 150)
+        return float(180 - T) / 30.0f;
+    return 1.0f;
+}
+
 static void credits_DrawPage(const CreditsEntry& page)
 {
     const Font* headingFont = FONT_GetFont(4);
@@ -242,12 +258,7 @@ static void credits_DrawPage(const CreditsEntry& page)
     for (const CreditsName& name : page.names)
         block += nameFont->height * (name.secondLine[0] ? 2 : 1);
     float y = 384.0f - float(block / 2) * c;
-    const uint32_t T = credits_pageTimer;
-    float alpha = 1.0f;
-    if (T < 30 && credits_pageIndex < CREDITS_NUM_PAGES - 1)
-        alpha = float(T) / 30.0f;
-    else if (T > 150)
-        alpha = float(180 - T) / 30.0f;
+    const float alpha = credits_PageAlpha();
     RENDERER_DrawText(page.heading, 512.0f - FONT_GetScaledStringWidth(headingFont, page.heading, c, 0) / 2, y,
                       RENDER_4_3, RENDER_FONT, headingFont, RENDER_SCALE, double(c), RENDER_COLOR, 1.0, 1.0, 0.125,
                       RENDER_ALPHA, double(alpha), RENDER_END);
@@ -275,15 +286,35 @@ static void credits_Black(float alpha)
                       RENDER_END);
 }
 
+// The key that goes on, where any key does (the last page and the
+// summary), placed and faded as the other screens' continue prompts.
+static void credits_DrawPrompt(float alpha)
+{
+    const ScreenRect* r = RENDERER_GetScreenRect();
+    const Font* font = FONT_GetDefaultFont();
+    if (!r || !font)
+        return;
+    const float s = float(r->bottom - r->top) / 768.0f;
+    const char* text = INPUT_IsGamepadActive() ? "A: Continue" : "ENTER: Continue";
+    const float x = float(r->right) - 16.0f * s - FONT_GetScaledStringWidth(font, text, s, 0);
+    const float y = float(r->bottom) - (float(font->lineHeight) + 4.0f) * s;
+    RENDERER_DrawText(text, x, y, RENDER_FONT, font, RENDER_SCALE, double(s), RENDER_ALPHA, double(0.75f * alpha),
+                      RENDER_END);
+}
+
 void CREDITS_Draw()
 {
     if (!credits_active)
         return;
     credits_Black(1.0f);
-    if (credits_pageIndex == CREDITS_SUMMARY_PAGE)
+    if (credits_pageIndex == CREDITS_SUMMARY_PAGE) {
         credits_DrawSummary();
-    else
+        credits_DrawPrompt(1.0f);
+    } else {
         credits_DrawPage(CREDITS_GetPage(credits_pageIndex));
+        if (credits_pageIndex == CREDITS_NUM_PAGES - 1)
+            credits_DrawPrompt(credits_PageAlpha());
+    }
     if (credits_fadeTimer > 0)
         credits_Black(float(31 - int32_t(credits_fadeTimer)) / 30.0f);
 }

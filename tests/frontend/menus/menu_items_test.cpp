@@ -11,6 +11,7 @@
 #include "frontend/menus/list_menus.h"
 #include "frontend/menus/menu_items.h"
 #include "frontend/menus/menus.h"
+#include "game/content_tables.h"
 #include "world/map.h"
 
 namespace {
@@ -236,6 +237,11 @@ TEST_F(MenuRows, StatisticsAndLeaderboardTexts)
     EXPECT_EQ(ValueText(time), "1:15 / --:--");
     CStatisticsMenuItem kills(STATISTIC_KILLS);
     EXPECT_EQ(ValueText(kills), "0 / 0");
+    // A chain that no rank holds is its count alone, with no dash before a
+    // missing rank name.
+    ASSERT_EQ(KILLCHAIN_FindRank(0), nullptr);
+    CStatisticsMenuItem chain(STATISTIC_LONGEST_CHAIN);
+    EXPECT_EQ(ValueText(chain), "0");
 
     // Leaderboard rows: rank and name columns, time or score, medal by rank.
     CLeaderboardMenuItem first(1, 3661, BOARDKIND_TIME_ATTACK, 0, 7, 1);

@@ -42,7 +42,8 @@ void Put(std::string& bytes, int32_t value)
 }
 
 // A file of the version whose map i holds values 100 i + 1 to 100 i + 5
-// (4 of them for version 1) and, for version 3, the flag 1.
+// (4 of them for version 1) and, for version 3, the flag 1; but the medals
+// are medal tiers, i mod 5 (best) and (i + 1) mod 5 (gallery).
 std::string File(int32_t version)
 {
     std::string bytes;
@@ -50,7 +51,7 @@ std::string File(int32_t version)
     for (int32_t i = 0; i < 30; ++i)
         for (int32_t field = 1; field <= 5; ++field)
             if (version != 1 || field != 3)
-                Put(bytes, 100 * i + field);
+                Put(bytes, field == 2 ? i % 5 : field == 3 ? (i + 1) % 5 : 100 * i + field);
     if (version == 3)
         bytes += '\1';
     return bytes;
@@ -76,9 +77,9 @@ TEST_F(Profile, EveryReadableVersionIsSavedBackAs605BytesOfVersion3)
         Store(file);
         PROFILE_Load();
         EXPECT_EQ(PROFILE_GetHighScore(7), 701) << c.version;
-        EXPECT_EQ(PROFILE_GetBestMedal(7), 702u) << c.version;
+        EXPECT_EQ(PROFILE_GetBestMedal(7), 2u) << c.version;
         // Version 1 has no gallery medal: it is the best medal.
-        EXPECT_EQ(PROFILE_GetGalleryMedal(7), c.version == 1 ? 702u : 703u) << c.version;
+        EXPECT_EQ(PROFILE_GetGalleryMedal(7), c.version == 1 ? 2u : 3u) << c.version;
         EXPECT_EQ(PROFILE_GetTimeAttackBest(29), 2904u) << c.version;
         EXPECT_EQ(PROFILE_GetScoreAttackBest(29), 2905u) << c.version;
         EXPECT_EQ(PROFILE_GetUnlockFlag(), c.flag) << c.version;
@@ -88,7 +89,8 @@ TEST_F(Profile, EveryReadableVersionIsSavedBackAs605BytesOfVersion3)
         ASSERT_EQ(saved.size(), 605u) << c.version;
         EXPECT_EQ(Word(saved, 0), 3);
         EXPECT_EQ(Word(saved, 4 + 20 * 7), 701);
-        EXPECT_EQ(Word(saved, 12 + 20 * 7), c.version == 1 ? 702 : 703);
+        EXPECT_EQ(Word(saved, 8 + 20 * 7), 2);
+        EXPECT_EQ(Word(saved, 12 + 20 * 7), c.version == 1 ? 2 : 3);
         EXPECT_EQ(Word(saved, 20 + 20 * 29), 2905);
         EXPECT_EQ(uint8_t(saved[604]), c.flag);
     }
@@ -123,7 +125,7 @@ TEST_F(Profile, MissingShortAndNeverLoadedProfiles)
     Store(File(3).substr(0, 4 + 20 + 8));
     PROFILE_Load();
     EXPECT_EQ(PROFILE_GetScoreAttackBest(0), 5u);
-    EXPECT_EQ(PROFILE_GetBestMedal(1), 102u);
+    EXPECT_EQ(PROFILE_GetBestMedal(1), 1u);
     EXPECT_EQ(PROFILE_GetGalleryMedal(1), 0u);
     EXPECT_EQ(PROFILE_GetTimeAttackBest(1), 108000u);
     EXPECT_EQ(PROFILE_GetUnlockFlag(), 0);
@@ -163,6 +165,48 @@ TEST_F(Profile, AMedalOutsideTheTiersIsNeverStored)
     }
     PROFILE_SetBestMedal(3, 4);
     EXPECT_EQ(PROFILE_GetBestMedal(3), 4u);
+}
+
+TEST_F(Profile, AStoredMedalOutsideTheTiersIsRefusedAndSaid)
+{
+    // A damaged or edited file: the medal is not taken (the map has none,
+    // so the gallery keeps its pictures locked), the map's other values are.
+    struct Case {
+        int32_t version;
+        size_t field; // 2 best, 3 gallery
+        int32_t medal;
+        const char* said;
+    } cases[] = {
+        {3, 2, 702, "PROFILE_Load: QuarnProfile.ppd holds the best medal 702 for E1L4.map, not one of 0 to 4; it is "
+                    "not taken!"},
+        {3, 2, -1, "PROFILE_Load: QuarnProfile.ppd holds the best medal -1 for E1L4.map, not one of 0 to 4; it is "
+                   "not taken!"},
+        {2, 3, 5, "PROFILE_Load: QuarnProfile.ppd holds the gallery medal 5 for E1L4.map, not one of 0 to 4; it is "
+                  "not taken!"},
+        // Version 1's gallery medal is its best medal: refused with it.
+        {1, 2, 9, "PROFILE_Load: QuarnProfile.ppd holds the best medal 9 for E1L4.map, not one of 0 to 4; it is "
+                  "not taken!"},
+    };
+    for (const Case& c : cases) {
+        std::string file = File(c.version);
+        const size_t record = c.version == 1 ? 16 : 20;
+        const size_t at = 4 + record * 3 + 4 * (c.field - 1);
+        uint8_t word[4];
+        BYTEORDER_WriteU32(word, uint32_t(c.medal));
+        file.replace(at, 4, reinterpret_cast<const char*>(word), 4);
+        Store(file);
+        PROFILE_Load();
+        EXPECT_EQ(TEST_ConsoleLine(), c.said) << c.medal;
+        EXPECT_EQ(c.field == 2 ? PROFILE_GetBestMedal(3) : PROFILE_GetGalleryMedal(3), 0u) << c.medal;
+        if (c.version == 1)
+            EXPECT_EQ(PROFILE_GetGalleryMedal(3), 0u) << c.medal;
+        else
+            EXPECT_EQ(c.field == 2 ? PROFILE_GetGalleryMedal(3) : PROFILE_GetBestMedal(3), c.field == 2 ? 4u : 3u)
+                << c.medal;
+        EXPECT_EQ(PROFILE_GetHighScore(3), 301) << c.medal;
+        EXPECT_EQ(PROFILE_GetScoreAttackBest(3), 305u) << c.medal;
+        EXPECT_EQ(PROFILE_GetBestMedal(4), 4u) << "the next map's " << c.medal;
+    }
 }
 
 TEST(ProfileMaps, TheEpisodeTableIgnoresCase)

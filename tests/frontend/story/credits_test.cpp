@@ -45,12 +45,55 @@ TEST_F(CreditsTest, SummaryLinesShowTheRun)
 {
     CarriedPlayerState& run = PLAYER_GetCarriedState();
     run = CarriedPlayerState{};
-    run.score = 12345;
+    run.score = 1234567;
+    // A chain that no kill-chain rank holds (this game has none) is its
+    // count alone, with no dash before a missing name.
     const uint32_t counters[CARRIED_NUM_COUNTERS] = {10, 2, 1, 12, 3, 4, 216000, 7, 0, 2};
     memcpy(run.counters, counters, sizeof(counters));
     CreditsSummaryLine lines[6];
     credits_FormatSummary(lines);
-    const char* values[6] = {"12345", "10 / 12", "2 / 3", "1 / 4", "7 - ", "1:00:00"};
+    const char* values[6] = {"1,234,567", "10 / 12", "2 / 3", "1 / 4", "7", "1:00:00"};
     for (int i = 0; i < 6; i++)
         EXPECT_STREQ(lines[i].value, values[i]) << lines[i].label;
+}
+
+// Where any key goes on (the last page, "THE END", and the summary) the key
+// is shown as on the other screens: at the bottom right, faded to 0.75; not
+// on the pages that a key does not end.
+TEST_F(CreditsTest, TheLastPageAndTheSummaryShowTheKeyThatGoesOn)
+{
+    auto prompt = [this]() -> const RecordedDraw* {
+        static RecordedDraw found;
+        CREDITS_Draw();
+        for (const RecordedDraw& draw : TakeTexts())
+            if (draw.string == "ENTER: Continue") {
+                found = draw;
+                return &found;
+            }
+        return nullptr;
+    };
+    CarriedPlayerState& run = PLAYER_GetCarriedState();
+    run = CarriedPlayerState{};
+    CREDITS_Start(false);
+    Ticks(90);
+    EXPECT_EQ(prompt(), nullptr) << "page 0";
+    Ticks(13 * 180);
+    ASSERT_EQ(CREDITS_GetPageIndex(), 13u);
+    EXPECT_EQ(prompt(), nullptr) << "page 13";
+    Ticks(180 + 30);
+    ASSERT_EQ(CREDITS_GetPageIndex(), 14u);
+    const RecordedDraw* last = prompt();
+    ASSERT_NE(last, nullptr) << "THE END";
+    EXPECT_GT(last->x, 512.0f);
+    EXPECT_GT(last->y, 700.0f);
+    ASSERT_NE(last->Find(RENDER_ALPHA), nullptr);
+    EXPECT_FLOAT_EQ(float(last->Find(RENDER_ALPHA)->values[0]), 0.75f);
+
+    EXPECT_TRUE(Press(28));
+    Ticks(30);
+    ASSERT_EQ(CREDITS_GetPageIndex(), CREDITS_SUMMARY_PAGE);
+    const RecordedDraw* summary = prompt();
+    ASSERT_NE(summary, nullptr) << "the summary";
+    EXPECT_FLOAT_EQ(summary->x, last->x);
+    EXPECT_FLOAT_EQ(summary->y, last->y);
 }

@@ -162,6 +162,36 @@ TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
     EXPECT_EQ(LOADING_GetCountdown(), -1);
 }
 
+// The fade zooms the pictures alone: the caption and the tip are drawn once
+// each, where the screen had them, under the black that fades them.
+TEST_F(LoadingTest, TheFadeDrawsTheTipOnceWhereTheScreenHadIt)
+{
+    LOADING_PickTipAndImage();
+    LOADING_LoadImages();
+    MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+    renderer->draws.clear();
+    LOADING_Draw();
+    // The caption, then the tip's lines.
+    const std::vector<RecordedDraw> steady = TakeTexts();
+    ASSERT_GE(steady.size(), 2u);
+    MAP_SetMapState(MAPSTATE_LOADED);
+    LOADING_Finish();
+    Ticks(20);
+    LOADING_Draw();
+    const std::vector<RecordedDraw> draws = renderer->draws;
+    const std::vector<RecordedDraw> fading = TakeTexts();
+    ASSERT_EQ(fading.size(), steady.size());
+    for (size_t i = 0; i < steady.size(); i++) {
+        if (i > 0) {
+            EXPECT_EQ(fading[i].string, steady[i].string);
+        }
+        EXPECT_FLOAT_EQ(fading[i].x, steady[i].x);
+        EXPECT_FLOAT_EQ(fading[i].y, steady[i].y);
+    }
+    ASSERT_FALSE(draws.back().text);
+    EXPECT_EQ(draws.back().texture, nullptr) << "the black is drawn last";
+}
+
 // The snapshot hides the 3D frame for the whole fade; its last four frames
 // draw the scene all the same.
 TEST_F(LoadingTest, TheFadeCoversTheSceneButForItsLastFourFrames)

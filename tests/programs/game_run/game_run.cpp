@@ -4,6 +4,7 @@
 
 #include "core/args.h"
 #include "core/command.h"
+#include "core/cvars.h"
 #include "core/main/main.h"
 #include "core/main_loop.h"
 #include "core/random.h"
@@ -36,7 +37,14 @@ void RunPass(int ticks)
 
 void GameRun::SetUp()
 {
-    const GameStarted started = TEST_StartGame(m_home.Path(), {"+vid_renderscene", m_renderScene ? "1" : "0"});
+    GameStart start;
+    if (m_screenWidth > 0)
+        start.beforeWindow = [this] {
+            vid_screenwidth.SetValue(m_screenWidth);
+            vid_screenheight.SetValue(m_screenHeight);
+        };
+    const GameStarted started =
+        TEST_StartGame(m_home.Path(), {"+vid_renderscene", m_renderScene ? "1" : "0"}, start);
     ASSERT_TRUE(started.windowClass);
     ASSERT_TRUE(started.services);
     g_clock = new LoopClock;

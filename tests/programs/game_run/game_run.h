@@ -37,6 +37,9 @@ protected:
     std::filesystem::path UserFolder() const { return m_home.Path() / "Quarn"; }
     // Draw the 3D scene (software drawing of it is slow: off unless asked).
     bool m_renderScene = false;
+    // The screen size the player set before this start (0: the screen's
+    // own); set before SetUp.
+    int m_screenWidth = 0, m_screenHeight = 0;
 
 private:
     TempFolder m_home;

@@ -1,0 +1,67 @@
+// The end of the credits in the game's own loop: the last page, "THE END",
+// and the episode summary each show the key that goes on at the bottom
+// right, as the other screens do (kept as build/tests/credits_the_end.png
+// and build/tests/credits_summary.png), and the summary's score carries
+// its thousands separators.
+#include "tests/programs/game_run/game_run.h"
+
+#include "frontend/story/credits.h"
+#include "game/player_spawn.h"
+#include "world/map.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace {
+
+// The pixels lit in the screen's bottom-right corner, where the prompts
+// stand: a band one prompt high, a third of the screen wide.
+int LitInPromptCorner(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
+{
+    int lit = 0;
+    for (uint32_t y = height - height * 40 / 768; y < height; ++y)
+        for (uint32_t x = width * 2 / 3; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * width + x];
+            lit += ((p >> 16) & 0xFF) > 96 && ((p >> 8) & 0xFF) > 96 && (p & 0xFF) > 96;
+        }
+    return lit;
+}
+
+} // namespace
+
+class CreditsScreen : public GameRun {};
+
+TEST_F(CreditsScreen, TheEndAndTheSummaryShowTheKeyThatGoesOn)
+{
+    // The end of an episode: the last map changes to the credits.
+    ASSERT_TRUE(StartMap("E1L1"));
+    ASSERT_TRUE(MAP_ChangeMapOrCredits("!credits"));
+    ASSERT_TRUE(CREDITS_IsActive());
+    PLAYER_GetCarriedState().score = 1234567;
+    Passes(3, 60);
+    uint32_t width, height;
+    std::vector<uint32_t> pixels = Screenshot("credits_first_page.png", width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(LitInPromptCorner(pixels, width, height), 0) << "no key ends this page";
+
+    ASSERT_TRUE(PassUntil([] { return CREDITS_GetPageIndex() == CREDITS_NUM_PAGES - 1; }, 100, 60));
+    Passes(2, 30); // its fade-in
+    pixels = Screenshot("credits_the_end.png", width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_GT(LitInPromptCorner(pixels, width, height), 100) << "THE END";
+
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(PassUntil([] { return CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE; }, 20, 10));
+    Passes(4, 10); // its flash from black
+    pixels = Screenshot("credits_summary.png", width, height);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_GT(LitInPromptCorner(pixels, width, height), 100) << "the summary";
+    CreditsSummaryLine lines[6];
+    credits_FormatSummary(lines);
+    EXPECT_STREQ(lines[0].value, "1,234,567");
+
+    // The key the prompt names goes on, to the title.
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(PassUntil([] { return !CREDITS_IsActive(); }, 20, 10));
+}

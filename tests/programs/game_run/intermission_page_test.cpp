@@ -1,0 +1,152 @@
+// The intermission's page at the end of E1L1, on a 4:3 and a 16:9 screen
+// (kept as build/tests/intermission_1024x768.png and
+// intermission_1024x576.png): the white values of the tally and the medal's
+// name stand on a dark ground, not on the cream comic panel, and the record
+// marker beside the panel stands whole on the screen.
+#include "tests/programs/game_run/game_run.h"
+
+#include "core/texture.h"
+#include "frontend/screens/intermission.h"
+#include "script/runtime/game_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t WAITING = 20;
+
+struct ScreenSize {
+    int width, height;
+};
+
+struct Picture {
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0;
+    uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
+};
+
+uint32_t Red(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+uint32_t Green(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+uint32_t Blue(uint32_t p)
+{
+    return p & 0xFF;
+}
+
+// Relative luminance, 0 (black) to 1 (white).
+double Luminance(uint32_t p)
+{
+    auto linear = [](uint32_t c) {
+        const double v = double(c) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(Red(p)) + 0.7152 * linear(Green(p)) + 0.0722 * linear(Blue(p));
+}
+
+bool White(uint32_t p)
+{
+    return Red(p) >= 230 && Green(p) >= 230 && Blue(p) >= 230;
+}
+
+// "NEW RECORD!!" is drawn in (1, 0.125, 0.5625).
+bool RecordPink(uint32_t p)
+{
+    return Red(p) >= 200 && Green(p) <= 90 && Blue(p) >= 90 && Blue(p) <= 190;
+}
+
+} // namespace
+
+class IntermissionPage : public GameRun, public testing::WithParamInterface<ScreenSize> {
+protected:
+    void SetUp() override
+    {
+        m_screenWidth = GetParam().width;
+        m_screenHeight = GetParam().height;
+        GameRun::SetUp();
+    }
+};
+
+TEST_P(IntermissionPage, ValuesStandOnADarkGroundAndTheRecordStaysOnScreen)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    // The sample game script's victory, then the tally.
+    GAMESCRIPT_SendEvent("boss killed");
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != 0; }, 60, 10));
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == WAITING; }, 200, 10));
+    Passes(2);
+    Picture shot;
+    const std::string name =
+        "intermission_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
+    shot.pixels = Screenshot(name.c_str(), shot.width, shot.height);
+    ASSERT_FALSE(shot.pixels.empty());
+    ASSERT_EQ(shot.width, uint32_t(GetParam().width));
+    ASSERT_EQ(shot.height, uint32_t(GetParam().height));
+
+    // The page's layout: s units a pixel, the comic panel as high as the
+    // screen and centred.
+    const double s = double(shot.height) / 768.0;
+    const TextureRecord* panel = TEXTURE_FindTexture("intermission_comicbackground.png", TEXTURE_GENERAL);
+    ASSERT_NE(panel, nullptr);
+    const double panelWidth = double(panel->imageWidth) * double(shot.height) / double(panel->imageHeight);
+    const double panelRight = (double(shot.width) + panelWidth) / 2.0;
+
+    // Each value is right-aligned to 40 units inside the panel's right edge
+    // on its label's line: KILLS, TREASURE, SECRETS, TIME, MAP SCORE, and
+    // the medal's name on the MEDAL line, right of the medal's picture.
+    // White text needs a ground of a quarter of its luminance or less to be
+    // read (a contrast of 3 to 1 or more); the ground is what most of the
+    // line's pixels show.
+    const struct {
+        const char* row;
+        double y, from;
+    } rows[] = {{"kills", 264, 0},  {"treasure", 296, 0},  {"secrets", 328, 0},
+                {"time", 360, 0},   {"map score", 392, 0}, {"medal", 520, 72}};
+    for (const auto& row : rows) {
+        const uint32_t top = uint32_t(row.y * s), bottom = uint32_t((row.y + 32) * s);
+        const uint32_t left = uint32_t(double(shot.width) / 2 + row.from * s);
+        const uint32_t right = uint32_t(panelRight - 40 * s);
+        std::vector<double> ground;
+        int white = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = left; x < right; ++x) {
+                const uint32_t p = shot.At(x, y);
+                white += White(p);
+                ground.push_back(Luminance(p));
+            }
+        ASSERT_FALSE(ground.empty()) << row.row;
+        EXPECT_GT(white, int(40 * s * s)) << row.row << ": its value is drawn in white";
+        std::nth_element(ground.begin(), ground.begin() + ground.size() / 2, ground.end());
+        const double median = ground[ground.size() / 2];
+        EXPECT_GE(1.05 / (median + 0.05), 3.0) << row.row << ": white on a ground of luminance " << median;
+    }
+
+    // A fresh profile holds no high score: the run sets a record, said in
+    // the margin beside the panel, whole: over none of the panel's values
+    // and, like the prompt under it, clear of the screen's edge.
+    int pink = 0, overPanel = 0;
+    uint32_t rightmost = 0;
+    for (uint32_t y = uint32_t(600 * s); y < shot.height; ++y)
+        for (uint32_t x = 0; x < shot.width; ++x)
+            if (RecordPink(shot.At(x, y))) {
+                pink++;
+                overPanel += x < uint32_t(panelRight);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GT(pink, int(200 * s * s)) << "NEW RECORD!! is drawn";
+    EXPECT_EQ(overPanel, 0) << "NEW RECORD!! runs over the panel";
+    EXPECT_LT(rightmost, shot.width - uint32_t(8 * s)) << "NEW RECORD!! runs to the screen's right edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(FourThreeAndSixteenNine, IntermissionPage,
+                         testing::Values(ScreenSize{1024, 768}, ScreenSize{1024, 576}),
+                         [](const testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
