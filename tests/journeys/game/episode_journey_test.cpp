@@ -261,6 +261,15 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // A death and a continue.
     journey.Step("kill the player from the console", [] { COMMAND_QueueCommands("kill_self"); });
     journey.WaitUntil("the player is dead", [] { return !PlayerAlive(); }, 60);
+    // The dead player waits for the activate key, as the hint says.
+    journey.Pump(60);
+    journey.Step("the dead player is not revived unasked", [] { EXPECT_FALSE(PlayerAlive()); });
+    journey.SaveScreen("dead");
+    journey.Step("press the activate key to revive", [&] {
+        GAMEJOURNEY_KeyDown(SDL_SCANCODE_F);
+        journey.Pump();
+        GAMEJOURNEY_KeyUp(SDL_SCANCODE_F);
+    });
     journey.WaitUntil("the player lives again", [] { return PlayerAlive() && GAMESCRIPT_GetFreezeAction() == 0; }, 1200);
 
     // A shot at the target on the east wall opens the corridor's door; the

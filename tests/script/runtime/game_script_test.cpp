@@ -71,12 +71,18 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
-    // A death waits for the next tick, fades, and revives the player.
+    // A death waits for the next tick and then for the player: only the
+    // player's asking (the activate key) fades and revives.
     GAMESCRIPT_SendEvent("player died");
     EXPECT_EQ(Variable(0), 0); // deaths
     GAMESCRIPT_Tick();
     EXPECT_EQ(Variable(0), 1);
     EXPECT_EQ(state.currentState, StateIndex("dying"));
+    for (int tick = 0; tick < 600; ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(hero->lives, 1) << "revived without being asked";
+    EXPECT_EQ(state.currentState, StateIndex("dying"));
+    GAMESCRIPT_SendEvent("player wants revive");
     for (int tick = 0; tick < 200 && hero->lives == 1; ++tick)
         GAMESCRIPT_Tick();
     const std::vector<std::string> flashes = ScreenFlashes();
@@ -85,12 +91,26 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
-    // Without lives the game is over.
+    // Without lives, asked all the same (a recorded run asks), the game is
+    // over.
     hero->lives = 0;
     GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player wants revive");
     for (int tick = 0; tick < 200 && GAMEOVER_GetState() == 0; ++tick)
         GAMESCRIPT_Tick();
     EXPECT_NE(GAMEOVER_GetState(), 0u);
+
+    // Out of lives the player's own key starts the game-over screen and the
+    // script is not asked; the continue from it plays on.
+    GAMEOVER_Stop();
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("dying"));
+    GAMESCRIPT_SendEvent("player continued");
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("main"));
 
     // "music finished" runs in the state it interrupts and returns to it.
     GAMESCRIPT_Tick();
