@@ -6,6 +6,7 @@
 #include "core/file.h"
 #include "core/memory_file.h"
 #include "frontend/hud/hud.h"
+#include "frontend/persistence/replay.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
 #include "frontend/story/cutscene.h"
@@ -20,6 +21,7 @@
 #include "tests/game/map_fixture.h"
 #include "game/player.h"
 #include "tests/script/runtime/runtime_world.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,28 @@ TEST_F(SampleGameScriptRestart, RestartingTheMapGoesThroughItsStepsInOrder)
     EXPECT_EQ(INTERMISSION_GetKills(), 0);
     EXPECT_EQ(INTERMISSION_GetTreasure(), 0);
     EXPECT_EQ(CUTSCENE_GetState(), 1u);
+}
+
+// A recorded run without lives, revived on the player's asking: the run
+// and its map end, and the main menu takes their place.
+TEST_F(SampleGameScript, ARecordedRunOutOfLivesEndsWithItsMap)
+{
+    CPlayer* hero = PLAYER_Get(Spawn("Player"));
+    ASSERT_NE(hero, nullptr);
+    hero->lives = 0;
+    ASSERT_TRUE(REPLAY_StartRecording("E1L1"));
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player wants revive");
+    for (int tick = 0; tick < 200 && MAP_GetMapState() != MAPSTATE_NONE; ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(GAMEOVER_GetState(), 0u);
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    EXPECT_EQ(OBJECT_GetNumObjects(), 0) << "the run's objects were left behind the menu";
+    EXPECT_EQ(REPLAY_GetRecordingState(), 0u) << "the recording went on";
+    if (REPLAY_GetRecordingState() != 0)
+        REPLAY_DiscardRecording();
 }
 
 class GameScriptEvents : public RuntimeWorld {
