@@ -74,12 +74,16 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
     // A death waits for the next tick and then for the player: only the
-    // player's asking (the activate key) fades and revives.
+    // player's asking (the activate key) fades and revives. Killed while
+    // everything stood still (the weapon's raise), the player runs again, or
+    // could never ask.
+    GAMESCRIPT_SetFreezeAction(63);
     GAMESCRIPT_SendEvent("player died");
     EXPECT_EQ(Variable(0), 0); // deaths
     GAMESCRIPT_Tick();
     EXPECT_EQ(Variable(0), 1);
     EXPECT_EQ(state.currentState, StateIndex("dying"));
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0u);
     for (int tick = 0; tick < 600; ++tick)
         GAMESCRIPT_Tick();
     EXPECT_EQ(hero->lives, 1) << "revived without being asked";
