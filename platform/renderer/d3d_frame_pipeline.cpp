@@ -125,6 +125,9 @@ void CD3DRenderer::RenderFrame()
 
     GFX_ProfileSection("scene clear");
     GfxSurface* saved = GFX_GetRenderTarget(0);
+    // The 2D drawn over the frame keeps the depth and stencil it had: the
+    // main menu's backdrop clips its panels through the stencil.
+    GfxSurface* savedDepth = GFX_GetDepthStencilSurface();
     GfxSurface* sceneCopy = GFX_GetSurfaceLevel(m_sceneTextures[m_counters.frame & 3], 0);
     // Without multisampling the frame is drawn straight into this frame's
     // scene texture: the copy from the scene target would move its pixels
@@ -274,6 +277,8 @@ void CD3DRenderer::RenderFrame()
     GFX_ProfileSection("final pass");
     RenderFinalPass(frame.view);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    GFX_SetDepthStencilSurface(savedDepth);
+    GFX_SafeRelease(savedDepth);
     CheckStates("final pass");
     GFX_ProfileSection("2D over the frame");
 }

@@ -49,6 +49,13 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
         MENU_PrecacheTextures();
         MAIN_ResyncTicks();
         GAMESCRIPT_SendEvent("returned to menu");
+        // The recorded run ends here, and its map with it: left loaded, it
+        // went on being drawn behind the main menu, every frame.
+        MAP_UnloadMap();
+        INTERMISSION_Reset();
+        GAMEOVER_Stop();
+        PLAYER_ClearCarriedState();
+        REPLAY_DiscardRecording();
         MENU_OpenMainMenu();
     }
 }

@@ -1,8 +1,11 @@
 // The sample map E1L1's pick-ups, sound object, spawner, sentry and camera
-// texture, loaded from the build's data with their AI scripts running.
+// texture, loaded from the build's data with their AI scripts running; its
+// monsters killed, and the kills they leave.
 #include "core/command.h"
+#include "frontend/screens/intermission.h"
 #include "game/camera_texture_object.h"
 #include "game/item_objects.h"
+#include "game/map_object.h"
 #include "game/player.h"
 #include "game/sentry_object.h"
 #include "game/sound_object.h"
@@ -106,4 +109,37 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
     EXPECT_GT(highest - lowest, 24 * 65536);
     EXPECT_LE(highest - sentry->previousPosition.y, 17 * 65536);
     EXPECT_GE(lowest - sentry->previousPosition.y, -17 * 65536);
+}
+
+// Every monster of E1L1 killed stays counted: the kills end equal to the
+// monsters the map held, the sentry among them; its wreck drops where it
+// hung and stays.
+TEST(SampleEffects, EveryMonsterKilledInE1L1StaysCounted)
+{
+    if (!GameWorld::SampleDataBuilt())
+        GTEST_SKIP() << "the build made no sample data";
+    GameWorld world{GameWorld::SampleData{}};
+    FrontEndWatch frontEnd;
+    COMMAND_QueueCommands("map E1L1");
+    COMMAND_Tick();
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    // The spawner's two grunts come in.
+    CSpawnerObject* spawner = dynamic_cast<CSpawnerObject*>(All("MonsterSpawner")[0]);
+    for (int tick = 0; tick < 600 && spawner->spawnIndex < spawner->spawnTypes.size(); ++tick)
+        OBJECT_TickObjects();
+    ASSERT_EQ(spawner->spawnIndex, 2u);
+    ASSERT_EQ(All("Sentry").size(), 1u);
+    CMapObject* sentry = MAPOBJECT_GetMapObject(All("Sentry")[0]);
+    const int32_t monsters = INTERMISSION_GetNumMonsters();
+    EXPECT_EQ(monsters, int32_t(All("Grunt").size() + 1));
+
+    COMMAND_QueueCommands("kill_monsters");
+    COMMAND_Tick();
+    const int32_t hung = sentry->position.y;
+    for (int tick = 0; tick < 300; ++tick)
+        OBJECT_TickObjects();
+    EXPECT_EQ(INTERMISSION_GetKills(), monsters);
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), monsters);
+    ASSERT_EQ(All("Sentry").size(), 1u) << "the sentry's wreck went, and its kill with it";
+    EXPECT_LT(sentry->position.y, hung);
 }

@@ -16,6 +16,7 @@
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/saved_game.h"
 #include "game/map_object.h"
+#include "game/spawner_object.h"
 #include "game/weapon_object.h"
 #include "world/object_type.h"
 
@@ -121,6 +122,27 @@ std::string QuicksaveOfLiveObjects()
     return bytes.replace(at, allObjects.size(), std::string(reinterpret_cast<const char*>(&count), 4) + records);
 }
 
+// The map's statistics as the TAB menu and the tally read them.
+struct MapStatistics {
+    int32_t kills, monsters, treasure, treasureTotal, secrets, secretTotal;
+    uint32_t medalCap;
+    bool operator==(const MapStatistics&) const = default;
+};
+
+MapStatistics Statistics()
+{
+    return {INTERMISSION_GetKills(),         INTERMISSION_GetNumMonsters(), INTERMISSION_GetTreasure(),
+            INTERMISSION_GetTreasureTotal(), INTERMISSION_GetSecrets(),     INTERMISSION_GetSecretTotal(),
+            INTERMISSION_GetMedalCap()};
+}
+
+std::ostream& operator<<(std::ostream& out, const MapStatistics& s)
+{
+    return out << "kills " << s.kills << " / " << s.monsters << ", treasure " << s.treasure << " / "
+               << s.treasureTotal << ", secrets " << s.secrets << " / " << s.secretTotal << ", medal cap "
+               << s.medalCap;
+}
+
 bool PlayerAlive()
 {
     const CPlayer* player = PLAYER_GetPlayer();
@@ -202,6 +224,14 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // state loaded saves to the same bytes.
     fs::path quicksave;
     std::string saved;
+    // The corridor's spawner has sent both its grunts: nothing comes into
+    // the map on its own after the quicksave.
+    journey.WaitUntil("the corridor's spawner has sent its grunts", [] {
+        const std::vector<CObject*> spawners = ObjectsOfType("MonsterSpawner");
+        return !spawners.empty() &&
+               SPAWNER_GetSpawnIndex(spawners[0]) == uint32_t(SPAWNER_GetNumSpawnTypes(spawners[0]));
+    }, 600);
+    const MapStatistics statistics = Statistics();
     journey.Step("press F5 to quicksave", [&] {
         GAMEJOURNEY_PressKey(SDL_SCANCODE_F5);
         journey.Pump();
@@ -257,10 +287,25 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     });
     GAMEJOURNEY_SetTicksPerPass(4);
     WaitForPlay(journey, "E1L1");
+    // The map plays on from the quicksave with its statistics as they were
+    // saved: nothing counts itself in or out again once the load is done.
+    journey.Pump(60);
+    journey.Step("the statistics are those of the quicksave", [&] {
+        EXPECT_EQ(Statistics(), statistics);
+    });
 
     // A death and a continue.
     journey.Step("kill the player from the console", [] { COMMAND_QueueCommands("kill_self"); });
     journey.WaitUntil("the player is dead", [] { return !PlayerAlive(); }, 60);
+    // The dead player waits for the activate key, as the hint says.
+    journey.Pump(60);
+    journey.Step("the dead player is not revived unasked", [] { EXPECT_FALSE(PlayerAlive()); });
+    journey.SaveScreen("dead");
+    journey.Step("press the activate key to revive", [&] {
+        GAMEJOURNEY_KeyDown(SDL_SCANCODE_F);
+        journey.Pump();
+        GAMEJOURNEY_KeyUp(SDL_SCANCODE_F);
+    });
     journey.WaitUntil("the player lives again", [] { return PlayerAlive() && GAMESCRIPT_GetFreezeAction() == 0; }, 1200);
 
     // A shot at the target on the east wall opens the corridor's door; the

@@ -51,7 +51,7 @@ protected:
     // A frame as the game draws it, the states checked after each step;
     // drawn again until it has every occlusion answer it asked for, and that
     // one written to the build's tests folder under the name, read back.
-    std::vector<uint32_t> GameFrame(const char* name)
+    std::vector<uint32_t> GameFrame(const char* name, void (*over)() = nullptr)
     {
         const std::filesystem::path folder = std::filesystem::path(QUARN_TEST_BUILD_DIR) / "tests";
         std::filesystem::create_directories(folder);
@@ -70,6 +70,8 @@ protected:
             renderer->CheckStates("HUD");
             SCREENFLASH_Draw();
             renderer->CheckStates("screen flash");
+            if (over)
+                over();
             if (answered)
                 renderer->ScreenShot(name);
             RENDERER_EndRendering();
@@ -123,6 +125,37 @@ TEST_F(SceneStates, AScreenFlashOverACoronaShowsTheSceneThroughIt)
         }
     EXPECT_EQ(wrong, 0u) << "first at pixel " << first << ": " << std::hex << flashed[first % plain.size()]
                          << " over " << plain[first % plain.size()];
+}
+
+// The main menu's backdrop clips its panels through the stencil: drawn
+// over a 3D frame, a quad masked to the left half of the screen leaves the
+// right half as the frame showed it.
+TEST_F(SceneStates, AMaskedQuadOverTheFrameStaysInsideItsMask)
+{
+    renderer->SetStatesCheck(false);
+    const std::vector<uint32_t> plain = GameFrame("E1L1-plain.png");
+    const std::vector<uint32_t> masked = GameFrame("E1L1-masked.png", [] {
+        const float width = float(RENDERER_GetDisplayWidth()), height = float(RENDERER_GetDisplayHeight());
+        const float half = width / 2.0f;
+        const ScreenVertex mask[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0},
+                                      {half - 0.5f, -0.5f, 0, 1, 0, 0, 0},
+                                      {-0.5f, height - 0.5f, 0, 1, 0, 0, 0},
+                                      {half - 0.5f, height - 0.5f, 0, 1, 0, 0, 0}};
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_SIZE, double(width), double(height), RENDER_COLOR, 0.0, 1.0, 0.0,
+                          RENDER_MASK, mask, RENDER_MASKCOUNT, 4, RENDER_END);
+    });
+    const uint32_t width = RENDERER_GetDisplayWidth();
+    ASSERT_EQ(plain.size(), masked.size());
+    ASSERT_GT(width, 0u);
+    size_t greenLeft = 0, changedRight = 0;
+    for (size_t i = 0; i < masked.size(); i++) {
+        if (i % width < width / 2)
+            greenLeft += (masked[i] & 0xFFFFFFu) == 0x00FF00u;
+        else
+            changedRight += masked[i] != plain[i];
+    }
+    EXPECT_EQ(greenLeft, masked.size() / 2);
+    EXPECT_EQ(changedRight, 0u) << "the masked quad spilled over the right half of the frame";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/file.h"
 #include "core/memory_file.h"
 #include "frontend/hud/hud.h"
+#include "frontend/persistence/replay.h"
 #include "frontend/screens/gameover.h"
 #include "frontend/screens/intermission.h"
 #include "frontend/story/cutscene.h"
@@ -20,6 +21,7 @@
 #include "tests/game/map_fixture.h"
 #include "game/player.h"
 #include "tests/script/runtime/runtime_world.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +73,22 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
-    // A death waits for the next tick, fades, and revives the player.
+    // A death waits for the next tick and then for the player: only the
+    // player's asking (the activate key) fades and revives. Killed while
+    // everything stood still (the weapon's raise), the player runs again, or
+    // could never ask.
+    GAMESCRIPT_SetFreezeAction(63);
     GAMESCRIPT_SendEvent("player died");
     EXPECT_EQ(Variable(0), 0); // deaths
     GAMESCRIPT_Tick();
     EXPECT_EQ(Variable(0), 1);
     EXPECT_EQ(state.currentState, StateIndex("dying"));
+    EXPECT_EQ(GAMESCRIPT_GetFreezeAction(), 0u);
+    for (int tick = 0; tick < 600; ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(hero->lives, 1) << "revived without being asked";
+    EXPECT_EQ(state.currentState, StateIndex("dying"));
+    GAMESCRIPT_SendEvent("player wants revive");
     for (int tick = 0; tick < 200 && hero->lives == 1; ++tick)
         GAMESCRIPT_Tick();
     const std::vector<std::string> flashes = ScreenFlashes();
@@ -85,12 +97,26 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_Tick();
     EXPECT_EQ(state.currentState, StateIndex("main"));
 
-    // Without lives the game is over.
+    // Without lives, asked all the same (a recorded run asks), the game is
+    // over.
     hero->lives = 0;
     GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player wants revive");
     for (int tick = 0; tick < 200 && GAMEOVER_GetState() == 0; ++tick)
         GAMESCRIPT_Tick();
     EXPECT_NE(GAMEOVER_GetState(), 0u);
+
+    // Out of lives the player's own key starts the game-over screen and the
+    // script is not asked; the continue from it plays on.
+    GAMEOVER_Stop();
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("dying"));
+    GAMESCRIPT_SendEvent("player continued");
+    GAMESCRIPT_Tick();
+    EXPECT_EQ(state.currentState, StateIndex("main"));
 
     // "music finished" runs in the state it interrupts and returns to it.
     GAMESCRIPT_Tick();
@@ -199,6 +225,28 @@ TEST_F(SampleGameScriptRestart, RestartingTheMapGoesThroughItsStepsInOrder)
     EXPECT_EQ(INTERMISSION_GetKills(), 0);
     EXPECT_EQ(INTERMISSION_GetTreasure(), 0);
     EXPECT_EQ(CUTSCENE_GetState(), 1u);
+}
+
+// A recorded run without lives, revived on the player's asking: the run
+// and its map end, and the main menu takes their place.
+TEST_F(SampleGameScript, ARecordedRunOutOfLivesEndsWithItsMap)
+{
+    CPlayer* hero = PLAYER_Get(Spawn("Player"));
+    ASSERT_NE(hero, nullptr);
+    hero->lives = 0;
+    ASSERT_TRUE(REPLAY_StartRecording("E1L1"));
+    MAP_SetMapState(MAPSTATE_RUNNING);
+    GAMESCRIPT_SendEvent("player died");
+    GAMESCRIPT_Tick();
+    GAMESCRIPT_SendEvent("player wants revive");
+    for (int tick = 0; tick < 200 && MAP_GetMapState() != MAPSTATE_NONE; ++tick)
+        GAMESCRIPT_Tick();
+    EXPECT_EQ(GAMEOVER_GetState(), 0u);
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    EXPECT_EQ(OBJECT_GetNumObjects(), 0) << "the run's objects were left behind the menu";
+    EXPECT_EQ(REPLAY_GetRecordingState(), 0u) << "the recording went on";
+    if (REPLAY_GetRecordingState() != 0)
+        REPLAY_DiscardRecording();
 }
 
 class GameScriptEvents : public RuntimeWorld {

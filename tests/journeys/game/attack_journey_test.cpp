@@ -1,0 +1,195 @@
+// Time attacks run to each of their ends from the main menu, as a person
+// plays them: a death, the map's end and a quit from the pause menu. Each
+// end shows what belongs to it (the game-over menu, the tally with the
+// run's time, the pause menu), leads back to the time-attack menus with the
+// map gone, and the main menu reached from there looks as it looked when
+// the game started.
+#include "tests/journeys/game/game_steps.h"
+
+#include "core/command.h"
+#include "frontend/screen_flash.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The main menu moves with the game's ticks: the highlight's glow pulses
+// every 120 ticks and the light along the circuits comes round every 480.
+// Two pictures match at the same tick of that round.
+constexpr uint32_t MENU_ROUND = 480;
+
+// Waits until the top menu is the main menu, open and settled on its row,
+// the fade from black over, at that tick of the round; then the picture.
+JourneyImage SettledMainMenu(CJourney& journey, const char* moment, uint32_t phase)
+{
+    WaitForMenu(journey, "Main menu");
+    GAMEJOURNEY_SetTicksPerPass(1);
+    journey.WaitUntil((std::string("the main menu settles ") + moment).c_str(), [phase] {
+        const CMenu* top = MENU_GetTopMenu();
+        return top && top->GetHighlightState() == HIGHLIGHT_STEADY && !SCREENFLASH_IsActive() &&
+               GAME_GetTicks() % MENU_ROUND == phase;
+    }, 1200);
+    JourneyImage image;
+    journey.Step((std::string("look at the main menu ") + moment).c_str(), [&] {
+        EXPECT_TRUE(journey.Program().Screen(image));
+        JOURNEY_WritePng(JOURNEY_Folder() / ("attack-main-menu-" + JOURNEY_FileName(moment) + ".png"), image);
+    });
+    GAMEJOURNEY_SetTicksPerPass(4);
+    return image;
+}
+
+// The share of pixels whose colour differs by more than a faint shade in
+// any channel; the differing pixels are white in the difference picture.
+double DifferentShare(const JourneyImage& a, const JourneyImage& b, JourneyImage& difference)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return 1.0;
+    difference = a;
+    size_t different = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        difference.pixels[i] = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 8) {
+                ++different;
+                difference.pixels[i] = 0xFFFFFFFFu;
+                break;
+            }
+    }
+    return double(different) / double(a.pixels.size());
+}
+
+bool PlayerDead()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    return player && (player->health <= 0 || (player->mapFlags & PLAYER_DEAD));
+}
+
+// Presses a key for a whole turn, so that the player's tick reads it.
+void HoldKeyForATurn(CJourney& journey, int scancode)
+{
+    GAMEJOURNEY_KeyDown(scancode);
+    journey.Pump();
+    GAMEJOURNEY_KeyUp(scancode);
+}
+
+// Down that many rows and Enter, a few turns apart: a menu takes in one
+// move at a time.
+void ChooseRow(CJourney& journey, int row)
+{
+    for (int i = 0; i < row; ++i) {
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
+        journey.Pump(4);
+    }
+    GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+}
+
+struct AttackEnd {
+    const char* name;
+    // Ends the run that plays; leaves the game at the time-attack menus.
+    void (*end)(CJourney& journey);
+};
+
+void DieAndReturn(CJourney& journey)
+{
+    journey.Step("the player dies", [] { COMMAND_QueueCommands("kill_self"); });
+    journey.WaitUntil("the player is dead", PlayerDead, 60);
+    // Standing dead: the run waits for the player, the main menu does not
+    // take its place.
+    journey.Pump(150);
+    journey.Step("the dead player is still in the map", [] {
+        EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
+        EXPECT_FALSE(MENU_IsMenuOpen(true));
+    });
+    journey.SaveScreen("dead in a time attack");
+    journey.Step("press the activate key", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_F); });
+    WaitForMenu(journey, "Time attack game over menu");
+    journey.SaveScreen("time attack game over");
+    journey.Step("choose Return to Menu", [&] { ChooseRow(journey, 1); });
+}
+
+void FinishAndReturn(CJourney& journey)
+{
+    journey.Step("end the map from the console", [] { COMMAND_QueueCommands("map_change E1L1"); });
+    GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    journey.Pump(10);
+    journey.SaveScreen("time attack tally");
+    journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+}
+
+void QuitAndReturn(CJourney& journey)
+{
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, "Attack pause menu");
+    journey.SaveScreen("attack pause menu");
+    journey.Step("choose Return to Menu", [&] { ChooseRow(journey, 2); });
+}
+
+const AttackEnd attack_ENDS[] = {
+    {"after a death", DieAndReturn},
+    {"after the map's end", FinishAndReturn},
+    {"after a quit", QuitAndReturn},
+};
+
+} // namespace
+
+TEST(GameJourney, TheMainMenuAfterATimeAttackIsTheOneAtStartUp)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path());
+    CGameJourneyProgram game;
+    CJourney journey("attack", game);
+
+    journey.WaitUntil("the title screen shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+    journey.Step("go down to Time Attack", [&] {
+        for (int i = 0; i < 2; ++i) {
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
+            journey.Pump(4);
+        }
+        EXPECT_EQ(MENU_GetTopMenu()->GetSelectedIndex(), 2u);
+    });
+    const uint32_t phase = GAME_GetTicks() % MENU_ROUND;
+    const JourneyImage startUp = SettledMainMenu(journey, "at start-up", phase);
+
+    for (const AttackEnd& end : attack_ENDS) {
+        journey.Step((std::string("choose Time Attack ") + end.name).c_str(),
+                     [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+        WaitForMenu(journey, "Time attack menu");
+        journey.Step("choose the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+        WaitForMenu(journey, "start time attack map menu");
+        journey.Step("choose Start Map", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+        WaitForPlay(journey, "E1L1");
+        journey.Step("the run is a time attack", [] { EXPECT_EQ(GAME_GetGameMode(), uint32_t(GAMEMODE_TIMEATTACK)); });
+
+        end.end(journey);
+
+        // The run's end leads to the time-attack menus; the map is gone.
+        WaitForMenu(journey, "start time attack map menu");
+        journey.Step((std::string("nothing of the run is left ") + end.name).c_str(), [] {
+            EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+            EXPECT_EQ(OBJECT_GetNumObjects(), 0);
+            EXPECT_EQ(PLAYER_GetPlayer(), nullptr);
+        });
+        journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+        WaitForMenu(journey, "Time attack menu");
+        journey.Step("press Escape again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+        const JourneyImage after = SettledMainMenu(journey, end.name, phase);
+        journey.Step((std::string("the main menu looks as at start-up ") + end.name).c_str(), [&] {
+            JourneyImage difference;
+            const double share = DifferentShare(startUp, after, difference);
+            EXPECT_LT(share, 0.002) << "the main menu " << end.name << " differs from the one at start-up in "
+                                    << share * 100.0 << "% of its pixels";
+            if (share >= 0.002)
+                JOURNEY_WritePng(JOURNEY_Folder() / ("attack-difference-" + JOURNEY_FileName(end.name) + ".png"),
+                                 difference);
+        });
+    }
+    GAMEJOURNEY_Stop();
+}
