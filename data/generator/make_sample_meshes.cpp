@@ -12,8 +12,8 @@
 //                         (looping), "attack" (1.0 s), "die" and "look" (the
 //                         look-delta poses at ticks 10 and 20); a frame
 //                         "gun" in its right hand for projectiles
-//   missile.x             text; a finned dart pointing along z, no
-//                         animation
+//   missile.x             text; a finned dart pointing along y (the way a
+//                         missile flies), no animation
 //   sentry.x              text; a hovering gun on a ring, skinned to two
 //                         bones, with "walk" (hovering, looping), "idle" and
 //                         a 0.5 s "fire"; its muzzle frame is "gun"
@@ -342,6 +342,19 @@ bool Write(const fs::path& path, XFileDocument document, XFileFormat format)
     return bool(out);
 }
 
+// White-hot at the middle of each stripe, orange at its edges: the grunt's
+// bolt, drawn over the missile's metal.
+Image Ember()
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const float heat = 0.5f + 0.5f * std::cos(float(x % 16) * PI / 8.0f);
+            image.Set(x, y, 255, 130 + 120 * heat, 40 + 180 * heat * heat);
+        }
+    return image;
+}
+
 // Everything of the document s times larger: positions, frame and bone
 // offsets, animated translations (rotations and normals stay).
 void ScaleFrame(XFileFrame& frame, float s)
@@ -640,10 +653,10 @@ XFileDocument Missile()
     dart.mesh.hasNormals = true;
     dart.mesh.materials.push_back(Material("Body", "missile.png"));
     dart.mesh.materials.push_back(Material("Fins", "missile.png", 1.0f, 0.45f, 0.25f));
-    // Built along y, turned to point along z, the way an object with no yaw
-    // and no pitch faces.
+    // Built along y: a missile's pitch is stored a quarter turn down from
+    // its flight's, and its drawing turns that back, so y points along the
+    // flight.
     XFileFrame root = Frame("Missile");
-    GFX_MatrixRotationX(&root.transform, PI / 2);
     root.meshes.push_back(std::move(dart.mesh));
     XFileDocument document;
     document.frames.push_back(std::move(root));
@@ -995,6 +1008,7 @@ int main(int argc, char** argv)
          WritePng(textures / "monster_face.png", Face()) && WritePng(textures / "weapon.png", Metal(90, 94, 104)) &&
          WritePng(textures / "muzzleflash.png", MuzzleFlash()) && WritePng(textures / "hands.png", Skin()) &&
          WritePng(textures / "missile.png", Metal(200, 196, 180)) &&
+         WritePng(textures / "bolt_glow.png", Ember()) &&
          WritePng(textures / "sentinel.png", Plating(120, 132, 150, 0)) &&
          WritePng(textures / "sentinel_rust.png", Plating(120, 132, 150, 0.35f));
     if (!ok) {

@@ -1,10 +1,15 @@
 // E1L1, the sample episode's entrance hall, played in the game's own loop as
-// a player sees it: the pistol comes loaded.
+// a player sees it: the pistol comes loaded; a grunt walks, throws a bolt
+// that glows and trails embers when it is shot, and falls and lies when it
+// dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png).
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
 #include "game/item_objects.h"
+#include "game/mesh_map_object.h"
 #include "game/player.h"
+#include "script/compiler/script_record.h"
+#include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
 
@@ -15,6 +20,9 @@
 
 namespace {
 
+// A degree as a binary angle.
+constexpr uint32_t DEGREE = 11930464;
+
 std::vector<CObject*> All(const char* type)
 {
     std::vector<CObject*> objects;
@@ -22,6 +30,17 @@ std::vector<CObject*> All(const char* type)
     for (CObject* object = it.Next(); object; object = it.Next())
         objects.push_back(object);
     return objects;
+}
+
+// The grunt that stands beyond the pistol at the start.
+CMeshMapObject* GruntAhead()
+{
+    for (CObject* object : All("Grunt")) {
+        CMeshMapObject* grunt = MESHMAPOBJECT_Get(object);
+        if (grunt && std::abs(grunt->position.x) < (8 << 16) && std::abs(grunt->position.z - (40 << 16)) < (8 << 16))
+            return grunt;
+    }
+    return nullptr;
 }
 
 const CAmmoObject* Bullets(const CPlayer& player)
@@ -39,6 +58,28 @@ void LookAt(CPlayer& player, double x, double y, double z)
     const double dy = y - (double(player.position.y) + player.GetEyeHeight());
     player.angles[0] = ANGLE_ArcTan(float(dx), float(dz));
     player.angles[1] = ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz)));
+}
+
+void LookAtMiddle(CPlayer& player, const CMapObject& object)
+{
+    LookAt(player, object.position.x, object.position.y + object.GetHeight() / 2.0, object.position.z);
+}
+
+std::string StateName(const CMapObject& object)
+{
+    if (!object.script || object.scriptState.currentState >= object.script->states.size())
+        return "";
+    return object.script->states[object.scriptState.currentState].name;
+}
+
+// How high the mesh's head stands over the object's feet, in units.
+double HeadHeight(CMeshMapObject& grunt)
+{
+    grunt.UpdateAnimation();
+    GfxMatrix head;
+    if (!grunt.GetBoneMatrix("Head", head))
+        return -1;
+    return double(head.m[3][1]) - grunt.position.y / 65536.0;
 }
 } // namespace
 
@@ -80,4 +121,61 @@ TEST_F(EntranceHall, ThePistolComesLoadedAndFiresAtOnce)
     Run("-fire");
     EXPECT_EQ(bullets->clipAmount, 11) << "the first shot left the clip";
     EXPECT_EQ(bullets->amount, 12);
+}
+
+// A grunt walks its beat with the walk animation; shot, it throws a bolt
+// with the attack animation, a bolt seen in flight; killed, it plays its
+// death and lies where it fell.
+TEST_F(EntranceHall, AGruntWalksThrowsAGlowingBoltAndFalls)
+{
+    Run("vid_renderscene 1");
+    ASSERT_TRUE(StartMap("E1L1"));
+    CMeshMapObject* grunt = GruntAhead();
+    ASSERT_NE(grunt, nullptr);
+    ASSERT_NE(grunt->frameCopy, nullptr);
+    Passes(10);
+    EXPECT_STREQ(grunt->primaryAnimation, "walk");
+    EXPECT_EQ(grunt->animationState, MESHANIM_LOOPING);
+    const double standing = HeadHeight(*grunt);
+    EXPECT_GT(standing, grunt->GetHeight() / 65536.0 * 0.7);
+
+    CPlayer* player = TakeThePistol();
+    ASSERT_NE(player, nullptr);
+    // One shot: the grunt turns, throws and the bolt flies.
+    LookAtMiddle(*player, *grunt);
+    Run("+fire");
+    const bool thrown = PassUntil([] { return !All("GruntBolt").empty(); }, 60);
+    Run("-fire");
+    ASSERT_TRUE(thrown);
+    EXPECT_STREQ(grunt->primaryAnimation, "attack");
+    CMeshMapObject* bolt = MESHMAPOBJECT_Get(All("GruntBolt").front());
+    ASSERT_NE(bolt, nullptr) << "the bolt is drawn with a mesh";
+    EXPECT_EQ(bolt->mesh, MESH_FindMesh("missile.x"));
+    ASSERT_EQ(bolt->secondNameTextures.size(), 1u);
+    EXPECT_NE(bolt->secondNameTextures[0], nullptr) << "it glows in its own colour";
+    Passes(3);
+    bool glow = false;
+    for (CObject* object : All("DynamicLight"))
+        glow |= MAPOBJECT_GetMapObject(object)->target == bolt;
+    EXPECT_TRUE(glow) << "a light follows the bolt";
+    EXPECT_FALSE(All("BoltEmber").empty()) << "embers trail it";
+    uint32_t width, height;
+    EXPECT_FALSE(Screenshot("E1L1_bolt.png", width, height).empty());
+
+    // Shot until it dies: the death played once, and held, lying.
+    Run("+fire");
+    const bool dead = PassUntil([&] { return grunt->health <= 0; }, 600);
+    Run("-fire");
+    ASSERT_TRUE(dead);
+    EXPECT_EQ(StateName(*grunt), "dead");
+    EXPECT_STREQ(grunt->primaryAnimation, "die");
+    EXPECT_TRUE(PassUntil([&] { return grunt->animationState == MESHANIM_OVER; }, 200));
+    Passes(60);
+    EXPECT_EQ(grunt->animationState, MESHANIM_OVER);
+    EXPECT_LT(HeadHeight(*grunt), grunt->GetHeight() / 65536.0 * 0.35) << "it lies on the floor";
+    EXPECT_TRUE(All("GruntBolt").empty());
+    LookAtMiddle(*player, *grunt);
+    player->angles[1] -= 0x08000000;
+    Passes(2);
+    EXPECT_FALSE(Screenshot("E1L1_dead_grunt.png", width, height).empty());
 }
