@@ -1,10 +1,13 @@
 // E1L1, the sample episode's entrance hall, played in the game's own loop as
 // a player sees it: the pistol comes loaded; a grunt walks, throws a bolt
 // that glows and trails embers when it is shot, and falls and lies when it
-// dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png).
+// dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png); and a player who
+// stands at the start on Casual, looking round, outlives the first
+// half-minute.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
+#include "core/skill.h"
 #include "game/item_objects.h"
 #include "game/mesh_map_object.h"
 #include "game/player.h"
@@ -178,4 +181,25 @@ TEST_F(EntranceHall, AGruntWalksThrowsAGlowingBoltAndFalls)
     player->angles[1] -= 0x08000000;
     Passes(2);
     EXPECT_FALSE(Screenshot("E1L1_dead_grunt.png", width, height).empty());
+}
+
+// On Casual a player who stands at the start and looks round the hall for
+// half a minute is still standing, with most of his health lost at worst.
+TEST_F(EntranceHall, AStillPlayerOnCasualOutlivesTheFirstHalfMinute)
+{
+    Run("gm_skill 1");
+    ASSERT_STREQ(SKILL_GetSkillSetting(1)->name, "Casual");
+    ASSERT_TRUE(StartMap("E1L1"));
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    const uint32_t turn = 2 * DEGREE;
+    for (int second = 0; second < 30; ++second) {
+        // Looking slowly round, left and right.
+        for (int tick = 0; tick < 60; ++tick) {
+            player->angles[0] += (second / 5) % 2 ? turn : 0u - turn;
+            Passes(1);
+        }
+        ASSERT_GT(player->health, 0) << "dead after " << second + 1 << " seconds";
+    }
+    printf("EntranceHall: health %d after 30 seconds standing\n", player->health);
 }
