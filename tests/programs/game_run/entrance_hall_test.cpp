@@ -1,9 +1,11 @@
 // E1L1, the sample episode's entrance hall, played in the game's own loop as
 // a player sees it: the pistol comes loaded; a grunt walks, throws a bolt
 // that glows and trails embers when it is shot, and falls and lies when it
-// dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png); and a player who
+// dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png); a player who
 // stands at the start on Casual, looking round, outlives the first
-// half-minute.
+// half-minute; and every kind of pick-up has its own mesh
+// (E1L1_pickups_west.png and _east.png, the row of them seen from the south
+// wall).
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
@@ -18,7 +20,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,4 +206,45 @@ TEST_F(EntranceHall, AStillPlayerOnCasualOutlivesTheFirstHalfMinute)
         ASSERT_GT(player->health, 0) << "dead after " << second + 1 << " seconds";
     }
     printf("EntranceHall: health %d after 30 seconds standing\n", player->health);
+}
+
+// Each kind of pick-up is drawn with a mesh of its own, none the crate's;
+// the power-ups share an orb painted in a colour of their own.
+TEST_F(EntranceHall, EveryKindOfPickupHasItsOwnLook)
+{
+    Run("vid_renderscene 1");
+    ASSERT_TRUE(StartMap("E1L1"));
+    const MeshRecord* crate = MESH_FindMesh("crate.x");
+    std::set<const MeshRecord*> meshes;
+    for (const char* kind : {"ShellBox", "ArmorVest", "Medkit", "Charm", "Coin", "OneUp", "PistolPickup"}) {
+        const std::vector<CObject*> pickups = All(kind);
+        ASSERT_FALSE(pickups.empty()) << kind;
+        const CMeshMapObject* pickup = MESHMAPOBJECT_Get(pickups.front());
+        ASSERT_NE(pickup, nullptr) << kind;
+        ASSERT_NE(pickup->mesh, nullptr) << kind;
+        EXPECT_NE(pickup->mesh, crate) << kind;
+        EXPECT_TRUE(meshes.insert(pickup->mesh).second) << kind << " shares another kind's mesh";
+    }
+    std::set<std::string> colours;
+    for (const char* kind : {"RagePickup", "ShieldPickup", "HastePickup", "StopwatchPickup", "ScatterPickup",
+                             "SpringPickup", "NightsightPickup", "OverdrivePickup"}) {
+        const ObjectType* type = OBJECTTYPE_FindType(kind);
+        ASSERT_NE(type, nullptr) << kind;
+        EXPECT_STREQ(MESHMAPOBJECT_GetDefaults(type)->meshFile, "powerup.x") << kind;
+        ASSERT_EQ(type->textureOverrideReplacements.size(), 1u) << kind;
+        EXPECT_TRUE(colours.insert(type->textureOverrideReplacements[0].name).second) << kind;
+    }
+
+    // The row of pick-ups ahead of the start, from the south wall.
+    CPlayer* player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    player->SetPosition(0, 0, -235 << 16);
+    player->angles[1] = 0u - 15 * DEGREE;
+    for (const auto& [yaw, picture] : {std::pair{0u - 28 * DEGREE, "E1L1_pickups_west.png"},
+                                       std::pair{28 * DEGREE, "E1L1_pickups_east.png"}}) {
+        player->angles[0] = yaw;
+        Passes(2);
+        uint32_t width, height;
+        EXPECT_FALSE(Screenshot(picture, width, height).empty());
+    }
 }
