@@ -9,6 +9,7 @@
 //   coin.x      a gold coin on its edge
 //   shells.x    a box of six red shells with brass ends
 //   charm.x     a violet gem, cut in facets
+//   goblet.x    a golden goblet full of wine
 //   powerup.x   an orb; each power-up's pick-up paints it in its own colour
 //               ("powerup_<kind>.png" over "powerup.png")
 #include "data/generator/pickup_meshes.h"
@@ -178,6 +179,20 @@ XFileDocument Charm()
     return Document("Charm", gem);
 }
 
+// A foot, a stem with a knot and a cup, the wine at its brim.
+XFileDocument Goblet()
+{
+    MeshBuilder goblet;
+    goblet.Tube(0, 0, 0, 0.8f, 4.5f, 16, 1, 0);
+    goblet.Tube(0, 0, 0.8f, 7, 1.0f, 10, 2, 0);
+    goblet.Tube(0, 0, 3.5f, 4.5f, 1.8f, 10, 1, 0);
+    goblet.Tube(0, 0, 7, 13.5f, 5.0f, 16, 2, 0);
+    goblet.Tube(0, 0, 13.5f, 13.6f, 4.3f, 16, 1, 1);
+    goblet.mesh.materials.push_back(Material("Gold", "goblet.png"));
+    goblet.mesh.materials.push_back(Material("Wine", "wine.png"));
+    return Document("Goblet", goblet);
+}
+
 XFileDocument Orb()
 {
     MeshBuilder orb;
@@ -296,13 +311,15 @@ bool PICKUPS_Write(const fs::path& meshes, const fs::path& textures)
     bool ok = Write(meshes / "medkit.x", Medkit(), XFILE_TEXT) && Write(meshes / "armor.x", Armor(), XFILE_TEXT) &&
               Write(meshes / "oneup.x", Heart(), XFILE_TEXT) && Write(meshes / "coin.x", Coin(), XFILE_TEXT) &&
               Write(meshes / "shells.x", Shells(), XFILE_TEXT) && Write(meshes / "charm.x", Charm(), XFILE_TEXT) &&
-              Write(meshes / "powerup.x", Orb(), XFILE_TEXT);
+              Write(meshes / "goblet.x", Goblet(), XFILE_TEXT) && Write(meshes / "powerup.x", Orb(), XFILE_TEXT);
     ok = ok && WritePng(textures / "medkit.png", MedkitTexture()) &&
          WritePng(textures / "armor.png", Plating(70, 150, 80, 0)) &&
          WritePng(textures / "armor_belt.png", Metal(70, 55, 40)) && WritePng(textures / "heart.png", HeartTexture()) &&
          WritePng(textures / "coin.png", CoinTexture()) && WritePng(textures / "shellbox.png", ShellBoxTexture()) &&
          WritePng(textures / "shell.png", Flat(16, 200, 30, 30, 0.1f, 37)) &&
          WritePng(textures / "brass.png", Metal(205, 160, 70)) && WritePng(textures / "charm.png", CharmTexture()) &&
+         WritePng(textures / "goblet.png", Flat(32, 235, 185, 60, 0.15f, 41)) &&
+         WritePng(textures / "wine.png", Flat(16, 120, 10, 35, 0.1f, 43)) &&
          WritePng(textures / "powerup.png", OrbTexture(200, 200, 200));
     for (const OrbColour& colour : ORB_COLOURS)
         ok = ok && WritePng(textures / ("powerup_" + std::string(colour.kind) + ".png"),

@@ -3,20 +3,23 @@
 // that glows and trails embers when it is shot, and falls and lies when it
 // dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png); a player who
 // stands at the start on Casual, looking round, outlives the first
-// half-minute; and every kind of pick-up has its own mesh
-// (E1L1_pickups_west.png and _east.png, the row of them seen from the south
-// wall).
+// half-minute; every kind of pick-up has its own mesh (E1L1_pickups_west.png
+// and _east.png, the row of them seen from the south wall); and the map's
+// two sections are completed by its own triggers.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
 #include "core/skill.h"
+#include "frontend/hud/hud.h"
 #include "game/item_objects.h"
 #include "game/mesh_map_object.h"
 #include "game/player.h"
 #include "script/compiler/script_record.h"
+#include "world/map.h"
 #include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
+#include "world/plane.h"
 
 #include <cmath>
 #include <cstring>
@@ -88,6 +91,13 @@ double HeadHeight(CMeshMapObject& grunt)
         return -1;
     return double(head.m[3][1]) - grunt.position.y / 65536.0;
 }
+
+std::string SectionBanner()
+{
+    const HudMessage& slot = HUD_GetState().slots[2];
+    return slot.state ? slot.text : "";
+}
+
 } // namespace
 
 class EntranceHall : public GameRun {
@@ -216,7 +226,7 @@ TEST_F(EntranceHall, EveryKindOfPickupHasItsOwnLook)
     ASSERT_TRUE(StartMap("E1L1"));
     const MeshRecord* crate = MESH_FindMesh("crate.x");
     std::set<const MeshRecord*> meshes;
-    for (const char* kind : {"ShellBox", "ArmorVest", "Medkit", "Charm", "Coin", "OneUp", "PistolPickup"}) {
+    for (const char* kind : {"ShellBox", "ArmorVest", "Medkit", "Charm", "Coin", "OneUp", "PistolPickup", "Goblet"}) {
         const std::vector<CObject*> pickups = All(kind);
         ASSERT_FALSE(pickups.empty()) << kind;
         const CMeshMapObject* pickup = MESHMAPOBJECT_Get(pickups.front());
@@ -247,4 +257,57 @@ TEST_F(EntranceHall, EveryKindOfPickupHasItsOwnLook)
         uint32_t width, height;
         EXPECT_FALSE(Screenshot(picture, width, height).empty());
     }
+}
+
+// No section is done by waiting. The hall's is done once its grunts and the
+// spawner's two are down; the secret room's once its goblet is taken, which
+// the player walks to through the door that the target's shot opens.
+TEST_F(EntranceHall, TheTwoSectionsAreCompletedByTheMapsTriggers)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    ASSERT_EQ(MAP_GetNumSections(), 2u);
+    CPlayer* player = TakeThePistol();
+    ASSERT_NE(player, nullptr);
+    Passes(400);
+    EXPECT_FALSE(MAP_IsSectionComplete(0));
+    EXPECT_EQ(SectionBanner(), "");
+    ASSERT_EQ(All("Grunt").size(), 5u) << "the spawner sent its two";
+
+    Run("kill_monsters");
+    EXPECT_TRUE(PassUntil([] { return MAP_IsSectionComplete(0); }, 60));
+    EXPECT_EQ(SectionBanner(), "SECTION 1 OF 2");
+    EXPECT_FALSE(MAP_IsSectionComplete(1));
+
+    // The target on the east wall opens the door; through it, north to
+    // the goblet in the secret room.
+    LookAt(*player, 250 << 16, 84 << 16, -40 << 16);
+    Run("+fire");
+    const bool opened = PassUntil([] { return !All("SampleDoor").empty(); }, 120);
+    Run("-fire");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(All("Goblet").size(), 1u);
+    const FixedVector goal = MAPOBJECT_GetMapObject(All("Goblet").front())->position;
+    EXPECT_GT(goal.z, 640 << 16) << "it stands in the secret room";
+    // Between the crate and the fog box, up the middle of the corridor,
+    // then to the goblet.
+    const double way[][2] = {{-21, 60}, {-21, 240}, {0, 600}};
+    size_t next = 0;
+    Run("+forward");
+    const bool taken = PassUntil(
+        [&] {
+            while (next < 3 && player->position.z >= int32_t(way[next][1] * 65536))
+                ++next;
+            if (next < 3)
+                LookAt(*player, way[next][0] * 65536, player->position.y + player->GetEyeHeight(),
+                       way[next][1] * 65536);
+            else
+                LookAt(*player, goal.x, goal.y + (6 << 16), goal.z);
+            return All("Goblet").empty();
+        },
+        900);
+    Run("-forward");
+    ASSERT_TRUE(taken) << "the player stopped at " << player->position.x / 65536 << ", " << player->position.z / 65536;
+    EXPECT_TRUE(PassUntil([] { return MAP_IsSectionComplete(1); }, 10));
+    EXPECT_EQ(SectionBanner(), "SECTION 2 OF 2");
+    EXPECT_GT(player->health, 0);
 }
