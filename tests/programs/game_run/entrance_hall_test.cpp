@@ -4,8 +4,9 @@
 // dies (build/tests/E1L1_bolt.png, E1L1_dead_grunt.png); a player who
 // stands at the start on Casual, looking round, outlives the first
 // half-minute; every kind of pick-up has its own mesh (E1L1_pickups_west.png
-// and _east.png, the row of them seen from the south wall); and the map's
-// two sections are completed by its own triggers.
+// and _east.png, the row of them seen from the south wall, and
+// E1L1_goblet.png, the secret room's treasure); and the map's two sections
+// are completed by its own triggers.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
@@ -257,6 +258,14 @@ TEST_F(EntranceHall, EveryKindOfPickupHasItsOwnLook)
         uint32_t width, height;
         EXPECT_FALSE(Screenshot(picture, width, height).empty());
     }
+    // The goblet in the secret room (E1L1_goblet.png).
+    const CMapObject* goblet = MAPOBJECT_GetMapObject(All("Goblet").front());
+    player->SetPosition(0, 0, 740 << 16);
+    LookAt(*player, goblet->position.x, goblet->position.y + (6 << 16), goblet->position.z);
+    // Past the banner of the secret the room is.
+    Passes(60, 10);
+    uint32_t width, height;
+    EXPECT_FALSE(Screenshot("E1L1_goblet.png", width, height).empty());
 }
 
 // No section is done by waiting. The hall's is done once its grunts and the
