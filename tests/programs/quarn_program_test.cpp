@@ -601,7 +601,7 @@ TEST(QuarnProgram, MapFromTheCommandLineLoadsAndKeepsRunning)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("  Thing type: ", 0) == 0; }),
-              25);
+              26);
 }
 
 TEST(QuarnProgram, QuittingDuringALoadWaitsForTheLoadingThread)

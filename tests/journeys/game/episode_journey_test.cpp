@@ -221,7 +221,11 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     journey.WaitUntil("the game runs again", [] { return !GAME_IsPaused() && !MENU_IsMenuOpen(true); }, 400);
 
     // A quicksave, a walk away and a quickload: saved again at once, the
-    // state loaded saves to the same bytes.
+    // state loaded saves to the same bytes. The player has come to rest
+    // first, so that where he stands after the save is where he was saved.
+    journey.WaitUntil("the player stands still", [&] {
+        return player->velocity.x == 0 && player->velocity.z == 0;
+    }, 400);
     fs::path quicksave;
     std::string saved;
     // The corridor's spawner has sent both its grunts: nothing comes into

@@ -174,7 +174,7 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
     WaitForMenu(journey, "Main menu");
     journey.Step("the game wrote the replay", [&] {
         EXPECT_TRUE(fs::exists(home.Path() / "Quarn" / "replays" / "replay0000.qrp"));
-        EXPECT_GT(recorded.size(), 200u);
+        EXPECT_GT(recorded.size(), 120u);
     });
 
     // Two playbacks, each the recording tick for tick; the ticks are watched

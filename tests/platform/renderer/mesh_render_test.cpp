@@ -360,11 +360,14 @@ TEST_F(MeshDrawing, TheSentryKicksBackWhenItFiresAndTheMissilePointsWhereItFlies
         differing += poses[0][i] != poses[1][i];
     EXPECT_GT(differing, 100);
 
-    // Seen from the side, a missile flying along z is longer than it is tall.
+    // Seen from the side, a missile flying level along z is longer than it
+    // is tall; its pitch is stored a quarter turn down, as the firing
+    // commands store it.
     Camera({-40, 8, 0}, {0, 8, 0}, W, H);
     CMeshMapObject* missile = Thing("missile.x", 0);
     ASSERT_NE(missile->mesh, nullptr);
     missile->mapFlags |= MAPOBJECT_MISSILE;
+    missile->angles[1] = 0xC0000000u;
     missile->position.y = 8 << 16;
     missile->UpdateTransform();
     missile->UpdateAnimation();

@@ -229,7 +229,7 @@ TEST(SampleData, EveryScriptCompiles)
     FatalErrorCatcher catcher;
     EXPECT_TRUE(IsTimingLine(Construct(AISCRIPT_Construct), std::to_string(aiScripts) + " AI scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(WEAPONSCRIPT_Construct), "5 weapon scripts"));
-    EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "3 face action scripts"));
+    EXPECT_TRUE(IsTimingLine(Construct(FACEACTIONSCRIPT_Construct), "4 face action scripts"));
     EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));
     ASSERT_NE(GAMESCRIPT_GetCurrentScript(), nullptr);
 

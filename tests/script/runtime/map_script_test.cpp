@@ -523,17 +523,35 @@ TEST_F(MapScriptTest, TheFirstSampleMapRunsItsFunctionsThroughTheirWaits)
     std::ostringstream text;
     text << in.rdbuf();
     MakeFaces({1, 1, 2});
+    // A grunt of the hall (tag 10) still stands.
+    CMapObject* grunt = Spawn("Grunt");
+    grunt->tag = 10;
+    grunt->health = 40;
     Install(text.str());
     MAPSCRIPT_ExecuteOpenFunctions();
     EXPECT_EQ(MAP_GetNumSections(), 2u);
     EXPECT_EQ(MAP_GetFace(2)->shaderEffects, 16u);
-    for (int tick = 0; tick < 90; ++tick)
+    // The hall's section waits for its grunts, however long.
+    for (int tick = 0; tick < 600; ++tick)
+        MAPSCRIPT_Tick();
+    EXPECT_FALSE(MAP_IsSectionComplete(0));
+    EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 1u);
+    grunt->health = 0;
+    for (int tick = 0; tick < 30; ++tick)
         MAPSCRIPT_Tick();
     EXPECT_TRUE(MAP_IsSectionComplete(0));
     EXPECT_EQ(MAPSCRIPT_GetNumRunningFunctions(), 0u);
+    // The secret room's coin calls the second.
+    Run("foundtreasure");
+    MAPSCRIPT_Tick();
+    EXPECT_TRUE(MAP_IsSectionComplete(1));
 
-    // The door function waits, opens the door and holds until the door has
+    // A door function waits, opens the door and holds until the door has
     // closed and gone.
+    Install("void opendoor(string a, string b, string c, string d)\n{\n    allowskip(true);\n    delay(30);\n"
+            "    SampleDoor(1, 112, 0, 0, 0);\n    delaytag(1);\n    completesection();\n}\n"
+            "void open(void)\n{\n    setnumsections(1);\n}\n");
+    MAPSCRIPT_ExecuteOpenFunctions();
     Run("opendoor");
     int ticks = 0;
     for (; ticks < 1000 && MAPSCRIPT_GetNumRunningFunctions(); ++ticks) {
@@ -544,7 +562,7 @@ TEST_F(MapScriptTest, TheFirstSampleMapRunsItsFunctionsThroughTheirWaits)
             EXPECT_GT(MAP_GetVertex(MAP_GetFace(0)->vertexIndices[0])->y, W(60));
         }
     }
-    EXPECT_TRUE(MAP_IsSectionComplete(1));
+    EXPECT_TRUE(MAP_IsSectionComplete(0));
     EXPECT_EQ(MAP_GetFace(0)->faceActionObject, nullptr);
     EXPECT_EQ(MAP_GetVertex(MAP_GetFace(0)->vertexIndices[0])->y, 0);
     EXPECT_GT(ticks, 400); // the wait, rising, three seconds open, closing
