@@ -165,6 +165,10 @@ TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
     EXPECT_EQ(g_shadowVar.GetValue(), 7);
     EXPECT_TRUE(forward->down && forward->held);
     EXPECT_FALSE(jump->down);
+    // Two game steps on (a press stands two ticks for the player at least):
+    // the controls' tick comes before the queue in each.
+    CONTROLS_Tick();
+    CONTROLS_Tick();
     COMMAND_QueueCommands("-forward;jump;forwardx");
     COMMAND_Tick();
     EXPECT_FALSE(forward->down || forward->held);
