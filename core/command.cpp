@@ -197,7 +197,8 @@ void COMMAND_Tick()
             CONTROLS_TriggerButton(args[0]);
         } else {
             command_queue.pop_front();
-            CONSOLE_Printf(2, "COMMAND_Tick: Unknown command, %s!\n", args[0]);
+            // Said as the player typed it: a typo is no fault of the game's.
+            CONSOLE_Printf(2, "Unknown command, \"%s\"!", args[0]);
         }
     }
 }

@@ -45,13 +45,15 @@ static std::mutex console_lock;
 static std::deque<ConsoleLine> console_log;
 static std::deque<ConsoleLine> console_notify;
 static uint32_t console_viewLevel;
+// Lines of the view level scrolled away: new output on the page shown
+// brings the view back down to it.
+static uint32_t console_scroll;
 
 // Main thread only.
 static uint32_t console_state;
 static int32_t console_offset;
 static uint32_t console_historyIndex;
 static uint32_t console_completionIndex;
-static uint32_t console_scroll;
 static uint32_t console_cursor;
 static char console_input[CONSOLE_LINE_SIZE];
 static std::vector<std::string> console_history;
@@ -68,10 +70,10 @@ void CONSOLE_Construct()
     console_offset = 0;
     console_historyIndex = uint32_t(console_history.size());
     console_completionIndex = 0;
-    console_scroll = 0;
     console_cursor = 0;
     std::lock_guard lock(console_lock);
     console_viewLevel = 0;
+    console_scroll = 0;
 }
 
 void CONSOLE_Destruct()
@@ -124,6 +126,8 @@ void CONSOLE_Printf(int level, const char* format, ...)
     // A general message shows the page it went to.
     if (level == 2)
         console_viewLevel = 2;
+    if (line.value == console_viewLevel)
+        console_scroll = 0;
 }
 
 void CONSOLE_PrintNotify(const char* format, ...)
@@ -255,10 +259,12 @@ static void console_HandleKey(uint16_t code)
             ++console_scroll;
         break;
     }
-    case CONSOLEKEY_PAGEDOWN:
+    case CONSOLEKEY_PAGEDOWN: {
+        std::lock_guard lock(console_lock);
         if (console_scroll > 0)
             --console_scroll;
         break;
+    }
     default:
         break;
     }

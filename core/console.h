@@ -12,8 +12,9 @@
 // which reads what to show through CONSOLE_GetView.
 //
 // The map loading thread prints while the main thread prints, ticks and
-// draws: the log, the notify lines and the view level are guarded. All
-// else is main-thread state.
+// draws: the log, the notify lines, the view level and the scroll are
+// guarded. All else is main-thread state. New output on the page shown
+// scrolls the view back down to it, as a terminal does.
 #pragma once
 
 #include <cstdint>

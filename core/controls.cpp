@@ -8,6 +8,12 @@
 
 static std::vector<ControlButton> controls_list;
 
+// The fewest ticks a press, or the pause between two presses, stands for
+// the player: the weapons look at the fire button every second tick.
+static constexpr uint8_t controls_SHORTEST_TICKS = 2;
+// A state that has stood long enough for any change to show at once.
+static constexpr uint8_t controls_LONG_AGO = 255;
+
 void controls_AddButton(const char* name, const char* displayName, const char* description, uint16_t keyCode,
                         uint32_t bit, uint8_t hold)
 {
@@ -22,6 +28,9 @@ void controls_AddButton(const char* name, const char* displayName, const char* d
     button.held = 0;
     button.hold = hold;
     button.bit = bit;
+    button.latest = 0;
+    button.ticks = controls_LONG_AGO;
+    button.changes = 0;
 }
 
 void CONTROLS_Construct()
@@ -99,20 +108,36 @@ void CONTROLS_TriggerButton(const char* text)
         CONSOLE_Printf(2, "%s: Button \"%s\" not found!", "CONTROLS_TriggerButton", text);
         return;
     }
-    if (text[0] == '-') {
-        button->down = 0;
+    if (text[0] != '+' && text[0] != '-') {
+        // The bare name: down for this tick, whatever was waiting.
+        button->down = button->latest = 1;
         button->held = 0;
+        button->ticks = 0;
+        button->changes = 0;
+        return;
+    }
+    const uint8_t down = text[0] == '+';
+    button->held = down;
+    if (down == button->latest)
+        return;
+    button->latest = down;
+    // Shown at once when the state before has stood long enough and nothing
+    // waits before it; else in turn, from the ticks to come.
+    if (button->changes == 0 && button->ticks >= controls_SHORTEST_TICKS) {
+        button->down = down;
+        button->ticks = 0;
     } else {
-        button->down = 1;
-        button->held = text[0] == '+' ? 1 : 0;
+        ++button->changes;
     }
 }
 
 void CONTROLS_ReleaseButton(const char* text)
 {
     if (ControlButton* button = controls_FindNamed(text)) {
-        button->down = 0;
+        button->down = button->latest = 0;
         button->held = 0;
+        button->ticks = controls_LONG_AGO;
+        button->changes = 0;
     }
 }
 
@@ -124,15 +149,29 @@ bool CONTROLS_IsHoldControl(const char* text)
 
 void CONTROLS_ReleaseAll()
 {
-    for (ControlButton& button : controls_list)
-        button.down = 0;
+    for (ControlButton& button : controls_list) {
+        button.down = button.latest = 0;
+        button.ticks = controls_LONG_AGO;
+        button.changes = 0;
+    }
 }
 
 void CONTROLS_Tick()
 {
-    for (ControlButton& button : controls_list)
-        if (button.down && !button.held)
-            button.down = 0;
+    for (ControlButton& button : controls_list) {
+        if (button.down && !button.held && button.changes == 0) {
+            button.down = button.latest = 0;
+            button.ticks = 0;
+            continue;
+        }
+        if (button.ticks < controls_LONG_AGO)
+            ++button.ticks;
+        if (button.changes > 0 && button.ticks >= controls_SHORTEST_TICKS) {
+            button.down = !button.down;
+            button.ticks = 0;
+            --button.changes;
+        }
+    }
 }
 
 void CONTROLS_GetMatchingNames(const char* prefix, std::vector<std::string>& out)

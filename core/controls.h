@@ -3,6 +3,12 @@
 // leading '+' presses and holds it until the same name with a leading '-'
 // runs; the bare name presses it for one tick. The player reads one bit per
 // control each tick.
+//
+// However short a press, the player reads it: a control pressed and let go
+// before the player has read it for two ticks stays down until it has, and
+// the pause before the next press lasts two ticks likewise, so that taps
+// quicker than a frame each count once, also for the scripts that look at a
+// control every second tick.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,9 @@ struct ControlButton {
     uint8_t held;                               // pressed by '+': stays down until released
     uint8_t hold;                               // a hold action (prompts say "HOLD")
     uint32_t bit;                               // the player's input bit while down
+    uint8_t latest;                             // down or up, as the last '+' or '-' left it
+    uint8_t ticks;                              // ticks 'down' has stood as it is (at most 255)
+    uint16_t changes;                           // '+' and '-' not shown yet, each turning 'down' over
 };
 
 // Registers the game's eleven controls and lets the command queue run
@@ -47,7 +56,9 @@ void CONTROLS_TriggerButton(const char* text);
 void CONTROLS_ReleaseButton(const char* text);
 bool CONTROLS_IsHoldControl(const char* text);
 void CONTROLS_ReleaseAll();
-// Game step: releases every control that is down but not held.
+// Game step, after the player has read the controls: releases every
+// control pressed by its bare name, and shows the next change of a control
+// whose state has stood for two ticks.
 void CONTROLS_Tick();
 // Appends the names of the controls that begin with the prefix, ignoring
 // case, in registration order (Tab completion).

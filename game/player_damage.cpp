@@ -209,11 +209,19 @@ void PLAYER_PlayChainSound(uint32_t count)
 // ---------------------------------------------------------------------------
 // Console commands.
 
+// The console closes either way; a kill that cannot happen says why in the
+// notify lines.
 static void player_KillSelf(const CommandArgs&)
 {
-    if (CPlayer* player = PLAYER_GetPlayer())
-        if (player->type && player->type->Damage)
-            player->type->Damage(player, nullptr, -1, DAMAGE_KILL);
+    CPlayer* player = PLAYER_GetPlayer();
+    if (!player) {
+        CONSOLE_Printf(2, "There is no player to kill!");
+    } else if (player->type && player->type->Damage && !player->type->Damage(player, nullptr, -1, DAMAGE_KILL)) {
+        if (player->health < 1)
+            CONSOLE_Printf(2, "You are already dead!");
+        else if (player->GetFlags() & MAPOBJECT_IMMUNETODAMAGE)
+            CONSOLE_Printf(2, "You can't kill yourself while invulnerable!");
+    }
     CONSOLE_Close();
 }
 

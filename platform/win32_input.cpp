@@ -324,11 +324,12 @@ void CWin32Input::HandleEvent(const SDL_Event& event)
         const uint8_t code = WIN32_KeyCodeFromScancode(event.key.keysym.scancode);
         if (!code)
             break;
-        const bool down = event.type == SDL_KEYDOWN;
-        // Pressed and released again before the game saw it: still a press.
-        if (!down && m_keysNow[code] && !m_keys[code])
-            m_keysTapped[code] = 1;
-        m_keysNow[code] = down;
+        // The system's repeats change nothing.
+        const uint8_t down = event.type == SDL_KEYDOWN;
+        if (down != m_keysNow[code]) {
+            m_keysNow[code] = down;
+            ++m_keyChanges[code];
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -344,10 +345,11 @@ void CWin32Input::HandleEvent(const SDL_Event& event)
         m_cursorY = event.button.y;
         if (index < 0)
             break;
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (!down && m_buttonsNow[index] && !m_buttons[index])
-            m_buttonsTapped[index] = 1;
-        m_buttonsNow[index] = down;
+        const uint8_t down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (down != m_buttonsNow[index]) {
+            m_buttonsNow[index] = down;
+            ++m_buttonChanges[index];
+        }
         break;
     }
     case SDL_MOUSEWHEEL:
@@ -395,18 +397,22 @@ static void win32_CountHold(int32_t& counter, bool down, uint16_t code, bool fro
         win32_AddEvent(INPUTEVENT_HELD, code, 0, 0, fromPad);
 }
 
+// The next change of a key or button since the last update, the oldest
+// first: the state it reports from then on.
+static bool win32_NextChange(uint8_t& reported, int32_t& changes)
+{
+    if (changes == 0)
+        return false;
+    reported = !reported;
+    --changes;
+    return true;
+}
+
 void CWin32Input::UpdateKeyboard()
 {
-    for (uint16_t code = 0; code < 256; ++code) {
-        if (m_keysNow[code] != m_keys[code]) {
-            win32_AddEvent(m_keysNow[code] ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, code, 0, 0, false);
-        } else if (m_keysTapped[code]) {
-            win32_AddEvent(INPUTEVENT_PRESSED, code, 0, 0, false);
-            win32_AddEvent(INPUTEVENT_RELEASED, code, 0, 0, false);
-        }
-        m_keys[code] = m_keysNow[code];
-        m_keysTapped[code] = 0;
-    }
+    for (uint16_t code = 0; code < 256; ++code)
+        while (win32_NextChange(m_keys[code], m_keyChanges[code]))
+            win32_AddEvent(m_keys[code] ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, code, 0, 0, false);
     for (uint16_t code = 0; code < 256; ++code)
         win32_CountHold(m_keyHold[code], m_keys[code] != 0, code, false);
 }
@@ -424,14 +430,11 @@ void CWin32Input::UpdateMouse()
         win32_AddEvent(INPUTEVENT_WHEEL, m_wheel > 0 ? uint16_t(1) : uint16_t(0xFFFF), 0, 0, false);
     m_motionX = m_motionY = m_wheel = 0;
 
+    // The reported state follows captured or not, so that a button held
+    // when the capture starts or ends gives no event.
     for (int index = 0; index < 8; ++index) {
-        const bool changed = m_buttonsNow[index] != m_buttons[index];
-        if (!changed && !m_buttonsTapped[index])
-            continue;
-        const bool down = changed ? m_buttonsNow[index] != 0 : true;
-        const int reports = changed ? 1 : 2; // a tap: pressed, then released
-        for (int report = 0; report < reports; ++report) {
-            const bool pressed = report == 0 ? down : false;
+        while (win32_NextChange(m_buttons[index], m_buttonChanges[index])) {
+            const bool pressed = m_buttons[index] != 0;
             if (captured) {
                 win32_AddEvent(pressed ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, uint16_t(INPUTCODE_MOUSE1 + index), 0,
                                0, false);
@@ -442,12 +445,6 @@ void CWin32Input::UpdateMouse()
                 win32_AddEvent(type, 0, m_cursorX, m_cursorY, false);
             }
         }
-    }
-    // Stored captured or not, so that a button held when the capture starts
-    // or ends gives no event.
-    for (int index = 0; index < 8; ++index) {
-        m_buttons[index] = m_buttonsNow[index];
-        m_buttonsTapped[index] = 0;
     }
 }
 

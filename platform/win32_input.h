@@ -5,7 +5,10 @@
 // change becomes an event of the input front end's queue (core/input.h).
 //
 // An update is one 60 Hz tick: a held key or pad button repeats first on
-// its 30th update and then every second update.
+// its 30th update and then every second update. Every change of a key or
+// mouse button since the last update is reported, in order: a tap that goes
+// down and up between two updates is a press and a release, and several
+// taps are as many presses.
 #pragma once
 
 #include "core/input.h"
@@ -44,18 +47,18 @@ private:
     void SetVibration(uint16_t left, uint16_t right);
 
     // Keyboard: the state reported to the game, the state the events left,
-    // the keys pressed and released again since the last update, and the
-    // repeat counters.
+    // the changes since the last update (each turns the reported state
+    // over), and the repeat counters.
     uint8_t m_keys[256] = {};
     uint8_t m_keysNow[256] = {};
-    uint8_t m_keysTapped[256] = {};
+    int32_t m_keyChanges[256] = {};
     int32_t m_keyHold[256] = {};
 
     // Mouse: buttons 1-8 likewise, the motion and wheel since the last
     // update, the cursor in the main window.
     uint8_t m_buttons[8] = {};
     uint8_t m_buttonsNow[8] = {};
-    uint8_t m_buttonsTapped[8] = {};
+    int32_t m_buttonChanges[8] = {};
     int32_t m_motionX = 0, m_motionY = 0;
     int32_t m_wheel = 0;
     int32_t m_cursorX = 0, m_cursorY = 0;

@@ -204,11 +204,39 @@ static void savedgame_QuickloadCommand(const CommandArgs&)
     SAVEDGAME_LoadQuicksave(false);
 }
 
+// loadgame <slot>: a slot that is no number from 0 to 3, or holds no
+// autosave, is said so; a damaged save or one made with other mods is
+// reported by the load itself.
 static void savedgame_LoadGameCommand(const CommandArgs& args)
 {
-    if (savedgame_MapLoading() || args.size() < 2)
+    if (savedgame_MapLoading())
         return;
-    SAVEDGAME_LoadAutosave(atoi(args[1]), false);
+    if (args.size() < 2) {
+        CONSOLE_Printf(2, "Usage: loadgame <slot>");
+        return;
+    }
+    char* end = nullptr;
+    const long slot = strtol(args[1], &end, 10);
+    if (end == args[1] || *end || slot < 0 || slot >= SAVEDGAME_NUM_AUTOSAVES) {
+        CONSOLE_Printf(2, "Invalid autosave slot, \"%s\"! The slots are 0 to %d.", args[1], SAVEDGAME_NUM_AUTOSAVES - 1);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    const SavedGameRead read = savedgame_ReadFile(int32_t(slot), bytes);
+    if (read == SAVEDGAMEREAD_MISSING) {
+        CONSOLE_Printf(2, "No autosave in slot %ld!", slot);
+        return;
+    }
+    CSavedGameReader reader(bytes.data(), bytes.size());
+    SavedGameHeader header;
+    if (read == SAVEDGAMEREAD_OK &&
+        savedgame_ReadHeader(reader, SAVEDGAME_AUTOSAVE_MAGIC, header) == SAVEDGAMEREAD_OTHER_KIND) {
+        char fileName[260];
+        SAVEDGAME_GetFileName(int32_t(slot), fileName);
+        CONSOLE_Printf(2, "Saved game \"%s\" is not an autosave of this version!", fileName);
+        return;
+    }
+    SAVEDGAME_LoadAutosave(int32_t(slot), false);
 }
 
 static ConsoleCommand savedgame_quicksaveCommand("save_quicksave", savedgame_QuicksaveCommand);

@@ -503,7 +503,8 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
         const char* action = MAPOBJECT_GetActionName(object);
         if (action && action[0])
             MAPOBJECT_ActivateAction(object);
-        if (!TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
+        // "Hit the jackpot": the jackpot's own pick-up, no other.
+        if (TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
             ACHIEVEMENTS_UnlockAchievement(61);
     }
     aicommand_SetBool(given);

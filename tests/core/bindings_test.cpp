@@ -121,6 +121,44 @@ TEST_F(Controls, PlusHoldsUntilMinusAndTheBareNamePressesForOneTick)
     EXPECT_EQ(TEST_ConsoleLine(), "CONTROLS_TriggerButton: Button \"+warp\" not found!");
 }
 
+// What the player reads of a bound button tick by tick, its events going
+// in through the bindings as the input step hands them on and the tick's
+// commands running in its game step: a press let go before the player has
+// read it for two ticks is read for two, and so is the pause before the
+// next; longer presses are read as long as they last, and no press twice.
+TEST_F(Controls, EveryPressIsReadHoweverShort)
+{
+    BINDINGS_SetBinding(256, "+fire");
+    BINDINGS_SetBinding(33, "activate");
+    const struct {
+        const char* what;
+        uint16_t code;
+        const char* control;
+        std::vector<std::vector<uint32_t>> events; // each tick's event kinds
+        std::string read;                          // what the player reads each tick
+    } cases[] = {
+        {"a click inside a tick", 256, "fire", {{1, 2}, {}, {}, {}}, "0110"},
+        {"a click over one tick", 256, "fire", {{1}, {2}, {}, {}}, "0110"},
+        {"a click over three ticks", 256, "fire", {{1}, {}, {}, {2}, {}}, "01110"},
+        {"two clicks inside a tick", 256, "fire", {{1, 2, 1, 2}, {}, {}, {}, {}, {}, {}, {}}, "01100110"},
+        {"a click, and the button held again a tick later", 256, "fire",
+         {{1, 2}, {1}, {}, {}, {}, {}, {}, {}, {2}, {}}, "0110011110"},
+        {"a tap of a key bound by its bare name", 33, "activate", {{1, 2}, {}, {}}, "010"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        for (const std::vector<uint32_t>& tick : c.events) {
+            for (const uint32_t kind : tick)
+                Execute(kind, c.code);
+            read += Down(c.control) ? '1' : '0';
+            GameStep();
+        }
+        EXPECT_EQ(read, c.read) << c.what;
+        for (int tick = 0; tick < 4; ++tick)
+            GameStep();
+    }
+}
+
 TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
 {
     BINDINGS_Construct();
@@ -275,6 +313,9 @@ TEST_F(Controls, ReleasingALineOfSeveralCommandsReleasesEachControlAndRunsNothin
     EXPECT_TRUE(Down("jump"));
     EXPECT_TRUE(Down("fire"));
     EXPECT_EQ(g_bindingsRan.size(), 1u);
+    // Read by the player for two ticks, then let go.
+    GameStep();
+    GameStep();
     EXPECT_TRUE(Execute(INPUTEVENT_RELEASED, 57));
     COMMAND_Tick();
     GameStep();

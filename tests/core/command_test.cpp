@@ -147,7 +147,7 @@ TEST_F(Commands, UnknownNameIsReported)
 {
     COMMAND_QueueCommands("no_such_thing 1");
     COMMAND_Tick();
-    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, no_such_thing!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "Unknown command, \"no_such_thing\"!");
 }
 
 TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
@@ -165,16 +165,20 @@ TEST_F(Commands, CommandsShadowVariablesAndVariablesShadowButtons)
     EXPECT_EQ(g_shadowVar.GetValue(), 7);
     EXPECT_TRUE(forward->down && forward->held);
     EXPECT_FALSE(jump->down);
+    // Two game steps on (a press stands two ticks for the player at least):
+    // the controls' tick comes before the queue in each.
+    CONTROLS_Tick();
+    CONTROLS_Tick();
     COMMAND_QueueCommands("-forward;jump;forwardx");
     COMMAND_Tick();
     EXPECT_FALSE(forward->down || forward->held);
     EXPECT_TRUE(jump->down && !jump->held);
-    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, forwardx!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "Unknown command, \"forwardx\"!");
     // Without the controls, a control's name is an unknown command.
     CONTROLS_Destruct();
     COMMAND_QueueCommands("jump");
     COMMAND_Tick();
-    EXPECT_EQ(TEST_ConsoleLine(), "COMMAND_Tick: Unknown command, jump!\n");
+    EXPECT_EQ(TEST_ConsoleLine(), "Unknown command, \"jump\"!");
 }
 
 TEST_F(Commands, PrintCommandsListsEveryCommandInAnyCase)

@@ -356,6 +356,32 @@ TEST_F(Console, PageUpScrollsTheNewestLinesAway)
     EXPECT_EQ(view.lines.size(), 3u);
 }
 
+// New output on the page shown brings the view back down to it; output on
+// another page leaves the view where it was.
+TEST_F(Console, NewOutputScrollsBackDown)
+{
+    for (int n = 1; n <= 3; ++n)
+        CONSOLE_Printf(0, "line %d", n);
+    Open();
+    Key(201);
+    Key(201);
+    CONSOLE_Printf(1, "elsewhere");
+    ConsoleView view;
+    CONSOLE_GetView(view);
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_STREQ(view.lines[0].text, "line 1");
+    CONSOLE_Printf(0, "line 4");
+    CONSOLE_GetView(view);
+    ASSERT_EQ(view.lines.size(), 4u);
+    EXPECT_STREQ(view.lines[0].text, "line 4");
+    // A general message turns to its own page, shown from its newest line.
+    Key(201);
+    CONSOLE_Printf(2, "general");
+    CONSOLE_GetView(view);
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_STREQ(view.lines[0].text, "general");
+}
+
 // The map loading thread prints its timing lines while the main thread
 // prints, ticks, reads the view and scrolls.
 TEST_F(Console, ConcurrentPrintsFromALoadingThread)

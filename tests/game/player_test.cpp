@@ -236,6 +236,20 @@ TEST_F(PlayerRules, KillSelfKillsAndTellsTheGameScriptAndTheMonsters)
     EXPECT_NE(GAMEOVER_GetState(), 0u);
 }
 
+TEST_F(PlayerRules, KillSelfThatCannotKillSaysWhy)
+{
+    CPlayer& player = Player();
+    cht_invulnerable.SetValue(true);
+    RunCommand("kill_self");
+    cht_invulnerable.SetValue(false);
+    EXPECT_EQ(player.health, 100);
+    EXPECT_EQ(TEST_ConsoleLine(), "You can't kill yourself while invulnerable!");
+    RunCommand("kill_self");
+    EXPECT_EQ(player.health, 0);
+    RunCommand("kill_self");
+    EXPECT_EQ(TEST_ConsoleLine(), "You are already dead!");
+}
+
 TEST_F(PlayerRules, KillMonstersKillsEveryMonsterInANormalGame)
 {
     CMapObject* a = MonsterWorld::Spawn("Grunt", 200, 0, 0);

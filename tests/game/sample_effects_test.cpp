@@ -92,7 +92,8 @@ TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
             shells = dynamic_cast<CAmmoObject*>(item);
     ASSERT_NE(shells, nullptr);
     EXPECT_EQ(shells->amount, 8);
-    EXPECT_EQ(FrontEndWatch::Achievements(), std::vector<int32_t>{61});
+    // Shells are no jackpot: "Hit the jackpot" stays locked.
+    EXPECT_EQ(FrontEndWatch::Achievements(), std::vector<int32_t>{});
 
     int32_t lowest = sentry->position.y, highest = sentry->position.y;
     for (int tick = 1; tick < 420; ++tick) {

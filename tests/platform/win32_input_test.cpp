@@ -224,6 +224,57 @@ TEST_F(Win32Input, KeysArriveWithTheirScanCodesAndRepeatWhileHeld)
     EXPECT_FALSE(INPUT_IsKeyDown(276));
 }
 
+// Presses shorter than an update, as a slow frame gathers them: every
+// change is reported in the next update, in order, so that several taps
+// are as many presses.
+TEST_F(Win32Input, EveryChangeBetweenTwoUpdatesIsReportedInOrder)
+{
+    INPUT_UpdateMouseAcquisition();
+    const struct {
+        const char* what;
+        void (*push)(bool down);
+        std::string code;
+        bool heldBefore;
+        std::vector<bool> changes; // between two updates
+        std::string events;        // of the next update: P pressed, R released
+    } cases[] = {
+        {"three taps of a key", [](bool down) { Key(SDL_SCANCODE_D, down); }, "32", false,
+         {true, false, true, false, true, false}, "PRPRPR"},
+        {"a tap, then the key held", [](bool down) { Key(SDL_SCANCODE_W, down); }, "17", false, {true, false, true},
+         "PRP"},
+        {"a held key let go and pressed again", [](bool down) { Key(SDL_SCANCODE_W, down); }, "17", true,
+         {false, true}, "RP"},
+        {"two clicks", [](bool down) { Button(SDL_BUTTON_LEFT, down); }, "256", false, {true, false, true, false},
+         "PRPR"},
+        {"a held button let go and clicked", [](bool down) { Button(SDL_BUTTON_LEFT, down); }, "256", true,
+         {false, true, false}, "RPR"},
+    };
+    for (const auto& c : cases) {
+        if (c.heldBefore) {
+            c.push(true);
+            Events();
+        }
+        for (const bool down : c.changes)
+            c.push(down);
+        std::string seen;
+        for (const std::string& event : Events())
+            seen += event == "1:" + c.code + ":0:0" ? "P" : event == "2:" + c.code + ":0:0" ? "R" : "(" + event + ")";
+        EXPECT_EQ(seen, c.events) << c.what;
+        EXPECT_TRUE(Events().empty()) << c.what;
+        c.push(false);
+        Events();
+    }
+
+    // Without capture the main buttons' clicks likewise, at the cursor.
+    g_menuOpen = true;
+    INPUT_UpdateMouseAcquisition();
+    for (int click = 0; click < 2; ++click) {
+        Button(SDL_BUTTON_LEFT, true, 5, 6);
+        Button(SDL_BUTTON_LEFT, false, 5, 6);
+    }
+    EXPECT_EQ(Events(), (EventList{"5:0:5:6", "7:0:5:6", "5:0:5:6", "7:0:5:6"}));
+}
+
 TEST_F(Win32Input, CharactersComeFirstWithTheEditingKeysOwn)
 {
     Key(SDL_SCANCODE_A, true, SDLK_a);

@@ -301,10 +301,26 @@ TEST_F(SavedGames, TheCommandsActOnlyWhereTheyMay)
     PlayWorld::Run("save_quicksave");
     EXPECT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
 
-    // "loadgame" needs its slot.
+    // "loadgame" needs its slot: a wrong one is said and loads nothing.
     Store("savedgames\\autosave00.qsg", Header("QSVG") + Checkpoint("", 1, {}));
-    PlayWorld::Run("loadgame");
-    EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
+    Store("savedgames\\autosave01.qsg", Header("QQSV") + std::string(4, '\0'));
+    const struct {
+        const char* line;
+        const char* said;
+    } wrong[] = {
+        {"loadgame", "Usage: loadgame <slot>"},
+        {"loadgame 9", "Invalid autosave slot, \"9\"! The slots are 0 to 3."},
+        {"loadgame -1", "Invalid autosave slot, \"-1\"! The slots are 0 to 3."},
+        {"loadgame first", "Invalid autosave slot, \"first\"! The slots are 0 to 3."},
+        {"loadgame 0x", "Invalid autosave slot, \"0x\"! The slots are 0 to 3."},
+        {"loadgame 2", "No autosave in slot 2!"},
+        {"loadgame 1", "Saved game \"savedgames\\autosave01.qsg\" is not an autosave of this version!"},
+    };
+    for (const auto& c : wrong) {
+        PlayWorld::Run(c.line);
+        EXPECT_EQ(TEST_ConsoleLine(), c.said) << c.line;
+        EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING)) << c.line;
+    }
     PlayWorld::Run("loadgame 0");
     EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_THREAD_RUNNING));
     // Nothing while a map loads.

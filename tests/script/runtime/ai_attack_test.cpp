@@ -333,16 +333,18 @@ TEST_F(AIAttackTest, GivingItems)
     ASSERT_EQ(player->inventory.size(), 1u);
     EXPECT_EQ(static_cast<CAmmoObject*>(player->inventory[0])->amount, 4);
     EXPECT_EQ(INTERMISSION_GetTreasure(), 1);
-    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(61)->achieved);
+    // "Hit the jackpot" is the jackpot's alone: any other pick-up leaves it.
+    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(61)->achieved);
     EXPECT_NE(CObjectIterator("Opener").Next(), nullptr); // its action started
 
     CMapObject* jackpot = Spawn("JackpotPlaced");
     jackpot->target = player;
-    TEST_ResetFrontEnd();
-    EXPECT_TRUE(ResultInt(Command(jackpot, "giveitem")));
-    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(61)->achieved);
     static_cast<CAmmoObject*>(player->inventory[0])->amount = 100; // full: taken no more
     EXPECT_FALSE(ResultInt(Command(jackpot, "giveitem")));
+    EXPECT_FALSE(ACHIEVEMENTS_GetAchievement(61)->achieved); // not picked up, not hit
+    static_cast<CAmmoObject*>(player->inventory[0])->amount = 4;
+    EXPECT_TRUE(ResultInt(Command(jackpot, "giveitem")));
+    EXPECT_TRUE(ACHIEVEMENTS_GetAchievement(61)->achieved);
 }
 
 TEST_F(AIAttackTest, SpawningItems)
