@@ -109,6 +109,28 @@ function(quarn_test name folder)
   endif()
 endfunction()
 
+# quarn_test_fixture_setup(name test fixture): the program's test (its
+# GoogleTest name, Suite.Test) sets up the CTest fixture, so that the tests
+# that require it run after it, and not at all when it fails. The program's
+# tests are found when it is built, so the property is set by a script CTest
+# reads after them; under a checker it is the process of the test's suite.
+function(quarn_test_fixture_setup name test fixture)
+  if(NOT QUARN_SANITIZE STREQUAL "")
+    string(REGEX REPLACE "\\..*" "" suite "${test}")
+    if(TEST ${name}.${suite})
+      set_tests_properties(${name}.${suite} PROPERTIES FIXTURES_SETUP ${fixture})
+    endif()
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${fixture}_fixture.cmake)
+  file(WRITE ${script}
+    "list(FIND ${name}_TESTS \"${test}\" found)\n"
+    "if(NOT found EQUAL -1)\n"
+    "  set_tests_properties(\"${test}\" PROPERTIES FIXTURES_SETUP ${fixture})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # quarn_test_suites(name labels environment sources...): under a checker a
 # test program's start costs more than most of its tests (over a second with
 # a display under ASan), so each suite of tests, which share a fixture, runs
