@@ -2,6 +2,7 @@
 // server (xvfb-run): File > Open to four painted panes, and the paint of a
 // 1280 x 720 Top view zoomed to the whole map (grid 64) and zoomed out to
 // 0.05 (grid 1, every coordinate tested for a grid line).
+#include "bench/bench_runs.h"
 #include "core/file.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
@@ -55,7 +56,7 @@ void BM_OpenMapToFourPaintedPanes(benchmark::State& state)
         OpenAndPaint(main, map);
     state.counters["faces"] = double(MAP_CountFaces());
 }
-BENCHMARK(BM_OpenMapToFourPaintedPanes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenMapToFourPaintedPanes)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(2.0));
 
 void BM_PaintTopView(benchmark::State& state)
 {

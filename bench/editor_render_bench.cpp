@@ -3,6 +3,7 @@
 // x 720 at the map's camera: the renderer's start, File > Open to the first
 // presented 3D frame, the unlit and lit frames, picking, and the face buffer
 // and render lists rebuilt.
+#include "bench/bench_runs.h"
 #include "core/file.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
@@ -87,7 +88,7 @@ void BM_RendererStart(benchmark::State& state)
     editor::RENDERER_ResetFaces();
     editor::RENDERER_RebuildRenderLists();
 }
-BENCHMARK(BM_RendererStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RendererStart)->Unit(benchmark::kMillisecond)->Iterations(BENCH_Iterations(5));
 
 void BM_OpenToFirstFrame(benchmark::State& state)
 {
@@ -100,7 +101,7 @@ void BM_OpenToFirstFrame(benchmark::State& state)
     }
     state.counters["faces"] = double(MAP_CountFaces());
 }
-BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(2.0));
 
 void BM_Frame(benchmark::State& state)
 {
@@ -171,7 +172,7 @@ void BM_FrameSections(benchmark::State& state)
                (long long)row.pixels);
     }
 }
-BENCHMARK(BM_FrameSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrameSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BENCH_Iterations(1));
 
 void BM_Pick(benchmark::State& state)
 {

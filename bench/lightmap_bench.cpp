@@ -3,6 +3,7 @@
 // on 1, 2, 4 and 8 workers; after the runs, the speed-up of each worker
 // count over one worker, beside the goal of 0.75 x min(8, cores). On a busy
 // machine, --benchmark_repetitions=3 takes the fastest of three runs.
+#include "bench/bench_runs.h"
 #include "bench/bench_support.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap/lightmap_builder.h"
@@ -49,7 +50,7 @@ void Arguments(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_BakeE1L2)->Apply(Arguments)->ArgNames({"resolution", "reflected", "workers"})->UseRealTime()
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(1.0));
 
 // The console report, then a table of speed-ups over one worker.
 class SpeedUpReporter : public benchmark::ConsoleReporter {

@@ -4,6 +4,7 @@
 // (512-unit lines of sight and traces, movement sweeps of a 32 x 56 box),
 // radius queries among 1,000 objects, and both octrees of a generated map of
 // 50,000 faces. Run it from the build folder after the sample data is built.
+#include "bench/bench_runs.h"
 #include "core/console.h"
 #include "game/map_object.h"
 #include "tests/game/game_world.h"
@@ -276,7 +277,7 @@ void BM_Octrees50000Faces(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LoadE1L2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadE1L2)->Unit(benchmark::kMillisecond)->Iterations(BENCH_Iterations(5));
 BENCHMARK(BM_LightmapE1L2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineOfSightE1L2);
 BENCHMARK(BM_TraceE1L2);

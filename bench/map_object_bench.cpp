@@ -11,6 +11,7 @@
 // together, which on a machine busy with other work tells what the tick
 // asks of the two cores when the wall-clock time cannot: the serial pass's
 // CPU plus half the threaded pass's is the tick on two cores of its own.
+#include "bench/bench_runs.h"
 #include "game/map_object.h"
 #include "tests/game/game_world.h"
 #include "world/map.h"
@@ -178,9 +179,9 @@ void BM_ThreadedPass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ObjectTick)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_SerialPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ThreadedPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ObjectTick)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(2.0))->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SerialPass)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(2.0))->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ThreadedPass)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(2.0))->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // through the real renderer on the headless device (SDL's offscreen
 // driver, Mesa's software OpenGL) at 1280 x 720, and the precache of the
 // 99 menu pictures there.
+#include "bench/bench_runs.h"
 #include "core/args.h"
 #include "core/bindings.h"
 #include "core/controls.h"
@@ -249,7 +250,7 @@ void BM_PrecacheMenuPicturesMesa(benchmark::State& state)
     }
     state.counters["pictures"] = double(TEXTURE_GetNumTextures(TEXTURE_MENU));
 }
-BENCHMARK(BM_PrecacheMenuPicturesMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PrecacheMenuPicturesMesa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BENCH_Iterations(5));
 
 } // namespace
 

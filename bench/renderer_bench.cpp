@@ -17,6 +17,7 @@
 // to weigh what an effect costs). At the end
 // it prints each 3D frame's profile: per section of the frame pipeline the
 // GPU time (timer queries), the draw calls and the fragments shaded.
+#include "bench/bench_runs.h"
 #include "core/cvar.h"
 #include "core/cvars.h"
 #include "core/renderer.h"
@@ -268,7 +269,7 @@ void BM_E1L2Frame(benchmark::State& state)
     vid_dynamiclights.SetValue(true);
 }
 BENCHMARK(BM_E1L2Frame)->ArgName("dynamiclights")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MinTime(3.0);
+    ->MinTime(BENCH_MinTime(3.0));
 
 // E1L1 from 20 units before its fog volume (tag 3), which fills the view:
 // the fog's distance cubes and faces, or the volume's plain see-through
@@ -299,7 +300,7 @@ void BM_E1L1FogFrame(benchmark::State& state)
     }
     RunFrames(state, "E1L1 fog:" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_E1L1FogFrame)->ArgName("fog")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_E1L1FogFrame)->ArgName("fog")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BENCH_MinTime(3.0));
 
 // A frame of the loading screen's fade-out: the map is loaded (state 3), its
 // 3D frame drawn under the zoomed snapshot of the loading screen and the
@@ -320,7 +321,7 @@ void BM_E1L2LoadingFadeFrame(benchmark::State& state)
     RunFrames(state, "E1L2 loading fade", LOADING_Draw);
     MAP_SetMapState(MAPSTATE_RUNNING);
 }
-BENCHMARK(BM_E1L2LoadingFadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_E1L2LoadingFadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BENCH_MinTime(3.0));
 
 } // namespace
 

@@ -19,6 +19,7 @@
 // headers with two queries (bench handlers) and a delay(1); the aim is 2 ms
 // on one core. Heavy/500: 500 objects whose tick runs close to the 4096
 // headers a call may run. Save/Load: 10,000 states of the typical script.
+#include "bench/bench_runs.h"
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "script/compiler/ai_script_commands.h"
@@ -279,7 +280,7 @@ static void MapVM(benchmark::State& run)
         MAPSCRIPT_ExecuteFunction("tick", "0", "0", "0", "", nullptr);
     MAPSCRIPT_UnloadMapScript();
 }
-BENCHMARK(MapVM)->Repetitions(5);
+BENCHMARK(MapVM)->Repetitions(BENCH_Repetitions(5));
 
 static void LuaMap(benchmark::State& run)
 {
@@ -297,7 +298,7 @@ static void LuaMap(benchmark::State& run)
     }
     lua_close(L);
 }
-BENCHMARK(LuaMap)->Repetitions(5);
+BENCHMARK(LuaMap)->Repetitions(BENCH_Repetitions(5));
 
 static void MapPass256(benchmark::State& run)
 {
@@ -330,7 +331,7 @@ static void VM(benchmark::State& run)
         benchmark::Counter(headers * double(run.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Five runs each, taken at their best: the machine may be busy.
-BENCHMARK(VM)->Repetitions(5);
+BENCHMARK(VM)->Repetitions(BENCH_Repetitions(5));
 
 static void Lua(benchmark::State& run)
 {
@@ -348,7 +349,7 @@ static void Lua(benchmark::State& run)
     }
     lua_close(L);
 }
-BENCHMARK(Lua)->Repetitions(5);
+BENCHMARK(Lua)->Repetitions(BENCH_Repetitions(5));
 
 static void Typical10000(benchmark::State& run)
 {

@@ -2,6 +2,7 @@
 // particles, the tick in which a whole burst expires, and one 414 x 233
 // frame of small sparks drawn and finished (run it under Xvfb; the figures
 // in the notes were taken on llvmpipe with LP_NUM_THREADS=2).
+#include "bench/bench_runs.h"
 #include "tools/sparkbench/main_dialog.h"
 #include "tools/sparkbench/preview_generator.h"
 #include "tools/sparkbench/preview_objects.h"
@@ -104,7 +105,7 @@ static void BM_FrameOfSmallSparks(benchmark::State& state)
     delete context;
     delete surface;
 }
-BENCHMARK(BM_FrameOfSmallSparks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FrameOfSmallSparks)->Unit(benchmark::kMillisecond)->MinTime(BENCH_MinTime(1.0));
 
 int main(int argc, char** argv)
 {

@@ -50,16 +50,18 @@ function(quarn_test_compile_options target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF QUARN_TEST_PROGRAM ON)
 endfunction()
 
-# quarn_test(name folder [DEPS ...] [SANITIZE] [THREADS] [JOURNEY]): one
-# GoogleTest program per test folder. SANITIZE puts it into the
-# AddressSanitizer pass of the test script (readers of untrusted files, and
-# the game's journey); THREADS into the ThreadSanitizer pass, which runs its
-# tests whose names hold "Concurrent"; JOURNEY labels it a journey (a real
-# program used as a person uses it) in place of a unit test.
+# quarn_test(name folder [DEPS ...] [SANITIZE] [CHECKED suite...] [THREADS]
+# [JOURNEY]): one GoogleTest program per test folder. SANITIZE puts it into
+# the AddressSanitizer pass of the test script (readers of untrusted files,
+# and the game's journey), with only the CHECKED suites where the program's
+# other suites add time and no path of their own; THREADS into the
+# ThreadSanitizer pass, which runs its tests whose names hold "Concurrent";
+# JOURNEY labels it a journey (a real program used as a person uses it) in
+# place of a unit test.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(quarn_test name folder)
-  cmake_parse_arguments(ARG "SANITIZE;THREADS;JOURNEY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;THREADS;JOURNEY" "" "DEPS;CHECKED" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(QUARN_SANITIZE STREQUAL "thread" AND ARG_THREADS)
     # The thread pass runs only the tests named "Concurrent": the other test
@@ -105,17 +107,40 @@ function(quarn_test name folder)
       PROPERTIES LABELS "${labels}" ${environment}
       DISCOVERY_TIMEOUT 60)
   else()
-    quarn_test_suites(${name} "${labels}" "${environment}" ${sources})
+    quarn_test_suites(${name} "${labels}" "${environment}" "${ARG_CHECKED}" ${sources})
   endif()
 endfunction()
 
-# quarn_test_suites(name labels environment sources...): under a checker a
-# test program's start costs more than most of its tests (over a second with
-# a display under ASan), so each suite of tests, which share a fixture, runs
-# in one process rather than each test in its own, and a last process runs
-# any test in none of the suites found. The thread pass runs only the tests
-# named "Concurrent", in one process.
-function(quarn_test_suites name labels environment)
+# quarn_test_fixture_setup(name test fixture): the program's test (its
+# GoogleTest name, Suite.Test) sets up the CTest fixture, so that the tests
+# that require it run after it, and not at all when it fails. The program's
+# tests are found when it is built, so the property is set by a script CTest
+# reads after them; under a checker it is the process of the test's suite.
+function(quarn_test_fixture_setup name test fixture)
+  if(NOT QUARN_SANITIZE STREQUAL "")
+    string(REGEX REPLACE "\\..*" "" suite "${test}")
+    if(TEST ${name}.${suite})
+      set_tests_properties(${name}.${suite} PROPERTIES FIXTURES_SETUP ${fixture})
+    endif()
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${fixture}_fixture.cmake)
+  file(WRITE ${script}
+    "list(FIND ${name}_TESTS \"${test}\" found)\n"
+    "if(NOT found EQUAL -1)\n"
+    "  set_tests_properties(\"${test}\" PROPERTIES FIXTURES_SETUP ${fixture})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# quarn_test_suites(name labels environment checked sources...): under a
+# checker a test program's start costs more than most of its tests (over a
+# second with a display under ASan), so each suite of tests, which share a
+# fixture, runs in one process rather than each test in its own (only the
+# checked suites when any are named), and a last process runs any test in
+# none of the suites found. The thread pass runs only the tests named
+# "Concurrent", in one process.
+function(quarn_test_suites name labels environment checked)
   if(QUARN_SANITIZE STREQUAL "thread")
     quarn_test_process(${name} Concurrent "*Concurrent*" "${labels}" "${environment}")
     return()
@@ -132,7 +157,9 @@ function(quarn_test_suites name labels environment)
   set(found "")
   foreach(suite ${suites})
     # A parameterised suite's tests are named Prefix/Suite.Test/Parameter.
-    quarn_test_process(${name} ${suite} "${suite}.*:*/${suite}.*" "${labels}" "${environment}")
+    if(NOT checked OR suite IN_LIST checked)
+      quarn_test_process(${name} ${suite} "${suite}.*:*/${suite}.*" "${labels}" "${environment}")
+    endif()
     string(APPEND found ":${suite}.*:*/${suite}.*")
   endforeach()
   quarn_test_process(${name} Others "*-${found}" "${labels}" "${environment}")

@@ -19,9 +19,13 @@ static void replay_File(const std::filesystem::path& path, int& count)
 
 int main(int argc, char** argv)
 {
-    int count = 0;
+    // A corpus folder that is missing or empty replays nothing, and a run
+    // that replays nothing must not pass: a moved folder or a checkout
+    // without the shared test data would otherwise turn the check green.
+    int count = 0, missing = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path(argv[i]);
+        const int before = count;
         if (std::filesystem::is_directory(path)) {
             for (const auto& item : std::filesystem::recursive_directory_iterator(path))
                 if (item.is_regular_file())
@@ -29,7 +33,11 @@ int main(int argc, char** argv)
         } else if (std::filesystem::is_regular_file(path)) {
             replay_File(path, count);
         }
+        if (count == before) {
+            fprintf(stderr, "%s: no inputs in \"%s\" (missing or empty)\n", argv[0], argv[i]);
+            ++missing;
+        }
     }
     printf("replayed %d inputs\n", count);
-    return 0;
+    return missing || count == 0 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,12 +170,29 @@ TEST_F(MainLoop, RecoverableErrorWhileAMapRunsLeavesItFirst)
               (std::vector<std::string>{"input", "tick", "leave map", "error menu: test_Tick: Broken!"}));
 }
 
-TEST_F(MainLoop, RecoverableErrorOfAWorkerReachesTheErrorMenu)
+// A worker's error is handed to the main thread and shown by its next pass,
+// in place of that pass's steps; and once only, when the worker raises it
+// while the main loop runs (the thread checker's pass runs this test).
+TEST_F(MainLoop, RecoverableErrorOfAConcurrentWorkerReachesTheErrorMenu)
 {
+    const std::string shown = "error menu: test_Worker: Lost!";
     std::thread worker([] { ERROR_RunWorker([] { ERROR_ThrowError("%s: Lost!", "test_Worker"); }); });
     worker.join();
     StartAndRunPass(0, 17);
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"error menu: test_Worker: Lost!"}));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{shown}));
+
+    g_trace.clear();
+    std::thread running([] { ERROR_RunWorker([] { ERROR_ThrowError("%s: Lost!", "test_Worker"); }); });
+    for (int pass = 0; pass < 1000 && std::count(g_trace.begin(), g_trace.end(), shown) == 0; ++pass) {
+        m_clock->now += 17;
+        MAIN_RunPass();
+    }
+    running.join();
+    // A pass after the join shows it if the passes before came too soon.
+    m_clock->now += 17;
+    MAIN_RunPass();
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), shown), 1);
+    EXPECT_FALSE(ERROR_WorkerErrorPending());
 }
 
 ConsoleCommand g_raiseCommand("test_raise", [](const CommandArgs&) { ERROR_ThrowError("%s: Refused!", "test_Raise"); });

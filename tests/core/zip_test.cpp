@@ -236,7 +236,7 @@ TEST(Zip, ForeignArchivesLoadOrAreRefused)
 {
     const fs::path folder = TEST_SharedDataFolder() / "zip";
     if (!fs::is_directory(folder))
-        GTEST_SKIP() << "no shared test data beside this checkout";
+        TEST_SKIP_WITHOUT("the shared test data");
     int loaded = 0, refused = 0;
     for (const auto& item : fs::directory_iterator(folder)) {
         if (item.path().extension() != ".zip")

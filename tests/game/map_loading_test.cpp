@@ -19,6 +19,7 @@
 #include "platform/services/remote_storage.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
+#include "tests/support/test_support.h"
 #include "world/object_type.h"
 #include "tests/game/game_world.h"
 #include "tests/game/map_fixture.h"
@@ -299,7 +300,7 @@ TEST(MapLoading, ConcurrentLoadWhileTheMainThreadTicksAndDraws)
 TEST(SampleMaps, E1L1LoadsAndRunsAndMapNextReachesE1L2)
 {
     if (!GameWorld::SampleDataBuilt())
-        GTEST_SKIP() << "the build made no sample data";
+        TEST_SKIP_WITHOUT("the sample data the build makes");
     GameWorld world{GameWorld::SampleData{}};
     RunCommands("map E1L1");
     ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));

@@ -14,6 +14,7 @@
 #include "tests/game/game_world.h"
 #include "tests/game/object_record_support.h"
 #include "tests/support/front_end.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -39,7 +40,7 @@ std::vector<CObject*> All(const char* type, uint32_t tag = OBJECT_ANY_TAG)
 TEST(SampleEffects, E1L1PlacesAPickUpOfEachKindASoundASpawnerASentryAndACamera)
 {
     if (!GameWorld::SampleDataBuilt())
-        GTEST_SKIP() << "the build made no sample data";
+        TEST_SKIP_WITHOUT("the sample data the build makes");
     GameWorld world{GameWorld::SampleData{}};
     FrontEndWatch frontEnd;
     COMMAND_QueueCommands("map E1L1");

@@ -2,6 +2,7 @@
 // the objects standing near them, in their sight, hold them fully faded in.
 #include "game/light_object.h"
 #include "tests/game/game_world.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -16,7 +17,7 @@
 TEST(SampleLights, ObjectsNearTheDynamicLightsHoldThemAfter600Ticks)
 {
     if (!GameWorld::SampleDataBuilt())
-        GTEST_SKIP() << "the build made no sample data";
+        TEST_SKIP_WITHOUT("the sample data the build makes");
     GameWorld world{GameWorld::SampleData{}};
 
     for (const char* name : {"E1L1", "E1L2"}) {

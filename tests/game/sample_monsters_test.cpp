@@ -9,6 +9,7 @@
 #include "tests/game/game_world.h"
 #include "tests/game/monster_world.h"
 #include "tests/support/front_end.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         if (!GameWorld::SampleDataBuilt())
-            GTEST_SKIP() << "no sample data in this build";
+            TEST_SKIP_WITHOUT("the sample data the build makes");
         m_world = std::make_unique<GameWorld>(GameWorld::SampleData{});
         testing::internal::CaptureStdout();
         SKILL_Construct();

@@ -8,6 +8,7 @@
 #include "game/decal.h"
 #include "game/particles.h"
 #include "tests/game/game_world.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -18,7 +19,7 @@
 TEST(SampleTables, EveryTableReadsAndWhatItNamesExists)
 {
     if (!GameWorld::SampleDataBuilt())
-        GTEST_SKIP() << "the build made no sample data";
+        TEST_SKIP_WITHOUT("the sample data the build makes");
     GameWorld world{GameWorld::SampleData{}};
     SKILL_Construct();
     COLORCODE_Construct();

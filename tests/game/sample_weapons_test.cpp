@@ -16,6 +16,7 @@
 #include "tests/game/game_world.h"
 #include "tests/game/weapon_world.h"
 #include "tests/support/front_end.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/mesh.h"
 #include "world/object.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         if (!GameWorld::SampleDataBuilt())
-            GTEST_SKIP() << "the build made no sample data";
+            TEST_SKIP_WITHOUT("the sample data the build makes");
         world = std::make_unique<GameWorld>(GameWorld::SampleData{});
         RENDERER_Install(new CMeshBuildingRenderer);
         COMMAND_QueueCommands("map E1L1");

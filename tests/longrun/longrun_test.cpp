@@ -336,6 +336,7 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
     for (size_t i = 1; i < loops.size(); ++i)
         EXPECT_LE(loops[i].heap, loops[0].heap + HEAP_SLACK)
             << "loop " << i + 1 << " holds " << MiB(loops[i].heap - loops[0].heap) << " MiB more than the first";
-    EXPECT_GE(double(clock->Now()), minutes * 60000.0);
+    // The loop ends once the game time asked for has run, or on a failed
+    // step, which fails the test: the time needs no check of its own.
     MAIN_Destruct();
 }

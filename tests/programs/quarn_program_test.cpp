@@ -525,7 +525,7 @@ TEST(QuarnProgram, LostDisplayEndsTheGame)
 {
     XServer server;
     if (server.Display().empty())
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+        TEST_SKIP_WITHOUT("Xvfb (scripts/install-deps.sh installs it)");
     Game game;
     const GameRun run = PlayOnXServer(game, server, true, [&](pid_t) { kill(server.Pid(), SIGTERM); });
     EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -545,7 +545,7 @@ TEST(QuarnProgram, SecondSignalEndsAGameHeldUpByItsDisplay)
     for (const bool running : {false, true}) {
         XServer server;
         if (server.Display().empty())
-            GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+            TEST_SKIP_WITHOUT("Xvfb (scripts/install-deps.sh installs it)");
         Game game;
         const GameRun run = PlayOnXServer(game, server, running, [&](pid_t pid) {
             kill(server.Pid(), SIGSTOP);

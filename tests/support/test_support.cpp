@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -66,9 +67,11 @@ std::string TEST_ReadFile(const fs::path& path)
 
 fs::path TEST_SharedDataFolder()
 {
-    std::vector<fs::path> candidates;
+    // QUARN_TESTDATA, when set, names the folder outright (a runner's own
+    // copy, or none).
     if (const char* env = getenv("QUARN_TESTDATA"))
-        candidates.emplace_back(env);
+        return fs::is_directory(env) ? fs::path(env) : fs::path();
+    std::vector<fs::path> candidates;
     candidates.push_back(fs::path(QUARN_SOURCE_DIR) / "../shared/testdata");
     // Checkouts made elsewhere on the development machine (CI's clean clone).
     candidates.emplace_back("/work/shared/testdata");
@@ -76,6 +79,20 @@ fs::path TEST_SharedDataFolder()
         if (fs::is_directory(candidate))
             return candidate;
     return {};
+}
+
+bool TEST_UnderCI()
+{
+    const char* ci = getenv("CI");
+    return ci && ci[0] && strcmp(ci, "false") != 0 && strcmp(ci, "0") != 0;
+}
+
+std::string TEST_MissingText(const std::string& what)
+{
+    std::string text = "needs " + what + ", which this machine lacks";
+    if (TEST_UnderCI())
+        text += " (under CI, CI=true, a test that cannot run fails rather than skips)";
+    return text;
 }
 
 fs::path TEST_SourceFolder()

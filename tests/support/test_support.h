@@ -32,9 +32,28 @@ private:
 };
 
 std::string TEST_ReadFile(const std::filesystem::path& path);
-// The shared test data folder of other programs' files, or empty when this
-// checkout has none beside it.
+// The shared test data folder of other programs' files (QUARN_TESTDATA when
+// set), or empty when this checkout has none beside it.
 std::filesystem::path TEST_SharedDataFolder();
+
+// True when the tests run under CI: the environment's CI is set to
+// anything but "false" or "0" (CI services set CI=true).
+bool TEST_UnderCI();
+// The reason a test cannot run for want of what it needs, and whether it
+// says so by failing (under CI) or by skipping.
+std::string TEST_MissingText(const std::string& what);
+
+// Skips the test for want of what it needs ("OpenGL", "two cores", "the
+// shared test data"): a developer's machine without it cannot run the test.
+// Under CI the test fails instead, naming what is missing, so that a runner
+// unlike the machines the suite was written on cannot turn it green by
+// skipping. A statement in a test's body or its fixture's SetUp.
+#define TEST_SKIP_WITHOUT(what)                                                                                    \
+    do {                                                                                                           \
+        if (TEST_UnderCI())                                                                                        \
+            GTEST_FAIL() << TEST_MissingText(what);                                                                \
+        GTEST_SKIP() << TEST_MissingText(what);                                                                    \
+    } while (false)
 std::filesystem::path TEST_SourceFolder();
 // Every objectdef file of the sample data, in file name order, as the build
 // reads them.

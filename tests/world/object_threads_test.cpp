@@ -1,5 +1,6 @@
 #include "core/error.h"
 #include "core/text.h"
+#include "tests/support/test_support.h"
 #include "tests/world/class_type.h"
 #include "tests/world/world_test_support.h"
 #include "world/object.h"
@@ -137,7 +138,7 @@ TEST_F(ObjectThreads, ConcurrentWorkersFollowTheCoresTheProcessMayRunOn)
 {
     cpu_set_t all, two;
     if (!NarrowToTwoCores(all, two))
-        GTEST_SKIP() << "needs two cores";
+        TEST_SKIP_WITHOUT("two cores");
     for (int i = 0; i < 37; ++i)
         OBJECT_CreateObject(&m_type);
     for (int tick = 1; tick <= 2; ++tick) {
@@ -164,7 +165,7 @@ TEST_F(ObjectThreads, ConcurrentWorkersKeepToACoreEach)
 {
     cpu_set_t all, two;
     if (!NarrowToTwoCores(all, two))
-        GTEST_SKIP() << "needs two cores";
+        TEST_SKIP_WITHOUT("two cores");
     for (int i = 0; i < 64; ++i)
         OBJECT_CreateObject(&m_type);
     for (int tick = 0; tick < 20; ++tick)

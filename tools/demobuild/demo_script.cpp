@@ -36,6 +36,63 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& value
     return true;
 }
 
+// "check NAME at=X,Y,Z within=R [health=H | health=LOW..HIGH] [kills=K]".
+bool ParseCheckpoint(std::istringstream& words, DemoCheckpoint& check, std::string& error)
+{
+    if (!(words >> check.name)) {
+        error = "\"check\" needs a name";
+        return false;
+    }
+    bool at = false, within = false;
+    std::string word;
+    while (words >> word) {
+        const size_t equals = word.find('=');
+        const std::string key = word.substr(0, equals);
+        const std::string argument = equals == std::string::npos ? "" : word.substr(equals + 1);
+        int64_t value = 0, high = 0;
+        bool good = equals != std::string::npos;
+        if (good && key == "at") {
+            std::istringstream parts(argument);
+            std::string part;
+            int axis = 0;
+            while (good && std::getline(parts, part, ',')) {
+                good = axis < 3 && ParseInt(part, -32768, 32767, value);
+                if (good)
+                    check.at[axis++] = int32_t(value);
+            }
+            at = good = good && axis == 3;
+        } else if (good && key == "within") {
+            within = good = ParseInt(argument, 0, 65535, value);
+            check.within = int32_t(value);
+        } else if (good && key == "health") {
+            const size_t dots = argument.find("..");
+            if (dots == std::string::npos) {
+                good = ParseInt(argument, INT32_MIN, INT32_MAX, value);
+                high = value;
+            } else {
+                good = ParseInt(argument.substr(0, dots), INT32_MIN, INT32_MAX, value) &&
+                       ParseInt(argument.substr(dots + 2), value, INT32_MAX, high);
+            }
+            check.healthLow = int32_t(value);
+            check.healthHigh = int32_t(high);
+        } else if (good && key == "kills") {
+            good = ParseInt(argument, 0, INT32_MAX, value);
+            check.kills = int32_t(value);
+        } else {
+            good = false;
+        }
+        if (!good) {
+            error = "\"" + word + "\" is no checkpoint field";
+            return false;
+        }
+    }
+    if (!at || !within) {
+        error = "the checkpoint \"" + check.name + "\" needs at= and within=";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool DEMOBUILD_ParseScript(const std::string& text, DemoScript& script, std::string& error)
@@ -73,6 +130,15 @@ bool DEMOBUILD_ParseScript(const std::string& text, DemoScript& script, std::str
         }
         if (script.map.empty())
             return fail("the map comes first");
+        if (first == "check") {
+            DemoCheckpoint check;
+            check.tick = script.ticks.size();
+            std::string what;
+            if (!ParseCheckpoint(words, check, what))
+                return fail(what);
+            script.checkpoints.push_back(check);
+            continue;
+        }
         int64_t count = 0;
         if (!ParseInt(first, 1, 1000000, count))
             return fail("\"" + first + "\" is no tick count");

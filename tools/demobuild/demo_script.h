@@ -14,10 +14,21 @@
 // "yaw=", "pitch=" (binary angles a tick), "strafe=", "move=" (16.16
 // amounts); "weapon=NAME" and "reload", which apply to the line's first
 // tick only.
+//
+// A checkpoint says where the demo should have brought the player by then,
+// once the ticks of the lines above it have played; the builder writes
+// nothing for it, the journey that plays the demos checks it:
+//
+//     check NAME at=X,Y,Z within=R health=H kills=K
+//
+// the player stands within R map units of X,Y,Z (map units, Y up), with
+// health H (or LOW..HIGH) and K kills made; health and kills may be left
+// out.
 #pragma once
 
 #include "core/player_input.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,11 +38,21 @@ struct DemoTick {
     bool reload;
 };
 
+struct DemoCheckpoint {
+    std::string name;
+    size_t tick = 0; // the ticks played before it
+    int32_t at[3] = {0, 0, 0};
+    int32_t within = 0;
+    int32_t healthLow = INT32_MIN, healthHigh = INT32_MAX;
+    int32_t kills = -1; // -1: any
+};
+
 struct DemoScript {
     std::string map;
     uint32_t mode = 0;
     int32_t skill = 1;
     std::vector<DemoTick> ticks;
+    std::vector<DemoCheckpoint> checkpoints;
 };
 
 // False with the line number and what is wrong in error.

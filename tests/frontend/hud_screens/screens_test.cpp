@@ -242,22 +242,55 @@ TEST_F(Screens, KeysHurryTheCountdownAndConfirmContinues)
     EXPECT_FALSE(GAMEOVER_HandleInput(InputEvent{INPUTEVENT_PRESSED, 28, 0, 0}));
 }
 
+// The loading thread restores the counters from a quicksave's section while
+// the main thread counts kills: each restore lands whole, and each kill
+// counts on top of the last restore before it.
 TEST(ScreensConcurrent, ConcurrentStatsRestoreWhileTheMainThreadCounts)
 {
+    // The section: 1000 of 1200 monsters killed, 7 of 9 treasures and 2 of
+    // 3 secrets found.
+    constexpr int32_t SAVED_KILLS = 1000, KILLS = 500, RESTORES = 500;
     INTERMISSION_Reset();
+    const auto repeat = [](int count, void (*add)()) {
+        for (int i = 0; i < count; i++)
+            add();
+    };
+    repeat(SAVED_KILLS, INTERMISSION_AddKill);
+    repeat(1200, INTERMISSION_AddMonster);
+    repeat(7, INTERMISSION_AddTreasure);
+    repeat(9, INTERMISSION_AddTreasureTotal);
+    repeat(2, INTERMISSION_AddSecret);
+    repeat(3, INTERMISSION_AddSecretTotal);
     CMemoryFile section;
     INTERMISSION_SaveStats(section);
+    INTERMISSION_Reset();
+
     std::thread loader([&] {
-        for (int i = 0; i < 500; i++) {
+        for (int i = 0; i < RESTORES; i++) {
             section.Seek(0, 0);
             INTERMISSION_LoadStats(section);
         }
     });
-    for (int i = 0; i < 500; i++) {
+    // Before the first restore the main thread sees its own kills; after
+    // one, the section's and the kills since, never fewer.
+    int strange = 0;
+    std::string first;
+    for (int32_t i = 0; i < KILLS; i++) {
         INTERMISSION_AddKill();
-        (void)INTERMISSION_GetKills();
+        const int32_t kills = INTERMISSION_GetKills();
+        if (kills != i + 1 && (kills < SAVED_KILLS || kills > SAVED_KILLS + i + 1) && strange++ == 0)
+            first = "after kill " + std::to_string(i + 1) + " the count was " + std::to_string(kills);
     }
     loader.join();
+    EXPECT_EQ(strange, 0) << first;
+    // The last restore came after some of the kills, or after all of them.
+    EXPECT_GE(INTERMISSION_GetKills(), SAVED_KILLS);
+    EXPECT_LE(INTERMISSION_GetKills(), SAVED_KILLS + KILLS);
+    EXPECT_EQ(INTERMISSION_GetNumMonsters(), 1200);
+    EXPECT_EQ(INTERMISSION_GetTreasure(), 7);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), 9);
+    EXPECT_EQ(INTERMISSION_GetSecrets(), 2);
+    EXPECT_EQ(INTERMISSION_GetSecretTotal(), 3);
     section.Close();
     INTERMISSION_Reset();
 }

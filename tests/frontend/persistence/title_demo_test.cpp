@@ -6,6 +6,7 @@
 #include "game/player.h"
 #include "frontend/persistence/replay.h"
 #include "frontend/steam/achievements.h"
+#include "tests/support/test_support.h"
 #include "tools/demobuild/demo_script.h"
 #include "world/map.h"
 
@@ -13,6 +14,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -22,7 +24,9 @@ TEST(DemoScripts, TicksRepeatTheirInputAndBadLinesAreNamed)
     std::string error;
     ASSERT_TRUE(DEMOBUILD_ParseScript("// a demo\nmap E1L1\nmode 3\nskill 2\n"
                                       "2 forward fire yaw=65536 strafe=-32768 weapon=pistol reload\n"
-                                      "1\n",
+                                      "check ahead at=0,0,-150 within=16 health=90..100 kills=1\n"
+                                      "1\n"
+                                      "check end at=-8,0,0x20 within=0 health=5\n",
                                       script, error))
         << error;
     EXPECT_EQ(script.map, "E1L1");
@@ -38,6 +42,22 @@ TEST(DemoScripts, TicksRepeatTheirInputAndBadLinesAreNamed)
     EXPECT_STREQ(script.ticks[1].input.weaponName, "");
     EXPECT_FALSE(script.ticks[1].reload);
     EXPECT_EQ(script.ticks[2].input.buttons, 0u);
+    // Checkpoints hold after the ticks above them.
+    ASSERT_EQ(script.checkpoints.size(), 2u);
+    const DemoCheckpoint& ahead = script.checkpoints[0];
+    EXPECT_EQ(ahead.name, "ahead");
+    EXPECT_EQ(ahead.tick, 2u);
+    EXPECT_EQ(std::vector<int32_t>(ahead.at, ahead.at + 3), (std::vector<int32_t>{0, 0, -150}));
+    EXPECT_EQ(ahead.within, 16);
+    EXPECT_EQ(ahead.healthLow, 90);
+    EXPECT_EQ(ahead.healthHigh, 100);
+    EXPECT_EQ(ahead.kills, 1);
+    const DemoCheckpoint& end = script.checkpoints[1];
+    EXPECT_EQ(end.tick, 3u);
+    EXPECT_EQ(std::vector<int32_t>(end.at, end.at + 3), (std::vector<int32_t>{-8, 0, 32}));
+    EXPECT_EQ(end.healthLow, 5);
+    EXPECT_EQ(end.healthHigh, 5);
+    EXPECT_EQ(end.kills, -1);
 
     struct Case {
         const char* text;
@@ -50,6 +70,10 @@ TEST(DemoScripts, TicksRepeatTheirInputAndBadLinesAreNamed)
         {"map E1L1\n1 yaw=fast\n", "line 2: \"yaw=fast\" is no input"},
         {"map E1L1\n1 weapon=" "0123456789012345678901234567890123\n", "line 2: \"weapon=0123456789012345678901234567890123\" is no input"},
         {"map\n", "line 1: \"map\" needs a value"},
+        {"map E1L1\ncheck\n", "line 2: \"check\" needs a name"},
+        {"map E1L1\ncheck here at=1,2 within=4\n", "line 2: \"at=1,2\" is no checkpoint field"},
+        {"map E1L1\ncheck here at=1,2,3 health=9..4 within=4\n", "line 2: \"health=9..4\" is no checkpoint field"},
+        {"map E1L1\ncheck here at=1,2,3\n", "line 2: the checkpoint \"here\" needs at= and within="},
         {"", "no map"},
     };
     for (const Case& c : cases) {
@@ -61,7 +85,7 @@ TEST(DemoScripts, TicksRepeatTheirInputAndBadLinesAreNamed)
 TEST(TitleDemos, EachBuiltDemoPlaysItsScriptOnE1L1ToTheEnd)
 {
     if (!PlayWorld::SampleDataBuilt())
-        GTEST_SKIP() << "the build made no sample data";
+        TEST_SKIP_WITHOUT("the sample data the build makes");
     PlayWorld world{PlayWorld::SampleData{}};
     ACHIEVEMENTS_Construct();
     for (int demo = 1; demo <= 3; ++demo) {

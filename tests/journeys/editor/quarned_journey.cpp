@@ -11,7 +11,6 @@
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/renderer/renderer.h"
-#include "editor/app/ui_seam.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/editor_settings.h"
@@ -26,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,10 +46,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,29 @@ std::function<void(QWidget*)> AnswerBox(QMessageBox::StandardButton button, std:
     };
 }
 
+// Types the path into the file chooser's name box and presses Enter, as a
+// person does, after keeping the chooser's picture as the moment.
+std::function<void(QWidget*)> TypeIntoChooser(CJourney& journey, const std::string& path, const char* moment,
+                                              bool& typed)
+{
+    return [&journey, path, moment, &typed](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        EXPECT_TRUE(chooser) << "the chooser is no file dialog";
+        auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        EXPECT_TRUE(name) << "the chooser has no file name box";
+        if (!name) {
+            modal->close();
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+        journey.Pump(2);
+        journey.SaveScreen(moment);
+        QTest::keyClicks(name, QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+    };
+}
+
 // A mouse event on a view as the window system gives it.
 void Mouse(QWidget* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
 {
@@ -94,7 +119,9 @@ std::vector<std::array<int, 3>> Corners(int slot)
 
 struct JourneyFiles {
     TempFolder folder;
-    fs::path appdata, sample, notes, saved, game, settings;
+    fs::path appdata, sample, broken, notes, saved, game, settings;
+    // The face of broken.map whose texture is in no archive.
+    int brokenFace = -1;
 };
 
 JourneyFiles* journey_files;
@@ -116,14 +143,45 @@ void journey_Run()
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     });
 
-    journey.Step("File > Open map..., E1L1.map chosen", [&] {
-        UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {files.sample.string()}}});
+    journey.Step("File > Open map..., broken.map typed into the chooser", [&] {
+        bool typed = false;
+        CWhenModal answer(TypeIntoChooser(journey, files.broken.string(), "open-chooser", typed));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
-        EXPECT_EQ(UI_AnswersLeft(), 0u);
-        UI_StopScripting();
+        EXPECT_TRUE(typed) << "no file chooser came up";
     });
-    journey.WaitUntil("E1L1 is open in the four views", [&] { return MAP_CountFaces() > 0 && main->HasViews(); },
-                      MANY_TURNS);
+    journey.WaitUntil("broken.map is open", [&] {
+        return MAP_CountFaces() > 0 && main->windowTitle().toStdString().find(files.broken.string()) != std::string::npos;
+    }, MANY_TURNS);
+
+    journey.Step("F4 names the face without a texture, and OK goes to it", [&] {
+        top = main->View(PANE_TOP);
+        ASSERT_TRUE(top);
+        QTest::mouseMove(top, QPoint(30, 30));
+        for (int turn = 0; turn < 500 && !top->hasFocus(); ++turn)
+            journey.Pump();
+        ASSERT_TRUE(top->hasFocus());
+        std::string said;
+        CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
+        QTest::keyClick(top, Qt::Key_F4);
+        EXPECT_EQ(said, "Face " + std::to_string(files.brokenFace) + " does not have a valid texture!");
+        EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_FACES);
+        EXPECT_TRUE(MAP_IsFaceSelected(size_t(files.brokenFace)));
+    });
+    journey.Pump(20);
+    journey.SaveScreen("broken-face");
+
+    journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        bool typed = false;
+        CWhenModal answer(TypeIntoChooser(journey, files.sample.string(), "open-chooser-again", typed));
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        EXPECT_TRUE(typed) << "no file chooser came up";
+    });
+    journey.WaitUntil("E1L1 is open in the four views", [&] {
+        return MAP_CountFaces() > 0 && main->HasViews() &&
+               main->windowTitle().toStdString().find(files.sample.string()) != std::string::npos;
+    }, MANY_TURNS);
     journey.Pump(20);
     journey.SaveScreen("E1L1");
 
@@ -133,7 +191,7 @@ void journey_Run()
         const std::string title = main->windowTitle().toStdString();
         const std::string recent = SETTINGS_GetLastLoaded(0) ? SETTINGS_GetLastLoaded(0) : "";
         std::string said;
-        CWhenModal answer([&](QWidget* dialog) {
+        auto answerErrorList = [&](QWidget* dialog) {
             auto* text = dialog->findChild<QPlainTextEdit*>("1123");
             auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
             EXPECT_TRUE(text && ok) << "the error list has no text or OK button";
@@ -145,12 +203,17 @@ void journey_Run()
             journey.SaveScreen("not-a-map-file");
             said = text->toPlainText().toStdString();
             QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        bool typed = false;
+        // The error list comes up once the chooser has gone.
+        std::optional<CWhenModal> errorList;
+        CWhenModal chooser([&](QWidget* modal) {
+            TypeIntoChooser(journey, files.notes.string(), "open-notes-chooser", typed)(modal);
+            errorList.emplace(answerErrorList);
         });
-        journey.Step("File > Open map..., notes.map (a text file) chosen", [&] {
-            UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {files.notes.string()}}});
+        journey.Step("File > Open map..., notes.map (a text file) typed into the chooser", [&] {
             QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
-            EXPECT_EQ(UI_AnswersLeft(), 0u);
-            UI_StopScripting();
+            EXPECT_TRUE(typed) << "no file chooser came up";
         });
         journey.WaitUntil("the error list says so", [&] { return !said.empty(); }, MANY_TURNS);
         journey.Step("it is no map file; E1L1, its title and the recent maps are as they were", [&] {
@@ -343,13 +406,13 @@ void journey_Run()
         EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 45u);
     });
 
-    journey.Step("File > Save map as..., a new name chosen", [&] {
+    journey.Step("File > Save map as..., a new name typed into the chooser", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {files.saved.string()}}});
+        bool typed = false;
+        CWhenModal answer(TypeIntoChooser(journey, files.saved.string(), "save-chooser", typed));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save map &as...");
-        EXPECT_EQ(UI_AnswersLeft(), 0u);
-        UI_StopScripting();
+        EXPECT_TRUE(typed) << "no file chooser came up";
     });
     journey.WaitUntil("the map is saved under its new name", [&] {
         return fs::exists(files.saved) && !WINMAIN_IsMapModified() &&
@@ -377,6 +440,7 @@ void journey_Run()
         std::string said;
         CWhenModal answer(AnswerBox(QMessageBox::Ok, said));
         QTest::keyClick(top, Qt::Key_F4);
+        EXPECT_EQ(said, "No problems found!");
         for (int turn = 0; turn < 50; ++turn)
             journey.Pump();
         EXPECT_EQ(ERROR_GetNumErrors(), 0u);
@@ -426,6 +490,30 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
     ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
     files.sample = files.folder.Path() / "E1L1.map";
     fs::copy_file(found, files.sample);
+    // broken.map: E1L1 with a face whose texture no archive holds, which
+    // the problem check must name.
+    {
+        const std::string bytes = TEST_ReadFile(files.sample);
+        MapFileData map;
+        char message[MAPFILE_MESSAGE_SIZE];
+        ASSERT_EQ(MAPFILE_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), map, "journey",
+                                "E1L1.map", message),
+                  MapFileResult::Ok)
+            << message;
+        // A face past the first few that the check does not excuse (neither
+        // hidden nor a sky window).
+        for (size_t face = 10; face < map.faces.size() && files.brokenFace < 0; ++face)
+            if (!(map.faces[face].props.flags & (16 | 32))) {
+                strcpy(map.faces[face].props.texture, "nowhere.png");
+                files.brokenFace = int(face);
+            }
+        ASSERT_GE(files.brokenFace, 0);
+        std::vector<uint8_t> broken;
+        ASSERT_TRUE(MAPFILE_Encode(map, broken, "journey", message)) << message;
+        files.broken = files.folder.Path() / "broken.map";
+        std::ofstream(files.broken, std::ios::binary).write(reinterpret_cast<const char*>(broken.data()),
+                                                            std::streamsize(broken.size()));
+    }
     files.saved = files.folder.Path() / "mine.map";
     files.notes = files.folder.Write("notes.map", "Things to build on E1L1:\n- a second door\n");
     // An installation whose "Quarn" writes down the arguments it was given.
@@ -536,14 +624,55 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
     editor.Focus(window);
     // Alt+F opens the File menu over the window: its picture, with the map
     // among the recent maps, is kept for a person to look at.
-    const QImage closed = editor.Screen();
+    // Each picture is taken once the screen has settled (two alike 50 ms
+    // apart); the menu drops below the menu bar, over the window's empty
+    // client area (Alt alone only underlines the bar's letters).
+    const auto settled = [&editor] {
+        QImage last = editor.Screen();
+        for (int poll = 0; poll < 200; ++poll) {
+            usleep(50000);
+            const QImage now = editor.Screen();
+            if (now == last)
+                break;
+            last = now;
+        }
+        return last;
+    };
+    const QRect below(0, 60, 400, 400);
+    const QImage closed = settled();
     editor.Key(window, XK_f, Mod1Mask);
-    QImage opened;
-    for (int poll = 0; poll < 1000 && (opened = editor.Screen()) == closed; ++poll)
+    for (int poll = 0; poll < 1000 && editor.Screen().copy(below) == closed.copy(below); ++poll)
         usleep(10000);
-    EXPECT_NE(opened, closed) << "the File menu did not open";
+    const QImage opened = settled();
+    ASSERT_NE(opened.copy(below), closed.copy(below)) << "the File menu did not open";
     EXPECT_TRUE(opened.save(QString::fromStdString((JOURNEY_Folder() / "quarned-again-file-menu.png").string())));
-    editor.Key(window, XK_Escape);
+    // The recent maps stand just above Exit, newest first, with greyed
+    // entries after them (the keys pass over those). From the menu's first
+    // entry Up goes round to Exit, and then up the recent maps from the
+    // oldest: the entry of mine.map, chosen with Enter, opens it.
+    std::vector<std::string> recent;
+    {
+        std::istringstream lines(settings.substr(std::min(settings.find("[LastLoaded]\r\n"), settings.size())));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line) && line.rfind("File=", 0) == 0)
+            recent.push_back(line.substr(5, line.find('\r') - 5));
+    }
+    const auto mine = std::find(recent.begin(), recent.end(), files.saved.string());
+    ASSERT_NE(mine, recent.end()) << settings;
+    editor.Key(window, XK_Up);
+    for (size_t up = 0; up < size_t(recent.end() - mine); ++up)
+        editor.Key(window, XK_Up);
+    editor.Key(window, XK_Return);
+    const std::string reopenedTitle = "QuarnEd - " + files.saved.string();
+    EXPECT_NE(editor.WaitForWindow(reopenedTitle), 0u)
+        << "the File menu's recent map did not open " << files.saved << ": "
+        << TEST_ReadFile(files.folder.Path() / "again.log");
+    // The map's 3D pane gives the window a new one of its own: the one to
+    // close is the one showing once the screen has settled.
+    settled();
+    if (const unsigned long reopened = editor.WaitForWindow(reopenedTitle, 0))
+        window = reopened;
     editor.Close(window);
     const int status = editor.WaitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

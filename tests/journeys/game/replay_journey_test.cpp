@@ -3,10 +3,12 @@
 // then "replay" of the file the game wrote, twice. At every tick of the map
 // the player and the map objects stand as they stood in the recording, and
 // the playback ends on the tick the recording ended. Each title demo plays
-// as a recording made from its input script plays.
+// through the checkpoints its script holds.
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/command.h"
+#include "core/file.h"
+#include "core/memory_file.h"
 #include "frontend/persistence/replay.h"
 #include "game/map_object.h"
 #include "tools/demobuild/demo_script.h"
@@ -15,6 +17,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -35,6 +38,7 @@ struct TickState {
     uint32_t angles[2];
     int32_t health, bullets;
     uint32_t score;
+    int32_t kills;
     std::vector<ObjectState> objects;
 };
 
@@ -64,6 +68,7 @@ void WatchTick()
     tick.health = player->health;
     tick.bullets = Bullets(*player);
     tick.score = player->score;
+    tick.kills = INTERMISSION_GetKills();
     for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
         CObject* object = OBJECT_GetObject(i);
         CMapObject* mapObject = object && !(object->flags & OBJECT_FLAG_REMOVED) ? MAPOBJECT_GetMapObject(object) : nullptr;
@@ -122,6 +127,34 @@ std::string FirstDivergence(const std::vector<TickState>& recorded, const std::v
     if (recorded.size() != played.size())
         return differ(std::min(recorded.size(), played.size()), "the end of the run", recorded.size(), played.size()),
                out.str();
+    return "";
+}
+
+// How the playback misses the checkpoint, naming it; empty when it passes.
+std::string CheckpointMissed(const DemoCheckpoint& check, const std::vector<TickState>& played)
+{
+    std::ostringstream out;
+    out << "checkpoint \"" << check.name << "\" after " << check.tick << " ticks: ";
+    if (check.tick == 0 || check.tick > played.size())
+        return out.str() + "the playback ran " + std::to_string(played.size()) + " ticks";
+    const TickState& tick = played[check.tick - 1];
+    double at[3], distance = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        at[axis] = tick.position[axis] / 65536.0;
+        distance += (at[axis] - check.at[axis]) * (at[axis] - check.at[axis]);
+    }
+    distance = std::sqrt(distance);
+    if (distance > check.within)
+        return out << "the player stands at (" << at[0] << ", " << at[1] << ", " << at[2] << "), " << distance
+                   << " units from (" << check.at[0] << ", " << check.at[1] << ", " << check.at[2] << "), more than "
+                   << check.within,
+               out.str();
+    if (tick.health < check.healthLow || tick.health > check.healthHigh)
+        return out << "the player's health is " << tick.health << ", not " << check.healthLow << " to "
+                   << check.healthHigh,
+               out.str();
+    if (check.kills >= 0 && tick.kills != check.kills)
+        return out << tick.kills << " kills, not " << check.kills, out.str();
     return "";
 }
 
@@ -187,29 +220,32 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
         });
     }
 
-    // The title demos against recordings made from their input scripts. The
-    // recordings are made the way the build makes the shipped demos, by the
-    // demo builder's writer straight from the script: "record" could not make
-    // them, as it records in the normal game mode only (titledemo3 is a time
-    // attack) and the script's per-tick input (turns in binary angles, a
-    // reload of its own) is not something the keyboard and mouse give exactly.
+    // The title demos against what their scripts mean: the demo the build
+    // shipped is the one its script writes today, and played in the game it
+    // passes the checkpoints written into the script from what the demo is
+    // meant to show (where its walk takes the player, the health and the
+    // kills by then), each within its tolerance.
     for (const char* demo : {"titledemo1", "titledemo2", "titledemo3"}) {
-        const std::string fromScript = std::string(demo) + "-script";
-        journey.Step((std::string("record ") + demo + " from its input script").c_str(), [&] {
+        DemoScript script;
+        journey.Step((std::string("the shipped ") + demo + " is the one its script writes").c_str(), [&] {
             std::ifstream in(TEST_SourceFolder() / "data/titledemos" / (std::string(demo) + ".txt"));
             std::ostringstream text;
             text << in.rdbuf();
-            DemoScript script;
             std::string error;
             ASSERT_TRUE(DEMOBUILD_ParseScript(text.str(), script, error)) << demo << ": " << error;
-            const fs::path file = home.Path() / "Quarn" / "replays" / (fromScript + ".qrp");
+            EXPECT_FALSE(script.checkpoints.empty()) << demo << " has no checkpoints";
+            const fs::path file = home.Path() / (std::string(demo) + "-script.qrp");
             ASSERT_TRUE(DEMOBUILD_WriteReplay(script, file.c_str())) << demo;
+            CMemoryFile shipped = FILE_GetFileData((std::string(demo) + ".qrp").c_str(), "replays");
+            const std::string bytes(reinterpret_cast<const char*>(shipped.GetData()), size_t(shipped.GetSize()));
+            shipped.Close();
+            EXPECT_TRUE(bytes == TEST_ReadFile(file)) << demo << ": the data archive holds an older demo";
         });
-        const std::vector<TickState> shipped = PlayBack(journey, demo);
-        const std::vector<TickState> recording = PlayBack(journey, fromScript.c_str());
-        journey.Step((std::string(demo) + " plays as the recording of its script").c_str(), [&] {
-            EXPECT_GT(shipped.size(), 60u) << demo;
-            EXPECT_EQ(FirstDivergence(recording, shipped), "") << demo;
+        const std::vector<TickState> played = PlayBack(journey, demo);
+        journey.Step((std::string(demo) + " passes its script's checkpoints").c_str(), [&] {
+            EXPECT_EQ(played.size(), script.ticks.size()) << demo << " did not play each tick of its script";
+            for (const DemoCheckpoint& check : script.checkpoints)
+                EXPECT_EQ(CheckpointMissed(check, played), "") << demo;
         });
     }
     GAMEJOURNEY_SetTickObserver(nullptr);

@@ -7,9 +7,19 @@
 // failed, the steps after it are skipped: they would only report its
 // consequences.
 //
-// Waits count turns of the program (its passes or event-loop turns), never
-// wall time, so a slow or busy machine changes nothing but how long a
-// journey takes.
+// Waits count turns of the program (its passes or event-loop turns), and the
+// game's clock is the journey's own. Some things still go at the pace of
+// real time, so on a slow or busy machine a wait takes more turns, and a
+// very slow one can reach a cap:
+// - the game's threads that its passes do not wait for (the map loading
+//   thread, the services layer's worker) work while the passes turn, so the
+//   number of passes a map load takes depends on the machine;
+// - a Qt program's turn waits for its next event, and its events come from
+//   timers of real time (QuarnEd's 16 ms main loop, sparkbench's render
+//   thread and preview poll, CWhenModal's 5 ms poll);
+// - QTest's waits for a window to show or become active give up after five
+//   seconds, and a program run as a child (the restarted QuarnEd) is waited
+//   for in milliseconds.
 #pragma once
 
 #include <cstdint>

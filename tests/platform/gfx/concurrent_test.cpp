@@ -1,6 +1,7 @@
 // Resources made, filled and released on other threads, as the map loading
 // thread does: they are uploaded by the main thread before their first use.
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ std::vector<u32> DrawLoaded(const Loaded& loaded, u32* pixelsPassed) {
 
 TEST(GfxConcurrent, ResourcesFromAnotherThreadUploadOnFirstUse) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     Loaded loaded;
     std::thread loader(LoadOnThisThread, &loaded);
     loader.join();
@@ -112,7 +113,7 @@ TEST(GfxConcurrent, ResourcesFromAnotherThreadUploadOnFirstUse) {
 
 TEST(GfxConcurrent, LoadingWhileTheMainThreadDraws) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     std::atomic<bool> stop{false};
     std::atomic<int> made{0};
     std::thread loader([&] {
@@ -147,7 +148,7 @@ TEST(GfxConcurrent, LoadingWhileTheMainThreadDraws) {
 
 TEST(GfxDisplayModes, ModesComeFromTheScreen) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     const u32 count = GFX_GetAdapterModeCount();
     GfxDisplayMode mode;
     for (u32 i = 0; i < count; i++)

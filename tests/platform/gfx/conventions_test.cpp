@@ -4,6 +4,7 @@
 // cube textures in the fixed-function stages, one occlusion query at a time.
 #include "platform/gfx/effect.h"
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class GfxConventions : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TEST_EnsureDevice())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         GFX_SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
         GFX_SetRenderState(GFX_RS_ZENABLE, 0);
         GFX_SetRenderState(GFX_RS_STENCILENABLE, 0);

@@ -3,6 +3,7 @@
 // the compiler's log, and Begin/End keeping the device's states.
 #include "platform/gfx/effect.h"
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
     MapIncludes includes;
     void SetUp() override {
         if (!TEST_EnsureDevice())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         includes.files["common.fxh"] = "vec4 Tint(vec4 c) { return c; }\n";
         GFX_SetTexture(0, nullptr);
         GFX_SetRenderState(GFX_RS_ZENABLE, 0);

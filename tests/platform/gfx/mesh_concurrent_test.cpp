@@ -3,6 +3,7 @@
 #include "tests/platform/gfx/gfx_test_support.h"
 #include "tests/platform/gfx/mesh_test_support.h"
 #include "platform/gfx/xfile_writer.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ const char* QUAD = "xof 0303txt 0032\n"
 
 TEST(GfxConcurrent, MeshesLoadedOnOtherThreadsDrawOnTheMainThread) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     std::string tube;
     GFX_WriteXFile(TEST_MakeSkinnedTube(10, 6, 30), &tube);
     LoadedMesh quads[2], tubes[2];

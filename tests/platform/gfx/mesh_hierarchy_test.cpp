@@ -38,7 +38,7 @@ struct TestDataCase {
 
 TEST(MeshHierarchy, OtherExportersFilesLoadOrAreRefused) {
     if (TEST_SharedDataFolder().empty())
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     const std::vector<std::string> none;
     const TestDataCase cases[] = {
         {"test_cube_text.x", nullptr, 2, 1, 12, {1}, none, none},
@@ -100,7 +100,7 @@ TEST(MeshHierarchy, OtherExportersFilesLoadOrAreRefused) {
 TEST(MeshHierarchy, ExportersFormsOfOneCubeLoadAlike) {
     // Three exports of the same skinned cube: text, binary and compressed.
     if (TEST_SharedDataFolder().empty())
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     LoadedMesh text, binary, compressed;
     ASSERT_EQ(text.Load(TestData("test_cube_text.x")), GFX_OK);
     ASSERT_EQ(binary.Load(TestData("test_cube_binary.x")), GFX_OK);
@@ -115,7 +115,7 @@ TEST(MeshHierarchy, RotationKeysReproduceTheirFramesMatrices) {
     // frame back its own matrix, which shows the keys' rotations are read
     // the right way round.
     if (TEST_SharedDataFolder().empty())
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     LoadedMesh mesh;
     ASSERT_EQ(mesh.Load(TestData("Testwuson.X")), GFX_OK);
     GfxAnimationSet* bind;

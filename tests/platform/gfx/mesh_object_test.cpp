@@ -2,6 +2,7 @@
 // and drawing subsets.
 #include "platform/gfx/mesh.h"
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(MeshObject, AdjacencyJoinsPointsWithinEpsilon) {
 
 TEST(MeshObject, DrawSubsetDrawsOneMaterial) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     // Two quads with vertex colours, each its own subset; subset 1 alone.
     const GfxVertexElement layout[] = {
         {0, 0, GFX_DECLTYPE_FLOAT3, GFX_DECLUSAGE_POSITION, 0},

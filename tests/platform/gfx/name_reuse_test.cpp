@@ -3,6 +3,7 @@
 // must draw as themselves, not as nothing because the device took the new
 // name for one it had bound already.
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         // The test device has Mesa reuse names (TEST_EnsureDevice).
         if (!TEST_EnsureDevice())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         GLuint first = 0, second = 0;
         glGenTextures(1, &first);
         glDeleteTextures(1, &first);

@@ -2,6 +2,7 @@
 // calls, its timer query's answer and the fragments it shaded.
 #include "platform/gfx/profile.h"
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 TEST(GfxProfile, SectionsCountTheirDrawsAndFragments) {
     if (!TEST_EnsureDevice())
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     GFX_SetTexture(0, nullptr);
     GFX_SetRenderState(GFX_RS_ZENABLE, 0);
     GFX_SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);

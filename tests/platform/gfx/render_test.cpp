@@ -3,6 +3,7 @@
 // viewport, multisample resolve, occlusion queries and the state cache.
 #include "platform/gfx/effect.h"
 #include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -19,7 +20,7 @@ class GfxRender : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TEST_EnsureDevice())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         GFX_SetTexture(0, nullptr);
         GFX_SetTexture(1, nullptr);
         GFX_SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
@@ -332,7 +333,7 @@ technique Sample { pass { FragmentShader = PS; } }
 
 TEST_F(GfxRender, MultisampledTargetResolvesIntoASmallerTexture) {
     if (!GFX_CheckMultiSampleType(GFX_FMT_A8R8G8B8, GFX_MULTISAMPLE_4))
-        GTEST_SKIP() << "no 4x multisampling";
+        TEST_SKIP_WITHOUT("4x multisampling");
     GfxSurface* scene = GFX_CreateRenderTarget(32, 32, GFX_FMT_A8R8G8B8, GFX_MULTISAMPLE_4, false);
     GFX_SetRenderTarget(0, scene);
     GFX_Clear(0, nullptr, GFX_CLEAR_TARGET, BLACK, 1.0f, 0);

@@ -201,7 +201,7 @@ TEST(SkinPartition, ManyBonesSplitIntoCombinationsThatFitThePalette) {
 
 TEST(SkinPartition, ExportersSkinsConvert) {
     if (TEST_SharedDataFolder().empty())
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     // Testwuson has 37 bones: more than a palette of 26 holds.
     for (const char* file : {"Testwuson.X", "BCN_Epileptic.X", "anim_test.x"}) {
         SCOPED_TRACE(file);

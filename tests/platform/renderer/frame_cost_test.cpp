@@ -15,6 +15,7 @@
 #include "platform/gfx/surface_pixels.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -184,7 +185,7 @@ TEST_F(FrameCost, BloomWorksOnlyRoundWhatGlows)
                              [](const GfxProfileSection& section) { return std::string(section.name) == "bloom"; });
     ASSERT_NE(pass, sections.end());
     if (pass->pixels < 0)
-        GTEST_SKIP() << "this OpenGL counts no fragments";
+        TEST_SKIP_WITHOUT("an OpenGL whose occlusion queries count fragments");
     // The downsizing copy alone shades a quarter of the screen.
     EXPECT_LT(pass->pixels, int64_t(width) * height / 2);
 }

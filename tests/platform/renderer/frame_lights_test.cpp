@@ -11,6 +11,7 @@
 #include "platform/renderer/d3d_lights.h"
 #include "platform/renderer/d3d_map_data.h"
 #include "tests/platform/renderer/scene_fixture.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object_type.h"
 #include "world/octree.h"
@@ -134,7 +135,7 @@ TEST_F(FrameLights, ALightShadesOnlyThePixelsItsSphereCanReach)
     });
     ASSERT_NE(light, sections.end());
     if (light->pixels < 0)
-        GTEST_SKIP() << "this OpenGL counts no fragments";
+        TEST_SKIP_WITHOUT("an OpenGL whose occlusion queries count fragments");
     EXPECT_GT(light->pixels, 0);
     EXPECT_LT(light->pixels, int64_t(width) * height / 10);
 }

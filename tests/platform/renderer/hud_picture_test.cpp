@@ -20,7 +20,7 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
 {
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     TEST_LoadSampleGraphics();
     FONT_Construct();
     HUD_Construct();

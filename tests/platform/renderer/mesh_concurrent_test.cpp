@@ -21,7 +21,7 @@ TEST(MeshConcurrent, LoadsGrowTheBonePaletteWhileSkinnedMeshesDraw)
 {
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     TEST_LoadSampleGraphics();
 
     // A skinned thing on the main thread.

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         if (!TEST_Renderer())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
     }
 };
 
@@ -279,7 +279,7 @@ TEST_F(MeshLoading, OtherExportersFilesLoadOrAreRefused)
 {
     const std::filesystem::path folder = TEST_SharedDataFolder() / "x";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     const struct {
         const char* file;
         bool loads;
@@ -334,7 +334,7 @@ TEST_F(MeshLoading, BonesMissingFromTheHierarchyStayInPlaceAndAreNamed)
 {
     const std::filesystem::path file = TEST_SharedDataFolder() / "x" / "anim_test.x";
     if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "no shared test data here";
+        TEST_SKIP_WITHOUT("the shared test data");
     TestMeshRecord loaded;
     loaded.Load(TEST_ReadFile(file));
     ASSERT_NE(loaded.record.frameRoot, nullptr);

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         if (!TEST_Renderer())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
         const std::string png = TEST_ImageFile(GFX_IFF_PNG, 4, 4, std::vector<uint32_t>(16, 0xFF808080u));
         std::vector<ZipMember> textures = {{"about.txt", "meshtextures"}};

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         if (!TEST_Renderer())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         TEST_LoadSampleGraphics();
         TEST_RegisterSampleObjectTypes();
     }

@@ -34,7 +34,7 @@ protected:
     {
         m_renderer = TEST_Renderer();
         if (!m_renderer)
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         TEST_LoadSampleGraphics();
         ASSERT_NE(m_renderer->GetMainEffect(), nullptr);
     }

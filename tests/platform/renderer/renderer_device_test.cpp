@@ -7,6 +7,7 @@
 #include "platform/gfx/effect.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/support/test_game.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     {
         renderer = TEST_Renderer();
         if (!renderer)
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         modes = renderer->GetDisplayModes();
         width = vid_screenwidth.GetValue(), height = vid_screenheight.GetValue();
     }
@@ -202,7 +203,7 @@ TEST_F(RendererDevice, ATextureWhoseHuffmanTablesOverrunIsRefused)
 {
     const std::filesystem::path path = TEST_SharedDataFolder() / "images/huffman-table-overrun.jpg";
     if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << "no shared test data beside this checkout";
+        TEST_SKIP_WITHOUT("the shared test data");
     const std::string file = TEST_ReadFile(path);
     FatalErrorCatcher catcher;
     TextureRecord record{};
@@ -331,7 +332,7 @@ TEST_F(RendererDevice, MultisamplingAppliesFromTheFirstFrame)
         if (GFX_CheckMultiSampleType(GFX_FMT_A8R8G8B8, samples) && GFX_CheckMultiSampleType(GFX_FMT_D24S8, samples))
             best = samples;
     if (best == GFX_MULTISAMPLE_NONE)
-        GTEST_SKIP() << "no multisampling here";
+        TEST_SKIP_WITHOUT("multisampling");
     FatalErrorCatcher catcher;
     vid_multisamplequality.SetValue(2); // 4 samples, or the most below
     renderer->Initialize();

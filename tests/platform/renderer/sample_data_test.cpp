@@ -17,7 +17,7 @@ TEST(SampleData, StartUpGraphicsDrawTheConsoleBackgroundAndText)
 {
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     TEST_LoadSampleGraphics();
     FONT_Construct();
 

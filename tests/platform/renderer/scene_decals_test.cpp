@@ -7,6 +7,7 @@
 #include "game/decal.h"
 #include "tests/platform/renderer/renderer_test_support.h"
 #include "tests/platform/renderer/scene_test_support.h"
+#include "tests/support/test_support.h"
 #include "world/collision.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -39,7 +40,7 @@ TEST(RendererScene, DecalsLieOnE1L1sFloorAndWall)
 {
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     SampleGame game;
     ASSERT_TRUE(game.LoadMap("E1L1"));
     ASSERT_NE(TEXTURE_FindTexture("decals.png", TEXTURE_GENERAL), nullptr);

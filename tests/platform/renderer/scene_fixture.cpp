@@ -7,6 +7,7 @@
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/image_io.h"
 #include "platform/renderer/d3d_map_data.h"
+#include "tests/support/test_support.h"
 #include "world/map.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -44,7 +45,7 @@ void SceneFixture::SetUp()
 {
     renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     width = RENDERER_GetDisplayWidth();
     height = RENDERER_GetDisplayHeight();
     view = RenderView{};

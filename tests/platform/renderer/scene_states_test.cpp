@@ -29,7 +29,7 @@ protected:
     {
         renderer = TEST_Renderer();
         if (!renderer)
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
         game = std::make_unique<SampleGame>();
         ASSERT_TRUE(game->LoadMap("E1L1"));
         FONT_Construct();

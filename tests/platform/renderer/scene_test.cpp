@@ -14,6 +14,7 @@
 #include "game/player.h"
 #include "game/powerup_object.h"
 #include "game/weapon_object.h"
+#include "tests/support/test_support.h"
 #include "world/mesh.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -51,9 +52,16 @@ std::unique_ptr<CMeshWeaponObject> SampleWeapon(CPlayer* player)
 
 TEST(RendererScene, E1L1FromThePlayerStart)
 {
+    // The editor's scene test compares its view with this picture: an old
+    // one goes first, so that a run that fails or skips leaves none to
+    // compare with.
+    const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1.png";
+    const std::string eye = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1-eye.txt";
+    std::filesystem::remove(shot);
+    std::filesystem::remove(eye);
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     SampleGame game;
     ASSERT_TRUE(game.LoadMap("E1L1"));
     renderer->SetStatesCheck(true);
@@ -67,12 +75,11 @@ TEST(RendererScene, E1L1FromThePlayerStart)
     const std::vector<uint32_t> scripted = game.Frames(1);
     RENDERER_DisableVolumetricFog(3);
     const std::vector<uint32_t> pixels = game.Frames(3);
-    const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1.png";
     std::filesystem::create_directories(std::filesystem::path(shot).parent_path());
     game.Save(shot.c_str());
     // The eye beside the picture, so that the editor's scene test can look
     // at the same faces from the same place (tests/E1L1-eye.txt).
-    std::ofstream(std::string(QUARN_TEST_BUILD_DIR) + "/tests/E1L1-eye.txt")
+    std::ofstream(eye)
         << float(game.view.cameraPosition[0]) / 65536.0f << ' ' << float(game.view.cameraPosition[1]) / 65536.0f
         << ' ' << float(game.view.cameraPosition[2]) / 65536.0f << '\n';
 
@@ -170,7 +177,7 @@ TEST(RendererScene, ThePlayersWeaponIsDrawnOverE1L1)
 {
     CD3DRenderer* renderer = TEST_Renderer();
     if (!renderer)
-        GTEST_SKIP() << "no OpenGL here";
+        TEST_SKIP_WITHOUT("OpenGL");
     SampleGame game;
     ASSERT_TRUE(game.LoadMap("E1L1"));
     CPlayer* player = PLAYER_GetPlayer();

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (!TEST_Renderer())
-            GTEST_SKIP() << "no OpenGL here";
+            TEST_SKIP_WITHOUT("OpenGL");
     }
     void TearDown() override { COLORCODE_Destruct(); }
     // Every pixel inside the rectangle has the colour, every other one the

@@ -9,6 +9,7 @@
 #include "core/memory_file.h"
 #include "platform/sound/al.h"
 #include "tests/platform/sound/sound_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,7 +284,7 @@ TEST_F(SoundEffects, WaveFilesOfOtherProgramsPlay)
 {
     const std::filesystem::path folder = TEST_SharedDataFolder() / "wav";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no shared test data beside this checkout";
+        TEST_SKIP_WITHOUT("the shared test data");
     const struct {
         const char* name;
         int duration; // in ticks, truncated: a quarter second is 14.99

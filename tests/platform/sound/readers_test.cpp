@@ -5,6 +5,7 @@
 #include "platform/sound/saved_sounds.h"
 #include "platform/sound/wave_file.h"
 #include "tests/platform/sound/sound_test_support.h"
+#include "tests/support/test_support.h"
 
 #include <AL/efx-presets.h>
 
@@ -113,7 +114,7 @@ TEST(WaveReader, ReadsTheFilesOfOtherPrograms)
 {
     const std::filesystem::path folder = TEST_SharedDataFolder() / "wav";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no shared test data beside this checkout";
+        TEST_SKIP_WITHOUT("the shared test data");
     const struct {
         const char* name;
         uint16_t tag, channels;

@@ -17,6 +17,7 @@
 #include "editor/model/undo_redo.h"
 #include "platform/services/services.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/support/test_support.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,6 +28,15 @@
 #include <QtTest>
 
 #include <cstring>
+
+// TEST_SKIP_WITHOUT for Qt Test: a skip, or under CI a failure, naming what
+// the test needs.
+#define QT_SKIP_WITHOUT(what)                                                                                      \
+    do {                                                                                                           \
+        if (TEST_UnderCI())                                                                                        \
+            QFAIL(TEST_MissingText(what).c_str());                                                                 \
+        QSKIP(TEST_MissingText(what).c_str());                                                                     \
+    } while (false)
 
 namespace fs = std::filesystem;
 
@@ -83,7 +93,7 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
 {
     const fs::path sample = SampleMap("E1L1.map");
     if (sample.empty())
-        QSKIP("the sample map E1L1.map is not in this build");
+        QT_SKIP_WITHOUT("the sample map E1L1.map the build makes");
     EditorSession& session = EditorSession::Get();
     CMainWindow* main = session.Main();
     main->resize(1280, 800);
@@ -206,7 +216,7 @@ void EndToEnd::publishUpdateAndSubscribe()
 {
     const fs::path sample = SampleMap("E1L1.map");
     if (sample.empty())
-        QSKIP("the sample map E1L1.map is not in this build");
+        QT_SKIP_WITHOUT("the sample map E1L1.map the build makes");
     EditorSession& session = EditorSession::Get();
     CMainWindow* main = session.Main();
     main->show();

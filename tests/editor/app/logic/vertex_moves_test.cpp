@@ -7,12 +7,16 @@
 #include "editor/model/editing/edit_commands.h"
 #include "editor/model/editing/edit_view.h"
 #include "editor/model/editing/view_tools.h"
+#include "editor/model/map_io.h"
 #include "tests/editor/app/app_fixture.h"
 #include "tools/mapbuild/map_source.h"
 
 #include <QLineEdit>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -241,5 +245,65 @@ TEST_F(QuarnEdVertexMoves, EveryMoveLeavesTheFacesAsAFreshRefreshMakesThem)
         for (size_t f = 0; f < stored.size(); ++f)
             EXPECT_TRUE(stored[f] == fresh[f]) << "face " << f << " is stale";
         EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+    }
+}
+
+// A move undone and the map saved: the game's own loader reads the file,
+// and its collision meets the floor where the editor draws it. The saved
+// octree is built from the faces' boxes, so a box left where the drag had
+// put the floor would let a segment through the floor fall through it; the
+// drag goes far enough that such a box would lie in other nodes.
+TEST_F(QuarnEdVertexMoves, AnUndoneMoveSavesTheFloorWhereTheGameCollidesWithIt)
+{
+    Load();
+    if (HasFatalFailure())
+        return;
+    Drag(1024);
+    UNDOREDO_Undo();
+    TempFolder folder;
+    const std::filesystem::path saved = folder.Path() / "undone.map";
+    ASSERT_TRUE(MAP_SaveMap(saved.c_str(), false));
+
+    // Segments straight down through the floor, 64 units above it to 64
+    // below: at its middle and three quarters of the way to each corner.
+    const EditorFace& floor = Floor();
+    double middle[2] = {0.0, 0.0};
+    for (uint32_t slot : floor.vertices) {
+        middle[0] += MAP_GetVertex(slot)->x;
+        middle[1] += MAP_GetVertex(slot)->z;
+    }
+    middle[0] /= double(floor.vertices.size());
+    middle[1] /= double(floor.vertices.size());
+    const int y = MAP_GetVertex(floor.vertices[0])->y;
+    std::vector<std::array<double, 2>> points = {{middle[0], middle[1]}};
+    for (uint32_t slot : floor.vertices)
+        points.push_back({middle[0] + 0.75 * (MAP_GetVertex(slot)->x - middle[0]),
+                          middle[1] + 0.75 * (MAP_GetVertex(slot)->z - middle[1])});
+    std::string command = std::string(QUARN_GAME_TRACE) + " '" + saved.string() + "'";
+    for (const auto& point : points)
+        command += " " + std::to_string(point[0]) + " " + std::to_string(y + 64) + " " + std::to_string(point[1]) +
+                   " " + std::to_string(point[0]) + " " + std::to_string(y - 64) + " " + std::to_string(point[1]);
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    std::vector<std::string> lines;
+    char line[512];
+    while (fgets(line, sizeof(line), pipe)) {
+        output += line;
+        if (strncmp(line, "segment ", 8) == 0)
+            lines.emplace_back(line + 8, strcspn(line + 8, "\n"));
+    }
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    ASSERT_EQ(lines.size(), points.size()) << output;
+    for (size_t i = 0; i < points.size(); ++i) {
+        int face = -1;
+        double distance = 0, up = 0;
+        if (sscanf(lines[i].c_str(), "hit %d %lf %lf", &face, &distance, &up) != 3) {
+            ADD_FAILURE() << "the segment through the floor at " << points[i][0] << ", " << points[i][1]
+                          << " falls through it (" << lines[i] << ")";
+            continue;
+        }
+        EXPECT_NEAR(distance, 64.0, 0.01) << lines[i];
+        EXPECT_NEAR(up, 1.0, 0.01) << lines[i];
     }
 }

@@ -9,6 +9,7 @@
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "tests/editor/app/windows/renderer_support.h"
+#include "tests/support/test_support.h"
 
 #include <QImage>
 
@@ -26,7 +27,7 @@ protected:
         char found[260];
         const std::string path = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L2.map";
         if (!FILE_FindPathNoCase(path.c_str(), found))
-            GTEST_SKIP() << "the sample map E1L2.map is not in this build";
+            TEST_SKIP_WITHOUT("the sample map E1L2.map the build makes");
         EditorSession& session = EditorSession::Get();
         CMainWindow* main = session.Main();
         main->resize(1500, 960);

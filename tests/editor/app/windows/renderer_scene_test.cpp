@@ -42,7 +42,7 @@ protected:
     {
         const fs::path sample = SampleMap("E1L1.map");
         if (sample.empty())
-            GTEST_SKIP() << "the sample map E1L1.map is not in this build";
+            TEST_SKIP_WITHOUT("the sample map E1L1.map the build makes");
         EditorSession& session = EditorSession::Get();
         session.Main()->resize(1280, 860);
         const fs::path map = session.Folder() / "E1L1.map";
@@ -179,13 +179,26 @@ TEST_F(EditorRendererSample, E1L1DrawsTheTexturesAndMeshesTheGameDraws)
     // north wall beside the corridor, the floor ahead. The game lights them
     // and the editor does not, so the shares of red, green and blue are
     // compared, not the brightness.
+    // The game's scene test (RendererScene.E1L1FromThePlayerStart) runs
+    // first: CTest orders the two by a fixture, and that test removes its
+    // old picture before it draws, so a picture that is missing here is one
+    // it failed to draw. A picture older than the program that draws it or
+    // the map it shows is left from another build.
     const std::string folder = std::string(QUARN_BUILD_DIR) + "/tests/";
+    for (const char* file : {"E1L1.png", "E1L1-eye.txt"}) {
+        const fs::path written = folder + file;
+        ASSERT_TRUE(fs::exists(written)) << "the game's scene test wrote no tests/" << file
+                                         << " (ctest runs it first: ctest -R \"RendererScene|QuarnEd.Windows\")";
+        for (const fs::path& source : {fs::path(QUARN_BUILD_DIR) / "tests/quarn_renderer_tests", SampleMap("E1L1.map")})
+            ASSERT_TRUE(fs::last_write_time(written) >= fs::last_write_time(source))
+                << "tests/" << file << " is older than " << source << ": the game's scene test has not run since";
+    }
     uint32_t gameWidth = 0, gameHeight = 0;
     const std::vector<uint32_t> game = TEST_DecodeImage(TEST_ReadFile(folder + "E1L1.png"), gameWidth, gameHeight);
+    ASSERT_FALSE(game.empty()) << "tests/E1L1.png does not read as a picture";
     float eye[3];
     std::ifstream eyeFile(folder + "E1L1-eye.txt");
-    if (game.empty() || !(eyeFile >> eye[0] >> eye[1] >> eye[2]))
-        GTEST_SKIP() << "the game's scene test has not written tests/E1L1.png and tests/E1L1-eye.txt";
+    ASSERT_TRUE(eyeFile >> eye[0] >> eye[1] >> eye[2]) << "tests/E1L1-eye.txt holds no eye";
     CEditorCamera* camera = PLAYER_GetEditorCamera();
     ASSERT_NE(camera, nullptr);
     camera->SetPosition(eye[0], eye[1], eye[2]);

@@ -19,6 +19,7 @@
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/xfile.h"
 #include "tests/editor/app/windows/renderer_support.h"
+#include "tests/support/test_support.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -694,7 +695,7 @@ TEST_F(EditorRenderer, MeshesOfOtherExportersLoad)
 {
     const std::filesystem::path folder = TEST_SharedDataFolder() / "x";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "no shared .x files";
+        TEST_SKIP_WITHOUT("the shared test data's .x files");
     int loaded = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (file.path().extension() != ".x")
