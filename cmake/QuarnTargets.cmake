@@ -94,20 +94,25 @@ function(quarn_test name folder)
   # One label word per program (ctest -L matches it as a pattern), since
   # test discovery does not carry lists of labels through.
   list(JOIN labels "_" labels)
-  set(environment "")
+  set(properties "")
+  if(ARG_JOURNEY)
+    # A journey plays for minutes on software OpenGL: more than the test
+    # script's default allows a unit test on a busy two-core machine.
+    set(properties TIMEOUT 900)
+  endif()
   if(NOT QUARN_SANITIZE STREQUAL "")
     # Mesa's software rasteriser hands work between threads of its own in
     # ways the thread checker cannot follow (it is not instrumented): under
     # the checkers it runs on the drawing thread.
-    set(environment ENVIRONMENT LP_NUM_THREADS=0)
+    list(APPEND properties ENVIRONMENT LP_NUM_THREADS=0)
   endif()
   if(QUARN_SANITIZE STREQUAL "" OR ARG_JOURNEY)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-      PROPERTIES LABELS "${labels}" ${environment}
+      PROPERTIES LABELS "${labels}" ${properties}
       DISCOVERY_TIMEOUT 60)
   else()
-    quarn_test_suites(${name} "${labels}" "${environment}" "${ARG_CHECKED}" ${sources})
+    quarn_test_suites(${name} "${labels}" "${properties}" "${ARG_CHECKED}" ${sources})
   endif()
 endfunction()
 
@@ -133,16 +138,16 @@ function(quarn_test_fixture_setup name test fixture)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# quarn_test_suites(name labels environment checked sources...): under a
+# quarn_test_suites(name labels properties checked sources...): under a
 # checker a test program's start costs more than most of its tests (over a
 # second with a display under ASan), so each suite of tests, which share a
 # fixture, runs in one process rather than each test in its own (only the
 # checked suites when any are named), and a last process runs any test in
 # none of the suites found. The thread pass runs only the tests named
 # "Concurrent", in one process.
-function(quarn_test_suites name labels environment checked)
+function(quarn_test_suites name labels properties checked)
   if(QUARN_SANITIZE STREQUAL "thread")
-    quarn_test_process(${name} Concurrent "*Concurrent*" "${labels}" "${environment}")
+    quarn_test_process(${name} Concurrent "*Concurrent*" "${labels}" "${properties}")
     return()
   endif()
   set(suites "")
@@ -158,18 +163,18 @@ function(quarn_test_suites name labels environment checked)
   foreach(suite ${suites})
     # A parameterised suite's tests are named Prefix/Suite.Test/Parameter.
     if(NOT checked OR suite IN_LIST checked)
-      quarn_test_process(${name} ${suite} "${suite}.*:*/${suite}.*" "${labels}" "${environment}")
+      quarn_test_process(${name} ${suite} "${suite}.*:*/${suite}.*" "${labels}" "${properties}")
     endif()
     string(APPEND found ":${suite}.*:*/${suite}.*")
   endforeach()
-  quarn_test_process(${name} Others "*-${found}" "${labels}" "${environment}")
+  quarn_test_process(${name} Others "*-${found}" "${labels}" "${properties}")
 endfunction()
 
-# quarn_test_process(name part filter labels environment): one CTest test
+# quarn_test_process(name part filter labels properties): one CTest test
 # that runs the program's tests the filter picks, in one process.
-function(quarn_test_process name part filter labels environment)
+function(quarn_test_process name part filter labels properties)
   add_test(NAME ${name}.${part} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set_tests_properties(${name}.${part} PROPERTIES LABELS "${labels}" ${environment})
+  set_tests_properties(${name}.${part} PROPERTIES LABELS "${labels}" ${properties})
 endfunction()
 
 # quarn_sanitizer_targets(): the aggregate targets that the sanitizer passes

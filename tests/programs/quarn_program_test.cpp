@@ -185,8 +185,10 @@ public:
         }
 
         // Read both pipes until every writer has closed them (the program
-        // and any instance it started again), at most 60 seconds.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // and any instance it started again). The deadline only ends a game
+        // that hangs: a restart starts the game twice, which takes most of a
+        // minute on a busy two-core machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         bool stopped = false;
         std::chrono::steady_clock::time_point stoppedAt;
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
