@@ -476,6 +476,21 @@ void CWin32Sound::SaveSounds(CMemoryFile& stream)
             saved[channel].push_back(record);
         }
     }
+    // Sounds read from a saved game that wait for the map to run are saved
+    // too, as they will play: a save made before they start keeps them.
+    {
+        std::lock_guard lock(m_restoreLock);
+        for (int channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+            for (const PlayingSound& sound : m_restore[channel]) {
+                SavedSound record{};
+                TEXT_Copy(record.name, sound.name);
+                record.volume = sound.volume;
+                record.group = sound.group;
+                record.flags = sound.flags;
+                record.samplesPlayed = sound.start;
+                saved[channel].push_back(record);
+            }
+    }
     SAVEDSOUNDS_Write(stream, saved);
 }
 

@@ -27,7 +27,13 @@ GameStarted TEST_StartGame(const std::string &userFolder,
       });
   words = {(std::filesystem::path(QUARN_BUILD_DIR) / "Quarn").string()};
   words.insert(words.end(), arguments.begin(), firstSwitch);
-  words.insert(words.end(), {"-nosound", "+vid_fullscreen", "0"});
+  if (start.sound)
+    // The only back end OpenAL probes: the machine's own devices and
+    // servers are never opened.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+  else
+    words.push_back("-nosound");
+  words.insert(words.end(), {"+vid_fullscreen", "0"});
   words.insert(words.end(), firstSwitch, arguments.end());
   static std::vector<const char *> argv;
   argv.clear();

@@ -17,6 +17,10 @@ struct GameStart {
   // Runs after the command line is read, before the window is made: the
   // settings a player saved before this start.
   std::function<void()> beforeWindow;
+  // The game's sound engine runs, on OpenAL's null output device: it mixes
+  // every sound and the music as to a speaker, and needs no sound card or
+  // sound server. Without it the game starts with "-nosound".
+  bool sound = false;
 };
 
 struct GameStarted {
@@ -28,7 +32,8 @@ struct GameStarted {
 
 // The arguments as a player types them after the program's name, with
 // "-nosound +vid_fullscreen 0" after the files among them (the game takes
-// files only before the first "-" or "+" argument).
+// files only before the first "-" or "+" argument; "-nosound" only without
+// start.sound).
 GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});

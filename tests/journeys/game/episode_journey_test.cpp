@@ -6,13 +6,10 @@
 // menu. Keys and the mouse go in through the game's input layer; the
 // console is used where a player would use it.
 #include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/saved_sections.h"
 
 #include "core/command.h"
-#include "game/mesh_map_object.h"
-#include "core/sound.h"
-#include "frontend/hud/hud.h"
 #include "core/file.h"
-#include "core/memory_file.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/saved_game.h"
 #include "game/map_object.h"
@@ -38,88 +35,6 @@ fs::path FindFile(const fs::path& folder, const char* name)
         if (entry.is_regular_file() && entry.path().filename() == name)
             return entry.path();
     return {};
-}
-
-// A quicksave's bytes with its local time blanked: magic, version, the mods,
-// then the time as a counted string.
-std::string WithoutTime(std::string save)
-{
-    if (save.size() < 12)
-        return save;
-    uint32_t mods;
-    memcpy(&mods, save.data() + 8, 4);
-    size_t at = 12;
-    for (uint32_t i = 0; i < mods && at + 4 <= save.size(); ++i) {
-        uint32_t length;
-        memcpy(&length, save.data() + at, 4);
-        at += 4 + length;
-    }
-    if (at + 4 > save.size())
-        return save;
-    uint32_t length;
-    memcpy(&length, save.data() + at, 4);
-    if (at + 4 + length <= save.size())
-        save.replace(at + 4, length, length, '-');
-    return save;
-}
-
-std::string Bytes(CMemoryFile& stream)
-{
-    std::string bytes(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-    stream.Close();
-    return bytes;
-}
-
-// The quicksave of the game as it stands, without the objects already
-// queued for removal: the temporaries that precaching made as the load
-// ended, which the first tick deletes before anything else sees them.
-// Where each object's record begins in it, with its type's name; where
-// each mesh object's shadow box lies.
-std::vector<std::pair<size_t, std::string>> g_records;
-std::vector<size_t> g_shadowBoxes;
-
-std::string QuicksaveOfLiveObjects()
-{
-    g_records.clear();
-    g_shadowBoxes.clear();
-    CMemoryFile whole, list, live;
-    SAVEDGAME_BuildQuicksave(whole);
-    OBJECT_SaveObjectList(list);
-    std::string bytes = Bytes(whole);
-    const std::string allObjects = Bytes(list);
-    uint32_t count = 0;
-    std::string records;
-    for (int32_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
-        CObject* object = OBJECT_GetObject(i);
-        if (!object || (object->flags & OBJECT_FLAG_REMOVED))
-            continue;
-        ++count;
-        const char* name = object->type ? object->type->name : "";
-        g_records.emplace_back(records.size(), name);
-        const uint32_t length = uint32_t(strlen(name));
-        records.append(reinterpret_cast<const char*>(&length), 4).append(name, length);
-        if (CMeshMapObject* mesh = MESHMAPOBJECT_Get(object)) {
-            // After the map object's part: the animation's state and time
-            // and six numbers, then the shadow box.
-            CMemoryFile part;
-            mesh->CMapObject::Save(part);
-            g_shadowBoxes.push_back(records.size() + size_t(part.GetSize()) + 4 + 8 + 24);
-            part.Close();
-        }
-        if (object->type && object->type->Save) {
-            CMemoryFile record;
-            object->type->Save(object, record);
-            records += Bytes(record);
-        }
-    }
-    const size_t at = bytes.find(allObjects);
-    if (at == std::string::npos)
-        return bytes;
-    for (auto& record : g_records)
-        record.first += at + 4;
-    for (size_t& box : g_shadowBoxes)
-        box += at + 4;
-    return bytes.replace(at, allObjects.size(), std::string(reinterpret_cast<const char*>(&count), 4) + records);
 }
 
 // The map's statistics as the TAB menu and the tally read them.
@@ -236,6 +151,13 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
                SPAWNER_GetSpawnIndex(spawners[0]) == uint32_t(SPAWNER_GetNumSpawnTypes(spawners[0]));
     }, 600);
     const MapStatistics statistics = Statistics();
+    // A shot just before the save: the pistol's sound plays as the game is
+    // saved, so that the sound section holds a sound.
+    journey.Step("fire the pistol", [&] {
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, true);
+        journey.Pump();
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, false);
+    });
     journey.Step("press F5 to quicksave", [&] {
         GAMEJOURNEY_PressKey(SDL_SCANCODE_F5);
         journey.Pump();
@@ -251,43 +173,20 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // The state is compared as the load ends, before the map's first tick.
     GAMEJOURNEY_SetTicksPerPass(1);
     journey.WaitUntil("the quicksave loads", [] { return MAP_GetMapState() == MAPSTATE_LOADED; }, 2000);
-    journey.Step("the loaded state saves to the same bytes", [&] {
+    journey.Step("the loaded state saves to the same sections", [&] {
         player = PLAYER_GetPlayer();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->position.x, savedX);
         EXPECT_EQ(player->position.z, savedZ);
-        // The game script heard "quicksave restored" as the load ended: its
-        // section holds that event besides what was saved, and is left out.
-        // A mesh object's shadow box is worked out anew from the lights that
-        // reach it, summed in the order the load linked them: it may differ
-        // in its last bits, and is left out too.
-        std::string bytes = WithoutTime(QuicksaveOfLiveObjects());
-        std::string expected = WithoutTime(saved);
-        for (const size_t box : g_shadowBoxes)
-            if (box + 24 <= bytes.size() && box + 24 <= expected.size()) {
-                bytes.replace(box, 24, 24, '-');
-                expected.replace(box, 24, 24, '-');
-            }
-        CMemoryFile script, tail;
-        GAMESCRIPT_SaveState(script);
-        HUD_SaveToQuicksave(tail);
-        SOUND_SaveSounds(tail);
-        const size_t tailSize = size_t(tail.GetSize()), scriptSize = size_t(script.GetSize());
-        script.Close();
-        tail.Close();
-        ASSERT_GE(bytes.size(), tailSize + scriptSize);
-        ASSERT_GE(expected.size(), tailSize);
-        const size_t before = bytes.size() - tailSize - scriptSize;
-        size_t first = 0;
-        while (first < before && first < expected.size() && bytes[first] == expected[first])
-            ++first;
-        std::string where = "after the objects";
-        for (const auto& [offset, name] : g_records)
-            if (offset <= first)
-                where = "in the record of a " + name + ", its byte " + std::to_string(first - offset);
-        EXPECT_EQ(first, before) << "the quickloaded state saves differently from byte " << first << ", " << where;
-        EXPECT_TRUE(bytes.substr(bytes.size() - tailSize) == expected.substr(expected.size() - tailSize))
-            << "the HUD and the sounds save differently";
+        // Saved again, section by section; each one the same as in the
+        // quicksave (saved_sections.h says what is left out and why).
+        std::string why;
+        const std::vector<SavedSection> sections = SAVEDSECTIONS_OfGame(why);
+        ASSERT_FALSE(sections.empty()) << why;
+        EXPECT_EQ(SAVEDSECTIONS_Compare(saved, sections), "");
+        // Sounds were playing as the game was saved: the sound section is
+        // compared on something.
+        EXPECT_GT(SAVEDSECTIONS_CountSounds(sections), 0);
     });
     GAMEJOURNEY_SetTicksPerPass(4);
     WaitForPlay(journey, "E1L1");

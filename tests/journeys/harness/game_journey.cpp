@@ -8,6 +8,7 @@
 #include "core/main/main.h"
 #include "core/main_loop.h"
 #include "core/random.h"
+#include "core/sound.h"
 #include "core/timer.h"
 #include "frontend/story/title.h"
 #include "platform/gfx/device.h"
@@ -62,6 +63,15 @@ void gamejourney_Tick()
 int g_ticksPerPass = 1;
 
 std::string g_startOutput;
+bool g_stopped;
+
+// A journey that ends without GAMEJOURNEY_Stop: the sound thread is ended
+// and joined before the process's statics go, as the game's shutdown does.
+void gamejourney_StopSoundAtExit()
+{
+    if (!g_stopped)
+        SOUND_Destruct();
+}
 
 } // namespace
 
@@ -94,10 +104,16 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
         return !argument.empty() && (argument[0] == '-' || argument[0] == '+');
     });
     words.insert(firstSwitch, {"+vid_renderscene", "0"});
-    const GameStarted game = TEST_StartGame(userFolder, words);
+    GameStart start;
+    start.sound = true;
+    const GameStarted game = TEST_StartGame(userFolder, words, start);
     g_startOutput = game.output;
     ASSERT_TRUE(game.windowClass);
     ASSERT_TRUE(game.services);
+    // The sound engine runs: its effects, the music stream and the saved
+    // game's sound section are those of a player's game.
+    ASSERT_NE(SOUND_GetSound(), nullptr) << "no sound on OpenAL's null device: " << game.output;
+    std::atexit(gamejourney_StopSoundAtExit);
     g_gameSteps = MAIN_GetLoopSteps();
     MainLoopSteps watched = g_gameSteps;
     watched.tick = gamejourney_Tick;
@@ -116,6 +132,7 @@ const std::string& GAMEJOURNEY_StartOutput()
 
 void GAMEJOURNEY_Stop()
 {
+    g_stopped = true;
     MAIN_Destruct();
 }
 

@@ -1,5 +1,6 @@
 // The game as a journey's program: the real start-up in this process (an
-// offscreen window of the screen's size, no sound, a fresh user folder), then the real main loop
+// offscreen window of the screen's size, sound on OpenAL's null output
+// device, a fresh user folder), then the real main loop
 // one pass per turn on a clock of its own that never waits for real time:
 // each turn runs a set number of ticks.
 // Input goes in as SDL events through the game's own input layer, as a
