@@ -10,6 +10,7 @@
 
 #include "core/command.h"
 #include "core/file.h"
+#include "core/sound.h"
 #include "frontend/persistence/profile.h"
 #include "frontend/persistence/saved_game.h"
 #include "game/map_object.h"
@@ -36,6 +37,9 @@ fs::path FindFile(const fs::path& folder, const char* name)
             return entry.path();
     return {};
 }
+
+// A channel the sample game's scripts leave free.
+constexpr uint32_t HUM_CHANNEL = 6;
 
 // The map's statistics as the TAB menu and the tally read them.
 struct MapStatistics {
@@ -151,12 +155,15 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
                SPAWNER_GetSpawnIndex(spawners[0]) == uint32_t(SPAWNER_GetNumSpawnTypes(spawners[0]));
     }, 600);
     const MapStatistics statistics = Statistics();
-    // A shot just before the save: the pistol's sound plays as the game is
-    // saved, so that the sound section holds a sound.
+    // A shot just before the save, and the lamp's hum looping on a channel
+    // of its own: the shot's fifth of a second may be over by the save on a
+    // slow machine (the sound device keeps real time), the hum never is, so
+    // the sound section always holds a sound to compare.
     journey.Step("fire the pistol", [&] {
         GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, true);
         journey.Pump();
         GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, false);
+        SOUND_PlaySoundEffect("ambient_hum.wav", nullptr, 0.5f, SOUNDFLAG_LOOP, HUM_CHANNEL, 0, 0);
     });
     journey.Step("press F5 to quicksave", [&] {
         GAMEJOURNEY_PressKey(SDL_SCANCODE_F5);
@@ -187,6 +194,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
         // Sounds were playing as the game was saved: the sound section is
         // compared on something.
         EXPECT_GT(SAVEDSECTIONS_CountSounds(sections), 0);
+        SOUND_StopSounds(nullptr, true, HUM_CHANNEL);
     });
     GAMEJOURNEY_SetTicksPerPass(4);
     WaitForPlay(journey, "E1L1");
