@@ -178,7 +178,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // E1L1: its loading screen, then the map fades in.
     journey.WaitUntil("E1L1 loads", [] { return MAP_GetMapState() != MAPSTATE_NONE; }, 600);
     journey.Pump();
-    journey.SaveScreen("E1L1 loading");
+    GAMEPICTURE_Look(journey, "E1L1 loading", GAMEPICTURE_AS_IT_STANDS);
     WaitForPlay(journey, "E1L1");
     GAMEPICTURE_Look(journey, "E1L1 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
 

@@ -244,9 +244,11 @@ JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t ch
         journey.SaveScreen(moment);
         return picture;
     }
-    GAMEJOURNEY_DrawScene(true);
-    journey.Pump(SCENE_TURNS);
-    GAMEJOURNEY_DrawScene(false);
+    if (!(checks & GAMEPICTURE_AS_IT_STANDS)) {
+        GAMEJOURNEY_DrawScene(true);
+        journey.Pump(SCENE_TURNS);
+        GAMEJOURNEY_DrawScene(false);
+    }
     const std::string path = journey.SaveScreen(moment).string();
     if (path.empty() || !JOURNEY_ReadPng(path, picture)) {
         ADD_FAILURE() << moment << ": the screen shows nothing";

@@ -22,6 +22,9 @@ enum GamePictureCheck : uint32_t {
     // The tally's rows at its end: their text inside the page's panel, none
     // of what they add reaching the screen's left or right edge.
     GAMEPICTURE_TALLY = 1u << 2,
+    // The picture of the screen as it stands, without the turns drawn with
+    // the scene first (a loading screen, which they would move on).
+    GAMEPICTURE_AS_IT_STANDS = 1u << 3,
 };
 
 // Draws the 3D scene for a few turns (the frames the journey takes no
