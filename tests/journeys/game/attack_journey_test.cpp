@@ -5,61 +5,15 @@
 // map gone, and the main menu reached from there looks as it looked when
 // the game started.
 #include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_picture.h"
 
 #include "core/command.h"
-#include "frontend/screen_flash.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-// The main menu moves with the game's ticks: the highlight's glow pulses
-// every 120 ticks and the light along the circuits comes round every 480.
-// Two pictures match at the same tick of that round.
-constexpr uint32_t MENU_ROUND = 480;
-
-// Waits until the top menu is the main menu, open and settled on its row,
-// the fade from black over, at that tick of the round; then the picture.
-JourneyImage SettledMainMenu(CJourney& journey, const char* moment, uint32_t phase)
-{
-    WaitForMenu(journey, "Main menu");
-    GAMEJOURNEY_SetTicksPerPass(1);
-    journey.WaitUntil((std::string("the main menu settles ") + moment).c_str(), [phase] {
-        const CMenu* top = MENU_GetTopMenu();
-        return top && top->GetHighlightState() == HIGHLIGHT_STEADY && !SCREENFLASH_IsActive() &&
-               GAME_GetTicks() % MENU_ROUND == phase;
-    }, 1200);
-    JourneyImage image;
-    journey.Step((std::string("look at the main menu ") + moment).c_str(), [&] {
-        EXPECT_TRUE(journey.Program().Screen(image));
-        JOURNEY_WritePng(JOURNEY_Folder() / ("attack-main-menu-" + JOURNEY_FileName(moment) + ".png"), image);
-    });
-    GAMEJOURNEY_SetTicksPerPass(4);
-    return image;
-}
-
-// The share of pixels whose colour differs by more than a faint shade in
-// any channel; the differing pixels are white in the difference picture.
-double DifferentShare(const JourneyImage& a, const JourneyImage& b, JourneyImage& difference)
-{
-    if (a.width != b.width || a.height != b.height || a.pixels.empty())
-        return 1.0;
-    difference = a;
-    size_t different = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        difference.pixels[i] = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 8) {
-                ++different;
-                difference.pixels[i] = 0xFFFFFFFFu;
-                break;
-            }
-    }
-    return double(different) / double(a.pixels.size());
-}
 
 bool PlayerDead()
 {
@@ -103,10 +57,10 @@ void DieAndReturn(CJourney& journey)
         EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
         EXPECT_FALSE(MENU_IsMenuOpen(true));
     });
-    journey.SaveScreen("dead in a time attack");
+    GAMEPICTURE_Look(journey, "dead in a time attack", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
     journey.Step("press the activate key", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_F); });
     WaitForMenu(journey, "Time attack game over menu");
-    journey.SaveScreen("time attack game over");
+    GAMEPICTURE_Look(journey, "time attack game over", GAMEPICTURE_SCENE);
     journey.Step("choose Return to Menu", [&] { ChooseRow(journey, 1); });
 }
 
@@ -117,7 +71,7 @@ void FinishAndReturn(CJourney& journey)
     journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
     GAMEJOURNEY_SetTicksPerPass(4);
     journey.Pump(10);
-    journey.SaveScreen("time attack tally");
+    GAMEPICTURE_Look(journey, "time attack tally", GAMEPICTURE_TALLY);
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 }
 
@@ -125,7 +79,7 @@ void QuitAndReturn(CJourney& journey)
 {
     journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     WaitForMenu(journey, "Attack pause menu");
-    journey.SaveScreen("attack pause menu");
+    GAMEPICTURE_Look(journey, "attack pause menu", GAMEPICTURE_SCENE);
     journey.Step("choose Return to Menu", [&] { ChooseRow(journey, 2); });
 }
 
@@ -155,8 +109,8 @@ TEST(GameJourney, TheMainMenuAfterATimeAttackIsTheOneAtStartUp)
         }
         EXPECT_EQ(MENU_GetTopMenu()->GetSelectedIndex(), 2u);
     });
-    const uint32_t phase = GAME_GetTicks() % MENU_ROUND;
-    const JourneyImage startUp = SettledMainMenu(journey, "at start-up", phase);
+    uint32_t phase = GAME_GetTicks() % GAMEPICTURE_MENU_ROUND;
+    const JourneyImage startUp = GAMEPICTURE_SettledMainMenu(journey, "at start-up", phase);
 
     for (const AttackEnd& end : attack_ENDS) {
         journey.Step((std::string("choose Time Attack ") + end.name).c_str(),
@@ -180,16 +134,9 @@ TEST(GameJourney, TheMainMenuAfterATimeAttackIsTheOneAtStartUp)
         journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
         WaitForMenu(journey, "Time attack menu");
         journey.Step("press Escape again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
-        const JourneyImage after = SettledMainMenu(journey, end.name, phase);
-        journey.Step((std::string("the main menu looks as at start-up ") + end.name).c_str(), [&] {
-            JourneyImage difference;
-            const double share = DifferentShare(startUp, after, difference);
-            EXPECT_LT(share, 0.002) << "the main menu " << end.name << " differs from the one at start-up in "
-                                    << share * 100.0 << "% of its pixels";
-            if (share >= 0.002)
-                JOURNEY_WritePng(JOURNEY_Folder() / ("attack-difference-" + JOURNEY_FileName(end.name) + ".png"),
-                                 difference);
-        });
+        const JourneyImage after = GAMEPICTURE_SettledMainMenu(journey, end.name, phase);
+        journey.Step((std::string("the main menu looks as at start-up ") + end.name).c_str(),
+                     [&] { GAMEPICTURE_ExpectSameMenu(journey, startUp, after, end.name); });
     }
     GAMEJOURNEY_Stop();
 }

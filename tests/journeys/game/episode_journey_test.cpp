@@ -6,7 +6,11 @@
 // menu. Keys and the mouse go in through the game's input layer; the
 // console is used where a player would use it.
 #include "tests/journeys/game/game_steps.h"
+<<<<<<< HEAD
 #include "tests/journeys/harness/saved_sections.h"
+=======
+#include "tests/journeys/harness/game_picture.h"
+>>>>>>> shots
 
 #include "core/command.h"
 #include "core/file.h"
@@ -81,10 +85,12 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     journey.WaitUntil("the title screen shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
     GAMEJOURNEY_SetTicksPerPass(4);
     journey.Pump(10);
-    journey.SaveScreen("title");
+    GAMEPICTURE_Look(journey, "title");
     journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     WaitForMenu(journey, "Main menu");
-    journey.SaveScreen("main menu");
+    // The main menu at start-up, to hold the one after the episode against.
+    uint32_t phase = GAMEPICTURE_ANY_PHASE;
+    const JourneyImage startUp = GAMEPICTURE_SettledMainMenu(journey, "at start-up", phase);
     journey.Step("choose New Game", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     WaitForMenu(journey, "Episode menu");
     journey.Step("choose the main campaign", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
@@ -94,9 +100,9 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // E1L1: its loading screen, then the map fades in.
     journey.WaitUntil("E1L1 loads", [] { return MAP_GetMapState() != MAPSTATE_NONE; }, 600);
     journey.Pump();
-    journey.SaveScreen("E1L1 loading");
+    GAMEPICTURE_Look(journey, "E1L1 loading", GAMEPICTURE_AS_IT_STANDS);
     WaitForPlay(journey, "E1L1");
-    journey.SaveScreen("E1L1 in play");
+    GAMEPICTURE_Look(journey, "E1L1 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
 
     // Forward to the pistol: the pick-up is gone and the pistol in hand.
     CPlayer* player = PLAYER_GetPlayer();
@@ -135,7 +141,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     WaitForMenu(journey, "Pause menu");
     journey.Step("the game is paused", [] { EXPECT_TRUE(GAME_IsPaused()); });
-    journey.SaveScreen("pause menu");
+    GAMEPICTURE_Look(journey, "pause menu", GAMEPICTURE_SCENE);
     journey.Step("press Escape again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     journey.WaitUntil("the game runs again", [] { return !GAME_IsPaused() && !MENU_IsMenuOpen(true); }, 400);
 
@@ -211,7 +217,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // The dead player waits for the activate key, as the hint says.
     journey.Pump(60);
     journey.Step("the dead player is not revived unasked", [] { EXPECT_FALSE(PlayerAlive()); });
-    journey.SaveScreen("dead");
+    GAMEPICTURE_Look(journey, "dead", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
     journey.Step("press the activate key to revive", [&] {
         GAMEJOURNEY_KeyDown(SDL_SCANCODE_F);
         journey.Pump();
@@ -233,14 +239,17 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == 20; }, 3000);
     journey.Pump(30);
-    journey.SaveScreen("E1L1 tally");
+    // The medals the tallies award, which the profile keeps as the maps' best.
+    int32_t medals[2] = {-1, -1};
+    medals[0] = INTERMISSION_GetSequence().medal;
+    GAMEPICTURE_Look(journey, "E1L1 tally", GAMEPICTURE_TALLY);
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 
     // E1L2's storyboard: Space through it.
     journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
     journey.WaitUntil("the storyboard's first words are typed", [] { return STORYBOARD_GetPlayback().charactersShown > 20; },
                       600);
-    journey.SaveScreen("E1L2 storyboard");
+    GAMEPICTURE_Look(journey, "E1L2 storyboard");
     journey.WaitUntil("Space through the storyboard", [] {
         if (STORYBOARD_GetPlayback().state == 0)
             return true;
@@ -249,33 +258,37 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     }, 600);
     WaitForPlay(journey, "E1L2");
     GAMEJOURNEY_SetTicksPerPass(4);
-    journey.SaveScreen("E1L2 in play");
+    GAMEPICTURE_Look(journey, "E1L2 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
     TurnToward(journey, "face the exit", 0, 60, -1788);
     HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != 0; }, 2000);
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    medals[1] = INTERMISSION_GetSequence().medal;
     journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 
     // The end of the episode: the credits, Escape to the run's summary,
     // Escape to the title, Enter to the main menu.
     journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 1200);
     journey.Pump(60);
-    journey.SaveScreen("credits");
+    GAMEPICTURE_Look(journey, "credits");
     journey.Step("press Escape at the credits", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     journey.WaitUntil("the run's summary shows", [] {
         return CREDITS_IsActive() && CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE && CREDITS_GetFadeTimer() == 0;
     }, 200);
     journey.Pump(30);
-    journey.SaveScreen("summary");
+    GAMEPICTURE_Look(journey, "summary");
     journey.Step("press Escape at the summary", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     journey.WaitUntil("the title shows again", [] { return !CREDITS_IsActive() && TITLE_GetState() == TITLESTATE_TITLE; },
                       600);
     journey.Step("press Enter at the title again", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     WaitForMenu(journey, "Main menu");
-    journey.SaveScreen("back at the main menu");
+    const JourneyImage after = GAMEPICTURE_SettledMainMenu(journey, "after the episode", phase);
+    journey.Step("the main menu looks as at start-up after the episode",
+                 [&] { GAMEPICTURE_ExpectSameMenu(journey, startUp, after, "after the episode"); });
 
     // The files the game leaves as it ends: the profile holds both maps'
-    // best scores and medals, the statistics the kills.
+    // best scores and the medals their tallies gave (E1L1's, all its secrets
+    // found and its par beaten, gold), the statistics the kills.
     const uint32_t maps[2] = {PROFILE_GetMapIndex("E1L1.map"), PROFILE_GetMapIndex("E1L2.map")};
     GAMEJOURNEY_Stop();
     journey.Step("the profile and the statistics are read back", [&] {
@@ -291,12 +304,16 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
         ASSERT_GE(bytes.size(), size_t(4 + 20 * PROFILE_NUM_MAPS));
         for (const uint32_t map : maps) {
             ASSERT_LT(map, PROFILE_NUM_MAPS);
-            int32_t score = 0, medal = -1;
+            int32_t score = 0;
             memcpy(&score, bytes.data() + 4 + 20 * map, 4);
-            memcpy(&medal, bytes.data() + 8 + 20 * map, 4);
             EXPECT_GT(score, 0) << "map " << map;
-            EXPECT_GE(medal, 0) << "map " << map;
         }
+        for (int i = 0; i < 2; ++i) {
+            int32_t medal = -1;
+            memcpy(&medal, bytes.data() + 8 + 20 * maps[i], 4);
+            EXPECT_EQ(medal, medals[i]) << "E1L" << i + 1 << ": the profile's best medal is not the one its tally gave";
+        }
+        EXPECT_EQ(medals[0], int32_t(MEDAL_GOLD)) << "E1L1's tally";
         // The episode's run, played without a continue, is in the
         // statistics, and so is the medal of a map.
         const std::string statistics = JOURNEY_ReadFile(stats);

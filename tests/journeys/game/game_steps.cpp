@@ -127,8 +127,12 @@ void HoldKeyUntil(CJourney& journey, const char* step, int scancode, const std::
 void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps)
 {
     CPlayer* player = PLAYER_GetPlayer();
-    if (!player)
+    if (!player) {
+        // A walk without a player to walk is a step that failed, not one
+        // that had nothing to do.
+        journey.Step(step, [] { ADD_FAILURE() << "there is no player to walk"; });
         return;
+    }
     const auto distance = [&] {
         const double dx = x - player->position.x / 65536.0, dz = z - player->position.z / 65536.0;
         return std::sqrt(dx * dx + dz * dz);

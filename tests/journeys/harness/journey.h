@@ -70,6 +70,8 @@ public:
     // True once a step has failed.
     bool Failed() const { return m_failed; }
     const std::string& FailedStep() const { return m_failedStep; }
+    // The journey's name, as its pictures begin.
+    const std::string& Name() const { return m_name; }
     // The names of the steps that ran, in order.
     const std::vector<std::string>& StepsRun() const { return m_stepsRun; }
     CJourneyProgram& Program() { return m_program; }
