@@ -2,15 +2,12 @@
 // the title, the menus, E1L1 with its loading screen and fade, the pistol,
 // the grunt and the door, the map's end and its tally, E1L2's storyboard,
 // E1L2 to its end, the end of the episode and back at the main menu; on the
-// way a quicksave and a quickload, a death and a continue, and the pause
+// way a quicksave and a quickload, a death and a revive, and the pause
 // menu. Keys and the mouse go in through the game's input layer; the
 // console is used where a player would use it.
 #include "tests/journeys/game/game_steps.h"
-<<<<<<< HEAD
-#include "tests/journeys/harness/saved_sections.h"
-=======
 #include "tests/journeys/harness/game_picture.h"
->>>>>>> shots
+#include "tests/journeys/harness/saved_sections.h"
 
 #include "core/command.h"
 #include "core/file.h"
