@@ -208,7 +208,8 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
         EXPECT_EQ(Statistics(), statistics);
     });
 
-    // A death and a continue.
+    // A death and a revive (a life spent; the continue is the game-over
+    // journey's).
     journey.Step("kill the player from the console", [] { COMMAND_QueueCommands("kill_self"); });
     journey.WaitUntil("the player is dead", [] { return !PlayerAlive(); }, 60);
     // The dead player waits for the activate key, as the hint says.
