@@ -24,7 +24,9 @@ struct BindingPrompt {
 };
 
 // What the bindings ask of the modules above the engine core; installed by
-// the game program's start-up. Null: the prompts keep their "^c" codes.
+// the game program's start-up. A real boundary: the font module is in the
+// game library, which links the core, not the other way round. Null: the
+// prompts keep their "^c" codes.
 struct BindingsHooks {
     // Rewrites "^c" colour codes in place for drawing (the font module).
     void (*processColorCodes)(char* text) = nullptr;

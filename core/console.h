@@ -43,8 +43,9 @@ struct ConsoleLine {
 };
 
 // What the console asks of the modules above the engine core; the game
-// program's start-up installs them. Null answers as if that module had
-// nothing to say (no HUD).
+// program's start-up installs them. A real boundary: the HUD is in the game
+// library, which links the core, not the other way round. Null answers as
+// if that module had nothing to say (no HUD).
 struct ConsoleHooks {
     // Level-1 prints also show in the HUD's message slot for console lines.
     void (*showHudMessage)(const char* text) = nullptr;

@@ -16,9 +16,11 @@ enum GameMode : uint32_t {
 };
 
 // What the game state asks of the modules above the engine core (menus,
-// console, screens, replays, the player). The game
-// program's start-up installs them; each may be null, which answers as if
-// the module had nothing to say (not paused, no replay playing, ...).
+// console, screens, replays, the player). A real boundary: the core is the
+// lowest library and links none of the game's modules, which link it, so it
+// asks up through here. The game program's start-up installs them; each may
+// be null, which answers as if the module had nothing to say (not paused,
+// no replay playing, ...).
 struct GameHooks {
     // A menu is open or a menu action pending, the console is open or
     // opening, the game-over or quit screen is up, or the main window has

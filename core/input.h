@@ -66,7 +66,10 @@ public:
     virtual void CreateMouse() {}
 };
 
-// What the input side asks of the modules above the engine core. The game
+// What the input side asks of the modules above the engine core. A real
+// boundary: the input object is the platform's (a platform interface the
+// core cannot link), and the menus, title, replays and player are in the
+// game library, which links the core, not the other way round. The game
 // program's start-up installs them; each may be null, which answers as if
 // that module had nothing to say (no menu, title off, no map, no replay, no
 // rumble).

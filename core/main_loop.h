@@ -4,6 +4,9 @@
 // recoverable error. The steps themselves are the game program's
 // (MAIN_ProcessInput, MAIN_Tick, MAIN_Render); it installs them here, and
 // tests install their own together with a clock of their own (TIMER_SetTimer).
+// The steps are a real boundary: the loop is in the core, the program's
+// spine (core/main) links every library above it, and the loop's tests run
+// it alone.
 #pragma once
 
 #include <cstdint>

@@ -239,19 +239,28 @@ struct ViewMatrixBlend {
 // What the renderer asks of the modules above the engine core (the front
 // end's screens and the player's view); otherwise the renderer calls the
 // game and the front end by name. The game program's start-up installs
-// them; each may be null.
+// them; each may be null. Two kinds of boundary stand here: resizeScreens
+// and getViewMatrixBlend are called from the core, below the game library,
+// which cannot call it by name; frontEndDeviceReset and getView are called
+// from the platform's renderer, which links the game, and stay only as the
+// seams of tests that run the renderer without the game's modules (each
+// says which and why).
 struct RendererHooks {
     // After a device reset, in this order: INTERMISSION_OnDeviceReset,
     // GAMEOVER_OnDeviceReset, MENU_OnDeviceReset, TITLE_OnDeviceReset,
-    // LOADING_OnDeviceReset. A hook so that the renderer's device test can
-    // see the screens told without building their pictures.
+    // LOADING_OnDeviceReset. A test seam: each screen only draws again the
+    // picture it captured, and shows nothing of it that a test could read,
+    // so the renderer's device test sees the screens told through here
+    // without building the front end.
     void (*frontEndDeviceReset)() = nullptr;
     // After RENDERER_ResetDevice: MENU_ResizeMenus, then TITLE_UpdateLayout.
     // A hook because RENDERER_ResetDevice is in the core, below the front end.
     void (*resizeScreens)() = nullptr;
-    // The camera and the player for the 3D frame; without it the frame has
-    // neither. A hook so that the scene tests draw from a camera of their
-    // own without a player.
+    // The camera and the player for the 3D frame (RENDERVIEW_Fill); without
+    // it the frame has neither. A test seam: the renderer's scene tests draw
+    // from camera places and angles and player states (health, damage
+    // flash, blast guard, zoom, vision) of their own, which with the real
+    // view would each need a player spawned and driven by the gameplay.
     void (*getView)(RenderView& view) = nullptr;
     // The camera, hold flag and matrix blend of the object (the player);
     // without it no view is followed and no blend runs. A hook because

@@ -122,9 +122,13 @@ struct SoundEmitterPlace {
 };
 
 // What the sound code asks of the modules above it (world, gameplay, front
-// end, game scripts). The game program's start-up installs them; a missing
-// hook answers as if its module had nothing to say (no map, no camera, line
-// of sight everywhere, focus kept).
+// end, game scripts). A real boundary: the sound front end is in the core
+// and the sound library links only the core and the platform (whose console
+// and window focus it asks by name), so the game's answers must come up
+// through here; and the sound tests run the sound library alone over a
+// world of fakes (tests/platform/sound). The game program's start-up
+// installs them; a missing hook answers as if its module had nothing to say
+// (no map, no camera, line of sight everywhere).
 struct SoundHooks {
     // Creates the sound object; null when the machine has no audio device
     // (the game then runs silent).
@@ -147,14 +151,10 @@ struct SoundHooks {
     void (*sendGameScriptEvent)(const char* name) = nullptr;
     // MENU_IsMenuOpen(true).
     bool (*menuOpen)() = nullptr;
-    // CONSOLE_GetState (1 open, 3 opening).
-    uint32_t (*consoleState)() = nullptr;
     // QUIT_IsQuitScreenUp.
     bool (*quitScreenUp)() = nullptr;
     // GAMEOVER_GetState (0 off).
     uint32_t (*gameOverState)() = nullptr;
-    // The main window is the focus and active window.
-    bool (*hasFocus)() = nullptr;
 };
 
 void SOUND_SetHooks(const SoundHooks& hooks);

@@ -294,10 +294,8 @@ void MAIN_InstallHooks()
         return COLLISION_LineOfSight(segment, PASS_SOUND);
     };
     sound.menuOpen = [] { return MENU_IsMenuOpen(true); };
-    sound.consoleState = CONSOLE_GetState;
     sound.quitScreenUp = QUIT_IsQuitScreenUp;
     sound.gameOverState = GAMEOVER_GetState;
-    sound.hasFocus = WIN32_HasFocus;
     SOUND_SetHooks(sound);
 
     MainLoopSteps loop;

@@ -13,6 +13,7 @@
 #include "editor/app/editing_seam.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/editor_input.h"
+#include "editor/app/face_edit.h"
 #include "editor/app/main_window.h"
 #include "editor/app/thing_pages.h"
 #include "editor/app/renderer/gl_host.h"
@@ -228,6 +229,14 @@ static void winmain_InstallHooks()
     };
     hooks.releaseMesh = editor::RENDERER_ReleaseMesh;
     hooks.isKeyHeld = EDITORINPUT_IsHeld;
+    hooks.view3DWindow = []() -> void* { return WININPUT_Get3DViewWindow(); };
+    hooks.showErrors = [] { DIALOG_Errors(WINMAIN_GetMainWindow()); };
+    hooks.faceSheetAppearance = FACEEDIT_GetAppearance;
+    hooks.faceSheetEditList = FACEEDIT_GetEditList;
+    hooks.textureGrid = TEXSEL_GetGrid;
+    hooks.thingPreviewType = [](const void* preview, bool& viewBack) {
+        return THINGEDIT_GetPreviewType(static_cast<const QWidget*>(preview), viewBack);
+    };
     EDITORAPP_FillEditingHooks(hooks);
     EDITOR_SetHooks(hooks);
 

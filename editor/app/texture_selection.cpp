@@ -1,5 +1,6 @@
 #include "editor/app/texture_selection.h"
 
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 
 #include <cctype>
@@ -69,6 +70,19 @@ bool TEXSEL_IsShown(int32_t index)
 {
     const TextureEntry* entry = TEXTURE_GetTexture(size_t(index));
     return entry && (!texsel_hideUnused || entry->used);
+}
+
+void TEXSEL_GetGrid(TextureGridState& grid)
+{
+    grid.thumbnailSize = TEXSEL_GetThumbnailSize();
+    grid.zoom = texsel_zoom;
+    grid.scroll = texsel_scroll;
+    grid.selected = texsel_selected;
+    grid.hovered = texsel_hovered;
+    grid.defaultTexture = texsel_default;
+    grid.shown.resize(TEXTURE_GetNumTextures());
+    for (size_t i = 0; i < grid.shown.size(); ++i)
+        grid.shown[i] = TEXSEL_IsShown(int32_t(i));
 }
 
 int32_t TEXSEL_GetNumShown()

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct TextureGridState; // editor/model/sheet_state.h
+
 constexpr int TEXSEL_HANDLED = 1;
 constexpr int TEXSEL_CHANGED = 2;
 
@@ -40,6 +42,9 @@ int32_t TEXSEL_GetSelectedRow();
 // The index of the shown texture that starts the row, 0 when none.
 int32_t TEXSEL_GetFirstTextureOfRow(int32_t row);
 void TEXSEL_ScrollToRow(int32_t row);
+// The grid as the renderer draws it: the state above and, for every
+// texture of list 1, whether it is shown.
+void TEXSEL_GetGrid(TextureGridState& grid);
 // The grid's input: kind 1 a key (letters search), 3 a move (hover), 4 a
 // button (selects the hovered texture); TEXSEL_HANDLED and TEXSEL_CHANGED.
 int TEXSEL_HandleInput(int kind, int key, int x, int y);

@@ -18,7 +18,9 @@ constexpr int SETTINGS_COMMAND_ORTHOGONAL = 40047;
 constexpr int SETTINGS_COMMAND_WIDESCREEN = 40059;
 constexpr int SETTINGS_COMMAND_BACK_FACES = 40065;
 
-// What the settings ask of the application; every hook may be null.
+// What the settings ask of the application; every hook may be null. A real
+// boundary: the settings are in the editor's model, which the application
+// links and which runs (and is tested) without any window system.
 struct SettingsHooks {
     // A view toggle changed: check its toolbar button and bring the renderer
     // in line (projection, face buffers).

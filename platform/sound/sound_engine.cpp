@@ -5,6 +5,7 @@
 #include "platform/sound/efx_parameters.h"
 #include "platform/sound/win32_sound.h"
 
+#include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/map_state.h"
@@ -220,12 +221,6 @@ void CWin32Sound::UpdateEchoParameters()
 // ---------------------------------------------------------------------------
 // The per-tick update
 
-static bool sound_HasFocus()
-{
-    const SoundHooks& hooks = SOUND_GetHooks();
-    return hooks.hasFocus ? hooks.hasFocus() : true;
-}
-
 void CWin32Sound::Update()
 {
     const bool mapRunning = MAPSTATE_Get() == MAPSTATE_RUNNING;
@@ -249,7 +244,7 @@ void CWin32Sound::Update()
 
     // The music pauses while the game is in the background or a fade holds
     // it silent.
-    bool pauseMusic = !sound_HasFocus();
+    bool pauseMusic = !WIN32_HasFocus();
     for (int channel = 0; channel < 2; ++channel)
         pauseMusic = pauseMusic || SOUND_GetFade(channel).kind == 3;
     if (pauseMusic != m_musicPaused) {
@@ -292,12 +287,12 @@ bool CWin32Sound::ShouldPauseSounds()
     const SoundHooks& hooks = SOUND_GetHooks();
     if (MAPSTATE_Get() == MAPSTATE_RUNNING && hooks.menuOpen && hooks.menuOpen())
         return true;
-    const uint32_t console = hooks.consoleState ? hooks.consoleState() : 0;
+    const uint32_t console = CONSOLE_GetState();
     if (console == 1 || console == 3)
         return true;
     if ((hooks.quitScreenUp && hooks.quitScreenUp()) || (hooks.gameOverState && hooks.gameOverState() != 0))
         return true;
-    if (!sound_HasFocus())
+    if (!WIN32_HasFocus())
         return true;
     for (int channel = 0; channel < 2; ++channel)
         if (SOUND_GetFade(channel).kind == 3 && SOUND_GetFade(channel).flag)

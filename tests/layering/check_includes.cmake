@@ -14,7 +14,10 @@ set(rules
   "platform/gfx|platform/gfx/"
   "core|core/,platform/services/,platform/gfx/|core/main/,core/particle/"
   "core/particle|core/particle/,core/angle,platform/gfx/"
-  "script/compiler|script/compiler/,core/,platform/services/,platform/gfx/")
+  "script/compiler|script/compiler/,core/,platform/services/,platform/gfx/"
+  # The editor's renderer stands below the editor's application: what it
+  # shows of the application's windows comes through the model's hooks.
+  "editor/app/renderer|editor/app/renderer/,editor/model/,core/,platform/services/,platform/gfx/|core/main/")
 
 # The game library (world/, script/runtime/, game/, frontend/) sits below the
 # renderer, the game program's spine and the editor.

@@ -3,9 +3,6 @@
 // presenting and showing their pictures.
 #include "core/error.h"
 #include "core/shader.h"
-#include "editor/app/app_main.h"
-#include "editor/app/editor_dialogs.h"
-#include "editor/app/main_window.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/app/renderer/editor_shaders.h"
 #include "editor/app/renderer/gl_host.h"
@@ -52,7 +49,7 @@ void CD3DRenderer::Initialize()
     SetDefaultRenderStates();
     CreateVertexDeclaration();
     GFX_GetViewport(&m_viewport);
-    if (QWidget* view = WININPUT_Get3DViewWindow()) {
+    if (QWidget* view = RENDERER_3DViewWindow()) {
         m_implicitSwapChain = new SwapChain;
         MakeSwapChain(*m_implicitSwapChain, view);
     }
@@ -288,8 +285,10 @@ void CD3DRenderer::AddNewWindow(int kind, QWidget* window)
     if (!MakeSwapChain(*chain, renderer_Display(window))) {
         ReleaseSwapChain(chain);
         ERROR_NonFatalError("%s: WARNING! Could not create window: Out of video memory.", "CD3DRenderer::AddNewWindow");
-        DIALOG_Errors(WINMAIN_GetMainWindow());
-        ERROR_ClearErrors();
+        if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.showErrors) {
+            hooks.showErrors();
+            ERROR_ClearErrors();
+        }
         return;
     }
     m_viewSwapChains[kind - 1] = chain;

@@ -2,13 +2,13 @@
 // back copies) and the render lists the 3D view draws from.
 #include "core/error.h"
 #include "core/text.h"
-#include "editor/app/face_edit.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object_type.h"
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 #include "platform/gfx/buffers.h"
 
@@ -122,7 +122,7 @@ void CD3DRenderer::ResetFaces()
     m_faceInfo.assign(faces, FaceDrawInfo{});
 
     AppearanceValues values;
-    const bool previewing = GetWindow(1) && FACEEDIT_GetAppearance(values);
+    const bool previewing = GetWindow(1) && RENDERER_FaceSheetAppearance(values);
     // Runs write() on the face, or on its preview copy with the page's
     // mapping; the real face then gets its own mapping back.
     const auto withPreview = [&](uint32_t slot, EditorFace& face, const auto& write) {

@@ -2,14 +2,13 @@
 // the texture chooser's grid of thumbnails and the thing sheet's preview.
 #include "core/error.h"
 #include "core/text.h"
-#include "editor/app/editor_dialogs.h"
-#include "editor/app/face_edit.h"
 #include "editor/app/renderer/d3d_renderer.h"
-#include "editor/app/texture_selection.h"
+#include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/object_type.h"
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 #include "platform/gfx/buffers.h"
 #include "platform/gfx/device.h"
@@ -52,16 +51,18 @@ void CD3DRenderer::RenderFacePreview(QWidget* window)
 {
     SwapChain* chain = GetSwapChain(1);
     AppearanceValues values;
-    if (!chain || !window || !FACEEDIT_GetAppearance(values) || !BeginPicture(*chain, renderer_PREVIEW_CLEAR))
+    if (!chain || !window || !RENDERER_FaceSheetAppearance(values) || !BeginPicture(*chain, renderer_PREVIEW_CLEAR))
         return;
     FaceProperties own{};
     own.scaleX = own.scaleY = 1.0f;
     own.light = 255;
     own.ambientColor = 0xFFFFFFFF;
-    const std::vector<uint32_t>& edited = FACEEDIT_GetEditList();
-    if (!edited.empty())
-        if (const EditorFace* face = MAP_GetFace(edited[0]))
-            own = face->props;
+    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.faceSheetEditList) {
+        const std::vector<uint32_t>& edited = hooks.faceSheetEditList();
+        if (!edited.empty())
+            if (const EditorFace* face = MAP_GetFace(edited[0]))
+                own = face->props;
+    }
     char name[32] = "";
     TEXT_Copy(name, values.texture.set ? values.texture.value : own.texture);
     const TextureEntry* entry = TEXTURE_FindTexture(name);
@@ -158,25 +159,28 @@ void CD3DRenderer::RenderTextureSelection(QWidget* window)
     GFX_SetTextureStageState(1, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
     GFX_SetTextureStageState(1, GFX_TSS_TEXCOORDINDEX, 1);
 
-    const int32_t size = TEXSEL_GetThumbnailSize();
-    const int32_t zoom = TEXSEL_GetZoom();
+    TextureGridState grid;
+    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.textureGrid)
+        hooks.textureGrid(grid);
+    const int32_t size = grid.thumbnailSize;
+    const int32_t zoom = grid.zoom;
     const float border = zoom == 0 ? 2.0f : zoom == 1 ? 4.0f : 8.0f;
     const float zoomFactor = zoom == 0 ? 1.0f : zoom == 1 ? 0.5f : 0.25f;
-    int32_t x = -256, y = TEXSEL_GetScroll() + (192 - size);
+    int32_t x = -256, y = grid.scroll + (192 - size);
     for (size_t i = 0; i < TEXTURE_GetNumTextures(); ++i) {
-        if (!TEXSEL_IsShown(int32_t(i)))
+        if (i >= grid.shown.size() || !grid.shown[i])
             continue;
         const TextureEntry* entry = TEXTURE_GetTexture(i);
-        if (int32_t(i) == TEXSEL_GetSelected() || int32_t(i) == TEXSEL_GetHovered()) {
+        if (int32_t(i) == grid.selected || int32_t(i) == grid.hovered) {
             GFX_SetTexture(0, nullptr);
             renderer_DrawGridQuad(float(x), float(y), float(size), float(size),
-                                  int32_t(i) == TEXSEL_GetSelected() ? 0xFF0000FF : 0xFFA000A0);
+                                  int32_t(i) == grid.selected ? 0xFF0000FF : 0xFFA000A0);
         }
         const float k = float(std::max(std::max(entry->textureWidth, entry->textureHeight), 1u)) / 60.0f * zoomFactor;
         GFX_SetTexture(0, static_cast<GfxTexture*>(entry->rendererTexture));
         renderer_DrawGridQuad(float(x) + border, float(y) + border, float(entry->textureWidth) / k,
                               float(entry->textureHeight) / k,
-                              int32_t(i) == TEXSEL_GetDefault() ? 0xFFFF8F00 : 0xFFFFFFFF);
+                              int32_t(i) == grid.defaultTexture ? 0xFFFF8F00 : 0xFFFFFFFF);
         x += size;
         if (x > 255) {
             x = -256;
@@ -197,7 +201,8 @@ void CD3DRenderer::RenderThingPreview(QWidget* window)
     if (!chain || !window || !BeginPicture(*chain, renderer_PREVIEW_CLEAR))
         return;
     bool viewBack = false;
-    const EditorObjectType* type = THINGEDIT_GetPreviewType(window, viewBack);
+    const EditorHooks& hooks = EDITOR_GetHooks();
+    const EditorObjectType* type = hooks.thingPreviewType ? hooks.thingPreviewType(window, viewBack) : nullptr;
     // The type's own defaults say what it looks like: no object is made.
     const EditorMesh* mesh = nullptr;
     if (type && OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT)) && type->defaults.mesh[0])

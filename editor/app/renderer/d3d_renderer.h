@@ -11,6 +11,7 @@
 #include <vector>
 
 class CObject;
+struct AppearanceValues;
 class CLightObject;
 class GfxMesh;
 struct EditorFace;
@@ -183,6 +184,13 @@ private:
 
 // The renderer when it is the editor's CD3DRenderer (tests), or null.
 CD3DRenderer* RENDERER_GetD3D();
+
+// What the renderer reads of the application's windows, through the
+// editor's hooks (editor_services.h): the 3D view window (null when there
+// is none) and the open face sheet's Appearance values as typed (false when
+// no sheet's page is open).
+QWidget* RENDERER_3DViewWindow();
+bool RENDERER_FaceSheetAppearance(AppearanceValues& values);
 
 // The sort orders of the render lists: farthest first.
 bool RENDERER_SortPairFarthestFirst(const std::pair<uint32_t, float>& a, const std::pair<uint32_t, float>& b);

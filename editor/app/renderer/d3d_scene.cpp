@@ -5,7 +5,6 @@
 #include "core/error.h"
 #include "core/shader.h"
 #include "core/text.h"
-#include "editor/app/face_edit.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/app/renderer/editor_shaders.h"
 #include "editor/app/renderer/light_reach.h"
@@ -15,6 +14,7 @@
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/object_type.h"
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
@@ -96,7 +96,7 @@ GfxTexture* CD3DRenderer::FaceTexture(uint32_t slot, const EditorFace& face)
     const TextureEntry* entry = face.texture;
     // The open face sheet's texture shows at once on the faces it edits.
     AppearanceValues values;
-    if (GetWindow(1) && (MAP_IsFaceHighlighted(slot) || MAP_IsFaceSelected(slot)) && FACEEDIT_GetAppearance(values) &&
+    if (GetWindow(1) && (MAP_IsFaceHighlighted(slot) || MAP_IsFaceSelected(slot)) && RENDERER_FaceSheetAppearance(values) &&
         values.texture.set) {
         char name[32];
         TEXT_Copy(name, values.texture.value);

@@ -1,6 +1,5 @@
 // The 3D view's matrices, its frustum and box test, picking of things and
 // faces under the mouse, and the faces' lightmap coordinates.
-#include "editor/app/main_window.h"
 #include "editor/app/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap_coordinates.h"
@@ -122,14 +121,21 @@ bool CD3DRenderer::IsBoxInFrustum(const int32_t box[6])
 // ---------------------------------------------------------------------------
 // Picking.
 
-static QWidget* renderer_View()
+QWidget* RENDERER_3DViewWindow()
 {
-    return WININPUT_Get3DViewWindow();
+    const EditorHooks& hooks = EDITOR_GetHooks();
+    return hooks.view3DWindow ? static_cast<QWidget*>(hooks.view3DWindow()) : nullptr;
+}
+
+bool RENDERER_FaceSheetAppearance(AppearanceValues& values)
+{
+    const EditorHooks& hooks = EDITOR_GetHooks();
+    return hooks.faceSheetAppearance && hooks.faceSheetAppearance(values);
 }
 
 CMapObject* CD3DRenderer::PickThing(int32_t x, int32_t y)
 {
-    const QWidget* view = renderer_View();
+    const QWidget* view = RENDERER_3DViewWindow();
     if (!view || view->width() <= 0 || view->height() <= 0)
         return nullptr;
     const float w = float(view->width()), h = float(view->height());
@@ -188,7 +194,7 @@ CMapObject* CD3DRenderer::PickThing(int32_t x, int32_t y)
 
 int32_t CD3DRenderer::PickFace(int32_t x, int32_t y, float limit)
 {
-    const QWidget* view = renderer_View();
+    const QWidget* view = RENDERER_3DViewWindow();
     if (!view)
         return -1;
     GfxViewport viewport = m_viewport;

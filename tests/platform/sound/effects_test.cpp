@@ -5,6 +5,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "core/input.h"
 #include "core/map_state.h"
 #include "core/memory_file.h"
 #include "platform/sound/al.h"
@@ -190,11 +191,13 @@ TEST_F(SoundEffects, PausedGameHoldsTheEffectsButNotTheMenus)
         alGetSourcei(Sound().GetChannel(channel)[0].voice, AL_SOURCE_STATE, &value);
         return value;
     };
-    g_world.consoleState = 1;
+    // The console's own toggle key starts it sliding open.
+    CONSOLE_HandleInput(InputEvent{INPUTEVENT_CHARACTER, '`', 0, 0});
+    ASSERT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
     SOUND_Update();
     EXPECT_EQ(state(0), AL_PAUSED);
     EXPECT_EQ(state(SOUND_MENU_CHANNEL), AL_PLAYING);
-    g_world.consoleState = 0;
+    CONSOLE_Close();
     SOUND_Update();
     EXPECT_EQ(state(0), AL_PLAYING);
 }

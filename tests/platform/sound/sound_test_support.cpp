@@ -2,6 +2,7 @@
 
 #include "core/angle.h"
 #include "core/args.h"
+#include "core/console.h"
 #include "core/cvars.h"
 #include "core/file.h"
 #include "core/map_state.h"
@@ -202,7 +203,6 @@ static SoundHooks test_Hooks()
         g_world.events.push_back(name);
         g_world.eventThreads.push_back(std::this_thread::get_id());
     };
-    hooks.consoleState = [] { return g_world.consoleState; };
     return hooks;
 }
 
@@ -210,6 +210,10 @@ void SoundTest::SetUp()
 {
     g_world = FakeWorld{};
     MAPSTATE_Set(MAPSTATE_NONE);
+    // The sound asks the real console and window: the console closed, and
+    // no display, where the game always has the focus.
+    CONSOLE_Construct();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     for (CFloatCVar* var : {&snd_sfxvolume, &snd_musicvolume, &snd_nolos_multiplier, &snd_doppler_multiplier,
                             &snd_priorityfalloff, &snd_reverb_wetdrymix, &snd_echo_wetdrymix, &snd_echo_feedback,

@@ -47,7 +47,6 @@ struct FakeWorld {
     bool camera = false;
     SoundVector cameraPosition{};
     uint32_t cameraYaw = 0;
-    uint32_t consoleState = 0;
     FakeObject objects[16];
     std::vector<std::string> events;
     std::vector<std::thread::id> eventThreads;
