@@ -35,5 +35,3 @@ struct AppearanceValues {
 // The open Appearance page's values; false when no face sheet's Appearance
 // page is open.
 bool FACEEDIT_GetAppearance(AppearanceValues& values);
-// The Appearance page of the open sheet, or null.
-QWidget* FACEEDIT_GetAppearancePage();
