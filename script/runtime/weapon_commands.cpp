@@ -9,6 +9,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "core/player_input.h"
 #include "core/sound.h"
 #include "core/texture.h"
 #include "script/compiler/weapon_script_commands.h"
@@ -29,9 +30,6 @@ using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;
 constexpr int32_t WEAPONCOMMAND_MAX_CREATED = 1024;
 // Weapon sounds play unpositioned in this channel.
 constexpr uint32_t WEAPONCOMMAND_SOUND_CHANNEL = 1;
-// Input bits of the owner's input record.
-constexpr uint32_t WEAPONCOMMAND_FIRE = 0x1;
-constexpr uint32_t WEAPONCOMMAND_FINISHER = 0x400;
 // A map object with this flag keeps kill chains from ending and finishers
 // from being used.
 constexpr uint32_t WEAPONCOMMAND_FINISHER_LOCK = 0x20000000;
@@ -136,7 +134,7 @@ static bool weaponcommand_Input(CObject* weapon, uint32_t bit)
 
 static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*)
 {
-    WeaponCall::SetBool(weaponcommand_Input(weapon, WEAPONCOMMAND_FIRE));
+    WeaponCall::SetBool(weaponcommand_Input(weapon, PLAYERBUTTON_FIRE));
 }
 
 static void weaponscriptcommand_IsPlayerIdle(CObject* weapon, MapScriptThread*)
@@ -159,7 +157,7 @@ static void weaponscriptcommand_IsPlayerDead(CObject* weapon, MapScriptThread*)
 
 static void weaponscriptcommand_IsPlayerChainFinishing(CObject* weapon, MapScriptThread*)
 {
-    WeaponCall::SetBool(weaponcommand_Input(weapon, WEAPONCOMMAND_FINISHER));
+    WeaponCall::SetBool(weaponcommand_Input(weapon, PLAYERBUTTON_FINISHER));
 }
 
 static void weaponscriptcommand_IsChainFinisherAvailable(CObject* weapon, MapScriptThread*)
