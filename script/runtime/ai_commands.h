@@ -6,6 +6,7 @@
 
 #include "core/angle.h"
 #include "script/compiler/script_command.h"
+#include "script/runtime/script_commands.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -14,10 +15,7 @@
 #include <cstdint>
 
 // One handler table entry, by command name.
-struct AICommandHandler {
-    const char* name;
-    ScriptCommandHandler handler;
-};
+using AICommandHandler = ScriptHandlerRow;
 
 // The handlers of each family, in any order.
 const AICommandHandler* AICOMMAND_MotionHandlers(int32_t& count);

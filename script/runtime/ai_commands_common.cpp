@@ -168,12 +168,8 @@ void AISCRIPTCOMMAND_InstallHandlers()
                           AICOMMAND_EffectHandlers}) {
         int32_t count = 0;
         const AICommandHandler* handlers = family(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t index = AISCRIPTCOMMAND_GetCommandIndex(handlers[i].name);
-            if (index < 0)
-                ERROR_FatalError("%s: Unknown command \"%s\"!", "AISCRIPTCOMMAND_InstallHandlers", handlers[i].name);
-            AISCRIPTCOMMAND_GetCommand(index).handler = handlers[i].handler;
-        }
+        SCRIPTCOMMAND_Install("AISCRIPTCOMMAND_InstallHandlers", AISCRIPTCOMMAND_GetCommandIndex,
+                              AISCRIPTCOMMAND_GetCommand, handlers, size_t(count));
     }
     AICOMMAND_ClearOutputLine();
 }
