@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+struct ScriptSpawnPoint;
+
 // One handler table entry, by command name.
 using AICommandHandler = ScriptHandlerRow;
 
@@ -116,3 +118,9 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 FixedVector aicommand_RaisedPoint(const CObject* object, int32_t heightMode);
 // The topmost parent of an object (itself without one).
 CObject* aicommand_TopParent(CObject* object);
+// The spawn point at a bone of a mesh map object (setspawnpositionatbone of
+// the AI and weapon scripts): the bone's origin, lowered by half the height
+// when centred, facing along the bone's forward axis freed of its scale.
+// False, and the point untouched, when the object has no such bone.
+bool aicommand_BoneSpawnPoint(CObject* object, const char* bone, bool centre, int32_t height,
+                              ScriptSpawnPoint& point);

@@ -21,8 +21,6 @@
 #include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 
-#include <cmath>
-
 using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;
 
 // More rays or particles than this from one command is taken for a broken
@@ -242,22 +240,9 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
         return;
     const int32_t height = weaponcommand_ProjectileHeight(projectile, __func__);
     CObject* owner = weaponcommand_Owner(weapon);
-    float m[16];
-    if (!owner || !MESHMAPOBJECT_GetBoneMatrix(weapon, bone, m))
-        return;
     ScriptSpawnPoint point;
-    point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0),
-                      aicommand_ToInt(m[14] * 65536.0)};
-    if (centre)
-        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
-    // Forward through the bone's rotation alone.
-    const double scale = std::sqrt(double(m[8]) * m[8] + double(m[9]) * m[9] + double(m[10]) * m[10]);
-    double forward[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i)
-        forward[i] = scale > 0 ? m[8 + i] / scale : 0.0;
-    const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
-    point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2]));
-    point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal));
+    if (!owner || !aicommand_BoneSpawnPoint(weapon, bone, centre, height, point))
+        return;
     MAPOBJECT_SetSpawnPoint(owner, point);
 }
 
