@@ -2,6 +2,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/player_input.h"
 #include "core/text.h"
 
 #include <cstring>
@@ -36,7 +37,7 @@ void controls_AddButton(const char* name, const char* displayName, const char* d
 void CONTROLS_Construct()
 {
     controls_list.clear();
-    controls_AddButton("fire", "Fire", "FIRE YOUR WEAPON.", 256, 1, 1);
+    controls_AddButton("fire", "Fire", "FIRE YOUR WEAPON.", 256, PLAYERBUTTON_FIRE, 1);
     controls_AddButton("chainfinish", "Chain Finisher", "UNLEASH A POWERFUL CHAIN FINISHER.", 257, 1024, 1);
     controls_AddButton("forward", "Forward", "MOVE FORWARD.", 17, 8, 1);
     controls_AddButton("backward", "Backward", "MOVE BACKWARD.", 31, 32, 1);

@@ -8,8 +8,7 @@
 
 class CMemoryFile;
 
-// The map held in memory (a Workshop map); null when there is none.
-uint8_t* map_GetMapBuffer();
+// The size of the map held in memory (a Workshop map); 0 when there is none.
 uint32_t map_GetMapBufferSize();
 // Forgets the buffer without freeing it (the stream that read it owns it).
 void map_ReleaseMapBuffer();

@@ -40,11 +40,6 @@ bool MAP_HasMapBuffer()
     return map_buffer != nullptr;
 }
 
-uint8_t* map_GetMapBuffer()
-{
-    return map_buffer;
-}
-
 uint32_t map_GetMapBufferSize()
 {
     return map_buffer ? map_bufferSize : 0;

@@ -134,11 +134,6 @@ void WINMAIN_CloseSplash()
         winmain_window->activateWindow();
 }
 
-QWidget* WINMAIN_GetSplash()
-{
-    return winmain_splash;
-}
-
 void WINMAIN_CheckSplash()
 {
     if (!winmain_splash || winmain_Clock().GetTime() <= winmain_splashEnd)

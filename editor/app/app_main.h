@@ -49,7 +49,6 @@ void WINMAIN_ShowSplash();
 void WINMAIN_CloseSplash();
 // Closes the splash once its time is up and then shows the tip of the day.
 void WINMAIN_CheckSplash();
-QWidget* WINMAIN_GetSplash();
 
 void WINMAIN_BuildRecentMapsMenu();
 void WINMAIN_UpdateRecentMapsMenu();

@@ -17,5 +17,3 @@ const std::vector<uint32_t>& FACEEDIT_GetEditList();
 // The open Appearance page's values; false when no face sheet's Appearance
 // page is open.
 bool FACEEDIT_GetAppearance(AppearanceValues& values);
-// The Appearance page of the open sheet, or null.
-QWidget* FACEEDIT_GetAppearancePage();

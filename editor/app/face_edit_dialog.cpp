@@ -42,11 +42,6 @@ const std::vector<uint32_t>& FACEEDIT_GetEditList()
     return faceedit_list;
 }
 
-QWidget* FACEEDIT_GetAppearancePage()
-{
-    return faceedit_appearance;
-}
-
 namespace {
 
 const char* const faceedit_VARIOUS = "<various>";

@@ -19,7 +19,6 @@ void TEXSEL_Reset()
 }
 
 int32_t TEXSEL_GetScroll() { return texsel_scroll; }
-void TEXSEL_SetScroll(int32_t scroll) { texsel_scroll = scroll; }
 int32_t TEXSEL_GetHovered() { return texsel_hovered; }
 void TEXSEL_SetHovered(int32_t index) { texsel_hovered = index; }
 int32_t TEXSEL_GetSelected() { return texsel_selected; }

@@ -14,7 +14,6 @@ constexpr int TEXSEL_CHANGED = 2;
 
 void TEXSEL_Reset();
 int32_t TEXSEL_GetScroll();
-void TEXSEL_SetScroll(int32_t scroll);
 int32_t TEXSEL_GetHovered();
 void TEXSEL_SetHovered(int32_t index);
 int32_t TEXSEL_GetSelected();

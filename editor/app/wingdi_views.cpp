@@ -37,16 +37,6 @@ void WINGDI_ClearViews()
     wingdi_views.clear();
 }
 
-int WINGDI_GetNumViews()
-{
-    return int(wingdi_views.size());
-}
-
-ViewRecord* WINGDI_GetView(int index)
-{
-    return index >= 0 && size_t(index) < wingdi_views.size() ? &wingdi_views[size_t(index)] : nullptr;
-}
-
 ViewRecord* WINGDI_LookUpWindow(const QWidget* window)
 {
     for (ViewRecord& view : wingdi_views)

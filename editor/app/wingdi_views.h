@@ -40,8 +40,6 @@ constexpr int WINGDI_HANDLED = 257;
 
 void WINGDI_AddView(QWidget* window, int32_t kind);
 void WINGDI_ClearViews();
-int WINGDI_GetNumViews();
-ViewRecord* WINGDI_GetView(int index);
 // The record of a view window; a window that is no view is fatal.
 ViewRecord* WINGDI_FindWindow(const QWidget* window);
 // The record of a view window, or null (no message).

@@ -513,7 +513,6 @@ bool SETTINGS_GetEnableLighting() { return settings.enableLighting; }
 bool SETTINGS_GetOrthogonalRendering() { return settings.orthogonalRendering; }
 bool SETTINGS_GetWidescreenRendering() { return settings.widescreenRendering; }
 bool SETTINGS_GetDisplayBackFaces() { return settings.displayBackFaces; }
-void SETTINGS_SetConnectVertices(bool on) { SETTINGS_SetToggle(SETTINGS_COMMAND_CONNECT_VERTICES, on); }
 void SETTINGS_SetTextureLock(bool on) { SETTINGS_SetToggle(SETTINGS_COMMAND_TEXTURE_LOCK, on); }
 void SETTINGS_SetEnableLighting(bool on) { SETTINGS_SetToggle(SETTINGS_COMMAND_ENABLE_LIGHTING, on); }
 void SETTINGS_SetOrthogonalRendering(bool on) { SETTINGS_SetToggle(SETTINGS_COMMAND_ORTHOGONAL, on); }

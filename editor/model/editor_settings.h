@@ -148,7 +148,6 @@ bool SETTINGS_GetEnableLighting();
 bool SETTINGS_GetOrthogonalRendering();
 bool SETTINGS_GetWidescreenRendering();
 bool SETTINGS_GetDisplayBackFaces();
-void SETTINGS_SetConnectVertices(bool on);
 void SETTINGS_SetTextureLock(bool on);
 void SETTINGS_SetEnableLighting(bool on);
 void SETTINGS_SetOrthogonalRendering(bool on);

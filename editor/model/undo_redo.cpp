@@ -50,11 +50,6 @@ void UNDOREDO_NextAction()
     ++undoredo_serial;
 }
 
-uint32_t UNDOREDO_GetActionSerial()
-{
-    return undoredo_serial;
-}
-
 // ---------------------------------------------------------------------------
 // Posting.
 

@@ -22,7 +22,6 @@ enum UndoType : uint32_t {
 };
 
 void UNDOREDO_NextAction();
-uint32_t UNDOREDO_GetActionSerial();
 
 // Posting empties the redo stack first.
 void UNDOREDO_AddCreateVertex(uint32_t vertex); // after creating it

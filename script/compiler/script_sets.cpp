@@ -132,11 +132,6 @@ void GAMESCRIPT_Destruct()
     scriptsets_game.clear();
 }
 
-const ScriptRecord* GAMESCRIPT_FindScript(const char* name)
-{
-    return scriptsets_Find(scriptsets_game, name);
-}
-
 const ScriptRecord* GAMESCRIPT_GetCurrentScript()
 {
     return scriptsets_currentGameScript;

@@ -32,6 +32,5 @@ const ScriptRecord* FACEACTIONSCRIPT_FindScript(const char* name);
 // otherwise). The game script runtime starts it from GAMESCRIPT_GetCurrentScript.
 void GAMESCRIPT_Construct();
 void GAMESCRIPT_Destruct();
-const ScriptRecord* GAMESCRIPT_FindScript(const char* name);
 // The record of "main.txt" once GAMESCRIPT_Construct has run, else null.
 const ScriptRecord* GAMESCRIPT_GetCurrentScript();

@@ -6,6 +6,7 @@
 
 #include "core/angle.h"
 #include "script/compiler/script_command.h"
+#include "script/runtime/script_commands.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/object.h"
 #include "world/object_type.h"
@@ -13,11 +14,10 @@
 
 #include <cstdint>
 
+struct ScriptSpawnPoint;
+
 // One handler table entry, by command name.
-struct AICommandHandler {
-    const char* name;
-    ScriptCommandHandler handler;
-};
+using AICommandHandler = ScriptHandlerRow;
 
 // The handlers of each family, in any order.
 const AICommandHandler* AICOMMAND_MotionHandlers(int32_t& count);
@@ -118,3 +118,9 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 FixedVector aicommand_RaisedPoint(const CObject* object, int32_t heightMode);
 // The topmost parent of an object (itself without one).
 CObject* aicommand_TopParent(CObject* object);
+// The spawn point at a bone of a mesh map object (setspawnpositionatbone of
+// the AI and weapon scripts): the bone's origin, lowered by half the height
+// when centred, facing along the bone's forward axis freed of its scale.
+// False, and the point untouched, when the object has no such bone.
+bool aicommand_BoneSpawnPoint(CObject* object, const char* bone, bool centre, int32_t height,
+                              ScriptSpawnPoint& point);

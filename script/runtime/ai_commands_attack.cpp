@@ -78,22 +78,11 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
     int32_t height = 0;
     if (projectile[0])
         height = MAPOBJECT_GetDefaultHeight(aicommand_ProjectileType(projectile, __func__));
-    float m[16];
-    if (!MESHMAPOBJECT_GetBoneMatrix(object, bone, m))
-        return;
     ScriptSpawnPoint point;
-    point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0), aicommand_ToInt(m[14] * 65536.0)};
-    if (centre)
-        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
-    // Forward (0, 0, 1) through the rotation alone: the third row freed of
-    // its scale.
-    const double scale = std::sqrt(double(m[8]) * m[8] + double(m[9]) * m[9] + double(m[10]) * m[10]);
-    double forward[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i)
-        forward[i] = scale > 0 ? m[8 + i] / scale : 0.0;
-    const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
-    point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2])) + ANGLE_QUARTER_TURN;
-    point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal)) - ANGLE_QUARTER_TURN;
+    if (!aicommand_BoneSpawnPoint(object, bone, centre, height, point))
+        return;
+    point.yaw += ANGLE_QUARTER_TURN;
+    point.pitch -= ANGLE_QUARTER_TURN;
     MAPOBJECT_SetSpawnPoint(object, point);
 }
 

@@ -161,6 +161,27 @@ CObject* aicommand_TopParent(CObject* object)
     return object;
 }
 
+bool aicommand_BoneSpawnPoint(CObject* object, const char* bone, bool centre, int32_t height, ScriptSpawnPoint& point)
+{
+    float m[16];
+    if (!MESHMAPOBJECT_GetBoneMatrix(object, bone, m))
+        return false;
+    point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0),
+                      aicommand_ToInt(m[14] * 65536.0)};
+    if (centre)
+        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
+    // Forward (0, 0, 1) through the rotation alone: the third row freed of
+    // its scale.
+    const double scale = std::sqrt(double(m[8]) * m[8] + double(m[9]) * m[9] + double(m[10]) * m[10]);
+    double forward[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i)
+        forward[i] = scale > 0 ? m[8 + i] / scale : 0.0;
+    const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
+    point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2]));
+    point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal));
+    return true;
+}
+
 void AISCRIPTCOMMAND_InstallHandlers()
 {
     using Family = const AICommandHandler* (*)(int32_t&);
@@ -168,12 +189,8 @@ void AISCRIPTCOMMAND_InstallHandlers()
                           AICOMMAND_EffectHandlers}) {
         int32_t count = 0;
         const AICommandHandler* handlers = family(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t index = AISCRIPTCOMMAND_GetCommandIndex(handlers[i].name);
-            if (index < 0)
-                ERROR_FatalError("%s: Unknown command \"%s\"!", "AISCRIPTCOMMAND_InstallHandlers", handlers[i].name);
-            AISCRIPTCOMMAND_GetCommand(index).handler = handlers[i].handler;
-        }
+        SCRIPTCOMMAND_Install("AISCRIPTCOMMAND_InstallHandlers", AISCRIPTCOMMAND_GetCommandIndex,
+                              AISCRIPTCOMMAND_GetCommand, handlers, size_t(count));
     }
     AICOMMAND_ClearOutputLine();
 }

@@ -9,6 +9,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
+#include "core/player_input.h"
 #include "core/sound.h"
 #include "core/texture.h"
 #include "script/compiler/weapon_script_commands.h"
@@ -20,8 +21,6 @@
 #include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 
-#include <cmath>
-
 using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;
 
 // More rays or particles than this from one command is taken for a broken
@@ -29,9 +28,6 @@ using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;
 constexpr int32_t WEAPONCOMMAND_MAX_CREATED = 1024;
 // Weapon sounds play unpositioned in this channel.
 constexpr uint32_t WEAPONCOMMAND_SOUND_CHANNEL = 1;
-// Input bits of the owner's input record.
-constexpr uint32_t WEAPONCOMMAND_FIRE = 0x1;
-constexpr uint32_t WEAPONCOMMAND_FINISHER = 0x400;
 // A map object with this flag keeps kill chains from ending and finishers
 // from being used.
 constexpr uint32_t WEAPONCOMMAND_FINISHER_LOCK = 0x20000000;
@@ -136,7 +132,7 @@ static bool weaponcommand_Input(CObject* weapon, uint32_t bit)
 
 static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*)
 {
-    WeaponCall::SetBool(weaponcommand_Input(weapon, WEAPONCOMMAND_FIRE));
+    WeaponCall::SetBool(weaponcommand_Input(weapon, PLAYERBUTTON_FIRE));
 }
 
 static void weaponscriptcommand_IsPlayerIdle(CObject* weapon, MapScriptThread*)
@@ -159,7 +155,7 @@ static void weaponscriptcommand_IsPlayerDead(CObject* weapon, MapScriptThread*)
 
 static void weaponscriptcommand_IsPlayerChainFinishing(CObject* weapon, MapScriptThread*)
 {
-    WeaponCall::SetBool(weaponcommand_Input(weapon, WEAPONCOMMAND_FINISHER));
+    WeaponCall::SetBool(weaponcommand_Input(weapon, PLAYERBUTTON_FINISHER));
 }
 
 static void weaponscriptcommand_IsChainFinisherAvailable(CObject* weapon, MapScriptThread*)
@@ -244,22 +240,9 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
         return;
     const int32_t height = weaponcommand_ProjectileHeight(projectile, __func__);
     CObject* owner = weaponcommand_Owner(weapon);
-    float m[16];
-    if (!owner || !MESHMAPOBJECT_GetBoneMatrix(weapon, bone, m))
-        return;
     ScriptSpawnPoint point;
-    point.position = {aicommand_ToInt(m[12] * 65536.0), aicommand_ToInt(m[13] * 65536.0),
-                      aicommand_ToInt(m[14] * 65536.0)};
-    if (centre)
-        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
-    // Forward through the bone's rotation alone.
-    const double scale = std::sqrt(double(m[8]) * m[8] + double(m[9]) * m[9] + double(m[10]) * m[10]);
-    double forward[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i)
-        forward[i] = scale > 0 ? m[8 + i] / scale : 0.0;
-    const double horizontal = std::sqrt(forward[0] * forward[0] + forward[2] * forward[2]);
-    point.yaw = ANGLE_ArcTan(float(forward[0]), float(forward[2]));
-    point.pitch = ANGLE_ArcTan(float(forward[1]), float(horizontal));
+    if (!owner || !aicommand_BoneSpawnPoint(weapon, bone, centre, height, point))
+        return;
     MAPOBJECT_SetSpawnPoint(owner, point);
 }
 

@@ -37,8 +37,3 @@ void MAP_FreeAll()
 {
     MAPFILE_Clear(mapconvert_map);
 }
-
-const MapFileData& MAP_GetConvertedMap()
-{
-    return mapconvert_map;
-}

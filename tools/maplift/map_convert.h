@@ -21,6 +21,3 @@ bool MAP_SaveMap(const char* path);
 
 // Empties the converter's map.
 void MAP_FreeAll();
-
-// The converter's map as read by the last MAP_LoadMap.
-const MapFileData& MAP_GetConvertedMap();

@@ -163,11 +163,6 @@ ObjectType* OBJECTTYPE_FindType(const char* name)
     return nullptr;
 }
 
-const ParticleParams* OBJECTTYPE_ParticleDefaults()
-{
-    return object_particleType ? reinterpret_cast<const ParticleParams*>(object_particleType->defaultBlock) : nullptr;
-}
-
 void OBJECT_RemoveObject(CObject* object)
 {
     if (!object || (object->flags & OBJECT_FLAG_QUEUED))

@@ -70,8 +70,6 @@ void OBJECTTYPE_RegisterTypes();
 void OBJECTTYPE_FreeTypes();
 // Case-insensitive; null when there is no such type.
 ObjectType* OBJECTTYPE_FindType(const char* name);
-// The particle type's default block.
-const ParticleParams* OBJECTTYPE_ParticleDefaults();
 
 // Queues the object, sets its queued bit and calls its type's OnRemove; an
 // object already queued is left alone.

@@ -217,12 +217,6 @@ bool CD3DRenderer::LoadTexture(const char* path)
     return true;
 }
 
-bool CD3DRenderer::HasParticleTexture()
-{
-    std::lock_guard<std::mutex> guard(m_pendingLock);
-    return m_particleTexture || m_pendingTexture;
-}
-
 void CD3DRenderer::TakePendingTexture()
 {
     GfxTexture* incoming;

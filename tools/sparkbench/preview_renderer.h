@@ -91,7 +91,6 @@ public:
     const char* RoomNotice() const { return m_roomNotice.c_str(); }
     // Reads the newest finished frame, top row first, as 0xAARRGGBB.
     bool ReadFrame(std::vector<uint32_t>& pixels);
-    bool HasParticleTexture();
 
 private:
     void LoadRoom();

@@ -33,11 +33,6 @@ PreviewSettings SETTINGS_Get()
     return settings_current;
 }
 
-void SETTINGS_Reset()
-{
-    SETTINGS_Publish(PreviewSettings{});
-}
-
 QOffscreenSurface* PREVIEWHOST_CreateSurface()
 {
     auto* surface = new QOffscreenSurface;

@@ -23,7 +23,6 @@ namespace sparkbench {
 // The settings the render thread reads from the next tick on.
 void SETTINGS_Publish(const sparkpreview::PreviewSettings& settings);
 sparkpreview::PreviewSettings SETTINGS_Get();
-void SETTINGS_Reset();
 
 // A context of the application's share group, current on the calling
 // thread, on a surface made beforehand on the GUI thread. Null with the

@@ -396,6 +396,62 @@ TEST_F(Weapons, SpawnPointsTypesAndCounts)
               "FILE_GetFileData: Couldn't open file: weaponless_victory.x!");
 }
 
+// The owner's input as the weapon sees it: each button by its own bit, and
+// nothing while a weapon change waits.
+TEST_F(Weapons, TheOwnersFireAndFinisherButtons)
+{
+    CWeaponObject* pistol = Weapon();
+    const struct {
+        uint32_t buttons;
+        bool pending;
+        int32_t firing, finishing;
+    } cases[] = {
+        {0, false, 0, 0},
+        {PLAYERBUTTON_FIRE, false, 1, 0},
+        {PLAYERBUTTON_FINISHER, false, 0, 1},
+        {PLAYERBUTTON_FIRE | PLAYERBUTTON_FINISHER, false, 1, 1},
+        {PLAYERBUTTON_AIM | PLAYERBUTTON_JUMP, false, 0, 0},
+        {PLAYERBUTTON_FIRE | PLAYERBUTTON_FINISHER, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        hero->input.buttons = c.buttons;
+        TEXT_Copy(hero->pendingWeapon, c.pending ? "TestShotgun" : "");
+        EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "isplayerfiring")), c.firing) << c.buttons << " " << c.pending;
+        EXPECT_EQ(SCRIPTVALUE_GetWord(Run(pistol, "isplayerchainfinishing")), c.finishing)
+            << c.buttons << " " << c.pending;
+    }
+}
+
+// A shot from a bone of a mesh weapon leaves from the bone, lowered by half
+// the projectile's height when centred, along the bone's forward axis; the
+// point is the owner's. An unknown bone leaves the point as it was.
+TEST_F(Weapons, TheSpawnPointAtAWeaponsBone)
+{
+    CMeshWeaponObject* shotgun = MESHWEAPON_Get(Weapon("TestShotgun", "shotgun.txt"));
+    // The view model at its own size, 2 units to the right of the eye.
+    for (int i = 0; i < 3; ++i)
+        shotgun->scale[i] = shotgun->fitScale[i] = 1.0f;
+    shotgun->offset[0] = 2.0f;
+    shotgun->UpdateAnimation();
+    float muzzle[16];
+    ASSERT_TRUE(MESHMAPOBJECT_GetBoneMatrix(shotgun, "Muzzle", muzzle));
+    Run(shotgun, "setspawnpositionatbone", {std::string("Muzzle"), true, std::string("slug")});
+    const ScriptSpawnPoint point = RUNTIMEWORLD_SpawnPoint(hero);
+    EXPECT_EQ(point.position.x, int32_t(muzzle[12] * 65536.0));
+    EXPECT_EQ(point.position.y, int32_t(muzzle[13] * 65536.0) - W(3));
+    EXPECT_EQ(point.position.z, int32_t(muzzle[14] * 65536.0));
+    EXPECT_EQ(point.position.x, W(2)); // beside the eye as the view model is
+    EXPECT_GT(muzzle[14], 5.0f);        // the muzzle, not the gun's origin
+    // The weapon unturned: straight ahead, level (no quarter turns, unlike
+    // the AI's spawn slot).
+    EXPECT_EQ(point.yaw, 0u);
+    EXPECT_EQ(point.pitch, 0u);
+    Run(shotgun, "setspawnpositionatbone", {std::string("Muzzle"), false, std::string("")});
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(hero).position.y, int32_t(muzzle[13] * 65536.0));
+    Run(shotgun, "setspawnpositionatbone", {std::string("Trigger"), true, std::string("slug")});
+    EXPECT_EQ(RUNTIMEWORLD_SpawnPoint(hero).position.y, int32_t(muzzle[13] * 65536.0));
+}
+
 // The weapons with the victory mesh in the archives.
 class WeaponsWithVictory : public Weapons {
 protected:
