@@ -1,6 +1,6 @@
 #include "core/error.h"
+#include "game/ai_commands.h"
 #include "script/compiler/ai_script_commands.h"
-#include "script/runtime/ai_commands.h"
 #include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_vector.h"
 #include "world/collision.h"

@@ -7,7 +7,7 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "script/runtime/ai_commands.h"
+#include "game/ai_commands.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_front_end.h"

@@ -2,7 +2,7 @@
 // faces, the action's arguments, pushing and moving its activator, killing
 // what blocks, sounds, flags of the action and of its faces, map exits,
 // map script calls, checkpoints and zones.
-#include "script/runtime/face_action_commands.h"
+#include "game/face_action_commands.h"
 
 #include "core/angle.h"
 #include "core/console.h"
@@ -11,12 +11,12 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
 #include "script/runtime/script_gameplay.h"
 #include "world/map.h"

@@ -1,4 +1,4 @@
-#include "script/runtime/script_commands.h"
+#include "game/script_commands.h"
 #include "script/runtime/script_gameplay.h"
 
 #include "core/error.h"
