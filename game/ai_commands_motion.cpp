@@ -5,8 +5,12 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "game/ai_commands.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
 #include "game/script_commands.h"
-#include "script/runtime/script_gameplay.h"
+#include "game/sentry_object.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/script_vector.h"
 #include "world/map.h"
 

@@ -11,6 +11,10 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/decal.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
 #include "game/script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
@@ -18,7 +22,6 @@
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "world/map.h"
 #include "world/object_type.h"
 

@@ -12,12 +12,16 @@
 #include "core/sound.h"
 #include "core/texture.h"
 #include "game/ai_commands.h"
+#include "game/light_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
 #include "game/script_commands.h"
+#include "game/weapon_object.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 
 #include <cmath>
