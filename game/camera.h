@@ -5,7 +5,14 @@
 #pragma once
 
 #include "game/map_object.h"
-#include "script/runtime/script_gameplay.h"
+
+// A camera's shake; the camera plays it down.
+struct CameraShake {
+    uint32_t ticks;
+    float amplitude, startAmplitude;     // world units
+    uint32_t angular, startAngular;      // binary angles
+    int32_t fade, startFade;
+};
 
 class CCamera : public CMapObject {
 public:

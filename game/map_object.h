@@ -21,7 +21,6 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "platform/gfx/matrix.h"
-#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_state.h"
 #include "world/collision.h"
 #include "world/collision_geometry.h"
@@ -37,6 +36,14 @@ struct ScriptRecord;
 constexpr int MAPOBJECT_NAME_SIZE = 32;
 constexpr int MAPOBJECT_TEXT_SIZE = 128;
 constexpr int MAPOBJECT_NUM_PROPERTIES = 5;
+
+// Where the firing commands launch from (setspawnposition and its kin): a
+// map object keeps it in vectorA (place) and vectorB (yaw and pitch).
+struct ScriptSpawnPoint {
+    FixedVector position;
+    uint32_t yaw;
+    uint32_t pitch;
+};
 
 // Flag bits of the first flags word beyond those the world reads
 // (world/map_object_base.h).

@@ -106,32 +106,32 @@ void MAPOBJECT_SetPosition(CObject* o, const FixedVector& p)
     mapobject_Write(o, [&](CMapObject& m) { m.SetPositionFromVector(p); });
 }
 
-FixedVector MAPOBJECT_GetOrigin(const CObject* o)
+FixedVector MAPOBJECT_GetPreviousPosition(const CObject* o)
 {
     return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.previousPosition; });
 }
 
-void MAPOBJECT_SetOrigin(CObject* o, const FixedVector& p)
+void MAPOBJECT_SetPreviousPosition(CObject* o, const FixedVector& p)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.previousPosition = p; });
 }
 
-FixedVector MAPOBJECT_GetDisplacement(const CObject* o)
+FixedVector MAPOBJECT_GetVelocity(const CObject* o)
 {
     return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.velocity; });
 }
 
-void MAPOBJECT_SetDisplacement(CObject* o, const FixedVector& v)
+void MAPOBJECT_SetVelocity(CObject* o, const FixedVector& v)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.velocity = v; });
 }
 
-FixedVector MAPOBJECT_GetVelocity(const CObject* o)
+FixedVector MAPOBJECT_GetImpulse(const CObject* o)
 {
     return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.impulse; });
 }
 
-void MAPOBJECT_SetVelocity(CObject* o, const FixedVector& v)
+void MAPOBJECT_SetImpulse(CObject* o, const FixedVector& v)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.impulse = v; });
 }

@@ -11,13 +11,15 @@ FixedVector MAPOBJECT_GetPosition(const CObject* object);
 // CMapObject::SetPosition: stores it and relinks the object (gravity mode, box, octree, quadtree, moved and
 // lighting marks).
 void MAPOBJECT_SetPosition(CObject* object, const FixedVector& position);
-FixedVector MAPOBJECT_GetOrigin(const CObject* object);
-void MAPOBJECT_SetOrigin(CObject* object, const FixedVector& origin);
-// Per tick
-FixedVector MAPOBJECT_GetDisplacement(const CObject* object);
-void MAPOBJECT_SetDisplacement(CObject* object, const FixedVector& displacement);
+// Where it was placed: the origin of its movements (previousPosition).
+FixedVector MAPOBJECT_GetPreviousPosition(const CObject* object);
+void MAPOBJECT_SetPreviousPosition(CObject* object, const FixedVector& position);
+// Units per tick (velocity).
 FixedVector MAPOBJECT_GetVelocity(const CObject* object);
 void MAPOBJECT_SetVelocity(CObject* object, const FixedVector& velocity);
+// Added to the velocity by the next tick (impulse).
+FixedVector MAPOBJECT_GetImpulse(const CObject* object);
+void MAPOBJECT_SetImpulse(CObject* object, const FixedVector& impulse);
 uint32_t MAPOBJECT_GetAngle(const CObject* object, int32_t slot);
 void MAPOBJECT_SetAngle(CObject* object, int32_t slot, uint32_t angle);
 void MAPOBJECT_StartTurn(CObject* object, int32_t slot, int32_t ticks);

@@ -7,9 +7,19 @@
 #pragma once
 
 #include "game/mesh_map_object.h"
-#include "script/runtime/script_gameplay.h"
 
 #include <cstdint>
+
+// The sine paths of a sentry. The setter commands store; dosentrymovement
+// reads.
+struct SentryMotion {
+    int32_t timeOffset;   // ticks
+    float period[3];      // x, y, z: seconds for one cycle (ticks / 60)
+    int32_t amplitude[3]; // 16.16
+    uint8_t useCosine[3]; // the cosine instead of the sine on that axis
+    float clock;          // the sentry's own tick count
+    uint32_t facing;      // 0 keeps its yaw, 1 faces its origin, 2 faces away
+};
 
 class CSentryObject : public CMeshMapObject {
 public:

@@ -6,9 +6,18 @@
 #pragma once
 
 #include "game/mesh_map_object.h"
-#include "script/runtime/script_gameplay.h"
 
 #include <cstdint>
+
+// The wave of a wave missile: a base point that flies along the heading,
+// and the offset that swings around it.
+struct WaveMissileMotion {
+    FixedVector base;
+    uint32_t heading[3];  // yaw, pitch, roll
+    int32_t amplitude[3]; // 16.16
+    float frequency;
+    float clock;          // the missile's own tick count
+};
 
 // What a wave missile type's default instance gives its missiles, after the
 // mesh object's part: the keys "xamplitude", "yamplitude", "zamplitude"

@@ -22,7 +22,6 @@
 #include "core/command.h"
 #include "core/renderer.h"
 #include "platform/gfx/matrix.h"
-#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_state.h"
 #include "world/collision_geometry.h"
 #include "world/mesh_user.h"
@@ -38,6 +37,21 @@ class GfxAnimationController;
 struct MeshFrame;
 struct MeshRecord;
 struct ObjectType;
+
+// What the weapon commands read of a weapon's ammunition.
+struct ScriptAmmo {
+    bool usesAmmo;    // false: the weapon needs none
+    bool carried;     // the owner carries an ammunition item of the weapon's type
+    bool hasClip;
+    int32_t amount;   // the reserve
+    int32_t clip;     // rounds in the clip
+    int32_t clipSize;
+    int32_t lowLevel; // at or below it the low-ammunition warning shows
+};
+
+// Attack flags (the last argument of every attack).
+constexpr int32_t WEAPONATTACK_PIERCING = 0x1;  // hitscan: through objects, damaging each
+constexpr int32_t WEAPONATTACK_FINISHER = 0x2;  // a chain finisher: the chain is cashed in first
 struct ScriptRecord;
 
 constexpr int WEAPON_NAME_SIZE = 32;

@@ -1,6 +1,5 @@
 #include "script/runtime/ai_script.h"
 
-#include "script/compiler/ai_script_commands.h"
 #include "script/runtime/script_dispatch.h"
 #include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_interpreter.h"
@@ -24,10 +23,7 @@ struct AIScriptLanguage {
     }
     static void RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state, CObject* object)
     {
-        static const ScriptCommand* const rows = &AISCRIPTCOMMAND_GetCommand(0);
-        static const int32_t count = AISCRIPTCOMMAND_GetNumCommands();
-        SCRIPTCOMMAND_Run(SCRIPT_LANGUAGE_AI, "AISCRIPTCOMMAND_RunCommand", rows, count, index,
-                          ScriptName(script, object), {&script, &state, object}, nullptr);
+        AISCRIPTCOMMAND_RunCommand(index, object, script, state);
     }
 };
 

@@ -202,16 +202,6 @@ static void mapscript_TriggerFaceAction(const char* typeName, MapScriptThread& t
 // ---------------------------------------------------------------------------
 // The interpreter
 
-// MAPSCRIPTCOMMAND_RunCommand, inline: map scripts call commands often.
-static inline void mapscript_RunCommand(int32_t index, MapScriptThread& thread, ScriptState& state)
-{
-    static ScriptCommand* const rows = &MAPSCRIPTCOMMAND_GetCommand(0);
-    static const int32_t count = MAPSCRIPTCOMMAND_GetNumCommands();
-    static const ScriptRecord noScript;
-    SCRIPTCOMMAND_Run(SCRIPT_LANGUAGE_MAP, "MAPSCRIPTCOMMAND_RunCommand", rows, count, index, "oh bloody hell",
-                      {&noScript, &state, state.linkedObject}, &thread);
-}
-
 // What the shared interpreter runs a map script's record on: the map's
 // header numbering (the operators and all after them three below the state
 // scripts', a face action in place of the end of an event), the record's
@@ -251,7 +241,7 @@ public:
                    ? &m_state.functionLocals[size_t(function)]
                    : nullptr;
     }
-    void RunCommand(int32_t index, const ScriptRecord&) { mapscript_RunCommand(index, m_thread, m_state); }
+    void RunCommand(int32_t index, const ScriptRecord&) { MAPSCRIPTCOMMAND_RunCommand(index, &m_thread, m_state); }
     // A face action of the named type on the five values on top of the stack.
     void RunOwnHeader(const ScriptRecord& script, uint32_t& pc)
     {

@@ -2,13 +2,10 @@
 
 #include "core/error.h"
 #include "core/text.h"
-#include "script/compiler/ai_script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/compiler/game_script_commands.h"
-#include "script/compiler/map_script_commands.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/script_interpreter.h"
-#include "world/object_type.h"
 
 #include <cstring>
 
@@ -58,13 +55,6 @@ static void scriptdispatch_Run(const ScriptTable& table, const ScriptCommand* ro
     SCRIPTCOMMAND_Run(table.language, table.function, rows, count, index, scriptName, call, thread);
 }
 
-static const char* scriptdispatch_TypeScript(const CObject* object)
-{
-    return object && object->type ? object->type->script : "";
-}
-
-static const ScriptTable scriptdispatch_ai = {SCRIPT_LANGUAGE_AI, "AISCRIPTCOMMAND_RunCommand",
-                                              AISCRIPTCOMMAND_GetNumCommands, AISCRIPTCOMMAND_GetCommand};
 static const ScriptTable scriptdispatch_faceAction = {SCRIPT_LANGUAGE_FACEACTION,
                                                       "FACEACTIONSCRIPTCOMMAND_RunCommand",
                                                       FACEACTIONSCRIPTCOMMAND_GetNumCommands,
@@ -73,38 +63,21 @@ static const ScriptTable scriptdispatch_weapon = {SCRIPT_LANGUAGE_WEAPON, "WEAPO
                                                   WEAPONSCRIPTCOMMAND_GetNumCommands, WEAPONSCRIPTCOMMAND_GetCommand};
 static const ScriptTable scriptdispatch_game = {SCRIPT_LANGUAGE_GAME, "GAMESCRIPTCOMMAND_RunCommand",
                                                 GAMESCRIPTCOMMAND_GetNumCommands, GAMESCRIPTCOMMAND_GetCommand};
-static const ScriptTable scriptdispatch_map = {SCRIPT_LANGUAGE_MAP, "MAPSCRIPTCOMMAND_RunCommand",
-                                               MAPSCRIPTCOMMAND_GetNumCommands, MAPSCRIPTCOMMAND_GetCommand};
-
-void AISCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script, ScriptState& state)
-{
-    static ScriptCommand* const rows = scriptdispatch_ai.Rows();
-    static const int32_t count = scriptdispatch_ai.count();
-    scriptdispatch_Run(scriptdispatch_ai, rows, count, index, scriptdispatch_TypeScript(object), {&script, &state, object},
-                       nullptr);
-}
 
 void FACEACTIONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script,
                                         ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_faceAction, scriptdispatch_faceAction.Rows(), scriptdispatch_faceAction.count(), index, scriptdispatch_TypeScript(object),
+    scriptdispatch_Run(scriptdispatch_faceAction, scriptdispatch_faceAction.Rows(), scriptdispatch_faceAction.count(), index, SCRIPTCOMMAND_TypeScript(object),
                        {&script, &state, object}, nullptr);
 }
 
 void WEAPONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* weapon, const ScriptRecord& script, ScriptState& state)
 {
-    scriptdispatch_Run(scriptdispatch_weapon, scriptdispatch_weapon.Rows(), scriptdispatch_weapon.count(), index, scriptdispatch_TypeScript(weapon), {&script, &state, weapon},
+    scriptdispatch_Run(scriptdispatch_weapon, scriptdispatch_weapon.Rows(), scriptdispatch_weapon.count(), index, SCRIPTCOMMAND_TypeScript(weapon), {&script, &state, weapon},
                        nullptr);
 }
 
 void GAMESCRIPTCOMMAND_RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state)
 {
     scriptdispatch_Run(scriptdispatch_game, scriptdispatch_game.Rows(), scriptdispatch_game.count(), index, "oh bloody hell", {&script, &state, nullptr}, nullptr);
-}
-
-void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state)
-{
-    static const ScriptRecord noScript;
-    scriptdispatch_Run(scriptdispatch_map, scriptdispatch_map.Rows(), scriptdispatch_map.count(), index, "oh bloody hell", {&noScript, &state, state.linkedObject},
-                       thread);
 }

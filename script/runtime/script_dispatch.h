@@ -6,9 +6,13 @@
 // is not installed stops the script with "%s: %s is not available!".
 #pragma once
 
+#include "script/compiler/ai_script_commands.h"
+#include "script/compiler/map_script_commands.h"
 #include "script/compiler/script_command.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/script_state.h"
+#include "world/object.h"
+#include "world/object_type.h"
 
 #include <cstdint>
 #include <cstring>
@@ -71,15 +75,13 @@ private:
 // the table is "%s: Unknown command, %d in script \"%s\"!"; a stack with
 // fewer values than the command's arguments is "%s: Parsing error!"; then
 // the handler, and its result pushed by the row's return type.
-void AISCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script, ScriptState& state);
+// AISCRIPTCOMMAND_RunCommand and MAPSCRIPTCOMMAND_RunCommand are below,
+// inline: the interpreters of those languages call them for every command.
 void FACEACTIONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script,
                                         ScriptState& state);
 void WEAPONSCRIPTCOMMAND_RunCommand(int32_t index, CObject* weapon, const ScriptRecord& script, ScriptState& state);
 // The game script's commands take no object.
 void GAMESCRIPTCOMMAND_RunCommand(int32_t index, const ScriptRecord& script, ScriptState& state);
-// Map commands take the map script state's linked object and the running
-// function; arguments and results go through the map script state.
-void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state);
 
 [[noreturn]] void scriptdispatch_UnknownCommand(const char* function, int32_t index, const char* scriptName);
 [[noreturn]] void scriptdispatch_NotAvailable(const char* function, const ScriptCommand& row);
@@ -126,6 +128,34 @@ inline void SCRIPTCOMMAND_Run(ScriptLanguageId language, const char* function, c
         memcpy(value.payload, &result.floatResult, sizeof(float));
     else
         SCRIPTVALUE_SetString(value, result.stringResult);
+}
+
+// The script named in a command error of an object's language: its type's.
+inline const char* SCRIPTCOMMAND_TypeScript(const CObject* object)
+{
+    return object && object->type ? object->type->script : "";
+}
+
+// The one entry of AI commands, for the AI interpreter and for callers
+// outside it alike.
+inline void AISCRIPTCOMMAND_RunCommand(int32_t index, CObject* object, const ScriptRecord& script, ScriptState& state)
+{
+    static const ScriptCommand* const rows = &AISCRIPTCOMMAND_GetCommand(0);
+    static const int32_t count = AISCRIPTCOMMAND_GetNumCommands();
+    SCRIPTCOMMAND_Run(SCRIPT_LANGUAGE_AI, "AISCRIPTCOMMAND_RunCommand", rows, count, index,
+                      SCRIPTCOMMAND_TypeScript(object), {&script, &state, object}, nullptr);
+}
+
+// The one entry of map commands: they take the map script state's linked
+// object and the running function; arguments and results go through the map
+// script state.
+inline void MAPSCRIPTCOMMAND_RunCommand(int32_t index, MapScriptThread* thread, ScriptState& state)
+{
+    static const ScriptCommand* const rows = &MAPSCRIPTCOMMAND_GetCommand(0);
+    static const int32_t count = MAPSCRIPTCOMMAND_GetNumCommands();
+    static const ScriptRecord noScript;
+    SCRIPTCOMMAND_Run(SCRIPT_LANGUAGE_MAP, "MAPSCRIPTCOMMAND_RunCommand", rows, count, index, "oh bloody hell",
+                      {&noScript, &state, state.linkedObject}, thread);
 }
 
 // Installs the AI handlers into the AI table and empties the output line of

@@ -1,9 +1,10 @@
 // The operations of the front end that the script runtimes and the gameplay
-// classes call. The front end is built into the same library and called by
-// name, but it sits above them: they include none of its headers, so what
-// they ask of it (the HUD's messages and counters, the map's tallies, the
-// achievements, cutscenes, menus, the game-over screen and the replay
-// recorder) stays one short list. Those the world calls too are declared in
+// classes (the script commands in game/ among them) call. The front end is
+// built into the same library and called by name, but it sits above them:
+// they include none of its headers, so what they ask of it (the HUD's
+// messages and counters, the map's tallies, the achievements, cutscenes,
+// menus, the game-over screen and the replay recorder) stays one short
+// list. Those the world calls too are declared in
 // world/map_front_end.h. Each declaration is the module's own;
 // tests/script/runtime/script_front_end_test.cpp checks them against the
 // modules' headers.

@@ -12,7 +12,7 @@
 #include "game/weapon_object.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/weapon_commands.h"
+#include "game/weapon_commands.h"
 #include "tests/game/game_world.h"
 #include "tests/game/weapon_world.h"
 #include "tests/support/front_end.h"

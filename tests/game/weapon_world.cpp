@@ -2,12 +2,12 @@
 
 #include "core/renderer.h"
 #include "core/text.h"
+#include "game/weapon_commands.h"
 #include "platform/gfx/xfile_writer.h"
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
 #include "script/runtime/script_value.h"
-#include "script/runtime/weapon_commands.h"
 #include "tests/game/map_fixture.h"
 #include "tests/game/object_record_support.h"
 #include "world/map.h"

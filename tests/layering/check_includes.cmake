@@ -32,9 +32,10 @@ set(game_forbidden "core/main/" "platform/renderer/" "editor/" "tools/")
 # script/runtime/script_gameplay.h below, to the modules' own.
 set(world_forbidden "frontend/" "game/" "script/runtime/")
 set(script_forbidden "frontend/" "game/")
-# The script runtimes stand below the gameplay classes: what they call of
-# them is declared in script/runtime/script_gameplay.h, and they include none
-# of their headers.
+# The script runtimes (the interpreters) stand below the gameplay classes:
+# the few calls they make upward are declared in
+# script/runtime/script_gameplay.h, and they include none of their headers.
+# The script commands are gameplay operations and live in game/.
 set(gameplay_forbidden "frontend/")
 
 set(violations "")

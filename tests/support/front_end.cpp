@@ -10,9 +10,9 @@
 #include "frontend/steam/achievements.h"
 #include "frontend/story/cutscene.h"
 #include "frontend/story/title.h"
+#include "game/game_commands.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/script_sets.h"
-#include "script/runtime/game_commands.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_value.h"
 

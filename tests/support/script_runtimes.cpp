@@ -1,5 +1,8 @@
 #include "tests/support/script_runtimes.h"
 
+#include "game/game_commands.h"
+#include "game/map_commands.h"
+#include "game/weapon_commands.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/map_script_commands.h"
@@ -7,11 +10,8 @@
 #include "script/compiler/script_record.h"
 #include "script/compiler/script_sets.h"
 #include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/game_commands.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/map_commands.h"
 #include "script/runtime/script_dispatch.h"
-#include "script/runtime/weapon_commands.h"
 #include "world/object_type.h"
 
 #include <cstring>

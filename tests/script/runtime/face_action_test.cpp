@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "frontend/hud/hud.h"
 #include "script/compiler/face_action_script_commands.h"
-#include "script/runtime/face_action_commands.h"
+#include "game/face_action_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"

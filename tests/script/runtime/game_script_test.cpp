@@ -14,7 +14,7 @@
 #include "script/compiler/game_script_commands.h"
 #include "script/compiler/script_sets.h"
 #include "script/runtime/face_action_object.h"
-#include "script/runtime/game_commands.h"
+#include "game/game_commands.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
 #include "script/runtime/script_dispatch.h"

@@ -13,7 +13,7 @@
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/script_dispatch.h"
-#include "script/runtime/weapon_commands.h"
+#include "game/weapon_commands.h"
 #include "script/runtime/weapon_script.h"
 #include "game/item_objects.h"
 #include "game/light_object.h"

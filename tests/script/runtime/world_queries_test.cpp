@@ -1,9 +1,9 @@
 // What the script runtimes ask of the loaded map: sight and traces, the
 // boxes ahead of a mover, the objects about a point, quadtree membership and
 // decals, on a floor (face 0) and a wall at x = 8 facing -x (face 1).
+#include "game/ai_commands.h"
 #include "game/decal.h"
-#include "script/runtime/ai_commands.h"
-#include "script/runtime/script_commands.h"
+#include "game/script_commands.h"
 #include "tests/world/world_test_support.h"
 #include "world/collision.h"
 #include "world/map.h"

@@ -1,5 +1,6 @@
-#include "script/runtime/script_commands.h"
-#include "script/runtime/script_gameplay.h"
+#include "game/camera.h"
+#include "game/map_object_access.h"
+#include "game/script_commands.h"
 
 #include "core/error.h"
 #include "script/runtime/script_state.h"

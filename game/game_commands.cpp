@@ -2,20 +2,23 @@
 // ending the game, the weapon's start and victory animations, music and
 // fades, the freeze-action word, the boss's life, intermissions, the
 // player's flags, cutscenes and restarting the map in place.
-#include "script/runtime/game_commands.h"
+#include "game/game_commands.h"
 
 #include "core/error.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/player_spawn.h"
+#include "game/script_commands.h"
+#include "game/weapon_object.h"
 #include "script/compiler/game_script_commands.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "script/runtime/weapon_script.h"
 #include "world/map.h"
 #include "world/map_object_base.h"

@@ -7,10 +7,18 @@
 #include "core/random.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "script/runtime/ai_commands.h"
+#include "game/ai_commands.h"
+#include "game/content_tables.h"
+#include "game/laser_object.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/powerup_object.h"
+#include "game/spawner_object.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "script/runtime/script_vector.h"
 #include "world/collision.h"
 #include "world/map.h"
@@ -98,7 +106,7 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
                              uint32_t pitch, int32_t flags)
 {
     MAPOBJECT_SetPosition(projectile, point);
-    MAPOBJECT_SetOrigin(projectile, point);
+    MAPOBJECT_SetPreviousPosition(projectile, point);
     CObject* owner = (flags & 0x80) ? MAPOBJECT_GetParent(shooter) : shooter;
     if (owner)
         MAPOBJECT_AttachTo(projectile, owner);
@@ -112,7 +120,7 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
         wave.heading[1] = pitch;
         wave.heading[2] = 0;
     }
-    MAPOBJECT_SetDisplacement(projectile,
+    MAPOBJECT_SetVelocity(projectile,
                                    aicommand_Direction(yaw, pitch, MAPOBJECT_GetSpeed(projectile)));
     if (flags & 0x40) {
         CObject* player = PLAYER_GetPlayerObject();
@@ -253,7 +261,7 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
         ++ticks;
     } while (fallen < drop);
     const double across = double(aicommand_Horizontal(aicommand_Sub(goal, launch))) / double(ticks);
-    MAPOBJECT_SetDisplacement(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
+    MAPOBJECT_SetVelocity(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
                                                            aicommand_ToInt(across * ANGLE_Cos(yaw))});
     MAPOBJECT_CheckNewProjectile(object, projectile);
 }
@@ -428,7 +436,7 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
         return;
     }
     MAPOBJECT_SetPosition(spawned, p);
-    MAPOBJECT_SetOrigin(spawned, p);
+    MAPOBJECT_SetPreviousPosition(spawned, p);
     MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
     MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
     SPAWNER_CopySpawnerByte(spawned, object);
@@ -523,7 +531,7 @@ static void aiscriptcommand_SpawnRandomGiveItem(CObject* object, MapScriptThread
         MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
         MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
         MAPOBJECT_SetPosition(spawned, MAPOBJECT_GetSpawnPoint(object).position);
-        MAPOBJECT_SetOrigin(spawned, MAPOBJECT_GetPosition(object));
+        MAPOBJECT_SetPreviousPosition(spawned, MAPOBJECT_GetPosition(object));
         MAPOBJECT_CalcBoundingBox(spawned);
         MAPOBJECT_AddChild(object, spawned);
         return;
@@ -543,7 +551,7 @@ static void aiscriptcommand_SpawnItem(CObject* object, MapScriptThread*)
     MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
     MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
     MAPOBJECT_SetPosition(spawned, point.position);
-    MAPOBJECT_SetOrigin(spawned, point.position);
+    MAPOBJECT_SetPreviousPosition(spawned, point.position);
     MAPOBJECT_AttachTo(spawned, object);
     MAPOBJECT_CalcBoundingBox(spawned);
     MAPOBJECT_SetTarget(spawned, MAPOBJECT_GetTarget(object));
@@ -581,7 +589,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
         aicommand_Damage(victim, object, damage, uint32_t(flags));
         aicommand_Push(victim, object, thrust);
     }
-    if (byPlayer && MAPOBJECT_GetHealth(player) > 0 && MAPOBJECT_GetDisplacement(player).y > 0x80000 &&
+    if (byPlayer && MAPOBJECT_GetHealth(player) > 0 && MAPOBJECT_GetVelocity(player).y > 0x80000 &&
         multiplier == 4.0f && PLAYER_GetKillChainTicks(player) >= 240)
         ACHIEVEMENTS_UnlockAchievement(41);
 }
@@ -632,19 +640,19 @@ static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
             const uint32_t yaw = ANGLE_ArcTan(float(toHole.x), float(toHole.z));
             const uint32_t pitch = aicommand_PitchOf(toHole);
             const double c = ANGLE_Cos(pitch);
-            FixedVector velocity = MAPOBJECT_GetVelocity(victim);
+            FixedVector velocity = MAPOBJECT_GetImpulse(victim);
             velocity.x = aicommand_ToInt(velocity.x + double(float(pull)) * c * ANGLE_Sin(yaw));
             velocity.y = aicommand_ToInt(velocity.y + double(float(pull)) * ANGLE_Sin(pitch));
             velocity.z = aicommand_ToInt(velocity.z + double(float(pull)) * c * ANGLE_Cos(yaw));
-            MAPOBJECT_SetVelocity(victim, velocity);
+            MAPOBJECT_SetImpulse(victim, velocity);
             continue;
         }
         if (victim == player)
             aicommand_Damage(victim, object, -1, 2);
         else
             AISCRIPT_SendEvent(victim, object, "vanished");
-        MAPOBJECT_SetDisplacement(victim, toHole);
-        MAPOBJECT_SetVelocity(victim, FixedVector{0, 0, 0});
+        MAPOBJECT_SetVelocity(victim, toHole);
+        MAPOBJECT_SetImpulse(victim, FixedVector{0, 0, 0});
     }
 }
 
@@ -686,7 +694,7 @@ static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
     MAPOBJECT_AttachTo(gib, object);
     MAPOBJECT_SetAngle(gib, 0, aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0));
     MAPOBJECT_SetAngle(gib, 1, 0);
-    MAPOBJECT_SetDisplacement(gib, move);
+    MAPOBJECT_SetVelocity(gib, move);
     if (copyScale && aicommand_IsKind(gib, BUILTIN_MESHMAPOBJECT) && aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
         MESHMAPOBJECT_CopyMeshScale(gib, object);
 }

@@ -3,7 +3,7 @@
 // hitscan, projectile and slash attacks, particles, ammunition and
 // reloading, sounds, the weapon's dynamic light, rumble and shaking,
 // alerting monsters and telling the game script.
-#include "script/runtime/weapon_commands.h"
+#include "game/weapon_commands.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -12,13 +12,17 @@
 #include "core/player_input.h"
 #include "core/sound.h"
 #include "core/texture.h"
+#include "game/ai_commands.h"
+#include "game/light_object.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/script_commands.h"
+#include "game/weapon_object.h"
 #include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/ai_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/game_script.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "world/collision.h"
 
 using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;

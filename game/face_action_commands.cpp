@@ -2,7 +2,7 @@
 // faces, the action's arguments, pushing and moving its activator, killing
 // what blocks, sounds, flags of the action and of its faces, map exits,
 // map script calls, checkpoints and zones.
-#include "script/runtime/face_action_commands.h"
+#include "game/face_action_commands.h"
 
 #include "core/angle.h"
 #include "core/console.h"
@@ -11,14 +11,17 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/decal.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/script_commands.h"
 #include "script/compiler/face_action_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "world/map.h"
 #include "world/object_type.h"
 
@@ -219,7 +222,7 @@ static void faceactionscriptcommand_ExecuteMapScript(CObject* object, MapScriptT
 // added to it.
 static void facommand_Thrust(CObject* activator, const int32_t* components, const bool* given, bool replace)
 {
-    FixedVector velocity = MAPOBJECT_GetVelocity(activator);
+    FixedVector velocity = MAPOBJECT_GetImpulse(activator);
     int32_t* v[3] = {&velocity.x, &velocity.y, &velocity.z};
     for (int i = 0; i < 3; ++i) {
         if (!given[i])
@@ -227,7 +230,7 @@ static void facommand_Thrust(CObject* activator, const int32_t* components, cons
         const int32_t push = int32_t(uint32_t(components[i]) * 4096u);
         *v[i] = replace ? push : int32_t(uint32_t(*v[i]) + uint32_t(push));
     }
-    MAPOBJECT_SetVelocity(activator, velocity);
+    MAPOBJECT_SetImpulse(activator, velocity);
 }
 
 static void faceactionscriptcommand_Thrust(CObject* object, MapScriptThread*)
@@ -267,10 +270,10 @@ static void faceactionscriptcommand_ThrustTowardsObject(CObject* object, MapScri
     const double force = double(speed) * 4096.0;
     const int32_t components[3] = {facommand_Truncate(force * ANGLE_Sin(yaw)), 0,
                                    facommand_Truncate(force * ANGLE_Cos(yaw))};
-    FixedVector velocity = MAPOBJECT_GetVelocity(activator);
+    FixedVector velocity = MAPOBJECT_GetImpulse(activator);
     velocity.x = replace ? components[0] : int32_t(uint32_t(velocity.x) + uint32_t(components[0]));
     velocity.z = replace ? components[2] : int32_t(uint32_t(velocity.z) + uint32_t(components[2]));
-    MAPOBJECT_SetVelocity(activator, velocity);
+    MAPOBJECT_SetImpulse(activator, velocity);
 }
 
 static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
@@ -287,7 +290,7 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
     if (!keepAngles)
         for (int32_t slot = 0; slot < 3; ++slot)
             MAPOBJECT_SetAngle(activator, slot, MAPOBJECT_GetAngle(target, slot));
-    MAPOBJECT_SetVelocity(activator, {0, 0, 0});
+    MAPOBJECT_SetImpulse(activator, {0, 0, 0});
     if (activator == PLAYER_GetPlayerObject()) {
         PLAYER_ClearViewOffsets(activator);
         SOUND_PlaySoundEffect("teleport.wav", nullptr, 1.0f, 0, 7, 0, 0);
@@ -312,7 +315,7 @@ static void faceactionscriptcommand_KillBlockedObjects(CObject* object, MapScrip
 {
     for (CObject* blocked : std::vector<CObject*>(facommand_Action(object)->blocked)) {
         facommand_Kill(blocked, 2);
-        MAPOBJECT_SetVelocity(blocked, {0, 0, 0});
+        MAPOBJECT_SetImpulse(blocked, {0, 0, 0});
     }
 }
 

@@ -2,7 +2,7 @@
 // (events, spawners, patrols, flags, spawning and removal), fog, face
 // actions, the camera and the view, the freeze-action word, music,
 // cutscenes and the map's sections.
-#include "script/runtime/map_commands.h"
+#include "game/map_commands.h"
 
 #include "core/error.h"
 #include "core/game.h"
@@ -10,15 +10,20 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/camera.h"
+#include "game/light_object.h"
+#include "game/map_object.h"
+#include "game/map_object_access.h"
+#include "game/player.h"
+#include "game/script_commands.h"
+#include "game/spawner_object.h"
 #include "script/compiler/map_script_commands.h"
 #include "script/runtime/ai_script.h"
 #include "script/runtime/face_action_object.h"
 #include "script/runtime/face_action_script.h"
 #include "script/runtime/game_script.h"
 #include "script/runtime/map_script.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_front_end.h"
-#include "script/runtime/script_gameplay.h"
 #include "world/map.h"
 #include "world/map_object_base.h"
 #include "world/object_type.h"

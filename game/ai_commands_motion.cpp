@@ -4,9 +4,13 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "script/runtime/ai_commands.h"
-#include "script/runtime/script_commands.h"
-#include "script/runtime/script_gameplay.h"
+#include "game/ai_commands.h"
+#include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
+#include "game/player.h"
+#include "game/script_commands.h"
+#include "game/sentry_object.h"
+#include "game/wave_missile_object.h"
 #include "script/runtime/script_vector.h"
 #include "world/map.h"
 
@@ -85,7 +89,7 @@ static FixedVector aicommand_HeadFor(CObject* object, const FixedVector& point)
     const uint32_t yaw = aicommand_YawTo(MAPOBJECT_GetPosition(object), point);
     MAPOBJECT_SetAngle(object, 0, yaw);
     const double speed = MAPOBJECT_GetSpeed(object);
-    FixedVector v = MAPOBJECT_GetVelocity(object);
+    FixedVector v = MAPOBJECT_GetImpulse(object);
     v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
     v.z = aicommand_ToInt(v.z + speed * ANGLE_Cos(yaw));
     return v;
@@ -97,7 +101,7 @@ static void aiscriptcommand_ChaseTarget(CObject* object, MapScriptThread*)
     if (!target)
         return;
     const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(target));
-    MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, true));
+    MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, true));
 }
 
 static void aiscriptcommand_MoveToPatrolPoint(CObject* object, MapScriptThread*)
@@ -111,9 +115,9 @@ static void aiscriptcommand_MoveToPatrolPoint(CObject* object, MapScriptThread*)
         return;
     const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(point));
     if (aicommand_GetFlags(object) & 0x4)
-        MAPOBJECT_SetDisplacement(object, v);
+        MAPOBJECT_SetVelocity(object, v);
     else
-        MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, true));
+        MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, true));
 }
 
 static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
@@ -122,7 +126,7 @@ static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
     const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
     const uint32_t pitch = MAPOBJECT_GetAngle(object, 1);
     const bool noFriction = aicommand_GetFlags(object) & 0x4;
-    FixedVector v = MAPOBJECT_GetVelocity(object);
+    FixedVector v = MAPOBJECT_GetImpulse(object);
     const bool gravity = MAPOBJECT_GetGravityMode(object) != 0;
     if (gravity) {
         v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
@@ -134,9 +138,9 @@ static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
         v.z = aicommand_ToInt(v.z + speed * c * ANGLE_Cos(yaw));
     }
     if (noFriction)
-        MAPOBJECT_SetDisplacement(object, v);
+        MAPOBJECT_SetVelocity(object, v);
     else
-        MAPOBJECT_SetVelocity(object, aicommand_Friction(object, v, gravity));
+        MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, gravity));
 }
 
 static void aiscriptcommand_FlyingChaseTarget(CObject* object, MapScriptThread*)
@@ -151,7 +155,7 @@ static void aiscriptcommand_FlyingChaseTarget(CObject* object, MapScriptThread*)
     const FixedVector d = aicommand_Sub(goal, position);
     const uint32_t elevation = ANGLE_ArcTan(float(d.y >> 16), float(aicommand_Horizontal(d) >> 16));
     const int32_t s = aicommand_ToInt(MAPOBJECT_GetSpeed(object) * 0.04000002145767212);
-    MAPOBJECT_SetVelocity(object, aicommand_Direction(yaw, elevation, s));
+    MAPOBJECT_SetImpulse(object, aicommand_Direction(yaw, elevation, s));
 }
 
 static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
@@ -182,7 +186,7 @@ static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
     if (!aicommand_IsKind(object, BUILTIN_SENTRYOBJECT))
         return;
     const SentryMotion& motion = *SENTRY_GetSentryMotion(object);
-    const FixedVector origin = MAPOBJECT_GetOrigin(object);
+    const FixedVector origin = MAPOBJECT_GetPreviousPosition(object);
     const FixedVector position = MAPOBJECT_GetPosition(object);
     const double t = double(motion.timeOffset) + double(motion.clock);
     const int32_t from[3] = {origin.x, origin.y, origin.z};
@@ -197,7 +201,7 @@ static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
         const int32_t goal = int32_t(uint32_t(from[axis]) + uint32_t(aicommand_ToInt(motion.amplitude[axis] * w)));
         move[axis] = int32_t(uint32_t(goal) - uint32_t(at[axis]));
     }
-    MAPOBJECT_SetDisplacement(object, FixedVector{move[0], move[1], move[2]});
+    MAPOBJECT_SetVelocity(object, FixedVector{move[0], move[1], move[2]});
     if (motion.facing == 1)
         MAPOBJECT_SetAngle(object, 0, aicommand_YawTo(position, origin));
     else if (motion.facing == 2)
@@ -236,7 +240,7 @@ static void aiscriptcommand_MoveLinearFromOrigin(CObject* object, MapScriptThrea
     ScriptArguments args = aicommand_Args(3);
     const FixedVector offset = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    MAPOBJECT_SetPosition(object, aicommand_Add(MAPOBJECT_GetOrigin(object), offset));
+    MAPOBJECT_SetPosition(object, aicommand_Add(MAPOBJECT_GetPreviousPosition(object), offset));
     MAPOBJECT_ClearStandingFace(object);
 }
 
@@ -272,7 +276,7 @@ static void aiscriptcommand_DoWaveMissileMovement(CObject* object, MapScriptThre
     const FixedVector goal = aicommand_Add(wave.base, FixedVector{aicommand_ToInt(offset[0]), aicommand_ToInt(offset[1]),
                                                                    aicommand_ToInt(offset[2])});
     const FixedVector move = aicommand_Sub(goal, position);
-    MAPOBJECT_SetDisplacement(object, move);
+    MAPOBJECT_SetVelocity(object, move);
     MAPOBJECT_SetAngle(object, 0, ANGLE_ArcTan(float(move.x), float(move.z)));
     MAPOBJECT_SetAngle(object, 1, aicommand_PitchOf(move) - ANGLE_QUARTER_TURN);
 }
@@ -282,8 +286,8 @@ static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const FixedVector move = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    MAPOBJECT_SetDisplacement(object, move);
-    MAPOBJECT_SetVelocity(object, FixedVector{0, 0, 0});
+    MAPOBJECT_SetVelocity(object, move);
+    MAPOBJECT_SetImpulse(object, FixedVector{0, 0, 0});
 }
 
 static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
@@ -485,7 +489,7 @@ static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
     const bool flat = args.Bool(1);
     args.Pop();
     const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
-    FixedVector move = MAPOBJECT_GetDisplacement(object);
+    FixedVector move = MAPOBJECT_GetVelocity(object);
     double horizontal = speed;
     if (!flat) {
         const uint32_t pitch = MAPOBJECT_GetAngle(object, 1) + ANGLE_QUARTER_TURN;
@@ -494,7 +498,7 @@ static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
     }
     move.x = aicommand_ToInt(horizontal * ANGLE_Sin(yaw));
     move.z = aicommand_ToInt(horizontal * ANGLE_Cos(yaw));
-    MAPOBJECT_SetDisplacement(object, move);
+    MAPOBJECT_SetVelocity(object, move);
 }
 
 static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
@@ -502,20 +506,20 @@ static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const double keep = 1.0 - args.Int(0) / 100.0;
     args.Pop();
-    const FixedVector move = MAPOBJECT_GetDisplacement(object);
+    const FixedVector move = MAPOBJECT_GetVelocity(object);
     int32_t c[3] = {move.x, move.y, move.z};
     for (int32_t& component : c) {
         component = aicommand_ToInt(component * keep);
         if (component > -8192 && component < 8192)
             component = 0;
     }
-    MAPOBJECT_SetDisplacement(object, FixedVector{c[0], c[1], c[2]});
+    MAPOBJECT_SetVelocity(object, FixedVector{c[0], c[1], c[2]});
     aicommand_SetBool(c[0] == 0 && c[1] == 0 && c[2] == 0);
 }
 
 static void aiscriptcommand_GetVelocity(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = MAPOBJECT_GetDisplacement(object);
+    const FixedVector move = MAPOBJECT_GetVelocity(object);
     const int32_t v[3] = {move.x, move.y, move.z};
     aicommand_SetInt(int32_t(MATH_GetVectorLength3D(v)));
 }
@@ -550,7 +554,7 @@ static void aiscriptcommand_SetZPosition(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_IsStopped(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = MAPOBJECT_GetDisplacement(object);
+    const FixedVector move = MAPOBJECT_GetVelocity(object);
     aicommand_SetBool(move.x == 0 && move.y == 0 && move.z == 0);
 }
 
