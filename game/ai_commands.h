@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/angle.h"
+#include "game/script_commands.h"
 #include "script/compiler/script_command.h"
-#include "script/runtime/script_commands.h"
 #include "script/runtime/script_dispatch.h"
 #include "world/object.h"
 #include "world/object_type.h"

@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "game/ai_commands.h"
 #include "game/map_object_access.h"
+#include "game/mesh_map_object.h"
 #include "script/compiler/ai_script_commands.h"
 #include "script/runtime/script_vector.h"
 #include "world/collision.h"

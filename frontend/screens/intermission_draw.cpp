@@ -84,6 +84,13 @@ float intermission_LabelScale()
     return font->lineHeight ? 32.0f / float(font->lineHeight) * page.s : page.s;
 }
 
+// The labels of the results panel: the run's result, then the best.
+const char* intermission_ResultLabel(uint32_t mode)
+{
+    return mode == 1 || mode == 3 ? "YOUR TIME" : "YOUR SCORE";
+}
+const char* const BEST_LABEL = "PERSONAL BEST";
+
 float intermission_MarkerScale(float size)
 {
     const Font* font = intermission_Font(4);
@@ -209,10 +216,10 @@ void intermission_DrawShadowsAndLabels(const IntermissionState& st)
     intermission_Text("MEDAL", page.pl + 40.0f * s, 520.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
     const uint32_t mode = GAME_GetGameMode();
     const bool outside = st.mapIndex == 30;
-    intermission_Text(mode == 1 || mode == 3 ? "YOUR TIME" : "YOUR SCORE", 536.0f * s, (outside ? 672.5f : 652.0f) * s,
-                      k, 0, alpha, false, "MainMenu_TextGradient");
+    intermission_Text(intermission_ResultLabel(mode), 536.0f * s, (outside ? 672.5f : 652.0f) * s, k, 0, alpha, false,
+                      "MainMenu_TextGradient");
     if (!outside)
-        intermission_Text("PERSONAL BEST", 536.0f * s, 693.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
+        intermission_Text(BEST_LABEL, 536.0f * s, 693.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
 }
 
 // A marker in the margin beside the panel. Where the margin is too narrow
@@ -373,9 +380,28 @@ void intermission_FormatTicks(uint32_t ticks, const char* format, char* out, siz
     snprintf(out, size, format, int(ticks / 3600), int(ticks / 60 % 60), int(float(ticks % 60) / 60.0f * 100.0f));
 }
 
+// A result's value, right-aligned at the panel's edge on its label's line:
+// at the label's scale where it fits beside the label, else smaller and
+// centred on the line, so that a long label ("PERSONAL BEST") and a time
+// never run into each other.
+void intermission_ResultValue(const char* label, const char* value, float y)
+{
+    const Font* font = intermission_Font(2);
+    const float s = page.s, k = intermission_LabelScale();
+    const float right = page.pr - 40.0f * s;
+    const float room = right - (536.0f * s + FONT_GetScaledStringWidth(font, label, k, 0) + 12.0f * s);
+    const float width = FONT_GetScaledStringWidth(font, value, k, 2);
+    float scale = k;
+    if (width > room && width > 0.0f && room > 0.0f) {
+        scale = k * room / width;
+        y += (k - scale) * float(font->lineHeight) * 0.5f;
+    }
+    intermission_Text(value, right, y, scale, 2, 1.0f, true);
+}
+
 void intermission_DrawResults(const IntermissionState& st)
 {
-    const float s = page.s, k = intermission_LabelScale();
+    const float s = page.s;
     const uint32_t mode = GAME_GetGameMode();
     const bool timed = mode == 1 || mode == 3;
     const bool outside = st.mapIndex == 30;
@@ -389,7 +415,7 @@ void intermission_DrawResults(const IntermissionState& st)
         result = int64_t(st.points) + (st.state >= 20 ? INTERMISSION_GetMedalBonus(st.medal) : 0);
         PLAYER_FormatNumberWithCommas(uint32_t(result), sizeof(text), text);
     }
-    intermission_Text(text, page.pr - 40.0f * s, (outside ? 672.5f : 652.0f) * s, k, 2, 1.0f, true);
+    intermission_ResultValue(intermission_ResultLabel(mode), text, (outside ? 672.5f : 652.0f) * s);
     if (outside)
         return;
     int64_t best = 0;
@@ -400,7 +426,7 @@ void intermission_DrawResults(const IntermissionState& st)
         best = mode == 0 ? int64_t(PROFILE_GetHighScore(map)) : int64_t(PROFILE_GetScoreAttackBest(map));
         PLAYER_FormatNumberWithCommas(uint32_t(best), sizeof(text), text);
     }
-    intermission_Text(text, page.pr - 40.0f * s, 693.0f * s, k, 2, 1.0f, true);
+    intermission_ResultValue(BEST_LABEL, text, 693.0f * s);
     if (st.state < 20)
         return;
     bool record, close;

@@ -2,12 +2,15 @@
 // (kept as build/tests/intermission_1024x768.png and
 // intermission_1024x576.png): the white values of the tally and the medal's
 // name stand on a dark ground, not on the cream comic panel, and the record
-// marker beside the panel stands whole on the screen.
+// marker beside the panel stands whole on the screen. After a time attack
+// (intermission_time_attack.png) the time and the best time stand beside
+// their labels, not over them.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/texture.h"
 #include "frontend/screens/intermission.h"
 #include "script/runtime/game_script.h"
+#include "world/map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +63,12 @@ bool White(uint32_t p)
 bool RecordPink(uint32_t p)
 {
     return Red(p) >= 200 && Green(p) <= 90 && Blue(p) >= 90 && Blue(p) <= 190;
+}
+
+// The labels' yellow to orange gradient.
+bool LabelGold(uint32_t p)
+{
+    return Red(p) >= 200 && Green(p) >= 100 && Green(p) <= 235 && Blue(p) <= 120;
 }
 
 } // namespace
@@ -150,3 +159,42 @@ INSTANTIATE_TEST_SUITE_P(FourThreeAndSixteenNine, IntermissionPage,
                          [](const testing::TestParamInfo<ScreenSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+using TimeAttackTally = GameRun;
+
+TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
+{
+    Run("timeattack E1L1");
+    ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
+    Passes(30, 4);
+    Run("map_change E1L1");
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == WAITING; }, 600, 8));
+    Passes(2);
+    Picture shot;
+    shot.pixels = Screenshot("intermission_time_attack.png", shot.width, shot.height);
+    ASSERT_FALSE(shot.pixels.empty());
+
+    // YOUR TIME and PERSONAL BEST, each with its value right-aligned on its
+    // line: the value's white begins right of the label's last gold pixel.
+    const double s = double(shot.height) / 768.0;
+    const struct {
+        const char* label;
+        double y;
+    } lines[] = {{"YOUR TIME", 652}, {"PERSONAL BEST", 693}};
+    for (const auto& line : lines) {
+        uint32_t labelRight = 0, valueLeft = shot.width, white = 0;
+        for (uint32_t y = uint32_t(line.y * s); y < uint32_t((line.y + 32) * s); ++y)
+            for (uint32_t x = uint32_t(shot.width / 2); x < shot.width; ++x) {
+                const uint32_t p = shot.At(x, y);
+                if (LabelGold(p))
+                    labelRight = std::max(labelRight, x);
+                else if (White(p)) {
+                    valueLeft = std::min(valueLeft, x);
+                    ++white;
+                }
+            }
+        EXPECT_GT(labelRight, 0u) << line.label << " is drawn";
+        EXPECT_GT(white, uint32_t(40 * s * s)) << line.label << ": its value is drawn";
+        EXPECT_GT(valueLeft, labelRight) << line.label << ": its value runs into it";
+    }
+}
