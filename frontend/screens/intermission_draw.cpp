@@ -91,6 +91,20 @@ const char* intermission_ResultLabel(uint32_t mode)
 }
 const char* const BEST_LABEL = "PERSONAL BEST";
 
+// The results panel's text scale: the labels' own, or smaller where the
+// longer label and a value as wide as a time ("00:00:00") or a score
+// ("000,000") would not fit side by side between the panel's edges.
+float intermission_ResultsScale(uint32_t mode)
+{
+    const Font* font = intermission_Font(2);
+    const float s = page.s, k = intermission_LabelScale();
+    const char* sample = mode == 1 || mode == 3 ? "00:00:00" : "000,000";
+    const float needed = FONT_GetScaledStringWidth(font, BEST_LABEL, k, 0) + 16.0f * s +
+                         FONT_GetScaledStringWidth(font, sample, k, 2);
+    const float room = page.pr - 40.0f * s - 536.0f * s;
+    return needed > room && needed > 0.0f ? k * room / needed : k;
+}
+
 float intermission_MarkerScale(float size)
 {
     const Font* font = intermission_Font(4);
@@ -216,10 +230,12 @@ void intermission_DrawShadowsAndLabels(const IntermissionState& st)
     intermission_Text("MEDAL", page.pl + 40.0f * s, 520.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
     const uint32_t mode = GAME_GetGameMode();
     const bool outside = st.mapIndex == 30;
-    intermission_Text(intermission_ResultLabel(mode), 536.0f * s, (outside ? 672.5f : 652.0f) * s, k, 0, alpha, false,
-                      "MainMenu_TextGradient");
+    const float results = intermission_ResultsScale(mode);
+    const float lift = (k - results) * float(intermission_Font(2)->lineHeight) * 0.5f;
+    intermission_Text(intermission_ResultLabel(mode), 536.0f * s, (outside ? 672.5f : 652.0f) * s + lift, results, 0,
+                      alpha, false, "MainMenu_TextGradient");
     if (!outside)
-        intermission_Text(BEST_LABEL, 536.0f * s, 693.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
+        intermission_Text(BEST_LABEL, 536.0f * s, 693.0f * s + lift, results, 0, alpha, false, "MainMenu_TextGradient");
 }
 
 // A marker in the margin beside the panel. Where the margin is too narrow
@@ -380,23 +396,20 @@ void intermission_FormatTicks(uint32_t ticks, const char* format, char* out, siz
     snprintf(out, size, format, int(ticks / 3600), int(ticks / 60 % 60), int(float(ticks % 60) / 60.0f * 100.0f));
 }
 
-// A result's value, right-aligned at the panel's edge on its label's line:
-// at the label's scale where it fits beside the label, else smaller and
-// centred on the line, so that a long label ("PERSONAL BEST") and a time
-// never run into each other.
+// A result's value, right-aligned at the panel's edge on its label's line
+// at the results' scale; a value wider than the room its label leaves (a
+// score of millions) is drawn smaller still, centred on the line, so that
+// label and value never run into each other.
 void intermission_ResultValue(const char* label, const char* value, float y)
 {
     const Font* font = intermission_Font(2);
     const float s = page.s, k = intermission_LabelScale();
+    const float results = intermission_ResultsScale(GAME_GetGameMode());
     const float right = page.pr - 40.0f * s;
-    const float room = right - (536.0f * s + FONT_GetScaledStringWidth(font, label, k, 0) + 12.0f * s);
-    const float width = FONT_GetScaledStringWidth(font, value, k, 2);
-    float scale = k;
-    if (width > room && width > 0.0f && room > 0.0f) {
-        scale = k * room / width;
-        y += (k - scale) * float(font->lineHeight) * 0.5f;
-    }
-    intermission_Text(value, right, y, scale, 2, 1.0f, true);
+    const float room = right - (536.0f * s + FONT_GetScaledStringWidth(font, label, results, 0) + 16.0f * s);
+    const float width = FONT_GetScaledStringWidth(font, value, results, 2);
+    const float scale = width > room && width > 0.0f && room > 0.0f ? results * room / width : results;
+    intermission_Text(value, right, y + (k - scale) * float(font->lineHeight) * 0.5f, scale, 2, 1.0f, true);
 }
 
 void intermission_DrawResults(const IntermissionState& st)

@@ -177,6 +177,10 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     // YOUR TIME and PERSONAL BEST, each with its value right-aligned on its
     // line: the value's white begins right of the label's last gold pixel.
     const double s = double(shot.height) / 768.0;
+    const TextureRecord* panel = TEXTURE_FindTexture("intermission_comicbackground.png", TEXTURE_GENERAL);
+    ASSERT_NE(panel, nullptr);
+    const double panelRight =
+        (double(shot.width) + double(panel->imageWidth) * double(shot.height) / double(panel->imageHeight)) / 2.0;
     const struct {
         const char* label;
         double y;
@@ -184,7 +188,7 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     for (const auto& line : lines) {
         uint32_t labelRight = 0, valueLeft = shot.width, white = 0;
         for (uint32_t y = uint32_t(line.y * s); y < uint32_t((line.y + 32) * s); ++y)
-            for (uint32_t x = uint32_t(shot.width / 2); x < shot.width; ++x) {
+            for (uint32_t x = uint32_t(shot.width / 2); x < uint32_t(panelRight); ++x) {
                 const uint32_t p = shot.At(x, y);
                 if (LabelGold(p))
                     labelRight = std::max(labelRight, x);
@@ -196,5 +200,7 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
         EXPECT_GT(labelRight, 0u) << line.label << " is drawn";
         EXPECT_GT(white, uint32_t(40 * s * s)) << line.label << ": its value is drawn";
         EXPECT_GT(valueLeft, labelRight) << line.label << ": its value runs into it";
+        // Readable: not shrunk to a speck to make room.
+        EXPECT_GT(white, uint32_t(150 * s * s)) << line.label << ": its value is too small to read";
     }
 }
