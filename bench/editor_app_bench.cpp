@@ -10,7 +10,7 @@
 #include "editor/app/wingdi_views.h"
 #include "editor/model/map.h"
 #include "tests/editor/app/editor_session.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 
 #include <benchmark/benchmark.h>
 

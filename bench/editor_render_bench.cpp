@@ -7,11 +7,11 @@
 #include "core/file.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/d3d_renderer.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/d3d_renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "platform/gfx/profile.h"
+#include "gfx/profile.h"
 #include "tests/editor/app/editor_session.h"
 
 #include <benchmark/benchmark.h>

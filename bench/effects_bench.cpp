@@ -4,13 +4,13 @@
 // clipped at its edge.
 #include "core/game.h"
 #include "core/texture.h"
-#include "game/decal.h"
-#include "game/game_classes.h"
-#include "game/particles.h"
+#include "game/play/decal.h"
+#include "game/play/game_classes.h"
+#include "game/play/particles.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // end-of-frame query waited for, so the time covers the software
 // rasteriser's work too. Once with the fixed-function stages, once through
 // an effect pass.
-#include "platform/gfx/effect.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/effect.h"
+#include "tests/gfx/gfx_test_support.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,17 +6,17 @@
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud.h"
-#include "game/game_classes.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud.h"
+#include "game/play/game_classes.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/script_runtimes.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_player.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 // 50,000 faces. Run it from the build folder after the sample data is built.
 #include "bench/bench_runs.h"
 #include "core/console.h"
-#include "game/map_object.h"
-#include "tests/game/game_world.h"
-#include "world/collision.h"
-#include "world/lightmap.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
+#include "game/play/map_object.h"
+#include "tests/game/play/game_world.h"
+#include "game/world/collision.h"
+#include "game/world/lightmap.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // model, and saving it again (which builds the octree).
 #include "bench/bench_support.h"
 #include "editor/model/map.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/octree.h"
 

@@ -12,12 +12,12 @@
 // asks of the two cores when the wall-clock time cannot: the serial pass's
 // CPU plus half the threaded pass's is the tick on two cores of its own.
 #include "bench/bench_runs.h"
-#include "game/map_object.h"
-#include "tests/game/game_world.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/object_workers.h"
+#include "game/play/map_object.h"
+#include "tests/game/play/game_world.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/object_workers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,11 +14,11 @@
 #include "core/renderer.h"
 #include "core/skill.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/font.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menus.h"
 #include "platform/main_window.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 // animated instances of a 20-bone mesh blending two tracks each game tick,
 // and 200 instances of the sample's monster.x as objects play them (advance,
 // frame matrices on the shared tree, copy into the instance).
-#include "platform/gfx/xfile_writer.h"
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "world/mesh.h"
+#include "gfx/xfile_writer.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_renderer.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "game/world/mesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // tick: the serial Tick pass alone, the threaded pass alone, a tick whose
 // callbacks do nothing (the cost of the passes and the eight workers), and a
 // tick in which 1% of the objects are deleted and as many created.
-#include "tests/world/class_type.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "tests/game/world/class_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,17 +6,17 @@
 // the sample data is built.
 #include "core/memory_file.h"
 #include "core/player_input.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/replay_internal.h"
-#include "frontend/persistence/saved_game.h"
-#include "platform/services/leaderboard_store.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "tests/game/game_world.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay_internal.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "services/leaderboard_store.h"
+#include "services/remote_storage.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "tests/game/play/game_world.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 // objects stays within a fifth of its cost among 50.
 //
 //   build/bench/player_bench --benchmark_repetitions=5
-#include "game/player.h"
-#include "tests/game/game_world.h"
+#include "game/play/player.h"
+#include "tests/game/play/game_world.h"
 #include "tests/support/front_end.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // second. The script mixes what real scripts hold (defines, variables,
 // states with handlers and events, functions with loops, switches and
 // command calls) and fills most of the 64 KB bytecode buffer.
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_compiler.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/script_compiler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "script/compiler/face_action_script_commands.h"
+#include "compiler/face_action_script_commands.h"
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 // Argument letters: b bool, i int, s string. The order is the bytecode's.
 static ScriptCommand faceactionscriptcommand_commands[] = {

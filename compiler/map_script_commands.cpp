@@ -1,6 +1,6 @@
-#include "script/compiler/map_script_commands.h"
+#include "compiler/map_script_commands.h"
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 // Argument letters: b bool, i int, s string. The order is the bytecode's.
 static ScriptCommand mapscriptcommand_commands[] = {

@@ -3,6 +3,6 @@
 // _GetNumArguments, _GetReturnType, _GetNumCommands and _GetCommand.
 #pragma once
 
-#include "script/compiler/script_command.h"
+#include "compiler/script_command.h"
 
 SCRIPTCOMMAND_DECLARE_TABLE(MAPSCRIPTCOMMAND)

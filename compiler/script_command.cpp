@@ -1,7 +1,7 @@
-#include "script/compiler/script_command.h"
+#include "compiler/script_command.h"
 
 #include "core/text.h"
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 void SCRIPTCOMMAND_FillArgumentTypes(ScriptCommand* rows, int32_t count)
 {

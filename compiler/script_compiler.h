@@ -10,7 +10,7 @@
 // script_parse.h; this header serves them, the tests and the tools.
 #pragma once
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The top level of a source file (variables, functions, states, events,
 // "#define" and "#include"), the parts of a state, and the compile driver.
-#include "script/compiler/script_compiler_internal.h"
+#include "compiler/script_compiler_internal.h"
 
 #include "core/error.h"
 #include "core/parser.h"

@@ -2,7 +2,7 @@
 // compiled in one pass to stack code. Integer constants are folded as they
 // meet; a constant waits on the constant stack until an operator with a
 // non-constant operand, or the end of the expression, writes it.
-#include "script/compiler/script_compiler_internal.h"
+#include "compiler/script_compiler_internal.h"
 
 #include "core/error.h"
 #include "core/text.h"

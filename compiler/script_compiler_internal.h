@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/parser.h"
-#include "script/compiler/script_bytecode.h"
-#include "script/compiler/script_compiler.h"
+#include "compiler/script_bytecode.h"
+#include "compiler/script_compiler.h"
 
 #include <cstdint>
 #include <cstdlib>

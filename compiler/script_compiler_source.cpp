@@ -1,6 +1,6 @@
 // Reading the source (files, tokens, "#include", "#define"), reporting
 // errors and writing the bytecode buffer.
-#include "script/compiler/script_compiler_internal.h"
+#include "compiler/script_compiler_internal.h"
 
 #include "core/error.h"
 #include "core/file.h"

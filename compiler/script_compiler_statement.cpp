@@ -1,6 +1,6 @@
 // Statements of state handlers, events and function bodies. Jumps are
 // written with a placeholder target and patched once the target is known.
-#include "script/compiler/script_compiler_internal.h"
+#include "compiler/script_compiler_internal.h"
 
 #include "core/text.h"
 

@@ -8,7 +8,7 @@
 // the map loading thread while the main thread does other work.
 #pragma once
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 void AISCRIPTPARSE_ParseScript(ScriptRecord& record);
 void FACEACTIONSCRIPTPARSE_ParseScript(ScriptRecord& record);

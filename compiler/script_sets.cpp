@@ -1,11 +1,11 @@
-#include "script/compiler/script_sets.h"
+#include "compiler/script_sets.h"
 
 #include "core/console.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/text.h"
 #include "core/timer.h"
-#include "script/compiler/script_parse.h"
+#include "compiler/script_parse.h"
 
 #include <chrono>
 #include <cstdio>

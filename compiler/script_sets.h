@@ -8,7 +8,7 @@
 // before AISCRIPT_Construct, and so on).
 #pragma once
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 // "Parsing AI scripts." to the console, then the folder "aiscripts", then
 // "%d AI script%s parsed in %d.%03d seconds\n" to standard output.

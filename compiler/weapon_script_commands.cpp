@@ -1,6 +1,6 @@
-#include "script/compiler/weapon_script_commands.h"
+#include "compiler/weapon_script_commands.h"
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 // Argument letters: b bool, i int, s string. The order is the bytecode's.
 static ScriptCommand weaponscriptcommand_commands[] = {

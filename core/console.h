@@ -8,7 +8,7 @@
 // The console slides down over the game when the backquote or tilde is
 // typed, shows the log one level at a time, edits one input line with
 // history and Tab completion, and queues the entered line as console
-// commands. Its drawing is the game program's (core/main/console_draw.h),
+// commands. Its drawing is the game program's (programs/quarn/console_draw.h),
 // which reads what to show through CONSOLE_GetView.
 //
 // The map loading thread prints while the main thread prints, ticks and

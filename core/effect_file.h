@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/memory_file.h"
-#include "platform/gfx/effect.h"
+#include "gfx/effect.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "core/zip.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/services.h"
+#include "services/remote_storage.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cstdlib>

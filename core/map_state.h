@@ -1,6 +1,6 @@
 // The map's load state. It is kept here, below the world, so that the
 // engine core and the platform layer read the same state the map module
-// (world/map.h) sets.
+// (game/world/map.h) sets.
 // The map loading thread fills the map's records without a lock while the
 // state is MAPSTATE_THREAD_RUNNING or MAPSTATE_THREAD_DONE.
 #pragma once

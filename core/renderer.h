@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/texture.h"
-#include "platform/gfx/matrix.h"
+#include "gfx/matrix.h"
 
 #include <cstdarg>
 #include <cstdint>

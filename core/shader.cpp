@@ -4,7 +4,7 @@
 #include "core/error.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "platform/gfx/effect.h"
+#include "gfx/effect.h"
 
 #include <vector>
 

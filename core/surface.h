@@ -27,6 +27,6 @@ SurfaceDefinition* SURFACE_GetSurface(int32_t index);
 uint32_t SURFACE_GetFlags(int32_t index);
 const char* SURFACE_GetImpactEvent(int32_t index);
 // SURFACE_ApplySurfaceDamage, which acts on objects, is the world's
-// (world/surface_damage.h).
+// (game/world/surface_damage.h).
 // Reads the surface records of the open tokenizer file (surfacedef).
 void surface_ParseSurface(const char* fileName);

@@ -6,7 +6,7 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/timer.h"
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 #include <algorithm>
 #include <cstdio>

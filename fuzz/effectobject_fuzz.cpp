@@ -7,7 +7,7 @@
 // and after-load fix-up, and what they accept must save, load and save
 // again to the same bytes. Whatever is refused is refused with an error.
 #include "fuzz/game_fuzz.h"
-#include "game/game_classes.h"
+#include "game/play/game_classes.h"
 
 #include <string>
 

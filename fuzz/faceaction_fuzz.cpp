@@ -3,9 +3,9 @@
 // four times, written again and deleted.
 #include "fuzz/game_fuzz.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/face_action_object.h"
+#include "compiler/face_action_script_commands.h"
+#include "compiler/script_sets.h"
+#include "game/script/face_action_object.h"
 
 static const char* const fuzz_faceActionScript = R"(
 int ticks; string name;

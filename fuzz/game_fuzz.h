@@ -2,17 +2,17 @@
 // (tests/support/test_game.h's MountedGame), the input copied into a stream,
 // a small map, and a placed thing or a saved record read through an object
 // type's own callbacks. A target that checks saved records also builds
-// tests/game/object_record_support.cpp, whose TEST_SaveRecord writes them.
+// tests/game/play/object_record_support.cpp, whose TEST_SaveRecord writes them.
 #pragma once
 
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/game/object_record_support.h"
+#include "tests/game/play/object_record_support.h"
 #include "tests/support/test_game.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <array>
 #include <cstdlib>

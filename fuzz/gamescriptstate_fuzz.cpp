@@ -3,9 +3,9 @@
 // ticks and the block is written again.
 #include "core/memory_file.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/game_script.h"
+#include "compiler/game_script_commands.h"
+#include "compiler/script_sets.h"
+#include "game/script/game_script.h"
 #include "tests/support/test_support.h"
 
 #include <cstdlib>

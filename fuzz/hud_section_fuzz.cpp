@@ -4,8 +4,8 @@
 // The counters never take a medal cap outside the tiers.
 #include "core/error.h"
 #include "core/memory_file.h"
-#include "frontend/hud/hud.h"
-#include "frontend/screens/intermission.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/screens/intermission.h"
 
 #include <cstdlib>
 #include <cstring>

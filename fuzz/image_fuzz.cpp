@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as an image file, through the header reading
 // and the texture loader (which needs no device).
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 
 #include <cstdint>
 #include <cstring>

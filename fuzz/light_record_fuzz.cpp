@@ -5,7 +5,7 @@
 // whole and saves alike.
 #include "core/angle.h"
 #include "fuzz/game_fuzz.h"
-#include "game/game_classes.h"
+#include "game/play/game_classes.h"
 #include "tests/support/script_runtimes.h"
 
 #include <string>

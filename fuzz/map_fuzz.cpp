@@ -1,7 +1,7 @@
 // Fuzz target: an arbitrary file read as a map. Whatever the reader accepts
 // must go into the editor's model (every thing record through its type's
 // reader) and come out again as a file the reader accepts.
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
 #include "fuzz/editor_fuzz.h"
 

@@ -3,9 +3,9 @@
 // running list then ticked eight times.
 #include "core/byte_order.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/runtime/map_script.h"
-#include "world/object.h"
+#include "compiler/map_script_commands.h"
+#include "game/script/map_script.h"
+#include "game/world/object.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 // Fuzz target: an arbitrary file read by the converter's readers of the
 // older map formats. Whatever they accept must be written by the map writer
 // and read back by the current format's reader.
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "tools/maplift/old_map.h"
 
 #include <cstdlib>

@@ -8,12 +8,12 @@
 #include "core/file.h"
 #include "core/skybox.h"
 #include "fuzz/fuzz_support.h"
-#include "game/game_classes.h"
-#include "game/map_commands.h"
-#include "script/compiler/map_script_commands.h"
+#include "game/play/game_classes.h"
+#include "game/play/map_commands.h"
+#include "compiler/map_script_commands.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "fuzz/game_fuzz.h"
-#include "game/game_classes.h"
+#include "game/play/game_classes.h"
 #include "tests/support/script_runtimes.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,10 +3,10 @@
 // times and written again.
 #include "core/memory_file.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/compiler/script_parse.h"
-#include "script/runtime/map_script.h"
-#include "world/object.h"
+#include "compiler/map_script_commands.h"
+#include "compiler/script_parse.h"
+#include "game/script/map_script.h"
+#include "game/world/object.h"
 
 #include <cstdlib>
 #include <cstring>

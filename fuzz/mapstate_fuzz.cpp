@@ -3,9 +3,9 @@
 // an object of each kind the state names. Nothing read may point outside
 // the map or at an object of another kind; the state is then written again.
 #include "fuzz/game_fuzz.h"
-#include "game/game_classes.h"
-#include "world/octree.h"
-#include "world/switch.h"
+#include "game/play/game_classes.h"
+#include "game/world/octree.h"
+#include "game/world/switch.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 // outline normals, the bone links and the bounding box) and an instance of
 // the mesh module playing the sets. Checks that everything made stays
 // within its own bounds.
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "platform/gfx/skin_info.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "world/mesh.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_renderer.h"
+#include "gfx/skin_info.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "game/world/mesh.h"
 
 #include <cmath>
 #include <cstring>

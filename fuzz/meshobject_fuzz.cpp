@@ -3,8 +3,8 @@
 // up. A record that reads must write back as it reads again: a second load
 // of what was written gives the same bytes.
 #include "fuzz/game_fuzz.h"
-#include "game/map_object.h"
-#include "game/mesh_map_object.h"
+#include "game/play/map_object.h"
+#include "game/play/mesh_map_object.h"
 
 #include <string>
 

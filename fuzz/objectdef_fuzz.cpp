@@ -5,8 +5,8 @@
 #include "core/file.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/test_support.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <cstdlib>
 #include <string>

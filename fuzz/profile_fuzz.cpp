@@ -2,8 +2,8 @@
 // start-up and saved back at shutdown. Whatever is read, every medal is a
 // medal tier, and the profile saved is 605 bytes of version 3, or the stored
 // file is left as it was.
-#include "frontend/persistence/profile.h"
-#include "platform/services/remote_storage.h"
+#include "game/frontend/persistence/profile.h"
+#include "services/remote_storage.h"
 #include "tests/support/test_support.h"
 
 #include <cstdlib>

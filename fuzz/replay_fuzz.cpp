@@ -6,10 +6,10 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
-#include "frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target: an arbitrary stream read as the playing sounds of a saved
 // game. What is read must write back and read again alike.
 #include "core/memory_file.h"
-#include "platform/sound/saved_sounds.h"
+#include "sound/saved_sounds.h"
 
 #include <cstdlib>
 #include <cstring>

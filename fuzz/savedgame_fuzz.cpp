@@ -3,9 +3,9 @@
 // autosave) and the list of required mods. Nothing read may pass the data.
 #include "core/console.h"
 #include "core/skill.h"
-#include "frontend/persistence/saved_game.h"
+#include "game/frontend/persistence/saved_game.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 #include "tests/support/test_support.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // refused (a recoverable error); one that does holds no text past its field
 // and no reference to an object that is not there.
 #include "fuzz/mapobject_fuzz_world.h"
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 // refused record is a correct answer, and what is read may name nothing
 // outside the map.
 #include "fuzz/game_fuzz.h"
-#include "game/decal.h"
-#include "game/game_classes.h"
-#include "game/map_object.h"
+#include "game/play/decal.h"
+#include "game/play/game_classes.h"
+#include "game/play/map_object.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/compiler/script_bytecode.h"
-#include "script/compiler/script_compiler.h"
-#include "script/compiler/script_parse.h"
-#include "script/compiler/weapon_script_commands.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/face_action_script_commands.h"
+#include "compiler/game_script_commands.h"
+#include "compiler/map_script_commands.h"
+#include "compiler/script_bytecode.h"
+#include "compiler/script_compiler.h"
+#include "compiler/script_parse.h"
+#include "compiler/weapon_script_commands.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fuzz/fuzz_support.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/runtime/script_dispatch.h"
+#include "compiler/ai_script_commands.h"
+#include "game/script/script_dispatch.h"
 
 template <int Arguments, ScriptLanguageId Language = SCRIPT_LANGUAGE_AI>
 void FUZZ_PopArguments(CObject*, MapScriptThread*)

@@ -10,8 +10,8 @@
 // (two u32); the rest is the code.
 #include "core/error.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/runtime/ai_script.h"
-#include "world/object.h"
+#include "game/script/ai_script.h"
+#include "game/world/object.h"
 
 #include <cstring>
 

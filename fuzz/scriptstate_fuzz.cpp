@@ -3,9 +3,9 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "fuzz/script_runtime_fuzz.h"
-#include "script/compiler/script_compiler.h"
-#include "script/runtime/ai_script.h"
-#include "world/object.h"
+#include "compiler/script_compiler.h"
+#include "game/script/ai_script.h"
+#include "game/world/object.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes as one of the local services layer's own
 // text files, chosen by the first byte: the stats file, the achievement
 // schema, or a Workshop item record. Names read stay within their fields.
-#include "platform/services/user_stats.h"
-#include "platform/services/workshop_store.h"
+#include "services/user_stats.h"
+#include "services/workshop_store.h"
 
 #include <cstdlib>
 #include <cstring>

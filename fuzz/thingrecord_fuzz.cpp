@@ -3,7 +3,7 @@
 // must stop at the record's end, keep its texts within their fields, and a
 // text too long for its field refuses the map (a recoverable error).
 #include "fuzz/mapobject_fuzz_world.h"
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

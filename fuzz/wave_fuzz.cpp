@@ -1,6 +1,6 @@
 // Fuzz target: an arbitrary file read as a sound effect's wave file. Every
 // part the reader hands out must lie inside the file.
-#include "platform/sound/wave_file.h"
+#include "sound/wave_file.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as a .x file through the reader; a file it
 // reads must write back (binary) and read again as the same document.
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
 
 #include <cstdint>
 #include <cstdio>

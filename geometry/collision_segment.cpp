@@ -1,4 +1,4 @@
-#include "world/collision_segment.h"
+#include "geometry/collision_segment.h"
 
 #include <algorithm>
 #include <cmath>

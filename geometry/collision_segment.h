@@ -5,7 +5,7 @@
 // are formed and summed in 64 bits, right shifts are arithmetic.
 #pragma once
 
-#include "world/plane.h"
+#include "geometry/plane.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "world/lightmap_pack.h"
+#include "geometry/lightmap_pack.h"
 
 #include "core/byte_order.h"
 

@@ -1,5 +1,5 @@
 // Animation controllers: tracks, events and the mixing into the outputs.
-#include "platform/gfx/animation_controller.h"
+#include "gfx/animation_controller.h"
 
 #include <algorithm>
 #include <cmath>

@@ -32,7 +32,7 @@
 // its own clone (CloneAnimationController). Sets are shared.
 #pragma once
 
-#include "platform/gfx/animation_set.h"
+#include "gfx/animation_set.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Key-framed animation sets and their sampling.
-#include "platform/gfx/animation_set.h"
+#include "gfx/animation_set.h"
 
 #include <algorithm>
 #include <cmath>

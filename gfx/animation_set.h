@@ -10,8 +10,8 @@
 // them (clones included), from any thread; counted references.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Vertex and index buffers with their CPU copies, vertex declarations and
 // flexible vertex formats.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <memory>

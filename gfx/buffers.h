@@ -14,7 +14,7 @@
 // 0 to 1; UBYTE4 arrives as four floats 0-255.
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 // Flexible vertex format bits; the fields follow each other in this order.
 enum GfxFvf : u32 {

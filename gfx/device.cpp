@@ -1,6 +1,6 @@
 // The device: creation on a window or on the host's context, destruction,
 // reset, present, capabilities and statistics.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <SDL2/SDL.h>
 

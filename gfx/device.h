@@ -18,8 +18,8 @@
 // return false / null, without a device.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 struct GfxTexture;
 struct GfxSurface;

@@ -1,5 +1,5 @@
 // Display modes from SDL's first display.
-#include "platform/gfx/display_modes.h"
+#include "gfx/display_modes.h"
 
 #include <SDL2/SDL.h>
 

@@ -2,7 +2,7 @@
 // must be initialised; without it there are none).
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 struct GfxDisplayMode {
     u32 width, height;

@@ -1,5 +1,5 @@
 // Vertex input (declarations, stream sources, indices) and the draw calls.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <cstring>

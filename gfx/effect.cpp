@@ -1,6 +1,6 @@
 // Effects: the passes of the parsed text (effect_parser.cpp) as linked GLSL
 // programs, the parameters that the programs' uniforms make, and their use.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -42,8 +42,8 @@
 // restores them. Effects are created on the main thread.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 struct GfxEffect;
 

@@ -1,6 +1,6 @@
 // Effect text: includes expanded line by line, then the techniques with
 // their passes and states, the GLSL blocks and the samplers read from it.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // Frame hierarchies: loading through the caller's allocator, finding,
 // destroying and registering frames with a controller.
-#include "platform/gfx/frame_hierarchy.h"
-#include "platform/gfx/mesh_build.h"
+#include "gfx/frame_hierarchy.h"
+#include "gfx/mesh_build.h"
 
 #include <cstdio>
 #include <cstring>

@@ -35,10 +35,10 @@
 // Threads: loading runs on any thread (no OpenGL is touched; see mesh.h).
 #pragma once
 
-#include "platform/gfx/animation_controller.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/mesh.h"
-#include "platform/gfx/skin_info.h"
+#include "gfx/animation_controller.h"
+#include "gfx/device.h"
+#include "gfx/mesh.h"
+#include "gfx/skin_info.h"
 
 #include <cstddef>
 

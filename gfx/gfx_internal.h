@@ -2,10 +2,10 @@
 // layer's users: they include the public headers only.
 #pragma once
 
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/texture.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "gfx/effect.h"
+#include "gfx/texture.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 // handler jumps back into the one function below that set it up; those
 // functions keep only plain values and the libraries' own records, which
 // they destroy on both ways out.
-#include "platform/gfx/image_decode.h"
+#include "gfx/image_decode.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // nothing is written to the console.
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 // What the file's header says.
 struct GfxImageHeader {

@@ -2,10 +2,10 @@
 // decoded by libpng and libjpeg-turbo (image_decode.cpp), BMP and TGA by
 // stb_image; pictures are written by stb_image_write. The stb code is
 // compiled here, private to this file.
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 
-#include "platform/gfx/gfx_internal.h"
-#include "platform/gfx/image_decode.h"
+#include "gfx/gfx_internal.h"
+#include "gfx/image_decode.h"
 
 #include <cstdlib>
 

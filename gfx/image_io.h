@@ -7,8 +7,8 @@
 // bmp, jpg, tga) goes through stb_image_write. Loading works on any thread.
 #pragma once
 
-#include "platform/gfx/texture.h"
-#include "platform/gfx/types.h"
+#include "gfx/texture.h"
+#include "gfx/types.h"
 
 enum GfxImageFileFormat : u32 {
     GFX_IFF_BMP,

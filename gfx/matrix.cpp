@@ -1,7 +1,7 @@
 // Row-vector, left-handed matrix maths. Each function computes into locals
 // first, so outputs may alias inputs.
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 #include <algorithm>
 

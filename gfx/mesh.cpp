@@ -1,7 +1,7 @@
 // Mesh objects: creation, locks, subsets, cloning, retyping and drawing.
-#include "platform/gfx/mesh.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/mesh.h"
+#include "gfx/device.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <numeric>

@@ -11,7 +11,7 @@
 // once. Meshes are counted references: GFX_Release (types.h) or Release().
 #pragma once
 
-#include "platform/gfx/buffers.h"
+#include "gfx/buffers.h"
 
 #include <vector>
 

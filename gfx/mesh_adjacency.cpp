@@ -1,7 +1,7 @@
 // Face adjacency of a mesh: vertices merged into points by position, then
 // each directed edge matched with the edge that runs the other way.
-#include "platform/gfx/gfx_internal.h"
-#include "platform/gfx/mesh.h"
+#include "gfx/gfx_internal.h"
+#include "gfx/mesh.h"
 
 #include <algorithm>
 #include <cmath>

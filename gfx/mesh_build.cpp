@@ -1,6 +1,6 @@
 // A .x mesh as a mesh object: vertices split per position and normal,
 // polygons as fans, faces sorted by material, skin and adjacency.
-#include "platform/gfx/mesh_build.h"
+#include "gfx/mesh_build.h"
 
 #include <cstring>
 #include <unordered_map>

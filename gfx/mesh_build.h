@@ -3,8 +3,8 @@
 // hierarchy loader only.
 #pragma once
 
-#include "platform/gfx/frame_hierarchy.h"
-#include "platform/gfx/xfile.h"
+#include "gfx/frame_hierarchy.h"
+#include "gfx/xfile.h"
 
 #include <string>
 #include <vector>

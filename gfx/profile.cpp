@@ -1,7 +1,7 @@
 // Section queries of the frame profile.
-#include "platform/gfx/profile.h"
+#include "gfx/profile.h"
 
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 // kept beside the timer query's answer.
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // GLSL programs: the prelude and epilogue the layer wraps around every
 // shader, the fixed-function shaders, compiling and linking.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Occlusion queries.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 

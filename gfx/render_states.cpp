@@ -1,6 +1,6 @@
 // Render and sampler states: the Set calls record them, and the draw gives
 // OpenGL only the ones that differ from what it was last given.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <cstring>

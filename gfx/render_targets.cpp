@@ -1,6 +1,6 @@
 // Render targets, viewport and scissor, and the clears and copies between
 // surfaces.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Reference counts of the layer's resources and the deletion of their OpenGL
 // objects, which only the main thread may do.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 struct PendingDelete {
     GfxGLObject type;

@@ -1,5 +1,5 @@
 // Skin information: bones, offsets and influences.
-#include "platform/gfx/skin_info.h"
+#include "gfx/skin_info.h"
 
 #include <algorithm>
 

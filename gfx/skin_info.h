@@ -7,8 +7,8 @@
 // Any thread; counted references like meshes (mesh.h).
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/mesh.h"
+#include "gfx/matrix.h"
+#include "gfx/mesh.h"
 
 #include <string>
 #include <vector>

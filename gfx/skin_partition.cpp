@@ -1,7 +1,7 @@
 // Converting a skinned mesh for palette skinning: influences cut to the four
 // largest, faces grouped into bone combinations that fit the palette, and
 // the vertices copied per combination with their palette indices.
-#include "platform/gfx/skin_info.h"
+#include "gfx/skin_info.h"
 
 #include <algorithm>
 #include <cmath>

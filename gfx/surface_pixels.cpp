@@ -1,7 +1,7 @@
-#include "platform/gfx/surface_pixels.h"
+#include "gfx/surface_pixels.h"
 
-#include "platform/gfx/device.h"
-#include "platform/gfx/texture.h"
+#include "gfx/device.h"
+#include "gfx/texture.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // tools and tests: A8R8G8B8 words, top row first, the surface's own size.
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 #include <vector>
 

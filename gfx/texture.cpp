@@ -1,5 +1,5 @@
 // Textures, surfaces and their OpenGL objects.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <cstring>
 

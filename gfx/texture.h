@@ -11,8 +11,8 @@
 // locked: read them with GFX_GetRenderTargetData.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 enum GfxTextureType : u32 {
     GFX_TEXTURE_2D,

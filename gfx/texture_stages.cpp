@@ -1,6 +1,6 @@
 // Texture stages and transforms, the layer's own uniforms that carry them to
 // the programs, and the fixed-function program per stage combination.
-#include "platform/gfx/gfx_internal.h"
+#include "gfx/gfx_internal.h"
 
 #include <algorithm>
 #include <memory>

@@ -23,8 +23,8 @@
 // rule is refused as a whole with the reason.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // What the .x reader and writer share. Not for the layer's users.
 #pragma once
 
-#include "platform/gfx/xfile.h"
+#include "gfx/xfile.h"
 
 #include <string>
 #include <vector>

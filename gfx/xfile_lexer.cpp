@@ -1,5 +1,5 @@
 // Tokens of .x file bodies in text and binary form.
-#include "platform/gfx/xfile_lexer.h"
+#include "gfx/xfile_lexer.h"
 
 #include <charconv>
 #include <cstring>

@@ -4,7 +4,7 @@
 // come out as names spelled as in text. Part of the .x reader only.
 #pragma once
 
-#include "platform/gfx/types.h"
+#include "gfx/types.h"
 
 #include <stdexcept>
 #include <string>

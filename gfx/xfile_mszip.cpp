@@ -2,7 +2,7 @@
 // uncompressed file (header included) and then blocks of at most 32 KiB of
 // output, each a u16 output size, a u16 size of what follows, "CK" and a raw
 // deflate stream that uses the block before it as its dictionary.
-#include "platform/gfx/xfile_internal.h"
+#include "gfx/xfile_internal.h"
 
 #include <zlib.h>
 

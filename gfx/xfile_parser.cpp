@@ -1,6 +1,6 @@
 // The .x reader: header, decompression and the data objects the loader uses.
-#include "platform/gfx/xfile_internal.h"
-#include "platform/gfx/xfile_lexer.h"
+#include "gfx/xfile_internal.h"
+#include "gfx/xfile_lexer.h"
 
 #include <algorithm>
 #include <charconv>

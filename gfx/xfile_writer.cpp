@@ -1,7 +1,7 @@
 // The .x writer: one walk over the document into a sink that spells it as
 // text or as binary tokens.
-#include "platform/gfx/xfile_writer.h"
-#include "platform/gfx/xfile_internal.h"
+#include "gfx/xfile_writer.h"
+#include "gfx/xfile_internal.h"
 
 #include <charconv>
 #include <cstring>

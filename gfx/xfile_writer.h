@@ -11,7 +11,7 @@
 // AnimTicksPerSecond and the set.
 #pragma once
 
-#include "platform/gfx/xfile.h"
+#include "gfx/xfile.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 #include "core/disk_file.h"
 #include "core/text.h"
-#include "editor/model/map_stream.h"
-#include "editor/model/octree_node.h"
+#include "mapfile/map_stream.h"
+#include "mapfile/octree_node.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -10,7 +10,7 @@
 // octree, so a damaged file is refused whole with one message.
 #pragma once
 
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 
 #include <cstddef>
 #include <cstdint>

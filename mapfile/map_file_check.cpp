@@ -1,7 +1,7 @@
-#include "world/map_file_check.h"
+#include "mapfile/map_file_check.h"
 
 #include "core/text.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 MapFileCheck MAP_CheckMapFile(const uint8_t* bytes, size_t size, const char* caller, const char* name, char* message,
                               size_t messageSize)

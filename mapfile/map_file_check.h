@@ -1,7 +1,7 @@
 // The map file codec's whole-file check, run by the map loader before it
 // keeps any of a map file. The codec sits beside the editor's map model, so
 // the check is declared here for the world and defined with the codec
-// (editor/model/map_file_check.cpp); its own unit keeps the codec's records
+// (mapfile/map_file_check.cpp); its own unit keeps the codec's records
 // apart from the map module's, which share their names.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 
 #include "core/byte_order.h"
 #include "core/text.h"

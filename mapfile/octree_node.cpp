@@ -1,4 +1,4 @@
-#include "editor/model/octree_node.h"
+#include "mapfile/octree_node.h"
 
 // Integer division truncating toward zero, in 64 bits so that boxes spanning
 // the whole 16.16 range do not overflow.

@@ -1,4 +1,4 @@
-#include "core/particle/particle_core.h"
+#include "particle/particle_core.h"
 
 #include "core/angle.h"
 

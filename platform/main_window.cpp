@@ -6,9 +6,9 @@
 #include "core/input.h"
 #include "core/renderer.h"
 #include "platform/display_connection.h"
-#include "platform/gfx/device.h"
+#include "gfx/device.h"
 #include "platform/resources.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <SDL.h>
 

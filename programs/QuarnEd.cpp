@@ -1,6 +1,6 @@
 // QuarnEd, the level editor.
 #include "editor/app/app_main.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 
 #include <QApplication>
 

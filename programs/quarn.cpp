@@ -1,5 +1,5 @@
 // The game.
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 
 int main(int argc, char** argv)
 {

@@ -2,15 +2,15 @@
 // half size and added over the scene; the combine of the last four scene
 // copies; and the frame captured through full-screen techniques into a
 // texture.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
 #include "core/texture.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 // polls, sets the corona's visible flag, and every corona with any alpha is
 // drawn as a screen-facing point sprite over everything, as large as a
 // one-unit square at its place.
-#include "platform/renderer/d3d_lights.h"
+#include "renderer/d3d_lights.h"
 
 #include "core/texture.h"
-#include "game/corona_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "game/play/corona_object.h"
+#include "gfx/buffers.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_renderer.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,13 +1,13 @@
 // Culling: the view frustum in the game's 16.16 world, and the occlusion
 // queries of octree nodes, mesh objects and their shadows, with the proxy
 // shapes drawn inside them.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
-#include "game/mesh_map_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/mesh.h"
-#include "world/octree.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/buffers.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/mesh.h"
+#include "game/world/octree.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // Face decals: the pieces on a face joined into one triangle strip of the
 // face's own, drawn right after the face, a little nearer in depth.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
-#include "game/decal.h"
-#include "platform/gfx/buffers.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
+#include "game/play/decal.h"
+#include "gfx/buffers.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

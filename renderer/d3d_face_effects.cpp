@@ -1,9 +1,9 @@
 // The run-time switches of a face tag group's volumetric and gradient fog,
 // and the test whether a map object covers the centre of the view.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
-#include "game/map_object.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "game/play/map_object.h"
+#include "renderer/d3d_renderer.h"
 
 #include <algorithm>
 #include <cmath>

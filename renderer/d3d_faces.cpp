@@ -2,15 +2,15 @@
 // bloom-mapped face, the fog parameters, and the technique passes of the
 // opaque scene, each walking its frame lists and picking the faces its
 // technique is for.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/texture.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
 
 #include <cstring>
 

@@ -2,18 +2,18 @@
 // composite texture, per-frame effect values), its end (the composite onto
 // the back buffer through the brightness pass, present), drawing a callback
 // into a texture, and the sky box's vertex data.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/texture.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/profile.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "world/map.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/profile.h"
+#include "renderer/d3d_map_data.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <thread>

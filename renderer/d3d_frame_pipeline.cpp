@@ -2,24 +2,24 @@
 // calls around the occlusion queries, the sky portals, the translucent
 // items, coronas and bloom, the weapon, and the final full-screen pass from
 // this frame's scene copy onto the target the frame was asked for.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "game/camera_texture_object.h"
-#include "game/mesh_map_object.h"
-#include "game/particles.h"
-#include "game/render_view.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/profile.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/octree.h"
+#include "game/play/camera_texture_object.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/particles.h"
+#include "game/play/render_view.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/profile.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/octree.h"
 
 #include <algorithm>
 #include <cfloat>

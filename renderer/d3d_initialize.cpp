@@ -1,13 +1,13 @@
 // The device and every resource that lives for the whole run, the default
 // render states, and the shutdown that releases them.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
 #include "platform/main_window.h"
 
 #include <cstdio>

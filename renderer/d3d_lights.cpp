@@ -2,15 +2,15 @@
 // the frame adds its light to the faces and face tag groups it reaches. The
 // lightmap pass wrote the static light into the target and the texture
 // passes multiply it by the surfaces, so a light pass adds light alone.
-#include "platform/renderer/d3d_lights.h"
+#include "renderer/d3d_lights.h"
 
 #include "core/angle.h"
 #include "core/texture.h"
-#include "game/light_object.h"
-#include "platform/gfx/effect.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
+#include "game/play/light_object.h"
+#include "gfx/effect.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

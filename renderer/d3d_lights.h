@@ -3,8 +3,8 @@
 // small pieces of their maths that tests look at on their own.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/texture.h"
+#include "gfx/matrix.h"
+#include "gfx/texture.h"
 
 #include <cstdint>
 

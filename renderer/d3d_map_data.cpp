@@ -4,18 +4,18 @@
 // textures of the camera-texture objects. Built on the map loading thread,
 // which only creates and fills resources; what must reach the device (the
 // projection) waits for the main thread.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/error.h"
-#include "game/camera_texture_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/image_io.h"
-#include "platform/gfx/texture.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/lightmap.h"
-#include "world/map.h"
-#include "world/object.h"
+#include "game/play/camera_texture_object.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/image_io.h"
+#include "gfx/texture.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/lightmap.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "core/renderer.h"
-#include "platform/gfx/matrix.h"
-#include "world/map_records.h"
+#include "gfx/matrix.h"
+#include "game/world/map_records.h"
 
 #include <atomic>
 #include <cstdint>

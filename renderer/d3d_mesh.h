@@ -11,8 +11,8 @@
 // Any thread: the map loading thread loads meshes.
 #pragma once
 
-#include "platform/gfx/frame_hierarchy.h"
-#include "world/mesh.h"
+#include "gfx/frame_hierarchy.h"
+#include "game/world/mesh.h"
 
 constexpr uint32_t RENDERER_MAX_PALETTE = 26;
 constexpr uint32_t RENDERER_PLAIN_STRIDE = 44;

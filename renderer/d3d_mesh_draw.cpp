@@ -1,14 +1,14 @@
 // Mesh objects: the draw of a mesh map object (tint, lighting, technique,
 // outline pass and draw pass), the walk over its frame tree, and the two
 // container draws every mesh draw ends in, plain and skinned.
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/game.h"
 #include "core/texture.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/skin_info.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/effect.h"
+#include "gfx/skin_info.h"
 
 #include <algorithm>
 

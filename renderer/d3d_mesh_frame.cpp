@@ -1,16 +1,16 @@
 // Walks over a mesh's frame tree: the position of a named frame, material
 // visibility and texture switches, the shadow-map draw of a mesh object,
 // and the weapon's sway matrix.
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/angle.h"
 #include "core/texture.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/skin_info.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "gfx/effect.h"
+#include "gfx/skin_info.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Mesh loading: the allocate-hierarchy object, the two drawing layouts, the
 // outline normals, the bone links of a loaded tree and its bounding box.
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/console.h"
 #include "core/error.h"
-#include "platform/gfx/skin_info.h"
+#include "gfx/skin_info.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,12 +1,12 @@
 // A particle as a camera-facing quad: the shared particle core builds its
 // corners in view space, so the game draws a particle as the particle tool
 // previews it.
-#include "core/particle/particle_core.h"
+#include "particle/particle_core.h"
 #include "core/texture.h"
-#include "game/particles.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "game/play/particles.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "renderer/d3d_renderer.h"
 
 void CD3DRenderer::RenderParticle(CParticleObject* particle)
 {

@@ -1,10 +1,10 @@
 // Where drawing can reach: a face's pixels, a mesh's rectangle (a shadow
 // caster's in the shadow map, the weapon's on the screen) and the shadow
 // receivers' pixels that meet a caster.
-#include "platform/renderer/d3d_reach.h"
+#include "renderer/d3d_reach.h"
 
-#include "platform/renderer/d3d_map_data.h"
-#include "world/mesh.h"
+#include "renderer/d3d_map_data.h"
+#include "game/world/mesh.h"
 
 #include <algorithm>
 #include <cfloat>

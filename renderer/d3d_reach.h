@@ -7,8 +7,8 @@
 // fragments that would change nothing.
 #pragma once
 
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 #include <cfloat>
 #include <cstdint>

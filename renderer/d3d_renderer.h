@@ -11,10 +11,10 @@
 #pragma once
 
 #include "core/renderer.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/image_io.h"
-#include "platform/gfx/texture.h"
-#include "platform/renderer/d3d_lights.h"
+#include "gfx/device.h"
+#include "gfx/image_io.h"
+#include "gfx/texture.h"
+#include "renderer/d3d_lights.h"
 
 #include <initializer_list>
 #include <mutex>

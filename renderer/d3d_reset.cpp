@@ -1,21 +1,21 @@
 // Present parameters, multisampling, and the reset that applies a new mode,
 // window mode, vsync or multisampling: device-bound resources are released
 // and made again around it, and the screens redraw what they showed.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/shader.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
 #include "platform/main_window.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "game/corona_object.h"
-#include "game/mesh_map_object.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/octree.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/corona_object.h"
+#include "game/play/mesh_map_object.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/octree.h"
 
 #include <SDL.h>
 

@@ -2,15 +2,15 @@
 // faces, the lightmap of the lit ones and the sky portals (before the
 // occlusion queries, so that they test against the scene's depth); then
 // what late nodes added, every technique pass and the opaque mesh objects.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/profile.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/map.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/profile.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/map.h"
 
 void CD3DRenderer::BindMapGeometry()
 {

@@ -2,15 +2,15 @@
 // in a bitmap font (DrawTextA), and the kerning measured from a font's
 // glyph pixels (GetKerningAmount). Both draws take tagged options after
 // their fixed arguments, ended by 0.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "game/content_tables.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
+#include "game/frontend/font.h"
+#include "game/play/content_tables.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,16 +2,16 @@
 // screenshot asked for is taken at the end of the next frame, from the back
 // buffer before it is presented: the picture the player sees, brightness
 // pass included, and never the desktop's.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 #include "platform/main_window.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "world/map.h"
+#include "renderer/d3d_map_data.h"
+#include "game/world/map.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,11 @@
 // Shader effects: every shader definition's effect file is compiled here,
 // with includes read through the package file system. The renderer draws
 // with the effect loaded last.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/effect_file.h"
 #include "core/shader.h"
-#include "platform/gfx/effect.h"
+#include "gfx/effect.h"
 
 void CD3DRenderer::LoadShader(ShaderRecord* shader)
 {

@@ -2,15 +2,15 @@
 // the player on the faces below, and the directional shadows of mesh
 // objects, each caster drawn into the shadow map from its light and the
 // faces that receive its shadow darkened where the map hides them from it.
-#include "platform/renderer/d3d_lights.h"
+#include "renderer/d3d_lights.h"
 
-#include "game/mesh_map_object.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/texture.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "platform/renderer/d3d_reach.h"
-#include "world/map.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/effect.h"
+#include "gfx/texture.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_renderer.h"
+#include "renderer/d3d_reach.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

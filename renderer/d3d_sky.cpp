@@ -1,15 +1,15 @@
 // The sky box: a cube of six images round the player, drawn without depth
 // under the frame's first opaque faces and again, through the stencil,
 // where the frame's sky-portal faces are.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/error.h"
 #include "core/game.h"
 #include "core/skybox.h"
 #include "core/texture.h"
-#include "platform/gfx/buffers.h"
-#include "platform/renderer/d3d_reach.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "gfx/buffers.h"
+#include "renderer/d3d_reach.h"
+#include "renderer/d3d_renderer.h"
 
 // Behind the scene: after the first opaque faces, at the depth of the
 // clear, so that only the pixels those faces left get the sky. The faces

@@ -1,12 +1,12 @@
 // Textures from image files, the sampler settings of the video options, and
 // the special textures the engine hands over at start-up.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/texture.h"
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 
 static const char* const renderer_LOADTEXTURE = "CD3DRenderer::LoadTexture";
 

@@ -4,19 +4,19 @@
 // and particles. A fog volume first renders the distances from the eye to
 // its back faces and to its front faces into two cube maps; its faces then
 // fog by the thickness between the two along each line of sight.
-#include "platform/renderer/d3d_lights.h"
+#include "renderer/d3d_lights.h"
 
 #include "core/cvars.h"
 #include "core/texture.h"
-#include "game/laser_object.h"
-#include "game/map_object.h"
-#include "game/particles.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/collision_geometry.h"
-#include "world/map.h"
+#include "game/play/laser_object.h"
+#include "game/play/map_object.h"
+#include "game/play/particles.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,15 +2,15 @@
 // ratio and letterbox bars, the projection, view and world matrices in the
 // conventions of the game's 16.16 world, the mesh-fitting scale, and the
 // viewport constants of the main effect.
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
-#include "platform/gfx/display_modes.h"
-#include "platform/gfx/effect.h"
+#include "gfx/display_modes.h"
+#include "gfx/effect.h"
 #include "platform/main_window.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "world/mesh.h"
+#include "renderer/d3d_map_data.h"
+#include "game/world/mesh.h"
 
 #include <SDL.h>
 

@@ -3,20 +3,20 @@
 // objects of the visible leaves, and the late answers of the occlusion
 // queries, which bring hidden nodes and objects back in the frame their
 // query sees them.
-#include "platform/renderer/d3d_map_data.h"
+#include "renderer/d3d_map_data.h"
 
 #include "core/cvars.h"
 #include "core/texture.h"
-#include "game/laser_object.h"
-#include "game/light_object.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/device.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "world/collision_geometry.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/play/laser_object.h"
+#include "game/play/light_object.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/device.h"
+#include "renderer/d3d_renderer.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <thread>
 

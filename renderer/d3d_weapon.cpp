@@ -3,19 +3,19 @@
 // taken from a slightly wider mask of the weapon, its muzzle flashes unlit,
 // its muzzle particles and the bloom of its bloom-mapped materials; and one
 // particle as a camera-facing quad.
-#include "platform/renderer/d3d_mesh.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_reach.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_mesh.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_reach.h"
+#include "renderer/d3d_renderer.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/texture.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
+#include "game/play/particles.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
 
 #include <cmath>
 

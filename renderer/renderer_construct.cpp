@@ -1,6 +1,6 @@
 // The start-up step that creates the game's renderer.
 #include "core/renderer.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "renderer/d3d_renderer.h"
 
 #include <new>
 

@@ -10,7 +10,7 @@
 // are read from memory on any thread.
 #pragma once
 
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <cstdint>
 

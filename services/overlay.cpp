@@ -1,9 +1,9 @@
 // The overlay's pages without an overlay program: the achievements page is
 // the game's own, open while this layer says so, and the Workshop page is
 // the local item store's folder, opened on the desktop.
-#include "platform/services/services.h"
+#include "services/services.h"
 
-#include "platform/services/workshop_store.h"
+#include "services/workshop_store.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 
-#include "platform/services/services.h"
-#include "platform/services/services_internal.h"
+#include "services/services.h"
+#include "services/services_internal.h"
 
 #include <algorithm>
 #include <iterator>

@@ -10,7 +10,7 @@
 // their files' content the same way.
 #pragma once
 
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <atomic>
 #include <chrono>

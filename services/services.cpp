@@ -1,11 +1,11 @@
-#include "platform/services/services.h"
+#include "services/services.h"
 
-#include "platform/services/leaderboard_store.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services_internal.h"
-#include "platform/services/user_stats.h"
-#include "platform/services/workshop_store.h"
+#include "services/leaderboard_store.h"
+#include "services/remote_storage.h"
+#include "services/service_calls.h"
+#include "services/services_internal.h"
+#include "services/user_stats.h"
+#include "services/workshop_store.h"
 
 #include <atomic>
 #include <cstdlib>

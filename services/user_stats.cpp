@@ -1,7 +1,7 @@
-#include "platform/services/user_stats.h"
+#include "services/user_stats.h"
 
-#include "platform/services/services.h"
-#include "platform/services/services_internal.h"
+#include "services/services.h"
+#include "services/services_internal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,7 @@
 // with the unlock time in seconds since 1970.
 #pragma once
 
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <cstddef>
 #include <cstdint>

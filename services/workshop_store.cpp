@@ -1,8 +1,8 @@
-#include "platform/services/workshop_store.h"
+#include "services/workshop_store.h"
 
-#include "platform/services/remote_storage.h"
-#include "platform/services/services.h"
-#include "platform/services/services_internal.h"
+#include "services/remote_storage.h"
+#include "services/services.h"
+#include "services/services_internal.h"
 
 #include <algorithm>
 #include <atomic>

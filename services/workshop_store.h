@@ -30,7 +30,7 @@
 // was. Only the item's owner may commit an update.
 #pragma once
 
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/sound/efx_parameters.h"
+#include "sound/efx_parameters.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "platform/sound/loopback.h"
+#include "sound/loopback.h"
 
-#include "platform/sound/al.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/al.h"
+#include "sound/win32_sound.h"
 
 ALCdevice* LOOPBACK_OpenDevice()
 {

@@ -3,8 +3,8 @@
 // definition plays its intro once and then its body, looping the body when
 // asked. The sound thread streams; every other operation runs on the main
 // thread, and both hold m_musicLock while they touch the music.
-#include "platform/sound/al.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/al.h"
+#include "sound/win32_sound.h"
 
 #include "core/cvars.h"
 #include "core/error.h"

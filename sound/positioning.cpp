@@ -1,4 +1,4 @@
-#include "platform/sound/positioning.h"
+#include "sound/positioning.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/sound/saved_sounds.h"
+#include "sound/saved_sounds.h"
 
 #include "core/memory_file.h"
 

@@ -1,9 +1,9 @@
 // Sound effects: wave files loaded whole into buffers, one voice (source)
 // per playing effect in a channel list or in its emitter's list, stopping,
 // pausing, and the playing sounds of a saved game.
-#include "platform/sound/al.h"
-#include "platform/sound/saved_sounds.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/al.h"
+#include "sound/saved_sounds.h"
+#include "sound/win32_sound.h"
 
 #include "core/console.h"
 #include "core/cvars.h"

@@ -1,9 +1,9 @@
 // The engine object: its device and context, the effect chain, the per-tick
 // update with its pausing, ducking, fades and music equaliser, and the
 // reverb and echo settings.
-#include "platform/sound/al.h"
-#include "platform/sound/efx_parameters.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/al.h"
+#include "sound/efx_parameters.h"
+#include "sound/win32_sound.h"
 
 #include "core/console.h"
 #include "core/cvars.h"

@@ -1,8 +1,8 @@
 // Positional sound: the listener at the camera, every emitting object's
 // sounds placed against it once per tick, with the line-of-sight tests
 // spread over the ticks.
-#include "platform/sound/al.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/al.h"
+#include "sound/win32_sound.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"

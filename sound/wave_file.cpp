@@ -1,4 +1,4 @@
-#include "platform/sound/wave_file.h"
+#include "sound/wave_file.h"
 
 #include "core/byte_order.h"
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "core/sound.h"
-#include "platform/sound/positioning.h"
-#include "platform/sound/wave_file.h"
+#include "sound/positioning.h"
+#include "sound/wave_file.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -3,7 +3,7 @@
 // and the writing of a mesh document.
 #pragma once
 
-#include "platform/gfx/xfile_writer.h"
+#include "gfx/xfile_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,8 +16,8 @@
 #include "editor/app/face_edit.h"
 #include "editor/app/main_window.h"
 #include "editor/app/thing_pages.h"
-#include "editor/app/renderer/gl_host.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/gl_host.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
@@ -32,7 +32,7 @@
 #include "editor/model/object_type.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "editor/app/app_main.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"

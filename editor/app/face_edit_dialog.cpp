@@ -11,7 +11,7 @@
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/face_edit.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"

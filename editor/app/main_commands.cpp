@@ -5,7 +5,7 @@
 #include "editor/app/app_main.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/ui_seam.h"
 #include "editor/app/view_windows.h"
@@ -19,7 +19,7 @@
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/prefab.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/undo_redo.h"
 

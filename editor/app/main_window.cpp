@@ -2,7 +2,7 @@
 
 #include "core/input.h"
 #include "editor/app/app_main.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"

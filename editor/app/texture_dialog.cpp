@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/editor_dialogs.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/texture_selection.h"
 #include "editor/app/texture_window.h"
 #include "editor/app/view_windows.h"

@@ -7,7 +7,7 @@
 #include "editor/app/dialog_support.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/thing_pages.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"

@@ -3,7 +3,7 @@
 #include "core/angle.h"
 #include "core/text.h"
 #include "editor/model/map.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/object_parsers.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // only the editor's window thread touches it.
 #pragma once
 
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // fixed-point and vector helpers that the editing operations share.
 #pragma once
 
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 
 #include <cstdint>
 #include <vector>

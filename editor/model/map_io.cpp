@@ -8,7 +8,7 @@
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_object.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/octree.h"
 #include "editor/model/texture_catalogue.h"
 

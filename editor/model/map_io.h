@@ -3,7 +3,7 @@
 // map_file.h directly.
 #pragma once
 
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 // Writes the open map to path ("Saving map..."). The file is written beside
 // the old one and renamed over it only when complete, so a failed save never

@@ -3,7 +3,7 @@
 #include "core/text.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/texture_catalogue.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "editor/model/octree.h"
 
 #include "editor/model/map.h"
-#include "editor/model/map_file.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_file.h"
+#include "mapfile/map_stream.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // lightmap build.
 #pragma once
 
-#include "editor/model/octree_node.h"
+#include "mapfile/octree_node.h"
 
 #include <cstddef>
 

@@ -3,9 +3,9 @@
 #include "core/disk_file.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "editor/model/map_geometry.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 

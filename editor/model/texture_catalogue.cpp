@@ -3,7 +3,7 @@
 #include "core/file.h"
 #include "core/text.h"
 #include "editor/model/editor_services.h"
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,16 +3,16 @@
 // presenting and showing their pictures.
 #include "core/error.h"
 #include "core/shader.h"
-#include "editor/app/renderer/d3d_renderer.h"
-#include "editor/app/renderer/editor_shaders.h"
-#include "editor/app/renderer/gl_host.h"
+#include "editor/renderer/d3d_renderer.h"
+#include "editor/renderer/editor_shaders.h"
+#include "editor/renderer/gl_host.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/texture.h"
-#include "platform/gfx/surface_pixels.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "gfx/texture.h"
+#include "gfx/surface_pixels.h"
 
 #include <QOpenGLWidget>
 

@@ -11,12 +11,12 @@
 // before it, and that depends on the order the faces come in. So the
 // pre-pass runs only when every texture the opaque faces show is opaque in
 // every texel of every level.
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/texture.h"
+#include "gfx/device.h"
+#include "gfx/effect.h"
+#include "gfx/texture.h"
 
 namespace editor {
 

@@ -2,7 +2,7 @@
 // back copies) and the render lists the 3D view draws from.
 #include "core/error.h"
 #include "core/text.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
@@ -10,7 +10,7 @@
 #include "editor/model/object_type.h"
 #include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/buffers.h"
+#include "gfx/buffers.h"
 
 #include <cstring>
 

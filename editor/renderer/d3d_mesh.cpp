@@ -2,11 +2,11 @@
 // frame hierarchy, and the mesh geometry that scaling, the thing preview and
 // picking read.
 #include "core/error.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/frame_hierarchy.h"
+#include "gfx/frame_hierarchy.h"
 
 #include <cfloat>
 #include <cmath>

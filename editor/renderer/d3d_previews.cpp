@@ -2,7 +2,7 @@
 // the texture chooser's grid of thumbnails and the thing sheet's preview.
 #include "core/error.h"
 #include "core/text.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
@@ -10,10 +10,10 @@
 #include "editor/model/object_type.h"
 #include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/mesh.h"
-#include "platform/gfx/texture.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "gfx/mesh.h"
+#include "gfx/texture.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 // files and its tests include this; the editor calls renderer.h.
 #pragma once
 
-#include "editor/app/renderer/renderer.h"
-#include "platform/gfx/matrix.h"
+#include "editor/renderer/renderer.h"
+#include "gfx/matrix.h"
 
 #include <cstdint>
 #include <utility>

@@ -4,12 +4,12 @@
 #include "core/error.h"
 #include "core/file.h"
 #include "core/shader.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/image_io.h"
+#include "gfx/effect.h"
+#include "gfx/image_io.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The 3D view's matrices, its frustum and box test, picking of things and
 // faces under the mouse, and the faces' lightmap coordinates.
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/lightmap_coordinates.h"
 #include "editor/model/lightmap_image.h"
@@ -10,7 +10,7 @@
 #include "editor/model/mesh_list.h"
 #include "editor/model/object_type.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/device.h"
+#include "gfx/device.h"
 
 #include <QWidget>
 

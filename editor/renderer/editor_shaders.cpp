@@ -1,8 +1,8 @@
-#include "editor/app/renderer/editor_shaders.h"
+#include "editor/renderer/editor_shaders.h"
 
 #include "core/shader.h"
-#include "editor/app/renderer/renderer.h"
-#include "platform/gfx/effect.h"
+#include "editor/renderer/renderer.h"
+#include "gfx/effect.h"
 
 namespace editor {
 

@@ -1,4 +1,4 @@
-#include "editor/app/renderer/gl_host.h"
+#include "editor/renderer/gl_host.h"
 
 #include "core/text.h"
 

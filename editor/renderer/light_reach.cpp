@@ -1,4 +1,4 @@
-#include "editor/app/renderer/light_reach.h"
+#include "editor/renderer/light_reach.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // a face off the picture).
 #pragma once
 
-#include "editor/app/renderer/d3d_renderer.h"
-#include "platform/gfx/matrix.h"
-#include "platform/gfx/types.h"
+#include "editor/renderer/d3d_renderer.h"
+#include "gfx/matrix.h"
+#include "gfx/types.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 // forward to it, each neutral while there is none, and the paint of the
 // OpenGL surfaces that show its pictures.
 #include "core/error.h"
-#include "editor/app/renderer/d3d_renderer.h"
-#include "editor/app/renderer/gl_host.h"
+#include "editor/renderer/d3d_renderer.h"
+#include "editor/renderer/gl_host.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/texture_catalogue.h"
-#include "platform/gfx/mesh.h"
-#include "platform/gfx/texture.h"
+#include "gfx/mesh.h"
+#include "gfx/texture.h"
 
 #include <QOpenGLWidget>
 

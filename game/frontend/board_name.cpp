@@ -1,4 +1,4 @@
-#include "frontend/board_name.h"
+#include "game/frontend/board_name.h"
 
 #include "core/console.h"
 #include "core/text.h"

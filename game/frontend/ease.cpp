@@ -1,6 +1,6 @@
 // Intermediate results are doubles; where a value is rounded to float
 // on the way, the curve's shape depends on it at the last bit.
-#include "frontend/ease.h"
+#include "game/frontend/ease.h"
 
 #include "core/command.h"
 

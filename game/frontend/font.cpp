@@ -1,11 +1,11 @@
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/content_tables.h"
+#include "game/play/content_tables.h"
 
 #include <cerrno>
 #include <cstdlib>

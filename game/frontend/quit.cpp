@@ -1,4 +1,4 @@
-#include "frontend/quit.h"
+#include "game/frontend/quit.h"
 
 #include "core/command.h"
 #include "core/error.h"

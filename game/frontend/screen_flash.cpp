@@ -1,4 +1,4 @@
-#include "frontend/screen_flash.h"
+#include "game/frontend/screen_flash.h"
 
 #include "core/renderer.h"
 

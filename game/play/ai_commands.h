@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/angle.h"
-#include "game/script_commands.h"
-#include "script/compiler/script_command.h"
-#include "script/runtime/script_dispatch.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/plane.h"
+#include "game/play/script_commands.h"
+#include "compiler/script_command.h"
+#include "game/script/script_dispatch.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 

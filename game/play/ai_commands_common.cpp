@@ -1,12 +1,12 @@
 #include "core/error.h"
-#include "game/ai_commands.h"
-#include "game/map_object_access.h"
-#include "game/mesh_map_object.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/runtime/script_vector.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/map_object_base.h"
+#include "game/play/ai_commands.h"
+#include "game/play/map_object_access.h"
+#include "game/play/mesh_map_object.h"
+#include "compiler/ai_script_commands.h"
+#include "game/script/script_vector.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "game/camera.h"
+#include "game/play/camera.h"
 
 #include "core/angle.h"
 #include "core/console.h"
 #include "core/random.h"
-#include "game/map_object_internal.h"
-#include "game/player.h"
-#include "game/saved_record.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object_internal.h"
+#include "game/play/player.h"
+#include "game/play/saved_record.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cmath>

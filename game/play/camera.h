@@ -4,7 +4,7 @@
 // shakes that scripts start.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 // A camera's shake; the camera plays it down.
 struct CameraShake {

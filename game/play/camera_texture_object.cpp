@@ -1,9 +1,9 @@
-#include "game/camera_texture_object.h"
+#include "game/play/camera_texture_object.h"
 
-#include "game/corona_object.h"
-#include "world/map.h"
-#include "world/map_records.h"
-#include "world/object_type.h"
+#include "game/play/corona_object.h"
+#include "game/world/map.h"
+#include "game/world/map_records.h"
+#include "game/world/object_type.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 // view into one of them each frame.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <cstdint>
 #include <vector>

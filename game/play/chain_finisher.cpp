@@ -1,6 +1,6 @@
 // Chain finishers: read from the folder "chainfinisherdef".
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/text.h"
 

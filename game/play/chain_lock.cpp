@@ -1,7 +1,7 @@
-#include "game/chain_lock.h"
+#include "game/play/chain_lock.h"
 
-#include "game/map_object.h"
-#include "game/player.h"
+#include "game/play/map_object.h"
+#include "game/play/player.h"
 
 #include <algorithm>
 #include <vector>

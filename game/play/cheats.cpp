@@ -1,4 +1,4 @@
-#include "game/cheats.h"
+#include "game/play/cheats.h"
 
 #include "core/command.h"
 #include "core/console.h"
@@ -6,9 +6,9 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "game/player.h"
-#include "script/runtime/script_front_end.h"
-#include "world/map.h"
+#include "game/play/player.h"
+#include "game/script/script_front_end.h"
+#include "game/world/map.h"
 
 // The run can earn no medal any more (the intermission's medal cap) and is
 // no longer a run of the episode from its start (the player's flag).

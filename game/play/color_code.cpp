@@ -1,6 +1,6 @@
 // Colour codes: read from the folder "colorcodedef".
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"

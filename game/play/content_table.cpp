@@ -1,4 +1,4 @@
-#include "game/content_table.h"
+#include "game/play/content_table.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"

@@ -1,12 +1,12 @@
-#include "game/corona_object.h"
+#include "game/play/corona_object.h"
 
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/saved_record.h"
-#include "platform/gfx/types.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/saved_record.h"
+#include "gfx/types.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // out while it is hidden, so a hidden corona fades instead of vanishing.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Crosshairs: read from the folder "crosshairdef"; hud_crosshair names the
 // current one.
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/cvar.h"
 #include "core/cvars.h"

@@ -1,6 +1,6 @@
 // The decal object: its type's definition keys, creation, removal from its
 // face, the fade and the saved record.
-#include "game/decal.h"
+#include "game/play/decal.h"
 
 #include "core/angle.h"
 #include "core/definition_file.h"
@@ -8,10 +8,10 @@
 #include "core/memory_file.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "game/map_object.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cmath>

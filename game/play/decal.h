@@ -7,8 +7,8 @@
 // saves it.
 #pragma once
 
-#include "world/map_records.h"
-#include "world/object.h"
+#include "game/world/map_records.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // A decal's geometry on one face: the quad turned to lie flat on the face,
 // clipped by the face's edge planes where it reaches past them, put in
 // triangle-strip order.
-#include "game/decal.h"
+#include "game/play/decal.h"
 
 #include "core/angle.h"
 #include "core/texture.h"
-#include "platform/gfx/matrix.h"
-#include "world/map.h"
+#include "gfx/matrix.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

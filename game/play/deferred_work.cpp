@@ -1,6 +1,6 @@
-#include "game/deferred_work.h"
+#include "game/play/deferred_work.h"
 
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <mutex>
 #include <vector>

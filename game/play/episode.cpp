@@ -1,7 +1,7 @@
 // Episodes: read from the folder "episodedef", listed by the episode menu
 // in table order.
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/text.h"
 

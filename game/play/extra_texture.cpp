@@ -1,7 +1,7 @@
 // Extra textures: read from the folder "extratexturedef"; texture loading
 // asks for the extra maps of an image by its name.
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/text.h"
 

@@ -2,7 +2,7 @@
 // faces, the action's arguments, pushing and moving its activator, killing
 // what blocks, sounds, flags of the action and of its faces, map exits,
 // map script calls, checkpoints and zones.
-#include "game/face_action_commands.h"
+#include "game/play/face_action_commands.h"
 
 #include "core/angle.h"
 #include "core/console.h"
@@ -11,19 +11,19 @@
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/decal.h"
-#include "game/map_object.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/script_commands.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/face_action_script.h"
-#include "script/runtime/map_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/decal.h"
+#include "game/play/map_object.h"
+#include "game/play/map_object_access.h"
+#include "game/play/player.h"
+#include "game/play/script_commands.h"
+#include "compiler/face_action_script_commands.h"
+#include "game/script/ai_script.h"
+#include "game/script/face_action_object.h"
+#include "game/script/face_action_script.h"
+#include "game/script/map_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <cmath>
 #include <cstdio>

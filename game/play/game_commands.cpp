@@ -2,27 +2,27 @@
 // ending the game, the weapon's start and victory animations, music and
 // fades, the freeze-action word, the boss's life, intermissions, the
 // player's flags, cutscenes and restarting the map in place.
-#include "game/game_commands.h"
+#include "game/play/game_commands.h"
 
 #include "core/error.h"
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/player_spawn.h"
-#include "game/script_commands.h"
-#include "game/weapon_object.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/face_action_script.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/map_script.h"
-#include "script/runtime/script_front_end.h"
-#include "script/runtime/weapon_script.h"
-#include "world/map.h"
-#include "world/map_object_base.h"
-#include "world/object_type.h"
+#include "game/play/map_object_access.h"
+#include "game/play/player.h"
+#include "game/play/player_spawn.h"
+#include "game/play/script_commands.h"
+#include "game/play/weapon_object.h"
+#include "compiler/game_script_commands.h"
+#include "game/script/face_action_object.h"
+#include "game/script/face_action_script.h"
+#include "game/script/game_script.h"
+#include "game/script/map_script.h"
+#include "game/script/script_front_end.h"
+#include "game/script/weapon_script.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object_type.h"
 
 using GameCall = ScriptCall<SCRIPT_LANGUAGE_GAME>;
 

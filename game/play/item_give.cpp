@@ -1,12 +1,12 @@
 // The give rules of the item types: what the player gains from a pick-up,
 // and whether the pick-up is used up.
 #include "core/game.h"
-#include "game/item_objects.h"
-#include "game/map_object.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "script/runtime/script_front_end.h"
-#include "world/object_type.h"
+#include "game/play/item_objects.h"
+#include "game/play/map_object.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "game/script/script_front_end.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "game/item_objects.h"
+#include "game/play/item_objects.h"
 
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
-#include "game/player.h"
-#include "game/saved_record.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/player.h"
+#include "game/play/saved_record.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 // item_give.cpp the give rules.
 #pragma once
 
-#include "world/object.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Kill chain and kill combo ranks: read from the folders "killchaindef" and
 // "killcombodef". The two tables share their keys and rules; chain ranks
 // add the finisher times per skill group.
-#include "game/content_table.h"
-#include "game/content_tables.h"
+#include "game/play/content_table.h"
+#include "game/play/content_tables.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"

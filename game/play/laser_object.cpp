@@ -1,4 +1,4 @@
-#include "game/laser_object.h"
+#include "game/play/laser_object.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
@@ -7,12 +7,12 @@
 #include "core/skill.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/map_object.h"
-#include "game/saved_record.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object.h"
+#include "game/play/saved_record.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // the beam, turned toward the eye.
 #pragma once
 
-#include "world/collision_geometry.h"
-#include "world/object.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 

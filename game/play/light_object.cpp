@@ -1,16 +1,16 @@
-#include "game/light_object.h"
+#include "game/play/light_object.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
-#include "game/saved_record.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/ai_script.h"
-#include "world/collision_geometry.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/stream.h"
+#include "game/play/saved_record.h"
+#include "compiler/script_sets.h"
+#include "game/script/ai_script.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cmath>

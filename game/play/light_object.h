@@ -12,7 +12,7 @@
 // read the lights' place, colour and reach while no one changes them.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <cstdint>
 #include <vector>

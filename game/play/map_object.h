@@ -20,11 +20,11 @@
 #include "core/command.h"
 #include "core/parser.h"
 #include "core/sound.h"
-#include "platform/gfx/matrix.h"
-#include "script/runtime/script_state.h"
-#include "world/collision.h"
-#include "world/collision_geometry.h"
-#include "world/map_object_base.h"
+#include "gfx/matrix.h"
+#include "game/script/script_state.h"
+#include "game/world/collision.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map_object_base.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,7 +46,7 @@ struct ScriptSpawnPoint {
 };
 
 // Flag bits of the first flags word beyond those the world reads
-// (world/map_object_base.h).
+// (game/world/map_object_base.h).
 constexpr uint32_t MAPOBJECT_NOFRICTION = 0x4;
 constexpr uint32_t MAPOBJECT_NOSLOPECLIMB = 0x20;
 constexpr uint32_t MAPOBJECT_NOSTAIRCLIMB = 0x40;

@@ -1,13 +1,13 @@
 // What the script commands ask of map objects. Each does nothing (or
 // answers a neutral value) for an object of another class.
-#include "game/map_object_access.h"
+#include "game/play/map_object_access.h"
 
-#include "game/chain_lock.h"
-#include "game/light_object.h"
-#include "game/map_object.h"
-#include "game/map_object_internal.h"
-#include "world/collision.h"
-#include "world/object_type.h"
+#include "game/play/chain_lock.h"
+#include "game/play/light_object.h"
+#include "game/play/map_object.h"
+#include "game/play/map_object_internal.h"
+#include "game/world/collision.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // yaw, 1 pitch, 2 roll.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 FixedVector MAPOBJECT_GetPosition(const CObject* object);
 // CMapObject::SetPosition: stores it and relinks the object (gravity mode, box, octree, quadtree, moved and

@@ -1,16 +1,16 @@
 // The developer console's "give" and "summon": items for the player and
 // objects in front of it, during a normal game only. Both cost the run its
 // medals.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "game/player.h"
-#include "script/runtime/script_front_end.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/player.h"
+#include "game/script/script_front_end.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <cstdlib>
 

@@ -3,26 +3,26 @@
 // every object that targeted the dead one, the check of a projectile just
 // fired, the face action a map object starts, and what every map object
 // drops when another goes.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/content_tables.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
-#include "game/weapon_object.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/quadtree.h"
+#include "game/play/content_tables.h"
+#include "game/play/particles.h"
+#include "game/play/player.h"
+#include "game/play/powerup_object.h"
+#include "game/play/weapon_object.h"
+#include "game/script/ai_script.h"
+#include "game/script/face_action_object.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/quadtree.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // What the map object module's files share among themselves.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 // Counts the object into the map's monsters or treasure (in), or out again.
 void mapobject_CountInMap(const CMapObject& object, bool in);

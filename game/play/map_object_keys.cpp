@@ -1,12 +1,12 @@
 // The objectdef keys of map object types: each writes into the type's
 // default instance, which every new object of the type copies.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,17 +7,17 @@
 // UpdateLighting and the shadow's faces run on the object workers: they
 // write only the object's own links and lighting result, read the lights
 // and the map, and set no marks on faces, groups or objects.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/renderer.h"
-#include "game/light_object.h"
-#include "game/mesh_map_object.h"
-#include "world/collision.h"
-#include "world/collision_geometry.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/play/light_object.h"
+#include "game/play/mesh_map_object.h"
+#include "game/world/collision.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // How map objects turn and move between collisions: timed turns, friction
 // at the end of a move, gravity, thrust, and the plane helpers the movement
 // step uses.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/angle.h"
-#include "script/runtime/script_vector.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/script/script_vector.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cstdlib>

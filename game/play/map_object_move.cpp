@@ -2,13 +2,13 @@
 // slopes are walked, steps of up to 24 units climbed, walls slid along or
 // bounced off, other objects told, and an object wedged where no query lets
 // it move stops after three tries.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
-#include "game/player.h"
-#include "script/runtime/ai_script.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/player.h"
+#include "game/script/ai_script.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cstdlib>

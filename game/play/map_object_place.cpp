@@ -1,18 +1,18 @@
 // Placing map objects: the thing record of the map file and its spawn
 // filter, moving an object to a point, parents and children, the face
 // action that carries an object, the target and the search by tag.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/angle.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/skill.h"
-#include "game/map_object_internal.h"
-#include "game/player.h"
-#include "script/runtime/face_action_object.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object_internal.h"
+#include "game/play/player.h"
+#include "game/script/face_action_object.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The values scripts read and change of a map object by name, in the units
 // the objectdef keys store them, and the skill's choice among the three
 // speeds and damages.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/error.h"
 #include "core/game.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 static uint32_t mapobject_SkillFlags()
 {

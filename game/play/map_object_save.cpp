@@ -4,15 +4,15 @@
 // into pointers. A record that does not read (a text longer than its field,
 // a count beyond the bytes left, an index that names no object) refuses
 // the saved game.
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include "core/error.h"
-#include "game/chain_lock.h"
-#include "game/map_object_internal.h"
-#include "game/saved_record.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/chain_lock.h"
+#include "game/play/map_object_internal.h"
+#include "game/play/saved_record.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 
 static const char* const mapobject_LOAD = "CMapObject::Load";

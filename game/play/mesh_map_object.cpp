@@ -1,14 +1,14 @@
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "platform/gfx/animation_controller.h"
-#include "platform/gfx/types.h"
-#include "world/map.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "gfx/animation_controller.h"
+#include "gfx/types.h"
+#include "game/world/map.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

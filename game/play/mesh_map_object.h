@@ -21,9 +21,9 @@
 #pragma once
 
 #include "core/renderer.h"
-#include "game/map_object.h"
-#include "platform/gfx/matrix.h"
-#include "world/mesh_user.h"
+#include "game/play/map_object.h"
+#include "gfx/matrix.h"
+#include "game/world/mesh_user.h"
 
 #include <vector>
 

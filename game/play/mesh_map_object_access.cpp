@@ -1,11 +1,11 @@
 // Mesh map objects: the faces their directional shadow falls on and its
 // fade-out, their bones, and what the script commands ask of them.
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
-#include "game/light_object.h"
-#include "game/weapon_object.h"
-#include "world/mesh.h"
-#include "world/octree.h"
+#include "game/play/light_object.h"
+#include "game/play/weapon_object.h"
+#include "game/world/mesh.h"
+#include "game/world/octree.h"
 
 #include <algorithm>
 #include <cstring>

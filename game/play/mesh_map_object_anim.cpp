@@ -1,7 +1,7 @@
 // Mesh map objects: the animations on the controller's tracks, the
 // object's animation clock and its events, the look-delta turn and the
 // world matrix.
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
 #include "core/angle.h"
 #include "core/console.h"
@@ -9,11 +9,11 @@
 #include "core/random.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "game/render_view.h"
-#include "platform/gfx/animation_controller.h"
-#include "script/runtime/ai_script.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/play/render_view.h"
+#include "gfx/animation_controller.h"
+#include "game/script/ai_script.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <cmath>
 #include <vector>

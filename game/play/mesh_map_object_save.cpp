@@ -2,9 +2,9 @@
 // the animation, the drawing values and the boxes. A record that does not
 // read (a text longer than its field, fewer bytes than the fields need)
 // refuses the saved game.
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
-#include "game/saved_record.h"
+#include "game/play/saved_record.h"
 
 static const char* const meshmapobject_LOAD = "CMeshMapObject::Load";
 

@@ -1,4 +1,4 @@
-#include "game/particles.h"
+#include "game/play/particles.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
@@ -9,10 +9,10 @@
 #include "core/random.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/plane.h"
-#include "world/stream.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstdlib>

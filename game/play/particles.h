@@ -6,8 +6,8 @@
 // bursts and the saved-game record.
 #pragma once
 
-#include "core/particle/particle_core.h"
-#include "world/object.h"
+#include "particle/particle_core.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "game/player.h"
+#include "game/play/player.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -6,15 +6,15 @@
 #include "core/parser.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/cheats.h"
-#include "game/deferred_work.h"
-#include "game/map_object_access.h"
-#include "game/weapon_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/play/camera.h"
+#include "game/play/cheats.h"
+#include "game/play/deferred_work.h"
+#include "game/play/map_object_access.h"
+#include "game/play/weapon_object.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cstdio>

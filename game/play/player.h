@@ -13,8 +13,8 @@
 #pragma once
 
 #include "core/player_input.h"
-#include "game/map_object.h"
-#include "platform/gfx/matrix.h"
+#include "game/play/map_object.h"
+#include "gfx/matrix.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // What the script commands ask of the player and the camera. Each does
 // nothing (or answers a neutral value) for an object of another class.
-#include "game/camera.h"
-#include "game/item_objects.h"
-#include "game/map_object_access.h"
-#include "game/player.h"
-#include "game/player_spawn.h"
-#include "game/powerup_object.h"
+#include "game/play/camera.h"
+#include "game/play/item_objects.h"
+#include "game/play/map_object_access.h"
+#include "game/play/player.h"
+#include "game/play/player_spawn.h"
+#include "game/play/powerup_object.h"
 
 // Calls work with the object as the player, or answers otherwise.
 template <class Result, class Work> static Result player_With(const CObject* object, Result otherwise, Work work)

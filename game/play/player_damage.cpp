@@ -2,22 +2,22 @@
 // armour, power-ups and the blast guard, the warnings and the rumble, the
 // death, the landing, the chain sounds and the two console commands that
 // kill.
-#include "game/player.h"
+#include "game/play/player.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/game.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "game/item_objects.h"
-#include "game/powerup_object.h"
-#include "game/weapon_object.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "script/runtime/weapon_script.h"
-#include "world/object_type.h"
-#include "world/quadtree.h"
+#include "game/play/item_objects.h"
+#include "game/play/powerup_object.h"
+#include "game/play/weapon_object.h"
+#include "game/script/ai_script.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/script/weapon_script.h"
+#include "game/world/object_type.h"
+#include "game/world/quadtree.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the sticks fill (and replays store), and what the player's tick makes of
 // it: movement, crouching, the view bob, jumping, the use key, looking and
 // weapon changes.
-#include "game/player.h"
+#include "game/play/player.h"
 
 #include "core/angle.h"
 #include "core/controls.h"
@@ -11,15 +11,15 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/powerup_object.h"
-#include "game/weapon_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/collision.h"
-#include "world/collision_segment.h"
-#include "world/face_action.h"
-#include "world/map.h"
-#include "world/switch.h"
+#include "game/play/powerup_object.h"
+#include "game/play/weapon_object.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/collision.h"
+#include "geometry/collision_segment.h"
+#include "game/world/face_action.h"
+#include "game/world/map.h"
+#include "game/world/switch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 // aim target, the weapon in hand and the view target. A record that does
 // not read (a name longer than its field, a count beyond the bytes left, an
 // index that names no object) refuses the saved game.
-#include "game/player.h"
+#include "game/play/player.h"
 
 #include "core/memory_file.h"
-#include "game/saved_record.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/saved_record.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cstring>
 

@@ -1,24 +1,24 @@
 // The carried player state, and the player at a player start: spawning at
 // a map's load, reviving after a death and continuing after a game over.
-#include "game/player_spawn.h"
+#include "game/play/player_spawn.h"
 
 #include "core/error.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/decal.h"
-#include "game/item_objects.h"
-#include "game/player.h"
-#include "game/player_start.h"
-#include "game/powerup_object.h"
-#include "game/weapon_object.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/face_action_script.h"
-#include "script/runtime/map_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/map.h"
+#include "game/play/camera.h"
+#include "game/play/decal.h"
+#include "game/play/item_objects.h"
+#include "game/play/player.h"
+#include "game/play/player_start.h"
+#include "game/play/powerup_object.h"
+#include "game/play/weapon_object.h"
+#include "game/script/ai_script.h"
+#include "game/script/face_action_object.h"
+#include "game/script/face_action_script.h"
+#include "game/script/map_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // a death (revive) and after a game over (continue).
 #pragma once
 
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include <cstdint>
 #include <vector>

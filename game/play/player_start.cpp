@@ -1,6 +1,6 @@
-#include "game/player_start.h"
+#include "game/play/player_start.h"
 
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 static CObject* playerstart_Create(ObjectType* type)
 {

@@ -2,8 +2,8 @@
 // player_spawn.h's.
 #pragma once
 
-#include "game/map_object.h"
-#include "game/player_spawn.h"
+#include "game/play/map_object.h"
+#include "game/play/player_spawn.h"
 
 // A player start: a placed record without spawn filter or box.
 class CPlayerStart : public CMapObject {

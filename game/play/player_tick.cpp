@@ -2,23 +2,23 @@
 // zoom and the counters, the input, found secrets, the dead player's wait
 // for a revive, the living player's movement, the map object's own tick,
 // the camera, the landing dip and the position history.
-#include "game/player.h"
+#include "game/play/player.h"
 
 #include "core/angle.h"
 #include "core/game.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "game/camera.h"
-#include "game/chain_lock.h"
-#include "game/deferred_work.h"
-#include "game/weapon_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/map_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/collision.h"
-#include "world/collision_segment.h"
-#include "world/map.h"
+#include "game/play/camera.h"
+#include "game/play/chain_lock.h"
+#include "game/play/deferred_work.h"
+#include "game/play/weapon_object.h"
+#include "game/script/game_script.h"
+#include "game/script/map_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/collision.h"
+#include "geometry/collision_segment.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

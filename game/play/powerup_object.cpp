@@ -1,13 +1,13 @@
-#include "game/powerup_object.h"
+#include "game/play/powerup_object.h"
 
 #include "core/error.h"
 #include "core/text.h"
-#include "game/player.h"
-#include "game/saved_record.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/player.h"
+#include "game/play/saved_record.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstdlib>

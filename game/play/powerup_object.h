@@ -6,7 +6,7 @@
 // that blink through the last four seconds.
 #pragma once
 
-#include "world/object.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "game/render_view.h"
+#include "game/play/render_view.h"
 
 #include "core/renderer.h"
-#include "game/camera.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
+#include "game/play/camera.h"
+#include "game/play/player.h"
+#include "game/play/powerup_object.h"
 
 void RENDERVIEW_Fill(RenderView& view)
 {

@@ -1,9 +1,9 @@
-#include "game/saved_record.h"
+#include "game/play/saved_record.h"
 
 #include "core/error.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // a recoverable error naming the function and the object's type.
 #pragma once
 
-#include "world/collision_geometry.h"
-#include "world/stream.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "game/camera.h"
-#include "game/map_object_access.h"
-#include "game/script_commands.h"
+#include "game/play/camera.h"
+#include "game/play/map_object_access.h"
+#include "game/play/script_commands.h"
 
 #include "core/error.h"
-#include "script/runtime/script_state.h"
-#include "world/map.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
-#include "world/quadtree.h"
+#include "game/script/script_state.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
+#include "game/world/quadtree.h"
 
 #include <algorithm>
 #include <cstdlib>

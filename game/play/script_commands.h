@@ -6,9 +6,9 @@
 // as their error messages report them.
 #pragma once
 
-#include "script/compiler/script_command.h"
-#include "script/compiler/script_compiler.h"
-#include "script/runtime/script_dispatch.h"
+#include "compiler/script_command.h"
+#include "compiler/script_compiler.h"
+#include "game/script/script_dispatch.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "game/sentry_object.h"
+#include "game/play/sentry_object.h"
 
-#include "game/saved_record.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/saved_record.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // ("dosentrymovement") by its own clock, which runs with the map's time.
 #pragma once
 
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "game/sound_object.h"
+#include "game/play/sound_object.h"
 
 #include "core/error.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "script/runtime/ai_script.h"
-#include "world/object_type.h"
+#include "game/script/ai_script.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cstdlib>

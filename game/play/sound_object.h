@@ -5,7 +5,7 @@
 // freezes and is lit by nothing.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <cstdint>
 

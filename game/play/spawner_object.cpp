@@ -1,10 +1,10 @@
-#include "game/spawner_object.h"
+#include "game/play/spawner_object.h"
 
 #include "core/text.h"
-#include "game/corona_object.h"
-#include "game/saved_record.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/corona_object.h"
+#include "game/play/saved_record.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cstring>
 

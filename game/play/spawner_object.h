@@ -5,7 +5,7 @@
 // spawn tag as its own tag, so that the map script can wait for it.
 #pragma once
 
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "game/wave_missile_object.h"
+#include "game/play/wave_missile_object.h"
 
 #include "core/text.h"
-#include "game/saved_record.h"
-#include "game/sentry_object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/saved_record.h"
+#include "game/play/sentry_object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cmath>
 #include <cstdlib>

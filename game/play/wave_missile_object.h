@@ -5,7 +5,7 @@
 // missile's own clock, which runs with the map's time.
 #pragma once
 
-#include "game/mesh_map_object.h"
+#include "game/play/mesh_map_object.h"
 
 #include <cstdint>
 

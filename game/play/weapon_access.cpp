@@ -3,16 +3,16 @@
 // effect types, the attacks, the weapon's particles, its ammunition item and
 // its dynamic light. Each does nothing (or answers false or none) for an
 // object that is no weapon, or no mesh weapon where it needs one.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/angle.h"
 #include "core/text.h"
-#include "game/item_objects.h"
-#include "game/map_object.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "platform/gfx/animation_controller.h"
-#include "world/mesh.h"
+#include "game/play/item_objects.h"
+#include "game/play/map_object.h"
+#include "game/play/particles.h"
+#include "game/play/player.h"
+#include "gfx/animation_controller.h"
+#include "game/world/mesh.h"
 
 #include <cmath>
 

@@ -7,23 +7,23 @@
 //
 // Positions are 16.16 fixed point, angles 32-bit binary angles; a binary
 // angle is 1/11930464 of a degree.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/angle.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/random.h"
 #include "core/text.h"
-#include "game/content_tables.h"
-#include "game/laser_object.h"
-#include "game/map_object.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
-#include "platform/gfx/matrix.h"
-#include "script/runtime/script_front_end.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/content_tables.h"
+#include "game/play/laser_object.h"
+#include "game/play/map_object.h"
+#include "game/play/player.h"
+#include "game/play/powerup_object.h"
+#include "gfx/matrix.h"
+#include "game/script/script_front_end.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

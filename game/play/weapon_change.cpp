@@ -1,7 +1,7 @@
 // How weapons come into the player's hands and leave them: the give
 // callback of the weapon types, the weapon change, the reload request, the
 // best-weapon choice and the weapon console commands.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/command.h"
 #include "core/cvars.h"
@@ -10,17 +10,17 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/deferred_work.h"
-#include "game/item_objects.h"
-#include "game/particles.h"
-#include "game/player.h"
-#include "game/weapon_commands.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "script/runtime/weapon_script.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/deferred_work.h"
+#include "game/play/item_objects.h"
+#include "game/play/particles.h"
+#include "game/play/player.h"
+#include "game/play/weapon_commands.h"
+#include "compiler/script_record.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/script/weapon_script.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // hitscan, projectile and slash attacks, particles, ammunition and
 // reloading, sounds, the weapon's dynamic light, rumble and shaking,
 // alerting monsters and telling the game script.
-#include "game/weapon_commands.h"
+#include "game/play/weapon_commands.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -12,18 +12,18 @@
 #include "core/player_input.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "game/ai_commands.h"
-#include "game/light_object.h"
-#include "game/map_object_access.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/script_commands.h"
-#include "game/weapon_object.h"
-#include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/script_front_end.h"
-#include "world/collision.h"
+#include "game/play/ai_commands.h"
+#include "game/play/light_object.h"
+#include "game/play/map_object_access.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "game/play/script_commands.h"
+#include "game/play/weapon_object.h"
+#include "compiler/weapon_script_commands.h"
+#include "game/script/ai_script.h"
+#include "game/script/game_script.h"
+#include "game/script/script_front_end.h"
+#include "game/world/collision.h"
 
 using WeaponCall = ScriptCall<SCRIPT_LANGUAGE_WEAPON>;
 

@@ -2,14 +2,14 @@
 // turned off the surface it met, told by its AI script's events what was
 // struck ("wall impact" or the surface's own event, "blood impact", "spark
 // impact"); a face's shoot action starts there.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/angle.h"
 #include "core/surface.h"
-#include "game/map_object.h"
-#include "script/runtime/ai_script.h"
-#include "world/face_action.h"
-#include "world/map.h"
+#include "game/play/map_object.h"
+#include "game/script/ai_script.h"
+#include "game/world/face_action.h"
+#include "game/world/map.h"
 
 // The impact object of the type at the end of the shot, turned along the
 // shot reflected off the surface met.

@@ -1,19 +1,19 @@
 // Mesh weapons: the view model's objectdef keys, its set-up, and its mesh,
 // textures, controller and frames as the map's precache and a give during
 // play link them.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
 #include "core/parser.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "platform/gfx/animation_controller.h"
-#include "world/map.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "gfx/animation_controller.h"
+#include "game/world/map.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

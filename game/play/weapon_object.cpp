@@ -1,6 +1,6 @@
 // Weapons: the objectdef keys of weapon types, the plain weapon's set-up,
 // tick and properties, and the type callbacks of the three weapon types.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
@@ -8,12 +8,12 @@
 #include "core/parser.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "game/map_object.h"
-#include "script/compiler/script_record.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_front_end.h"
-#include "script/runtime/weapon_script.h"
-#include "world/object_type.h"
+#include "game/play/map_object.h"
+#include "compiler/script_record.h"
+#include "compiler/script_sets.h"
+#include "game/script/script_front_end.h"
+#include "game/script/weapon_script.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,11 +21,11 @@
 
 #include "core/command.h"
 #include "core/renderer.h"
-#include "platform/gfx/matrix.h"
-#include "script/runtime/script_state.h"
-#include "world/collision_geometry.h"
-#include "world/mesh_user.h"
-#include "world/object.h"
+#include "gfx/matrix.h"
+#include "game/script/script_state.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/mesh_user.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,15 +5,15 @@
 // bytes left, the mesh is the type's own or the victory mesh, numbers are
 // finite and references name objects of the list; anything else refuses
 // the saved game with a recoverable error.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "game/map_object.h"
-#include "game/saved_record.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object.h"
+#include "game/play/saved_record.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <cmath>
 

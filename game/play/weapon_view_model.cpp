@@ -3,7 +3,7 @@
 // secondary one), the weapon's animation clock with its events and
 // callbacks, the bones it spins, its world matrix and the player's view
 // that follows its camera bone.
-#include "game/weapon_object.h"
+#include "game/play/weapon_object.h"
 
 #include "core/angle.h"
 #include "core/console.h"
@@ -11,15 +11,15 @@
 #include "core/random.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "game/camera.h"
-#include "game/content_tables.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "platform/gfx/animation_controller.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/weapon_script.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/play/camera.h"
+#include "game/play/content_tables.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "gfx/animation_controller.h"
+#include "game/script/game_script.h"
+#include "game/script/weapon_script.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

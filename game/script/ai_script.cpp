@@ -1,9 +1,9 @@
-#include "script/runtime/ai_script.h"
+#include "game/script/ai_script.h"
 
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/script_gameplay.h"
-#include "script/runtime/script_interpreter.h"
-#include "world/object_type.h"
+#include "game/script/script_dispatch.h"
+#include "game/script/script_gameplay.h"
+#include "game/script/script_interpreter.h"
+#include "game/world/object_type.h"
 
 namespace {
 

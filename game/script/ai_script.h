@@ -3,7 +3,7 @@
 // named event.
 #pragma once
 
-#include "script/runtime/script_state.h"
+#include "game/script/script_state.h"
 
 #include <cstdint>
 

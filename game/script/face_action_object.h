@@ -6,17 +6,17 @@
 // this class; every face-action type of the objectdef files derives from it.
 #pragma once
 
-#include "script/runtime/script_state.h"
-#include "world/face_action.h"
-#include "world/object.h"
-#include "world/plane.h"
+#include "game/script/script_state.h"
+#include "game/world/face_action.h"
+#include "game/world/object.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 #include <vector>
 
 struct ScriptRecord;
 
-// The face-action flag word: world/face_action.h's bits and this one.
+// The face-action flag word: game/world/face_action.h's bits and this one.
 // Script flags 1 to 4 of addflag and clearflag are the bits 1 << 1 to
 // 1 << 4.
 constexpr uint32_t FACEACTION_NOHOLD = 0x10; // a map script's delaytag does not wait for it

@@ -1,9 +1,9 @@
-#include "script/runtime/face_action_script.h"
+#include "game/script/face_action_script.h"
 
-#include "script/compiler/face_action_script_commands.h"
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/script_interpreter.h"
-#include "world/object_type.h"
+#include "compiler/face_action_script_commands.h"
+#include "game/script/script_dispatch.h"
+#include "game/script/script_interpreter.h"
+#include "game/world/object_type.h"
 
 namespace {
 

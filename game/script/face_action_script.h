@@ -4,7 +4,7 @@
 // checkpoint", "player revived", "player continued").
 #pragma once
 
-#include "script/runtime/script_state.h"
+#include "game/script/script_state.h"
 
 #include <cstdint>
 

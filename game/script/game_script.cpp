@@ -1,13 +1,13 @@
-#include "script/runtime/game_script.h"
+#include "game/script/game_script.h"
 
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/renderer.h"
-#include "script/compiler/script_sets.h"
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/script_front_end.h"
-#include "script/runtime/script_interpreter.h"
-#include "world/stream.h"
+#include "compiler/script_sets.h"
+#include "game/script/script_dispatch.h"
+#include "game/script/script_front_end.h"
+#include "game/script/script_interpreter.h"
+#include "game/world/stream.h"
 
 #include <atomic>
 #include <mutex>

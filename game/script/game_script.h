@@ -10,7 +10,7 @@
 // "new level" from inside a tick).
 #pragma once
 
-#include "script/runtime/script_state.h"
+#include "game/script/script_state.h"
 
 #include <cstdint>
 

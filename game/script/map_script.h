@@ -12,7 +12,7 @@
 // map scripts; everything else runs on the main thread.
 #pragma once
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "script/runtime/script_dispatch.h"
+#include "game/script/script_dispatch.h"
 
 #include "core/error.h"
 #include "core/text.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/script_interpreter.h"
+#include "compiler/face_action_script_commands.h"
+#include "compiler/game_script_commands.h"
+#include "compiler/weapon_script_commands.h"
+#include "game/script/script_interpreter.h"
 
 #include <cstring>
 

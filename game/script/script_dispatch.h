@@ -1,18 +1,18 @@
 // Command dispatch of the five script languages: the result slots, the
 // running command's view of its script and state, the arguments as handlers
 // read them, and each language's RunCommand. The handlers live in the
-// compilers' command tables (script/compiler/*_script_commands.cpp); the
+// compilers' command tables (compiler/*_script_commands.cpp); the
 // runtime of each language installs them at start-up. A row whose handler
 // is not installed stops the script with "%s: %s is not available!".
 #pragma once
 
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/compiler/script_command.h"
-#include "script/compiler/script_compiler.h"
-#include "script/runtime/script_state.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/map_script_commands.h"
+#include "compiler/script_command.h"
+#include "compiler/script_compiler.h"
+#include "game/script/script_state.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <cstdint>
 #include <cstring>

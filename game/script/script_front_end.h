@@ -1,30 +1,30 @@
 // The operations of the front end that the script runtimes and the gameplay
-// classes (the script commands in game/ among them) call. The front end is
+// classes (the script commands in game/play/ among them) call. The front end is
 // built into the same library and called by name, but it sits above them:
 // they include none of its headers, so what they ask of it (the HUD's
 // messages and counters, the map's tallies, the achievements, cutscenes,
 // menus, the game-over screen and the replay recorder) stays one short
 // list. Those the world calls too are declared in
 // world/map_front_end.h. Each declaration is the module's own;
-// tests/script/runtime/script_front_end_test.cpp checks them against the
+// tests/game/script/script_front_end_test.cpp checks them against the
 // modules' headers.
 #pragma once
 
-#include "world/map_front_end.h"
+#include "game/world/map_front_end.h"
 
 #include <cstdint>
 
 struct PlayerInput;
 
-// Achievements (frontend/steam/).
+// Achievements (game/frontend/steam/).
 void ACHIEVEMENTS_UnlockAchievement(int32_t index);
 
-// The HUD (frontend/hud/).
+// The HUD (game/frontend/hud/).
 void HUD_ShowControlHint(int32_t prompt);
 void HUD_CashInKillChain();
 void HUD_FlashCounter(int32_t counter);
 
-// The map's tallies and the intermission (frontend/screens/).
+// The map's tallies and the intermission (game/frontend/screens/).
 void INTERMISSION_AddKill();
 void INTERMISSION_RemoveKill();
 void INTERMISSION_ResetKills();
@@ -39,7 +39,7 @@ void INTERMISSION_AddSecret();
 void INTERMISSION_StartSpecial(const char* nextMap);
 void GAMEOVER_Start();
 
-// Screens, menus and the title (frontend/, frontend/menus/, frontend/story/).
+// Screens, menus and the title (game/frontend/, game/frontend/menus/, game/frontend/story/).
 bool SCREENFLASH_IsActive();
 void MENU_OpenMenu(const char* name);
 void MENU_OpenMainMenu();
@@ -52,6 +52,6 @@ bool CUTSCENE_AreCutscenesAllowed();
 void CUTSCENE_Start(const char* name);
 void CUTSCENE_StartNewMapCutscene();
 
-// The replay recorder (frontend/persistence/).
+// The replay recorder (game/frontend/persistence/).
 void REPLAY_RecordReload();
 void REPLAY_RecordInput(const PlayerInput& input);

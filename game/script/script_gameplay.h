@@ -6,12 +6,12 @@
 // sender; a face action that moves faces carries the objects on them, keeps
 // them out of the faces and lets the cameras and the lights follow. The
 // script commands are the gameplay's own operations offered to scripts: they
-// live in game/ and include the gameplay headers. Each declaration is the
-// module's own; tests/script/runtime/script_gameplay_test.cpp checks them
+// live in game/play/ and include the gameplay headers. Each declaration is the
+// module's own; tests/game/script/script_gameplay_test.cpp checks them
 // against the modules' headers.
 #pragma once
 
-#include "world/plane.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 
@@ -19,9 +19,9 @@ class CObject;
 struct ScriptRecord;
 struct ScriptState;
 
-// Map objects (game/map_object_access.h): the AI event's receiver and sender
-// (script/runtime/ai_script.cpp), and the objects a face action carries
-// (script/runtime/face_action_object.cpp).
+// Map objects (game/play/map_object_access.h): the AI event's receiver and sender
+// (game/script/ai_script.cpp), and the objects a face action carries
+// (game/script/face_action_object.cpp).
 const ScriptRecord* MAPOBJECT_GetScript(const CObject* object);
 ScriptState* MAPOBJECT_GetScriptState(CObject* object);
 void MAPOBJECT_SetAttacker(CObject* object, CObject* attacker);
@@ -29,7 +29,7 @@ CObject* MAPOBJECT_GetStandingObject(const CObject* object);
 void MAPOBJECT_MoveOutOfPlane(CObject* object, const Plane& plane, bool standsOnNothing);
 void MAPOBJECT_SetPosition(CObject* object, const FixedVector& position);
 
-// Cameras and lights that follow what a face action moved (game/camera.h,
-// game/light_object.h).
+// Cameras and lights that follow what a face action moved (game/play/camera.h,
+// game/play/light_object.h).
 void CAMERA_FollowMoved(CObject* object);
 void LIGHT_RelinkFaceTagGroup(uint32_t groupIndex);

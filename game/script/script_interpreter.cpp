@@ -1,4 +1,4 @@
-#include "script/runtime/script_interpreter.h"
+#include "game/script/script_interpreter.h"
 
 #include "core/error.h"
 #include "core/text.h"

@@ -49,9 +49,9 @@
 #pragma once
 
 #include "core/byte_order.h"
-#include "script/compiler/script_bytecode.h"
-#include "script/runtime/script_state.h"
-#include "world/object.h"
+#include "compiler/script_bytecode.h"
+#include "game/script/script_state.h"
+#include "game/world/object.h"
 
 #include <cstdint>
 #include <vector>

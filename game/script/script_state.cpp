@@ -1,4 +1,4 @@
-#include "script/runtime/script_state.h"
+#include "game/script/script_state.h"
 
 #include "core/byte_order.h"
 #include "core/error.h"

@@ -5,7 +5,7 @@
 // every owner uses and the saved-game form of a state.
 #pragma once
 
-#include "script/runtime/script_value.h"
+#include "game/script/script_value.h"
 
 #include <cstdint>
 #include <vector>

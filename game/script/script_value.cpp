@@ -1,4 +1,4 @@
-#include "script/runtime/script_value.h"
+#include "game/script/script_value.h"
 
 #include <cstdlib>
 #include <new>

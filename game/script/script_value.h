@@ -4,7 +4,7 @@
 // storage when it is emptied, so a state reuses it from tick to tick.
 #pragma once
 
-#include "script/compiler/script_record.h"
+#include "compiler/script_record.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "script/runtime/script_vector.h"
+#include "game/script/script_vector.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "script/runtime/weapon_script.h"
+#include "game/script/weapon_script.h"
 
-#include "script/runtime/script_dispatch.h"
-#include "script/runtime/script_interpreter.h"
+#include "game/script/script_dispatch.h"
+#include "game/script/script_interpreter.h"
 
 namespace {
 

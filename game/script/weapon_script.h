@@ -4,7 +4,7 @@
 // the weapon's next tick.
 #pragma once
 
-#include "script/runtime/script_state.h"
+#include "game/script/script_state.h"
 
 #include <cstdint>
 

@@ -3,17 +3,17 @@
 // leaves it reaches. A face, group or object listed in several leaves is
 // marked on first meeting and skipped afterwards; the public query clears
 // the marks it set before it returns.
-#include "world/collision.h"
+#include "game/world/collision.h"
 
 #include "core/texture.h"
-#include "world/face_action.h"
-#include "world/face_marks.h"
-#include "world/map.h"
-#include "world/map_front_end.h"
-#include "world/map_object_base.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
+#include "game/world/face_action.h"
+#include "game/world/face_marks.h"
+#include "game/world/map.h"
+#include "game/world/map_front_end.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
 
 #include <algorithm>
 #include <cmath>

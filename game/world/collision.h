@@ -10,7 +10,7 @@
 // map); each public query clears the visit marks it set before it returns.
 #pragma once
 
-#include "world/collision_geometry.h"
+#include "game/world/collision_geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "world/collision_geometry.h"
+#include "game/world/collision_geometry.h"
 
-#include "world/map.h"
-#include "world/map_object_base.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
 
 #include <algorithm>
 #include <cstdlib>

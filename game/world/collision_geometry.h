@@ -5,9 +5,9 @@
 // handed in.
 #pragma once
 
-#include "world/collision_segment.h"
-#include "world/map_records.h"
-#include "world/plane.h"
+#include "geometry/collision_segment.h"
+#include "game/world/map_records.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 

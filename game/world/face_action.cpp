@@ -1,11 +1,11 @@
-#include "world/face_action.h"
+#include "game/world/face_action.h"
 
 #include "core/error.h"
-#include "world/map.h"
-#include "world/map_front_end.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/map_front_end.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <cstdlib>
 

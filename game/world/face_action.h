@@ -3,11 +3,11 @@
 // object of that type is created and drives the faces that share the target
 // tag (the first argument) through its script. These rules decide whether a
 // face may start its action and whether it counts as switched on; the
-// face-action class (FACEACTION_, script/runtime/face_action_object.h) keeps
+// face-action class (FACEACTION_, game/script/face_action_object.h) keeps
 // the flag words and sets up the started object.
 #pragma once
 
-#include "world/map_records.h"
+#include "game/world/map_records.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "world/face_marks.h"
+#include "game/world/face_marks.h"
 
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <vector>

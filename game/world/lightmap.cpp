@@ -1,14 +1,14 @@
-#include "world/lightmap.h"
+#include "game/world/lightmap.h"
 
 #include "core/angle.h"
 #include "core/console.h"
 #include "core/error.h"
 #include "core/timer.h"
-#include "world/lightmap_pack.h"
-#include "world/map.h"
-#include "world/map_front_end.h"
-#include "world/map_object_base.h"
-#include "world/object_type.h"
+#include "geometry/lightmap_pack.h"
+#include "game/world/map.h"
+#include "game/world/map_front_end.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object_type.h"
 
 #include <algorithm>
 #include <cmath>

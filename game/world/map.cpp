@@ -1,9 +1,9 @@
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include "core/file.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "world/stream.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <deque>

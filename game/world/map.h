@@ -1,4 +1,4 @@
-// The map module: the loaded map's records (world/map_records.h), its load
+// The map module: the loaded map's records (game/world/map_records.h), its load
 // state, play time, time scale and names, the map list, the loading thread
 // and map changes, the map's sections, music, precache and decals, and the
 // map state of saved games. Every other module reads the records through
@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/map_state.h"
-#include "world/map_records.h"
+#include "game/world/map_records.h"
 
 #include <cstddef>
 #include <cstdint>

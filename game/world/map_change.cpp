@@ -1,6 +1,6 @@
 // Map changes, the map module's start-up, shutdown and unload, and the map
 // console commands.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/command.h"
 #include "core/console.h"
@@ -10,14 +10,14 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "platform/services/remote_storage.h"
-#include "world/map_front_end.h"
-#include "world/map_object_base.h"
-#include "world/mesh.h"
-#include "world/object.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/switch.h"
+#include "services/remote_storage.h"
+#include "game/world/map_front_end.h"
+#include "game/world/map_object_base.h"
+#include "game/world/mesh.h"
+#include "game/world/object.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/switch.h"
 
 #include <cstdarg>
 #include <cstdlib>

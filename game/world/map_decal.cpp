@@ -1,14 +1,14 @@
 // Face decals: a mark projected onto a face and continued across every
 // neighbouring face in the same plane, each face keeping a capped list of
 // its decals.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/random.h"
 #include "core/renderer.h"
 #include "core/surface.h"
-#include "world/collision.h"
-#include "world/map_front_end.h"
-#include "world/object.h"
+#include "game/world/collision.h"
+#include "game/world/map_front_end.h"
+#include "game/world/object.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,9 +1,9 @@
 // The derived data of the map's faces: bounds, plane, horizontal direction,
 // collinear vertex marks, and the edge and clip planes that the collision
 // tests clip against.
-#include "world/map.h"
+#include "game/world/map.h"
 
-#include "world/collision_geometry.h"
+#include "game/world/collision_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // the map script and the loading screen; a map change stops the screens; a
 // collision sends AI events; a decal is built by its class) stays one short
 // list that can be read and kept small. Each declaration is the module's own;
-// tests/world/map_front_end_test.cpp checks them against the modules'
+// tests/game/world/map_front_end_test.cpp checks them against the modules'
 // headers.
 #pragma once
 
@@ -20,7 +20,7 @@ struct MapFace;
 struct ObjectType;
 struct TextureRecord;
 
-// Script runtimes (script/runtime/).
+// Script runtimes (game/script/).
 void AISCRIPT_SendEvent(CObject* object, CObject* activator, const char* name);
 void MAPSCRIPT_LoadMapScript(char* text, const char* mapName);
 void MAPSCRIPT_UnloadMapScript();
@@ -35,7 +35,7 @@ uint32_t FACEACTION_GetDefaultFlags(const ObjectType* type);
 void FACEACTION_Start(CObject* object, int32_t tag, const MapFace& face, CObject* activator);
 int32_t FACEACTION_Reactivate(CObject* object);
 
-// Gameplay (game/).
+// Gameplay (game/play/).
 void PLAYER_SpawnPlayer();
 void PLAYER_ApplyCarriedState();
 void PLAYER_ClearCarriedState();
@@ -47,7 +47,7 @@ void DECAL_SetFaceIndex(CObject* decal, int32_t faceIndex);
 int32_t DECAL_GetRadius(const CObject* decal);
 void DECAL_OffsetVertices(CObject* decal, const float offset[3]);
 
-// Front end (frontend/).
+// Front end (game/frontend/).
 void LOADING_PickTipAndImage();
 void LOADING_LoadImages();
 void LOADING_Finish();

@@ -1,7 +1,7 @@
 // Shared by the map module's source files only.
 #pragma once
 
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The map list, the map held in memory, the map's sections and its music.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/command.h"
 #include "core/file.h"
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "world/map_front_end.h"
-#include "world/stream.h"
+#include "game/world/map_front_end.h"
+#include "game/world/stream.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The map loading thread: the two starters, the thread's reading of a map
 // file (and of the rest of a saved game), and the per-tick watch that
 // finishes a load and starts play.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/console.h"
 #include "core/error.h"
@@ -14,15 +14,15 @@
 #include "core/surface.h"
 #include "core/text.h"
 #include "core/timer.h"
-#include "world/lightmap.h"
-#include "world/map_file_check.h"
-#include "world/map_front_end.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/stream.h"
-#include "world/switch.h"
+#include "game/world/lightmap.h"
+#include "mapfile/map_file_check.h"
+#include "game/world/map_front_end.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/stream.h"
+#include "game/world/switch.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "world/map_object_base.h"
+#include "game/world/map_object_base.h"
 
-#include "world/map.h"
-#include "world/object_cast.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
+#include "game/world/map.h"
+#include "game/world/object_cast.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // this class only.
 #pragma once
 
-#include "world/object.h"
-#include "world/plane.h"
+#include "game/world/object.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 #include <vector>

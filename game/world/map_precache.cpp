@@ -1,7 +1,7 @@
 // Map precache: before play every texture and mesh the map needs is loaded
 // and every name is turned into a record, so that nothing is loaded or
 // looked up by name during play.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -10,11 +10,11 @@
 #include "core/skybox.h"
 #include "core/texture.h"
 #include "core/timer.h"
-#include "world/map_object_base.h"
-#include "world/mesh.h"
-#include "world/mesh_user.h"
-#include "world/object.h"
-#include "world/switch.h"
+#include "game/world/map_object_base.h"
+#include "game/world/mesh.h"
+#include "game/world/mesh_user.h"
+#include "game/world/object.h"
+#include "game/world/switch.h"
 
 #include <cstdio>
 

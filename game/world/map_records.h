@@ -1,9 +1,9 @@
 // The game's records of a loaded map: vertices, faces, zones and face tag
 // groups, and one map list entry per map file. All positions are 16.16 fixed
-// point. The map module owns them (world/map.h); other modules hold indices.
+// point. The map module owns them (game/world/map.h); other modules hold indices.
 #pragma once
 
-#include "world/plane.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 #include <vector>

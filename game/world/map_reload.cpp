@@ -1,19 +1,19 @@
 // Putting the map's objects back in order without touching its geometry:
 // placing the map's things again from the map file (a restart), and
 // relinking every live map object into the trees and onto its face.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/disk_file.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/text.h"
-#include "world/collision.h"
-#include "world/map_front_end.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/stream.h"
+#include "game/world/collision.h"
+#include "game/world/map_front_end.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstdlib>

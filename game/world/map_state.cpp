@@ -5,17 +5,17 @@
 // leaves its value alone, counts are bounded by the bytes left, strings are
 // cut to their fields, the skill is clamped, and an object index must name
 // an object of the kind its list holds or it is skipped.
-#include "world/map_internal.h"
+#include "game/world/map_internal.h"
 
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/stream.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/stream.h"
 
 #include <cstring>
 #include <unordered_map>

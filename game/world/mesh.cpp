@@ -1,15 +1,15 @@
 // Mesh records: loading through the renderer, lookup by name, the textures
 // of their materials and the release of everything a record owns.
-#include "world/mesh.h"
+#include "game/world/mesh.h"
 
 #include "core/error.h"
 #include "core/file.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "platform/gfx/skin_info.h"
-#include "world/mesh_user.h"
-#include "world/object.h"
+#include "gfx/skin_info.h"
+#include "game/world/mesh_user.h"
+#include "game/world/object.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -14,7 +14,7 @@
 // only the loading screen; during play everything runs on the main thread.
 #pragma once
 
-#include "platform/gfx/frame_hierarchy.h"
+#include "gfx/frame_hierarchy.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,10 +4,10 @@
 //
 // Every walk takes siblings in a loop and children by recursion, so a long
 // row of sibling frames costs no stack.
-#include "world/mesh.h"
+#include "game/world/mesh.h"
 
 #include "core/error.h"
-#include "platform/gfx/skin_info.h"
+#include "gfx/skin_info.h"
 
 #include <cstring>
 #include <new>

@@ -1,11 +1,11 @@
-#include "world/object.h"
+#include "game/world/object.h"
 
 #include "core/console.h"
 #include "core/error.h"
-#include "world/map_object_base.h"
-#include "world/object_type.h"
-#include "world/object_workers.h"
-#include "world/stream.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object_type.h"
+#include "game/world/object_workers.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstring>

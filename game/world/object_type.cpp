@@ -1,11 +1,11 @@
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
 #include "core/file.h"
 #include "core/parser.h"
 #include "core/text.h"
-#include "world/object.h"
+#include "game/world/object.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Helpers for the ParseEntry callbacks: the property error, the hand-over of
 // unknown keys to the ancestors, and the list properties of the type record.
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include "core/error.h"
 #include "core/parser.h"

@@ -1,4 +1,4 @@
-#include "world/object_workers.h"
+#include "game/world/object_workers.h"
 
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "world/octree.h"
+#include "game/world/octree.h"
 
 #include "core/console.h"
 #include "core/error.h"
@@ -7,14 +7,14 @@
 #include "core/text.h"
 #include "core/texture.h"
 #include "core/timer.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/types.h"
-#include "world/collision_geometry.h"
-#include "world/face_marks.h"
-#include "world/map.h"
-#include "world/map_object_base.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "gfx/buffers.h"
+#include "gfx/types.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/face_marks.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // moves objects and groups, and the object tick's workers read octree 0.
 #pragma once
 
-#include "world/plane.h"
+#include "geometry/plane.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "world/quadtree.h"
+#include "game/world/quadtree.h"
 
 #include "core/console.h"
 #include "core/timer.h"
-#include "world/collision_geometry.h"
-#include "world/map.h"
-#include "world/map_object_base.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map.h"
+#include "game/world/map_object_base.h"
 
 #include <algorithm>
 

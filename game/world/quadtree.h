@@ -6,7 +6,7 @@
 // faces, octree and objects exist; emptied at map unload.
 #pragma once
 
-#include "world/plane.h"
+#include "geometry/plane.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "world/surface_damage.h"
+#include "game/world/surface_damage.h"
 
 #include "core/game.h"
 #include "core/skill.h"
 #include "core/surface.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 // The damage kind of surfaces.
 constexpr uint32_t SURFACE_DAMAGE_KIND = 8;

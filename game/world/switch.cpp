@@ -1,4 +1,4 @@
-#include "world/switch.h"
+#include "game/world/switch.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -7,9 +7,9 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "world/face_action.h"
-#include "world/map.h"
-#include "world/stream.h"
+#include "game/world/face_action.h"
+#include "game/world/map.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstddef>

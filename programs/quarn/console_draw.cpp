@@ -1,4 +1,4 @@
-#include "core/main/console_draw.h"
+#include "programs/quarn/console_draw.h"
 
 #include "core/console.h"
 #include "core/error.h"
@@ -7,7 +7,7 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 
 #include "core/renderer.h"
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 void MAIN_DrawFrameRate(const char* text)
 {

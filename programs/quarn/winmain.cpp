@@ -1,12 +1,12 @@
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 
 #include "core/args.h"
 #include "core/error.h"
-#include "frontend/story/title.h"
+#include "game/frontend/story/title.h"
 #include "core/main_loop.h"
 #include "platform/error_box.h"
 #include "platform/main_window.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Source snippets against the exact bytecode they compile to.
-#include "tests/script/compiler/compiler_test.h"
+#include "tests/compiler/compiler_test.h"
 
-#include "script/compiler/script_parse.h"
+#include "compiler/script_parse.h"
 
 #include <gtest/gtest.h>
 

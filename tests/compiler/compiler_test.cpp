@@ -1,14 +1,14 @@
-#include "tests/script/compiler/compiler_test.h"
+#include "tests/compiler/compiler_test.h"
 
 #include "core/args.h"
 #include "core/file.h"
 #include "core/text.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/compiler/script_parse.h"
-#include "script/compiler/weapon_script_commands.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/face_action_script_commands.h"
+#include "compiler/game_script_commands.h"
+#include "compiler/map_script_commands.h"
+#include "compiler/script_parse.h"
+#include "compiler/weapon_script_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/parser.h"
-#include "script/compiler/script_compiler.h"
+#include "compiler/script_compiler.h"
 #include "tests/support/test_support.h"
 
 #include <cstdint>

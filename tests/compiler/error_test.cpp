@@ -1,5 +1,5 @@
 // Source snippets against the exact error text and line they stop with.
-#include "tests/script/compiler/compiler_test.h"
+#include "tests/compiler/compiler_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Sources read through the package file system: includes, the start-up
 // loops of the four script sets, and the sample data's scripts.
-#include "tests/script/compiler/compiler_test.h"
+#include "tests/compiler/compiler_test.h"
 
 #include "core/error.h"
 #include "core/text.h"
-#include "script/compiler/script_parse.h"
-#include "script/compiler/script_sets.h"
+#include "compiler/script_parse.h"
+#include "compiler/script_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +233,7 @@ TEST(SampleData, EveryScriptCompiles)
     EXPECT_TRUE(IsTimingLine(Construct(GAMESCRIPT_Construct), "1 game script"));
     ASSERT_NE(GAMESCRIPT_GetCurrentScript(), nullptr);
 
-    const std::string map = TEST_ReadFile(TEST_SourceFolder() / "tests/script/compiler/fixtures/sample_map_script.txt");
+    const std::string map = TEST_ReadFile(TEST_SourceFolder() / "tests/compiler/fixtures/sample_map_script.txt");
     ASSERT_FALSE(map.empty());
     EXPECT_EQ(MapError(map, "sample.map"), "");
 

@@ -1,6 +1,6 @@
 #include "core/args.h"
 #include "core/file.h"
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

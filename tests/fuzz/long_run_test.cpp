@@ -2,7 +2,7 @@
 // leaves behind must not pile up. A map whose thing has a type no editor
 // knows is refused with an entry in the error list, input after input.
 #include "editor/model/editor_services.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 #include <gtest/gtest.h>
 

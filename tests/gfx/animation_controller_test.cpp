@@ -1,6 +1,6 @@
 // Animation controllers: track mixing and the priority blend, rotations,
 // time and speed, keyed events, the cross-fade the game keys, and clones.
-#include "platform/gfx/animation_controller.h"
+#include "gfx/animation_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Resources made, filled and released on other threads, as the map loading
 // thread does: they are uploaded by the main thread before their first use.
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

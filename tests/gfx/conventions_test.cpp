@@ -2,8 +2,8 @@
 // on the back buffer and on off-screen targets: gl_FragCoord, front faces,
 // depth bias per depth format, depth surfaces that cannot serve a target,
 // cube textures in the fixed-function stages, one occlusion query at a time.
-#include "platform/gfx/effect.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/effect.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

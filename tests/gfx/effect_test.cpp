@@ -1,8 +1,8 @@
 // Effects: parsing techniques, passes and states, parameters by name and
 // their commit, a pass without vertex shader, includes, error reports with
 // the compiler's log, and Begin/End keeping the device's states.
-#include "platform/gfx/effect.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/effect.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "tests/platform/gfx/gfx_test_support.h"
-#include "platform/gfx/surface_pixels.h"
+#include "tests/gfx/gfx_test_support.h"
+#include "gfx/surface_pixels.h"
 #include "tests/support/test_end.h"
 
 #include <SDL2/SDL.h>

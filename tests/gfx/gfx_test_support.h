@@ -3,11 +3,11 @@
 // surfaces, screen quads, and image fixtures made in memory.
 #pragma once
 
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/display_modes.h"
-#include "platform/gfx/image_io.h"
-#include "platform/gfx/texture.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "gfx/display_modes.h"
+#include "gfx/image_io.h"
+#include "gfx/texture.h"
 
 #include <string>
 #include <vector>

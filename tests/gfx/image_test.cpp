@@ -1,7 +1,7 @@
 // Textures from png, jpg, bmp and tga files made here in memory: sizes,
 // power-of-two placement, formats, the alpha scan, mip levels, and writing
 // surfaces back to files.
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

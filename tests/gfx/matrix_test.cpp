@@ -1,6 +1,6 @@
 // The matrix helpers against the formulas of the row-vector, left-handed
 // convention, written out element by element here.
-#include "platform/gfx/matrix.h"
+#include "gfx/matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Meshes made on loading threads and drawn by the main thread; controllers
 // of one mesh advanced on several threads at once.
-#include "tests/platform/gfx/gfx_test_support.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "platform/gfx/xfile_writer.h"
+#include "tests/gfx/gfx_test_support.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "gfx/xfile_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

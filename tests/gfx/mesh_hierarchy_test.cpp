@@ -1,7 +1,7 @@
 // Loading frame hierarchies: other exporters' files, our own files in text
 // and binary, the allocator's part, finding and destroying frames.
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

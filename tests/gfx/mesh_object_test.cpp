@@ -1,7 +1,7 @@
 // Mesh objects: creation, cloning into other layouts, retyping, adjacency
 // and drawing subsets.
-#include "platform/gfx/mesh.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/mesh.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

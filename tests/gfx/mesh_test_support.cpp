@@ -1,5 +1,5 @@
 // Helpers of the mesh tests: allocator, generated tube, comparisons.
-#include "tests/platform/gfx/mesh_test_support.h"
+#include "tests/gfx/mesh_test_support.h"
 
 #include <cmath>
 #include <cstring>

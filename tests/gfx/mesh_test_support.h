@@ -4,8 +4,8 @@
 // loaded hierarchies. No OpenGL.
 #pragma once
 
-#include "platform/gfx/frame_hierarchy.h"
-#include "platform/gfx/xfile.h"
+#include "gfx/frame_hierarchy.h"
+#include "gfx/xfile.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // drivers; Mesa when told to): objects made after others were released
 // must draw as themselves, not as nothing because the device took the new
 // name for one it had bound already.
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <epoxy/gl.h>

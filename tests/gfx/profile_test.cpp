@@ -1,7 +1,7 @@
 // The frame profile: sections in the order they ran, each with its draw
 // calls, its timer query's answer and the fragments it shaded.
-#include "platform/gfx/profile.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/profile.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

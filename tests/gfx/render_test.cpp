@@ -1,8 +1,8 @@
 // Drawing into render targets and reading the pixels back: screen quads on
 // exact pixels, texture orientation, culling, depth, stencil, clears,
 // viewport, multisample resolve, occlusion queries and the state cache.
-#include "platform/gfx/effect.h"
-#include "tests/platform/gfx/gfx_test_support.h"
+#include "gfx/effect.h"
+#include "tests/gfx/gfx_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <SDL2/SDL.h>

@@ -1,8 +1,8 @@
 // Converting skinned meshes for palette skinning: bone combinations within
 // the palette, the four largest influences renormalised, and the converted
 // mesh skinning to the same place as the skin it came from.
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

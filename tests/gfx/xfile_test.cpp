@@ -1,7 +1,7 @@
 // The .x reader and writer: every form of one document reads back the same,
 // compressed files across several blocks, and the files it must refuse.
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/angle.h"
-#include "core/particle/particle_core.h"
+#include "particle/particle_core.h"
 
 #include <gtest/gtest.h>
 

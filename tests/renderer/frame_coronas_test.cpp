@@ -3,13 +3,13 @@
 // its visible flag (off the screen without asking), and past the frame's
 // limit of waits a corona keeps its flag and waits for the next frame.
 #include "core/cvars.h"
-#include "game/corona_object.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/device.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "tests/platform/renderer/scene_fixture.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/play/corona_object.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/device.h"
+#include "renderer/d3d_map_data.h"
+#include "tests/renderer/scene_fixture.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <cstdlib>
 

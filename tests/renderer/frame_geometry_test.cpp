@@ -1,8 +1,8 @@
 // The 3D frame's arithmetic without drawing: lightmap coordinates, the
 // view frustum, decal strips and the damage tint.
-#include "platform/gfx/matrix.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "gfx/matrix.h"
+#include "renderer/d3d_map_data.h"
+#include "renderer/d3d_renderer.h"
 
 #include <gtest/gtest.h>
 

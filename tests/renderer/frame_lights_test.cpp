@@ -3,18 +3,18 @@
 // that take no dynamic light, the player's blob shadow by gravity, and a
 // directional shadow from a caster drawn into the shadow map.
 #include "core/cvars.h"
-#include "game/light_object.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/profile.h"
-#include "platform/renderer/d3d_lights.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "tests/platform/renderer/scene_fixture.h"
+#include "game/play/light_object.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/profile.h"
+#include "renderer/d3d_lights.h"
+#include "renderer/d3d_map_data.h"
+#include "tests/renderer/scene_fixture.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <algorithm>
 #include <cmath>

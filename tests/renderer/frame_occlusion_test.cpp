@@ -2,15 +2,15 @@
 // its query and skipped by the next frames, and drawn again in the frame
 // whose query sees it; 32 pixels count as seen, 31 do not.
 #include "core/cvars.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/buffers.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "tests/platform/renderer/mesh_test_records.h"
-#include "tests/platform/renderer/scene_fixture.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/buffers.h"
+#include "renderer/d3d_map_data.h"
+#include "tests/renderer/mesh_test_records.h"
+#include "tests/renderer/scene_fixture.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <algorithm>
 

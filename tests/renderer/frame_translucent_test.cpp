@@ -3,16 +3,16 @@
 // of the fog volumes' distances, and a fog volume that is thicker through
 // its middle than near its rim, also seen from inside.
 #include "core/cvars.h"
-#include "game/laser_object.h"
-#include "game/particles.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/texture.h"
-#include "platform/renderer/d3d_lights.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "tests/platform/renderer/scene_fixture.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/laser_object.h"
+#include "game/play/particles.h"
+#include "gfx/buffers.h"
+#include "gfx/effect.h"
+#include "gfx/texture.h"
+#include "renderer/d3d_lights.h"
+#include "renderer/d3d_map_data.h"
+#include "tests/renderer/scene_fixture.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <cmath>
 #include <cstring>

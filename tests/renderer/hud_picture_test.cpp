@@ -3,11 +3,11 @@
 // the real renderer at 1024 x 768 and written as tests/hud.png in the build
 // folder.
 #include "tests/support/test_player.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // frame on the main thread then has the map's projection and starts the
 // frame count afresh.
 #include "core/cvars.h"
-#include "platform/renderer/d3d_map_data.h"
-#include "tests/platform/renderer/scene_fixture.h"
-#include "world/map.h"
+#include "renderer/d3d_map_data.h"
+#include "tests/renderer/scene_fixture.h"
+#include "game/world/map.h"
 
 #include <atomic>
 #include <thread>

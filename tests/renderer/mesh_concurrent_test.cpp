@@ -2,11 +2,11 @@
 // main thread draws skinned meshes: the loads grow the shared bone palette
 // that the draws fill.
 #include "core/text.h"
-#include "game/mesh_map_object.h"
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "tests/platform/renderer/mesh_test_records.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "game/play/mesh_map_object.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "tests/renderer/mesh_test_records.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

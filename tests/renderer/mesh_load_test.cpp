@@ -2,12 +2,12 @@
 // bone palette, materials, outline normals, bone links, bounds and what a
 // refused file does.
 #include "core/text.h"
-#include "platform/gfx/skin_info.h"
-#include "platform/gfx/xfile_writer.h"
-#include "platform/renderer/d3d_mesh.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "tests/platform/renderer/mesh_test_records.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "gfx/skin_info.h"
+#include "gfx/xfile_writer.h"
+#include "renderer/d3d_mesh.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "tests/renderer/mesh_test_records.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

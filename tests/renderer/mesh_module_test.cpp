@@ -4,12 +4,12 @@
 #include "core/args.h"
 #include "core/file.h"
 #include "core/texture.h"
-#include "platform/gfx/xfile_writer.h"
-#include "tests/platform/gfx/mesh_test_support.h"
-#include "tests/platform/renderer/mesh_test_records.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "tests/gfx/mesh_test_support.h"
+#include "tests/renderer/mesh_test_records.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
-#include "world/mesh.h"
+#include "game/world/mesh.h"
 
 #include <gtest/gtest.h>
 

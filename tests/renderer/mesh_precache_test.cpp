@@ -3,14 +3,14 @@
 // controllers and bone links; the player's view follows the weapon's new
 // frames.
 #include "core/text.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/platform/renderer/mesh_test_records.h"
+#include "tests/renderer/mesh_test_records.h"
 
-#include "platform/gfx/xfile_writer.h"
-#include "platform/renderer/d3d_mesh.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "gfx/xfile_writer.h"
+#include "renderer/d3d_mesh.h"
+#include "tests/renderer/renderer_test_support.h"
 
 TestMeshRecord::~TestMeshRecord()
 {

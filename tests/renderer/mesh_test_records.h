@@ -2,8 +2,8 @@
 // renderer's mesh tests; each frees its hierarchy and controller.
 #pragma once
 
-#include "platform/gfx/xfile.h"
-#include "world/mesh.h"
+#include "gfx/xfile.h"
+#include "game/world/mesh.h"
 
 #include <string>
 

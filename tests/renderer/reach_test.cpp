@@ -2,10 +2,10 @@
 // face, pixel and texel outside these bounds, so a bound that misses a point
 // would cut the sky or a shadow: each test throws many points at them and
 // checks that none falls outside.
-#include "platform/gfx/mesh.h"
-#include "platform/gfx/skin_info.h"
-#include "platform/renderer/d3d_reach.h"
-#include "world/mesh.h"
+#include "gfx/mesh.h"
+#include "gfx/skin_info.h"
+#include "renderer/d3d_reach.h"
+#include "game/world/mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/shader.h"
-#include "platform/gfx/effect.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "gfx/effect.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 

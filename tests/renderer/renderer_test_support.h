@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "platform/renderer/d3d_renderer.h"
+#include "game/frontend/font.h"
+#include "renderer/d3d_renderer.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // background with lines of the default font over it) is drawn, written as a
 // screenshot (tests/sample_2d.png in the build folder) and checked.
 #include "core/cvars.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 // back, each a cell of the sample decal sheet, laid by the map module over
 // the faces it reaches.
 #include "core/texture.h"
-#include "game/decal.h"
-#include "tests/platform/renderer/renderer_test_support.h"
-#include "tests/platform/renderer/scene_test_support.h"
+#include "game/play/decal.h"
+#include "tests/renderer/renderer_test_support.h"
+#include "tests/renderer/scene_test_support.h"
 #include "tests/support/test_support.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "tests/platform/renderer/scene_fixture.h"
+#include "tests/renderer/scene_fixture.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/skybox.h"
 #include "core/texture.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/image_io.h"
-#include "platform/renderer/d3d_map_data.h"
+#include "gfx/buffers.h"
+#include "gfx/image_io.h"
+#include "renderer/d3d_map_data.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/octree.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
 
 #include <cmath>
 #include <cstring>

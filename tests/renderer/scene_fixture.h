@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/renderer.h"
-#include "tests/platform/renderer/renderer_test_support.h"
-#include "world/map_records.h"
-#include "world/object.h"
+#include "tests/renderer/renderer_test_support.h"
+#include "game/world/map_records.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 // as tests/E1L1-flash.png in the build folder (tests/E1L1-plain.png without
 // the flash), shows the scene through the flash.
 #include "core/renderer.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud.h"
-#include "frontend/screen_flash.h"
-#include "game/particles.h"
-#include "tests/platform/renderer/renderer_test_support.h"
-#include "tests/platform/renderer/scene_test_support.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/screen_flash.h"
+#include "game/play/particles.h"
+#include "tests/renderer/renderer_test_support.h"
+#include "tests/renderer/scene_test_support.h"
 #include "tests/support/test_support.h"
-#include "world/object_type.h"
-#include "world/plane.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // step of 255 where a colour is a product.
 #include "core/cvars.h"
 #include "core/renderer.h"
-#include "game/content_tables.h"
-#include "platform/gfx/profile.h"
-#include "platform/gfx/surface_pixels.h"
-#include "platform/renderer/d3d_renderer.h"
-#include "tests/platform/renderer/renderer_test_support.h"
+#include "game/play/content_tables.h"
+#include "gfx/profile.h"
+#include "gfx/surface_pixels.h"
+#include "renderer/d3d_renderer.h"
+#include "tests/renderer/renderer_test_support.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_support.h"
 

@@ -1,10 +1,10 @@
 // The leaderboard database: boards made on first find and ranked by their
 // name's kind, keep-best uploads, content kept beside the entry, and the
 // three kinds of download.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/leaderboard_store.h"
-#include "platform/services/remote_storage.h"
+#include "services/leaderboard_store.h"
+#include "services/remote_storage.h"
 
 #include <string>
 #include <vector>

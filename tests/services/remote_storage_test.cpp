@@ -1,8 +1,8 @@
 // Remote storage: whole files under the storage folder, their timestamps,
 // sharing and content downloads, and a write killed half way.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 
 #include <csignal>
 #include <string>

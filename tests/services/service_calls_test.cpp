@@ -1,9 +1,9 @@
 // The request worker and the pump: results only through the pump, in
 // order, to the call result that still waits; failures made by tests; the
 // local user.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 
 #include <atomic>
 #include <chrono>

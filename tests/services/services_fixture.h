@@ -2,8 +2,8 @@
 // pump as the game step runs it.
 #pragma once
 
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
+#include "services/service_calls.h"
+#include "services/services.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

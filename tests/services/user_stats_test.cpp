@@ -1,8 +1,8 @@
 // User stats: the schema's lines, achievements set and stored in the stats
 // file, read back by the next run, and refused stores.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/user_stats.h"
+#include "services/user_stats.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 // shared file and preview and its record; the user's published items are
 // listed in one answer; an update request is committed whole by the item's
 // owner only, and a failed commit leaves the item as it was.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/remote_storage.h"
-#include "platform/services/workshop_store.h"
+#include "services/remote_storage.h"
+#include "services/workshop_store.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // The Workshop item store: items written whole, every item subscribed in
 // the order of their ids, details and file downloads, and records that do
 // not read.
-#include "tests/platform/services/services_fixture.h"
+#include "tests/services/services_fixture.h"
 
-#include "platform/services/remote_storage.h"
-#include "platform/services/workshop_store.h"
+#include "services/remote_storage.h"
+#include "services/workshop_store.h"
 
 #include <cstring>
 #include <string>

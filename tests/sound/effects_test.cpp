@@ -8,8 +8,8 @@
 #include "core/input.h"
 #include "core/map_state.h"
 #include "core/memory_file.h"
-#include "platform/sound/al.h"
-#include "tests/platform/sound/sound_test_support.h"
+#include "sound/al.h"
+#include "tests/sound/sound_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/args.h"
 #include "core/console.h"
 #include "core/cvars.h"
-#include "tests/platform/sound/sound_test_support.h"
+#include "tests/sound/sound_test_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // sound thread streaming while the main thread changes the music.
 #include "core/cvars.h"
 #include "core/error.h"
-#include "platform/sound/al.h"
-#include "tests/platform/sound/sound_test_support.h"
+#include "sound/al.h"
+#include "tests/sound/sound_test_support.h"
 
 #include <chrono>
 #include <filesystem>

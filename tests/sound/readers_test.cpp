@@ -1,10 +1,10 @@
 // The wave reader, the saved-sound stream and the effect parameters, apart
 // from any device.
 #include "core/memory_file.h"
-#include "platform/sound/efx_parameters.h"
-#include "platform/sound/saved_sounds.h"
-#include "platform/sound/wave_file.h"
-#include "tests/platform/sound/sound_test_support.h"
+#include "sound/efx_parameters.h"
+#include "sound/saved_sounds.h"
+#include "sound/wave_file.h"
+#include "tests/sound/sound_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <AL/efx-presets.h>
@@ -62,7 +62,7 @@ TEST(WaveReader, AcceptsWellFormedFilesAndFindsTheirParts)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(wave.samples), 8), "12345678");
 
     // A file written by another program: Python's wave module.
-    const std::string python = TEST_ReadFile(TEST_SourceFolder() / "tests/platform/sound/fixtures/python-stereo.wav");
+    const std::string python = TEST_ReadFile(TEST_SourceFolder() / "tests/sound/fixtures/python-stereo.wav");
     ASSERT_TRUE(Parse(python, wave));
     EXPECT_EQ(wave.format.channels, 2);
     EXPECT_EQ(wave.format.samplesPerSec, 8000u);

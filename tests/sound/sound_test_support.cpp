@@ -1,4 +1,4 @@
-#include "tests/platform/sound/sound_test_support.h"
+#include "tests/sound/sound_test_support.h"
 
 #include "core/angle.h"
 #include "core/args.h"
@@ -7,7 +7,7 @@
 #include "core/file.h"
 #include "core/map_state.h"
 #include "core/parser.h"
-#include "platform/sound/loopback.h"
+#include "sound/loopback.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/sound.h"
-#include "platform/sound/win32_sound.h"
+#include "sound/win32_sound.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "tests/support/game_start.h"
 
 #include "core/args.h"
-#include "core/main/main.h"
-#include "frontend/story/title.h"
+#include "programs/quarn/main.h"
+#include "game/frontend/story/title.h"
 #include "platform/main_window.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // included by programs that link the gameplay library.
 #pragma once
 
-#include "game/game_classes.h"
-#include "game/item_objects.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "script/runtime/face_action_object.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/play/game_classes.h"
+#include "game/play/item_objects.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "game/script/face_action_object.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 // Builds the object types (when not built yet; the data's definitions may
 // name any class) and makes the player (the one there is, when there is one).

@@ -4,7 +4,7 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/file.h"
-#include "platform/gfx/image_io.h"
+#include "gfx/image_io.h"
 
 #include <gtest/gtest.h>
 

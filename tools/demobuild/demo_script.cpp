@@ -2,7 +2,7 @@
 
 #include "core/cvars.h"
 #include "core/game.h"
-#include "frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay.h"
 
 #include <cerrno>
 #include <cstdlib>

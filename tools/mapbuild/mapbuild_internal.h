@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/text.h"
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 #include "tools/mapbuild/map_source.h"
 
 #include <cstddef>

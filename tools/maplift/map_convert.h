@@ -4,7 +4,7 @@
 // stores it.
 #pragma once
 
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "tools/maplift/old_map.h"
 
 class CDiskFile;

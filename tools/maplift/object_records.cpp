@@ -4,7 +4,7 @@
 // type's own and is never interpreted: every record is held in the current
 // framing with its data unchanged.
 #include "core/text.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "tools/maplift/old_map.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "tools/maplift/old_map.h"
 
 #include "core/text.h"
-#include "editor/model/map_stream.h"
-#include "editor/model/octree_node.h"
+#include "mapfile/map_stream.h"
+#include "mapfile/octree_node.h"
 
 #include <cstring>
 

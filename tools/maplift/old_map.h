@@ -9,7 +9,7 @@
 // one message, and nothing of it is kept.
 #pragma once
 
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // the newest.
 #pragma once
 
-#include "core/particle/particle_core.h"
+#include "particle/particle_core.h"
 
 #include <cstdint>
 

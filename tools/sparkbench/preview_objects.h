@@ -4,7 +4,7 @@
 // that the object tick empties. All of it belongs to the render thread.
 #pragma once
 
-#include "core/particle/particle_core.h"
+#include "particle/particle_core.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "tools/sparkbench/preview_renderer.h"
 
-#include "core/particle/particle_core.h"
-#include "platform/gfx/buffers.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/image_io.h"
-#include "platform/gfx/texture.h"
-#include "platform/gfx/surface_pixels.h"
+#include "particle/particle_core.h"
+#include "gfx/buffers.h"
+#include "gfx/device.h"
+#include "gfx/image_io.h"
+#include "gfx/texture.h"
+#include "gfx/surface_pixels.h"
 #include "tools/sparkbench/preview_objects.h"
 
 #include <epoxy/gl.h>

@@ -2,7 +2,7 @@
 
 #include "core/disk_file.h"
 #include "core/text.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "editor/app/workshop/workshop.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/workshop_store.h"
+#include "services/remote_storage.h"
+#include "services/service_calls.h"
+#include "services/workshop_store.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "editor/app/workshop/workshop_worker.h"
 
 #include "editor/app/workshop/workshop.h"
-#include "platform/services/service_calls.h"
+#include "services/service_calls.h"
 
 #include <QObject>
 #include <QTimer>

@@ -7,7 +7,7 @@
 // snapshot size.
 #pragma once
 
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 
 #include <cstddef>
 #include <cstdint>

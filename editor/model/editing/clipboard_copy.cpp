@@ -5,7 +5,7 @@
 
 #include "editor/model/editor_services.h"
 #include "editor/model/map_object.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/object_type.h"
 
 bool MAP_CopySelection(void*)

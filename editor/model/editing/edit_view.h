@@ -4,7 +4,7 @@
 // points' coordinates by axis.
 #pragma once
 
-#include "editor/model/map_records.h"
+#include "mapfile/map_records.h"
 
 #include <cstdint>
 

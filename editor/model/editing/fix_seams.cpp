@@ -7,7 +7,7 @@
 #include "editor/model/editor_services.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/undo_redo.h"
-#include "world/collision_segment.h"
+#include "geometry/collision_segment.h"
 
 #include <algorithm>
 

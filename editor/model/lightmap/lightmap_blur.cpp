@@ -2,7 +2,7 @@
 // reaches into a neighbouring face's rectangle.
 #include "editor/model/lightmap/lightmap_internal.h"
 
-#include "world/lightmap_pack.h"
+#include "geometry/lightmap_pack.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
 #include "editor/model/octree.h"
-#include "world/lightmap_pack.h"
+#include "geometry/lightmap_pack.h"
 
 #include <algorithm>
 #include <atomic>

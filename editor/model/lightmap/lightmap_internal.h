@@ -5,7 +5,7 @@
 #pragma once
 
 #include "editor/model/map_object.h"
-#include "world/collision_segment.h"
+#include "geometry/collision_segment.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 // Shadow rays of the lightmap builder: whether a segment crosses a face of
 // the editor's map, and whether any face blocks it, found through the
 // editor's octree (octree.h). Exact integer tests in 16.16 fixed point over
-// the segment set-up of world/collision_segment.h. The octree and the faces
+// the segment set-up of geometry/collision_segment.h. The octree and the faces
 // are only read, so any number of threads may trace at once.
 #pragma once
 
-#include "editor/model/octree_node.h"
-#include "world/collision_segment.h"
+#include "mapfile/octree_node.h"
+#include "geometry/collision_segment.h"
 
 #include <cstdint>
 

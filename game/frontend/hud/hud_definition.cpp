@@ -3,8 +3,8 @@
 #include "core/definition_file.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud_internal.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud_internal.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the drawing steps of the message slots and the kill displays.
 #pragma once
 
-#include "frontend/hud/hud.h"
+#include "game/frontend/hud/hud.h"
 
 #include <mutex>
 

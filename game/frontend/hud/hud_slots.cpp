@@ -3,14 +3,14 @@
 #include "core/angle.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "game/player.h"
+#include "game/play/player.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud_internal.h"
-#include "game/content_tables.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud_internal.h"
+#include "game/play/content_tables.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The dialogs laid over whatever is on screen: a dark veil, a band across
 // the middle of the screen, one line of text and a short column of
 // choices. The eleven of the game are built here at start-up.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/bindings.h"
 #include "core/controls.h"
@@ -14,10 +14,10 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/ease.h"
-#include "frontend/font.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/steam/leaderboards.h"
+#include "game/frontend/ease.h"
+#include "game/frontend/font.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/steam/leaderboards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,14 @@
 // episode's maps. The rows are made afresh on every opening from the
 // profile; a locked picture reads "????????" and tells what unlocks it, and a
 // picture unlocked since the last opening carries the new badge once.
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "world/map.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/world/map.h"
 
 #include "core/text.h"
-#include "frontend/persistence/profile.h"
+#include "game/frontend/persistence/profile.h"
 
 // Always unlocked.
 static constexpr uint32_t menu_ANY_MAP = 30;

@@ -3,16 +3,16 @@
 // and score-attack lists with their map, leaderboard and game-over menus,
 // and the two Workshop lists; and the order in which every list menu is
 // built.
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/cvars.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/persistence/profile.h"
-#include "world/map.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // when a menu opens, info texts from the profile and the saves, leaderboard
 // paging and prompts, the Workshop lists' wait, the settings menus' row
 // guards, the pause menus' sounds and the statistics heading.
-#include "frontend/menus/list_menus.h"
+#include "game/frontend/menus/list_menus.h"
 
 #include "core/bindings.h"
 #include "core/config_file.h"
@@ -12,16 +12,16 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "frontend/board_name.h"
-#include "frontend/font.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/profile.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
-#include "frontend/steam/leaderboards.h"
-#include "world/map.h"
+#include "game/frontend/board_name.h"
+#include "game/frontend/font.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/steam/leaderboards.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 // and video menus, the two pause menus and the level statistics.
 #pragma once
 
-#include "frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_classes.h"
 
 // The refreshing flag both subscribed-content lists share.
 class CSubscribedListMenu : public CSubMenu {

@@ -3,16 +3,16 @@
 // picture, the description in an info box, and behind everything the
 // circuit pattern and the comic-page backdrop. Laid out in a 16:9 frame 768
 // units high across the screen's width, centred vertically.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/ease.h"
-#include "frontend/font.h"
+#include "game/frontend/ease.h"
+#include "game/frontend/font.h"
 
 #include <algorithm>
 

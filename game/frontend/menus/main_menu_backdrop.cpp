@@ -4,14 +4,14 @@
 // 16:9 band; and the highlighted entry's character breaking out of its panel
 // with its caption sliding in. It follows the highlight of "Main menu", also
 // while another main-style menu is the one drawn.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/ease.h"
+#include "game/frontend/ease.h"
 
 namespace {
 

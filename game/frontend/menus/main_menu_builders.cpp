@@ -1,19 +1,19 @@
 // The four main-style menus ("Main menu", "Episode menu", "Skill menu",
 // "Steam Workshop menu") and the precache of the pictures every menu draws.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/cvars.h"
 #include "core/file.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/persistence/profile.h"
-#include "frontend/steam/workshop.h"
-#include "game/content_tables.h"
-#include "world/map.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/frontend/steam/workshop.h"
+#include "game/play/content_tables.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 

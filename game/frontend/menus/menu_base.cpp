@@ -1,9 +1,9 @@
 // What every menu and every row shares: the owned rows, the bounded texts,
 // the pointer hit test and the stepping of the selection.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/text.h"
 

@@ -1,7 +1,7 @@
 // Drawing helpers of the menus: display sizes, pictures found by name and
 // drawn at a height keeping their aspect, plain quads and texts in the row
 // colours. A picture that is not loaded draws nothing.
-#include "frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_internal.h"
 
 #include "core/angle.h"
 #include "core/cvars.h"
@@ -9,7 +9,7 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 #include <cctype>
 

@@ -1,15 +1,15 @@
 // Content rows: gallery pictures, Workshop mods and the refresh of the
 // subscribed content, leaderboard entries.
-#include "frontend/menus/menu_items.h"
+#include "game/frontend/menus/menu_items.h"
 
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menus.h"
-#include "frontend/steam/achievements.h"
-#include "frontend/steam/workshop.h"
+#include "game/frontend/font.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/steam/workshop.h"
 
 #include <cstdio>
 

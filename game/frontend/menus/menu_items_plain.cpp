@@ -1,19 +1,19 @@
 // Navigation rows, the rows that leave play, and the rows that start it.
-#include "frontend/menus/menu_items.h"
+#include "game/frontend/menus/menu_items.h"
 
 #include "core/command.h"
 #include "core/cvars.h"
-#include "game/cheats.h"
+#include "game/play/cheats.h"
 #include "core/game.h"
 #include "core/input.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/profile.h"
-#include "frontend/persistence/saved_game.h"
-#include "world/map.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/world/map.h"
 
 // ---------------------------------------------------------------- navigation and plain rows
 

@@ -1,22 +1,22 @@
 // Setting rows: console variables shown by value style and stepped,
 // toggled or cycled; key and game-pad bindings; the display settings'
 // apply row; the level statistics.
-#include "frontend/menus/menu_items.h"
+#include "game/frontend/menus/menu_items.h"
 
 #include "core/bindings.h"
 #include "core/controls.h"
 #include "core/cvar.h"
 #include "core/cvars.h"
 #include "core/input.h"
-#include "game/player.h"
-#include "frontend/screens/intermission.h"
+#include "game/play/player.h"
+#include "game/frontend/screens/intermission.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menus.h"
-#include "game/content_tables.h"
-#include "world/map.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menus.h"
+#include "game/play/content_tables.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 

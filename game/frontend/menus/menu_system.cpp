@@ -1,27 +1,27 @@
 // The menu system: the menu list, the open-menu stack, the queue of menus
 // waiting for a main-style menu, the input routing, the tick with the
 // pending menu actions, and the frame.
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/cvars.h"
 #include "core/game.h"
-#include "game/player_spawn.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/title.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/title.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
-#include "frontend/screen_flash.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/screen_flash.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
 
 static std::vector<CMenu*> menu_menus;
 static std::vector<uint32_t> menu_openMenus;

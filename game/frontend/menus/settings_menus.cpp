@@ -1,14 +1,14 @@
 // The settings menus: the hub, keyboard and mouse controls, game pad,
 // sound, display, video (whose rows edit shadow variables that "Apply"
 // copies) and the cheats menu of the skills that allow cheats.
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/controls.h"
 #include "core/cvars.h"
-#include "game/cheats.h"
+#include "game/play/cheats.h"
 #include "core/renderer.h"
 #include "core/text.h"
 

@@ -3,10 +3,10 @@
 // list of rows with values and change arrows, a description box and a
 // footer of control prompts. Lengths are virtual units of a 768-unit-high
 // screen, centred on the display's middle.
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_internal.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_internal.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include "core/angle.h"
 #include "core/game.h"
@@ -14,8 +14,8 @@
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/ease.h"
-#include "frontend/font.h"
+#include "game/frontend/ease.h"
+#include "game/frontend/font.h"
 
 #include <algorithm>
 

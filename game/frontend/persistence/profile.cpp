@@ -1,9 +1,9 @@
-#include "frontend/persistence/profile.h"
+#include "game/frontend/persistence/profile.h"
 
 #include "core/byte_order.h"
 #include "core/console.h"
 #include "core/text.h"
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 
 #include <cstring>
 

@@ -1,17 +1,17 @@
 // Replay files, and the console commands that record and play them.
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/replay_internal.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay_internal.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/disk_file.h"
 #include "core/file.h"
 #include "core/game.h"
-#include "game/player_spawn.h"
-#include "frontend/screens/loading.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/screens/loading.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The playback side of replays: starting a replay from memory or remote
 // storage, and playing one tick at a time.
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/replay_internal.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay_internal.h"
 
 #include "core/byte_order.h"
 #include "core/console.h"
@@ -11,11 +11,11 @@
 #include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/screens/loading.h"
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "platform/services/remote_storage.h"
-#include "world/map.h"
+#include "game/frontend/screens/loading.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "services/remote_storage.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The replay stream and its recording side.
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/replay_internal.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/replay_internal.h"
 
 #include "core/byte_order.h"
 #include "core/console.h"

@@ -1,25 +1,25 @@
 // Loading saved games, and the console commands "save_quicksave",
 // "save_quickload" and "loadgame".
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
-#include "frontend/persistence/saved_game_internal.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/persistence/saved_game_internal.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "core/game.h"
-#include "game/player_spawn.h"
-#include "frontend/hud/hud.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/cutscene.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/cutscene.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "frontend/menus/menus.h"
-#include "world/map.h"
+#include "game/frontend/menus/menus.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

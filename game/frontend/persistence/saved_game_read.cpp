@@ -1,11 +1,11 @@
 // Reading saved games: bounded reads of the header and the checkpoint, and
 // the load-game menu's header queries.
-#include "frontend/persistence/saved_game.h"
-#include "frontend/persistence/saved_game_internal.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/persistence/saved_game_internal.h"
 
 #include "core/byte_order.h"
 #include "core/text.h"
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // The game-over screen and its continue countdown.
 #include "core/game.h"
-#include "game/player_spawn.h"
+#include "game/play/player_spawn.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/story/title.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/map_script.h"
-#include "world/map.h"
+#include "game/frontend/font.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/story/title.h"
+#include "game/script/game_script.h"
+#include "game/script/map_script.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cstdio>

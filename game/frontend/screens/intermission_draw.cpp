@@ -4,14 +4,14 @@
 #include "core/angle.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "game/player.h"
+#include "game/play/player.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "frontend/ease.h"
-#include "frontend/font.h"
-#include "frontend/persistence/profile.h"
-#include "frontend/screens/intermission_internal.h"
-#include "world/map.h"
+#include "game/frontend/ease.h"
+#include "game/frontend/font.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/frontend/screens/intermission_internal.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/texture.h"
-#include "frontend/screens/intermission.h"
+#include "game/frontend/screens/intermission.h"
 
 extern IntermissionState intermission_state;
 // The finished frame after the two blur passes (zeroed without a renderer).

@@ -1,4 +1,4 @@
-#include "frontend/screens/loading.h"
+#include "game/frontend/screens/loading.h"
 
 #include "core/definition_file.h"
 #include "core/error.h"
@@ -8,8 +8,8 @@
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "world/map.h"
+#include "game/frontend/font.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The tips of the loading screens. Only the one that runs long needs a wide
 // display: on a 4:3 display it would not fit even wrapped without crowding
 // the caption.
-#include "frontend/screens/loading.h"
+#include "game/frontend/screens/loading.h"
 
 static const LoadingTip loading_TIPS[LOADING_NUM_TIPS] = {
     {0, "PROTIP: To get more range out of the ^cKPulsar^c-, aim it upwards."},

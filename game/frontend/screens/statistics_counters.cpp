@@ -1,13 +1,13 @@
 // The seven map statistics counters and the medal cap.
 #include "core/cvars.h"
-#include "game/cheats.h"
+#include "game/play/cheats.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "game/player.h"
+#include "game/play/player.h"
 #include "core/memory_file.h"
 #include "core/skill.h"
-#include "frontend/screens/intermission.h"
-#include "world/stream.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/world/stream.h"
 
 #include <atomic>
 

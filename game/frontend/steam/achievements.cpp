@@ -1,15 +1,15 @@
-#include "frontend/steam/achievements.h"
+#include "game/frontend/steam/achievements.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/file.h"
-#include "frontend/screens/intermission.h"
+#include "game/frontend/screens/intermission.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "frontend/persistence/replay.h"
-#include "platform/services/services.h"
-#include "platform/services/user_stats.h"
-#include "world/map.h"
+#include "game/frontend/persistence/replay.h"
+#include "services/services.h"
+#include "services/user_stats.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <ctime>

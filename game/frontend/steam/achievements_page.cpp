@@ -1,14 +1,14 @@
 // The achievements page: the list of achievements that the overlay would
 // show, drawn by the game over its current screen on the virtual 1024 x 768
 // screen, ten rows at a time.
-#include "frontend/steam/achievements.h"
+#include "game/frontend/steam/achievements.h"
 
 #include "core/input.h"
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
-#include "frontend/font.h"
-#include "platform/services/services.h"
+#include "game/frontend/font.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "frontend/steam/leaderboards.h"
+#include "game/frontend/steam/leaderboards.h"
 
 #include "core/console.h"
 #include "core/game.h"
 #include "core/text.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/replay.h"
-#include "platform/services/leaderboard_store.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/services.h"
-#include "world/map.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/replay.h"
+#include "services/leaderboard_store.h"
+#include "services/remote_storage.h"
+#include "services/services.h"
+#include "game/world/map.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "frontend/steam/workshop.h"
+#include "game/frontend/steam/workshop.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/text.h"
-#include "frontend/menus/menus.h"
-#include "frontend/steam/achievements.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/services.h"
-#include "platform/services/workshop_store.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/steam/achievements.h"
+#include "services/remote_storage.h"
+#include "services/services.h"
+#include "services/workshop_store.h"
 
 #include <cstring>
 #include <memory>

@@ -1,5 +1,5 @@
 // The pages of the credits.
-#include "frontend/story/credits.h"
+#include "game/frontend/story/credits.h"
 
 #include "core/text.h"
 

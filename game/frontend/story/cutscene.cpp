@@ -1,4 +1,4 @@
-#include "frontend/story/cutscene.h"
+#include "game/frontend/story/cutscene.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
@@ -9,10 +9,10 @@
 #include "core/speaker.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/story/storyboard.h"
-#include "world/map.h"
+#include "game/frontend/font.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/story/storyboard.h"
+#include "game/world/map.h"
 
 #include <cstring>
 

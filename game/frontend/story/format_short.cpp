@@ -1,4 +1,4 @@
-#include "frontend/story/format_short.h"
+#include "game/frontend/story/format_short.h"
 
 #include "core/text.h"
 

@@ -1,18 +1,18 @@
-#include "frontend/story/storyboard.h"
+#include "game/frontend/story/storyboard.h"
 
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/definition_file.h"
 #include "core/error.h"
-#include "game/player_spawn.h"
+#include "game/play/player_spawn.h"
 #include "core/main_loop.h"
 #include "core/sound.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "frontend/screen_flash.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/credits.h"
-#include "world/map.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/credits.h"
+#include "game/world/map.h"
 
 #include <cstdlib>
 #include <cstring>

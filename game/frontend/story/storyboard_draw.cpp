@@ -1,7 +1,7 @@
 // A storyboard on screen: the panel in the upper part (16:9 wide, its
 // bottom on the area's bottom or panning down), its effects, and the
 // speaker and text in the black band below.
-#include "frontend/story/storyboard.h"
+#include "game/frontend/story/storyboard.h"
 
 #include "core/game.h"
 #include "core/input.h"
@@ -9,7 +9,7 @@
 #include "core/renderer.h"
 #include "core/speaker.h"
 #include "core/texture.h"
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 #include <cmath>
 #include <cstring>

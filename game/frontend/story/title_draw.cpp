@@ -1,11 +1,11 @@
 // The animated title screen: a 16:9 picture spanning the screen's width,
 // its layers sliding in from the sides and then swaying slowly.
-#include "frontend/story/title.h"
+#include "game/frontend/story/title.h"
 
 #include "core/angle.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
+#include "game/frontend/font.h"
 
 #include <algorithm>
 #include <cmath>

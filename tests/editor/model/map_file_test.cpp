@@ -1,7 +1,7 @@
 // The map file's bytes against the format tables, and the reader's refusal
 // of every kind of damaged, truncated or foreign file.
 #include "editor/model/light_object.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/object.h"
 #include "tests/editor/model/model_fixture.h"

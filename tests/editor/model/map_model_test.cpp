@@ -2,7 +2,7 @@
 // a whole model written and read back.
 #include "editor/model/light_object.h"
 #include "editor/model/map_io.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/object.h"
 #include "tests/editor/model/model_fixture.h"
 #include "tests/support/test_support.h"

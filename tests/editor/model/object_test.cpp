@@ -3,7 +3,7 @@
 #include "core/angle.h"
 #include "editor/model/light_object.h"
 #include "editor/model/map_object.h"
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/object.h"
 #include "tests/editor/model/model_fixture.h"
 #include "tests/support/test_support.h"

@@ -1,6 +1,6 @@
 // The editor octree's split rule and depth limit, and the face geometry
 // helpers the octree and texture mapping rely on.
-#include "editor/model/map_stream.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/octree.h"
 #include "editor/model/texture_catalogue.h"
 #include "tests/editor/model/model_fixture.h"

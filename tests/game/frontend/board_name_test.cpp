@@ -1,7 +1,7 @@
 // Leaderboard names: the map's name cut at its last '.', with the mode's
 // suffix, in a 32-byte field that a long name may not overrun.
 #include "core/console.h"
-#include "frontend/board_name.h"
+#include "game/frontend/board_name.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The front end's tweening curves at their ends, middles and known points,
 // and the "testease" table.
 #include "core/command.h"
-#include "frontend/ease.h"
+#include "game/frontend/ease.h"
 
 #include <gtest/gtest.h>
 

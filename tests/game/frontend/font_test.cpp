@@ -3,8 +3,8 @@
 // alignment, colour codes and word wrap.
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "game/content_tables.h"
+#include "game/frontend/font.h"
+#include "game/play/content_tables.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
 

@@ -1,5 +1,5 @@
 // Screen flashes: their lifetime in ticks, their order and their opacity.
-#include "frontend/screen_flash.h"
+#include "game/frontend/screen_flash.h"
 #include "tests/support/fake_renderer.h"
 
 #include <gtest/gtest.h>

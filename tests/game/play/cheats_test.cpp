@@ -5,13 +5,13 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/memory_file.h"
-#include "frontend/screens/intermission.h"
-#include "game/cheats.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/cheats.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_player.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/stream.h"
+#include "game/world/map.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

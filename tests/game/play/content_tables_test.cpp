@@ -6,7 +6,7 @@
 #include "core/renderer.h"
 #include "core/skill.h"
 #include "core/texture.h"
-#include "game/content_tables.h"
+#include "game/play/content_tables.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
 

@@ -5,14 +5,14 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/texture.h"
-#include "game/content_tables.h"
-#include "game/decal.h"
-#include "game/particles.h"
-#include "tests/game/game_world.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/content_tables.h"
+#include "game/play/decal.h"
+#include "game/play/particles.h"
+#include "tests/game/play/game_world.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // the faces a camera texture collects, and their saved records.
 #include "core/error.h"
 #include "core/memory_file.h"
-#include "game/camera_texture_object.h"
-#include "game/corona_object.h"
-#include "game/laser_object.h"
-#include "tests/game/game_world.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/object_record_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/play/camera_texture_object.h"
+#include "game/play/corona_object.h"
+#include "game/play/laser_object.h"
+#include "tests/game/play/game_world.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/object_record_support.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

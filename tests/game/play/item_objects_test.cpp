@@ -3,13 +3,13 @@
 // saved records.
 #include "core/error.h"
 #include "core/game.h"
-#include "game/item_objects.h"
-#include "game/player.h"
-#include "tests/game/game_world.h"
-#include "tests/game/object_record_support.h"
+#include "game/play/item_objects.h"
+#include "game/play/player.h"
+#include "tests/game/play/game_world.h"
+#include "tests/game/play/object_record_support.h"
 #include "tests/support/front_end.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

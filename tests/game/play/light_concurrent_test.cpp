@@ -2,9 +2,9 @@
 // own lights' visibility, fades them and computes its lighting and its
 // shadow's faces while the others do the same, with the same result as one
 // thread working alone.
-#include "game/mesh_map_object.h"
-#include "tests/game/light_world.h"
-#include "world/object.h"
+#include "game/play/mesh_map_object.h"
+#include "tests/game/play/light_world.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "tests/game/light_world.h"
+#include "tests/game/play/light_world.h"
 
 #include "core/text.h"
-#include "tests/game/map_fixture.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "tests/game/play/map_fixture.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // objects are placed by the tests.
 #pragma once
 
-#include "game/light_object.h"
-#include "game/mesh_map_object.h"
-#include "tests/game/game_world.h"
+#include "game/play/light_object.h"
+#include "game/play/mesh_map_object.h"
+#include "tests/game/play/game_world.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "tests/game/map_fixture.h"
+#include "tests/game/play/map_fixture.h"
 
 #include "core/text.h"
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 #include <cstring>
 #include <stdexcept>

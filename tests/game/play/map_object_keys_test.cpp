@@ -4,9 +4,9 @@
 #include "core/memory_file.h"
 #include "core/parser.h"
 #include "core/text.h"
-#include "game/map_object.h"
+#include "game/play/map_object.h"
 #include "tests/support/test_support.h"
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

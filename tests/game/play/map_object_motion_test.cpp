@@ -2,13 +2,13 @@
 // at most 32 units a tick, stopping in a corner; and the helpers the moves
 // are made of (turns, friction, thrust, the point in front, slopes).
 #include "core/angle.h"
-#include "game/map_object.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/monster_world.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/play/map_object.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/monster_world.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

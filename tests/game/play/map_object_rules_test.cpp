@@ -8,14 +8,14 @@
 #include "core/game.h"
 #include "core/skill.h"
 #include "core/text.h"
-#include "frontend/screens/intermission.h"
-#include "game/player.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/monster_world.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/player.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/monster_world.h"
 #include "tests/support/front_end.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "game/map_object.h"
-#include "tests/game/monster_world.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/play/map_object.h"
+#include "tests/game/play/monster_world.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The object tick over lit, moving map objects: the main thread moves them
 // and links them to the lights they reach, the eight workers fade the links
 // and compute each object's lighting. Run under ThreadSanitizer too.
-#include "game/light_object.h"
-#include "game/mesh_map_object.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/monster_world.h"
-#include "world/object.h"
+#include "game/play/light_object.h"
+#include "game/play/mesh_map_object.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/monster_world.h"
+#include "game/world/object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "tests/game/mesh_world.h"
+#include "tests/game/play/mesh_world.h"
 
 #include "core/renderer.h"
 #include "core/text.h"
-#include "platform/gfx/frame_hierarchy.h"
-#include "platform/gfx/xfile_writer.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/script_value.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/object_record_support.h"
-#include "world/map.h"
-#include "world/mesh.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "gfx/frame_hierarchy.h"
+#include "gfx/xfile_writer.h"
+#include "compiler/script_record.h"
+#include "game/script/script_value.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/object_record_support.h"
+#include "game/world/map.h"
+#include "game/world/mesh.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

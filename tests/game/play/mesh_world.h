@@ -4,8 +4,8 @@
 // (no OpenGL), and optionally a map running.
 #pragma once
 
-#include "game/mesh_map_object.h"
-#include "tests/game/game_world.h"
+#include "game/play/mesh_map_object.h"
+#include "tests/game/play/game_world.h"
 
 #include <memory>
 #include <string>

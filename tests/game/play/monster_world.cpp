@@ -1,14 +1,14 @@
-#include "tests/game/monster_world.h"
+#include "tests/game/play/monster_world.h"
 
 #include "core/game.h"
 #include "core/text.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/script_value.h"
-#include "tests/game/object_record_support.h"
+#include "compiler/script_record.h"
+#include "game/script/script_value.h"
+#include "tests/game/play/object_record_support.h"
 #include "tests/support/front_end.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

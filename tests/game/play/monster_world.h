@@ -4,8 +4,8 @@
 // events the game sends it.
 #pragma once
 
-#include "game/map_object.h"
-#include "tests/game/game_world.h"
+#include "game/play/map_object.h"
+#include "tests/game/play/game_world.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
-#include "tests/game/object_record_support.h"
+#include "tests/game/play/object_record_support.h"
 
 #include "core/memory_file.h"
 #include "core/parser.h"
 #include "core/text.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/script_state.h"
-#include "script/runtime/script_value.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "compiler/script_record.h"
+#include "game/script/script_state.h"
+#include "game/script/script_value.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 class CObject;
 struct ObjectType;

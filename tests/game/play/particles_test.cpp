@@ -3,12 +3,12 @@
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/random.h"
-#include "game/particles.h"
-#include "tests/game/game_world.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/plane.h"
+#include "game/play/particles.h"
+#include "tests/game/play/game_world.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/controls.h"
 #include "core/cvars.h"
 #include "core/input.h"
-#include "game/player.h"
-#include "tests/game/player_world.h"
-#include "world/map.h"
+#include "game/play/player.h"
+#include "tests/game/play/player_world.h"
+#include "game/world/map.h"
 
 #include <cmath>
 

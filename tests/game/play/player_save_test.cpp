@@ -2,12 +2,12 @@
 // trips, and records that do not read refused with the recoverable error.
 #include "core/error.h"
 #include "core/memory_file.h"
-#include "game/camera.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
-#include "tests/game/player_world.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/play/camera.h"
+#include "game/play/player.h"
+#include "game/play/powerup_object.h"
+#include "tests/game/play/player_world.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,11 @@
-#include "tests/game/player_world.h"
+#include "tests/game/play/player_world.h"
 
 #include "core/cvars.h"
 #include "core/game.h"
 #include "tests/support/front_end.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 namespace {
 

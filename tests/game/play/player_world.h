@@ -4,9 +4,9 @@
 // map runs, and the game script's events recorded (MonsterWorld).
 #pragma once
 
-#include "game/player.h"
-#include "tests/game/map_fixture.h"
-#include "tests/game/monster_world.h"
+#include "game/play/player.h"
+#include "tests/game/play/map_fixture.h"
+#include "tests/game/play/monster_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The sample maps' dynamic lights with the real map loader: after 600 ticks
 // the objects standing near them, in their sight, hold them fully faded in.
-#include "game/light_object.h"
-#include "tests/game/game_world.h"
+#include "game/play/light_object.h"
+#include "tests/game/play/game_world.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

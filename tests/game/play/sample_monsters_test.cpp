@@ -4,15 +4,15 @@
 // hit twice hears "damaged" and then "killed".
 #include "core/cvars.h"
 #include "core/skill.h"
-#include "frontend/screens/intermission.h"
-#include "game/player.h"
-#include "tests/game/game_world.h"
-#include "tests/game/monster_world.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/player.h"
+#include "tests/game/play/game_world.h"
+#include "tests/game/play/monster_world.h"
 #include "tests/support/front_end.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "core/file.h"
 #include "core/skill.h"
 #include "core/texture.h"
-#include "game/content_tables.h"
-#include "game/decal.h"
-#include "game/particles.h"
-#include "tests/game/game_world.h"
+#include "game/play/content_tables.h"
+#include "game/play/decal.h"
+#include "game/play/particles.h"
+#include "tests/game/play/game_world.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

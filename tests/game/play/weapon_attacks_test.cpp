@@ -3,12 +3,12 @@
 // away: where shots go, what they damage and push, the decals, impacts and
 // trails they leave, the slash's fan and rows, and the projectiles.
 #include "core/error.h"
-#include "game/decal.h"
-#include "game/laser_object.h"
-#include "tests/game/object_record_support.h"
-#include "tests/game/weapon_world.h"
-#include "world/map.h"
-#include "world/object_type.h"
+#include "game/play/decal.h"
+#include "game/play/laser_object.h"
+#include "tests/game/play/object_record_support.h"
+#include "tests/game/play/weapon_world.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

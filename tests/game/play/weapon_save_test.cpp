@@ -4,11 +4,11 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "script/runtime/script_state.h"
-#include "tests/game/object_record_support.h"
-#include "tests/game/weapon_world.h"
-#include "world/mesh.h"
-#include "world/object_type.h"
+#include "game/script/script_state.h"
+#include "tests/game/play/object_record_support.h"
+#include "tests/game/play/weapon_world.h"
+#include "game/world/mesh.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // matrix that shots leave from.
 #include "core/cvars.h"
 #include "core/text.h"
-#include "game/content_tables.h"
-#include "platform/gfx/animation_controller.h"
-#include "script/runtime/game_script.h"
-#include "tests/game/weapon_world.h"
-#include "world/mesh.h"
+#include "game/play/content_tables.h"
+#include "gfx/animation_controller.h"
+#include "game/script/game_script.h"
+#include "tests/game/play/weapon_world.h"
+#include "game/world/mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // what is given.
 #pragma once
 
-#include "game/player.h"
-#include "game/weapon_object.h"
-#include "tests/game/mesh_world.h"
+#include "game/play/player.h"
+#include "game/play/weapon_object.h"
+#include "tests/game/play/mesh_world.h"
 
 #include <memory>
 #include <string>

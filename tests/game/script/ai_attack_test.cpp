@@ -2,20 +2,20 @@
 #include "core/cvars.h"
 #include "core/random.h"
 #include "core/text.h"
-#include "frontend/hud/hud.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/steam/achievements.h"
-#include "game/content_tables.h"
-#include "game/item_objects.h"
-#include "game/laser_object.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/powerup_object.h"
-#include "game/spawner_object.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/play/content_tables.h"
+#include "game/play/item_objects.h"
+#include "game/play/laser_object.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "game/play/powerup_object.h"
+#include "game/play/spawner_object.h"
 #include "tests/support/front_end.h"
 
 #include <algorithm>
-#include "tests/script/runtime/runtime_world.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

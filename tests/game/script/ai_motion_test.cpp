@@ -1,12 +1,12 @@
 // AI commands of state, animation, movement and turning.
 #include "core/cvars.h"
 #include "core/game.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "game/sentry_object.h"
-#include "game/wave_missile_object.h"
-#include "tests/script/runtime/runtime_world.h"
-#include "world/map.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "game/play/sentry_object.h"
+#include "game/play/wave_missile_object.h"
+#include "tests/game/script/runtime_world.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // AI commands of perception, targets, properties, flags, events and life.
 #include "core/game.h"
 #include "core/text.h"
-#include "game/wave_missile_object.h"
+#include "game/play/wave_missile_object.h"
 #include "core/skill.h"
-#include "frontend/screens/intermission.h"
-#include "script/runtime/ai_script.h"
-#include "tests/script/runtime/runtime_world.h"
-#include "world/map.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/script/ai_script.h"
+#include "tests/game/script/runtime_world.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

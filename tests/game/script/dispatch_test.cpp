@@ -1,13 +1,13 @@
 // Command dispatch of the five languages, the result slots and the
 // installed AI handlers.
 #include "core/text.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/face_action_script_commands.h"
-#include "script/compiler/game_script_commands.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/compiler/weapon_script_commands.h"
-#include "script/runtime/script_dispatch.h"
-#include "tests/script/runtime/runtime_world.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/face_action_script_commands.h"
+#include "compiler/game_script_commands.h"
+#include "compiler/map_script_commands.h"
+#include "compiler/weapon_script_commands.h"
+#include "game/script/script_dispatch.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // behave, count headers and fail exactly as they do header by header.
 #include "core/memory_file.h"
 #include "core/random.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/script_interpreter.h"
-#include "tests/script/runtime/runtime_world.h"
+#include "game/script/ai_script.h"
+#include "game/script/script_interpreter.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

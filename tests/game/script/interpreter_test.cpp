@@ -1,10 +1,10 @@
 // The AI script interpreter: waits, events, operators, the state change and
 // the guards against bad bytecode, bad saved states and endless scripts.
 #include "core/text.h"
-#include "script/compiler/script_bytecode.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/script_interpreter.h"
-#include "tests/script/runtime/runtime_world.h"
+#include "compiler/script_bytecode.h"
+#include "game/script/ai_script.h"
+#include "game/script/script_interpreter.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

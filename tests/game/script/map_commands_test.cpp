@@ -1,17 +1,17 @@
 // The map script commands: the map objects of a tag, faces and groups of a
 // tag, face actions, the freeze-action word and the running function's own
 // fields.
-#include "frontend/screens/intermission.h"
-#include "game/light_object.h"
-#include "game/spawner_object.h"
-#include "script/compiler/map_script_commands.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/map_script.h"
-#include "script/runtime/script_dispatch.h"
-#include "tests/script/runtime/runtime_world.h"
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/light_object.h"
+#include "game/play/spawner_object.h"
+#include "compiler/map_script_commands.h"
+#include "game/script/face_action_object.h"
+#include "game/script/game_script.h"
+#include "game/script/map_script.h"
+#include "game/script/script_dispatch.h"
+#include "tests/game/script/runtime_world.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

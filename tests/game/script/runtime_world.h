@@ -6,14 +6,14 @@
 #pragma once
 
 #include "core/error.h"
-#include "game/map_object.h"
-#include "game/mesh_map_object.h"
-#include "script/compiler/script_compiler.h"
-#include "script/runtime/script_state.h"
+#include "game/play/map_object.h"
+#include "game/play/mesh_map_object.h"
+#include "compiler/script_compiler.h"
+#include "game/script/script_state.h"
 #include "tests/support/test_game.h"
-#include "tests/world/world_test_support.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The sample data's scripts: each starts where its object binds it, every
 // script an object type names exists, and the imp lives its life.
-#include "script/runtime/ai_script.h"
-#include "game/item_objects.h"
-#include "game/player.h"
-#include "tests/script/runtime/runtime_world.h"
+#include "game/script/ai_script.h"
+#include "game/play/item_objects.h"
+#include "game/play/player.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-// The declarations of script/runtime/script_front_end.h are the modules' own:
+// The declarations of game/script/script_front_end.h are the modules' own:
 // with both in one unit, a declaration that differs from its module's
 // (another return type, or other parameters that make it a second function)
 // does not compile here.
-#include "script/runtime/script_front_end.h"
+#include "game/script/script_front_end.h"
 
-#include "frontend/hud/hud.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/screen_flash.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/steam/achievements.h"
-#include "frontend/story/cutscene.h"
-#include "frontend/story/title.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/story/cutscene.h"
+#include "game/frontend/story/title.h"
 
 namespace {
 

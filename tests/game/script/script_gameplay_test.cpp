@@ -1,13 +1,13 @@
-// The declarations of script/runtime/script_gameplay.h are the modules' own:
+// The declarations of game/script/script_gameplay.h are the modules' own:
 // with both in one unit, a declaration that differs from its module's
 // (another return type, or other parameters that make it a second function)
 // does not compile here.
-#include "script/runtime/script_gameplay.h"
+#include "game/script/script_gameplay.h"
 
-#include "game/camera.h"
-#include "game/light_object.h"
-#include "game/map_object.h"
-#include "game/map_object_access.h"
+#include "game/play/camera.h"
+#include "game/play/light_object.h"
+#include "game/play/map_object.h"
+#include "game/play/map_object_access.h"
 
 namespace {
 

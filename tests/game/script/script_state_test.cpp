@@ -1,7 +1,7 @@
 // Script values, states, binding and the saved form of a state.
 #include "core/memory_file.h"
-#include "script/runtime/script_state.h"
-#include "tests/script/runtime/runtime_world.h"
+#include "game/script/script_state.h"
+#include "tests/game/script/runtime_world.h"
 
 #include <gtest/gtest.h>
 

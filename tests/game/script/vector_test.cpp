@@ -1,5 +1,5 @@
 // The fixed-point vector helpers.
-#include "script/runtime/script_vector.h"
+#include "game/script/script_vector.h"
 
 #include <gtest/gtest.h>
 

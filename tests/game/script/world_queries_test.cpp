@@ -1,14 +1,14 @@
 // What the script runtimes ask of the loaded map: sight and traces, the
 // boxes ahead of a mover, the objects about a point, quadtree membership and
 // decals, on a floor (face 0) and a wall at x = 8 facing -x (face 1).
-#include "game/ai_commands.h"
-#include "game/decal.h"
-#include "game/script_commands.h"
-#include "tests/world/world_test_support.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/quadtree.h"
+#include "game/play/ai_commands.h"
+#include "game/play/decal.h"
+#include "game/play/script_commands.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/quadtree.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/text.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 template <class T> ObjectType TEST_ClassType(const char* name)
 {

@@ -1,6 +1,6 @@
-#include "tests/world/world_test_support.h"
-#include "world/collision_geometry.h"
-#include "world/map.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/collision_geometry.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

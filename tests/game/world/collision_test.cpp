@@ -2,16 +2,16 @@
 // (face 0, y = 0, -16..16 on x and z) and a wall at x = 8 facing -x (face 1,
 // 0..16 high).
 #include "core/text.h"
-#include "game/map_object.h"
-#include "script/compiler/ai_script_commands.h"
-#include "script/compiler/script_compiler.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/script_state.h"
-#include "tests/world/world_test_support.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
+#include "game/play/map_object.h"
+#include "compiler/ai_script_commands.h"
+#include "compiler/script_compiler.h"
+#include "compiler/script_record.h"
+#include "game/script/script_state.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // counts as switched on, the use key) over the game's face-action class.
 #include "core/error.h"
 #include "core/text.h"
-#include "script/compiler/script_compiler.h"
-#include "script/compiler/script_record.h"
-#include "script/runtime/face_action_object.h"
-#include "tests/world/world_test_support.h"
-#include "world/face_action.h"
-#include "world/map.h"
+#include "compiler/script_compiler.h"
+#include "compiler/script_record.h"
+#include "game/script/face_action_object.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/face_action.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

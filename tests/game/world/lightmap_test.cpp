@@ -3,11 +3,11 @@
 #include "core/angle.h"
 #include "core/byte_order.h"
 #include "core/error.h"
-#include "game/light_object.h"
-#include "tests/world/world_test_support.h"
-#include "world/lightmap.h"
-#include "world/lightmap_pack.h"
-#include "world/map.h"
+#include "game/play/light_object.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/lightmap.h"
+#include "geometry/lightmap_pack.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

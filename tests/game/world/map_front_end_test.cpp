@@ -1,29 +1,29 @@
-// The declarations of world/map_front_end.h are the modules' own: with both
+// The declarations of game/world/map_front_end.h are the modules' own: with both
 // in one unit, a declaration that differs from its module's (another return
 // type, or other parameters that make it a second function) does not
 // compile here.
-#include "world/map_front_end.h"
+#include "game/world/map_front_end.h"
 
-#include "frontend/hud/hud.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
-#include "frontend/screen_flash.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/credits.h"
-#include "frontend/story/cutscene.h"
-#include "frontend/story/storyboard.h"
-#include "frontend/story/title.h"
-#include "game/decal.h"
-#include "game/light_object.h"
-#include "game/player.h"
-#include "game/player_spawn.h"
-#include "script/runtime/ai_script.h"
-#include "script/runtime/face_action_object.h"
-#include "script/runtime/game_script.h"
-#include "script/runtime/map_script.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/cutscene.h"
+#include "game/frontend/story/storyboard.h"
+#include "game/frontend/story/title.h"
+#include "game/play/decal.h"
+#include "game/play/light_object.h"
+#include "game/play/player.h"
+#include "game/play/player_spawn.h"
+#include "game/script/ai_script.h"
+#include "game/script/face_action_object.h"
+#include "game/script/game_script.h"
+#include "game/script/map_script.h"
 
 namespace {
 

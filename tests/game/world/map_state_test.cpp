@@ -2,11 +2,11 @@
 #include "core/cvars.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "frontend/hud/hud.h"
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
-#include "world/octree.h"
-#include "world/stream.h"
+#include "game/frontend/hud/hud.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
+#include "game/world/octree.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

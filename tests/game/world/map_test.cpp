@@ -1,8 +1,8 @@
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
-#include "world/stream.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // malformed values that stop the game.
 #include "core/error.h"
 #include "core/text.h"
-#include "game/mesh_map_object.h"
-#include "game/weapon_object.h"
-#include "tests/world/world_test_support.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/weapon_object.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 #include <gtest/gtest.h>
 

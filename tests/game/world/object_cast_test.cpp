@@ -1,9 +1,9 @@
 // The cast from an object to one of its classes answers as dynamic_cast
 // does, whatever class the object met before was.
-#include "tests/world/world_test_support.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
-#include "world/object_cast.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
+#include "game/world/object_cast.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "core/error.h"
 #include "core/memory_file.h"
 #include "core/text.h"
-#include "tests/world/class_type.h"
-#include "tests/world/world_test_support.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "tests/game/world/class_type.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

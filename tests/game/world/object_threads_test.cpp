@@ -1,11 +1,11 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "tests/support/test_support.h"
-#include "tests/world/class_type.h"
-#include "tests/world/world_test_support.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/object_workers.h"
+#include "tests/game/world/class_type.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/object_workers.h"
 
 #include <gtest/gtest.h>
 

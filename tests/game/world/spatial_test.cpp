@@ -2,12 +2,12 @@
 // and the listing of objects and face tag groups.
 #include "core/error.h"
 #include "core/memory_file.h"
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
-#include "world/object_type.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/stream.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
+#include "game/world/object_type.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

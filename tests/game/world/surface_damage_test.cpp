@@ -3,9 +3,9 @@
 #include "core/skill.h"
 #include "core/surface.h"
 #include "tests/support/test_game.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/surface_damage.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/surface_damage.h"
 
 #include <gtest/gtest.h>
 

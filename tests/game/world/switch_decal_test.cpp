@@ -6,14 +6,14 @@
 #include "core/surface.h"
 #include "core/text.h"
 #include "core/texture.h"
-#include "game/decal.h"
+#include "game/play/decal.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
-#include "tests/world/world_test_support.h"
-#include "world/map.h"
-#include "world/octree.h"
-#include "world/stream.h"
-#include "world/switch.h"
+#include "tests/game/world/world_test_support.h"
+#include "game/world/map.h"
+#include "game/world/octree.h"
+#include "game/world/stream.h"
+#include "game/world/switch.h"
 
 #include <gtest/gtest.h>
 

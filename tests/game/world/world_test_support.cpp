@@ -1,13 +1,13 @@
-#include "tests/world/world_test_support.h"
+#include "tests/game/world/world_test_support.h"
 
 #include "core/args.h"
 #include "core/file.h"
 #include "core/memory_file.h"
-#include "world/collision.h"
-#include "world/map.h"
-#include "world/octree.h"
-#include "world/quadtree.h"
-#include "world/stream.h"
+#include "game/world/collision.h"
+#include "game/world/map.h"
+#include "game/world/octree.h"
+#include "game/world/quadtree.h"
+#include "game/world/stream.h"
 
 #include <gtest/gtest.h>
 

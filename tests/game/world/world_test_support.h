@@ -4,10 +4,10 @@
 #pragma once
 
 #include "tests/support/test_support.h"
-#include "world/map_object_base.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/plane.h"
+#include "game/world/map_object_base.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
 
 #include <gtest/gtest.h>
 

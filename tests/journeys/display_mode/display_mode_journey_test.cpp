@@ -7,10 +7,10 @@
 
 #include "core/config_file.h"
 #include "core/renderer.h"
-#include "game/content_tables.h"
+#include "game/play/content_tables.h"
 #include "platform/main_window.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

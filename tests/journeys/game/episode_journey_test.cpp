@@ -12,12 +12,12 @@
 #include "core/command.h"
 #include "core/file.h"
 #include "core/sound.h"
-#include "frontend/persistence/profile.h"
-#include "frontend/persistence/saved_game.h"
-#include "game/map_object.h"
-#include "game/spawner_object.h"
-#include "game/weapon_object.h"
-#include "world/object_type.h"
+#include "game/frontend/persistence/profile.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/play/map_object.h"
+#include "game/play/spawner_object.h"
+#include "game/play/weapon_object.h"
+#include "game/world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

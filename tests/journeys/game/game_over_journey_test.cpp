@@ -9,9 +9,9 @@
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/command.h"
-#include "frontend/screens/gameover.h"
-#include "game/map_object.h"
-#include "world/object_type.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/play/map_object.h"
+#include "game/world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/angle.h"
-#include "game/item_objects.h"
-#include "game/map_object.h"
-#include "game/weapon_object.h"
-#include "world/object_type.h"
+#include "game/play/item_objects.h"
+#include "game/play/map_object.h"
+#include "game/play/weapon_object.h"
+#include "game/world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -5,16 +5,16 @@
 #include "tests/support/test_support.h"
 
 #include "core/game.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menus.h"
-#include "frontend/screens/intermission.h"
-#include "frontend/story/credits.h"
-#include "frontend/story/storyboard.h"
-#include "frontend/story/title.h"
-#include "game/player.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
-#include "world/object.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/storyboard.h"
+#include "game/frontend/story/title.h"
+#include "game/play/player.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
 
 #include <string>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/console.h"
-#include "game/item_objects.h"
-#include "world/object_type.h"
+#include "game/play/item_objects.h"
+#include "game/world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #include "core/command.h"
 #include "core/file.h"
 #include "core/memory_file.h"
-#include "frontend/persistence/replay.h"
-#include "game/map_object.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/play/map_object.h"
 #include "tools/demobuild/demo_script.h"
-#include "world/object_type.h"
+#include "game/world/object_type.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

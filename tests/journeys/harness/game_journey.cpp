@@ -5,17 +5,17 @@
 #include "core/args.h"
 #include "core/console.h"
 #include "core/cvar.h"
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 #include "core/main_loop.h"
 #include "core/random.h"
 #include "core/sound.h"
 #include "core/timer.h"
-#include "frontend/story/title.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/texture.h"
-#include "platform/gfx/surface_pixels.h"
+#include "game/frontend/story/title.h"
+#include "gfx/device.h"
+#include "gfx/texture.h"
+#include "gfx/surface_pixels.h"
 #include "platform/main_window.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

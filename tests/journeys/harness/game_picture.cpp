@@ -4,18 +4,18 @@
 
 #include "core/cvar.h"
 #include "core/game.h"
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud.h"
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menus.h"
-#include "frontend/screen_flash.h"
-#include "frontend/screens/intermission.h"
-#include "game/player.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/surface_pixels.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/player.h"
+#include "gfx/device.h"
+#include "gfx/surface_pixels.h"
 
 #include <gtest/gtest.h>
 

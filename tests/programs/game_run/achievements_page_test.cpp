@@ -6,11 +6,11 @@
 // xdg-open, or says on the console where it is when it cannot.
 #include "tests/programs/game_run/game_run.h"
 
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menus.h"
-#include "frontend/steam/achievements.h"
-#include "frontend/story/title.h"
-#include "world/map.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/story/title.h"
+#include "game/world/map.h"
 
 #include <chrono>
 #include <cstdlib>

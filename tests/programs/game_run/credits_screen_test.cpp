@@ -5,9 +5,9 @@
 // its thousands separators.
 #include "tests/programs/game_run/game_run.h"
 
-#include "frontend/story/credits.h"
-#include "game/player_spawn.h"
-#include "world/map.h"
+#include "game/frontend/story/credits.h"
+#include "game/play/player_spawn.h"
+#include "game/world/map.h"
 
 #include <SDL.h>
 

@@ -11,16 +11,16 @@
 
 #include "core/angle.h"
 #include "core/skill.h"
-#include "frontend/hud/hud.h"
-#include "game/item_objects.h"
-#include "game/mesh_map_object.h"
-#include "game/player.h"
-#include "script/compiler/script_record.h"
-#include "world/map.h"
-#include "world/mesh.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/plane.h"
+#include "game/frontend/hud/hud.h"
+#include "game/play/item_objects.h"
+#include "game/play/mesh_map_object.h"
+#include "game/play/player.h"
+#include "compiler/script_record.h"
+#include "game/world/map.h"
+#include "game/world/mesh.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "geometry/plane.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,9 +8,9 @@
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/texture.h"
-#include "frontend/screens/intermission.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <cmath>

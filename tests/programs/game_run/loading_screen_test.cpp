@@ -5,9 +5,9 @@
 // the picture's own caption does not stand.
 #include "tests/programs/game_run/game_run.h"
 
-#include "frontend/font.h"
-#include "frontend/screens/loading.h"
-#include "world/map.h"
+#include "game/frontend/font.h"
+#include "game/frontend/screens/loading.h"
+#include "game/world/map.h"
 
 #include <algorithm>
 #include <set>

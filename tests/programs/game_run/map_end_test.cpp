@@ -5,12 +5,12 @@
 // special intermission's exit to the secret level.
 #include "tests/programs/game_run/game_run.h"
 
-#include "frontend/screens/intermission.h"
-#include "frontend/steam/achievements.h"
-#include "frontend/story/credits.h"
-#include "frontend/story/storyboard.h"
-#include "script/runtime/game_script.h"
-#include "world/map.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/storyboard.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/texture.h"
-#include "frontend/story/storyboard.h"
+#include "game/frontend/story/storyboard.h"
 
 #include <set>
 #include <string>

@@ -5,10 +5,10 @@
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/memory_file.h"
-#include "frontend/hud/hud.h"
-#include "frontend/persistence/saved_game.h"
-#include "frontend/screens/intermission.h"
-#include "world/map.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <fstream>

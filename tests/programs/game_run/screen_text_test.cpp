@@ -5,9 +5,9 @@
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/bindings.h"
-#include "frontend/hud/hud.h"
-#include "frontend/font.h"
-#include "frontend/screens/loading.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/font.h"
+#include "game/frontend/screens/loading.h"
 
 #include <cstring>
 #include <string>

@@ -2,10 +2,10 @@
 // score, map score and longest chain.
 #include "tests/programs/game_run/game_run.h"
 
-#include "frontend/menus/menu_classes.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "game/player.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/play/player.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 #include "core/args.h"
 #include "core/command.h"
 #include "core/console.h"
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 #include "platform/main_window.h"
-#include "platform/services/services.h"
+#include "services/services.h"
 #include "tests/support/test_support.h"
 
 #include <SDL.h>

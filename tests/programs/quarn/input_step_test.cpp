@@ -6,7 +6,7 @@
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "core/main/main.h"
+#include "programs/quarn/main.h"
 #include "platform/main_window.h"
 
 #include <SDL.h>

@@ -3,7 +3,7 @@
 // converter's readers, so the two cannot agree on a mistake.
 #pragma once
 
-#include "editor/model/map_file.h"
+#include "mapfile/map_file.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,11 +10,11 @@
 // "segment hit <face> <distance> <normal y>" (the face's index, how far
 // along the segment, the up part of the plane met's normal) or "segment
 // miss". Exit status 1 when the map does not load.
-#include "tests/game/game_world.h"
+#include "tests/game/play/game_world.h"
 
-#include "world/collision.h"
-#include "world/collision_segment.h"
-#include "world/map.h"
+#include "game/world/collision.h"
+#include "geometry/collision_segment.h"
+#include "game/world/map.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The editor's logic tests run on Qt's offscreen platform: no display.
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 
 #include <QApplication>
 

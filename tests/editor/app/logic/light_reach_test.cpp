@@ -1,9 +1,9 @@
 // Where a light of the lit 3D view can add anything: points thrown at the
 // sphere of its radius, at the sides of each shadow cube face and at faces
 // turned away from it land where the answers say they may.
-#include "editor/app/renderer/d3d_renderer.h"
-#include "editor/app/renderer/light_reach.h"
-#include "platform/gfx/matrix.h"
+#include "editor/renderer/d3d_renderer.h"
+#include "editor/renderer/light_reach.h"
+#include "gfx/matrix.h"
 
 #include <gtest/gtest.h>
 

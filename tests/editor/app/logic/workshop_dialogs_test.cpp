@@ -5,9 +5,9 @@
 // ends at once, a publish dialog waits.
 #include "editor/app/app_main.h"
 #include "editor/app/workshop/workshop.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "platform/services/workshop_store.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "services/workshop_store.h"
 #include "tests/editor/app/app_fixture.h"
 
 #include <QCheckBox>

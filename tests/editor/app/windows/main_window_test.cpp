@@ -3,7 +3,7 @@
 // following the mouse, the program's start, Run map and Edit script.
 #include "core/input.h"
 #include "editor/app/dialog_support.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"

@@ -5,7 +5,7 @@
 // build (build/tests/quarned-E1L2-3d-*.png).
 #include "core/file.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "tests/editor/app/windows/renderer_support.h"

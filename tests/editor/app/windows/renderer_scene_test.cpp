@@ -7,7 +7,7 @@
 // beside the game's tests/E1L1.png).
 #include "core/file.h"
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"

@@ -1,8 +1,8 @@
 #include "tests/editor/app/windows/renderer_support.h"
 
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/renderer.h"
-#include "platform/gfx/matrix.h"
+#include "editor/renderer/renderer.h"
+#include "gfx/matrix.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor/app/main_window.h"
-#include "editor/app/renderer/d3d_renderer.h"
+#include "editor/renderer/d3d_renderer.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"

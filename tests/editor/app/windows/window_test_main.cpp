@@ -1,7 +1,7 @@
 // The editor's window tests: the whole program's windows on an X server
 // (xvfb-run), with OpenGL panes.
 #include "editor/app/app_main.h"
-#include "editor/app/renderer/renderer.h"
+#include "editor/renderer/renderer.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 
 #include "editor/app/workshop/workshop.h"
 #include "editor/app/workshop/workshop_handler.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
+#include "services/service_calls.h"
+#include "services/services.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

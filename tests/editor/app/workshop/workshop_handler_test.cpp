@@ -4,8 +4,8 @@
 // running).
 #include "tests/editor/app/workshop/workshop_fixture.h"
 
-#include "platform/services/remote_storage.h"
-#include "platform/services/workshop_store.h"
+#include "services/remote_storage.h"
+#include "services/workshop_store.h"
 
 #include <unistd.h>
 

@@ -8,7 +8,7 @@
 #include "editor/model/object.h"
 #include "tests/editor/model/model_fixture.h"
 #include "tests/support/test_support.h"
-#include "world/lightmap_pack.h"
+#include "geometry/lightmap_pack.h"
 
 #include <png.h>
 

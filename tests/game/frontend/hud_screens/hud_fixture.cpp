@@ -1,15 +1,15 @@
-#include "tests/frontend/hud_screens/hud_fixture.h"
+#include "tests/game/frontend/hud_screens/hud_fixture.h"
 
 #include "core/parser.h"
-#include "frontend/menus/menus.h"
-#include "frontend/hud/hud.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "game/content_tables.h"
-#include "game/game_classes.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/play/content_tables.h"
+#include "game/play/game_classes.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
 
 void HudTest::SetUp()
 {

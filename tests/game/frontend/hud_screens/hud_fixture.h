@@ -3,8 +3,8 @@
 // the fixture and a player object.
 #pragma once
 
-#include "game/player.h"
-#include "tests/frontend/menus/menu_fixture.h"
+#include "game/play/player.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 class HudTest : public MenuTest {
 protected:

@@ -1,21 +1,21 @@
 // The HUD: reading huddef definitions, message slots, the kill chain and
 // kill combo displays with their payouts, the quicksave section (also
 // hostile ones), the tweak keys and what the panel writes.
-#include "tests/frontend/hud_screens/hud_fixture.h"
+#include "tests/game/frontend/hud_screens/hud_fixture.h"
 
 #include "core/cvars.h"
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/parser.h"
-#include "frontend/font.h"
-#include "frontend/hud/hud.h"
-#include "game/item_objects.h"
-#include "game/weapon_object.h"
+#include "game/frontend/font.h"
+#include "game/frontend/hud/hud.h"
+#include "game/play/item_objects.h"
+#include "game/play/weapon_object.h"
 #include "tests/support/test_player.h"
-#include "world/map.h"
-#include "world/object.h"
-#include "world/object_type.h"
-#include "world/stream.h"
+#include "game/world/map.h"
+#include "game/world/object.h"
+#include "game/world/object_type.h"
+#include "game/world/stream.h"
 
 #include <algorithm>
 #include <cstring>

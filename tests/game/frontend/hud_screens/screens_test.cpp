@@ -1,15 +1,15 @@
 // The statistics counters and their section, the medal rule, the
 // intermission's steps and skipping, and the game-over countdown.
-#include "tests/frontend/hud_screens/hud_fixture.h"
+#include "tests/game/frontend/hud_screens/hud_fixture.h"
 
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/game.h"
 #include "core/memory_file.h"
-#include "frontend/menus/menus.h"
-#include "frontend/screens/gameover.h"
-#include "frontend/screens/intermission.h"
-#include "world/map.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/screens/gameover.h"
+#include "game/frontend/screens/intermission.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <string>

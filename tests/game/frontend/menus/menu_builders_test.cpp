@@ -2,15 +2,15 @@
 // bonus skill, the pause menu by skill, quick play and the attack lists
 // from the map list, the Workshop lists, the gallery and the picture
 // precache.
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/config_file.h"
 #include "core/cvars.h"
 #include "core/texture.h"
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "world/map.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/world/map.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // What the menus draw through the recording renderer: the backdrop's
 // clipped panels and side art, the main menu's text fallback, a list
 // menu's rows, and every kind of menu without its pictures.
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
+#include "game/frontend/font.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/args.h"
 #include "core/bindings.h"
@@ -11,11 +11,11 @@
 #include "core/renderer.h"
 #include "core/skill.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/menus/menus.h"
-#include "frontend/screen_flash.h"
+#include "game/frontend/font.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/screen_flash.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/input.h"
-#include "frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_classes.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/test_game.h"
 

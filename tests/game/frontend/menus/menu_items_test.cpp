@@ -1,18 +1,18 @@
 // Rows: stepping and toggling console variables, value styles, the
 // crosshair and game-pad cycles, the binding dialog, the apply row,
 // statistics and leaderboard texts, the download dialog.
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/bindings.h"
 #include "core/cvars.h"
 #include "core/input.h"
 #include "core/renderer.h"
 #include "core/text.h"
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "game/content_tables.h"
-#include "world/map.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/play/content_tables.h"
+#include "game/world/map.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The menu system: the open rules and width transitions, which menus are
 // drawn, the routing of input, the pending actions' countdown, the queue of
 // menus over the main menu, and the navigation guards.
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/cvars.h"
 #include "core/text.h"
 #include "core/game.h"
 #include "core/input.h"
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "world/map.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/world/map.h"
 
 #include <iterator>
 

@@ -1,10 +1,10 @@
 // The player profile: its versions read and written back as version 3, a
 // newer one left untouched, short files, the accessors' range and the map
 // table.
-#include "frontend/persistence/profile.h"
+#include "game/frontend/persistence/profile.h"
 
 #include "core/byte_order.h"
-#include "platform/services/remote_storage.h"
+#include "services/remote_storage.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // Replays: the stream's growth, recording and playing back a map through
 // the commands, and replays that must not start or that end early.
-#include "tests/frontend/persistence/play_world.h"
+#include "tests/game/frontend/persistence/play_world.h"
 
 #include "core/byte_order.h"
 #include "core/error.h"
 #include "core/game.h"
-#include "game/player.h"
+#include "game/play/player.h"
 #include "core/player_input.h"
 #include "core/random.h"
-#include "frontend/persistence/replay.h"
-#include "platform/services/remote_storage.h"
-#include "world/map.h"
+#include "game/frontend/persistence/replay.h"
+#include "services/remote_storage.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

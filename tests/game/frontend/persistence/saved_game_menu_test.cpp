@@ -1,15 +1,15 @@
 // The quicksave commands over the menus: at a skill that erases quicksaves
 // the command asks first, and the question's "Yes" saves and leaves only
 // when the save was written.
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/command.h"
 #include "core/console.h"
 #include "core/cvars.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/saved_game.h"
-#include "platform/services/remote_storage.h"
-#include "world/map.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "services/remote_storage.h"
+#include "game/world/map.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Saved games on a running map: the quicksave's bytes and its restore, the
 // autosave rotation and checkpoint, the header queries, the mods check,
 // damaged saves and failed writes.
-#include "tests/frontend/persistence/play_world.h"
+#include "tests/game/frontend/persistence/play_world.h"
 
 #include "core/byte_order.h"
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "game/player_spawn.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/persistence/saved_game.h"
-#include "platform/services/remote_storage.h"
-#include "world/map.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/persistence/saved_game.h"
+#include "services/remote_storage.h"
+#include "game/world/map.h"
 
 #include "tests/support/script_runtimes.h"
 

@@ -1,14 +1,14 @@
 // The title demos: their scripts, and the demos the build wrote playing on
 // the sample map to their end.
-#include "tests/frontend/persistence/play_world.h"
+#include "tests/game/frontend/persistence/play_world.h"
 
 #include "core/game.h"
-#include "game/player.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/steam/achievements.h"
+#include "game/play/player.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/steam/achievements.h"
 #include "tests/support/test_support.h"
 #include "tools/demobuild/demo_script.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 #include <gtest/gtest.h>
 

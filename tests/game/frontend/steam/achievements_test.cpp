@@ -1,13 +1,13 @@
 // Achievements: awards by index counted once and stored, refused with a mod
 // loaded, display texts when the user's stats arrive, and stores the
 // service refuses retried every tick.
-#include "tests/frontend/steam/steam_fixture.h"
+#include "tests/game/frontend/steam/steam_fixture.h"
 
 #include "core/console.h"
-#include "frontend/steam/achievements.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "platform/services/user_stats.h"
+#include "game/frontend/steam/achievements.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "services/user_stats.h"
 
 #include <string>
 

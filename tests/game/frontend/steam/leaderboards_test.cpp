@@ -1,20 +1,20 @@
 // Leaderboards: a beaten best posted with its replay, the leaderboard menu
 // listing the board, its filters and "Watch Replay", one chain at a time,
 // and every way a chain can end clearing busy.
-#include "tests/frontend/steam/steam_fixture.h"
+#include "tests/game/frontend/steam/steam_fixture.h"
 
 #include "core/game.h"
 #include "core/player_input.h"
 #include "core/text.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/menus/menus.h"
-#include "frontend/persistence/replay.h"
-#include "frontend/steam/leaderboards.h"
-#include "platform/services/leaderboard_store.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "world/map.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/steam/leaderboards.h"
+#include "services/leaderboard_store.h"
+#include "services/remote_storage.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "game/world/map.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,11 @@
-#include "tests/frontend/steam/steam_fixture.h"
+#include "tests/game/frontend/steam/steam_fixture.h"
 
-#include "frontend/steam/achievements.h"
-#include "frontend/steam/leaderboards.h"
-#include "frontend/steam/workshop.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "platform/services/user_stats.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/steam/leaderboards.h"
+#include "game/frontend/steam/workshop.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "services/user_stats.h"
 
 int32_t SteamTest::storedNotices;
 

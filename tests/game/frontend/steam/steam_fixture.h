@@ -3,7 +3,7 @@
 // step runs it.
 #pragma once
 
-#include "tests/frontend/menus/menu_fixture.h"
+#include "tests/game/frontend/menus/menu_fixture.h"
 
 #include <filesystem>
 

@@ -2,16 +2,16 @@
 // the subscribed menus, files are downloaded only when the stored copy is
 // older, names that are no storage names and downloads larger than their
 // details are refused, and every end of the chain completes the lists.
-#include "tests/frontend/steam/steam_fixture.h"
+#include "tests/game/frontend/steam/steam_fixture.h"
 
-#include "frontend/menus/list_menus.h"
-#include "frontend/menus/menu_items.h"
-#include "frontend/steam/achievements.h"
-#include "frontend/steam/workshop.h"
-#include "platform/services/remote_storage.h"
-#include "platform/services/service_calls.h"
-#include "platform/services/services.h"
-#include "platform/services/workshop_store.h"
+#include "game/frontend/menus/list_menus.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/steam/workshop.h"
+#include "services/remote_storage.h"
+#include "services/service_calls.h"
+#include "services/services.h"
+#include "services/workshop_store.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
-#include "game/player_spawn.h"
-#include "frontend/story/credits.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/story/credits.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
 #include "core/game.h"
-#include "frontend/story/cutscene.h"
-#include "world/map.h"
+#include "game/frontend/story/cutscene.h"
+#include "game/world/map.h"
 
 class CutsceneTest : public StoryTest {
 protected:

@@ -1,11 +1,11 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
 #include "core/game.h"
 #include "core/random.h"
 #include "core/renderer.h"
 #include "core/texture.h"
-#include "frontend/screens/loading.h"
-#include "world/map.h"
+#include "game/frontend/screens/loading.h"
+#include "game/world/map.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
 #include "core/console.h"
 #include "core/game.h"
@@ -6,15 +6,15 @@
 #include "core/renderer.h"
 #include "core/speaker.h"
 #include "core/texture.h"
-#include "frontend/font.h"
-#include "frontend/screen_flash.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/credits.h"
-#include "frontend/story/cutscene.h"
-#include "frontend/story/storyboard.h"
-#include "frontend/story/title.h"
+#include "game/frontend/font.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/cutscene.h"
+#include "game/frontend/story/storyboard.h"
+#include "game/frontend/story/title.h"
 #include "tests/support/test_support.h"
-#include "world/map.h"
+#include "game/world/map.h"
 
 
 namespace {

@@ -1,10 +1,10 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
 #include "core/console.h"
-#include "game/player_spawn.h"
-#include "frontend/screens/loading.h"
-#include "frontend/story/credits.h"
-#include "frontend/story/storyboard.h"
+#include "game/play/player_spawn.h"
+#include "game/frontend/screens/loading.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/storyboard.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "tests/frontend/story/story_fixture.h"
+#include "tests/game/frontend/story/story_fixture.h"
 
 #include "core/console.h"
-#include "frontend/font.h"
-#include "frontend/screen_flash.h"
-#include "frontend/story/title.h"
+#include "game/frontend/font.h"
+#include "game/frontend/screen_flash.h"
+#include "game/frontend/story/title.h"
 
 #include <cstdio>
 #include <string>
