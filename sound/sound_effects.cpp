@@ -462,34 +462,31 @@ void CWin32Sound::GetEmitterSounds(CObject* emitter, std::vector<EmitterSound>& 
     }
 }
 
+// A playing sound's saved record, that far into it.
+static SavedSound sound_SavedRecord(const PlayingSound& sound, uint32_t samplesPlayed)
+{
+    SavedSound record{};
+    TEXT_Copy(record.name, sound.name);
+    record.volume = sound.volume;
+    record.group = sound.group;
+    record.flags = sound.flags;
+    record.samplesPlayed = samplesPlayed;
+    return record;
+}
+
 void CWin32Sound::SaveSounds(CMemoryFile& stream)
 {
     SavedChannels saved;
-    for (int channel = 0; channel < SOUND_NUM_CHANNELS; ++channel) {
-        for (const PlayingSound& sound : m_channels[channel]) {
-            SavedSound record{};
-            TEXT_Copy(record.name, sound.name);
-            record.volume = sound.volume;
-            record.group = sound.group;
-            record.flags = sound.flags;
-            record.samplesPlayed = sound_SamplesPlayed(sound);
-            saved[channel].push_back(record);
-        }
-    }
+    for (int channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
+        for (const PlayingSound& sound : m_channels[channel])
+            saved[channel].push_back(sound_SavedRecord(sound, sound_SamplesPlayed(sound)));
     // Sounds read from a saved game that wait for the map to run are saved
     // too, as they will play: a save made before they start keeps them.
     {
         std::lock_guard lock(m_restoreLock);
         for (int channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
-            for (const PlayingSound& sound : m_restore[channel]) {
-                SavedSound record{};
-                TEXT_Copy(record.name, sound.name);
-                record.volume = sound.volume;
-                record.group = sound.group;
-                record.flags = sound.flags;
-                record.samplesPlayed = sound.start;
-                saved[channel].push_back(record);
-            }
+            for (const PlayingSound& sound : m_restore[channel])
+                saved[channel].push_back(sound_SavedRecord(sound, sound.start));
     }
     SAVEDSOUNDS_Write(stream, saved);
 }

@@ -9,8 +9,23 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+// A screenshot pixel's channels (0xAARRGGBB).
+inline uint32_t Red(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+inline uint32_t Green(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+inline uint32_t Blue(uint32_t p)
+{
+    return p & 0xFF;
+}
 
 class GameRun : public testing::Test {
 protected:

@@ -31,19 +31,6 @@ struct Picture {
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
-uint32_t Red(uint32_t p)
-{
-    return (p >> 16) & 0xFF;
-}
-uint32_t Green(uint32_t p)
-{
-    return (p >> 8) & 0xFF;
-}
-uint32_t Blue(uint32_t p)
-{
-    return p & 0xFF;
-}
-
 // Relative luminance, 0 (black) to 1 (white).
 double Luminance(uint32_t p)
 {

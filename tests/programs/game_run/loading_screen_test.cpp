@@ -20,19 +20,6 @@ struct ScreenSize {
     int width, height;
 };
 
-uint32_t Red(uint32_t p)
-{
-    return (p >> 16) & 0xFF;
-}
-uint32_t Green(uint32_t p)
-{
-    return (p >> 8) & 0xFF;
-}
-uint32_t Blue(uint32_t p)
-{
-    return p & 0xFF;
-}
-
 // The tip's lines lie between these rows: from the tip's top (its line
 // height, halved, and 80 units above the bottom, at 0.875 of the font's
 // scale) to the top of the "LOADING...." caption, one line above the bottom.
