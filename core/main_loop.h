@@ -5,7 +5,7 @@
 // (MAIN_ProcessInput, MAIN_Tick, MAIN_Render); it installs them here, and
 // tests install their own together with a clock of their own (TIMER_SetTimer).
 // The steps are a real boundary: the loop is in the core, the program's
-// spine (core/main) links every library above it, and the loop's tests run
+// spine (programs/quarn) links every library above it, and the loop's tests run
 // it alone.
 #pragma once
 

@@ -6,7 +6,7 @@
 // video variables' change callbacks and the "vid_screenshot",
 // "vid_bumpbrightness" and "vid_writelightmap" commands.
 //
-// RENDERER_Construct is defined by the platform layer (platform/renderer),
+// RENDERER_Construct is defined by the game's renderer (renderer/),
 // which knows the concrete renderer; it hands the object to RENDERER_Install.
 #pragma once
 

@@ -126,7 +126,7 @@ struct SoundEmitterPlace {
 // and the sound library links only the core and the platform (whose console
 // and window focus it asks by name), so the game's answers must come up
 // through here; and the sound tests run the sound library alone over a
-// world of fakes (tests/platform/sound). The game program's start-up
+// world of fakes (tests/sound). The game program's start-up
 // installs them; a missing hook answers as if its module had nothing to say
 // (no map, no camera, line of sight everywhere).
 struct SoundHooks {

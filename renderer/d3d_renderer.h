@@ -1,4 +1,4 @@
-// The game's renderer over the graphics layer (platform/gfx): the device and
+// The game's renderer over the graphics layer (gfx/): the device and
 // its lasting resources, effects, textures, the reset path, display modes
 // and view geometry, screen quads and text, screenshots, meshes (loading,
 // frame walks, mesh objects and the weapon view model), and the 3D frame

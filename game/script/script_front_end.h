@@ -5,7 +5,7 @@
 // messages and counters, the map's tallies, the achievements, cutscenes,
 // menus, the game-over screen and the replay recorder) stays one short
 // list. Those the world calls too are declared in
-// world/map_front_end.h. Each declaration is the module's own;
+// game/world/map_front_end.h. Each declaration is the module's own;
 // tests/game/script/script_front_end_test.cpp checks them against the
 // modules' headers.
 #pragma once
