@@ -192,9 +192,8 @@ CD3DRenderer* RENDERER_GetD3D();
 QWidget* RENDERER_3DViewWindow();
 bool RENDERER_FaceSheetAppearance(AppearanceValues& values);
 
-// The sort orders of the render lists: farthest first.
+// The sort order of the render lists: farthest first.
 bool RENDERER_SortPairFarthestFirst(const std::pair<uint32_t, float>& a, const std::pair<uint32_t, float>& b);
-bool RENDERER_SortFloatFarthestFirst(float a, float b);
 
 // The highlight colour of the lit view in an edit mode (r, g, b, a).
 GfxVector4 RENDERER_HighlightColor(int mode);

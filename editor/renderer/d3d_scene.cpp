@@ -41,11 +41,6 @@ bool RENDERER_SortPairFarthestFirst(const std::pair<uint32_t, float>& a, const s
     return a.second > b.second;
 }
 
-bool RENDERER_SortFloatFarthestFirst(float a, float b)
-{
-    return a > b;
-}
-
 GfxVector4 RENDERER_HighlightColor(int mode)
 {
     switch (mode) {

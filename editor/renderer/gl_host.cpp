@@ -75,11 +75,6 @@ void GLHOST_Destroy()
     glhost_surface = nullptr;
 }
 
-bool GLHOST_Exists()
-{
-    return glhost_context != nullptr;
-}
-
 CGLHostCurrent::CGLHostCurrent()
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();

@@ -22,7 +22,6 @@ bool GLHOST_PlatformHasOpenGL();
 // Creates the context and makes it current; false with the reason.
 bool GLHOST_Create(char* error, size_t capacity);
 void GLHOST_Destroy();
-bool GLHOST_Exists();
 
 // Makes the renderer's context current for the guard's life. The previous
 // context, if another was current, is made current again at the end;

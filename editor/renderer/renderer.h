@@ -98,7 +98,6 @@ void RENDERER_PrepareApplication();
 void RENDERER_Construct();
 void RENDERER_Shutdown();
 bool RENDERER_Exists();
-CRenderer* RENDERER_Get();
 
 bool RENDERER_LoadTexture(TextureEntry* entry, const uint8_t* bytes, uint32_t count);
 bool RENDERER_LoadMesh(EditorMesh* mesh, const uint8_t* bytes, uint32_t count);

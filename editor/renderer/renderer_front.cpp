@@ -56,11 +56,6 @@ bool RENDERER_Exists()
     return renderer_renderer != nullptr;
 }
 
-CRenderer* RENDERER_Get()
-{
-    return renderer_renderer.get();
-}
-
 CD3DRenderer* RENDERER_GetD3D()
 {
     return dynamic_cast<CD3DRenderer*>(renderer_renderer.get());

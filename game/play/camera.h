@@ -47,7 +47,6 @@ void CAMERA_LendClass();
 
 // What the script commands ask of the camera (nothing, or null, for any
 // other object).
-void CAMERA_FollowTarget(CObject* camera);
 CameraShake* CAMERA_GetShake(CObject* camera);
 // The camera that follows the object goes along with it (a face action has
 // carried it).

@@ -158,12 +158,6 @@ void PLAYER_StoreCheckpoint(CObject* o)
     });
 }
 
-void CAMERA_FollowTarget(CObject* o)
-{
-    if (CCamera* camera = CAMERA_Get(o))
-        camera->FollowTarget();
-}
-
 CameraShake* CAMERA_GetShake(CObject* o)
 {
     CCamera* camera = CAMERA_Get(o);
