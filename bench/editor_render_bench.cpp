@@ -83,7 +83,7 @@ void BM_RendererStart(benchmark::State& state)
         state.PauseTiming();
         editor::RENDERER_Shutdown();
         state.ResumeTiming();
-        editor::RENDERER_Construct();
+        editor::RENDERER_Construct(WININPUT_Get3DViewWindow());
     }
     editor::RENDERER_ResetFaces();
     editor::RENDERER_RebuildRenderLists();

@@ -224,14 +224,6 @@ static void winmain_InstallHooks()
     };
     hooks.releaseMesh = editor::RENDERER_ReleaseMesh;
     hooks.isKeyHeld = EDITORINPUT_IsHeld;
-    hooks.view3DWindow = []() -> void* { return WININPUT_Get3DViewWindow(); };
-    hooks.showErrors = [] { DIALOG_Errors(WINMAIN_GetMainWindow()); };
-    hooks.faceSheetAppearance = FACEEDIT_GetAppearance;
-    hooks.faceSheetEditList = FACEEDIT_GetEditList;
-    hooks.textureGrid = TEXSEL_GetGrid;
-    hooks.thingPreviewType = [](const void* preview, bool& viewBack) {
-        return THINGEDIT_GetPreviewType(static_cast<const QWidget*>(preview), viewBack);
-    };
     EDITORAPP_FillEditingHooks(hooks);
     EDITOR_SetHooks(hooks);
 

@@ -42,6 +42,18 @@ const std::vector<uint32_t>& FACEEDIT_GetEditList()
     return faceedit_list;
 }
 
+// The renderer draws the face preview and the 3D view's highlighted faces
+// from the sheet's values as typed: it is given them as they change, and
+// nothing once the page has gone.
+static void faceedit_GiveRenderer()
+{
+    AppearanceValues values;
+    if (FACEEDIT_GetAppearance(values))
+        editor::RENDERER_SetFaceSheet(&values, faceedit_list);
+    else
+        editor::RENDERER_SetFaceSheet(nullptr, {});
+}
+
 namespace {
 
 const char* const faceedit_VARIOUS = "<various>";
@@ -194,7 +206,7 @@ public:
         layout->addWidget(box);
         m_preview = new CPreviewWindow(box, 1);
         m_preview->setGeometry(7, 21, box->minimumWidth() - 14, box->minimumHeight() - 28);
-        editor::RENDERER_AddNewWindow(1, this);
+        VIEWS_AddPictureWindow(1, this);
 
         Gather();
         if (CPropertySheet* sheet = DLG_SheetOf(this))
@@ -205,6 +217,7 @@ public:
             connect(check, &QCheckBox::stateChanged, this, [this] { RefreshPreview(); });
         connect(m_plane, &QComboBox::currentIndexChanged, this, [this] { RefreshPreview(); });
         m_initialising = false;
+        faceedit_GiveRenderer();
     }
 
     void Gather()
@@ -333,6 +346,7 @@ public:
         editor::RENDERER_RemoveWindow(1);
         WINMAIN_SetMapModified(true);
         faceedit_appearance = nullptr;
+        faceedit_GiveRenderer();
     }
 
     void Reset() override
@@ -340,12 +354,14 @@ public:
         editor::RENDERER_RemoveWindow(1);
         RefreshPreview();
         faceedit_appearance = nullptr;
+        faceedit_GiveRenderer();
     }
 
     void RefreshPreview()
     {
         if (m_initialising)
             return;
+        faceedit_GiveRenderer();
         editor::RENDERER_ResetFaces();
         m_preview->Redraw();
     }
@@ -661,6 +677,7 @@ void WINGDI_CreateFaceEditDialog(QWidget* parent)
     sheet.Run();
     faceedit_list.clear();
     faceedit_appearance = nullptr;
+    faceedit_GiveRenderer();
     if (CMainWindow* main = WINMAIN_GetMainWindowObject())
         main->RedrawAll();
 }

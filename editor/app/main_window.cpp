@@ -355,7 +355,7 @@ void CMainWindow::CreateChildWindows()
     WINGDI_AddView(m_views[PANE_SIDE], VIEW_SIDE);
     WINGDI_AddView(m_views[PANE_3D], VIEW_3D);
     LayoutPanes();
-    editor::RENDERER_Construct();
+    editor::RENDERER_Construct(m_views[PANE_3D]);
     m_progress->raise();
 }
 

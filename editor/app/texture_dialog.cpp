@@ -10,6 +10,7 @@
 #include "editor/app/view_windows.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 
 #include <QCheckBox>
@@ -34,7 +35,11 @@ CTextureGrid::CTextureGrid(QWidget* parent, QScrollBar* scrollBar) : QWidget(par
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(TEXTUREGRID_WIDTH, TEXTUREGRID_HEIGHT);
     if (VIEWS_HasOpenGL()) {
-        m_surface = new CGLSurface(this, [this] { editor::RENDERER_RenderTextureSelection(this); });
+        m_surface = new CGLSurface(this, [this] {
+            TextureGridState grid;
+            TEXSEL_GetGrid(grid);
+            editor::RENDERER_RenderTextureSelection(this, grid);
+        });
         m_surface->setGeometry(rect());
     }
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int row) { ScrollTo(row); });
@@ -197,7 +202,7 @@ void DIALOG_ChooseTexture(QWidget* parent, QLineEdit* field)
     options->addWidget(zoom);
     layout->addLayout(options);
     layout->addWidget(DLG_OkCancel(&dialog));
-    editor::RENDERER_AddNewWindow(2, grid);
+    VIEWS_AddPictureWindow(2, grid);
 
     TEXSEL_SetSelected(-1);
     TEXSEL_SetDefault(-1);

@@ -134,7 +134,7 @@ public:
         m_preview->setGeometry(7, 21, box->minimumWidth() - 14, box->minimumHeight() - 59);
         QCheckBox* back = DLG_Check(box, 1022, "View back", false);
         back->move(7, box->minimumHeight() - 30);
-        editor::RENDERER_AddNewWindow(3, m_preview);
+        VIEWS_AddPictureWindow(3, m_preview);
         connect(back, &QCheckBox::stateChanged, this, [this] { m_preview->Redraw(); });
         connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { m_preview->Redraw(); });
         if (CPropertySheet* sheet = DLG_SheetOf(this))

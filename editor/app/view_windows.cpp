@@ -2,6 +2,7 @@
 
 #include "core/input.h"
 #include "editor/app/app_main.h"
+#include "editor/app/editor_dialogs.h"
 #include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
 #include "editor/renderer/renderer.h"
@@ -265,6 +266,15 @@ void CD3DWindow::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------
 // Previews.
 
+void VIEWS_AddPictureWindow(int kind, QWidget* window)
+{
+    editor::RENDERER_AddNewWindow(kind, window);
+    if (ERROR_GetNumErrors() > 0 && editor::RENDERER_GetWindow(kind) != window) {
+        DIALOG_Errors(WINMAIN_GetMainWindow());
+        ERROR_ClearErrors();
+    }
+}
+
 CPreviewWindow::CPreviewWindow(QWidget* parent, int kind) : QWidget(parent), m_kind(kind)
 {
     setObjectName(kind == 1 ? "D3DFacePreviewWindow" : "D3DThingPreviewWindow");
@@ -274,7 +284,9 @@ CPreviewWindow::CPreviewWindow(QWidget* parent, int kind) : QWidget(parent), m_k
             if (auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow()))
                 view->Redraw();
         } else {
-            editor::RENDERER_RenderThingPreview(this);
+            bool viewBack = false;
+            const EditorObjectType* type = THINGEDIT_GetPreviewType(this, viewBack);
+            editor::RENDERER_RenderThingPreview(this, type, viewBack);
         }
     });
 }

@@ -67,6 +67,11 @@ private:
     CGLSurface* m_surface = nullptr;
 };
 
+// Registers a picture window with the renderer (1 the face sheet's page,
+// 2 the texture grid, 3 the thing preview); where the renderer cannot draw
+// into it (out of video memory) the Errors dialog says so at once.
+void VIEWS_AddPictureWindow(int kind, QWidget* window);
+
 // The face preview (kind 1) and thing preview (kind 3) of the sheets.
 class CPreviewWindow : public QWidget {
 public:

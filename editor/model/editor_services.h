@@ -5,10 +5,9 @@
 // model asks the application's views, renderer, dialogs, message boxes,
 // input devices and clipboard, and tells them of changes. The table is a
 // real boundary: the application and the editor's renderer link the model,
-// not the other way round, and the renderer links no part of the
-// application, so both call up (the model) or across (the renderer) only
-// through here; the model's tests run it without any window. Every hook may
-// be null; the model then only updates its own state and takes the neutral
+// not the other way round, so the model calls up into them only through
+// here, and the model's tests run it without any window. Every hook may be
+// null; the model then only updates its own state and takes the neutral
 // answer given with the hook.
 #pragma once
 
@@ -84,10 +83,7 @@ constexpr int EDITOR_STATUS_ALL = 0x1FF;
 constexpr int EDITOR_STATUS_MODE = 128;
 
 struct EditorMesh; // mesh_list.h
-struct EditorObjectType; // object_type.h
 struct TextureEntry;
-struct AppearanceValues; // sheet_state.h
-struct TextureGridState;
 class CMapObject;
 
 // Message boxes: buttons and icons, and the answers.
@@ -167,23 +163,6 @@ struct EditorHooks {
     // false when it holds no block.
     bool (*setClipboard)(const uint8_t* bytes, size_t size);
     bool (*getClipboard)(std::vector<uint8_t>& bytes);
-
-    // What the renderer shows of the application's windows (it links the
-    // model, not the application). The 3D view window (null hook or no
-    // view: null); the Errors dialog over the main window showing the list
-    // now (null hook: the list waits for the main loop's dialog); the open
-    // face sheet's Appearance values as typed (false, as with a null hook,
-    // when no sheet's page is open) and the faces it edits (null hook:
-    // none); the texture chooser's grid (null hook: the grid as reset, no
-    // texture shown); and what the thing sheet's preview (the window given)
-    // shows: the type chosen on its Type page (null when none is) and
-    // whether its "View back" box is checked.
-    void* (*view3DWindow)();
-    void (*showErrors)();
-    bool (*faceSheetAppearance)(AppearanceValues& values);
-    const std::vector<uint32_t>& (*faceSheetEditList)();
-    void (*textureGrid)(TextureGridState& grid);
-    const EditorObjectType* (*thingPreviewType)(const void* preview, bool& viewBack);
 };
 
 void EDITOR_SetHooks(const EditorHooks& hooks);

@@ -1,7 +1,7 @@
 // What the editor's renderer draws of the application's face sheet and
-// texture chooser, as plain data: the application fills it through the
-// hooks of editor_services.h when the renderer asks, so that the renderer
-// reads the open windows without linking the application.
+// texture chooser, as plain data: the application hands it to the renderer
+// (editor/renderer/renderer.h), which links the model but not the
+// application.
 #pragma once
 
 #include <cstdint>

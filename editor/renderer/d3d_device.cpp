@@ -285,10 +285,6 @@ void CD3DRenderer::AddNewWindow(int kind, QWidget* window)
     if (!MakeSwapChain(*chain, renderer_Display(window))) {
         ReleaseSwapChain(chain);
         ERROR_NonFatalError("%s: WARNING! Could not create window: Out of video memory.", "CD3DRenderer::AddNewWindow");
-        if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.showErrors) {
-            hooks.showErrors();
-            ERROR_ClearErrors();
-        }
         return;
     }
     m_viewSwapChains[kind - 1] = chain;

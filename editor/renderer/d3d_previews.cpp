@@ -3,7 +3,6 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "editor/renderer/d3d_renderer.h"
-#include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
@@ -57,12 +56,9 @@ void CD3DRenderer::RenderFacePreview(QWidget* window)
     own.scaleX = own.scaleY = 1.0f;
     own.light = 255;
     own.ambientColor = 0xFFFFFFFF;
-    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.faceSheetEditList) {
-        const std::vector<uint32_t>& edited = hooks.faceSheetEditList();
-        if (!edited.empty())
-            if (const EditorFace* face = MAP_GetFace(edited[0]))
-                own = face->props;
-    }
+    if (const std::vector<uint32_t>& edited = RENDERER_FaceSheetEdits(); !edited.empty())
+        if (const EditorFace* face = MAP_GetFace(edited[0]))
+            own = face->props;
     char name[32] = "";
     TEXT_Copy(name, values.texture.set ? values.texture.value : own.texture);
     const TextureEntry* entry = TEXTURE_FindTexture(name);
@@ -147,7 +143,7 @@ static void renderer_DrawGridQuad(float x, float y, float width, float height, u
     GFX_DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, quad, sizeof(EditorRenderVertex));
 }
 
-void CD3DRenderer::RenderTextureSelection(QWidget* window)
+void CD3DRenderer::RenderTextureSelection(QWidget* window, const TextureGridState& grid)
 {
     SwapChain* chain = GetSwapChain(2);
     if (!chain || !window || !BeginPicture(*chain, renderer_PREVIEW_CLEAR))
@@ -159,9 +155,6 @@ void CD3DRenderer::RenderTextureSelection(QWidget* window)
     GFX_SetTextureStageState(1, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
     GFX_SetTextureStageState(1, GFX_TSS_TEXCOORDINDEX, 1);
 
-    TextureGridState grid;
-    if (const EditorHooks& hooks = EDITOR_GetHooks(); hooks.textureGrid)
-        hooks.textureGrid(grid);
     const int32_t size = grid.thumbnailSize;
     const int32_t zoom = grid.zoom;
     const float border = zoom == 0 ? 2.0f : zoom == 1 ? 4.0f : 8.0f;
@@ -195,14 +188,11 @@ void CD3DRenderer::RenderTextureSelection(QWidget* window)
 // ---------------------------------------------------------------------------
 // The thing preview.
 
-void CD3DRenderer::RenderThingPreview(QWidget* window)
+void CD3DRenderer::RenderThingPreview(QWidget* window, const EditorObjectType* type, bool viewBack)
 {
     SwapChain* chain = GetSwapChain(3);
     if (!chain || !window || !BeginPicture(*chain, renderer_PREVIEW_CLEAR))
         return;
-    bool viewBack = false;
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    const EditorObjectType* type = hooks.thingPreviewType ? hooks.thingPreviewType(window, viewBack) : nullptr;
     // The type's own defaults say what it looks like: no object is made.
     const EditorMesh* mesh = nullptr;
     if (type && OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MESHMAPOBJECT)) && type->defaults.mesh[0])

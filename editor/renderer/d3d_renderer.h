@@ -97,8 +97,8 @@ public:
     void RemoveWindow(int kind) override;
 
     void RenderFacePreview(QWidget* window);
-    void RenderTextureSelection(QWidget* window);
-    void RenderThingPreview(QWidget* window);
+    void RenderTextureSelection(QWidget* window, const TextureGridState& grid);
+    void RenderThingPreview(QWidget* window, const EditorObjectType* type, bool viewBack);
     void RenderFace(uint32_t face);
     void RenderFaceLean(uint32_t face);
     // The texture a face shows in the flat view.
@@ -185,12 +185,14 @@ private:
 // The renderer when it is the editor's CD3DRenderer (tests), or null.
 CD3DRenderer* RENDERER_GetD3D();
 
-// What the renderer reads of the application's windows, through the
-// editor's hooks (editor_services.h): the 3D view window (null when there
-// is none) and the open face sheet's Appearance values as typed (false when
-// no sheet's page is open).
+// What the renderer knows of the application's windows, as the application
+// gave it: the 3D view window (null when there is none or it has gone), and
+// the open face sheet's Appearance values (false when no sheet is open)
+// with the faces it edits (renderer.h).
+void RENDERER_Set3DViewWindow(QWidget* view);
 QWidget* RENDERER_3DViewWindow();
 bool RENDERER_FaceSheetAppearance(AppearanceValues& values);
+const std::vector<uint32_t>& RENDERER_FaceSheetEdits();
 
 // The sort order of the render lists: farthest first.
 bool RENDERER_SortPairFarthestFirst(const std::pair<uint32_t, float>& a, const std::pair<uint32_t, float>& b);

@@ -1,7 +1,7 @@
 // The 3D view's matrices, its frustum and box test, picking of things and
 // faces under the mouse, and the faces' lightmap coordinates.
 #include "editor/renderer/d3d_renderer.h"
-#include "editor/model/editor_services.h"
+#include "editor/model/editor_settings.h"
 #include "editor/model/lightmap_coordinates.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
@@ -9,13 +9,16 @@
 #include "editor/model/map_object.h"
 #include "editor/model/mesh_list.h"
 #include "editor/model/object_type.h"
+#include "editor/model/sheet_state.h"
 #include "editor/model/texture_catalogue.h"
 #include "gfx/device.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace editor {
 
@@ -121,16 +124,43 @@ bool CD3DRenderer::IsBoxInFrustum(const int32_t box[6])
 // ---------------------------------------------------------------------------
 // Picking.
 
+static QPointer<QWidget> renderer_view3D;
+// The face sheet as the application last gave it; the texture's name is
+// kept here, since the sheet's own text changes under it.
+static bool renderer_faceSheetOpen;
+static AppearanceValues renderer_faceSheet;
+static std::string renderer_faceSheetTexture;
+static std::vector<uint32_t> renderer_faceSheetEdits;
+
+void RENDERER_Set3DViewWindow(QWidget* view)
+{
+    renderer_view3D = view;
+}
+
 QWidget* RENDERER_3DViewWindow()
 {
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.view3DWindow ? static_cast<QWidget*>(hooks.view3DWindow()) : nullptr;
+    return renderer_view3D.data();
+}
+
+void RENDERER_SetFaceSheet(const AppearanceValues* values, const std::vector<uint32_t>& edited)
+{
+    renderer_faceSheetOpen = values != nullptr;
+    renderer_faceSheet = values ? *values : AppearanceValues{};
+    renderer_faceSheetTexture = values && values->texture.set ? values->texture.value : "";
+    renderer_faceSheet.texture.value = renderer_faceSheetTexture.c_str();
+    renderer_faceSheetEdits = values ? edited : std::vector<uint32_t>{};
 }
 
 bool RENDERER_FaceSheetAppearance(AppearanceValues& values)
 {
-    const EditorHooks& hooks = EDITOR_GetHooks();
-    return hooks.faceSheetAppearance && hooks.faceSheetAppearance(values);
+    if (renderer_faceSheetOpen)
+        values = renderer_faceSheet;
+    return renderer_faceSheetOpen;
+}
+
+const std::vector<uint32_t>& RENDERER_FaceSheetEdits()
+{
+    return renderer_faceSheetEdits;
 }
 
 CMapObject* CD3DRenderer::PickThing(int32_t x, int32_t y)

@@ -38,15 +38,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CMapObject;
 class CMeshMapObject;
 class QOpenGLWidget;
 class QWidget;
+struct AppearanceValues;
 struct EditorMesh;
+struct EditorObjectType;
 struct GfxMatrix;
 struct ShaderRecord;
 struct TextureEntry;
+struct TextureGridState;
 
 namespace editor {
 
@@ -94,8 +98,9 @@ public:
 // Before the QApplication is made (see above).
 void RENDERER_PrepareApplication();
 
-// Makes the renderer and initialises it (the first New or Open).
-void RENDERER_Construct();
+// Makes the renderer and initialises it (the first New or Open) over the
+// main window's 3D view, which it draws the scene in and picks in.
+void RENDERER_Construct(QWidget* view3D);
 void RENDERER_Shutdown();
 bool RENDERER_Exists();
 
@@ -110,8 +115,16 @@ void RENDERER_RenderScene();
 void RENDERER_ResetFaces();
 void RENDERER_RebuildRenderLists();
 void RENDERER_RenderFacePreview(QWidget* window);
-void RENDERER_RenderTextureSelection(QWidget* window);
-void RENDERER_RenderThingPreview(QWidget* window);
+// The texture chooser's grid as the application has it.
+void RENDERER_RenderTextureSelection(QWidget* window, const TextureGridState& grid);
+// The thing sheet's preview: the type chosen on its Type page (null when
+// none is), from behind when its "View back" box is checked.
+void RENDERER_RenderThingPreview(QWidget* window, const EditorObjectType* type, bool viewBack);
+// The open face sheet's Appearance values as typed, and the faces it edits,
+// which the face preview and the highlighted faces of the 3D view show: the
+// application gives them as the sheet opens and whenever a value changes,
+// and null as it closes. The renderer keeps its own copy.
+void RENDERER_SetFaceSheet(const AppearanceValues* values, const std::vector<uint32_t>& edited);
 void RENDERER_RenderMapObject(CMapObject* object);
 void RENDERER_RenderMeshMapObject(CMeshMapObject* object);
 void RENDERER_LoadShader(ShaderRecord* shader);

@@ -26,10 +26,11 @@ void RENDERER_PrepareApplication()
     GLHOST_PrepareApplication();
 }
 
-void RENDERER_Construct()
+void RENDERER_Construct(QWidget* view3D)
 {
     if (renderer_renderer || !GLHOST_PlatformHasOpenGL())
         return;
+    RENDERER_Set3DViewWindow(view3D);
     CRenderer* renderer = new (std::nothrow) CD3DRenderer;
     if (!renderer) {
         ERROR_FatalError("%s: Failed to initialize renderer", "RENDERER_Construct");
@@ -137,19 +138,19 @@ void RENDERER_RenderFacePreview(QWidget* window)
     }
 }
 
-void RENDERER_RenderTextureSelection(QWidget* window)
+void RENDERER_RenderTextureSelection(QWidget* window, const TextureGridState& grid)
 {
     if (CD3DRenderer* renderer = RENDERER_GetD3D()) {
         CGLHostCurrent current;
-        renderer->RenderTextureSelection(window);
+        renderer->RenderTextureSelection(window, grid);
     }
 }
 
-void RENDERER_RenderThingPreview(QWidget* window)
+void RENDERER_RenderThingPreview(QWidget* window, const EditorObjectType* type, bool viewBack)
 {
     if (CD3DRenderer* renderer = RENDERER_GetD3D()) {
         CGLHostCurrent current;
-        renderer->RenderThingPreview(window);
+        renderer->RenderThingPreview(window, type, viewBack);
     }
 }
 

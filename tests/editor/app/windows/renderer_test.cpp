@@ -16,6 +16,7 @@
 #include "editor/model/mesh_list.h"
 #include "editor/model/object.h"
 #include "editor/model/object_type.h"
+#include "editor/model/sheet_state.h"
 #include "gfx/mesh.h"
 #include "gfx/xfile.h"
 #include "tests/editor/app/windows/renderer_support.h"
@@ -50,6 +51,15 @@ CLightObject* AddLight(const char* type, float x, float y, float z, float radius
     light->red = light->green = light->blue = 1.0f;
     light->CalcBoundingBox();
     return light;
+}
+
+// The thing preview as the thing sheet's Type page draws it: the type its
+// tree holds and its "View back" box.
+void RenderThingPreview(QWidget* preview)
+{
+    bool viewBack = false;
+    const EditorObjectType* type = THINGEDIT_GetPreviewType(preview, viewBack);
+    editor::RENDERER_RenderThingPreview(preview, type, viewBack);
 }
 
 } // namespace
@@ -738,7 +748,7 @@ TEST_F(EditorRenderer, TheThingPreviewShowsTheTypesMeshOrTheCubeAndMakesNoObject
     tree->setCurrentItem(item);
     editor::RENDERER_AddNewWindow(3, preview);
     const size_t objects = OBJECT_GetNumObjects();
-    editor::RENDERER_RenderThingPreview(preview);
+    RenderThingPreview(preview);
     EXPECT_EQ(OBJECT_GetNumObjects(), objects);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
@@ -749,7 +759,7 @@ TEST_F(EditorRenderer, TheThingPreviewShowsTheTypesMeshOrTheCubeAndMakesNoObject
     CEditorCamera* camera = PLAYER_GetEditorCamera();
     item->setText(0, QString::fromUtf8(OBJECTTYPE_FindType("EditorCamera")->displayName));
     back->setChecked(true);
-    editor::RENDERER_RenderThingPreview(preview);
+    RenderThingPreview(preview);
     EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
     editor::RENDERER_RemoveWindow(3);
 }
@@ -763,7 +773,9 @@ TEST_F(EditorRenderer, TheTextureGridBacksTheSelectedAndHoveredThumbnails)
     TEXSEL_Reset();
     TEXSEL_SetSelected(0);
     TEXSEL_SetHovered(1);
-    editor::RENDERER_RenderTextureSelection(&grid);
+    TextureGridState state;
+    TEXSEL_GetGrid(state);
+    editor::RENDERER_RenderTextureSelection(&grid, state);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(m_renderer->ReadPicture(2, pixels, width, height));
@@ -855,7 +867,7 @@ TEST_F(EditorRenderer, WithoutTheCubeThingsAreNeitherDrawnNorPickedNorPreviewed)
     preview->resize(100, 100);
     tree->setCurrentItem(new QTreeWidgetItem(tree, {QString::fromUtf8(OBJECTTYPE_FindType("PlayerStart")->displayName)}));
     editor::RENDERER_AddNewWindow(3, preview);
-    editor::RENDERER_RenderThingPreview(preview);
+    RenderThingPreview(preview);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(m_renderer->ReadPicture(3, pixels, width, height));
