@@ -15,6 +15,14 @@ static constexpr uint8_t controls_SHORTEST_TICKS = 2;
 // A state that has stood long enough for any change to show at once.
 static constexpr uint8_t controls_LONG_AGO = 255;
 
+// Up, with nothing waiting to be shown.
+static void controls_Release(ControlButton& button)
+{
+    button.down = button.latest = 0;
+    button.ticks = controls_LONG_AGO;
+    button.changes = 0;
+}
+
 void controls_AddButton(const char* name, const char* displayName, const char* description, uint16_t keyCode,
                         uint32_t bit, uint8_t hold)
 {
@@ -24,14 +32,11 @@ void controls_AddButton(const char* name, const char* displayName, const char* d
     TEXT_Copy(button.name, name);
     TEXT_Copy(button.displayName, displayName);
     TEXT_Copy(button.description, description);
-    button.down = 0;
     button.keyCode = keyCode;
     button.held = 0;
     button.hold = hold;
     button.bit = bit;
-    button.latest = 0;
-    button.ticks = controls_LONG_AGO;
-    button.changes = 0;
+    controls_Release(button);
 }
 
 void CONTROLS_Construct()
@@ -135,10 +140,8 @@ void CONTROLS_TriggerButton(const char* text)
 void CONTROLS_ReleaseButton(const char* text)
 {
     if (ControlButton* button = controls_FindNamed(text)) {
-        button->down = button->latest = 0;
+        controls_Release(*button);
         button->held = 0;
-        button->ticks = controls_LONG_AGO;
-        button->changes = 0;
     }
 }
 
@@ -150,11 +153,8 @@ bool CONTROLS_IsHoldControl(const char* text)
 
 void CONTROLS_ReleaseAll()
 {
-    for (ControlButton& button : controls_list) {
-        button.down = button.latest = 0;
-        button.ticks = controls_LONG_AGO;
-        button.changes = 0;
-    }
+    for (ControlButton& button : controls_list)
+        controls_Release(button);
 }
 
 void CONTROLS_Tick()

@@ -717,18 +717,12 @@ XFileDocument WeaponPickup(const ViewModelSpec& spec)
     }
     const GfxVector3 shift{-(low.x + high.x) / 2, -low.y, -(low.z + high.z) / 2};
     MeshBuilder body;
-    body.mesh.name = std::string(spec.name) + "Pickup";
     for (const ViewModelBox& box : spec.boxes)
         body.Box(box.low + shift, box.high + shift, box.material);
-    body.mesh.hasNormals = true;
     body.mesh.materials.push_back(Material("Body", "weapon.png"));
     body.mesh.materials.push_back(
         Material("Barrel", "weapon.png", spec.barrelColor[0], spec.barrelColor[1], spec.barrelColor[2]));
-    XFileFrame root = Frame((std::string(spec.name) + "Pickup").c_str());
-    root.meshes.push_back(std::move(body.mesh));
-    XFileDocument document;
-    document.frames.push_back(std::move(root));
-    return document;
+    return Document((std::string(spec.name) + "Pickup").c_str(), body);
 }
 
 XFileDocument VictoryHands()

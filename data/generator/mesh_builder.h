@@ -246,6 +246,18 @@ inline XFileFrame Frame(const char* name, GfxVector3 at = {0, 0, 0})
     return frame;
 }
 
+// A document of one frame holding the built mesh, both named so.
+inline XFileDocument Document(const char* name, MeshBuilder& builder)
+{
+    builder.mesh.name = name;
+    builder.mesh.hasNormals = true;
+    XFileFrame frame = Frame(name);
+    frame.meshes.push_back(std::move(builder.mesh));
+    XFileDocument document;
+    document.frames.push_back(std::move(frame));
+    return document;
+}
+
 inline bool Write(const std::filesystem::path& path, XFileDocument document, XFileFormat format)
 {
     document.format = format;

@@ -89,17 +89,6 @@ void Sphere(MeshBuilder& builder, GfxVector3 centre, float radius, uint32_t side
         }
 }
 
-XFileDocument Document(const char* name, MeshBuilder& builder)
-{
-    builder.mesh.name = name;
-    builder.mesh.hasNormals = true;
-    XFileFrame frame = Frame(name);
-    frame.meshes.push_back(std::move(builder.mesh));
-    XFileDocument document;
-    document.frames.push_back(std::move(frame));
-    return document;
-}
-
 XFileDocument Medkit()
 {
     MeshBuilder kit;

@@ -352,9 +352,8 @@ public:
     void Reset() override
     {
         editor::RENDERER_RemoveWindow(1);
-        RefreshPreview();
         faceedit_appearance = nullptr;
-        faceedit_GiveRenderer();
+        RefreshPreview();
     }
 
     void RefreshPreview()

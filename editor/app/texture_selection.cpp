@@ -23,7 +23,6 @@ int32_t TEXSEL_GetHovered() { return texsel_hovered; }
 void TEXSEL_SetHovered(int32_t index) { texsel_hovered = index; }
 int32_t TEXSEL_GetSelected() { return texsel_selected; }
 void TEXSEL_SetSelected(int32_t index) { texsel_selected = index; }
-int32_t TEXSEL_GetDefault() { return texsel_default; }
 void TEXSEL_SetDefault(int32_t index) { texsel_default = index; }
 bool TEXSEL_GetHideUnused() { return texsel_hideUnused; }
 void TEXSEL_SetHideUnused(bool hide) { texsel_hideUnused = hide; }

@@ -18,7 +18,6 @@ int32_t TEXSEL_GetHovered();
 void TEXSEL_SetHovered(int32_t index);
 int32_t TEXSEL_GetSelected();
 void TEXSEL_SetSelected(int32_t index);
-int32_t TEXSEL_GetDefault();
 void TEXSEL_SetDefault(int32_t index);
 bool TEXSEL_GetHideUnused();
 void TEXSEL_SetHideUnused(bool hide);

@@ -8,6 +8,7 @@
 
 #include "core/texture.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Chain finishers: the reward and look of a finisher of a kill chain of a
@@ -116,6 +117,9 @@ void KILLCHAIN_Construct();
 void KILLCHAIN_Destruct();
 // The first rank in file order whose range holds the count, or null.
 const KillChainRank* KILLCHAIN_FindRank(uint32_t count);
+// A kill chain as the statistics show it: "count - rank name", or the count
+// alone for a chain shorter than every rank.
+void KILLCHAIN_FormatChain(uint32_t count, char* out, size_t size);
 // 0 without a rank; its reward, or (count - offset) x reward with the
 // reward multiplier.
 int32_t KILLCHAIN_GetReward(uint32_t count);

@@ -172,6 +172,18 @@ const KillChainRank* KILLCHAIN_FindRank(uint32_t count)
     return killrank_Find(killchain_table, count);
 }
 
+void KILLCHAIN_FormatChain(uint32_t count, char* out, size_t size)
+{
+    const KillChainRank* rank = KILLCHAIN_FindRank(count);
+    char name[sizeof(rank->name) + 1] = "";
+    if (rank)
+        TEXT_Copy(name, rank->name);
+    if (name[0])
+        TEXT_Format(out, size, "%d - %s", int(count), name);
+    else
+        TEXT_Format(out, size, "%d", int(count));
+}
+
 int32_t KILLCHAIN_GetReward(uint32_t count)
 {
     return killrank_Reward(killchain_table, count);

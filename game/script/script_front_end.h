@@ -55,3 +55,5 @@ void CUTSCENE_StartNewMapCutscene();
 // The replay recorder (game/frontend/persistence/).
 void REPLAY_RecordReload();
 void REPLAY_RecordInput(const PlayerInput& input);
+uint32_t REPLAY_GetRecordingState();
+uint32_t REPLAY_GetPlaybackState();

@@ -239,12 +239,12 @@ void MAP_Destruct()
 // ---------------------------------------------------------------------------
 // Console commands.
 
-static void map_DropReplay(bool onlyWhenActive)
+// The next map and the attack runs start clean: the recording and the
+// playback are both let go, whatever state they report.
+static void map_DropReplay()
 {
-    if (!onlyWhenActive || REPLAY_GetRecordingState() != 0)
-        REPLAY_DiscardRecording();
-    if (!onlyWhenActive || REPLAY_GetPlaybackState() != 0)
-        REPLAY_StopPlayback();
+    REPLAY_DiscardRecording();
+    REPLAY_StopPlayback();
 }
 
 static void map_MapCommand(const CommandArgs& args)
@@ -255,7 +255,7 @@ static void map_MapCommand(const CommandArgs& args)
         map_Refuse(false, "Couldn't find map: \"%s\"!\n", args[1]);
         return;
     }
-    map_DropReplay(true);
+    REPLAY_StopAll();
     GAME_SetGameMode(0);
     PLAYER_ClearCarriedState();
     MAP_ChangeMapOrCredits(args[1]);
@@ -277,7 +277,7 @@ static void map_MapNextCommand(const CommandArgs&)
         return;
     GAME_SetGameMode(0);
     PLAYER_ClearCarriedState();
-    map_DropReplay(false);
+    map_DropReplay();
     MAP_ChangeMapOrCredits(next);
 }
 
@@ -301,7 +301,7 @@ static void map_AttackCommand(const CommandArgs& args, uint32_t mode)
         return;
     }
     LOADING_PickTipAndImage();
-    map_DropReplay(false);
+    map_DropReplay();
     GAME_SetGameMode(mode);
     PLAYER_ClearCarriedState();
     MAP_ChangeMap(args[1]);

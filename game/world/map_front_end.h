@@ -82,6 +82,5 @@ void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int
 bool HUD_LoadFromQuicksave(CMemoryFile& stream);
 void REPLAY_DiscardRecording();
 void REPLAY_StopPlayback();
-uint32_t REPLAY_GetRecordingState();
-uint32_t REPLAY_GetPlaybackState();
+void REPLAY_StopAll();
 void SAVEDGAME_DeleteQuicksave();

@@ -509,10 +509,7 @@ static void map_FinishThread()
     MAP_UnloadMap();
     LOADING_FreeImages();
     PLAYER_ClearCarriedState();
-    if (REPLAY_GetRecordingState() != 0)
-        REPLAY_DiscardRecording();
-    if (REPLAY_GetPlaybackState() != 0)
-        REPLAY_StopPlayback();
+    REPLAY_StopAll();
     MAIN_ResyncTicks();
     if (failed)
         throw CRecoverableError(error.c_str());

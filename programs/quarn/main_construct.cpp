@@ -305,25 +305,17 @@ void MAIN_InstallHooks()
     loop.leaveRunningMap = [] {
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();
-        MENU_PrecacheTextures();
-        MAIN_ResyncTicks();
-        MENU_OpenMainMenu();
+        MENU_ReturnToMainMenu();
         // A finished replay goes too: its skill would outlast it.
-        if (REPLAY_GetRecordingState() != 0)
-            REPLAY_DiscardRecording();
-        if (REPLAY_GetPlaybackState() != 0)
-            REPLAY_StopPlayback();
+        REPLAY_StopAll();
     };
     loop.openErrorMenu = [](const char* text) {
         // The error menu opens over the main menu. A map load that failed
         // leaves no screen that leads there (its menu or storyboard closed
         // for it, or the command line skipped the title): the main menu
         // opens now.
-        if (MENU_NothingOnScreen()) {
-            MENU_PrecacheTextures();
-            MAIN_ResyncTicks();
-            MENU_OpenMainMenu();
-        }
+        if (MENU_NothingOnScreen())
+            MENU_ReturnToMainMenu();
         MENU_ShowErrorMenu(text);
     };
     MAIN_SetLoopSteps(loop);

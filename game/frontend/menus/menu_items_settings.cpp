@@ -392,15 +392,9 @@ void CStatisticsMenuItem::GetValueText(MenuItemValue& value)
         menu_FormatNumber(second, sizeof(second), map ? map->info.parScore : 0);
         TEXT_Format(value.text, sizeof(value.text), "%s / %s", first, second);
         break;
-    case STATISTIC_LONGEST_CHAIN: {
-        // A chain shorter than every rank has no rank name: the count alone.
-        const KillChainRank* rank = KILLCHAIN_FindRank(player.longestChain);
-        if (rank && rank->name[0])
-            TEXT_Format(value.text, sizeof(value.text), "%d - %s", int(player.longestChain), rank->name);
-        else
-            TEXT_Format(value.text, sizeof(value.text), "%d", int(player.longestChain));
+    case STATISTIC_LONGEST_CHAIN:
+        KILLCHAIN_FormatChain(player.longestChain, value.text, sizeof(value.text));
         break;
-    }
     default:
         break;
     }

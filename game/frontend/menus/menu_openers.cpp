@@ -64,10 +64,7 @@ static void menu_OpenAttackMenus(const char* list, const char* mapMenu)
         if (index < MENU_GetMenus().size())
             MENU_GetOpenMenus().push_back(index);
     }
-    if (REPLAY_GetRecordingState() != 0)
-        REPLAY_DiscardRecording();
-    if (REPLAY_GetPlaybackState() != 0)
-        REPLAY_StopPlayback();
+    REPLAY_StopAll();
     if (CMenu* top = MENU_GetTopMenu())
         top->Open();
 }
@@ -80,6 +77,13 @@ void MENU_OpenTimeAttackMenu()
 void MENU_OpenScoreAttackMenu()
 {
     menu_OpenAttackMenus("Score attack menu", "Start score attack map menu");
+}
+
+void MENU_ReturnToMainMenu()
+{
+    MENU_PrecacheTextures();
+    MAIN_ResyncTicks();
+    MENU_OpenMainMenu();
 }
 
 bool MENU_NothingOnScreen()

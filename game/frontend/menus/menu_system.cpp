@@ -397,10 +397,7 @@ static void menu_RunAction()
         GAMEOVER_Stop();
         PLAYER_ClearCarriedState();
         TITLE_Start();
-        if (REPLAY_GetRecordingState() != 0)
-            REPLAY_DiscardRecording();
-        if (REPLAY_GetPlaybackState() != 0)
-            REPLAY_StopPlayback();
+        REPLAY_StopAll();
         SOUND_StartFade(1, 0, 0, 0);
         SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
         break;

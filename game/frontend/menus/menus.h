@@ -103,6 +103,10 @@ void MENU_PrecacheTextures();
 
 // Openers and run-time lists.
 void MENU_OpenMainMenu();
+// Back to the main menu from a screen that ends (the credits, the tally, a
+// map left or one that failed): its pictures loaded, the clock resynced,
+// the main menu open.
+void MENU_ReturnToMainMenu();
 void MENU_OpenTimeAttackMenu();
 void MENU_OpenScoreAttackMenu();
 // Queues "Error menu" over the main menu with the text (127 characters).

@@ -70,6 +70,9 @@ void REPLAY_PlayReplayInMemory();
 // recoverable error "REPLAY_Tick: Replay parsing error: %d!".
 void REPLAY_Tick();
 void REPLAY_StopPlayback();
+// Drops whatever the module holds: a recording is discarded, a playback
+// stopped (a map left for the menus or the title, or one that failed).
+void REPLAY_StopAll();
 // Mode 2 is the score attack, any other the time attack.
 void REPLAY_PlayLeaderboardReplay(const char* mapName, uint32_t mode);
 bool REPLAY_LeaderboardReplayExists(const char* mapName, uint32_t mode);

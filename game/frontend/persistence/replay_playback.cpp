@@ -171,6 +171,14 @@ void REPLAY_StopPlayback()
     stream.skill = -1;
 }
 
+void REPLAY_StopAll()
+{
+    if (REPLAY_GetRecordingState() != 0)
+        REPLAY_DiscardRecording();
+    if (REPLAY_GetPlaybackState() != 0)
+        REPLAY_StopPlayback();
+}
+
 void REPLAY_LeaderboardReplayName(const char* mapName, uint32_t mode, char (&out)[260])
 {
     char map[260];

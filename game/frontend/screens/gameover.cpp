@@ -4,6 +4,7 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/texture.h"
+#include "game/frontend/continue_prompt.h"
 #include "game/frontend/font.h"
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/story/title.h"
@@ -118,15 +119,7 @@ void gameover_DrawCountdown(bool prompt)
     gameover_Picture(name, 256.0f, 352.0f);
     if (!prompt)
         return;
-    const ScreenRect* r = RENDERER_GetScreenRect();
-    const Font* font = FONT_GetDefaultFont();
-    if (!r || !font)
-        return;
-    const float s = float(r->bottom - r->top) / 768.0f;
-    const char* text = INPUT_IsGamepadActive() ? "START: Continue" : "ENTER: Continue";
-    const float x = float(r->right) - 16.0f * s - FONT_GetScaledStringWidth(font, text, s, 0);
-    const float y = float(r->bottom) - (float(font->lineHeight) + 4.0f) * s;
-    RENDERER_DrawText(text, x, y, RENDER_SCALE, double(s), RENDER_ALPHA, 0.75, RENDER_END);
+    PROMPT_DrawContinue("ENTER: Continue", "START: Continue");
 }
 
 } // namespace

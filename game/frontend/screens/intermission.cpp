@@ -218,9 +218,7 @@ void intermission_RecordResults()
 
 void intermission_MainMenuSteps()
 {
-    MENU_PrecacheTextures();
-    MAIN_ResyncTicks();
-    MENU_OpenMainMenu();
+    MENU_ReturnToMainMenu();
     PLAYER_ClearCarriedState();
 }
 

@@ -7,6 +7,7 @@
 #include "game/play/player.h"
 #include "core/renderer.h"
 #include "core/text.h"
+#include "game/frontend/continue_prompt.h"
 #include "game/frontend/ease.h"
 #include "game/frontend/font.h"
 #include "game/frontend/persistence/profile.h"
@@ -24,6 +25,7 @@ struct PageFrame {
     float s;              // screen-rectangle height / 768
     float W, H;           // display size
     float cw, pl, pr;     // comic panel width and edges
+    float results;        // the results panel's text scale
     const ScreenRect* rect;
     int32_t state;
     float t;
@@ -230,7 +232,7 @@ void intermission_DrawShadowsAndLabels(const IntermissionState& st)
     intermission_Text("MEDAL", page.pl + 40.0f * s, 520.0f * s, k, 0, alpha, false, "MainMenu_TextGradient");
     const uint32_t mode = GAME_GetGameMode();
     const bool outside = st.mapIndex == 30;
-    const float results = intermission_ResultsScale(mode);
+    const float results = page.results;
     const float lift = (k - results) * float(intermission_Font(2)->lineHeight) * 0.5f;
     intermission_Text(intermission_ResultLabel(mode), 536.0f * s, (outside ? 672.5f : 652.0f) * s + lift, results, 0,
                       alpha, false, "MainMenu_TextGradient");
@@ -404,7 +406,7 @@ void intermission_ResultValue(const char* label, const char* value, float y)
 {
     const Font* font = intermission_Font(2);
     const float s = page.s, k = intermission_LabelScale();
-    const float results = intermission_ResultsScale(GAME_GetGameMode());
+    const float results = page.results;
     const float right = page.pr - 40.0f * s;
     const float room = right - (536.0f * s + FONT_GetScaledStringWidth(font, label, results, 0) + 16.0f * s);
     const float width = FONT_GetScaledStringWidth(font, value, results, 2);
@@ -461,15 +463,6 @@ void intermission_DrawResults(const IntermissionState& st)
     }
 }
 
-void intermission_DrawPrompt()
-{
-    const Font* font = FONT_GetDefaultFont();
-    const char* text = INPUT_IsGamepadActive() ? "A: Continue" : "SPACE: Continue";
-    const float s = page.s;
-    const float x = float(page.rect->right) - 16.0f * s - FONT_GetScaledStringWidth(font, text, s, 0);
-    const float y = float(page.rect->bottom) - (float(font->lineHeight) + 4.0f) * s;
-    RENDERER_DrawText(text, x, y, RENDER_SCALE, double(s), RENDER_ALPHA, 0.75, RENDER_END);
-}
 
 } // namespace
 
@@ -498,6 +491,7 @@ void INTERMISSION_Draw()
     page.cw = intermission_panelWidth > 0.0f ? intermission_panelWidth : page.H * 4.0f / 3.0f;
     page.pl = (page.W - page.cw) / 2.0f;
     page.pr = (page.W + page.cw) / 2.0f;
+    page.results = intermission_ResultsScale(GAME_GetGameMode());
 
     intermission_DrawBackground();
     if (st.state >= 3) {
@@ -520,7 +514,7 @@ void INTERMISSION_Draw()
             intermission_DrawMedal(st);
         intermission_DrawResults(st);
         if (st.state >= 20)
-            intermission_DrawPrompt();
+            PROMPT_DrawContinue("SPACE: Continue", "A: Continue");
     }
     if (st.state == 21)
         intermission_BlackScreen(std::min(page.t / 30.0f, 1.0f));

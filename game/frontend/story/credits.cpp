@@ -10,6 +10,7 @@
 #include "core/renderer.h"
 #include "core/sound.h"
 #include "core/text.h"
+#include "game/frontend/continue_prompt.h"
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/screens/intermission.h"
 #include "game/frontend/font.h"
@@ -79,10 +80,7 @@ void CREDITS_BeginCreditsCommand()
     CONSOLE_Close();
     CUTSCENE_Stop();
     STORYBOARD_Stop();
-    if (REPLAY_GetRecordingState() != 0)
-        REPLAY_DiscardRecording();
-    if (REPLAY_GetPlaybackState() != 0)
-        REPLAY_StopPlayback();
+    REPLAY_StopAll();
     CREDITS_Start(true);
 }
 
@@ -162,9 +160,7 @@ void CREDITS_Tick()
         SOUND_StopMusic();
         if (credits_returnToMainMenu) {
             CREDITS_Stop();
-            MENU_PrecacheTextures();
-            MAIN_ResyncTicks();
-            MENU_OpenMainMenu();
+            MENU_ReturnToMainMenu();
         } else if (credits_pageIndex == CREDITS_SUMMARY_PAGE) {
             CREDITS_Stop();
             TITLE_Start();
@@ -192,16 +188,8 @@ void credits_FormatSummary(CreditsSummaryLine (&lines)[6])
     UTIL_FormatShort(lines[2].value, "%d / %d", int32_t(run.counters[1]), int32_t(run.counters[4]));
     lines[3].label = "Secrets";
     UTIL_FormatShort(lines[3].value, "%d / %d", int32_t(run.counters[2]), int32_t(run.counters[5]));
-    // A chain shorter than every rank has no rank name: the count alone.
-    const KillChainRank* rank = KILLCHAIN_FindRank(run.counters[7]);
-    char rankName[sizeof(rank->name) + 1] = "";
-    if (rank)
-        TEXT_Copy(rankName, rank->name);
     lines[4].label = "Longest Kill Chain";
-    if (rankName[0])
-        UTIL_FormatShort(lines[4].value, "%d - %s", int32_t(run.counters[7]), rankName);
-    else
-        UTIL_FormatShort(lines[4].value, "%d", int32_t(run.counters[7]));
+    KILLCHAIN_FormatChain(run.counters[7], lines[4].value, sizeof(lines[4].value));
     lines[5].label = "Time";
     UTIL_FormatShort(lines[5].value, "%d:%02d:%02d", ticks / 216000, ticks / 3600 % 60, ticks / 60 % 60);
 }
@@ -286,22 +274,6 @@ static void credits_Black(float alpha)
                       RENDER_END);
 }
 
-// The key that goes on, where any key does (the last page and the
-// summary), placed and faded as the other screens' continue prompts.
-static void credits_DrawPrompt(float alpha)
-{
-    const ScreenRect* r = RENDERER_GetScreenRect();
-    const Font* font = FONT_GetDefaultFont();
-    if (!r || !font)
-        return;
-    const float s = float(r->bottom - r->top) / 768.0f;
-    const char* text = INPUT_IsGamepadActive() ? "A: Continue" : "ENTER: Continue";
-    const float x = float(r->right) - 16.0f * s - FONT_GetScaledStringWidth(font, text, s, 0);
-    const float y = float(r->bottom) - (float(font->lineHeight) + 4.0f) * s;
-    RENDERER_DrawText(text, x, y, RENDER_FONT, font, RENDER_SCALE, double(s), RENDER_ALPHA, double(0.75f * alpha),
-                      RENDER_END);
-}
-
 void CREDITS_Draw()
 {
     if (!credits_active)
@@ -309,11 +281,11 @@ void CREDITS_Draw()
     credits_Black(1.0f);
     if (credits_pageIndex == CREDITS_SUMMARY_PAGE) {
         credits_DrawSummary();
-        credits_DrawPrompt(1.0f);
+        PROMPT_DrawContinue("ENTER: Continue", "A: Continue");
     } else {
         credits_DrawPage(CREDITS_GetPage(credits_pageIndex));
         if (credits_pageIndex == CREDITS_NUM_PAGES - 1)
-            credits_DrawPrompt(credits_PageAlpha());
+            PROMPT_DrawContinue("ENTER: Continue", "A: Continue", credits_PageAlpha());
     }
     if (credits_fadeTimer > 0)
         credits_Black(float(31 - int32_t(credits_fadeTimer)) / 30.0f);

@@ -384,10 +384,7 @@ static void title_EndDemo()
         TITLE_StartIntro();
     else
         TITLE_Start();
-    if (REPLAY_GetRecordingState() != 0)
-        REPLAY_DiscardRecording();
-    if (REPLAY_GetPlaybackState() != 0)
-        REPLAY_StopPlayback();
+    REPLAY_StopAll();
     SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
 }
 
