@@ -17,9 +17,7 @@
 
 namespace {
 
-enum GameOverState { GO_OFF, GO_CAPTURE, GO_FADEIN, GO_COUNTDOWN, GO_CONTINUING, GO_WHITE, GO_PICTURE, GO_FADEOUT };
-
-uint32_t gameover_state = GO_OFF;
+uint32_t gameover_state = GAMEOVER_OFF;
 uint32_t gameover_timer = 0;
 uint32_t gameover_countdown = 0;
 TextureRecord gameover_snapshot;
@@ -40,7 +38,7 @@ void gameover_StepCountdown(bool withMusic)
 {
     gameover_timer = 90;
     if (gameover_countdown == 0) {
-        gameover_Enter(GO_WHITE, 5);
+        gameover_Enter(GAMEOVER_WHITE, 5);
         if (withMusic)
             SOUND_PlayMusic("Game Over", 0, 3);
         return;
@@ -51,26 +49,26 @@ void gameover_StepCountdown(bool withMusic)
 void gameover_Expired()
 {
     switch (gameover_state) {
-    case GO_FADEIN:
-        gameover_Enter(GO_COUNTDOWN, 90);
+    case GAMEOVER_FADEIN:
+        gameover_Enter(GAMEOVER_COUNTDOWN, 90);
         SOUND_PlayMusic("Continue", 1, 3);
         break;
-    case GO_COUNTDOWN:
+    case GAMEOVER_COUNTDOWN:
         gameover_StepCountdown(true);
         break;
-    case GO_CONTINUING:
-        gameover_Enter(GO_OFF, 0);
+    case GAMEOVER_CONTINUING:
+        gameover_Enter(GAMEOVER_OFF, 0);
         PLAYER_ContinuePlayer();
         GAMESCRIPT_SendEvent("player continued");
         break;
-    case GO_WHITE:
-        gameover_Enter(GO_PICTURE, 180);
+    case GAMEOVER_WHITE:
+        gameover_Enter(GAMEOVER_PICTURE, 180);
         break;
-    case GO_PICTURE:
-        gameover_Enter(GO_FADEOUT, 60);
+    case GAMEOVER_PICTURE:
+        gameover_Enter(GAMEOVER_FADEOUT, 60);
         break;
-    case GO_FADEOUT:
-        gameover_Enter(GO_OFF, 0);
+    case GAMEOVER_FADEOUT:
+        gameover_Enter(GAMEOVER_OFF, 0);
         MAP_UnloadMap();
         PLAYER_ClearCarriedState();
         TITLE_Start();
@@ -128,18 +126,18 @@ void GAMEOVER_Construct()
 {
     gameover_countdown = 0;
     gameover_timer = 0;
-    gameover_state = GO_OFF;
+    gameover_state = GAMEOVER_OFF;
 }
 
 void GAMEOVER_Start()
 {
-    gameover_state = GO_CAPTURE;
+    gameover_state = GAMEOVER_CAPTURE;
     gameover_countdown = 10;
 }
 
 void GAMEOVER_Stop()
 {
-    gameover_state = GO_OFF;
+    gameover_state = GAMEOVER_OFF;
 }
 
 uint32_t GAMEOVER_GetState()
@@ -159,18 +157,18 @@ uint32_t GAMEOVER_GetCountdown()
 
 void GAMEOVER_Tick()
 {
-    if (gameover_state == GO_OFF)
+    if (gameover_state == GAMEOVER_OFF)
         return;
     // The screen itself pauses the game; only other pauses hold it.
     const uint32_t state = gameover_state;
-    gameover_state = GO_OFF;
+    gameover_state = GAMEOVER_OFF;
     const bool paused = GAME_IsPaused();
     gameover_state = state;
     if (paused)
         return;
-    if (gameover_state == GO_CAPTURE) {
+    if (gameover_state == GAMEOVER_CAPTURE) {
         gameover_Capture();
-        gameover_Enter(GO_FADEIN, 60);
+        gameover_Enter(GAMEOVER_FADEIN, 60);
         return;
     }
     if (gameover_timer > 0)
@@ -181,12 +179,12 @@ void GAMEOVER_Tick()
 
 bool GAMEOVER_HandleInput(const InputEvent& event)
 {
-    if (gameover_state == GO_OFF)
+    if (gameover_state == GAMEOVER_OFF)
         return false;
-    if (gameover_state != GO_COUNTDOWN || event.type != INPUTEVENT_PRESSED)
+    if (gameover_state != GAMEOVER_COUNTDOWN || event.type != INPUTEVENT_PRESSED)
         return true;
     if (event.code == 28 || event.code == 156 || event.code == 270 || event.code == 276) {
-        gameover_Enter(GO_CONTINUING, 15);
+        gameover_Enter(GAMEOVER_CONTINUING, 15);
         return true;
     }
     gameover_StepCountdown(false);
@@ -197,7 +195,7 @@ void GAMEOVER_Draw()
 {
     const float t = float(gameover_timer);
     switch (gameover_state) {
-    case GO_FADEIN:
+    case GAMEOVER_FADEIN:
         if (gameover_snapshot.texture) {
             const ScreenRect* r = RENDERER_GetScreenRect();
             if (r)
@@ -206,21 +204,21 @@ void GAMEOVER_Draw()
                                   double(1.0f - t / 60.0f), RENDER_END);
         }
         break;
-    case GO_COUNTDOWN:
+    case GAMEOVER_COUNTDOWN:
         gameover_DrawCountdown(true);
         break;
-    case GO_CONTINUING:
+    case GAMEOVER_CONTINUING:
         gameover_DrawCountdown(false);
         gameover_Cover(0, 0, 0, 1.0f - (t - 1.0f) / 15.0f);
         break;
-    case GO_WHITE:
+    case GAMEOVER_WHITE:
         gameover_Cover(1, 1, 1, 1.0f);
         break;
-    case GO_PICTURE:
-    case GO_FADEOUT:
+    case GAMEOVER_PICTURE:
+    case GAMEOVER_FADEOUT:
         gameover_Snapshot();
         gameover_Picture("gameover.png", 160.0f, 304.0f);
-        if (gameover_state == GO_FADEOUT)
+        if (gameover_state == GAMEOVER_FADEOUT)
             gameover_Cover(0, 0, 0, 1.0f - t / 60.0f);
         break;
     default:
@@ -230,6 +228,6 @@ void GAMEOVER_Draw()
 
 void GAMEOVER_OnDeviceReset()
 {
-    if (gameover_state != GO_OFF)
+    if (gameover_state != GAMEOVER_OFF)
         gameover_Capture();
 }

@@ -7,6 +7,20 @@
 
 #include <cstdint>
 
+// The screen's states, in the order it goes through them: the frame taken,
+// its fade in, the countdown, the continue's fade back to the map; or the
+// white flash, the game-over picture and the fade out to the title.
+enum GameOverState : uint32_t {
+    GAMEOVER_OFF,
+    GAMEOVER_CAPTURE,
+    GAMEOVER_FADEIN,
+    GAMEOVER_COUNTDOWN,
+    GAMEOVER_CONTINUING,
+    GAMEOVER_WHITE,
+    GAMEOVER_PICTURE,
+    GAMEOVER_FADEOUT,
+};
+
 void GAMEOVER_Construct();
 void GAMEOVER_Start();
 void GAMEOVER_Stop();

@@ -25,7 +25,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -78,29 +77,6 @@ std::function<void(QWidget*)> AnswerBox(QMessageBox::StandardButton button, std:
     };
 }
 
-// Types the path into the file chooser's name box and presses Enter, as a
-// person does, after keeping the chooser's picture as the moment.
-std::function<void(QWidget*)> TypeIntoChooser(CJourney& journey, const std::string& path, const char* moment,
-                                              bool& typed)
-{
-    return [&journey, path, moment, &typed](QWidget* modal) {
-        auto* chooser = qobject_cast<QFileDialog*>(modal);
-        EXPECT_TRUE(chooser) << "the chooser is no file dialog";
-        auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        EXPECT_TRUE(name) << "the chooser has no file name box";
-        if (!name) {
-            modal->close();
-            return;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
-        journey.Pump(2);
-        journey.SaveScreen(moment);
-        QTest::keyClicks(name, QString::fromStdString(path));
-        QTest::keyClick(name, Qt::Key_Return);
-        typed = true;
-    };
-}
-
 // A mouse event on a view as the window system gives it.
 void Mouse(QWidget* view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
 {
@@ -145,7 +121,7 @@ void journey_Run()
 
     journey.Step("File > Open map..., broken.map typed into the chooser", [&] {
         bool typed = false;
-        CWhenModal answer(TypeIntoChooser(journey, files.broken.string(), "open-chooser", typed));
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.broken.string(), "open-chooser", typed));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
@@ -174,7 +150,7 @@ void journey_Run()
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         bool typed = false;
-        CWhenModal answer(TypeIntoChooser(journey, files.sample.string(), "open-chooser-again", typed));
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.sample.string(), "open-chooser-again", typed));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
@@ -208,7 +184,7 @@ void journey_Run()
         // The error list comes up once the chooser has gone.
         std::optional<CWhenModal> errorList;
         CWhenModal chooser([&](QWidget* modal) {
-            TypeIntoChooser(journey, files.notes.string(), "open-notes-chooser", typed)(modal);
+            QTJOURNEY_TypeIntoChooser(journey, files.notes.string(), "open-notes-chooser", typed)(modal);
             errorList.emplace(answerErrorList);
         });
         journey.Step("File > Open map..., notes.map (a text file) typed into the chooser", [&] {
@@ -410,7 +386,7 @@ void journey_Run()
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         bool typed = false;
-        CWhenModal answer(TypeIntoChooser(journey, files.saved.string(), "save-chooser", typed));
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.saved.string(), "save-chooser", typed));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save map &as...");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });

@@ -22,13 +22,6 @@ bool PlayerDead()
 }
 
 // Presses a key for a whole turn, so that the player's tick reads it.
-void HoldKeyForATurn(CJourney& journey, int scancode)
-{
-    GAMEJOURNEY_KeyDown(scancode);
-    journey.Pump();
-    GAMEJOURNEY_KeyUp(scancode);
-}
-
 // Down that many rows and Enter, a few turns apart: a menu takes in one
 // move at a time.
 void ChooseRow(CJourney& journey, int row)

@@ -63,12 +63,6 @@ std::ostream& operator<<(std::ostream& out, const MapStatistics& s)
                << s.medalCap;
 }
 
-bool PlayerAlive()
-{
-    const CPlayer* player = PLAYER_GetPlayer();
-    return player && player->health > 0 && !(player->mapFlags & PLAYER_DEAD);
-}
-
 } // namespace
 
 TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
@@ -216,11 +210,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     journey.Pump(60);
     journey.Step("the dead player is not revived unasked", [] { EXPECT_FALSE(PlayerAlive()); });
     GAMEPICTURE_Look(journey, "dead", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
-    journey.Step("press the activate key to revive", [&] {
-        GAMEJOURNEY_KeyDown(SDL_SCANCODE_F);
-        journey.Pump();
-        GAMEJOURNEY_KeyUp(SDL_SCANCODE_F);
-    });
+    journey.Step("press the activate key to revive", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_F); });
     journey.WaitUntil("the player lives again", [] { return PlayerAlive() && GAMESCRIPT_GetFreezeAction() == 0; }, 1200);
 
     // A shot at the target on the east wall opens the corridor's door; the

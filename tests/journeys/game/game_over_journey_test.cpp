@@ -7,6 +7,7 @@
 // What decides the run's "without a continue" achievement is checked on
 // the way: the continues the level's end hands on to the run's summary.
 #include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_picture.h"
 
 #include "core/command.h"
 #include "game/frontend/screens/gameover.h"
@@ -19,18 +20,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 
 namespace {
-
-// The game-over screen's states as GAMEOVER_GetState gives them.
-constexpr uint32_t GAMEOVER_OFF = 0, GAMEOVER_COUNTDOWN = 3, GAMEOVER_CONTINUING = 4, GAMEOVER_PICTURE = 6;
-
-bool PlayerAlive()
-{
-    const CPlayer* player = PLAYER_GetPlayer();
-    return player && player->health > 0 && !(player->mapFlags & PLAYER_DEAD);
-}
 
 // The title, New Game, the main campaign and the skill offered: E1L1 as a
 // run of the episode.
@@ -56,17 +47,12 @@ void DieAndAsk(CJourney& journey, const std::string& which)
                  [] { COMMAND_QueueCommands("kill_self"); });
     journey.WaitUntil(("the player is dead, " + which).c_str(), [] { return !PlayerAlive(); }, 60);
     journey.Pump(10);
-    journey.Step(("press the activate key, " + which).c_str(), [&] {
-        GAMEJOURNEY_KeyDown(SDL_SCANCODE_F);
-        journey.Pump();
-        GAMEJOURNEY_KeyUp(SDL_SCANCODE_F);
-    });
+    journey.Step(("press the activate key, " + which).c_str(), [&] { HoldKeyForATurn(journey, SDL_SCANCODE_F); });
 }
 
 // Three deaths revived, a life less each; the fourth, with none left,
-// brings the game-over screen to its countdown. Its picture is saved
-// under the journey's name and returned.
-JourneyImage LoseEveryLife(CJourney& journey, const char* journeyName)
+// brings the game-over screen to its countdown. Its picture is returned.
+JourneyImage LoseEveryLife(CJourney& journey)
 {
     for (int death = 1; death <= 3; ++death) {
         const std::string which = "death " + std::to_string(death);
@@ -84,15 +70,8 @@ JourneyImage LoseEveryLife(CJourney& journey, const char* journeyName)
     DieAndAsk(journey, "the last death");
     journey.WaitUntil("the continue countdown shows", [] { return GAMEOVER_GetState() == GAMEOVER_COUNTDOWN; }, 200);
     GAMEJOURNEY_DrawScene(false);
-    JourneyImage countdown;
-    journey.Step("look at the continue countdown", [&] {
-        EXPECT_EQ(GAMEOVER_GetCountdown(), 10u);
-        EXPECT_TRUE(journey.Program().Screen(countdown));
-        JOURNEY_WritePng(JOURNEY_Folder() / (std::string(journeyName) + "-continue-countdown.png"), countdown);
-        std::set<uint32_t> colours(countdown.pixels.begin(), countdown.pixels.end());
-        EXPECT_GT(colours.size(), 16u) << "the countdown is one flat colour";
-    });
-    return countdown;
+    journey.Step("the continue countdown starts at ten", [] { EXPECT_EQ(GAMEOVER_GetCountdown(), 10u); });
+    return GAMEPICTURE_Look(journey, "continue countdown", GAMEPICTURE_AS_IT_STANDS);
 }
 
 // The pixels of the bottom right corner, where the continue prompt stands,
@@ -134,7 +113,7 @@ TEST(GameOverJourney, ContinuePlaysTheSameMapOnWithThreeLives)
         EXPECT_GT(health, 0);
         EXPECT_EQ(player->episodeStarted, 1) << "the new game is a run of the episode";
     });
-    const JourneyImage countdown = LoseEveryLife(journey, "gameover");
+    const JourneyImage countdown = LoseEveryLife(journey);
 
     // Enter: the countdown gives way to the map, which fades in.
     GAMEJOURNEY_SetTicksPerPass(1);
@@ -143,11 +122,9 @@ TEST(GameOverJourney, ContinuePlaysTheSameMapOnWithThreeLives)
         journey.Pump();
         EXPECT_EQ(GAMEOVER_GetState(), GAMEOVER_CONTINUING);
     });
+    // The same picture without the prompt, a few ticks into the fade.
+    const JourneyImage continuing = GAMEPICTURE_Look(journey, "continuing", GAMEPICTURE_AS_IT_STANDS);
     journey.Step("the continue prompt was on the countdown", [&] {
-        // The same picture without the prompt, a few ticks into the fade.
-        JourneyImage continuing;
-        ASSERT_TRUE(journey.Program().Screen(continuing));
-        JOURNEY_WritePng(JOURNEY_Folder() / "gameover-continuing.png", continuing);
         EXPECT_GT(PromptPixelsDiffering(countdown, continuing), 200u) << "no \"ENTER: Continue\" in the corner";
     });
     GAMEJOURNEY_SetTicksPerPass(4);
@@ -167,10 +144,7 @@ TEST(GameOverJourney, ContinuePlaysTheSameMapOnWithThreeLives)
         // the no-continue achievement only when it is 0.
         EXPECT_EQ(player->continues, 1u);
     });
-    GAMEJOURNEY_DrawScene(true);
-    journey.Pump();
-    GAMEJOURNEY_DrawScene(false);
-    journey.SaveScreen("after the continue");
+    GAMEPICTURE_Look(journey, "after the continue");
 
     // The player plays on: forward to the pistol and picks it up.
     HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
@@ -192,7 +166,7 @@ TEST(GameOverJourney, TheCountdownRunsOutToTheTitle)
     StartNewGame(journey);
     const CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
-    LoseEveryLife(journey, "gameover-countdown");
+    LoseEveryLife(journey);
     journey.Step("deaths are no continue: the run still counts for the achievement", [&] {
         EXPECT_EQ(player->continues, 0u);
         EXPECT_EQ(player->episodeStarted, 1);
@@ -202,14 +176,8 @@ TEST(GameOverJourney, TheCountdownRunsOutToTheTitle)
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("the countdown runs out to the game-over picture",
                       [] { return GAMEOVER_GetState() == GAMEOVER_PICTURE; }, 400);
-    journey.Step("look at the game-over picture", [&] {
-        EXPECT_EQ(GAMEOVER_GetCountdown(), 0u);
-        JourneyImage image;
-        EXPECT_TRUE(journey.Program().Screen(image));
-        JOURNEY_WritePng(JOURNEY_Folder() / "gameover-countdown-game-over.png", image);
-        std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
-        EXPECT_GT(colours.size(), 16u) << "the game-over picture is one flat colour";
-    });
+    journey.Step("the countdown has run out", [] { EXPECT_EQ(GAMEOVER_GetCountdown(), 0u); });
+    GAMEPICTURE_Look(journey, "game over", GAMEPICTURE_AS_IT_STANDS);
     journey.WaitUntil("the title shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 400);
     journey.Step("the map is gone and the game-over screen with it", [] {
         EXPECT_EQ(GAMEOVER_GetState(), GAMEOVER_OFF);

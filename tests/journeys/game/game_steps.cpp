@@ -30,6 +30,19 @@ bool MapIs(const char* name)
     return current && strncasecmp(current, name, strlen(name)) == 0;
 }
 
+void HoldKeyForATurn(CJourney& journey, int scancode)
+{
+    GAMEJOURNEY_KeyDown(scancode);
+    journey.Pump();
+    GAMEJOURNEY_KeyUp(scancode);
+}
+
+bool PlayerAlive()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    return player && player->health > 0 && !(player->mapFlags & PLAYER_DEAD);
+}
+
 void WaitForPlay(CJourney& journey, const char* map)
 {
     journey.WaitUntil((std::string(map) + " runs").c_str(),

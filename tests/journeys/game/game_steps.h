@@ -22,6 +22,10 @@
 // Waits until the named menu is the top one, fully open, with no menu
 // action counting down.
 void WaitForMenu(CJourney& journey, const char* name);
+// The key held down for one turn, then let go.
+void HoldKeyForATurn(CJourney& journey, int scancode);
+// A player in the map who is neither dead nor out of health.
+bool PlayerAlive();
 // Waits until the map runs and the game script lets the player move.
 void WaitForPlay(CJourney& journey, const char* map);
 // Clicks the left mouse button (fire) until the condition holds.

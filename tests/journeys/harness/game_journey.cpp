@@ -83,14 +83,25 @@ void CGameJourneyProgram::Pump()
 
 bool CGameJourneyProgram::Screen(JourneyImage& image)
 {
-    // The frame drawn again as it stands, with the 3D scene: no tick runs.
-    GAMEJOURNEY_DrawScene(true);
+    return GAMEJOURNEY_DrawFrame(image, true, true);
+}
+
+bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud)
+{
+    CCVar* display = CVAR_FindCVar("hud_display");
+    char before[CVAR_VALUE_SIZE] = "1";
+    if (display) {
+        display->GetValueString(before);
+        if (!hud)
+            display->SetValueString("0");
+    }
+    GAMEJOURNEY_DrawScene(scene);
     MAIN_Render();
     GAMEJOURNEY_DrawScene(false);
+    if (display)
+        display->SetValueString(before);
     GfxSurface* backBuffer = GFX_GetBackBuffer();
-    if (!backBuffer)
-        return false;
-    return GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
+    return backBuffer && GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
 }
 
 void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments)

@@ -61,3 +61,7 @@ bool GAMEJOURNEY_ConsoleSaid(const char* text);
 // Draws the 3D scene in the frames from now on (journeys start without it:
 // drawing every frame in software takes most of a journey's time).
 void GAMEJOURNEY_DrawScene(bool draw);
+// The frame as it stands drawn anew (no tick runs) into the image, with or
+// without the 3D scene and the HUD; false when the back buffer cannot be
+// read.
+bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud);

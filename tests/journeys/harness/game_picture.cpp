@@ -52,26 +52,6 @@ bool gamepicture_Differs(uint32_t a, uint32_t b)
     return false;
 }
 
-// The frame as it stands drawn anew (no tick runs), the scene and the HUD
-// as asked.
-bool gamepicture_Frame(JourneyImage& image, bool scene, bool hud)
-{
-    CCVar* display = CVAR_FindCVar("hud_display");
-    char before[CVAR_VALUE_SIZE] = "1";
-    if (display) {
-        display->GetValueString(before);
-        if (!hud)
-            display->SetValueString("0");
-    }
-    GAMEJOURNEY_DrawScene(scene);
-    MAIN_Render();
-    GAMEJOURNEY_DrawScene(false);
-    if (display)
-        display->SetValueString(before);
-    GfxSurface* backBuffer = GFX_GetBackBuffer();
-    return backBuffer && GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
-}
-
 // The share of the region's pixels that differ between the pictures, and
 // their count.
 double gamepicture_RegionShare(const JourneyImage& a, const JourneyImage& b, const Region& region, size_t* count = nullptr)
@@ -92,7 +72,7 @@ double gamepicture_RegionShare(const JourneyImage& a, const JourneyImage& b, con
 void gamepicture_CheckScene(const char* moment, const JourneyImage& picture)
 {
     JourneyImage without;
-    ASSERT_TRUE(gamepicture_Frame(without, false, true)) << moment << ": no frame without the 3D scene";
+    ASSERT_TRUE(GAMEJOURNEY_DrawFrame(without, false, true)) << moment << ": no frame without the 3D scene";
     JourneyImage difference;
     const double share = GAMEPICTURE_DifferentShare(picture, without, difference);
     EXPECT_GE(share, SCENE_SHARE) << moment << ": the 3D scene is not drawn (the picture differs from the frame "
@@ -137,7 +117,7 @@ void gamepicture_CheckHud(const char* moment, const JourneyImage& picture)
     const std::vector<Region> panels = gamepicture_HudPanels();
     ASSERT_FALSE(panels.empty()) << moment << ": the HUD has no definition to lay out its panels";
     JourneyImage without;
-    ASSERT_TRUE(gamepicture_Frame(without, true, false)) << moment << ": no frame without the HUD";
+    ASSERT_TRUE(GAMEJOURNEY_DrawFrame(without, true, false)) << moment << ": no frame without the HUD";
     for (const Region& panel : panels) {
         const double share = gamepicture_RegionShare(picture, without, panel);
         EXPECT_GE(share, PANEL_SHARE) << moment << ": the HUD's " << panel.name << " panel is not drawn (at ("
@@ -156,7 +136,7 @@ void gamepicture_CheckTally(const char* moment, const JourneyImage& picture)
     ASSERT_EQ(INTERMISSION_GetState(), 20u) << moment << ": the tally is not at its end";
     JourneyImage before;
     INTERMISSION_SetState(8);
-    const bool drawn = gamepicture_Frame(before, true, true);
+    const bool drawn = GAMEJOURNEY_DrawFrame(before, true, true);
     INTERMISSION_SetState(20);
     ASSERT_TRUE(drawn) << moment << ": no frame of the tally before its rows";
     const float W = float(picture.width), H = float(picture.height);

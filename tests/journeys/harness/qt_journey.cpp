@@ -1,7 +1,9 @@
 #include "tests/journeys/harness/qt_journey.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -82,4 +84,26 @@ void QTJOURNEY_ChooseMenu(CJourney& journey, QMenuBar* bar, const QString& title
     ASSERT_TRUE(item) << "no entry " << entry.toStdString();
     QTest::mouseMove(menu, menu->actionGeometry(item).center());
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+}
+
+std::function<void(QWidget*)> QTJOURNEY_TypeIntoChooser(CJourney& journey, const std::string& path, const char* moment,
+                                                        bool& typed)
+{
+    return [&journey, path, moment, &typed](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        EXPECT_TRUE(chooser) << "the chooser is no file dialog";
+        auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        EXPECT_TRUE(name) << "the chooser has no file name box";
+        if (!name) {
+            modal->close();
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+        journey.Pump(2);
+        if (moment)
+            journey.SaveScreen(moment);
+        QTest::keyClicks(name, QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+    };
 }

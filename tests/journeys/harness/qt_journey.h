@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QMenuBar;
 class QTimer;
@@ -43,3 +44,9 @@ private:
 
 // Clicks the menu bar's title, then the entry, as a person does.
 void QTJOURNEY_ChooseMenu(CJourney& journey, QMenuBar* bar, const QString& title, const QString& entry);
+
+// The answer to a file chooser (for a CWhenModal): the path typed into its
+// name box and Enter pressed, as a person does, after keeping its picture as
+// the moment (null: none); typed is set once it has been.
+std::function<void(QWidget*)> QTJOURNEY_TypeIntoChooser(CJourney& journey, const std::string& path, const char* moment,
+                                                        bool& typed);

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -165,22 +164,7 @@ void journey_Run()
     // File > Load particle texture..., the name typed into the chooser.
     const auto chooseTexture = [&](const std::string& typed, const char* moment) {
         bool chosen = false;
-        CWhenModal answer([&](QWidget* modal) {
-            auto* chooser = qobject_cast<QFileDialog*>(modal);
-            EXPECT_TRUE(chooser) << "the chooser is no file dialog";
-            auto* name = chooser ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-            EXPECT_TRUE(name) << "the chooser has no file name box";
-            if (!name) {
-                modal->close();
-                return;
-            }
-            journey_WaitShown(journey, chooser);
-            if (moment)
-                journey.SaveScreen(moment);
-            QTest::keyClicks(name, QString::fromStdString(typed));
-            QTest::keyClick(name, Qt::Key_Return);
-            chosen = true;
-        });
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, typed, moment, chosen));
         QTJOURNEY_ChooseMenu(journey, dialog->findChild<QMenuBar*>(), "&File", "Load particle texture...");
         EXPECT_TRUE(chosen) << "no file chooser came up";
     };

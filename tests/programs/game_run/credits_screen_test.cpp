@@ -23,7 +23,7 @@ int LitInPromptCorner(const std::vector<uint32_t>& pixels, uint32_t width, uint3
     for (uint32_t y = height - height * 40 / 768; y < height; ++y)
         for (uint32_t x = width * 2 / 3; x < width; ++x) {
             const uint32_t p = pixels[size_t(y) * width + x];
-            lit += ((p >> 16) & 0xFF) > 96 && ((p >> 8) & 0xFF) > 96 && (p & 0xFF) > 96;
+            lit += Red(p) > 96 && Green(p) > 96 && Blue(p) > 96;
         }
     return lit;
 }

@@ -4,6 +4,7 @@
 #include "game/frontend/story/credits.h"
 
 #include <cstring>
+#include <optional>
 
 using CreditsTest = StoryTest;
 
@@ -62,28 +63,25 @@ TEST_F(CreditsTest, SummaryLinesShowTheRun)
 // on the pages that a key does not end.
 TEST_F(CreditsTest, TheLastPageAndTheSummaryShowTheKeyThatGoesOn)
 {
-    auto prompt = [this]() -> const RecordedDraw* {
-        static RecordedDraw found;
+    auto prompt = [this]() -> std::optional<RecordedDraw> {
         CREDITS_Draw();
         for (const RecordedDraw& draw : TakeTexts())
-            if (draw.string == "ENTER: Continue") {
-                found = draw;
-                return &found;
-            }
-        return nullptr;
+            if (draw.string == "ENTER: Continue")
+                return draw;
+        return std::nullopt;
     };
     CarriedPlayerState& run = PLAYER_GetCarriedState();
     run = CarriedPlayerState{};
     CREDITS_Start(false);
     Ticks(90);
-    EXPECT_EQ(prompt(), nullptr) << "page 0";
+    EXPECT_FALSE(prompt()) << "page 0";
     Ticks(13 * 180);
     ASSERT_EQ(CREDITS_GetPageIndex(), 13u);
-    EXPECT_EQ(prompt(), nullptr) << "page 13";
+    EXPECT_FALSE(prompt()) << "page 13";
     Ticks(180 + 30);
     ASSERT_EQ(CREDITS_GetPageIndex(), 14u);
-    const RecordedDraw* last = prompt();
-    ASSERT_NE(last, nullptr) << "THE END";
+    const std::optional<RecordedDraw> last = prompt();
+    ASSERT_TRUE(last) << "THE END";
     EXPECT_GT(last->x, 512.0f);
     EXPECT_GT(last->y, 700.0f);
     ASSERT_NE(last->Find(RENDER_ALPHA), nullptr);
@@ -92,8 +90,8 @@ TEST_F(CreditsTest, TheLastPageAndTheSummaryShowTheKeyThatGoesOn)
     EXPECT_TRUE(Press(28));
     Ticks(30);
     ASSERT_EQ(CREDITS_GetPageIndex(), CREDITS_SUMMARY_PAGE);
-    const RecordedDraw* summary = prompt();
-    ASSERT_NE(summary, nullptr) << "the summary";
+    const std::optional<RecordedDraw> summary = prompt();
+    ASSERT_TRUE(summary) << "the summary";
     EXPECT_FLOAT_EQ(summary->x, last->x);
     EXPECT_FLOAT_EQ(summary->y, last->y);
 }
