@@ -394,7 +394,11 @@ void CMainWindow::LayoutPanes()
     const int toolbar = m_toolBar->sizeHint().height();
     const int status = m_statusBar->sizeHint().height();
     m_toolBar->setGeometry(0, 0, width, toolbar);
-    m_statusBar->setGeometry(0, m_client->height() - status, width, status);
+    // The parts keep their widths in a narrow window, as the mode's text
+    // needs: the status bar runs on past the window's edge, which cuts off
+    // the last parts, rather than squeezing them over each other.
+    m_statusBar->setGeometry(0, m_client->height() - status, std::max(width, m_statusBar->minimumSizeHint().width()),
+                             status);
     if (!HasViews())
         return;
     const int area = m_client->height() - toolbar - status;

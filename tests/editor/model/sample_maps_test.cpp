@@ -78,6 +78,27 @@ TEST_P(SampleMaps, BuildWriteAndReadBackTheSameMap)
     }
 }
 
+// A mapper finds every kind of thing of our own the sample maps place in the
+// thing sheet's type tree, which lists the types of each map object
+// category: one without a category can be neither chosen nor previewed.
+TEST_P(SampleMaps, EveryTypeOfOurOwnThatTheyPlaceIsOfferedInTheThingSheet)
+{
+    std::string error;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(MAPBUILD_BuildMap(m_source.c_str(), error)) << error;
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        const EditorObjectType* type = OBJECT_GetObject(i)->type;
+        if (type->builtin)
+            continue;
+        bool offered = false;
+        for (size_t c = 0; c < OBJECTTYPE_GetNumCategories(); ++c)
+            offered = offered || (OBJECTTYPE_GetCategory(c)->kind == 1 &&
+                                  std::string(OBJECTTYPE_GetCategory(c)->name) == type->category && type->category[0]);
+        EXPECT_TRUE(offered) << type->name << " (category \"" << type->category << "\")";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Episode, SampleMaps, testing::Values("E1L1", "E1L2"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -21,6 +21,7 @@
 #include "tests/editor/app/windows/renderer_support.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -255,6 +256,13 @@ TEST_F(QuarnEdWindow, TheModePartHoldsEveryModeText)
             << part->text().toStdString();
     }
     WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+
+    // In a window narrower than the parts (the first window is 1024 wide) no
+    // part is drawn over another: the last ones run past the edge.
+    Main()->resize(1024, 768);
+    QCoreApplication::processEvents();
+    for (int i = 0; i + 1 < 10; ++i)
+        EXPECT_LT(Main()->StatusPart(i)->geometry().right(), Main()->StatusPart(i + 1)->geometry().left()) << i;
 }
 
 TEST_F(QuarnEdWindow, WhileNavigatingCommandsAndTabAreIgnored)
