@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -26,17 +25,10 @@ std::string SampleMap(const char* name)
     return JOURNEY_ReadFile(fs::path(QUARN_BUILD_DIR) / "generated" / "maps" / "maps" / name);
 }
 
-fs::path WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
 struct MapErrorCase {
     const char* name;
     // The command line, given the test's folder for the files it writes.
-    std::vector<std::string> (*arguments)(const fs::path& folder);
+    std::vector<std::string> (*arguments)(const TempFolder& folder);
     // What the error menu's text holds: the file and what is wrong.
     std::vector<std::string> (*reason)(const fs::path& folder);
 };
@@ -52,7 +44,7 @@ TEST_P(MapErrorJourney, EnterLeadsToTheErrorMenuWithTheReason)
 {
     const MapErrorCase& test = GetParam();
     TempFolder home;
-    const std::vector<std::string> arguments = test.arguments(home.Path());
+    const std::vector<std::string> arguments = test.arguments(home);
     const std::vector<std::string> reason = test.reason(home.Path());
     // The Play map question answered "Yes! RIGHT now!".
     WIN32_SetPlayMapPresenter([](const char*, PlayMapChoice& choice) {
@@ -90,31 +82,30 @@ TEST_P(MapErrorJourney, EnterLeadsToTheErrorMenuWithTheReason)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapErrorJourney,
     testing::Values(
-        MapErrorCase{"MissingMap", [](const fs::path&) { return std::vector<std::string>{"+map", "nosuchmap"}; },
+        MapErrorCase{"MissingMap", [](const TempFolder&) { return std::vector<std::string>{"+map", "nosuchmap"}; },
                      [](const fs::path&) { return std::vector<std::string>{"Couldn't find map", "\"nosuchmap\""}; }},
         // A map file elsewhere is played by giving the file itself; "+map"
         // names a map of the game's data, never a path.
         MapErrorCase{"PathAfterMap",
-                     [](const fs::path& folder) {
-                         return std::vector<std::string>{
-                             "+map", WriteFile(folder / "maps" / "E1L2.map", SampleMap("E1L2.map")).string()};
+                     [](const TempFolder& folder) {
+                         return std::vector<std::string>{"+map",
+                                                         folder.Write("maps/E1L2.map", SampleMap("E1L2.map")).string()};
                      },
                      [](const fs::path& folder) {
                          return std::vector<std::string>{"Couldn't find map", (folder / "maps" / "E1L2.map").string()};
                      }},
         // The map's header and its storyboard are whole; its records are cut.
         MapErrorCase{"TruncatedMapFile",
-                     [](const fs::path& folder) {
+                     [](const TempFolder& folder) {
                          const std::string map = SampleMap("E1L2.map");
                          EXPECT_GT(map.size(), 4096u);
-                         return std::vector<std::string>{
-                             WriteFile(folder / "E1L2-cut.map", map.substr(0, map.size() / 2)).string()};
+                         return std::vector<std::string>{folder.Write("E1L2-cut.map", map.substr(0, map.size() / 2)).string()};
                      },
                      [](const fs::path&) { return std::vector<std::string>{"E1L2-cut.map", "damaged"}; }},
         MapErrorCase{"TextFileNamedMap",
-                     [](const fs::path& folder) {
+                     [](const TempFolder& folder) {
                          return std::vector<std::string>{
-                             WriteFile(folder / "notes.map", "Remember: the door on the left is locked.\n").string()};
+                             folder.Write("notes.map", "Remember: the door on the left is locked.\n").string()};
                      },
                      [](const fs::path&) { return std::vector<std::string>{"notes.map", "different format"}; }}),
     [](const testing::TestParamInfo<MapErrorCase>& info) { return std::string(info.param.name); });
