@@ -158,7 +158,7 @@ bool CD3DRenderer::SetMapFogParameters()
     if (!entry || !entry->info.fogEnabled)
         return false;
     if (m_effect)
-        renderer_SetFog(m_effect, entry->info.fogColour, entry->info.fogStart, entry->info.fogEnd);
+        renderer_SetFog(m_effect, entry->info.fogColor, entry->info.fogStart, entry->info.fogEnd);
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-constexpr uint32_t FACEEFFECT_WATER = 1;
+// A face effect bit of the game's own beside the map file's FACEEFFECT_*.
 constexpr uint32_t FACEEFFECT_SAVED_VALUES = 16;
 
 bool MAP_AddFaceDecal(uint32_t faceIndex, ObjectType* decalType, const FixedVector& point, int32_t random)

@@ -90,7 +90,7 @@ static void map_ReadMapInfo(CMemoryFile& stream, MapInfo& info)
     STREAM_ReadString16(stream, info.ambientSound);
     info.ambientVolume = STREAM_ReadF32(stream);
     info.fogEnabled = STREAM_ReadU8(stream);
-    info.fogColour = STREAM_ReadU32(stream);
+    info.fogColor = STREAM_ReadU32(stream);
     info.fogStart = STREAM_ReadF32(stream);
     info.fogEnd = STREAM_ReadF32(stream);
     info.flags = STREAM_ReadU32(stream);

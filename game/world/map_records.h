@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geometry/plane.h"
+#include "mapfile/map_records.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,15 +26,11 @@ struct MapVertex {
     uint8_t collinear;
 };
 
-// Face flag bits.
-constexpr uint32_t FACE_PLAYERS_CROSS = 0x1;
-constexpr uint32_t FACE_MONSTERS_CROSS = 0x2;
-constexpr uint32_t FACE_PROJECTILES_CROSS = 0x4;
-constexpr uint32_t FACE_BOUNCE = 0x8;
+// Face flag bits the game names for itself (the map file's own are in
+// mapfile/map_records.h, with the map properties block and the zone kinds).
 constexpr uint32_t FACE_NOT_RENDERED = 0x10;
 constexpr uint32_t FACE_SKYBOX_VIEW = 0x20;
 constexpr uint32_t FACE_NO_USE = 0x1000;
-constexpr uint32_t FACE_ADDITIVE = 0x4000;
 constexpr uint32_t FACE_NO_DYNAMIC_LIGHT = 0x8000;
 
 // Activation kinds and activated-by flags of a face action.
@@ -113,10 +110,6 @@ struct DecalPiece {
     std::vector<MapRenderVertex> vertices;
 };
 
-constexpr uint32_t ZONE_NORMAL = 0;
-constexpr uint32_t ZONE_SECRET = 1;
-constexpr uint32_t ZONE_BIG_SECRET = 2;
-
 struct MapZone {
     std::vector<uint32_t> faceIndices;
     uint32_t type = ZONE_NORMAL;
@@ -139,32 +132,6 @@ struct FaceTagGroup {
     std::vector<uint32_t> values; // filled by a map script command
     std::vector<OctreeNode*> octreeLeaves;
     uint8_t collisionMark = 0;
-};
-
-// Map properties flags.
-constexpr uint32_t MAPINFO_ORTHOGRAPHIC = 0x1;
-constexpr uint32_t MAPINFO_NOT_IN_QUICK_PLAY = 0x2;
-constexpr uint32_t MAPINFO_WORK_IN_PROGRESS = 0x4;
-
-// The map properties block of a map file, in memory form.
-struct MapInfo {
-    char name[MAP_PATH_SIZE];
-    char storyboard[MAP_NAME_SIZE];
-    char skybox[64];
-    char nextMap[MAP_PATH_SIZE];
-    uint16_t parTime; // seconds
-    uint32_t parScore;
-    uint16_t quickPlayOrder;
-    char author[MAP_NAME_SIZE];
-    char description[512];
-    char music[MAP_PATH_SIZE];
-    char bossMusic[MAP_PATH_SIZE];
-    char ambientSound[MAP_PATH_SIZE];
-    float ambientVolume; // 0 to 100
-    uint8_t fogEnabled;
-    uint32_t fogColour; // 0xFFRRGGBB
-    float fogStart, fogEnd;
-    uint32_t flags;
 };
 
 struct MapListEntry {

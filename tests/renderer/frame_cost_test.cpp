@@ -149,7 +149,7 @@ TEST_F(FrameCost, MapFogSkipsTheFacesNearerThanItsStart)
     const std::vector<uint32_t> clear = Render();
     static MapListEntry foggy{};
     foggy.info.fogEnabled = 1;
-    foggy.info.fogColour = 0xFF808080;
+    foggy.info.fogColor = 0xFF808080;
     foggy.info.fogStart = 200, foggy.info.fogEnd = 1000;
     MAP_SetMapInfo(&foggy);
     std::vector<FaceDrawRecord> log;

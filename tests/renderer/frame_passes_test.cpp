@@ -82,7 +82,7 @@ TEST_F(FramePasses, EachFaceGetsThePassesOfItsListAndEffects)
     // own: the lightmap-only face of the first call as well.
     static MapListEntry foggy{};
     foggy.info.fogEnabled = 1;
-    foggy.info.fogColour = 0xFF808080;
+    foggy.info.fogColor = 0xFF808080;
     foggy.info.fogStart = 10, foggy.info.fogEnd = 1000;
     MAP_SetMapInfo(&foggy);
     log.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/frontend/menus/menu_classes.h"
+#include "services/leaderboard_store.h"
 
 // The refreshing flag both subscribed-content lists share.
 class CSubscribedListMenu : public CSubMenu {
@@ -73,13 +74,6 @@ public:
     CStartScoreAttackMapMenu() : CStartAttackMapMenu(2) {}
 };
 
-// Request kinds of a leaderboard.
-enum LeaderboardRequest : int32_t {
-    LEADERBOARD_GLOBAL = 0,
-    LEADERBOARD_AROUND_USER = 1,
-    LEADERBOARD_FRIENDS = 2,
-};
-
 class CLeaderboardMenu : public CSubMenu {
 public:
     explicit CLeaderboardMenu(int32_t attackMode) : m_attackMode(attackMode) {}
@@ -96,7 +90,7 @@ public:
     int32_t GetAttackMode() const { return m_attackMode; }
 
 private:
-    int32_t m_requestKind = LEADERBOARD_GLOBAL;
+    int32_t m_requestKind = LEADERBOARDREQUEST_GLOBAL;
     int32_t m_rangeStart = 0;
     int32_t m_rangeEnd = 50;
     int32_t m_attackMode;
