@@ -44,10 +44,14 @@ endfunction()
 # backtrace still names file and line) keep it to about a third. The code
 # under test keeps its own flags.
 function(quarn_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O0 -g1)
+  # In a unity build each test file is an included file, where GCC warns of
+  # every test fixture in an unnamed namespace.
+  target_compile_options(${target} PRIVATE -O0 -g1 -Wno-subobject-linkage)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
-  # Test files keep helpers of the same name each to itself.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF QUARN_TEST_PROGRAM ON)
+  # A unity build (the test script's) compiles a test program's files
+  # several to a unit too: GoogleTest's code is then generated once per unit,
+  # which more than halves the program's compile time.
+  set_target_properties(${target} PROPERTIES QUARN_TEST_PROGRAM ON)
 endfunction()
 
 # quarn_test(name folder [DEPS ...] [SANITIZE] [CHECKED suite...] [THREADS]

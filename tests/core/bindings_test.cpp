@@ -8,6 +8,7 @@
 #include "core/input.h"
 
 #include "tests/support/test_support.h"
+#include "tests/core/config_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The configuration model from a text that reads.
-void BuildConfig(const char* text)
-{
-    char fault[PARSER_FAULT_SIZE];
-    ASSERT_TRUE(configfile_BuildConfigFile(text, fault)) << fault;
-}
 
 // The weapon commands that bindings ran, with their first argument.
 std::vector<std::string> g_bindingsRan;
@@ -178,7 +172,7 @@ TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
     // A configuration with sections: the defaults stay out.
     CONFIGFILE_Clear();
     BINDINGS_Clear();
-    BuildConfig("[ConsoleVariables]\r\nvid_fov=90\r\n[Bindings]\r\nW=+jump\r\nmouse2=weapon_next\r\n");
+    TEST_BuildConfig("[ConsoleVariables]\r\nvid_fov=90\r\n[Bindings]\r\nW=+jump\r\nmouse2=weapon_next\r\n");
     BINDINGS_Construct();
     EXPECT_STREQ(BINDINGS_GetBinding(17), "+jump");
     EXPECT_STREQ(BINDINGS_GetBinding(257), "weapon_next");
@@ -187,7 +181,7 @@ TEST_F(Controls, DefaultsFillAnEmptyConfigurationAndComeBackFromIt)
 
 TEST_F(Controls, SharedKeyNamesShareOneConfigurationKey)
 {
-    BuildConfig("[Bindings]\r\n.=weapon_next\r\nnumpad3=+fire\r\n");
+    TEST_BuildConfig("[Bindings]\r\n.=weapon_next\r\nnumpad3=+fire\r\n");
     BINDINGS_LoadFromConfig();
     // Both codes named "." get its value; "numpad3" is the keypad's 3 only.
     EXPECT_STREQ(BINDINGS_GetBinding(52), "weapon_next");
@@ -251,7 +245,7 @@ TEST_F(Controls, EveryNamedKeyKeepsItsBindingAcrossARestart)
 TEST_F(Controls, TheEqualsKeyKeepsItsBindingAcrossTheFile)
 {
     // "==+jump" reads back as an empty key with the value "=+jump".
-    BuildConfig("[Bindings]\r\n==+jump\r\n");
+    TEST_BuildConfig("[Bindings]\r\n==+jump\r\n");
     BINDINGS_LoadFromConfig();
     EXPECT_STREQ(BINDINGS_GetBinding(13), "+jump");
     EXPECT_STREQ(BINDINGS_GetBinding(141), "+jump");
@@ -265,7 +259,7 @@ TEST_F(Controls, TheEqualsKeyKeepsItsBindingAcrossTheFile)
     EXPECT_EQ(text.find("+jump"), std::string::npos) << text;
     CONFIGFILE_Clear();
     BINDINGS_Clear();
-    BuildConfig(text.c_str());
+    TEST_BuildConfig(text.c_str());
     BINDINGS_LoadFromConfig();
     EXPECT_STREQ(BINDINGS_GetBinding(13), "+crouch");
 }

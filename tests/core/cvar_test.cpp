@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 
 #include "tests/support/test_support.h"
+#include "tests/core/config_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The configuration model from a text that reads.
-void BuildConfig(const char* text)
-{
-    char fault[PARSER_FAULT_SIZE];
-    ASSERT_TRUE(configfile_BuildConfigFile(text, fault)) << fault;
-}
 
 std::string ValueOf(const CCVar& var)
 {
@@ -172,7 +166,7 @@ TEST(ConsoleVariables, ASavedStringRefusesWhatTheFileCouldNotReadBack)
 TEST(ConsoleVariables, ConfigurationKeepsSavedVariablesOnly)
 {
     CONFIGFILE_Clear();
-    BuildConfig("[ConsoleVariables]\r\ncon_mousesensitivity=2.5\r\ngm_developer=true\r\n"
+    TEST_BuildConfig("[ConsoleVariables]\r\ncon_mousesensitivity=2.5\r\ngm_developer=true\r\n"
                                "gm_skill=3\r\n");
     g_callbacks = 0;
     CVAR_Construct();
@@ -196,7 +190,7 @@ TEST(ConsoleVariables, ConfigurationKeepsSavedVariablesOnly)
 TEST(ConsoleVariables, EmptyConfigurationLoadsNothing)
 {
     CONFIGFILE_Clear();
-    BuildConfig("// Quarn configuration file\r\n// Please don't touch :)\r\n");
+    TEST_BuildConfig("// Quarn configuration file\r\n// Please don't touch :)\r\n");
     vid_fov.SetValue(70);
     CVAR_Construct();
     EXPECT_EQ(vid_fov.GetValue(), 70);

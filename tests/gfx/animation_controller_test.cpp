@@ -6,10 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 // Animates output "A" from translation `from` to `to` over one second
 // (a single key when they are equal), and "B" when asked.
@@ -112,7 +111,7 @@ TEST(AnimationController, RotationsInterpolateSpherically) {
     controller->RegisterAnimationOutput("A", &out);
     GfxQuaternion quarter;
     const GfxVector3 y{0, 1, 0};
-    GFX_QuaternionRotationAxis(&quarter, &y, PI / 2);
+    GFX_QuaternionRotationAxis(&quarter, &y, std::numbers::pi_v<float> / 2);
     const GfxKeyQuaternion turn[2] = {{0.0f, {0, 0, 0, 1}}, {10.0f, quarter}};
     GfxAnimationSet *turning = nullptr, *still = nullptr;
     GFX_CreateKeyframedAnimationSet("Turn", 10.0, &turning);
@@ -128,9 +127,9 @@ TEST(AnimationController, RotationsInterpolateSpherically) {
         float angle;
     };
     const Case cases[] = {
-        {"between keys", 0.5, false, PI / 4},
-        {"a quarter of the way", 0.25, false, PI / 8},
-        {"against a still track of equal weight", 0.0, true, PI / 4},
+        {"between keys", 0.5, false, std::numbers::pi_v<float> / 4},
+        {"a quarter of the way", 0.25, false, std::numbers::pi_v<float> / 8},
+        {"against a still track of equal weight", 0.0, true, std::numbers::pi_v<float> / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

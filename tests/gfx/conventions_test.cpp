@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr u32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
-
 class GfxConventions : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Opaque colours as ARGB words.
+constexpr u32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
+
 // Creates the device on a hidden 64 x 64 window the first time (and again
 // after GFX_DestroyDevice); false when no OpenGL is to be had. Mesa is told
 // to hand deleted OpenGL names out again at once, as most drivers do, so

@@ -6,10 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 GfxMatrix Rows(std::initializer_list<float> values) {
     GfxMatrix m;
@@ -111,7 +110,7 @@ TEST(GfxMatrix, BuildersMatchTheirFormulas) {
         {"transformation 2d", [] {
              GfxMatrix m;
              const GfxVector2 centre = {1, 0}, move = {0, 5};
-             return *GFX_MatrixTransformation2D(&m, nullptr, 0, nullptr, &centre, PI / 2, &move);
+             return *GFX_MatrixTransformation2D(&m, nullptr, 0, nullptr, &centre, std::numbers::pi_v<float> / 2, &move);
          },
          Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 4, 0, 1})},
     };
@@ -129,9 +128,9 @@ TEST(GfxMatrix, RowVectorsTransformLeftHanded) {
     };
     GfxMatrix ry, rx, rz, t;
     const Case cases[] = {
-        {"yaw 90 turns +x to -z", *GFX_MatrixRotationY(&ry, PI / 2), {1, 0, 0}, {0, 0, -1}},
-        {"pitch 90 turns +y to +z", *GFX_MatrixRotationX(&rx, PI / 2), {0, 1, 0}, {0, 0, 1}},
-        {"roll 90 turns +x to +y", *GFX_MatrixRotationZ(&rz, PI / 2), {1, 0, 0}, {0, 1, 0}},
+        {"yaw 90 turns +x to -z", *GFX_MatrixRotationY(&ry, std::numbers::pi_v<float> / 2), {1, 0, 0}, {0, 0, -1}},
+        {"pitch 90 turns +y to +z", *GFX_MatrixRotationX(&rx, std::numbers::pi_v<float> / 2), {0, 1, 0}, {0, 0, 1}},
+        {"roll 90 turns +x to +y", *GFX_MatrixRotationZ(&rz, std::numbers::pi_v<float> / 2), {1, 0, 0}, {0, 1, 0}},
         {"translation moves points", *GFX_MatrixTranslation(&t, 1, 2, 3), {1, 1, 1}, {2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -148,7 +147,7 @@ TEST(GfxMatrix, RowVectorsTransformLeftHanded) {
     EXPECT_EQ(n.x, 1.0f);
     EXPECT_EQ(n.y, 0.0f);
     GfxMatrix projection;
-    GFX_MatrixPerspectiveFovLH(&projection, PI / 2, 1.0f, 1.0f, 100.0f);
+    GFX_MatrixPerspectiveFovLH(&projection, std::numbers::pi_v<float> / 2, 1.0f, 1.0f, 100.0f);
     const GfxVector3 nearPoint = {0, 0, 1}, farPoint = {0, 0, 100}, corner = {2, 2, 2};
     GfxVector3 p;
     GFX_Vec3TransformCoord(&p, &nearPoint, &projection);
@@ -233,10 +232,10 @@ TEST(GfxMatrix, VectorsQuaternionsAndPlanes) {
 
     GfxQuaternion a, b, mid;
     GFX_QuaternionRotationAxis(&a, &y, 0.0f);
-    GFX_QuaternionRotationAxis(&b, &y, PI / 2);
+    GFX_QuaternionRotationAxis(&b, &y, std::numbers::pi_v<float> / 2);
     GFX_QuaternionSlerp(&mid, &a, &b, 0.5f);
     GfxQuaternion quarter;
-    GFX_QuaternionRotationAxis(&quarter, &y, PI / 4);
+    GFX_QuaternionRotationAxis(&quarter, &y, std::numbers::pi_v<float> / 4);
     EXPECT_NEAR(mid.y, quarter.y, 1e-5f);
     EXPECT_NEAR(mid.w, quarter.w, 1e-5f);
     // The shorter arc: -b is the same rotation.

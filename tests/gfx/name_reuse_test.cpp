@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr u32 RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
-
 GfxTexture* OneTexel(u32 argb) {
     GfxTexture* texture = GFX_CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED);
     GfxLockedRect locked;

@@ -35,11 +35,6 @@ std::vector<uint32_t> DrawnBy(const std::vector<FaceDrawRecord>& log, const char
     return faces;
 }
 
-int Brightness(uint32_t pixel)
-{
-    return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
-}
-
 // A dynamic light of the map, placed in the render octree's root.
 template <class Light> struct PlacedLight {
     Light light;

@@ -21,12 +21,6 @@ namespace {
 
 using FrameTranslucent = SceneFixture;
 
-
-int Channel(uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
-}
-
 TEST_F(FrameTranslucent, PanesBlendFarThenNearWhateverTheirOrder)
 {
     const SceneQuad wall{-200, -200, 200, 200, 200, 0xFF0000FF};
@@ -236,11 +230,6 @@ std::vector<SceneQuad> FogBox()
         quads.push_back(face);
     }
     return quads;
-}
-
-int Brightness(uint32_t pixel)
-{
-    return Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0);
 }
 
 TEST_F(FrameTranslucent, AFogVolumeIsDenserThroughItsMiddleThanNearItsRim)

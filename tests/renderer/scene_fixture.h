@@ -20,6 +20,12 @@ struct OctreeNode;
 // One map unit in the 16.16 fixed point of positions.
 constexpr int32_t UNIT = 65536;
 
+// The sum of a pixel's red, green and blue (0 to 765).
+inline int Brightness(uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
+}
+
 // A quad facing the camera (normal -z) at depth z, from (x0, y0) to (x1,
 // y1) in map units, of one colour.
 struct SceneQuad {

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "core/args.h"
+#include "core/byte_order.h"
 #include "core/console.h"
 #include "core/error.h"
 #include "core/file.h"
@@ -261,4 +262,11 @@ std::vector<uint32_t> TEST_DecodeImage(const std::string& file, uint32_t& width,
     GFX_Release(texture);
     width = info.width, height = info.height;
     return pixels;
+}
+
+void TEST_PutU32(std::string& bytes, uint32_t value)
+{
+    uint8_t word[4];
+    BYTEORDER_WriteU32(word, value);
+    bytes.append(reinterpret_cast<const char*>(word), 4);
 }

@@ -80,6 +80,8 @@ std::string TEST_ParamName(const std::string& text, size_t index);
 // The text quoted for a test's output: control characters escaped, cut at
 // limit characters with "..." after it.
 std::string TEST_Quoted(const std::string& text, size_t limit = 80);
+// Appends a 32-bit word, little-endian as the game's files store it.
+void TEST_PutU32(std::string& bytes, uint32_t value);
 
 // A font definition of that name over the sheet "font.png": every printable
 // glyph 10 x 12 in one row, 24 high.

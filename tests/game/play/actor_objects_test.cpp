@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t UNIT = 65536;
-
 const char* const kActorTypes = R"(
 Hum : SoundObject
 {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t UNIT = 65536;
-
 const char* const kEffectTypes = R"(
 Glow : CoronaObject
 {

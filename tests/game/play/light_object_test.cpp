@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t UNIT = 65536;
-
 class Lights : public testing::Test {
 protected:
     void SetUp() override { m_world = std::make_unique<LightWorld>(); }

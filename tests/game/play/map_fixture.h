@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// One map unit in the 16.16 fixed point of the game's positions.
+constexpr int32_t UNIT = 65536;
+
 struct FixtureFace {
     std::vector<uint32_t> vertices;
     std::string texture = "wall.png";

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const TYPES = R"(
+const char* const MOTION_TYPES = R"(
 Mover : MapObject { radius = 8 height = 16 + nofriction }
 Climber : Mover { }
 Stiff : Mover { + nostairclimb }
@@ -30,8 +30,6 @@ Slab : MapObject { radius = 8 height = 16 + nogravity }
 Haze : Slab { + nocollisionagainst }
 )";
 
-constexpr int32_t UNIT = 65536;
-
 // A room 512 units across and 640 high, with two blocks on its floor: one
 // 24 units high (x -200..-120), one that is raised a fraction above 24 once
 // loaded (x 120..200); both from z 0 to 64.
@@ -43,7 +41,7 @@ protected:
         AddBlock(map, -200, -120);
         m_high = AddBlock(map, 120, 200);
         map.things.push_back({"PlayerStart", FIXTURE_ThingRecord(0, 0, -200)});
-        m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{}, FIXTURE_Encode(map));
+        m_world = std::make_unique<MonsterWorld>(MOTION_TYPES, std::vector<GameFile>{}, FIXTURE_Encode(map));
         // The second block's faces rise by 1/16 unit.
         constexpr int32_t fraction = UNIT / 16;
         std::vector<uint32_t> moved;
@@ -206,7 +204,7 @@ TEST_F(Moves, TheContactsOfAMoveAreDroppedOnceTheBoxesPart)
 
 class MotionHelpers : public testing::Test {
 protected:
-    void SetUp() override { m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{}); }
+    void SetUp() override { m_world = std::make_unique<MonsterWorld>(MOTION_TYPES, std::vector<GameFile>{}); }
     void TearDown() override { m_world.reset(); }
     std::unique_ptr<MonsterWorld> m_world;
 };

@@ -64,7 +64,7 @@ event_instant("struck object") { struckObject += 1; }
 event_instant("struck by object") { struckBy += 1; }
 )";
 
-const char* const TYPES = R"(
+const char* const RULE_TYPES = R"(
 Walker : MapObject
 {
     health = 40
@@ -129,7 +129,7 @@ class MapObjectRules : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}});
+        m_world = std::make_unique<MonsterWorld>(RULE_TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}});
     }
     void TearDown() override
     {
@@ -211,7 +211,7 @@ TEST_F(MapObjectRules, PropertiesByNameInTheirStoredUnits)
 TEST_F(MapObjectRules, SpeedAndDamageFollowTheSkillsFlagsTheVeryFlagWinning)
 {
     m_world.reset();
-    m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}}, "",
+    m_world = std::make_unique<MonsterWorld>(RULE_TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}}, "",
                                              std::vector<GameFile>{{"skilldef/test.txt", SKILLS}});
     // The skill table comes from the package as well.
     SKILL_Destruct();
@@ -410,7 +410,7 @@ protected:
     {
         FixtureMap map = FIXTURE_Room(256, 128);
         map.things.push_back({"PlayerStart", FIXTURE_ThingRecord(0, 0, 0, 0x40000000)});
-        m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}},
+        m_world = std::make_unique<MonsterWorld>(RULE_TYPES, std::vector<GameFile>{{"recorder.txt", RECORDER}},
                                                  FIXTURE_Encode(map));
         CONSOLE_Clear();
         TEST_ResetFrontEnd();
@@ -605,7 +605,7 @@ TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)
 
 TEST(MapObjectCommands, NothingHappensOutsideARunningMap)
 {
-    MonsterWorld world(TYPES, {{"recorder.txt", RECORDER}});
+    MonsterWorld world(RULE_TYPES, {{"recorder.txt", RECORDER}});
     CONSOLE_Clear();
     CommandArgs args{const_cast<char*>("give")};
     MAPOBJECT_Give(args);

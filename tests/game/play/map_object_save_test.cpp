@@ -28,7 +28,7 @@ state spawn
 }
 )";
 
-const char* const TYPES = R"(
+const char* const SAVE_TYPES = R"(
 Keeper : MapObject { health = 30 + nogravity script = "keeper.txt" }
 Post : MapObject { + nogravity }
 )";
@@ -37,7 +37,7 @@ class MapObjectSaves : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_world = std::make_unique<MonsterWorld>(TYPES, std::vector<GameFile>{{"keeper.txt", SCRIPT}});
+        m_world = std::make_unique<MonsterWorld>(SAVE_TYPES, std::vector<GameFile>{{"keeper.txt", SCRIPT}});
     }
     void TearDown() override { m_world.reset(); }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const TYPES = R"(
+const char* const THREAD_TYPES = R"(
 Bouncer : MeshMapObject { mesh = "bounding.x" radius = 6 height = 12 + nofriction + nogravity + bouncecollision }
 )";
 
@@ -31,7 +31,7 @@ TEST(MapObjectThreads, ConcurrentEightWorkerTickOfLitMovingObjects)
     for (const float x : {-100.0f, 100.0f})
         for (const float z : {-100.0f, 100.0f})
             map.things.push_back({"DynamicLight", FIXTURE_ThingRecord(x, 100, z, 0, 0, 0, 0, LightTail(150))});
-    MonsterWorld world(TYPES, {}, FIXTURE_Encode(map));
+    MonsterWorld world(THREAD_TYPES, {}, FIXTURE_Encode(map));
 
     std::vector<CMapObject*> bouncers;
     for (int i = 0; i < 64; ++i) {

@@ -46,14 +46,6 @@ XFileAnimationSet Set(const char* name, uint32_t ticksPerSecond, std::vector<XFi
     return set;
 }
 
-XFileFrame Frame(const char* name, GfxVector3 at)
-{
-    XFileFrame frame;
-    frame.name = name;
-    GFX_MatrixTranslation(&frame.transform, at.x, at.y, at.z);
-    return frame;
-}
-
 // Frames and containers of the game's shape, as the mesh module frees them.
 class MeshWorldAllocator : public CMeshHierarchyAllocator {
 public:
@@ -108,10 +100,10 @@ std::string MESHWORLD_RigMesh()
             mesh.skinWeights[b].weights.push_back(1.0f);
         }
     }
-    XFileFrame root = Frame("Rig", {0, 0, 0});
+    XFileFrame root = MESHWORLD_Frame("Rig", {0, 0, 0});
     root.meshes.push_back(std::move(mesh));
-    XFileFrame hip = Frame("Hip", {0, 0, 0});
-    hip.children.push_back(Frame("Head", {0, 2, 0}));
+    XFileFrame hip = MESHWORLD_Frame("Hip", {0, 0, 0});
+    hip.children.push_back(MESHWORLD_Frame("Head", {0, 2, 0}));
     root.children.push_back(std::move(hip));
 
     const GfxVector3 X{1, 0, 0}, Y{0, 1, 0};
@@ -199,4 +191,12 @@ void MeshWorld::Tick(CMeshMapObject* object, int ticks)
 {
     for (int i = 0; i < ticks; ++i)
         object->type->Tick(object);
+}
+
+XFileFrame MESHWORLD_Frame(const char* name, GfxVector3 at)
+{
+    XFileFrame frame;
+    frame.name = name;
+    GFX_MatrixTranslation(&frame.transform, at.x, at.y, at.z);
+    return frame;
 }

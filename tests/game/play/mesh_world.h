@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/play/mesh_map_object.h"
+#include "gfx/xfile.h"
 #include "tests/game/play/game_world.h"
 
 #include <memory>
@@ -16,6 +17,9 @@
 // "blink" (0.2 s) and "look" (the head turned +75 degrees at tick 10 and
 // -75 degrees at tick 20, held to tick 30).
 std::string MESHWORLD_RigMesh();
+
+// A frame of a mesh file at a translation from its parent.
+XFileFrame MESHWORLD_Frame(const char* name, GfxVector3 at);
 
 // Loads meshes as the game renderer does, without a device: the frame
 // hierarchy with its skin and the animation controller.

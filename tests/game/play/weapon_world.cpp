@@ -9,6 +9,7 @@
 #include "compiler/weapon_script_commands.h"
 #include "game/script/script_value.h"
 #include "tests/game/play/map_fixture.h"
+#include "tests/game/play/mesh_world.h"
 #include "tests/game/play/object_record_support.h"
 #include "game/world/map.h"
 #include "game/world/mesh.h"
@@ -18,14 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-XFileFrame Frame(const char* name, GfxVector3 at)
-{
-    XFileFrame frame;
-    frame.name = name;
-    GFX_MatrixTranslation(&frame.transform, at.x, at.y, at.z);
-    return frame;
-}
 
 // A set of keys of the body turning about x to the angle at its middle and
 // back, over ticks at 30 a second.
@@ -151,12 +144,12 @@ std::string WEAPONWORLD_GunMesh()
     mesh.positions = {{-1, 0, 0}, {1, 0, 0}, {0, 1, 6}};
     mesh.faceSizes = {3};
     mesh.faceIndices = {0, 1, 2};
-    XFileFrame root = Frame("Gun", {0, 0, 0});
-    root.children.push_back(Frame("Camera", {0, 0, 0}));
-    XFileFrame body = Frame("Body", {0, -2, 4});
+    XFileFrame root = MESHWORLD_Frame("Gun", {0, 0, 0});
+    root.children.push_back(MESHWORLD_Frame("Camera", {0, 0, 0}));
+    XFileFrame body = MESHWORLD_Frame("Body", {0, -2, 4});
     body.meshes.push_back(std::move(mesh));
-    body.children.push_back(Frame("Barrel", {0, 0, 3}));
-    body.children.push_back(Frame("Muzzle", {0, 0, 6}));
+    body.children.push_back(MESHWORLD_Frame("Barrel", {0, 0, 3}));
+    body.children.push_back(MESHWORLD_Frame("Muzzle", {0, 0, 6}));
     root.children.push_back(std::move(body));
     XFileDocument document;
     document.frames.push_back(std::move(root));

@@ -13,11 +13,9 @@
 #include "game/frontend/steam/achievements.h"
 #include "game/frontend/story/cutscene.h"
 #include "game/frontend/story/title.h"
+#include "tests/support/one_function.h"
 
 namespace {
-
-// Names one function: an overloaded name is no template argument.
-template <auto function> constexpr bool kOneFunction = true;
 
 static_assert(
     kOneFunction<&ACHIEVEMENTS_UnlockAchievement> &&

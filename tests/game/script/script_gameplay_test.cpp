@@ -8,11 +8,9 @@
 #include "game/play/light_object.h"
 #include "game/play/map_object.h"
 #include "game/play/map_object_access.h"
+#include "tests/support/one_function.h"
 
 namespace {
-
-// Names one function: an overloaded name is no template argument.
-template <auto function> constexpr bool kOneFunction = true;
 
 static_assert(
     kOneFunction<&MAPOBJECT_GetScript> &&

@@ -24,11 +24,9 @@
 #include "game/script/face_action_object.h"
 #include "game/script/game_script.h"
 #include "game/script/map_script.h"
+#include "tests/support/one_function.h"
 
 namespace {
-
-// Names one function: an overloaded name is no template argument.
-template <auto function> constexpr bool kOneFunction = true;
 
 static_assert(
     kOneFunction<&AISCRIPT_SendEvent> &&

@@ -16,10 +16,6 @@
 
 namespace {
 
-struct ScreenSize {
-    int width, height;
-};
-
 // The tip's lines lie between these rows: from the tip's top (its line
 // height, halved, and 80 units above the bottom, at 0.875 of the font's
 // scale) to the top of the "LOADING...." caption, one line above the bottom.

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t WAITING = 20;
 constexpr int32_t SECRET_LEVEL_ACHIEVEMENT = 52;
 
 // The sample game's game script ends a map with its victory once the boss
@@ -29,7 +28,7 @@ void EndMap()
 
 bool Waiting()
 {
-    return INTERMISSION_GetState() == WAITING;
+    return INTERMISSION_GetState() == TALLY_WAITING;
 }
 
 } // namespace
@@ -63,7 +62,7 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_GT(cyan, 200);
 
     Press(SDL_SCANCODE_SPACE);
-    EXPECT_NE(INTERMISSION_GetState(), WAITING);
+    EXPECT_NE(INTERMISSION_GetState(), TALLY_WAITING);
     ASSERT_TRUE(PassUntil([] { return STORYBOARD_GetCurrent() != nullptr; }, 60, 10));
     EXPECT_STREQ(STORYBOARD_GetCurrent()->name, "TowerIntro");
     EXPECT_TRUE(std::filesystem::exists(UserFolder() / "remote/savedgames/autosave00.qsg"));

@@ -39,7 +39,7 @@ namespace {
 
 // One pass of the main loop; a frame is drawn only to end a map's loading
 // screen (software GL is slow).
-void Pass()
+void LoopPass()
 {
     MAIN_ProcessInput();
     MAIN_Tick();
@@ -50,7 +50,7 @@ void Pass()
 bool PassUntil(uint32_t mapState)
 {
     for (int i = 0; i < 20000 && MAP_GetMapState() != mapState; ++i)
-        Pass();
+        LoopPass();
     return MAP_GetMapState() == mapState;
 }
 
@@ -59,14 +59,14 @@ bool PassUntil(uint32_t mapState)
 bool PassWhileHeld()
 {
     for (int i = 0; i < 2000 && GAMESCRIPT_GetFreezeAction() != 0; ++i)
-        Pass();
+        LoopPass();
     return GAMESCRIPT_GetFreezeAction() == 0;
 }
 
 void RunCommands(const char* commands)
 {
     COMMAND_QueueCommands(commands);
-    Pass();
+    LoopPass();
 }
 
 // The game's start-up with its user folder in home, to the title.
@@ -97,7 +97,7 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     for (int tick = 0; tick < 300; ++tick) {
         CONTROLS_TriggerButton(tick % 3 ? "forward" : "left");
         buttons.push_back(tick % 3 ? uint32_t(PLAYERBUTTON_FORWARD) : uint32_t(PLAYERBUTTON_STRAFELEFT));
-        Pass();
+        LoopPass();
     }
     const uint32_t recordedTime = MAP_GetMapTime() - recordStart;
     REPLAY_StopRecording();
@@ -112,7 +112,7 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     uint32_t playedTime = 0;
     std::vector<uint32_t> played;
     for (int tick = 0; tick < 400 && REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING; ++tick) {
-        Pass();
+        LoopPass();
         if (REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING) {
             played.push_back(PLAYER_GetInputRecord()->buttons);
             playedTime = MAP_GetMapTime() - playStart;
@@ -134,7 +134,7 @@ TEST(PersistenceRun, RecordReplayQuicksaveAndQuickloadOnE1L1)
     ASSERT_TRUE(SAVEDGAME_GetMapName(-1, mapName, sizeof(mapName)));
     EXPECT_EQ(strcasecmp(mapName, "E1L1.map"), 0) << mapName;
     for (int tick = 0; tick < 60; ++tick)
-        Pass();
+        LoopPass();
     MAP_GetZone(0)->found = 0;
     RunCommands("save_quickload");
     EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_THREAD_RUNNING));
@@ -157,12 +157,12 @@ TEST(PersistenceRun, QuicksaveAndQuickloadOfE1L2WithEveryKindOfLight)
     RunCommands("save_quicksave");
     ASSERT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
     for (int tick = 0; tick < 30; ++tick)
-        Pass();
+        LoopPass();
     RunCommands("save_quickload");
     ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
     EXPECT_EQ(OBJECT_GetNumObjects(), objects);
     for (int tick = 0; tick < 30; ++tick)
-        Pass();
+        LoopPass();
     EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
     MAIN_Destruct();
 }

@@ -34,24 +34,17 @@ protected:
     TempFolder m_root;
 };
 
-void Put(std::string& bytes, int32_t value)
-{
-    uint8_t word[4];
-    BYTEORDER_WriteU32(word, uint32_t(value));
-    bytes.append(reinterpret_cast<const char*>(word), 4);
-}
-
 // A file of the version whose map i holds values 100 i + 1 to 100 i + 5
 // (4 of them for version 1) and, for version 3, the flag 1; but the medals
 // are medal tiers, i mod 5 (best) and (i + 1) mod 5 (gallery).
 std::string File(int32_t version)
 {
     std::string bytes;
-    Put(bytes, version);
+    TEST_PutU32(bytes, version);
     for (int32_t i = 0; i < 30; ++i)
         for (int32_t field = 1; field <= 5; ++field)
             if (version != 1 || field != 3)
-                Put(bytes, field == 2 ? i % 5 : field == 3 ? (i + 1) % 5 : 100 * i + field);
+                TEST_PutU32(bytes, field == 2 ? i % 5 : field == 3 ? (i + 1) % 5 : 100 * i + field);
     if (version == 3)
         bytes += '\1';
     return bytes;

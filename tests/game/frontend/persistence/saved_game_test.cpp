@@ -57,16 +57,9 @@ protected:
     PlayWorld world{{{"room.map", PlayWorld::RoomMap()}}};
 };
 
-void Put(std::string& bytes, int32_t value)
-{
-    uint8_t word[4];
-    BYTEORDER_WriteU32(word, uint32_t(value));
-    bytes.append(reinterpret_cast<const char*>(word), 4);
-}
-
 void PutString(std::string& bytes, const std::string& text)
 {
-    Put(bytes, int32_t(text.size()));
+    TEST_PutU32(bytes, int32_t(text.size()));
     bytes += text;
 }
 
@@ -75,13 +68,13 @@ std::string Header(const char* magic, const std::vector<std::string>& mods = {},
                    int32_t skill = 1)
 {
     std::string bytes(magic, 4);
-    Put(bytes, 1);
-    Put(bytes, int32_t(mods.size()));
+    TEST_PutU32(bytes, 1);
+    TEST_PutU32(bytes, int32_t(mods.size()));
     for (const std::string& mod : mods)
         PutString(bytes, mod);
     PutString(bytes, "Thu Jan  1 00:00:00 1970\n");
     PutString(bytes, map);
-    Put(bytes, skill);
+    TEST_PutU32(bytes, skill);
     return bytes;
 }
 
@@ -92,15 +85,15 @@ std::string Checkpoint(const std::string& weapon, int32_t score, std::vector<std
     std::string bytes;
     PutString(bytes, weapon);
     for (int32_t value : {6, 3, 4, 7, 5, 1})
-        Put(bytes, value);
-    Put(bytes, score);
+        TEST_PutU32(bytes, value);
+    TEST_PutU32(bytes, score);
     for (int32_t total = 10; total < 20; ++total)
-        Put(bytes, total);
+        TEST_PutU32(bytes, total);
     bytes += '\1';
-    Put(bytes, int32_t(items.size()));
+    TEST_PutU32(bytes, int32_t(items.size()));
     for (const auto& [name, value] : items) {
         PutString(bytes, name);
-        Put(bytes, value);
+        TEST_PutU32(bytes, value);
     }
     return bytes;
 }
@@ -227,9 +220,9 @@ TEST_F(SavedGames, ASaveMadeWithOtherModsNamesThemAndDoesNotLoad)
 TEST_F(SavedGames, DamagedSavesAreRefusedWithALineAndQueriesStaySilent)
 {
     std::string longMod;
-    Put(longMod, 1);
+    TEST_PutU32(longMod, 1);
     std::string bigCount;
-    Put(bigCount, 1 << 30);
+    TEST_PutU32(bigCount, 1 << 30);
     const std::string header = Header("QSVG");
     struct Case {
         const char* what;
