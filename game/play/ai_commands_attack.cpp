@@ -123,13 +123,13 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
     MAPOBJECT_SetVelocity(projectile,
                                    aicommand_Direction(yaw, pitch, MAPOBJECT_GetSpeed(projectile)));
     if (flags & 0x40) {
-        CObject* player = PLAYER_GetPlayerObject();
+        CPlayer* player = PLAYER_GetPlayer();
         if (player) {
-            const int32_t level = int32_t(PLAYER_GetKillChainTicks(player) / 60);
+            const int32_t level = int32_t(player->finisherLevel / 60);
             HUD_CashInKillChain();
             MAPOBJECT_MultiplyDamage(projectile, CHAINFINISHER_GetDamageMultiplier(level));
             MAPOBJECT_SetFlagBits(projectile, 0, 0x20000000, true);
-            PLAYER_ResetFinisherValues(player);
+            player->chainHold = player->finisherHold = 0;
         }
     }
     MAPOBJECT_CheckNewProjectile(shooter, projectile);
@@ -191,7 +191,8 @@ static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThr
     } else {
         int64_t h = MAPOBJECT_GetHeight(target);
         if ((flags & 0x20) && aicommand_IsKind(target, BUILTIN_PLAYER)) {
-            const int32_t crouch = PLAYER_GetCrouchOffset(target);
+            const CPlayer* player = PLAYER_Get(target);
+            const int32_t crouch = player ? player->crouchOffset : 0;
             h = MAPOBJECT_GetGravityMode(target) == 2 ? h + crouch : h - crouch;
         }
         const int64_t threeQuarters = goal.y - int64_t(double(h) * -0.75);
@@ -578,7 +579,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
     args.Pop();
     const FixedVector centre = aicommand_RaisedPoint(object, heightMode);
     CObject* owner = aicommand_TopParent(object);
-    CObject* player = PLAYER_GetPlayerObject();
+    CPlayer* player = PLAYER_GetPlayer();
     const bool byPlayer = player && owner == player;
     float multiplier = 1.0f;
     if (byPlayer) {
@@ -590,7 +591,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
         aicommand_Push(victim, object, thrust);
     }
     if (byPlayer && MAPOBJECT_GetHealth(player) > 0 && MAPOBJECT_GetVelocity(player).y > 0x80000 &&
-        multiplier == 4.0f && PLAYER_GetKillChainTicks(player) >= 240)
+        multiplier == 4.0f && player->finisherLevel >= 240)
         ACHIEVEMENTS_UnlockAchievement(41);
 }
 

@@ -330,7 +330,7 @@ static void aiscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
     const float strength = float(amplitude / 65536.0);
     CObjectIterator cameras("Camera");
     for (CObject* camera = cameras.Next(); camera; camera = cameras.Next()) {
-        CameraShake& shake = *CAMERA_GetShake(camera);
+        CameraShake& shake = CAMERA_Get(camera)->shake;
         if (shake.ticks != 0 && shake.amplitude >= strength)
             continue;
         shake.ticks = uint32_t(ticks);
@@ -399,17 +399,17 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     for (CObject* other = objects.Next(); other; other = objects.Next())
         if (other != object && (aicommand_GetFlags(other) & 0x20000000))
             return;
-    CObject* player = PLAYER_GetPlayerObject();
+    CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
-    if (PLAYER_GetKillChainKills(player) >= 3) {
-        const uint32_t ticks = PLAYER_GetKillChainTicks(player);
+    if (int32_t(player->killChain) >= 3) {
+        const uint32_t ticks = player->finisherLevel;
         if (ticks >= 60)
             ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
             ACHIEVEMENTS_UnlockAchievement(36);
     }
-    PLAYER_ClearKillChain(player);
+    PLAYER_ClearKillChain(*player);
 }
 
 static void aiscriptcommand_AddOutputInt(CObject*, MapScriptThread*)

@@ -172,8 +172,9 @@ static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
         position.z = MAPOBJECT_GetPosition(target).z;
     } else {
         const uint32_t slot = (GAME_GetTicks() + 5) % 60;
-        const int64_t z0 = PLAYER_GetPositionHistory(target, slot).z;
-        const int64_t z48 = PLAYER_GetPositionHistory(target, (slot + 48) % 60).z;
+        const CPlayer* player = PLAYER_Get(target);
+        const int64_t z0 = player ? player->positionHistory[slot].z : 0;
+        const int64_t z48 = player ? player->positionHistory[(slot + 48) % 60].z : 0;
         const int64_t predicted = z0 + ((z48 - z0) * 55) / 48;
         const double f = b > 0 ? double(float(a) / float(b)) : 0.0;
         position.z = aicommand_ToInt(double(predicted) * (1.0 - f) + double(position.z) * f);

@@ -15,6 +15,7 @@
 #include "game/play/map_object.h"
 #include "game/play/map_object_access.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "game/play/script_commands.h"
 #include "compiler/face_action_script_commands.h"
 #include "game/script/ai_script.h"
@@ -291,8 +292,10 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
         for (int32_t slot = 0; slot < 3; ++slot)
             MAPOBJECT_SetAngle(activator, slot, MAPOBJECT_GetAngle(target, slot));
     MAPOBJECT_SetImpulse(activator, {0, 0, 0});
-    if (activator == PLAYER_GetPlayerObject()) {
-        PLAYER_ClearViewOffsets(activator);
+    if (CPlayer* player = PLAYER_GetPlayer(); player && activator == player) {
+        // After a teleport the view sits still: no landing dip, no bob.
+        player->landingDip = player->landingDipSpeed = 0;
+        player->bobSide = player->bobVertical = 0;
         SOUND_PlaySoundEffect("teleport.wav", nullptr, 1.0f, 0, 7, 0, 0);
     }
 }
@@ -446,9 +449,8 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         return;
     }
     if (mode == 2 || mode == 4) {
-        CObject* player = PLAYER_GetPlayerObject();
         char score[32];
-        facommand_WithCommas(score, sizeof(score), player ? PLAYER_GetScore(player) : 0);
+        facommand_WithCommas(score, sizeof(score), PLAYER_GetScore());
         snprintf(text, sizeof(text), "Checkpoint score: %s", score);
         HUD_ShowMessage(text, nullptr, 2, 0);
         return;
@@ -471,8 +473,8 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
     CObjectIterator decals("DecalObject");
     for (CObject* decal = decals.Next(); decal; decal = decals.Next())
         DECAL_ClearRemoveOnRevive(decal);
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StoreCheckpoint(player);
+    if (CPlayer* player = PLAYER_GetPlayer())
+        PLAYER_StoreCheckpoint(*player);
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
         if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1)
             face->faceActionState = 2;

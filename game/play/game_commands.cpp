@@ -43,8 +43,8 @@ static void gamescriptcommand_Delay(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayerObject();
-    if (player && PLAYER_GetLives(player) != 0) {
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (player && player->lives != 0) {
         PLAYER_RevivePlayer();
     } else if (REPLAY_GetRecordingState() == 0) {
         GAMEOVER_Start();
@@ -64,17 +64,17 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 }
 
 // The player's current weapon with a script, or null.
-static CObject* gamecommand_Weapon()
+static CWeaponObject* gamecommand_Weapon()
 {
-    CObject* player = PLAYER_GetPlayerObject();
-    CObject* weapon = player ? PLAYER_GetCurrentWeapon(player) : nullptr;
-    return weapon && WEAPONOBJECT_GetWeaponScript(weapon) ? weapon : nullptr;
+    const CPlayer* player = PLAYER_GetPlayer();
+    CWeaponObject* weapon = player ? WEAPONOBJECT_Get(player->currentWeapon) : nullptr;
+    return weapon && weapon->script ? weapon : nullptr;
 }
 
 static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread*)
 {
-    CObject* weapon = gamecommand_Weapon();
-    const ScriptRecord* script = weapon ? WEAPONOBJECT_GetWeaponScript(weapon) : nullptr;
+    CWeaponObject* weapon = gamecommand_Weapon();
+    const ScriptRecord* script = weapon ? weapon->script : nullptr;
     const int32_t index = script ? SCRIPTSTATE_FindState(*script, "start") : -1;
     if (index < 0) {
         GameCall::SetBool(false);
@@ -85,7 +85,7 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
     if (entry == SCRIPT_CODE_ABSENT)
         ERROR_ThrowError("%s: No main loop found in script \"%s\"!", __func__, script->name);
     SOUND_StopSounds(nullptr, true, 1);
-    ScriptState& state = *WEAPONOBJECT_GetWeaponScriptState(weapon);
+    ScriptState& state = weapon->scriptState;
     state.currentState = uint32_t(index);
     state.programCounter = entry;
     state.delay = 0;
@@ -94,9 +94,8 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
 
 static void gamescriptcommand_PlayWeaponVictoryAnimation(CObject*, MapScriptThread*)
 {
-    if (CObject* weapon = gamecommand_Weapon())
-        WEAPONSCRIPT_SendEvent(WEAPONOBJECT_GetWeaponScript(weapon), *WEAPONOBJECT_GetWeaponScriptState(weapon),
-                               "victory");
+    if (CWeaponObject* weapon = gamecommand_Weapon())
+        WEAPONSCRIPT_SendEvent(weapon->script, weapon->scriptState, "victory");
 }
 
 static void gamescriptcommand_ChangeMusic(CObject*, MapScriptThread*)

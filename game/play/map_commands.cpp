@@ -407,8 +407,8 @@ static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(3);
     const int32_t tag = args.Int(0), turnTicks = args.Int(1), releaseTick = args.Int(2);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_SetViewTarget(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
+    if (CPlayer* player = PLAYER_GetPlayer())
+        player->SetViewTarget(mapcommand_FirstTagged(tag), uint32_t(turnTicks), uint32_t(releaseTick));
 }
 
 static void mapscriptcommand_SwitchCamera(CObject*, MapScriptThread*)
@@ -555,14 +555,21 @@ static void mapscriptcommand_ZoomViewIn(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t angle = args.Int(0), ticks = args.Int(1);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StartViewZoom(player, true, float(angle * 360.0 / 65536.0), ticks);
+    if (CPlayer* player = PLAYER_GetPlayer()) {
+        player->zoomState = 1;
+        player->zoomAngle = float(angle * 360.0 / 65536.0);
+        player->zoomDuration = uint32_t(ticks);
+        player->zoomElapsed = 0;
+    }
 }
 
 static void mapscriptcommand_ZoomViewOut(CObject*, MapScriptThread*)
 {
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StartViewZoom(player, false, 0.0f, 0);
+    // Back out over the zoom's own length.
+    if (CPlayer* player = PLAYER_GetPlayer()) {
+        player->zoomState = 2;
+        player->zoomElapsed = player->zoomDuration;
+    }
 }
 
 static const ScriptHandlerRow mapcommand_handlers[] = {
