@@ -244,8 +244,8 @@ static void aiscriptcommand_FadeOutShadow(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t ticks = args.Int(0);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        MESHMAPOBJECT_FadeOutShadow(object, ticks);
+    if (CMeshMapObject* self = aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT) ? MESHMAPOBJECT_Get(object) : nullptr)
+        self->FadeOutShadow(ticks);
 }
 
 static void aiscriptcommand_PlaySound(CObject* object, MapScriptThread*)

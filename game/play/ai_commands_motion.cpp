@@ -42,8 +42,10 @@ static void aiscriptcommand_SetAnimation(CObject* object, MapScriptThread*)
     args.String(0, name);
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetAnimation(object, name, a, b), __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetAnimation(name, a, b), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThread*)
@@ -52,8 +54,10 @@ static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThre
     char name[128];
     args.String(0, name);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetSecondaryAnimation(object, name), __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetSecondaryAnimation(name), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThread*)
@@ -61,11 +65,13 @@ static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThre
     ScriptArguments args = aicommand_Args(4);
     char name[128];
     args.String(0, name);
-    const int32_t a = args.Int(1), b = args.Int(2), c = args.Int(3);
+    // The third number has no use in the capture.
+    const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetLookDeltaAnimation(object, name, a, b, aicommand_Shift(c)),
-                                   __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetLookDeltaAnimation(name, a, b), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_ForceUpdateAnimation(CObject* object, MapScriptThread*)
