@@ -59,8 +59,10 @@ static void aiscriptcommand_SetSpawnPosition(CObject* object, MapScriptThread*)
     if (projectile[0]) {
         // The type's default instance tells its size; no object is made.
         const ObjectType* type = aicommand_ProjectileType(projectile, __func__);
-        radius = MAPOBJECT_GetDefaultRadius(type);
-        height = MAPOBJECT_GetDefaultHeight(type);
+        if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type)) {
+            radius = defaults->radius;
+            height = defaults->height;
+        }
     }
     CMapObject* self = MAPOBJECT_GetMapObject(object);
     if (!self)
@@ -86,7 +88,8 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
         return;
     int32_t height = 0;
     if (projectile[0])
-        height = MAPOBJECT_GetDefaultHeight(aicommand_ProjectileType(projectile, __func__));
+        if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(aicommand_ProjectileType(projectile, __func__)))
+            height = defaults->height;
     ScriptSpawnPoint point;
     if (!aicommand_BoneSpawnPoint(object, bone, centre, height, point))
         return;

@@ -147,10 +147,12 @@ static void gamescriptcommand_SetBossLifePercentage(CObject*, MapScriptThread*)
         const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
         if ((object->flags & OBJECT_FLAG_REMOVED) || !mapObject || !(mapObject->GetFlags() & 0x10000))
             continue;
-        const double health = double(MAPOBJECT_GetDefaultHealth(object->type)) * (percent / 100.0);
-        MAPOBJECT_SetHealth(object, health >= 2147483647.0    ? INT32_MAX
-                                         : health <= -2147483648.0 ? INT32_MIN
-                                                                   : int32_t(health));
+        const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(object->type);
+        const double health = double(defaults ? defaults->health : 0) * (percent / 100.0);
+        if (CMapObject* boss = MAPOBJECT_GetMapObject(object))
+            boss->health = health >= 2147483647.0    ? INT32_MAX
+                           : health <= -2147483648.0 ? INT32_MIN
+                                                     : int32_t(health);
         return;
     }
 }

@@ -157,8 +157,10 @@ static void weaponscriptcommand_IsPlayerMoving(CObject* weapon, MapScriptThread*
 
 static void weaponscriptcommand_IsPlayerDead(CObject* weapon, MapScriptThread*)
 {
+    // An owner that is no map object has no health: it counts as dead.
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && MAPOBJECT_GetHealth(owner) < 1);
+    const CMapObject* body = MAPOBJECT_GetMapObject(owner);
+    WeaponCall::SetBool(owner && (body ? body->health : 0) < 1);
 }
 
 static void weaponscriptcommand_IsPlayerChainFinishing(CObject* weapon, MapScriptThread*)
@@ -203,7 +205,8 @@ static int32_t weaponcommand_ProjectileHeight(const char* name, const char* func
     const ObjectType* type = OBJECTTYPE_FindType(name);
     if (!type)
         ERROR_ThrowError("%s: Unknown projectile type, \"%s\"!", function, name);
-    return MAPOBJECT_GetDefaultHeight(type);
+    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type);
+    return defaults ? defaults->height : 0;
 }
 
 static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThread*)
@@ -215,29 +218,27 @@ static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThrea
     args.String(2, projectile);
     args.Pop();
     const int32_t height = weaponcommand_ProjectileHeight(projectile, __func__);
-    CObject* owner = weaponcommand_Owner(weapon);
-    if (!owner)
+    // The spawn point is the owner's: an owner that is no map object has none.
+    CMapObject* body = MAPOBJECT_GetMapObject(weaponcommand_Owner(weapon));
+    if (!body)
         return;
-    const uint32_t yaw = MAPOBJECT_GetAngle(owner, 0), pitch = MAPOBJECT_GetAngle(owner, 1);
-    ScriptSpawnPoint point;
-    point.position = MAPOBJECT_GetPosition(owner);
+    const uint32_t yaw = body->angles[0], pitch = body->angles[1];
+    FixedVector spawn = body->position;
     if (!atOwner)
-        point.position = aicommand_Add(point.position,
-                                       aicommand_Direction(yaw, pitch, double(MAPOBJECT_GetRadius(owner))));
-    const CPlayer* player = PLAYER_Get(owner);
+        spawn = aicommand_Add(spawn, aicommand_Direction(yaw, pitch, double(body->radius)));
+    const CPlayer* player = PLAYER_Get(body);
     const int32_t eye = player ? player->GetEyeHeight() : 0;
-    const bool inverted = MAPOBJECT_GetGravityMode(owner) == 2;
-    point.position.y = int32_t(uint32_t(point.position.y) + (inverted ? 0u - uint32_t(eye) : uint32_t(eye)));
+    const bool inverted = body->gravityMode == 2;
+    spawn.y = int32_t(uint32_t(spawn.y) + (inverted ? 0u - uint32_t(eye) : uint32_t(eye)));
     if (centre) {
         // Down by half the projectile's height along the view's up direction.
         const double half = height / 2.0, s = ANGLE_Sin(pitch), c = ANGLE_Cos(pitch);
         const FixedVector down = {aicommand_ToInt(half * s * ANGLE_Sin(yaw)), aicommand_ToInt(-half * c),
                                   aicommand_ToInt(half * s * ANGLE_Cos(yaw))};
-        point.position = aicommand_Add(point.position, down);
+        spawn = aicommand_Add(spawn, down);
     }
-    point.yaw = yaw;
-    point.pitch = pitch;
-    MAPOBJECT_SetSpawnPoint(owner, point);
+    body->vectorA = spawn;
+    body->vectorB = {int32_t(yaw), int32_t(pitch), 0};
 }
 
 static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScriptThread*)
@@ -255,7 +256,10 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
     ScriptSpawnPoint point;
     if (!owner || !aicommand_BoneSpawnPoint(weapon, bone, centre, height, point))
         return;
-    MAPOBJECT_SetSpawnPoint(owner, point);
+    if (CMapObject* body = MAPOBJECT_GetMapObject(owner)) {
+        body->vectorA = point.position;
+        body->vectorB = {int32_t(point.yaw), int32_t(point.pitch), 0};
+    }
 }
 
 // An object type named by a script: null for no name; an unknown name ends
@@ -462,9 +466,11 @@ static void weaponscriptcommand_DoDynamicLight(CObject* weapon, MapScriptThread*
     if (!light)
         return;
     const CPlayer* player = PLAYER_Get(owner);
-    FixedVector place = MAPOBJECT_GetPosition(owner);
+    const CMapObjectBase* body = MAPOBJECT_Get(owner);
+    FixedVector place = body ? body->position : FixedVector{};
     place.y = int32_t(uint32_t(place.y) + uint32_t(player ? player->GetEyeHeight() : 0));
-    MAPOBJECT_SetPosition(light, place);
+    if (CMapObject* lamp = MAPOBJECT_GetMapObject(light))
+        lamp->SetPositionFromVector(place);
     static const float white[3] = {1.0f, 1.0f, 1.0f};
     LIGHT_SetupDynamicLight(light, float(radius), float(intensity / 100.0), duration, owner, white);
     if (CWeaponObject* self = WEAPONOBJECT_Get(weapon))
@@ -531,12 +537,14 @@ constexpr int64_t WEAPONCOMMAND_ALERT_RANGE = 1536;
 void WEAPONCOMMAND_AlertMonsters(CObject* owner)
 {
     const CPlayer* player = PLAYER_Get(owner);
-    FixedVector eye = MAPOBJECT_GetPosition(owner);
+    const CMapObjectBase* body = MAPOBJECT_Get(owner);
+    FixedVector eye = body ? body->position : FixedVector{};
     eye.y = int32_t(uint32_t(eye.y) + uint32_t(player ? player->GetEyeHeight() : 0));
     const __int128 range = __int128(WEAPONCOMMAND_ALERT_RANGE << 16) * (WEAPONCOMMAND_ALERT_RANGE << 16);
     CObjectIterator objects("MapObject");
     for (CObject* monster = objects.Next(); monster; monster = objects.Next()) {
-        if (!(aicommand_GetFlags(monster) & 0x80) || MAPOBJECT_GetHealth(monster) <= 0)
+        const CMapObject* listener = MAPOBJECT_GetMapObject(monster);
+        if (!(aicommand_GetFlags(monster) & 0x80) || (listener ? listener->health : 0) <= 0)
             continue;
         const FixedVector centre = aicommand_Centre(monster);
         const __int128 dx = int64_t(centre.x) - eye.x, dy = int64_t(centre.y) - eye.y, dz = int64_t(centre.z) - eye.z;
