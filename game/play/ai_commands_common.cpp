@@ -1,6 +1,6 @@
 #include "core/error.h"
 #include "game/play/ai_commands.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "compiler/ai_script_commands.h"
 #include "game/script/script_vector.h"

@@ -10,7 +10,7 @@
 #include "game/play/ai_commands.h"
 #include "game/play/camera.h"
 #include "game/play/light_object.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "game/play/particles.h"
 #include "game/play/player.h"

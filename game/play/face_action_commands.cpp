@@ -13,7 +13,6 @@
 #include "core/text.h"
 #include "game/play/decal.h"
 #include "game/play/map_object.h"
-#include "game/play/map_object_access.h"
 #include "game/play/player.h"
 #include "game/play/player_spawn.h"
 #include "game/play/script_commands.h"

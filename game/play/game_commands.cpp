@@ -8,7 +8,7 @@
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/player.h"
 #include "game/play/player_spawn.h"
 #include "game/play/script_commands.h"

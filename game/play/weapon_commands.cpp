@@ -14,7 +14,7 @@
 #include "core/texture.h"
 #include "game/play/ai_commands.h"
 #include "game/play/light_object.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "game/play/player.h"
 #include "game/play/script_commands.h"
