@@ -59,18 +59,21 @@ static void aiscriptcommand_SetSpawnPosition(CObject* object, MapScriptThread*)
     if (projectile[0]) {
         // The type's default instance tells its size; no object is made.
         const ObjectType* type = aicommand_ProjectileType(projectile, __func__);
-        radius = MAPOBJECT_GetDefaultRadius(type);
-        height = MAPOBJECT_GetDefaultHeight(type);
+        if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type)) {
+            radius = defaults->radius;
+            height = defaults->height;
+        }
     }
-    const FixedVector position = MAPOBJECT_GetPosition(object);
-    ScriptSpawnPoint point;
-    point.position = atSelf ? position : MAPOBJECT_GetPointInFront(object, radius);
-    point.position.y = int32_t(uint32_t(point.position.y) + uint32_t(up));
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    const FixedVector position = self->position;
+    FixedVector spawn = atSelf ? position : MAPOBJECT_GetPointInFront(self, radius);
+    spawn.y = int32_t(uint32_t(spawn.y) + uint32_t(up));
     if (centre)
-        point.position.y = int32_t(uint32_t(point.position.y) - uint32_t(height / 2));
-    point.yaw = aicommand_YawTo(position, point.position);
-    point.pitch = MAPOBJECT_GetAngle(object, 1);
-    MAPOBJECT_SetSpawnPoint(object, point);
+        spawn.y = int32_t(uint32_t(spawn.y) - uint32_t(height / 2));
+    self->vectorA = spawn;
+    self->vectorB = {int32_t(aicommand_YawTo(position, spawn)), int32_t(self->angles[1]), 0};
 }
 
 static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThread*)
@@ -85,13 +88,17 @@ static void aiscriptcommand_SetSpawnPositionAtBone(CObject* object, MapScriptThr
         return;
     int32_t height = 0;
     if (projectile[0])
-        height = MAPOBJECT_GetDefaultHeight(aicommand_ProjectileType(projectile, __func__));
+        if (const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(aicommand_ProjectileType(projectile, __func__)))
+            height = defaults->height;
     ScriptSpawnPoint point;
     if (!aicommand_BoneSpawnPoint(object, bone, centre, height, point))
         return;
     point.yaw += ANGLE_QUARTER_TURN;
     point.pitch -= ANGLE_QUARTER_TURN;
-    MAPOBJECT_SetSpawnPoint(object, point);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object)) {
+        self->vectorA = point.position;
+        self->vectorB = {int32_t(point.yaw), int32_t(point.pitch), 0};
+    }
 }
 
 // The game generator's 0 to 32767 / 32767 - 0.5, from -0.5 to 0.5.
@@ -105,14 +112,23 @@ static double aicommand_Random()
 static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedVector& point, uint32_t yaw,
                              uint32_t pitch, int32_t flags)
 {
-    MAPOBJECT_SetPosition(projectile, point);
-    MAPOBJECT_SetPreviousPosition(projectile, point);
-    CObject* owner = (flags & 0x80) ? MAPOBJECT_GetParent(shooter) : shooter;
-    if (owner)
-        MAPOBJECT_AttachTo(projectile, owner);
-    MAPOBJECT_SetTarget(projectile, MAPOBJECT_GetTarget(shooter));
-    MAPOBJECT_SetAngle(projectile, 0, yaw);
-    MAPOBJECT_SetAngle(projectile, 1, pitch - ANGLE_QUARTER_TURN);
+    // The shooter runs the script; the projectile may be of any class.
+    CMapObject* from = MAPOBJECT_GetMapObject(shooter);
+    CMapObject* missile = MAPOBJECT_GetMapObject(projectile);
+    if (missile) {
+        missile->SetPositionFromVector(point);
+        missile->previousPosition = point;
+    }
+    CObject* owner = (flags & 0x80) ? (from ? from->parent : nullptr) : shooter;
+    if (missile && owner)
+        missile->AttachTo(owner);
+    // Asked even for a projectile of another class: a boss without a target takes the player.
+    CObject* target = from ? from->GetTarget() : nullptr;
+    if (missile) {
+        missile->target = target;
+        missile->SetAngle(0, yaw);
+        missile->SetAngle(1, pitch - ANGLE_QUARTER_TURN);
+    }
     if (aicommand_IsKind(projectile, BUILTIN_WAVEMISSILEOBJECT)) {
         WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(projectile);
         wave.base = point;
@@ -120,16 +136,16 @@ static void aicommand_Launch(CObject* shooter, CObject* projectile, const FixedV
         wave.heading[1] = pitch;
         wave.heading[2] = 0;
     }
-    MAPOBJECT_SetVelocity(projectile,
-                                   aicommand_Direction(yaw, pitch, MAPOBJECT_GetSpeed(projectile)));
+    if (missile)
+        missile->velocity = aicommand_Direction(yaw, pitch, missile->GetSpeed());
     if (flags & 0x40) {
-        CObject* player = PLAYER_GetPlayerObject();
+        CPlayer* player = PLAYER_GetPlayer();
         if (player) {
-            const int32_t level = int32_t(PLAYER_GetKillChainTicks(player) / 60);
+            const int32_t level = int32_t(player->finisherLevel / 60);
             HUD_CashInKillChain();
             MAPOBJECT_MultiplyDamage(projectile, CHAINFINISHER_GetDamageMultiplier(level));
             MAPOBJECT_SetFlagBits(projectile, 0, 0x20000000, true);
-            PLAYER_ResetFinisherValues(player);
+            player->chainHold = player->finisherHold = 0;
         }
     }
     MAPOBJECT_CheckNewProjectile(shooter, projectile);
@@ -165,8 +181,11 @@ static void aiscriptcommand_FireProjectile(CObject* object, MapScriptThread*)
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
     aicommand_CheckCount(count, __func__);
-    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
-    aicommand_Fire(object, type, count, spread, flags, point.position, point.yaw, point.pitch);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    aicommand_Fire(object, type, count, spread, flags, self->vectorA, uint32_t(self->vectorB.x),
+                   uint32_t(self->vectorB.y));
 }
 
 static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThread*)
@@ -178,21 +197,24 @@ static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThr
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
     aicommand_CheckCount(count, __func__);
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target || count <= 0)
         return;
-    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
-    const FixedVector goal = MAPOBJECT_GetPosition(target);
+    const ScriptSpawnPoint point = {self->vectorA, uint32_t(self->vectorB.x), uint32_t(self->vectorB.y)};
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
+    const FixedVector goal = other ? other->position : FixedVector{};
     int64_t dx = int64_t(goal.x) - point.position.x;
     const int64_t dz = int64_t(goal.z) - point.position.z;
     int64_t dy = 0;
     if (flags & 0x10) {
         dy = int64_t(goal.y) - point.position.y;
     } else {
-        int64_t h = MAPOBJECT_GetHeight(target);
+        int64_t h = other ? other->GetHeight() : 0;
         if ((flags & 0x20) && aicommand_IsKind(target, BUILTIN_PLAYER)) {
-            const int32_t crouch = PLAYER_GetCrouchOffset(target);
-            h = MAPOBJECT_GetGravityMode(target) == 2 ? h + crouch : h - crouch;
+            const CPlayer* player = PLAYER_Get(target);
+            const int32_t crouch = player ? player->crouchOffset : 0;
+            h = (other ? other->gravityMode : 0) == 2 ? h + crouch : h - crouch;
         }
         const int64_t threeQuarters = goal.y - int64_t(double(h) * -0.75);
         const int64_t half = goal.y - int64_t(double(h) * -0.5);
@@ -205,7 +227,7 @@ static void aiscriptcommand_FireProjectileAtTarget(CObject* object, MapScriptThr
     if (!(flags & 0x2)) {
         int64_t across = dx;
         if ((dz < 0 ? -dz : dz) < (dx < 0 ? -dx : dx)) {
-            const int64_t radius = MAPOBJECT_GetRadius(target);
+            const int64_t radius = other ? other->radius : 0;
             across = dx > 0 ? (dx > radius ? dx - radius : 0) : (-dx > radius ? dx + radius : 0);
         }
         const double sum = double(across) * double(across) + double(dz) * double(dz);
@@ -224,13 +246,15 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
     const int32_t yawSpread = args.Int(1), pitchSpread = args.Int(2);
     args.Pop();
     ObjectType* type = aicommand_ProjectileType(name, __func__);
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
     const double yawDegrees = (yawSpread > 0 ? yawSpread : 0) * 360.0 / 65536.0;
     const double pitchDegrees = (pitchSpread > 0 ? pitchSpread : 0) * 360.0 / 65536.0;
-    const FixedVector position = MAPOBJECT_GetPosition(object);
-    const FixedVector goal = MAPOBJECT_GetPosition(target);
+    const FixedVector position = self->position;
+    const FixedVector goal = other ? other->position : FixedVector{};
     uint32_t pitch = aicommand_PitchOf(aicommand_Sub(goal, position));
     uint32_t yaw = aicommand_YawTo(position, goal);
     if (yawDegrees > 0)
@@ -240,19 +264,26 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
     CObject* projectile = OBJECT_CreateObject(type);
     if (!projectile)
         return;
-    MAPOBJECT_SetAngle(projectile, 0, yaw);
-    MAPOBJECT_SetAngle(projectile, 1, pitch - ANGLE_QUARTER_TURN);
-    FixedVector launch = MAPOBJECT_GetPointInFront(object, MAPOBJECT_GetRadius(projectile));
-    int64_t raise = MAPOBJECT_GetProjectileHeight(object);
-    if (MAPOBJECT_GetGravityMode(object) == 2)
+    // The projectile may be of any class.
+    CMapObject* missile = MAPOBJECT_GetMapObject(projectile);
+    if (missile) {
+        missile->SetAngle(0, yaw);
+        missile->SetAngle(1, pitch - ANGLE_QUARTER_TURN);
+    }
+    const CMapObjectBase* missileBody = MAPOBJECT_Get(projectile);
+    FixedVector launch = MAPOBJECT_GetPointInFront(self, missileBody ? missileBody->radius : 0);
+    int64_t raise = self->projectileHeight;
+    if (self->gravityMode == 2)
         raise = -raise;
-    launch.y = int32_t(launch.y + raise - MAPOBJECT_GetHeight(projectile) / 2);
-    MAPOBJECT_SetPosition(projectile, launch);
-    MAPOBJECT_AttachTo(projectile, object);
-    MAPOBJECT_SetTarget(projectile, target);
+    launch.y = int32_t(launch.y + raise - (missileBody ? missileBody->GetHeight() : 0) / 2);
+    if (missile) {
+        missile->SetPositionFromVector(launch);
+        missile->AttachTo(object);
+        missile->target = target;
+    }
     // Ticks of the fall from the launch height to the target's top: the
     // fall speed grows by 0x3000 a tick up to 32 units a tick; at least one.
-    int64_t drop = int64_t(launch.y) - goal.y - MAPOBJECT_GetHeight(target);
+    int64_t drop = int64_t(launch.y) - goal.y - (other ? other->GetHeight() : 0);
     drop = drop < 0 ? -drop : drop;
     int64_t fallen = 0, speed = 0, ticks = 0;
     do {
@@ -261,25 +292,29 @@ static void aiscriptcommand_FireCannonProjectileAtTarget(CObject* object, MapScr
         ++ticks;
     } while (fallen < drop);
     const double across = double(aicommand_Horizontal(aicommand_Sub(goal, launch))) / double(ticks);
-    MAPOBJECT_SetVelocity(projectile, FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0,
-                                                           aicommand_ToInt(across * ANGLE_Cos(yaw))});
+    if (missile)
+        missile->velocity = FixedVector{aicommand_ToInt(across * ANGLE_Sin(yaw)), 0, aicommand_ToInt(across * ANGLE_Cos(yaw))};
     MAPOBJECT_CheckNewProjectile(object, projectile);
 }
 
 // Pushes the victim away from the attacker, when there is a force.
 static void aicommand_Push(CObject* victim, CObject* attacker, int32_t force)
 {
-    if (force > 0)
-        MAPOBJECT_ApplyThrust(victim,
-                                   aicommand_Sub(MAPOBJECT_GetPosition(victim), MAPOBJECT_GetPosition(attacker)),
-                                   force);
+    if (force <= 0)
+        return;
+    // Either may be of any class: one that is no map object stands at the origin, and only a map object is
+    // pushed.
+    const CMapObjectBase* from = MAPOBJECT_Get(attacker);
+    if (CMapObject* pushed = MAPOBJECT_GetMapObject(victim))
+        pushed->ApplyThrust(aicommand_Sub(pushed->position, from ? from->position : FixedVector{}), force);
 }
 
 // The box of range on each side horizontally, from the object's y to its top.
 static Box aicommand_RangeBox(const CObject* object, int32_t range)
 {
-    const FixedVector p = MAPOBJECT_GetPosition(object);
-    const int32_t height = MAPOBJECT_GetHeight(object);
+    const CMapObjectBase* body = MAPOBJECT_Get(object);
+    const FixedVector p = body ? body->position : FixedVector{};
+    const int32_t height = body ? body->GetHeight() : 0;
     auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     return {at(int64_t(p.x) - range), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - range),
             at(int64_t(p.x) + range), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + range)};
@@ -290,9 +325,9 @@ static void aiscriptcommand_MeleeAttackTarget(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
-    if (!target ||
-        !COLLISION_BoxesIntersect(aicommand_RangeBox(object, MAPOBJECT_GetMeleeRange(object)), aicommand_GetBox(target))) {
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
+    if (!target || !COLLISION_BoxesIntersect(aicommand_RangeBox(object, self->meleeRange), aicommand_GetBox(target))) {
         aicommand_SetBool(false);
         return;
     }
@@ -323,10 +358,11 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     args.Name(0, laserName);
     const int32_t damage = args.Int(2), knockback = args.Int(3), flags = args.Int(4);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
-    const FixedVector start = MAPOBJECT_GetSpawnPoint(object).position;
+    const FixedVector start = self->vectorA;
     const FixedVector aim = aicommand_Centre(target);
     int32_t direction[3] = {int32_t(uint32_t(aim.x) - uint32_t(start.x)), int32_t(uint32_t(aim.y) - uint32_t(start.y)),
                             int32_t(uint32_t(aim.z) - uint32_t(start.z))};
@@ -342,7 +378,8 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     for (CObject* hit : hits) {
         aicommand_Push(hit, object, knockback);
         aicommand_Damage(hit, object, damage, uint32_t(flags));
-        if (MAPOBJECT_GetSecondFlags(hit) & 0x400)
+        const CMapObject* hitObject = MAPOBJECT_GetMapObject(hit);
+        if (hitObject && (hitObject->flags2 & 0x400))
             flesh = true;
     }
     ObjectType* laserType = aicommand_LaserType(laserName);
@@ -355,9 +392,9 @@ static void aiscriptcommand_MagnetarAttackTarget(CObject* object, MapScriptThrea
     LASER_SetLaserLength(laser, trace.hit ? float(trace.distance * (1.0 / 65536.0)) : 8192.0f);
     if (!trace.hit || trace.face < 0)
         return;
-    ObjectType* decal = flesh ? MAPOBJECT_GetDecalType(object, true) : nullptr;
+    ObjectType* decal = flesh ? self->hitDecalType : nullptr;
     if (!decal)
-        decal = MAPOBJECT_GetDecalType(object, false);
+        decal = self->decalType;
     if (!decal)
         return;
     const FixedVector point = {int32_t(start.x + ((int64_t(unit.x) * trace.distance) >> 16)),
@@ -371,7 +408,8 @@ static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* struck = MAPOBJECT_GetStruckObject(object);
+    const CMapObjectBase* self = MAPOBJECT_Get(object);
+    CObject* struck = self ? self->struckObject : nullptr;
     if (!struck) {
         aicommand_SetBool(false);
         return;
@@ -379,7 +417,8 @@ static void aiscriptcommand_DamageStruckObject(CObject* object, MapScriptThread*
     aicommand_Push(struck, object, knockback);
     aicommand_Damage(struck, object, damage, uint32_t(flags));
     // After the damage: its events may have run other commands.
-    aicommand_SetBool(MAPOBJECT_GetHealth(struck) <= 0);
+    const CMapObject* victim = MAPOBJECT_GetMapObject(struck);
+    aicommand_SetBool((victim ? victim->health : 0) <= 0);
 }
 
 static void aiscriptcommand_DamageEventSender(CObject* object, MapScriptThread*)
@@ -387,7 +426,8 @@ static void aiscriptcommand_DamageEventSender(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t damage = args.Int(0), knockback = args.Int(1), flags = args.Int(2);
     args.Pop();
-    CObject* attacker = MAPOBJECT_GetAttacker(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* attacker = self ? self->activator : nullptr;
     if (!attacker)
         return;
     aicommand_Push(attacker, object, knockback);
@@ -423,11 +463,14 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
     CObject* spawned = type ? OBJECT_CreateObject(type) : nullptr;
     if (!spawned)
         return;
-    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
-    const int32_t radius = MAPOBJECT_GetRadius(spawned);
-    const int32_t height = MAPOBJECT_GetHeight(spawned);
+    // The spawned object may be of any class.
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CMapObject* child = MAPOBJECT_GetMapObject(spawned);
+    const CMapObjectBase* childBody = MAPOBJECT_Get(spawned);
+    const FixedVector p = self ? self->vectorA : FixedVector{};
+    const int32_t radius = childBody ? childBody->radius : 0;
+    const int32_t height = childBody ? childBody->GetHeight() : 0;
     auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-    const FixedVector& p = point.position;
     const Box box = {at(int64_t(p.x) - radius), at(int64_t(p.y) + (height < 0 ? height : 0)), at(int64_t(p.z) - radius),
                      at(int64_t(p.x) + radius), at(int64_t(p.y) + (height > 0 ? height : 0)), at(int64_t(p.z) + radius)};
     if (aicommand_BoxBlocked(spawned, box)) {
@@ -435,15 +478,18 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
         aicommand_SetBool(false);
         return;
     }
-    MAPOBJECT_SetPosition(spawned, p);
-    MAPOBJECT_SetPreviousPosition(spawned, p);
-    MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
-    MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
+    if (child) {
+        child->SetPositionFromVector(p);
+        child->previousPosition = p;
+        child->SetAngle(0, self ? self->angles[0] : 0);
+        child->SetAngle(1, self ? self->angles[1] : 0);
+    }
     SPAWNER_CopySpawnerByte(spawned, object);
-    if (MAPOBJECT_GetThingFlags(object) & 0x8)
+    if (self && (self->thingFlags & 0x8))
         MAPOBJECT_SetFlagBits(spawned, 1, 0x10, true);
     SPAWNER_SetSpawnIndex(object, index + 1);
-    MAPOBJECT_AddChild(object, spawned);
+    if (self)
+        self->children.push_back(spawned);
     aicommand_SetBool(true);
 }
 
@@ -451,11 +497,8 @@ static void aiscriptcommand_SpawnerTrySpawn(CObject* object, MapScriptThread*)
 // change the list.
 static std::vector<CObject*> aicommand_Children(const CObject* object)
 {
-    std::vector<CObject*> children;
-    const int32_t count = MAPOBJECT_GetNumChildren(object);
-    for (int32_t i = 0; i < count; ++i)
-        children.push_back(MAPOBJECT_GetChild(object, i));
-    return children;
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    return self ? self->children : std::vector<CObject*>{};
 }
 
 static void aiscriptcommand_SpawnerMonstersStillAlive(CObject* object, MapScriptThread*)
@@ -463,7 +506,9 @@ static void aiscriptcommand_SpawnerMonstersStillAlive(CObject* object, MapScript
     bool alive = false;
     if (aicommand_IsKind(object, BUILTIN_SPAWNEROBJECT))
         for (CObject* child : aicommand_Children(object))
-            if (aicommand_IsKind(child, BUILTIN_MAPOBJECT) && MAPOBJECT_GetHealth(child) > 0)
+            if (const CMapObject* spawned = aicommand_IsKind(child, BUILTIN_MAPOBJECT) ? MAPOBJECT_GetMapObject(child)
+                                                                                        : nullptr;
+                spawned && spawned->health > 0)
                 alive = true;
     aicommand_SetBool(alive);
 }
@@ -473,12 +518,14 @@ static void aiscriptcommand_SetWarmupTicks(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t ticks = args.Int(0);
     args.Pop();
-    MAPOBJECT_SetWarmupTicks(object, ticks);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object))
+        self->countdownB = ticks;
 }
 
 static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     const std::vector<NamedValue> items = object->type->giveItems;
     bool given = false;
     for (const NamedValue& item : items) {
@@ -488,18 +535,17 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
         if (target && type->GiveItem && type->GiveItem(object, type, item.value, target))
             given = true;
     }
-    if (given) {
-        const char* message = MAPOBJECT_GetPickupMessage(object);
+    if (given && self) {
+        const char* message = self->pickupMessage;
         if (aicommand_IsKind(target, BUILTIN_PLAYER) && message && message[0])
             CONSOLE_Printf(1, "%s", message);
-        const char* sound = MAPOBJECT_GetPickupSound(object);
+        const char* sound = self->pickupSound;
         if (sound && sound[0])
             SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
         if (aicommand_GetFlags(object) & 0x400000)
             INTERMISSION_AddTreasure();
-        const char* action = MAPOBJECT_GetActionName(object);
-        if (action && action[0])
-            MAPOBJECT_ActivateAction(object);
+        if (self->thingName[0])
+            MAPOBJECT_ActivateAction(self);
         // "Hit the jackpot": the jackpot's own pick-up, no other.
         if (TEXT_EqualNoCase(object->type->name, "JackpotPlaced"))
             ACHIEVEMENTS_UnlockAchievement(61);
@@ -528,12 +574,16 @@ static void aiscriptcommand_SpawnRandomGiveItem(CObject* object, MapScriptThread
         CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(item.name, __func__));
         if (!spawned)
             return;
-        MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
-        MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
-        MAPOBJECT_SetPosition(spawned, MAPOBJECT_GetSpawnPoint(object).position);
-        MAPOBJECT_SetPreviousPosition(spawned, MAPOBJECT_GetPosition(object));
-        MAPOBJECT_CalcBoundingBox(spawned);
-        MAPOBJECT_AddChild(object, spawned);
+        CMapObject* self = MAPOBJECT_GetMapObject(object);
+        if (CMapObject* dropped = MAPOBJECT_GetMapObject(spawned); dropped && self) {
+            dropped->SetAngle(0, self->angles[0]);
+            dropped->SetAngle(1, self->angles[1]);
+            dropped->SetPositionFromVector(self->vectorA);
+            dropped->previousPosition = self->position;
+            dropped->CalcBoundingBox();
+        }
+        if (self)
+            self->children.push_back(spawned);
         return;
     }
 }
@@ -547,14 +597,22 @@ static void aiscriptcommand_SpawnItem(CObject* object, MapScriptThread*)
     CObject* spawned = OBJECT_CreateObject(aicommand_ItemType(name, __func__));
     if (!spawned)
         return;
-    const ScriptSpawnPoint point = MAPOBJECT_GetSpawnPoint(object);
-    MAPOBJECT_SetAngle(spawned, 0, MAPOBJECT_GetAngle(object, 0));
-    MAPOBJECT_SetAngle(spawned, 1, MAPOBJECT_GetAngle(object, 1));
-    MAPOBJECT_SetPosition(spawned, point.position);
-    MAPOBJECT_SetPreviousPosition(spawned, point.position);
-    MAPOBJECT_AttachTo(spawned, object);
-    MAPOBJECT_CalcBoundingBox(spawned);
-    MAPOBJECT_SetTarget(spawned, MAPOBJECT_GetTarget(object));
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    CMapObject* dropped = MAPOBJECT_GetMapObject(spawned);
+    if (dropped) {
+        dropped->SetAngle(0, self->angles[0]);
+        dropped->SetAngle(1, self->angles[1]);
+        dropped->SetPositionFromVector(self->vectorA);
+        dropped->previousPosition = self->vectorA;
+        dropped->AttachTo(object);
+        dropped->CalcBoundingBox();
+    }
+    // Asked even for an item of another class: a boss without a target takes the player.
+    CObject* target = self->GetTarget();
+    if (dropped)
+        dropped->target = target;
 }
 
 // The damageable map objects about the point, the attacker left out.
@@ -578,7 +636,7 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
     args.Pop();
     const FixedVector centre = aicommand_RaisedPoint(object, heightMode);
     CObject* owner = aicommand_TopParent(object);
-    CObject* player = PLAYER_GetPlayerObject();
+    CPlayer* player = PLAYER_GetPlayer();
     const bool byPlayer = player && owner == player;
     float multiplier = 1.0f;
     if (byPlayer) {
@@ -589,8 +647,8 @@ static void aiscriptcommand_RadiusAttack(CObject* object, MapScriptThread*)
         aicommand_Damage(victim, object, damage, uint32_t(flags));
         aicommand_Push(victim, object, thrust);
     }
-    if (byPlayer && MAPOBJECT_GetHealth(player) > 0 && MAPOBJECT_GetVelocity(player).y > 0x80000 &&
-        multiplier == 4.0f && PLAYER_GetKillChainTicks(player) >= 240)
+    if (byPlayer && player->health > 0 && player->velocity.y > 0x80000 &&
+        multiplier == 4.0f && player->finisherLevel >= 240)
         ACHIEVEMENTS_UnlockAchievement(41);
 }
 
@@ -601,14 +659,18 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
     args.Pop();
     CObject* player = PLAYER_GetPlayerObject();
     bool hitPlayer = false;
-    const FixedVector centre = MAPOBJECT_GetPosition(object);
+    const CMapObjectBase* self = MAPOBJECT_Get(object);
+    const FixedVector centre = self ? self->position : FixedVector{};
     for (CObject* victim : aicommand_Around(object, centre, aicommand_Shift(radius), true)) {
-        if (MAPOBJECT_GetStandingFace(victim) < 0 && !MAPOBJECT_GetStandingObject(victim))
+        // Found by the collision, so a map object, though maybe not a CMapObject.
+        CMapObject* body = MAPOBJECT_GetMapObject(victim);
+        const CMapObjectBase* base = MAPOBJECT_Get(victim);
+        if ((base ? base->standingFace : -1) < 0 && !(body ? body->standingObject : nullptr))
             continue; // in the air
         if (damage != 0) {
-            const bool alive = MAPOBJECT_GetHealth(victim) > 0;
+            const bool alive = (body ? body->health : 0) > 0;
             aicommand_Damage(victim, object, damage, uint32_t(flags));
-            if (alive && MAPOBJECT_GetHealth(victim) <= 0 && !MAPOBJECT_GetTarget(victim) &&
+            if (alive && (body ? body->health : 0) <= 0 && !(body ? body->GetTarget() : nullptr) &&
                 !TEXT_EqualNoCase(object->type->name, "Crusher") &&
                 !TEXT_EqualNoCase(victim->type->name, "Crawler_Kamikaze"))
                 ACHIEVEMENTS_UnlockAchievement(66);
@@ -622,7 +684,8 @@ static void aiscriptcommand_QuakeAttack(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_GetSpreadAngle(CObject* object, MapScriptThread*)
 {
-    aicommand_SetInt(aicommand_ToInt(MAPOBJECT_GetSpreadAngle(object) * 182.04444885253906f));
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    aicommand_SetInt(aicommand_ToInt((self ? self->spreadAngle : 0.0f) * 182.04444885253906f));
 }
 
 static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
@@ -630,29 +693,36 @@ static void aiscriptcommand_BlackHoleAttack(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const int32_t radius = args.Int(0), pull = args.Int(1), horizon = args.Int(2);
     args.Pop();
-    const FixedVector hole = MAPOBJECT_GetPosition(object);
+    const CMapObjectBase* self = MAPOBJECT_Get(object);
+    const FixedVector hole = self ? self->position : FixedVector{};
     CObject* player = PLAYER_GetPlayerObject();
     for (CObject* victim : aicommand_Around(object, hole, aicommand_Shift(radius), false)) {
-        const FixedVector toHole = aicommand_Sub(hole, MAPOBJECT_GetPosition(victim));
+        // Found by the collision, so a map object, though maybe not a CMapObject.
+        CMapObject* body = MAPOBJECT_GetMapObject(victim);
+        const CMapObjectBase* base = MAPOBJECT_Get(victim);
+        const FixedVector toHole = aicommand_Sub(hole, base ? base->position : FixedVector{});
         const int32_t v[3] = {toHole.x, toHole.y, toHole.z};
         const int64_t distance = MATH_GetVectorLength3D(v);
         if (distance > pull && distance >= int64_t(uint32_t(aicommand_Shift(horizon)))) {
             const uint32_t yaw = ANGLE_ArcTan(float(toHole.x), float(toHole.z));
             const uint32_t pitch = aicommand_PitchOf(toHole);
             const double c = ANGLE_Cos(pitch);
-            FixedVector velocity = MAPOBJECT_GetImpulse(victim);
+            FixedVector velocity = body ? body->impulse : FixedVector{};
             velocity.x = aicommand_ToInt(velocity.x + double(float(pull)) * c * ANGLE_Sin(yaw));
             velocity.y = aicommand_ToInt(velocity.y + double(float(pull)) * ANGLE_Sin(pitch));
             velocity.z = aicommand_ToInt(velocity.z + double(float(pull)) * c * ANGLE_Cos(yaw));
-            MAPOBJECT_SetImpulse(victim, velocity);
+            if (body)
+                body->impulse = velocity;
             continue;
         }
         if (victim == player)
             aicommand_Damage(victim, object, -1, 2);
         else
             AISCRIPT_SendEvent(victim, object, "vanished");
-        MAPOBJECT_SetVelocity(victim, toHole);
-        MAPOBJECT_SetImpulse(victim, FixedVector{0, 0, 0});
+        if (body) {
+            body->velocity = toHole;
+            body->impulse = FixedVector{0, 0, 0};
+        }
     }
 }
 
@@ -668,9 +738,10 @@ static void aiscriptcommand_FireLaser(CObject* object, MapScriptThread*)
     CObject* laser = OBJECT_CreateObject(type);
     if (!laser)
         return;
-    LASER_PlaceLaser(laser, aicommand_RaisedPoint(object, 3), MAPOBJECT_GetAngle(object, 0),
-                              MAPOBJECT_GetAngle(object, 1));
-    MAPOBJECT_AddChild(object, laser);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    LASER_PlaceLaser(laser, aicommand_RaisedPoint(object, 3), self ? self->angles[0] : 0, self ? self->angles[1] : 0);
+    if (self)
+        self->children.push_back(laser);
 }
 
 static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
@@ -690,11 +761,19 @@ static void aiscriptcommand_TossGib(CObject* object, MapScriptThread*)
     CObject* gib = OBJECT_CreateObject(type);
     if (!gib)
         return;
-    MAPOBJECT_SetPosition(gib, MAPOBJECT_GetSpawnPoint(object).position);
-    MAPOBJECT_AttachTo(gib, object);
-    MAPOBJECT_SetAngle(gib, 0, aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0));
-    MAPOBJECT_SetAngle(gib, 1, 0);
-    MAPOBJECT_SetVelocity(gib, move);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CMapObject* piece = MAPOBJECT_GetMapObject(gib);
+    if (piece) {
+        piece->SetPositionFromVector(self ? self->vectorA : FixedVector{});
+        piece->AttachTo(object);
+    }
+    // Drawn for a gib of any class: the random sequence stays the same.
+    const uint32_t yaw = aicommand_ToAngle(RANDOM_Rand() / 32767.0 * 4294967296.0);
+    if (piece) {
+        piece->SetAngle(0, yaw);
+        piece->SetAngle(1, 0);
+        piece->velocity = move;
+    }
     if (copyScale && aicommand_IsKind(gib, BUILTIN_MESHMAPOBJECT) && aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
         MESHMAPOBJECT_CopyMeshScale(gib, object);
 }
@@ -705,7 +784,8 @@ static void aiscriptcommand_RipStruckObject(CObject* object, MapScriptThread*)
         aicommand_SetBool(true);
         return;
     }
-    CObject* struck = MAPOBJECT_GetStruckObject(object);
+    const CMapObjectBase* self = MAPOBJECT_Get(object);
+    CObject* struck = self ? self->struckObject : nullptr;
     aicommand_SetBool(!struck || (aicommand_GetFlags(struck) & 0x800000));
 }
 

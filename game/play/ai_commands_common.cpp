@@ -1,6 +1,6 @@
 #include "core/error.h"
 #include "game/play/ai_commands.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "compiler/ai_script_commands.h"
 #include "game/script/script_vector.h"
@@ -96,16 +96,22 @@ FixedVector aicommand_Direction(uint32_t yaw, uint32_t pitch, double length)
 
 FixedVector aicommand_Centre(const CObject* object)
 {
-    FixedVector p = MAPOBJECT_GetPosition(object);
-    p.y = int32_t(uint32_t(p.y) + uint32_t(MAPOBJECT_GetHeight(object) / 2));
+    const CMapObjectBase* body = MAPOBJECT_Get(object);
+    if (!body)
+        return {};
+    FixedVector p = body->position;
+    p.y = int32_t(uint32_t(p.y) + uint32_t(body->GetHeight() / 2));
     return p;
 }
 
 bool aicommand_InFront(const CObject* a, const CObject* b)
 {
-    const FixedVector facing = aicommand_Direction(MAPOBJECT_GetAngle(b, 0), MAPOBJECT_GetAngle(b, 1), 65536.0);
-    const FixedVector pa = MAPOBJECT_GetPosition(a);
-    const FixedVector pb = MAPOBJECT_GetPosition(b);
+    const CMapObjectBase* from = MAPOBJECT_Get(a);
+    const CMapObject* viewer = MAPOBJECT_GetMapObject(b);
+    const FixedVector facing = viewer ? aicommand_Direction(viewer->angles[0], viewer->angles[1], 65536.0)
+                                      : aicommand_Direction(0, 0, 65536.0);
+    const FixedVector pa = from ? from->position : FixedVector{};
+    const FixedVector pb = viewer ? viewer->position : FixedVector{};
     const int64_t dx = (int64_t(pa.x) - pb.x) >> 16;
     const int64_t dy = (int64_t(pa.y) - pb.y) >> 16;
     const int64_t dz = (int64_t(pa.z) - pb.z) >> 16;
@@ -123,7 +129,8 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 {
     double factor = 0.04000002145767212;
     if (surface) {
-        const int32_t face = MAPOBJECT_GetStandingFace(object);
+        const CMapObjectBase* body = MAPOBJECT_Get(object);
+        const int32_t face = body ? body->standingFace : -1;
         const MapFace* standing = face >= 0 ? MAP_GetFace(uint32_t(face)) : nullptr;
         if (standing)
             factor = double(standing->friction) * 0.07999998331069946;
@@ -134,15 +141,18 @@ FixedVector aicommand_Friction(const CObject* object, const FixedVector& velocit
 
 FixedVector aicommand_RaisedPoint(const CObject* object, int32_t heightMode)
 {
-    FixedVector p = MAPOBJECT_GetPosition(object);
+    const CMapObject* body = MAPOBJECT_GetMapObject(object);
+    if (!body)
+        return {};
+    FixedVector p = body->position;
     int32_t raise = 0;
     if (heightMode == 1)
-        raise = MAPOBJECT_GetHeight(object) / 2;
+        raise = body->GetHeight() / 2;
     else if (heightMode == 2)
-        raise = MAPOBJECT_GetHeight(object);
+        raise = body->GetHeight();
     else if (heightMode == 3) {
-        raise = MAPOBJECT_GetProjectileHeight(object);
-        if (MAPOBJECT_GetGravityMode(object) == 2)
+        raise = body->projectileHeight;
+        if (body->gravityMode == 2)
             raise = int32_t(0u - uint32_t(raise));
     }
     p.y = int32_t(uint32_t(p.y) + uint32_t(raise));
@@ -154,7 +164,8 @@ CObject* aicommand_TopParent(CObject* object)
     // A parent chain never loops in sound data; the bound keeps a broken one
     // from hanging the game.
     for (int i = 0; object && i < 4096; ++i) {
-        CObject* parent = MAPOBJECT_GetParent(object);
+        const CMapObject* child = MAPOBJECT_GetMapObject(object);
+        CObject* parent = child ? child->parent : nullptr;
         if (!parent)
             break;
         object = parent;

@@ -10,7 +10,7 @@
 #include "game/play/ai_commands.h"
 #include "game/play/camera.h"
 #include "game/play/light_object.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "game/play/particles.h"
 #include "game/play/player.h"
@@ -22,6 +22,7 @@
 #include "game/world/map.h"
 #include "game/world/map_object_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,16 +39,16 @@ void AICOMMAND_ClearOutputLine()
 // The point where an object struck: moved by its radius against the struck
 // normal in x and z, raised by its height when the normal points down (up
 // under inverted gravity) or by half its height when the normal is level.
-static FixedVector aicommand_ImpactPoint(const CObject* object)
+static FixedVector aicommand_ImpactPoint(const CMapObject& object)
 {
-    FixedVector p = MAPOBJECT_GetPosition(object);
-    const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
-    const int64_t radius = MAPOBJECT_GetRadius(object);
-    const int64_t height = MAPOBJECT_GetHeight(object);
+    const FixedVector p = object.position;
+    const FixedVector n = object.lastStruckNormal;
+    const int64_t radius = object.radius;
+    const int64_t height = object.GetHeight();
     int64_t x = p.x, y = p.y, z = p.z;
     x += n.x > 0 ? -radius : n.x < 0 ? radius : 0;
     z += n.z > 0 ? -radius : n.z < 0 ? radius : 0;
-    const bool inverted = MAPOBJECT_GetGravityMode(object) == 2;
+    const bool inverted = object.gravityMode == 2;
     if (inverted ? n.y > 0 : n.y < 0)
         y += height;
     else if (n.y == 0)
@@ -76,7 +77,10 @@ static void aiscriptcommand_DoExplosionParticles(CObject* object, MapScriptThrea
         return;
     }
     aicommand_CheckParticles(count, __func__);
-    const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    const FixedVector n = self->lastStruckNormal;
     const uint32_t yaw = ANGLE_ArcTan(float(n.x), float(n.z));
     const uint32_t pitch = aicommand_PitchOf(n);
     const double toRadians = 0.01745329238474369 / 11930464.0;
@@ -84,7 +88,7 @@ static void aiscriptcommand_DoExplosionParticles(CObject* object, MapScriptThrea
     const FixedVector direction = {aicommand_ToInt(std::cos(p) * std::sin(y) * 65536.0),
                                    aicommand_ToInt(std::sin(p) * 65536.0),
                                    aicommand_ToInt(std::cos(p) * std::cos(y) * 65536.0)};
-    const FixedVector point = aicommand_ImpactPoint(object);
+    const FixedVector point = aicommand_ImpactPoint(*self);
     // The particles stay in front of the struck surface.
     Plane plane = {direction.x, direction.y, direction.z, 0};
     PLANE_SetPoint(plane, point);
@@ -108,13 +112,15 @@ static void aiscriptcommand_SpawnParticles(CObject* object, MapScriptThread*)
         return;
     }
     aicommand_CheckParticles(count, __func__);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
     uint32_t launchYaw = uint32_t(aicommand_Shift(yaw)), launchPitch = uint32_t(aicommand_Shift(pitch));
     if (!absolute) {
-        launchYaw += MAPOBJECT_GetAngle(object, 0);
-        launchPitch += MAPOBJECT_GetAngle(object, 1);
+        launchYaw += self->angles[0];
+        launchPitch += self->angles[1];
     }
-    PARTICLE_SpawnParticles(type, MAPOBJECT_GetSpawnPoint(object).position, launchYaw, launchPitch, nullptr,
-                                  count, false);
+    PARTICLE_SpawnParticles(type, self->vectorA, launchYaw, launchPitch, nullptr, count, false);
 }
 
 // The decal type named by the argument; an unknown name ends the program.
@@ -134,9 +140,9 @@ static void aiscriptcommand_SpawnImpactDecal(CObject* object, MapScriptThread*)
     args.Name(0, name);
     args.Pop();
     ObjectType* type = aicommand_DecalType(name, __func__, object);
-    const int32_t face = MAPOBJECT_GetLastStruckFace(object);
-    if (type && face != -1)
-        aicommand_SpawnDecal(face, type, aicommand_ImpactPoint(object));
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (self && type && self->lastStruckFace != -1)
+        aicommand_SpawnDecal(self->lastStruckFace, type, aicommand_ImpactPoint(*self));
 }
 
 static void aiscriptcommand_SpawnFloorDecal(CObject* object, MapScriptThread*)
@@ -146,9 +152,9 @@ static void aiscriptcommand_SpawnFloorDecal(CObject* object, MapScriptThread*)
     args.Name(0, name);
     args.Pop();
     ObjectType* type = aicommand_DecalType(name, __func__, object);
-    const int32_t face = MAPOBJECT_GetStandingFace(object);
-    if (type && face != -1)
-        aicommand_SpawnDecal(face, type, MAPOBJECT_GetPosition(object));
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (self && type && self->standingFace != -1)
+        aicommand_SpawnDecal(self->standingFace, type, self->position);
 }
 
 static void aiscriptcommand_SpawnDirectionalDecal(CObject* object, MapScriptThread*)
@@ -186,11 +192,15 @@ static void aiscriptcommand_DoDynamicLight(CObject* object, MapScriptThread*)
     CObject* light = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_DYNAMICLIGHT));
     if (!light)
         return;
-    MAPOBJECT_SetPosition(light, aicommand_RaisedPoint(object, heightMode));
-    float color[3];
-    MAPOBJECT_GetDynamicLightColor(object, color);
+    if (CMapObject* lamp = MAPOBJECT_GetMapObject(light))
+        lamp->SetPositionFromVector(aicommand_RaisedPoint(object, heightMode));
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    float color[3] = {};
+    if (self)
+        std::copy(self->dynamicLightColor, self->dynamicLightColor + 3, color);
     LIGHT_SetupDynamicLight(light, float(radius), float(intensity / 100.0), counter, object, color);
-    MAPOBJECT_AddChild(object, light);
+    if (self)
+        self->children.push_back(light);
 }
 
 static void aicommand_SwitchLight(CObject* object, bool on)
@@ -214,7 +224,8 @@ static void aiscriptcommand_SetAlpha(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t alpha = args.Int(0);
     args.Pop();
-    MAPOBJECT_SetAlpha(object, uint8_t(alpha));
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object))
+        self->alpha = uint8_t(alpha);
 }
 
 static void aiscriptcommand_SetMaterialVisibility(CObject* object, MapScriptThread*)
@@ -225,7 +236,7 @@ static void aiscriptcommand_SetMaterialVisibility(CObject* object, MapScriptThre
     const bool visible = args.Bool(1);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        RENDERER_SetMaterialVisibility(MAPOBJECT_ToMapObject(object), material, visible);
+        RENDERER_SetMaterialVisibility(MAPOBJECT_GetMapObject(object), material, visible);
 }
 
 static void aiscriptcommand_SetMaterialTexture(CObject* object, MapScriptThread*)
@@ -236,7 +247,7 @@ static void aiscriptcommand_SetMaterialTexture(CObject* object, MapScriptThread*
     args.String(1, texture);
     args.Pop();
     if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        RENDERER_SetMaterialTexture(MAPOBJECT_ToMapObject(object), material, texture);
+        RENDERER_SetMaterialTexture(MAPOBJECT_GetMapObject(object), material, texture);
 }
 
 static void aiscriptcommand_FadeOutShadow(CObject* object, MapScriptThread*)
@@ -244,8 +255,8 @@ static void aiscriptcommand_FadeOutShadow(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t ticks = args.Int(0);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        MESHMAPOBJECT_FadeOutShadow(object, ticks);
+    if (CMeshMapObject* self = aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT) ? MESHMAPOBJECT_Get(object) : nullptr)
+        self->FadeOutShadow(ticks);
 }
 
 static void aiscriptcommand_PlaySound(CObject* object, MapScriptThread*)
@@ -330,7 +341,7 @@ static void aiscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
     const float strength = float(amplitude / 65536.0);
     CObjectIterator cameras("Camera");
     for (CObject* camera = cameras.Next(); camera; camera = cameras.Next()) {
-        CameraShake& shake = *CAMERA_GetShake(camera);
+        CameraShake& shake = CAMERA_Get(camera)->shake;
         if (shake.ticks != 0 && shake.amplitude >= strength)
             continue;
         shake.ticks = uint32_t(ticks);
@@ -399,17 +410,17 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     for (CObject* other = objects.Next(); other; other = objects.Next())
         if (other != object && (aicommand_GetFlags(other) & 0x20000000))
             return;
-    CObject* player = PLAYER_GetPlayerObject();
+    CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
-    if (PLAYER_GetKillChainKills(player) >= 3) {
-        const uint32_t ticks = PLAYER_GetKillChainTicks(player);
+    if (int32_t(player->killChain) >= 3) {
+        const uint32_t ticks = player->finisherLevel;
         if (ticks >= 60)
             ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
             ACHIEVEMENTS_UnlockAchievement(36);
     }
-    PLAYER_ClearKillChain(player);
+    PLAYER_ClearKillChain(*player);
 }
 
 static void aiscriptcommand_AddOutputInt(CObject*, MapScriptThread*)

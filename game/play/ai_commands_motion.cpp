@@ -42,8 +42,10 @@ static void aiscriptcommand_SetAnimation(CObject* object, MapScriptThread*)
     args.String(0, name);
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetAnimation(object, name, a, b), __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetAnimation(name, a, b), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThread*)
@@ -52,8 +54,10 @@ static void aiscriptcommand_SetSecondaryAnimation(CObject* object, MapScriptThre
     char name[128];
     args.String(0, name);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetSecondaryAnimation(object, name), __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetSecondaryAnimation(name), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThread*)
@@ -61,11 +65,13 @@ static void aiscriptcommand_SetLookDeltaAnimation(CObject* object, MapScriptThre
     ScriptArguments args = aicommand_Args(4);
     char name[128];
     args.String(0, name);
-    const int32_t a = args.Int(1), b = args.Int(2), c = args.Int(3);
+    // The third number has no use in the capture.
+    const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
-        aicommand_MissingAnimation(MESHMAPOBJECT_SetLookDeltaAnimation(object, name, a, b, aicommand_Shift(c)),
-                                   __func__, name, object);
+    if (aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT)) {
+        CMeshMapObject* self = MESHMAPOBJECT_Get(object);
+        aicommand_MissingAnimation(self && self->SetLookDeltaAnimation(name, a, b), __func__, name, object);
+    }
 }
 
 static void aiscriptcommand_ForceUpdateAnimation(CObject* object, MapScriptThread*)
@@ -84,12 +90,12 @@ static void aiscriptcommand_Delay(CObject*, MapScriptThread*)
 
 // Turns the object at once toward the point and accelerates it that way:
 // the yaw, the speed added along it, and the thrust it would take.
-static FixedVector aicommand_HeadFor(CObject* object, const FixedVector& point)
+static FixedVector aicommand_HeadFor(CMapObject& object, const FixedVector& point)
 {
-    const uint32_t yaw = aicommand_YawTo(MAPOBJECT_GetPosition(object), point);
-    MAPOBJECT_SetAngle(object, 0, yaw);
-    const double speed = MAPOBJECT_GetSpeed(object);
-    FixedVector v = MAPOBJECT_GetImpulse(object);
+    const uint32_t yaw = aicommand_YawTo(object.position, point);
+    object.SetAngle(0, yaw);
+    const double speed = object.GetSpeed();
+    FixedVector v = object.impulse;
     v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
     v.z = aicommand_ToInt(v.z + speed * ANGLE_Cos(yaw));
     return v;
@@ -97,37 +103,48 @@ static FixedVector aicommand_HeadFor(CObject* object, const FixedVector& point)
 
 static void aiscriptcommand_ChaseTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    CObject* target = self->GetTarget();
     if (!target)
         return;
-    const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(target));
-    MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, true));
+    const CMapObjectBase* goal = MAPOBJECT_Get(target);
+    const FixedVector v = aicommand_HeadFor(*self, goal ? goal->position : FixedVector{});
+    self->impulse = aicommand_Friction(self, v, true);
 }
 
 static void aiscriptcommand_MoveToPatrolPoint(CObject* object, MapScriptThread*)
 {
-    const int32_t count = MAPOBJECT_GetNumPatrolPoints(object);
-    const int32_t index = MAPOBJECT_GetPatrolIndex(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    const int32_t count = int32_t(self->patrolPoints.size());
+    const int32_t index = self->patrolIndex;
     if (count < 1 || index < 0 || index >= count)
         return;
-    CObject* point = MAPOBJECT_GetPatrolPoint(object, index);
+    CObject* point = self->patrolPoints[size_t(index)];
     if (!point)
         return;
-    const FixedVector v = aicommand_HeadFor(object, MAPOBJECT_GetPosition(point));
-    if (aicommand_GetFlags(object) & 0x4)
-        MAPOBJECT_SetVelocity(object, v);
+    const CMapObjectBase* goal = MAPOBJECT_Get(point);
+    const FixedVector v = aicommand_HeadFor(*self, goal ? goal->position : FixedVector{});
+    if (self->GetFlags() & 0x4)
+        self->velocity = v;
     else
-        MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, true));
+        self->impulse = aicommand_Friction(self, v, true);
 }
 
 static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
 {
-    const double speed = MAPOBJECT_GetSpeed(object);
-    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
-    const uint32_t pitch = MAPOBJECT_GetAngle(object, 1);
-    const bool noFriction = aicommand_GetFlags(object) & 0x4;
-    FixedVector v = MAPOBJECT_GetImpulse(object);
-    const bool gravity = MAPOBJECT_GetGravityMode(object) != 0;
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    const double speed = self->GetSpeed();
+    const uint32_t yaw = self->angles[0];
+    const uint32_t pitch = self->angles[1];
+    const bool noFriction = self->GetFlags() & 0x4;
+    FixedVector v = self->impulse;
+    const bool gravity = self->gravityMode != 0;
     if (gravity) {
         v.x = aicommand_ToInt(v.x + speed * ANGLE_Sin(yaw));
         v.z = aicommand_ToInt(v.z + speed * ANGLE_Cos(yaw));
@@ -138,24 +155,26 @@ static void aiscriptcommand_MoveForward(CObject* object, MapScriptThread*)
         v.z = aicommand_ToInt(v.z + speed * c * ANGLE_Cos(yaw));
     }
     if (noFriction)
-        MAPOBJECT_SetVelocity(object, v);
+        self->velocity = v;
     else
-        MAPOBJECT_SetImpulse(object, aicommand_Friction(object, v, gravity));
+        self->impulse = aicommand_Friction(self, v, gravity);
 }
 
 static void aiscriptcommand_FlyingChaseTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
-    const FixedVector position = MAPOBJECT_GetPosition(object);
-    const FixedVector goal = MAPOBJECT_GetPosition(target);
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
+    const FixedVector position = self->position;
+    const FixedVector goal = other ? other->position : FixedVector{};
     const uint32_t yaw = aicommand_YawTo(position, goal);
-    MAPOBJECT_SetAngle(object, 0, yaw);
+    self->SetAngle(0, yaw);
     const FixedVector d = aicommand_Sub(goal, position);
     const uint32_t elevation = ANGLE_ArcTan(float(d.y >> 16), float(aicommand_Horizontal(d) >> 16));
-    const int32_t s = aicommand_ToInt(MAPOBJECT_GetSpeed(object) * 0.04000002145767212);
-    MAPOBJECT_SetImpulse(object, aicommand_Direction(yaw, elevation, s));
+    const int32_t s = aicommand_ToInt(self->GetSpeed() * 0.04000002145767212);
+    self->impulse = aicommand_Direction(yaw, elevation, s);
 }
 
 static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
@@ -164,30 +183,34 @@ static void aiscriptcommand_FollowTargetZ(CObject* object, MapScriptThread*)
     const bool smooth = args.Bool(0);
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!aicommand_IsKind(target, BUILTIN_PLAYER))
         return;
-    FixedVector position = MAPOBJECT_GetPosition(object);
+    FixedVector position = self->position;
     if (!smooth) {
-        position.z = MAPOBJECT_GetPosition(target).z;
+        const CMapObjectBase* other = MAPOBJECT_Get(target);
+        position.z = other ? other->position.z : 0;
     } else {
         const uint32_t slot = (GAME_GetTicks() + 5) % 60;
-        const int64_t z0 = PLAYER_GetPositionHistory(target, slot).z;
-        const int64_t z48 = PLAYER_GetPositionHistory(target, (slot + 48) % 60).z;
+        const CPlayer* player = PLAYER_Get(target);
+        const int64_t z0 = player ? player->positionHistory[slot].z : 0;
+        const int64_t z48 = player ? player->positionHistory[(slot + 48) % 60].z : 0;
         const int64_t predicted = z0 + ((z48 - z0) * 55) / 48;
         const double f = b > 0 ? double(float(a) / float(b)) : 0.0;
         position.z = aicommand_ToInt(double(predicted) * (1.0 - f) + double(position.z) * f);
     }
-    MAPOBJECT_SetPosition(object, position);
+    self->SetPositionFromVector(position);
 }
 
 static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
 {
-    if (!aicommand_IsKind(object, BUILTIN_SENTRYOBJECT))
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self || !aicommand_IsKind(object, BUILTIN_SENTRYOBJECT))
         return;
     const SentryMotion& motion = *SENTRY_GetSentryMotion(object);
-    const FixedVector origin = MAPOBJECT_GetPreviousPosition(object);
-    const FixedVector position = MAPOBJECT_GetPosition(object);
+    const FixedVector origin = self->previousPosition;
+    const FixedVector position = self->position;
     const double t = double(motion.timeOffset) + double(motion.clock);
     const int32_t from[3] = {origin.x, origin.y, origin.z};
     const int32_t at[3] = {position.x, position.y, position.z};
@@ -201,11 +224,11 @@ static void aiscriptcommand_DoSentryMovement(CObject* object, MapScriptThread*)
         const int32_t goal = int32_t(uint32_t(from[axis]) + uint32_t(aicommand_ToInt(motion.amplitude[axis] * w)));
         move[axis] = int32_t(uint32_t(goal) - uint32_t(at[axis]));
     }
-    MAPOBJECT_SetVelocity(object, FixedVector{move[0], move[1], move[2]});
+    self->velocity = FixedVector{move[0], move[1], move[2]};
     if (motion.facing == 1)
-        MAPOBJECT_SetAngle(object, 0, aicommand_YawTo(position, origin));
+        self->SetAngle(0, aicommand_YawTo(position, origin));
     else if (motion.facing == 2)
-        MAPOBJECT_SetAngle(object, 0, aicommand_YawTo(position, origin) + ANGLE_HALF_TURN);
+        self->SetAngle(0, aicommand_YawTo(position, origin) + ANGLE_HALF_TURN);
 }
 
 // The sentry setters: the value stored into the sentry's motion.
@@ -240,8 +263,12 @@ static void aiscriptcommand_MoveLinearFromOrigin(CObject* object, MapScriptThrea
     ScriptArguments args = aicommand_Args(3);
     const FixedVector offset = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    MAPOBJECT_SetPosition(object, aicommand_Add(MAPOBJECT_GetPreviousPosition(object), offset));
-    MAPOBJECT_ClearStandingFace(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    self->SetPositionFromVector(aicommand_Add(self->previousPosition, offset));
+    self->ClearStandingFace();
+    self->standingObject = nullptr;
 }
 
 // v rotated by the yaw and minus the pitch (binary angles), in radians as a
@@ -263,22 +290,23 @@ static void aicommand_Rotate(double v[3], uint32_t yaw, uint32_t pitch)
 
 static void aiscriptcommand_DoWaveMissileMovement(CObject* object, MapScriptThread*)
 {
-    if (!aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self || !aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
         return;
     WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(object);
-    const double step = double(MAPOBJECT_GetSpeed(object)) * double(MAP_GetTimeScale());
+    const double step = double(self->GetSpeed()) * double(MAP_GetTimeScale());
     wave.base = aicommand_Add(wave.base, aicommand_Direction(wave.heading[0], wave.heading[1], step));
     const uint32_t phase = aicommand_ToAngle(double(wave.frequency) * double(wave.clock) * 6.0 * 11930464.0);
     const double s = ANGLE_Sin(phase);
     double offset[3] = {wave.amplitude[0] * s, wave.amplitude[1] * s, wave.amplitude[2] * s};
     aicommand_Rotate(offset, wave.heading[0], wave.heading[1]);
-    const FixedVector position = MAPOBJECT_GetPosition(object);
+    const FixedVector position = self->position;
     const FixedVector goal = aicommand_Add(wave.base, FixedVector{aicommand_ToInt(offset[0]), aicommand_ToInt(offset[1]),
                                                                    aicommand_ToInt(offset[2])});
     const FixedVector move = aicommand_Sub(goal, position);
-    MAPOBJECT_SetVelocity(object, move);
-    MAPOBJECT_SetAngle(object, 0, ANGLE_ArcTan(float(move.x), float(move.z)));
-    MAPOBJECT_SetAngle(object, 1, aicommand_PitchOf(move) - ANGLE_QUARTER_TURN);
+    self->velocity = move;
+    self->SetAngle(0, ANGLE_ArcTan(float(move.x), float(move.z)));
+    self->SetAngle(1, aicommand_PitchOf(move) - ANGLE_QUARTER_TURN);
 }
 
 static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
@@ -286,8 +314,10 @@ static void aiscriptcommand_SetVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(3);
     const FixedVector move = {aicommand_Shift(args.Int(0)), aicommand_Shift(args.Int(1)), aicommand_Shift(args.Int(2))};
     args.Pop();
-    MAPOBJECT_SetVelocity(object, move);
-    MAPOBJECT_SetImpulse(object, FixedVector{0, 0, 0});
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object)) {
+        self->velocity = move;
+        self->impulse = FixedVector{0, 0, 0};
+    }
 }
 
 static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
@@ -297,14 +327,14 @@ static void aiscriptcommand_StopBlocking(CObject* object, MapScriptThread*)
 }
 
 // The timed forms start a turn of the mesh object, the others stop it.
-static void aicommand_Turning(CObject* object, int32_t slot, bool timed, int32_t ticks)
+static void aicommand_Turning(CMapObject& object, int32_t slot, bool timed, int32_t ticks)
 {
-    if (!aicommand_IsKind(object, BUILTIN_MESHMAPOBJECT))
+    if (!aicommand_IsKind(&object, BUILTIN_MESHMAPOBJECT))
         return;
     if (timed)
-        MAPOBJECT_StartTurn(object, slot, ticks);
+        object.StartTurn(slot, ticks);
     else
-        MAPOBJECT_StopTurn(object, slot);
+        object.StopTurn(slot);
 }
 
 static int32_t aicommand_TurnTicks(int32_t slot)
@@ -315,13 +345,14 @@ static int32_t aicommand_TurnTicks(int32_t slot)
 // turn and setangle: the angle of the slot (0 to 2; others do nothing).
 static void aicommand_SetSlot(CObject* object, int32_t slot, bool relative, int32_t amount, bool timed)
 {
-    if (slot < 0 || slot > 2)
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self || slot < 0 || slot > 2)
         return;
-    aicommand_Turning(object, slot, timed, aicommand_TurnTicks(slot));
+    aicommand_Turning(*self, slot, timed, aicommand_TurnTicks(slot));
     uint32_t angle = uint32_t(aicommand_Shift(amount));
     if (relative)
-        angle += MAPOBJECT_GetAngle(object, slot);
-    MAPOBJECT_SetAngle(object, slot, angle);
+        angle += self->angles[slot];
+    self->SetAngle(slot, angle);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
         WAVEMISSILE_GetWaveMissileMotion(object)->heading[slot] = angle;
 }
@@ -350,12 +381,13 @@ static void aiscriptcommand_FaceTarget(CObject* object, MapScriptThread*)
     const bool timed = args.Bool(0);
     const int32_t ticks = args.Int(1);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
-    aicommand_Turning(object, 0, timed, ticks < 0 ? 15 : ticks);
-    MAPOBJECT_SetAngle(object, 0,
-                            aicommand_YawTo(MAPOBJECT_GetPosition(object), MAPOBJECT_GetPosition(target)));
+    aicommand_Turning(*self, 0, timed, ticks < 0 ? 15 : ticks);
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
+    self->SetAngle(0, aicommand_YawTo(self->position, other ? other->position : FixedVector{}));
 }
 
 // The yaw snapped to the nearest eighth of a turn.
@@ -390,17 +422,19 @@ static void aiscriptcommand_FaceTarget8Way(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(2);
     const bool timed = args.Bool(0), pitch = args.Bool(1);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
-    aicommand_Turning(object, 0, timed, 15);
+    aicommand_Turning(*self, 0, timed, 15);
     if (!timed || pitch)
-        aicommand_Turning(object, 1, timed, 15);
-    const FixedVector from = MAPOBJECT_GetPosition(object);
-    const FixedVector to = MAPOBJECT_GetPosition(target);
-    MAPOBJECT_SetAngle(object, 0, aicommand_SnapYaw(aicommand_YawTo(from, to)));
+        aicommand_Turning(*self, 1, timed, 15);
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
+    const FixedVector from = self->position;
+    const FixedVector to = other ? other->position : FixedVector{};
+    self->SetAngle(0, aicommand_SnapYaw(aicommand_YawTo(from, to)));
     if (pitch)
-        MAPOBJECT_SetAngle(object, 1, aicommand_SnapPitch(aicommand_PitchOf(aicommand_Sub(to, from))));
+        self->SetAngle(1, aicommand_SnapPitch(aicommand_PitchOf(aicommand_Sub(to, from))));
 }
 
 // One step of at most maxStep from the angle toward the goal, the shorter
@@ -420,18 +454,20 @@ static void aiscriptcommand_TurnTowardsTarget(CObject* object, MapScriptThread*)
     const int32_t maxStep = args.Int(0);
     const bool timed = args.Bool(1);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
-    const FixedVector goal = MAPOBJECT_GetPosition(target);
-    aicommand_Turning(object, 0, timed, 15);
+    const CMapObjectBase* other = MAPOBJECT_Get(target);
+    const FixedVector goal = other ? other->position : FixedVector{};
+    aicommand_Turning(*self, 0, timed, 15);
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT)) {
         WaveMissileMotion& wave = *WAVEMISSILE_GetWaveMissileMotion(object);
         wave.heading[0] = aicommand_StepToward(wave.heading[0], aicommand_YawTo(wave.base, goal), maxStep);
         return;
     }
-    const uint32_t yaw = aicommand_YawTo(MAPOBJECT_GetPosition(object), goal);
-    MAPOBJECT_SetAngle(object, 0, aicommand_StepToward(MAPOBJECT_GetAngle(object, 0), yaw, maxStep));
+    const uint32_t yaw = aicommand_YawTo(self->position, goal);
+    self->SetAngle(0, aicommand_StepToward(self->angles[0], yaw, maxStep));
 }
 
 static void aiscriptcommand_PitchTowardsTarget(CObject* object, MapScriptThread*)
@@ -439,7 +475,8 @@ static void aiscriptcommand_PitchTowardsTarget(CObject* object, MapScriptThread*
     ScriptArguments args = aicommand_Args(1);
     const int32_t maxStep = args.Int(0);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     if (!target)
         return;
     const FixedVector centre = aicommand_Centre(target);
@@ -449,37 +486,41 @@ static void aiscriptcommand_PitchTowardsTarget(CObject* object, MapScriptThread*
                                                maxStep);
         return;
     }
-    const uint32_t pitch = aicommand_PitchOf(aicommand_Sub(centre, MAPOBJECT_GetPosition(object)));
-    MAPOBJECT_SetAngle(object, 1, aicommand_StepToward(MAPOBJECT_GetAngle(object, 1), pitch, maxStep));
+    const uint32_t pitch = aicommand_PitchOf(aicommand_Sub(centre, self->position));
+    self->SetAngle(1, aicommand_StepToward(self->angles[1], pitch, maxStep));
 }
 
 // The index after the current one on the patrol list; -1 when there is none.
-static int32_t aicommand_NextPatrolIndex(const CObject* object)
+static int32_t aicommand_NextPatrolIndex(const CMapObject& object)
 {
-    const int32_t count = MAPOBJECT_GetNumPatrolPoints(object);
+    const int32_t count = int32_t(object.patrolPoints.size());
     if (count < 1)
         return -1;
-    const int64_t next = (int64_t(MAPOBJECT_GetPatrolIndex(object)) + 1) % count;
+    const int64_t next = (int64_t(object.patrolIndex) + 1) % count;
     return next < 0 ? -1 : int32_t(next);
 }
 
 static void aiscriptcommand_GetNextPatrolPoint(CObject* object, MapScriptThread*)
 {
-    const int32_t next = aicommand_NextPatrolIndex(object);
-    aicommand_SetBool(next >= 0 && MAPOBJECT_GetPatrolPoint(object, next) != nullptr);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const int32_t next = self ? aicommand_NextPatrolIndex(*self) : -1;
+    aicommand_SetBool(next >= 0 && self->patrolPoints[size_t(next)] != nullptr);
 }
 
 static void aiscriptcommand_SetNextPatrolPoint(CObject* object, MapScriptThread*)
 {
-    const int32_t next = aicommand_NextPatrolIndex(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const int32_t next = self ? aicommand_NextPatrolIndex(*self) : -1;
     if (next >= 0)
-        MAPOBJECT_SetPatrolIndex(object, next);
+        self->patrolIndex = next;
 }
 
 static void aiscriptcommand_ClearPatrolPoints(CObject* object, MapScriptThread*)
 {
-    MAPOBJECT_ClearPatrolPoints(object);
-    MAPOBJECT_SetPatrolIndex(object, -1);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object)) {
+        self->patrolPoints.clear();
+        self->patrolIndex = -1;
+    }
 }
 
 static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
@@ -488,17 +529,20 @@ static void aiscriptcommand_UpdateVelocity(CObject* object, MapScriptThread*)
     const double speed = double(aicommand_Shift(args.Int(0)));
     const bool flat = args.Bool(1);
     args.Pop();
-    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
-    FixedVector move = MAPOBJECT_GetVelocity(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    const uint32_t yaw = self->angles[0];
+    FixedVector move = self->velocity;
     double horizontal = speed;
     if (!flat) {
-        const uint32_t pitch = MAPOBJECT_GetAngle(object, 1) + ANGLE_QUARTER_TURN;
+        const uint32_t pitch = self->angles[1] + ANGLE_QUARTER_TURN;
         horizontal = speed * ANGLE_Cos(pitch);
         move.y = aicommand_ToInt(speed * ANGLE_Sin(pitch));
     }
     move.x = aicommand_ToInt(horizontal * ANGLE_Sin(yaw));
     move.z = aicommand_ToInt(horizontal * ANGLE_Cos(yaw));
-    MAPOBJECT_SetVelocity(object, move);
+    self->velocity = move;
 }
 
 static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
@@ -506,30 +550,34 @@ static void aiscriptcommand_DecayVelocity(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const double keep = 1.0 - args.Int(0) / 100.0;
     args.Pop();
-    const FixedVector move = MAPOBJECT_GetVelocity(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const FixedVector move = self ? self->velocity : FixedVector{};
     int32_t c[3] = {move.x, move.y, move.z};
     for (int32_t& component : c) {
         component = aicommand_ToInt(component * keep);
         if (component > -8192 && component < 8192)
             component = 0;
     }
-    MAPOBJECT_SetVelocity(object, FixedVector{c[0], c[1], c[2]});
+    if (self)
+        self->velocity = FixedVector{c[0], c[1], c[2]};
     aicommand_SetBool(c[0] == 0 && c[1] == 0 && c[2] == 0);
 }
 
 static void aiscriptcommand_GetVelocity(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = MAPOBJECT_GetVelocity(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const FixedVector move = self ? self->velocity : FixedVector{};
     const int32_t v[3] = {move.x, move.y, move.z};
     aicommand_SetInt(int32_t(MATH_GetVectorLength3D(v)));
 }
 
 static void aiscriptcommand_CannotMoveForward(CObject* object, MapScriptThread*)
 {
-    const FixedVector position = MAPOBJECT_GetPosition(object);
-    const uint32_t yaw = MAPOBJECT_GetAngle(object, 0);
-    const int32_t radius = MAPOBJECT_GetRadius(object);
-    const int32_t height = MAPOBJECT_GetHeight(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const FixedVector position = self ? self->position : FixedVector{};
+    const uint32_t yaw = self ? self->angles[0] : 0;
+    const int32_t radius = self ? self->radius : 0;
+    const int32_t height = self ? self->GetHeight() : 0;
     const int64_t x = position.x + int64_t(65536.0 * ANGLE_Sin(yaw));
     const int64_t z = position.z + int64_t(65536.0 * ANGLE_Cos(yaw));
     auto clamp = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
@@ -540,21 +588,26 @@ static void aiscriptcommand_CannotMoveForward(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_GetZPosition(CObject* object, MapScriptThread*)
 {
-    aicommand_SetInt(MAPOBJECT_GetPosition(object).z);
+    const CMapObjectBase* self = MAPOBJECT_Get(object);
+    aicommand_SetInt(self ? self->position.z : 0);
 }
 
 static void aiscriptcommand_SetZPosition(CObject* object, MapScriptThread*)
 {
     ScriptArguments args = aicommand_Args(1);
-    FixedVector position = MAPOBJECT_GetPosition(object);
-    position.z = args.Int(0);
+    const int32_t z = args.Int(0);
     args.Pop();
-    MAPOBJECT_SetPosition(object, position);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object)) {
+        FixedVector position = self->position;
+        position.z = z;
+        self->SetPositionFromVector(position);
+    }
 }
 
 static void aiscriptcommand_IsStopped(CObject* object, MapScriptThread*)
 {
-    const FixedVector move = MAPOBJECT_GetVelocity(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const FixedVector move = self ? self->velocity : FixedVector{};
     aicommand_SetBool(move.x == 0 && move.y == 0 && move.z == 0);
 }
 

@@ -26,20 +26,22 @@ constexpr uint32_t AICOMMAND_NOTARGET = 0x2000000;
 
 static void aiscriptcommand_LookForPlayer(CObject* object, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayerObject();
-    if (!player || MAPOBJECT_GetHealth(player) <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
+    CPlayer* player = PLAYER_GetPlayer();
+    if (!player || player->health <= 0 || (aicommand_GetFlags(player) & AICOMMAND_NOTARGET) ||
         !aicommand_InFront(player, object)) {
         aicommand_SetBool(false);
         return;
     }
     const bool seen = aicommand_Sees(object, player);
-    MAPOBJECT_SetTarget(object, seen ? player : nullptr);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object))
+        self->target = seen ? player : nullptr;
     aicommand_SetBool(seen);
 }
 
 static void aiscriptcommand_TargetCanSeeMe(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     aicommand_SetBool(target && aicommand_InFront(object, target) && aicommand_Sees(target, object));
 }
 
@@ -48,13 +50,15 @@ static void aiscriptcommand_CanSeeTarget(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const bool sight = args.Bool(0);
     args.Pop();
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     aicommand_SetBool(target && aicommand_InFront(target, object) && (!sight || aicommand_Sees(object, target)));
 }
 
 static void aiscriptcommand_TargetInFront(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     aicommand_SetBool(target && aicommand_InFront(target, object));
 }
 
@@ -66,11 +70,13 @@ static void aiscriptcommand_InFrontOfPlayer(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_CalcRangeToTarget(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     float range = 0.0f;
     if (target) {
-        const FixedVector d = aicommand_Sub(MAPOBJECT_GetPosition(target), MAPOBJECT_GetPosition(object));
-        const double radii = double(MAPOBJECT_GetRadius(target)) + double(MAPOBJECT_GetRadius(object));
+        const CMapObjectBase* other = MAPOBJECT_Get(target);
+        const FixedVector d = aicommand_Sub(other ? other->position : FixedVector{}, self->position);
+        const double radii = double(other ? other->radius : 0) + double(self->radius);
         range = float(double(aicommand_Horizontal(d)) / 65536.0 - radii / 65536.0);
     }
     aicommand_Result().floatResult = range;
@@ -78,12 +84,13 @@ static void aiscriptcommand_CalcRangeToTarget(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_TargetWithinAttackRange(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     bool within = false;
     if (target) {
-        const FixedVector p = MAPOBJECT_GetPosition(object);
-        const int64_t range = MAPOBJECT_GetAttackRange(object);
-        const int64_t height = MAPOBJECT_GetHeight(object);
+        const FixedVector p = self->position;
+        const int64_t range = self->attackRange;
+        const int64_t height = self->GetHeight();
         auto at = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
         const Box box = {at(p.x - range), at(p.y + (height < 0 ? height : 0)), at(p.z - range),
                          at(p.x + range), at(p.y + (height > 0 ? height : 0)), at(p.z + range)};
@@ -96,10 +103,11 @@ static void aiscriptcommand_TargetWithinAttackRange(CObject* object, MapScriptTh
 // point, plus and minus its radius.
 static void aicommand_Extents(CObject* object, int64_t extent[4])
 {
-    FixedVector p = MAPOBJECT_GetPosition(object);
+    const CMapObjectBase* body = MAPOBJECT_Get(object);
+    FixedVector p = body ? body->position : FixedVector{};
     if (aicommand_IsKind(object, BUILTIN_WAVEMISSILEOBJECT))
         p = WAVEMISSILE_GetWaveMissileMotion(object)->base;
-    const int64_t r = MAPOBJECT_GetRadius(object);
+    const int64_t r = body ? body->radius : 0;
     extent[0] = p.x - r;
     extent[1] = p.x + r;
     extent[2] = p.z - r;
@@ -108,7 +116,8 @@ static void aicommand_Extents(CObject* object, int64_t extent[4])
 
 static void aiscriptcommand_InTargetXZSpace(CObject* object, MapScriptThread*)
 {
-    CObject* target = MAPOBJECT_GetTarget(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    CObject* target = self ? self->GetTarget() : nullptr;
     bool inside = false;
     if (target) {
         int64_t a[4], b[4];
@@ -121,7 +130,8 @@ static void aiscriptcommand_InTargetXZSpace(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_HasTarget(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(MAPOBJECT_GetTarget(object) != nullptr);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    aicommand_SetBool(self && self->GetTarget() != nullptr);
 }
 
 static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
@@ -130,19 +140,22 @@ static void aiscriptcommand_SetTarget(CObject* object, MapScriptThread*)
     const int32_t kind = args.Int(0), tag = args.Int(1);
     const bool alive = args.Bool(2);
     args.Pop();
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
     CObject* chosen = nullptr;
     if (kind == 0)
-        chosen = aicommand_TopParent(MAPOBJECT_GetAttacker(object));
+        chosen = aicommand_TopParent(self ? self->activator : nullptr);
     else if (kind == 1)
         chosen = PLAYER_GetPlayerObject();
     else if (kind == 2)
         chosen = MAPOBJECT_FindObjectByTag(tag);
-    if (!chosen || (alive && MAPOBJECT_GetHealth(chosen) <= 0) || chosen == object ||
+    const CMapObject* other = MAPOBJECT_GetMapObject(chosen);
+    if (!chosen || (alive && (other ? other->health : 0) <= 0) || chosen == object ||
         (aicommand_GetFlags(chosen) & AICOMMAND_NOTARGET)) {
         aicommand_SetBool(false);
         return;
     }
-    MAPOBJECT_SetTarget(object, chosen);
+    if (self)
+        self->target = chosen;
     aicommand_SetBool(true);
 }
 
@@ -154,9 +167,10 @@ static void aiscriptcommand_TouchesTransparentSurface(CObject* object, MapScript
 
 static void aiscriptcommand_GetHitFaceAngle(CObject* object, MapScriptThread*)
 {
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
     int32_t angle = -1;
-    if (MAPOBJECT_GetLastStruckFace(object) != -1) {
-        const FixedVector n = MAPOBJECT_GetLastStruckNormal(object);
+    if (self && self->lastStruckFace != -1) {
+        const FixedVector n = self->lastStruckNormal;
         if (n.z == 0x10000)
             angle = 0;
         else if (n.z == -0x10000)
@@ -200,7 +214,8 @@ static void aiscriptcommand_GetArgument(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const int32_t index = args.Int(0);
     args.Pop();
-    const char* text = index >= 0 && index <= 4 ? MAPOBJECT_GetThingProperty(object, index) : nullptr;
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const char* text = index >= 0 && index <= 4 ? (self ? self->thingProperties[index] : "") : nullptr;
     aicommand_SetInt(text ? atoi(text) : 0);
 }
 
@@ -210,7 +225,8 @@ static void aiscriptcommand_GetIntProperty(CObject* object, MapScriptThread*)
     char name[128];
     args.String(0, name);
     args.Pop();
-    aicommand_SetInt(MAPOBJECT_GetIntProperty(object, name));
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    aicommand_SetInt(self ? self->GetIntProperty(name) : 0);
 }
 
 static void aiscriptcommand_GetStringProperty(CObject* object, MapScriptThread*)
@@ -219,7 +235,8 @@ static void aiscriptcommand_GetStringProperty(CObject* object, MapScriptThread*)
     char name[128];
     args.String(0, name);
     args.Pop();
-    const char* text = MAPOBJECT_GetStringProperty(object, name);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const char* text = self ? self->GetStringProperty(name) : "";
     TEXT_Copy(aicommand_Result().stringResult, text ? text : "");
 }
 
@@ -230,7 +247,8 @@ static void aiscriptcommand_SetIntProperty(CObject* object, MapScriptThread*)
     args.String(0, name);
     const int32_t value = args.Int(1);
     args.Pop();
-    MAPOBJECT_SetIntProperty(object, name, value);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object))
+        self->SetIntProperty(name, value);
 }
 
 static void aiscriptcommand_SendEvent(CObject* object, MapScriptThread*)
@@ -240,30 +258,29 @@ static void aiscriptcommand_SendEvent(CObject* object, MapScriptThread*)
     char name[128];
     args.String(1, name);
     args.Pop();
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
     switch (kind) {
     case 0:
         AISCRIPT_SendEvent(object, nullptr, name);
         break;
     case 1:
-        if (CObject* attacker = MAPOBJECT_GetAttacker(object))
+        if (CObject* attacker = self ? self->activator : nullptr)
             AISCRIPT_SendEvent(attacker, object, name);
         break;
     case 2: {
-        std::vector<CObject*> children;
-        const int32_t count = MAPOBJECT_GetNumChildren(object);
-        for (int32_t i = 0; i < count; ++i)
-            children.push_back(MAPOBJECT_GetChild(object, i));
+        // A copy: the events may change the children.
+        const std::vector<CObject*> children = self ? self->children : std::vector<CObject*>{};
         for (CObject* child : children)
             if (aicommand_IsKind(child, BUILTIN_MAPOBJECT))
                 AISCRIPT_SendEvent(child, object, name);
         break;
     }
     case 3:
-        if (CObject* target = MAPOBJECT_GetTarget(object))
+        if (CObject* target = self ? self->GetTarget() : nullptr)
             AISCRIPT_SendEvent(target, object, name);
         break;
     case 4:
-        if (CObject* struck = MAPOBJECT_GetStruckObject(object))
+        if (CObject* struck = self ? self->struckObject : nullptr)
             AISCRIPT_SendEvent(struck, object, name);
         break;
     default:
@@ -322,13 +339,15 @@ static void aiscriptcommand_GetFlag(CObject* object, MapScriptThread*)
     if (index < 0 || index > 17)
         return;
     const AIFlag& flag = aicommand_flags[index];
-    const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : MAPOBJECT_GetSecondFlags(object);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    const uint32_t word = flag.word == 0 ? aicommand_GetFlags(object) : self ? self->flags2 : 0;
     aicommand_SetBool((word & flag.bit) != 0);
 }
 
 static void aiscriptcommand_DestroySelf(CObject* object, MapScriptThread*)
 {
-    if ((aicommand_GetFlags(object) & 0x80) && MAPOBJECT_GetHealth(object) <= 0)
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if ((aicommand_GetFlags(object) & 0x80) && (self ? self->health : 0) <= 0)
         INTERMISSION_RemoveKill();
     if (!(object->flags & OBJECT_FLAG_REMOVED))
         OBJECT_RemoveObject(object);
@@ -339,19 +358,23 @@ static void aiscriptcommand_RestoreSelf(CObject* object, MapScriptThread*)
     ScriptArguments args = aicommand_Args(1);
     const bool keepVariables = args.Bool(0);
     args.Pop();
-    if ((aicommand_GetFlags(object) & 0x80) && MAPOBJECT_GetHealth(object) <= 0)
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self)
+        return;
+    if ((self->GetFlags() & 0x80) && self->health <= 0)
         INTERMISSION_RemoveKill();
-    MAPOBJECT_RestoreSelf(object, keepVariables);
+    MAPOBJECT_RestoreSelf(self, keepVariables);
 }
 
 static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
 {
-    if (MAPOBJECT_GetHealth(object) <= 0)
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (!self || self->health <= 0)
         return;
-    MAPOBJECT_SetHealth(object, 0);
-    if (MAPOBJECT_GetActionTrigger(object) == 1)
-        MAPOBJECT_ActivateAction(object);
-    const uint32_t flags = aicommand_GetFlags(object);
+    self->health = 0;
+    if (self->thingByte == 1)
+        MAPOBJECT_ActivateAction(self);
+    const uint32_t flags = self->GetFlags();
     if (flags & 0x10000)
         GAMESCRIPT_SendEvent("boss killed");
     if (flags & 0x80)
@@ -360,13 +383,15 @@ static void aiscriptcommand_Die(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_ActivateDeathAction(CObject* object, MapScriptThread*)
 {
-    if (MAPOBJECT_GetActionTrigger(object) == 1)
-        MAPOBJECT_ActivateAction(object);
+    CMapObject* self = MAPOBJECT_GetMapObject(object);
+    if (self && self->thingByte == 1)
+        MAPOBJECT_ActivateAction(self);
 }
 
 static void aiscriptcommand_DestroyChildren(CObject* object, MapScriptThread*)
 {
-    MAPOBJECT_DestroyChildren(object);
+    if (CMapObject* self = MAPOBJECT_GetMapObject(object))
+        self->DestroyChildren();
 }
 
 static void aiscriptcommand_WasLevelSpawned(CObject* object, MapScriptThread*)
@@ -376,12 +401,14 @@ static void aiscriptcommand_WasLevelSpawned(CObject* object, MapScriptThread*)
 
 static void aiscriptcommand_IsDormant(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(MAPOBJECT_GetThingFlags(object) & 0x80);
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    aicommand_SetBool(self && (self->thingFlags & 0x80));
 }
 
 static void aiscriptcommand_ShouldPlayIdleSounds(CObject* object, MapScriptThread*)
 {
-    aicommand_SetBool(!(MAPOBJECT_GetThingFlags(object) & 0x100));
+    const CMapObject* self = MAPOBJECT_GetMapObject(object);
+    aicommand_SetBool(!self || !(self->thingFlags & 0x100));
 }
 
 static void aiscriptcommand_DecrementPickedUpTreasure(CObject*, MapScriptThread*)

@@ -29,6 +29,13 @@ void CAMERA_Forget()
     camera_current = nullptr;
 }
 
+void CAMERA_FollowMoved(CObject* object)
+{
+    CCamera* camera = PLAYER_GetCamera();
+    if (camera && camera->followed == object)
+        camera->FollowTarget();
+}
+
 CCamera::~CCamera()
 {
     if (camera_current == this)

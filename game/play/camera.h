@@ -45,9 +45,6 @@ void CAMERA_Forget();
 
 void CAMERA_LendClass();
 
-// What the script commands ask of the camera (nothing, or null, for any
-// other object).
-CameraShake* CAMERA_GetShake(CObject* camera);
 // The camera that follows the object goes along with it (a face action has
 // carried it).
 void CAMERA_FollowMoved(CObject* object);

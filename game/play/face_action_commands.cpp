@@ -13,8 +13,8 @@
 #include "core/text.h"
 #include "game/play/decal.h"
 #include "game/play/map_object.h"
-#include "game/play/map_object_access.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "game/play/script_commands.h"
 #include "compiler/face_action_script_commands.h"
 #include "game/script/ai_script.h"
@@ -222,7 +222,10 @@ static void faceactionscriptcommand_ExecuteMapScript(CObject* object, MapScriptT
 // added to it.
 static void facommand_Thrust(CObject* activator, const int32_t* components, const bool* given, bool replace)
 {
-    FixedVector velocity = MAPOBJECT_GetImpulse(activator);
+    CMapObject* pushed = MAPOBJECT_GetMapObject(activator);
+    if (!pushed)
+        return;
+    FixedVector velocity = pushed->impulse;
     int32_t* v[3] = {&velocity.x, &velocity.y, &velocity.z};
     for (int i = 0; i < 3; ++i) {
         if (!given[i])
@@ -230,7 +233,7 @@ static void facommand_Thrust(CObject* activator, const int32_t* components, cons
         const int32_t push = int32_t(uint32_t(components[i]) * 4096u);
         *v[i] = replace ? push : int32_t(uint32_t(*v[i]) + uint32_t(push));
     }
-    MAPOBJECT_SetImpulse(activator, velocity);
+    pushed->impulse = velocity;
 }
 
 static void faceactionscriptcommand_Thrust(CObject* object, MapScriptThread*)
@@ -265,15 +268,19 @@ static void faceactionscriptcommand_ThrustTowardsObject(CObject* object, MapScri
     CObject* target = activator ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
     if (!target)
         return;
-    const FixedVector from = MAPOBJECT_GetPosition(activator), to = MAPOBJECT_GetPosition(target);
+    // The activator may be of any class; the target is a map object.
+    CMapObject* pushed = MAPOBJECT_GetMapObject(activator);
+    if (!pushed)
+        return;
+    const FixedVector from = pushed->position, to = MAPOBJECT_GetMapObject(target)->position;
     const uint32_t yaw = ANGLE_ArcTan(float(int64_t(to.x) - from.x), float(int64_t(to.z) - from.z));
     const double force = double(speed) * 4096.0;
     const int32_t components[3] = {facommand_Truncate(force * ANGLE_Sin(yaw)), 0,
                                    facommand_Truncate(force * ANGLE_Cos(yaw))};
-    FixedVector velocity = MAPOBJECT_GetImpulse(activator);
+    FixedVector velocity = pushed->impulse;
     velocity.x = replace ? components[0] : int32_t(uint32_t(velocity.x) + uint32_t(components[0]));
     velocity.z = replace ? components[2] : int32_t(uint32_t(velocity.z) + uint32_t(components[2]));
-    MAPOBJECT_SetImpulse(activator, velocity);
+    pushed->impulse = velocity;
 }
 
 static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
@@ -286,13 +293,19 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
     CObject* target = activator ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
     if (!target)
         return;
-    MAPOBJECT_SetPosition(activator, MAPOBJECT_GetPosition(target));
-    if (!keepAngles)
-        for (int32_t slot = 0; slot < 3; ++slot)
-            MAPOBJECT_SetAngle(activator, slot, MAPOBJECT_GetAngle(target, slot));
-    MAPOBJECT_SetImpulse(activator, {0, 0, 0});
-    if (activator == PLAYER_GetPlayerObject()) {
-        PLAYER_ClearViewOffsets(activator);
+    // The activator may be of any class; the target is a map object.
+    const CMapObject* spot = MAPOBJECT_GetMapObject(target);
+    if (CMapObject* moved = MAPOBJECT_GetMapObject(activator)) {
+        moved->SetPositionFromVector(spot->position);
+        if (!keepAngles)
+            for (int32_t slot = 0; slot < 3; ++slot)
+                moved->SetAngle(slot, spot->angles[slot]);
+        moved->impulse = {0, 0, 0};
+    }
+    if (CPlayer* player = PLAYER_GetPlayer(); player && activator == player) {
+        // After a teleport the view sits still: no landing dip, no bob.
+        player->landingDip = player->landingDipSpeed = 0;
+        player->bobSide = player->bobVertical = 0;
         SOUND_PlaySoundEffect("teleport.wav", nullptr, 1.0f, 0, 7, 0, 0);
     }
 }
@@ -315,7 +328,8 @@ static void faceactionscriptcommand_KillBlockedObjects(CObject* object, MapScrip
 {
     for (CObject* blocked : std::vector<CObject*>(facommand_Action(object)->blocked)) {
         facommand_Kill(blocked, 2);
-        MAPOBJECT_SetImpulse(blocked, {0, 0, 0});
+        if (CMapObject* body = MAPOBJECT_GetMapObject(blocked))
+            body->impulse = {0, 0, 0};
     }
 }
 
@@ -401,7 +415,10 @@ static void facommand_ChangeFaceFlag(CObject* object, bool on)
         // A face that objects may now pass through holds none of them up.
         if (on && !had && n <= 3)
             for (CObject* rider : std::vector<CObject*>(face->riders))
-                MAPOBJECT_ClearStandingFace(rider);
+                if (CMapObject* body = MAPOBJECT_GetMapObject(rider)) {
+                    body->ClearStandingFace();
+                    body->standingObject = nullptr;
+                }
     }
 }
 
@@ -446,9 +463,8 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
         return;
     }
     if (mode == 2 || mode == 4) {
-        CObject* player = PLAYER_GetPlayerObject();
         char score[32];
-        facommand_WithCommas(score, sizeof(score), player ? PLAYER_GetScore(player) : 0);
+        facommand_WithCommas(score, sizeof(score), PLAYER_GetScore());
         snprintf(text, sizeof(text), "Checkpoint score: %s", score);
         HUD_ShowMessage(text, nullptr, 2, 0);
         return;
@@ -458,9 +474,13 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
     CObject* start = starts.Next();
     if (!spot || !start)
         return;
-    MAPOBJECT_SetPosition(start, MAPOBJECT_GetPosition(spot));
-    MAPOBJECT_SetAngle(start, 0, MAPOBJECT_GetAngle(spot, 0));
-    MAPOBJECT_SetAngle(start, 1, MAPOBJECT_GetAngle(spot, 1));
+    // The spot is a map object; the start is one only if its class is.
+    const CMapObject* place = MAPOBJECT_GetMapObject(spot);
+    if (CMapObject* moved = MAPOBJECT_GetMapObject(start)) {
+        moved->SetPositionFromVector(place->position);
+        moved->SetAngle(0, place->angles[0]);
+        moved->SetAngle(1, place->angles[1]);
+    }
     CObjectIterator mapObjects("MapObject");
     for (CObject* other = mapObjects.Next(); other; other = mapObjects.Next())
         AISCRIPT_SendEvent(other, nullptr, "player reached checkpoint");
@@ -471,8 +491,8 @@ void FACEACTIONCOMMAND_ActivateCheckpoint(int32_t tag)
     CObjectIterator decals("DecalObject");
     for (CObject* decal = decals.Next(); decal; decal = decals.Next())
         DECAL_ClearRemoveOnRevive(decal);
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StoreCheckpoint(player);
+    if (CPlayer* player = PLAYER_GetPlayer())
+        PLAYER_StoreCheckpoint(*player);
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
         if (MapFace* face = MAP_GetFace(i); face->faceActionState == 1)
             face->faceActionState = 2;

@@ -8,7 +8,7 @@
 #include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/sound.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/player.h"
 #include "game/play/player_spawn.h"
 #include "game/play/script_commands.h"
@@ -43,8 +43,8 @@ static void gamescriptcommand_Delay(CObject*, MapScriptThread*)
 
 static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 {
-    CObject* player = PLAYER_GetPlayerObject();
-    if (player && PLAYER_GetLives(player) != 0) {
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (player && player->lives != 0) {
         PLAYER_RevivePlayer();
     } else if (REPLAY_GetRecordingState() == 0) {
         GAMEOVER_Start();
@@ -64,17 +64,17 @@ static void gamescriptcommand_DoReviveAction(CObject*, MapScriptThread*)
 }
 
 // The player's current weapon with a script, or null.
-static CObject* gamecommand_Weapon()
+static CWeaponObject* gamecommand_Weapon()
 {
-    CObject* player = PLAYER_GetPlayerObject();
-    CObject* weapon = player ? PLAYER_GetCurrentWeapon(player) : nullptr;
-    return weapon && WEAPONOBJECT_GetWeaponScript(weapon) ? weapon : nullptr;
+    const CPlayer* player = PLAYER_GetPlayer();
+    CWeaponObject* weapon = player ? WEAPONOBJECT_Get(player->currentWeapon) : nullptr;
+    return weapon && weapon->script ? weapon : nullptr;
 }
 
 static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread*)
 {
-    CObject* weapon = gamecommand_Weapon();
-    const ScriptRecord* script = weapon ? WEAPONOBJECT_GetWeaponScript(weapon) : nullptr;
+    CWeaponObject* weapon = gamecommand_Weapon();
+    const ScriptRecord* script = weapon ? weapon->script : nullptr;
     const int32_t index = script ? SCRIPTSTATE_FindState(*script, "start") : -1;
     if (index < 0) {
         GameCall::SetBool(false);
@@ -85,7 +85,7 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
     if (entry == SCRIPT_CODE_ABSENT)
         ERROR_ThrowError("%s: No main loop found in script \"%s\"!", __func__, script->name);
     SOUND_StopSounds(nullptr, true, 1);
-    ScriptState& state = *WEAPONOBJECT_GetWeaponScriptState(weapon);
+    ScriptState& state = weapon->scriptState;
     state.currentState = uint32_t(index);
     state.programCounter = entry;
     state.delay = 0;
@@ -94,9 +94,8 @@ static void gamescriptcommand_PlayWeaponStartAnimation(CObject*, MapScriptThread
 
 static void gamescriptcommand_PlayWeaponVictoryAnimation(CObject*, MapScriptThread*)
 {
-    if (CObject* weapon = gamecommand_Weapon())
-        WEAPONSCRIPT_SendEvent(WEAPONOBJECT_GetWeaponScript(weapon), *WEAPONOBJECT_GetWeaponScriptState(weapon),
-                               "victory");
+    if (CWeaponObject* weapon = gamecommand_Weapon())
+        WEAPONSCRIPT_SendEvent(weapon->script, weapon->scriptState, "victory");
 }
 
 static void gamescriptcommand_ChangeMusic(CObject*, MapScriptThread*)
@@ -148,10 +147,12 @@ static void gamescriptcommand_SetBossLifePercentage(CObject*, MapScriptThread*)
         const CMapObjectBase* mapObject = MAPOBJECT_Get(object);
         if ((object->flags & OBJECT_FLAG_REMOVED) || !mapObject || !(mapObject->GetFlags() & 0x10000))
             continue;
-        const double health = double(MAPOBJECT_GetDefaultHealth(object->type)) * (percent / 100.0);
-        MAPOBJECT_SetHealth(object, health >= 2147483647.0    ? INT32_MAX
-                                         : health <= -2147483648.0 ? INT32_MIN
-                                                                   : int32_t(health));
+        const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(object->type);
+        const double health = double(defaults ? defaults->health : 0) * (percent / 100.0);
+        if (CMapObject* boss = MAPOBJECT_GetMapObject(object))
+            boss->health = health >= 2147483647.0    ? INT32_MAX
+                           : health <= -2147483648.0 ? INT32_MIN
+                                                     : int32_t(health);
         return;
     }
 }

@@ -55,9 +55,10 @@ static std::vector<CObject*> mapcommand_Tagged(int32_t tag, const char* kind = "
     return objects;
 }
 
-static CObject* mapcommand_FirstTagged(int32_t tag)
+// The first live map object with the tag (always a CMapObject), or null.
+static CMapObject* mapcommand_FirstTagged(int32_t tag)
 {
-    return mapcommand_IsTag(tag) ? MAPOBJECT_FindObjectByTag(tag) : nullptr;
+    return mapcommand_IsTag(tag) ? MAPOBJECT_GetMapObject(MAPOBJECT_FindObjectByTag(uint32_t(tag))) : nullptr;
 }
 
 static uint32_t mapcommand_Flags(const CObject* object)
@@ -107,11 +108,11 @@ static void mapscriptcommand_IsSpawnerFinished(CObject*, MapScriptThread*)
     for (CObject* spawner : mapcommand_Tagged(tag, "SpawnerObject")) {
         if (int64_t(SPAWNER_GetSpawnIndex(spawner)) < SPAWNER_GetNumSpawnTypes(spawner))
             finished = false;
-        const int32_t children = MAPOBJECT_GetNumChildren(spawner);
-        for (int32_t i = 0; i < children && finished; ++i) {
-            CObject* child = MAPOBJECT_GetChild(spawner, i);
-            if (MAPOBJECT_Get(child) && (mapcommand_Flags(child) & MAPCOMMAND_MONSTER) &&
-                MAPOBJECT_GetHealth(child) > 0)
+        const CMapObject* parent = MAPOBJECT_GetMapObject(spawner);
+        const size_t children = parent ? parent->children.size() : 0;
+        for (size_t i = 0; i < children && finished; ++i) {
+            const CMapObject* child = MAPOBJECT_GetMapObject(parent->children[i]);
+            if (child && (child->GetFlags() & MAPCOMMAND_MONSTER) && child->health > 0)
                 finished = false;
         }
     }
@@ -142,13 +143,14 @@ static void mapscriptcommand_SetPatrolPoint(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t tag = args.Int(0), pointTag = args.Int(1);
     args.Pop();
-    CObject* object = mapcommand_FirstTagged(tag);
+    CMapObject* object = mapcommand_FirstTagged(tag);
     CObject* point = pointTag == -1 ? nullptr : mapcommand_FirstTagged(pointTag);
     if (!object || (pointTag != -1 && !point))
         return;
-    MAPOBJECT_AddPatrolPoint(object, point);
-    if (MAPOBJECT_GetPatrolIndex(object) == -1)
-        MAPOBJECT_SetPatrolIndex(object, MAPOBJECT_GetNumPatrolPoints(object) - 1);
+    // Null: an empty entry.
+    object->patrolPoints.push_back(point);
+    if (object->patrolIndex == -1)
+        object->patrolIndex = int32_t(object->patrolPoints.size()) - 1;
 }
 
 static void mapscriptcommand_MoveThing(CObject*, MapScriptThread*)
@@ -156,14 +158,15 @@ static void mapscriptcommand_MoveThing(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t tag = args.Int(0), spotTag = args.Int(1);
     args.Pop();
-    CObject* object = mapcommand_FirstTagged(tag);
-    CObject* spot = mapcommand_FirstTagged(spotTag);
+    CMapObject* object = mapcommand_FirstTagged(tag);
+    const CMapObject* spot = mapcommand_FirstTagged(spotTag);
     if (!object || !spot)
         return;
-    MAPOBJECT_SetPosition(object, MAPOBJECT_GetPosition(spot));
-    MAPOBJECT_SetAngle(object, 0, MAPOBJECT_GetAngle(spot, 0));
-    MAPOBJECT_SetAngle(object, 1, MAPOBJECT_GetAngle(spot, 1));
-    MAPOBJECT_ClearStandingFace(object);
+    object->SetPositionFromVector(spot->position);
+    object->SetAngle(0, spot->angles[0]);
+    object->SetAngle(1, spot->angles[1]);
+    object->ClearStandingFace();
+    object->standingObject = nullptr;
 }
 
 static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
@@ -173,7 +176,7 @@ static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
     args.Pop();
     int32_t count = 0;
     for (CObject* object : mapcommand_Tagged(tag))
-        if (MAPOBJECT_GetHealth(object) > 0)
+        if (const CMapObject* body = MAPOBJECT_GetMapObject(object); body && body->health > 0)
             ++count;
     MapCall::SetInt(count);
 }
@@ -293,10 +296,12 @@ static void mapscriptcommand_AttachMapObjectToFaceAction(CObject*, MapScriptThre
     if (!action)
         return;
     for (CObject* object : mapcommand_Tagged(objectTag)) {
-        if (CFaceActionObject* old = FACEACTION_Get(MAPOBJECT_GetFaceAction(object)))
+        CMapObject* body = MAPOBJECT_GetMapObject(object);
+        if (CFaceActionObject* old = FACEACTION_Get(body ? body->faceAction : nullptr))
             std::erase(old->attached, object);
         action->attached.push_back(object);
-        MAPOBJECT_SetFaceAction(object, action);
+        if (body)
+            body->faceAction = action;
     }
 }
 
@@ -367,14 +372,18 @@ static void mapscriptcommand_SpawnObjectAtMapSpot(CObject*, MapScriptThread*)
         CObject* object = OBJECT_CreateObject(type);
         if (!object)
             continue;
-        ScriptSpawnPoint point;
-        point.position = MAPOBJECT_GetPosition(spot);
-        point.yaw = MAPOBJECT_GetAngle(spot, 0);
-        point.pitch = MAPOBJECT_GetAngle(spot, 1);
-        MAPOBJECT_SetPosition(object, point.position);
-        MAPOBJECT_SetSpawnPoint(object, point);
-        MAPOBJECT_SetAngle(object, 0, point.yaw);
-        MAPOBJECT_SetAngle(object, 1, point.pitch);
+        // The spot and the new object are map objects only if their classes are.
+        const CMapObjectBase* place = MAPOBJECT_Get(spot);
+        const CMapObject* facing = MAPOBJECT_GetMapObject(spot);
+        const FixedVector position = place ? place->position : FixedVector{};
+        const uint32_t yaw = facing ? facing->angles[0] : 0, pitch = facing ? facing->angles[1] : 0;
+        if (CMapObject* made = MAPOBJECT_GetMapObject(object)) {
+            made->SetPositionFromVector(position);
+            made->vectorA = position;
+            made->vectorB = {int32_t(yaw), int32_t(pitch), 0};
+            made->SetAngle(0, yaw);
+            made->SetAngle(1, pitch);
+        }
         if (CMapObjectBase* mapObject = MAPOBJECT_Get(object))
             mapObject->tag = uint16_t(tag);
     }
@@ -386,7 +395,8 @@ static void mapscriptcommand_DestroyObject(CObject*, MapScriptThread*)
     const int32_t tag = args.Int(0);
     args.Pop();
     for (CObject* object : mapcommand_Tagged(tag)) {
-        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && MAPOBJECT_GetHealth(object) <= 0)
+        const CMapObject* body = MAPOBJECT_GetMapObject(object);
+        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && (body ? body->health : 0) <= 0)
             INTERMISSION_RemoveKill();
         OBJECT_RemoveObject(object);
     }
@@ -398,7 +408,8 @@ static void mapscriptcommand_RemoveCorpse(CObject*, MapScriptThread*)
     const int32_t tag = args.Int(0);
     args.Pop();
     for (CObject* object : mapcommand_Tagged(tag))
-        if ((mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && MAPOBJECT_GetHealth(object) <= 0)
+        if (const CMapObject* body = MAPOBJECT_GetMapObject(object);
+            (mapcommand_Flags(object) & MAPCOMMAND_MONSTER) && (body ? body->health : 0) <= 0)
             MAPOBJECT_SetFlagBits(object, 1, 0x1, true);
 }
 
@@ -407,8 +418,8 @@ static void mapscriptcommand_SetPlayerViewTarget(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(3);
     const int32_t tag = args.Int(0), turnTicks = args.Int(1), releaseTick = args.Int(2);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_SetViewTarget(player, mapcommand_FirstTagged(tag), turnTicks, releaseTick);
+    if (CPlayer* player = PLAYER_GetPlayer())
+        player->SetViewTarget(mapcommand_FirstTagged(tag), uint32_t(turnTicks), uint32_t(releaseTick));
 }
 
 static void mapscriptcommand_SwitchCamera(CObject*, MapScriptThread*)
@@ -555,14 +566,21 @@ static void mapscriptcommand_ZoomViewIn(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(2);
     const int32_t angle = args.Int(0), ticks = args.Int(1);
     args.Pop();
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StartViewZoom(player, true, float(angle * 360.0 / 65536.0), ticks);
+    if (CPlayer* player = PLAYER_GetPlayer()) {
+        player->zoomState = 1;
+        player->zoomAngle = float(angle * 360.0 / 65536.0);
+        player->zoomDuration = uint32_t(ticks);
+        player->zoomElapsed = 0;
+    }
 }
 
 static void mapscriptcommand_ZoomViewOut(CObject*, MapScriptThread*)
 {
-    if (CObject* player = PLAYER_GetPlayerObject())
-        PLAYER_StartViewZoom(player, false, 0.0f, 0);
+    // Back out over the zoom's own length.
+    if (CPlayer* player = PLAYER_GetPlayer()) {
+        player->zoomState = 2;
+        player->zoomElapsed = player->zoomDuration;
+    }
 }
 
 static const ScriptHandlerRow mapcommand_handlers[] = {

@@ -1,5 +1,9 @@
-// What the script commands ask of map objects. Each does nothing (or
-// answers a neutral value) for an object of another class.
+// What is asked of map objects by way of any object: the few members the
+// script runtimes below the gameplay classes reach (they include none of
+// their headers), and the script commands' work that takes more than a
+// member: flag changes, gravity found again, restoreself and a finisher's
+// damage. Each does nothing (or answers a neutral value) for an object of
+// another class.
 #include "game/play/map_object_access.h"
 
 #include "game/play/chain_lock.h"
@@ -95,95 +99,9 @@ static void mapobject_RestoreSelf(CMapObject& object, bool keepVariables)
         light->RelinkToWorld();
 }
 
-FixedVector MAPOBJECT_GetPosition(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->position : FixedVector{};
-}
-
 void MAPOBJECT_SetPosition(CObject* o, const FixedVector& p)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.SetPositionFromVector(p); });
-}
-
-FixedVector MAPOBJECT_GetPreviousPosition(const CObject* o)
-{
-    return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.previousPosition; });
-}
-
-void MAPOBJECT_SetPreviousPosition(CObject* o, const FixedVector& p)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.previousPosition = p; });
-}
-
-FixedVector MAPOBJECT_GetVelocity(const CObject* o)
-{
-    return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.velocity; });
-}
-
-void MAPOBJECT_SetVelocity(CObject* o, const FixedVector& v)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.velocity = v; });
-}
-
-FixedVector MAPOBJECT_GetImpulse(const CObject* o)
-{
-    return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.impulse; });
-}
-
-void MAPOBJECT_SetImpulse(CObject* o, const FixedVector& v)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.impulse = v; });
-}
-
-uint32_t MAPOBJECT_GetAngle(const CObject* o, int32_t slot)
-{
-    return mapobject_Read(o, 0u, [slot](const CMapObject& m) { return slot >= 0 && slot < 3 ? m.angles[slot] : 0u; });
-}
-
-void MAPOBJECT_SetAngle(CObject* o, int32_t slot, uint32_t angle)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.SetAngle(slot, angle); });
-}
-
-void MAPOBJECT_StartTurn(CObject* o, int32_t slot, int32_t ticks)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.StartTurn(slot, ticks); });
-}
-
-void MAPOBJECT_StopTurn(CObject* o, int32_t slot)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.StopTurn(slot); });
-}
-
-int32_t MAPOBJECT_GetRadius(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->radius : 0;
-}
-
-int32_t MAPOBJECT_GetHeight(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->GetHeight() : 0;
-}
-
-int32_t MAPOBJECT_GetDefaultRadius(const ObjectType* type)
-{
-    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type);
-    return defaults ? defaults->radius : 0;
-}
-
-int32_t MAPOBJECT_GetDefaultHeight(const ObjectType* type)
-{
-    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type);
-    return defaults ? defaults->height : 0;
-}
-
-int32_t MAPOBJECT_GetDefaultHealth(const ObjectType* type)
-{
-    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type);
-    return defaults ? defaults->health : 0;
 }
 
 void MAPOBJECT_SetFlagBits(CObject* o, int32_t word, uint32_t bits, bool on)
@@ -196,39 +114,9 @@ void MAPOBJECT_SetFlagBits(CObject* o, int32_t word, uint32_t bits, bool on)
     });
 }
 
-uint32_t MAPOBJECT_GetSecondFlags(const CObject* o)
-{
-    return mapobject_Read(o, 0u, [](const CMapObject& m) { return m.flags2; });
-}
-
-uint32_t MAPOBJECT_GetThingFlags(const CObject* o)
-{
-    return mapobject_Read(o, 0u, [](const CMapObject& m) { return m.thingFlags; });
-}
-
-int32_t MAPOBJECT_GetStandingFace(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->standingFace : -1;
-}
-
 CObject* MAPOBJECT_GetStandingObject(const CObject* o)
 {
     return mapobject_Read(o, static_cast<CObject*>(nullptr), [](const CMapObject& m) { return m.standingObject; });
-}
-
-void MAPOBJECT_ClearStandingFace(CObject* o)
-{
-    mapobject_Write(o, [](CMapObject& m) {
-        m.ClearStandingFace();
-        m.standingObject = nullptr;
-    });
-}
-
-int32_t MAPOBJECT_GetGravityMode(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->gravityMode : 0;
 }
 
 void MAPOBJECT_UpdateGravity(CObject* o, bool findGround)
@@ -242,113 +130,9 @@ void MAPOBJECT_UpdateGravity(CObject* o, bool findGround)
     });
 }
 
-int32_t MAPOBJECT_GetSpeed(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return m.GetSpeed(); });
-}
-
-CObject* MAPOBJECT_GetTarget(const CObject* o)
-{
-    CMapObject* m = M(const_cast<CObject*>(o));
-    return m ? m->GetTarget() : nullptr;
-}
-
-void MAPOBJECT_SetTarget(CObject* o, CObject* target)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.target = target; });
-}
-
-CObject* MAPOBJECT_GetAttacker(const CObject* o)
-{
-    return mapobject_Read(o, static_cast<CObject*>(nullptr), [](const CMapObject& m) { return m.activator; });
-}
-
 void MAPOBJECT_SetAttacker(CObject* o, CObject* attacker)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.activator = attacker; });
-}
-
-CObject* MAPOBJECT_GetStruckObject(const CObject* o)
-{
-    const CMapObjectBase* base = MAPOBJECT_Get(o);
-    return base ? base->struckObject : nullptr;
-}
-
-CObject* MAPOBJECT_GetParent(const CObject* o)
-{
-    return mapobject_Read(o, static_cast<CObject*>(nullptr), [](const CMapObject& m) { return m.parent; });
-}
-
-void MAPOBJECT_AttachTo(CObject* child, CObject* parent)
-{
-    mapobject_Write(child, [&](CMapObject& m) { m.AttachTo(parent); });
-}
-
-void MAPOBJECT_AddChild(CObject* parent, CObject* child)
-{
-    mapobject_Write(parent, [&](CMapObject& m) { m.children.push_back(child); });
-}
-
-int32_t MAPOBJECT_GetNumChildren(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return int32_t(m.children.size()); });
-}
-
-CObject* MAPOBJECT_GetChild(const CObject* o, int32_t index)
-{
-    return mapobject_Read(o, static_cast<CObject*>(nullptr), [index](const CMapObject& m) {
-        return index >= 0 && size_t(index) < m.children.size() ? m.children[size_t(index)] : nullptr;
-    });
-}
-
-int32_t MAPOBJECT_GetNumPatrolPoints(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return int32_t(m.patrolPoints.size()); });
-}
-
-CObject* MAPOBJECT_GetPatrolPoint(const CObject* o, int32_t index)
-{
-    return mapobject_Read(o, static_cast<CObject*>(nullptr), [index](const CMapObject& m) {
-        return index >= 0 && size_t(index) < m.patrolPoints.size() ? m.patrolPoints[size_t(index)] : nullptr;
-    });
-}
-
-int32_t MAPOBJECT_GetPatrolIndex(const CObject* o)
-{
-    return mapobject_Read(o, -1, [](const CMapObject& m) { return m.patrolIndex; });
-}
-
-void MAPOBJECT_SetPatrolIndex(CObject* o, int32_t index)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.patrolIndex = index; });
-}
-
-void MAPOBJECT_ClearPatrolPoints(CObject* o)
-{
-    mapobject_Write(o, [](CMapObject& m) {
-        m.patrolPoints.clear();
-        m.patrolIndex = -1;
-    });
-}
-
-void MAPOBJECT_AddPatrolPoint(CObject* o, CObject* point)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.patrolPoints.push_back(point); });
-}
-
-ScriptSpawnPoint MAPOBJECT_GetSpawnPoint(const CObject* o)
-{
-    return mapobject_Read(o, ScriptSpawnPoint{}, [](const CMapObject& m) {
-        return ScriptSpawnPoint{m.vectorA, uint32_t(m.vectorB.x), uint32_t(m.vectorB.y)};
-    });
-}
-
-void MAPOBJECT_SetSpawnPoint(CObject* o, const ScriptSpawnPoint& point)
-{
-    mapobject_Write(o, [&](CMapObject& m) {
-        m.vectorA = point.position;
-        m.vectorB = {int32_t(point.yaw), int32_t(point.pitch), 0};
-    });
 }
 
 const ScriptRecord* MAPOBJECT_GetScript(const CObject* o)
@@ -360,140 +144,6 @@ ScriptState* MAPOBJECT_GetScriptState(CObject* o)
 {
     CMapObject* m = M(o);
     return m ? &m->scriptState : nullptr;
-}
-
-int32_t MAPOBJECT_GetMeleeRange(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return m.meleeRange; });
-}
-
-int32_t MAPOBJECT_GetAttackRange(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return m.attackRange; });
-}
-
-int32_t MAPOBJECT_GetProjectileHeight(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return m.projectileHeight; });
-}
-
-float MAPOBJECT_GetSpreadAngle(const CObject* o)
-{
-    return mapobject_Read(o, 0.0f, [](const CMapObject& m) { return m.spreadAngle; });
-}
-
-void MAPOBJECT_GetDynamicLightColor(const CObject* o, float color[3])
-{
-    const CMapObject* m = M(o);
-    for (int i = 0; i < 3; ++i)
-        color[i] = m ? m->dynamicLightColor[i] : 0.0f;
-}
-
-ObjectType* MAPOBJECT_GetDecalType(const CObject* o, bool hit)
-{
-    return mapobject_Read(o, static_cast<ObjectType*>(nullptr),
-                          [hit](const CMapObject& m) { return hit ? m.hitDecalType : m.decalType; });
-}
-
-const char* MAPOBJECT_GetPickupMessage(const CObject* o)
-{
-    return mapobject_Read(o, "", [](const CMapObject& m) { return static_cast<const char*>(m.pickupMessage); });
-}
-
-const char* MAPOBJECT_GetPickupSound(const CObject* o)
-{
-    return mapobject_Read(o, "", [](const CMapObject& m) { return static_cast<const char*>(m.pickupSound); });
-}
-
-const char* MAPOBJECT_GetActionName(const CObject* o)
-{
-    return mapobject_Read(o, "", [](const CMapObject& m) { return static_cast<const char*>(m.thingName); });
-}
-
-uint8_t MAPOBJECT_GetActionTrigger(const CObject* o)
-{
-    return mapobject_Read(o, uint8_t(0), [](const CMapObject& m) { return m.thingByte; });
-}
-
-void MAPOBJECT_ActivateAction(CObject* o)
-{
-    mapobject_Write(o, [](CMapObject& m) { MAPOBJECT_ActivateAction(&m); });
-}
-
-void MAPOBJECT_SetWarmupTicks(CObject* o, int32_t ticks)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.countdownB = ticks; });
-}
-
-int32_t MAPOBJECT_GetHealth(const CObject* o)
-{
-    return mapobject_Read(o, 0, [](const CMapObject& m) { return m.health; });
-}
-
-void MAPOBJECT_SetHealth(CObject* o, int32_t health)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.health = health; });
-}
-
-const char* MAPOBJECT_GetThingProperty(const CObject* o, int32_t index)
-{
-    return mapobject_Read(o, "", [index](const CMapObject& m) {
-        return index >= 0 && index < MAPOBJECT_NUM_PROPERTIES ? static_cast<const char*>(m.thingProperties[index])
-                                                               : "";
-    });
-}
-
-FixedVector MAPOBJECT_GetLastStruckNormal(const CObject* o)
-{
-    return mapobject_Read(o, FixedVector{}, [](const CMapObject& m) { return m.lastStruckNormal; });
-}
-
-int32_t MAPOBJECT_GetLastStruckFace(const CObject* o)
-{
-    return mapobject_Read(o, -1, [](const CMapObject& m) { return m.lastStruckFace; });
-}
-
-void MAPOBJECT_SetAlpha(CObject* o, uint8_t alpha)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.alpha = alpha; });
-}
-
-int32_t MAPOBJECT_GetIntProperty(CObject* o, const char* name)
-{
-    CMapObject* m = M(o);
-    return m ? m->GetIntProperty(name) : 0;
-}
-
-const char* MAPOBJECT_GetStringProperty(CObject* o, const char* name)
-{
-    CMapObject* m = M(o);
-    return m ? m->GetStringProperty(name) : "";
-}
-
-void MAPOBJECT_SetIntProperty(CObject* o, const char* name, int32_t value)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.SetIntProperty(name, value); });
-}
-
-void MAPOBJECT_CalcBoundingBox(CObject* o)
-{
-    mapobject_Write(o, [](CMapObject& m) { m.CalcBoundingBox(); });
-}
-
-void MAPOBJECT_ApplyThrust(CObject* o, const FixedVector& direction, int32_t force)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.ApplyThrust(direction, force); });
-}
-
-FixedVector MAPOBJECT_GetPointInFront(const CObject* o, int32_t distance)
-{
-    return mapobject_Read(o, FixedVector{},
-                          [distance](const CMapObject& m) { return MAPOBJECT_GetPointInFront(&m, distance); });
-}
-
-void MAPOBJECT_DestroyChildren(CObject* o)
-{
-    mapobject_Write(o, [](CMapObject& m) { m.DestroyChildren(); });
 }
 
 void MAPOBJECT_RestoreSelf(CObject* o, bool keepVariables)
@@ -513,22 +163,7 @@ void MAPOBJECT_MultiplyDamage(CObject* o, float factor)
     });
 }
 
-CMapObject* MAPOBJECT_ToMapObject(CObject* o)
-{
-    return M(o);
-}
-
 void MAPOBJECT_MoveOutOfPlane(CObject* o, const Plane& plane, bool standsOnNothing)
 {
     mapobject_Write(o, [&](CMapObject& m) { m.MoveOutOfPlane(plane, standsOnNothing); });
-}
-
-CObject* MAPOBJECT_GetFaceAction(const CObject* o)
-{
-    return mapobject_Read(o, static_cast<CObject*>(nullptr), [](const CMapObject& m) { return m.faceAction; });
-}
-
-void MAPOBJECT_SetFaceAction(CObject* o, CObject* action)
-{
-    mapobject_Write(o, [&](CMapObject& m) { m.faceAction = action; });
 }

@@ -225,19 +225,15 @@ void MESHMAPOBJECT_SetCallbacks(ObjectType& type);
 void MESHMAPOBJECT_SetDefaults(ObjectType& type);
 void MESHMAPOBJECT_LendClass();
 
-// What the script commands ask of mesh map objects. Each does nothing (or
-// answers false) for an object of another class; the animation calls
-// answer false when the mesh has no animation of that name.
-// Mesh map objects. The animation calls answer false when the mesh has no animation of that name.
-bool MESHMAPOBJECT_SetAnimation(CObject* object, const char* name, int32_t a, int32_t b);
-bool MESHMAPOBJECT_SetSecondaryAnimation(CObject* object, const char* name);
-// The third number of the script command has no use in the capture.
-bool MESHMAPOBJECT_SetLookDeltaAnimation(CObject* object, const char* name, int32_t a, int32_t b, int32_t c);
+// The script commands' work on mesh map objects that takes more than a
+// member (mesh_map_object_access.cpp). Each does nothing (or answers false)
+// for an object of another class.
+//
 // UpdateTransform, the controller's recorded time to 0, UpdateAnimation. The pose of the object's animation
 // time, shown at once: the world matrix and the frames built again without moving the clock.
 void MESHMAPOBJECT_ForceUpdateAnimation(CObject* object);
+// The scale and mesh scale of one mesh object given to another (a gib takes its monster's).
 void MESHMAPOBJECT_CopyMeshScale(CObject* to, const CObject* from);
 // The world matrix (row vectors, translation in 12-14) of the named frame of the mesh; false when it has
 // none.
 bool MESHMAPOBJECT_GetBoneMatrix(CObject* object, const char* bone, float matrix[16]);
-void MESHMAPOBJECT_FadeOutShadow(CObject* object, int32_t ticks);

@@ -1,5 +1,7 @@
 // Mesh map objects: the faces their directional shadow falls on and its
-// fade-out, their bones, and what the script commands ask of them.
+// fade-out, their bones, and the script commands' work on them that takes
+// more than a member: the pose rebuilt at once, the scale copied to another
+// and a bone's world matrix (of a mesh weapon's too).
 #include "game/play/mesh_map_object.h"
 
 #include "game/play/light_object.h"
@@ -68,26 +70,8 @@ bool CMeshMapObject::GetBoneMatrix(const char* bone, GfxMatrix& matrix)
 }
 
 // ---------------------------------------------------------------------------
-// What the script commands ask. Each does nothing (or answers false) for an
-// object of another class.
-
-bool MESHMAPOBJECT_SetAnimation(CObject* o, const char* name, int32_t ticks, int32_t flags)
-{
-    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
-    return m && m->SetAnimation(name, ticks, flags);
-}
-
-bool MESHMAPOBJECT_SetSecondaryAnimation(CObject* o, const char* name)
-{
-    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
-    return m && m->SetSecondaryAnimation(name);
-}
-
-bool MESHMAPOBJECT_SetLookDeltaAnimation(CObject* o, const char* name, int32_t first, int32_t second, int32_t)
-{
-    CMeshMapObject* m = MESHMAPOBJECT_Get(o);
-    return m && m->SetLookDeltaAnimation(name, first, second);
-}
+// The script commands' work on mesh objects that takes more than a member.
+// Each does nothing (or answers false) for an object of another class.
 
 void MESHMAPOBJECT_ForceUpdateAnimation(CObject* o)
 {
@@ -125,10 +109,4 @@ bool MESHMAPOBJECT_GetBoneMatrix(CObject* o, const char* bone, float matrix[16])
     }
     memcpy(matrix, &found.m[0][0], sizeof(float) * 16);
     return true;
-}
-
-void MESHMAPOBJECT_FadeOutShadow(CObject* o, int32_t ticks)
-{
-    if (CMeshMapObject* m = MESHMAPOBJECT_Get(o))
-        m->FadeOutShadow(ticks);
 }

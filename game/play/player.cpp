@@ -9,7 +9,7 @@
 #include "game/play/camera.h"
 #include "game/play/cheats.h"
 #include "game/play/deferred_work.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/weapon_object.h"
 #include "game/script/game_script.h"
 #include "game/script/script_front_end.h"

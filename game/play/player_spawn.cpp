@@ -291,6 +291,15 @@ static void player_ResetMap(CPlayer& player, const PlayerRestart& how)
         camera->FollowTarget();
 }
 
+void PLAYER_StoreCheckpoint(CPlayer& player)
+{
+    player.checkpointScore = player.score;
+    player.checkpointPointsTotal = player.pointsTotal;
+    for (CObject* item : player.inventory)
+        if (CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(item))
+            ammo->TakeSnapshotA();
+}
+
 void PLAYER_RevivePlayer()
 {
     CPlayer* player = PLAYER_GetPlayer();

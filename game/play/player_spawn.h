@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class CPlayer;
+
 // The counters carried: the seven run totals, the best chain of the run,
 // the continues and the lowest skill, in that order.
 constexpr int CARRIED_NUM_COUNTERS = 10;
@@ -50,3 +52,6 @@ void PLAYER_SpawnPlayer();
 void PLAYER_RevivePlayer();
 // After a game over: back at the map's start with three lives and no score.
 void PLAYER_ContinuePlayer();
+// A checkpoint: the score and points total and every ammunition item's
+// amounts become what a revive goes back to.
+void PLAYER_StoreCheckpoint(CPlayer& player);

@@ -101,7 +101,7 @@ void SCRIPTCOMMAND_ShakeCameras(int32_t kind, int32_t amplitude, int32_t angle, 
     const float strength = float(amplitude / 65536.0);
     CObjectIterator cameras("Camera");
     for (CObject* camera = cameras.Next(); camera; camera = cameras.Next()) {
-        CameraShake& shake = *CAMERA_GetShake(camera);
+        CameraShake& shake = CAMERA_Get(camera)->shake;
         if (keepStronger && shake.ticks != 0 && shake.amplitude > strength)
             continue;
         shake.ticks = uint32_t(kind);

@@ -1,8 +1,7 @@
-// What the weapon script commands ask of the weapons: the owner, the
-// script, the view model's animations and bones, the victory mesh, the
-// effect types, the attacks, the weapon's particles, its ammunition item and
-// its dynamic light. Each does nothing (or answers false or none) for an
-// object that is no weapon, or no mesh weapon where it needs one.
+// The weapon script's work on its weapon that takes more than a member:
+// ramping the view model's animation speed, changing to the victory mesh
+// and spawning the weapon's particles. Each does nothing (or answers false)
+// for an object that is no weapon, or no mesh weapon where it needs one.
 #include "game/play/weapon_object.h"
 
 #include "core/angle.h"
@@ -77,42 +76,6 @@ static void weaponaccess_SpawnParticles(CWeaponObject& weapon, ObjectType* type,
     PARTICLE_SpawnParticles(type, origin, yaw, pitch, nullptr, count, false);
 }
 
-CObject* WEAPONOBJECT_GetWeaponOwner(const CObject* o)
-{
-    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
-    return weapon ? weapon->owner : nullptr;
-}
-
-const ScriptRecord* WEAPONOBJECT_GetWeaponScript(const CObject* o)
-{
-    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
-    return weapon ? weapon->script : nullptr;
-}
-
-ScriptState* WEAPONOBJECT_GetWeaponScriptState(CObject* o)
-{
-    CWeaponObject* weapon = WEAPONOBJECT_Get(o);
-    return weapon ? &weapon->scriptState : nullptr;
-}
-
-bool WEAPONOBJECT_SetWeaponAnimation(CObject* o, const char* name, int32_t ticks, int32_t flags)
-{
-    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
-    return weapon && weapon->SetAnimation(name, ticks, flags);
-}
-
-bool WEAPONOBJECT_SetWeaponSecondaryAnimation(CObject* o, const char* name)
-{
-    CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
-    return weapon && weapon->SetSecondaryAnimation(name);
-}
-
-void WEAPONOBJECT_SetBoneRotation(CObject* o, const char* bone, uint32_t perTick, bool byFinisher)
-{
-    if (CMeshWeaponObject* weapon = MESHWEAPON_Get(o))
-        weapon->SetBoneRotation(bone, perTick, byFinisher);
-}
-
 void WEAPONOBJECT_RampAnimationSpeed(CObject* o, float speed, float target, float seconds)
 {
     CMeshWeaponObject* weapon = MESHWEAPON_Get(o);
@@ -130,27 +93,9 @@ bool WEAPONOBJECT_ChangeToVictoryMesh(CObject* o)
     return weapon && weaponaccess_ChangeToVictoryMesh(*weapon);
 }
 
-void WEAPONOBJECT_SetWeaponEffectType(CObject* o, int32_t which, ObjectType* type)
-{
-    if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
-        (which == 0 ? weapon->impactHandler : weapon->hitscanTrail) = type;
-}
-
 void WEAPONOBJECT_SpawnWeaponParticles(CObject* o, ObjectType* type, int32_t count, bool own, int32_t across,
                                        int32_t up, bool atMuzzle)
 {
     if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
         weaponaccess_SpawnParticles(*weapon, type, count, own, across, up, atMuzzle);
-}
-
-CObject* WEAPONOBJECT_GetWeaponLight(const CObject* o)
-{
-    const CWeaponObject* weapon = WEAPONOBJECT_Get(o);
-    return weapon ? weapon->dynamicLight : nullptr;
-}
-
-void WEAPONOBJECT_SetWeaponLight(CObject* o, CObject* light)
-{
-    if (CWeaponObject* weapon = WEAPONOBJECT_Get(o))
-        weapon->dynamicLight = light;
 }

@@ -14,7 +14,7 @@
 #include "core/texture.h"
 #include "game/play/ai_commands.h"
 #include "game/play/light_object.h"
-#include "game/play/map_object_access.h"
+#include "game/play/map_object.h"
 #include "game/play/mesh_map_object.h"
 #include "game/play/player.h"
 #include "game/play/script_commands.h"
@@ -38,7 +38,8 @@ constexpr uint32_t WEAPONCOMMAND_FINISHER_LOCK = 0x20000000;
 
 static CObject* weaponcommand_Owner(CObject* weapon)
 {
-    return WEAPONOBJECT_GetWeaponOwner(weapon);
+    const CWeaponObject* self = WEAPONOBJECT_Get(weapon);
+    return self ? self->owner : nullptr;
 }
 
 static bool weaponcommand_IsMesh(const CObject* weapon)
@@ -84,8 +85,10 @@ static void weaponscriptcommand_SetAnimation(CObject* weapon, MapScriptThread*)
     args.String(0, name);
     const int32_t a = args.Int(1), b = args.Int(2);
     args.Pop();
-    if (weaponcommand_IsMesh(weapon))
-        weaponcommand_MissingAnimation(WEAPONOBJECT_SetWeaponAnimation(weapon, name, a, b), __func__, name, weapon);
+    if (weaponcommand_IsMesh(weapon)) {
+        CMeshWeaponObject* self = MESHWEAPON_Get(weapon);
+        weaponcommand_MissingAnimation(self && self->SetAnimation(name, a, b), __func__, name, weapon);
+    }
 }
 
 static void weaponscriptcommand_SetSecondaryAnimation(CObject* weapon, MapScriptThread*)
@@ -94,9 +97,10 @@ static void weaponscriptcommand_SetSecondaryAnimation(CObject* weapon, MapScript
     char name[128];
     args.String(0, name);
     args.Pop();
-    if (weaponcommand_IsMesh(weapon))
-        weaponcommand_MissingAnimation(WEAPONOBJECT_SetWeaponSecondaryAnimation(weapon, name), __func__, name,
-                                       weapon);
+    if (weaponcommand_IsMesh(weapon)) {
+        CMeshWeaponObject* self = MESHWEAPON_Get(weapon);
+        weaponcommand_MissingAnimation(self && self->SetSecondaryAnimation(name), __func__, name, weapon);
+    }
 }
 
 static void weaponscriptcommand_SetBoneRotation(CObject* weapon, MapScriptThread*)
@@ -107,8 +111,8 @@ static void weaponscriptcommand_SetBoneRotation(CObject* weapon, MapScriptThread
     const int32_t rotation = args.Int(1);
     const bool byFinisher = args.Bool(2);
     args.Pop();
-    if (weaponcommand_IsMesh(weapon))
-        WEAPONOBJECT_SetBoneRotation(weapon, bone, uint32_t(rotation) << 16, byFinisher);
+    if (CMeshWeaponObject* self = weaponcommand_IsMesh(weapon) ? MESHWEAPON_Get(weapon) : nullptr)
+        self->SetBoneRotation(bone, uint32_t(rotation) << 16, byFinisher);
 }
 
 static void weaponscriptcommand_RampAnimationSpeed(CObject* weapon, MapScriptThread*)
@@ -130,8 +134,8 @@ static void weaponscriptcommand_Delay(CObject*, MapScriptThread*)
 // The owner's input bit, unless a weapon change waits.
 static bool weaponcommand_Input(CObject* weapon, uint32_t bit)
 {
-    CObject* owner = weaponcommand_Owner(weapon);
-    return owner && !PLAYER_HasPendingWeapon(owner) && (PLAYER_GetInputButtons(owner) & bit);
+    const CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon));
+    return player && player->pendingWeapon[0] == 0 && (player->input.buttons & bit);
 }
 
 static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*)
@@ -141,20 +145,22 @@ static void weaponscriptcommand_IsPlayerFiring(CObject* weapon, MapScriptThread*
 
 static void weaponscriptcommand_IsPlayerIdle(CObject* weapon, MapScriptThread*)
 {
-    CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && PLAYER_IsPlayerIdle(owner));
+    const CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon));
+    WeaponCall::SetBool(player && player->IsIdle());
 }
 
 static void weaponscriptcommand_IsPlayerMoving(CObject* weapon, MapScriptThread*)
 {
-    CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && PLAYER_IsPlayerMoving(owner));
+    const CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon));
+    WeaponCall::SetBool(player && player->IsMoving());
 }
 
 static void weaponscriptcommand_IsPlayerDead(CObject* weapon, MapScriptThread*)
 {
+    // An owner that is no map object has no health: it counts as dead.
     CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && MAPOBJECT_GetHealth(owner) < 1);
+    const CMapObject* body = MAPOBJECT_GetMapObject(owner);
+    WeaponCall::SetBool(owner && (body ? body->health : 0) < 1);
 }
 
 static void weaponscriptcommand_IsPlayerChainFinishing(CObject* weapon, MapScriptThread*)
@@ -168,8 +174,8 @@ static void weaponscriptcommand_IsChainFinisherAvailable(CObject* weapon, MapScr
         WeaponCall::SetBool(true);
         return;
     }
-    CObject* owner = weaponcommand_Owner(weapon);
-    WeaponCall::SetBool(owner && PLAYER_GetFinisherLevel(owner) >= 60 && !weaponcommand_FinisherLocked());
+    const CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon));
+    WeaponCall::SetBool(player && player->finisherLevel >= 60 && !weaponcommand_FinisherLocked());
 }
 
 static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
@@ -177,14 +183,17 @@ static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
     CObject* owner = weaponcommand_Owner(weapon);
     if (!owner || weaponcommand_FinisherLocked())
         return;
-    if (PLAYER_GetKillChainKills(owner) >= 3) {
-        const uint32_t ticks = PLAYER_GetKillChainTicks(owner);
+    CPlayer* player = PLAYER_Get(owner);
+    if (!player)
+        return;
+    if (int32_t(player->killChain) >= 3) {
+        const uint32_t ticks = player->finisherLevel;
         if (ticks >= 60)
             ACHIEVEMENTS_UnlockAchievement(35);
         if (ticks >= 240)
             ACHIEVEMENTS_UnlockAchievement(36);
     }
-    PLAYER_ClearKillChain(owner);
+    PLAYER_ClearKillChain(*player);
 }
 
 // The height of a projectile type's default instance: 0 for no name, an
@@ -196,7 +205,8 @@ static int32_t weaponcommand_ProjectileHeight(const char* name, const char* func
     const ObjectType* type = OBJECTTYPE_FindType(name);
     if (!type)
         ERROR_ThrowError("%s: Unknown projectile type, \"%s\"!", function, name);
-    return MAPOBJECT_GetDefaultHeight(type);
+    const MapObjectDefaults* defaults = MAPOBJECT_GetDefaults(type);
+    return defaults ? defaults->height : 0;
 }
 
 static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThread*)
@@ -208,28 +218,27 @@ static void weaponscriptcommand_SetSpawnPosition(CObject* weapon, MapScriptThrea
     args.String(2, projectile);
     args.Pop();
     const int32_t height = weaponcommand_ProjectileHeight(projectile, __func__);
-    CObject* owner = weaponcommand_Owner(weapon);
-    if (!owner)
+    // The spawn point is the owner's: an owner that is no map object has none.
+    CMapObject* body = MAPOBJECT_GetMapObject(weaponcommand_Owner(weapon));
+    if (!body)
         return;
-    const uint32_t yaw = MAPOBJECT_GetAngle(owner, 0), pitch = MAPOBJECT_GetAngle(owner, 1);
-    ScriptSpawnPoint point;
-    point.position = MAPOBJECT_GetPosition(owner);
+    const uint32_t yaw = body->angles[0], pitch = body->angles[1];
+    FixedVector spawn = body->position;
     if (!atOwner)
-        point.position = aicommand_Add(point.position,
-                                       aicommand_Direction(yaw, pitch, double(MAPOBJECT_GetRadius(owner))));
-    const int32_t eye = PLAYER_GetEyeHeight(owner);
-    const bool inverted = MAPOBJECT_GetGravityMode(owner) == 2;
-    point.position.y = int32_t(uint32_t(point.position.y) + (inverted ? 0u - uint32_t(eye) : uint32_t(eye)));
+        spawn = aicommand_Add(spawn, aicommand_Direction(yaw, pitch, double(body->radius)));
+    const CPlayer* player = PLAYER_Get(body);
+    const int32_t eye = player ? player->GetEyeHeight() : 0;
+    const bool inverted = body->gravityMode == 2;
+    spawn.y = int32_t(uint32_t(spawn.y) + (inverted ? 0u - uint32_t(eye) : uint32_t(eye)));
     if (centre) {
         // Down by half the projectile's height along the view's up direction.
         const double half = height / 2.0, s = ANGLE_Sin(pitch), c = ANGLE_Cos(pitch);
         const FixedVector down = {aicommand_ToInt(half * s * ANGLE_Sin(yaw)), aicommand_ToInt(-half * c),
                                   aicommand_ToInt(half * s * ANGLE_Cos(yaw))};
-        point.position = aicommand_Add(point.position, down);
+        spawn = aicommand_Add(spawn, down);
     }
-    point.yaw = yaw;
-    point.pitch = pitch;
-    MAPOBJECT_SetSpawnPoint(owner, point);
+    body->vectorA = spawn;
+    body->vectorB = {int32_t(yaw), int32_t(pitch), 0};
 }
 
 static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScriptThread*)
@@ -247,7 +256,10 @@ static void weaponscriptcommand_SetSpawnPositionAtBone(CObject* weapon, MapScrip
     ScriptSpawnPoint point;
     if (!owner || !aicommand_BoneSpawnPoint(weapon, bone, centre, height, point))
         return;
-    MAPOBJECT_SetSpawnPoint(owner, point);
+    if (CMapObject* body = MAPOBJECT_GetMapObject(owner)) {
+        body->vectorA = point.position;
+        body->vectorB = {int32_t(point.yaw), int32_t(point.pitch), 0};
+    }
 }
 
 // An object type named by a script: null for no name; an unknown name ends
@@ -268,7 +280,9 @@ static void weaponscriptcommand_SetImpactHandler(CObject* weapon, MapScriptThrea
     char name[128];
     args.String(0, name);
     args.Pop();
-    WEAPONOBJECT_SetWeaponEffectType(weapon, 0, weaponcommand_EffectType(name, __func__));
+    ObjectType* type = weaponcommand_EffectType(name, __func__);
+    if (CWeaponObject* self = WEAPONOBJECT_Get(weapon))
+        self->impactHandler = type;
 }
 
 static void weaponscriptcommand_SetHitscanTrail(CObject* weapon, MapScriptThread*)
@@ -277,7 +291,9 @@ static void weaponscriptcommand_SetHitscanTrail(CObject* weapon, MapScriptThread
     char name[128];
     args.String(0, name);
     args.Pop();
-    WEAPONOBJECT_SetWeaponEffectType(weapon, 1, weaponcommand_EffectType(name, __func__));
+    ObjectType* type = weaponcommand_EffectType(name, __func__);
+    if (CWeaponObject* self = WEAPONOBJECT_Get(weapon))
+        self->hitscanTrail = type;
 }
 
 static float weaponcommand_Degrees(int32_t angle)
@@ -449,12 +465,16 @@ static void weaponscriptcommand_DoDynamicLight(CObject* weapon, MapScriptThread*
     CObject* light = OBJECT_CreateObject(OBJECTTYPE_GetBuiltinType(BUILTIN_DYNAMICLIGHT));
     if (!light)
         return;
-    FixedVector place = MAPOBJECT_GetPosition(owner);
-    place.y = int32_t(uint32_t(place.y) + uint32_t(PLAYER_GetEyeHeight(owner)));
-    MAPOBJECT_SetPosition(light, place);
+    const CPlayer* player = PLAYER_Get(owner);
+    const CMapObjectBase* body = MAPOBJECT_Get(owner);
+    FixedVector place = body ? body->position : FixedVector{};
+    place.y = int32_t(uint32_t(place.y) + uint32_t(player ? player->GetEyeHeight() : 0));
+    if (CMapObject* lamp = MAPOBJECT_GetMapObject(light))
+        lamp->SetPositionFromVector(place);
     static const float white[3] = {1.0f, 1.0f, 1.0f};
     LIGHT_SetupDynamicLight(light, float(radius), float(intensity / 100.0), duration, owner, white);
-    WEAPONOBJECT_SetWeaponLight(weapon, light);
+    if (CWeaponObject* self = WEAPONOBJECT_Get(weapon))
+        self->dynamicLight = light;
 }
 
 // The weapon's own light, or null.
@@ -464,7 +484,8 @@ static CObject* weaponcommand_Light(CObject* weapon, uint32_t arguments, int32_t
     for (uint32_t i = 0; i < arguments; ++i)
         values[i] = args.Int(i);
     args.Pop();
-    return WEAPONOBJECT_GetWeaponLight(weapon);
+    const CWeaponObject* self = WEAPONOBJECT_Get(weapon);
+    return self ? self->dynamicLight : nullptr;
 }
 
 static void weaponscriptcommand_SetDynamicLightRadius(CObject* weapon, MapScriptThread*)
@@ -502,8 +523,12 @@ static void weaponscriptcommand_RumbleGamepad(CObject* weapon, MapScriptThread*)
     ScriptArguments args = WeaponCall::Args(4);
     const int32_t a = args.Int(0), b = args.Int(1), c = args.Int(2), d = args.Int(3);
     args.Pop();
-    if (CObject* owner = weaponcommand_Owner(weapon))
-        PLAYER_SetRumble(owner, a, b, c, d);
+    if (CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon))) {
+        player->vibration1 = uint32_t(a);
+        player->vibration1Ticks = uint32_t(b);
+        player->vibration2 = uint32_t(c);
+        player->vibration2Ticks = uint32_t(d);
+    }
 }
 
 // Monsters hear a shot this far from the owner's eye (whole units).
@@ -511,12 +536,15 @@ constexpr int64_t WEAPONCOMMAND_ALERT_RANGE = 1536;
 
 void WEAPONCOMMAND_AlertMonsters(CObject* owner)
 {
-    FixedVector eye = MAPOBJECT_GetPosition(owner);
-    eye.y = int32_t(uint32_t(eye.y) + uint32_t(PLAYER_GetEyeHeight(owner)));
+    const CPlayer* player = PLAYER_Get(owner);
+    const CMapObjectBase* body = MAPOBJECT_Get(owner);
+    FixedVector eye = body ? body->position : FixedVector{};
+    eye.y = int32_t(uint32_t(eye.y) + uint32_t(player ? player->GetEyeHeight() : 0));
     const __int128 range = __int128(WEAPONCOMMAND_ALERT_RANGE << 16) * (WEAPONCOMMAND_ALERT_RANGE << 16);
     CObjectIterator objects("MapObject");
     for (CObject* monster = objects.Next(); monster; monster = objects.Next()) {
-        if (!(aicommand_GetFlags(monster) & 0x80) || MAPOBJECT_GetHealth(monster) <= 0)
+        const CMapObject* listener = MAPOBJECT_GetMapObject(monster);
+        if (!(aicommand_GetFlags(monster) & 0x80) || (listener ? listener->health : 0) <= 0)
             continue;
         const FixedVector centre = aicommand_Centre(monster);
         const __int128 dx = int64_t(centre.x) - eye.x, dy = int64_t(centre.y) - eye.y, dz = int64_t(centre.z) - eye.z;
@@ -548,8 +576,8 @@ static void weaponscriptcommand_AllowWeaponSwitching(CObject* weapon, MapScriptT
     ScriptArguments args = WeaponCall::Args(1);
     const bool allow = args.Bool(0);
     args.Pop();
-    if (CObject* owner = weaponcommand_Owner(weapon))
-        PLAYER_AllowWeaponSwitching(owner, allow);
+    if (CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon)))
+        player->weaponChangeEnabled = allow ? 1 : 0;
 }
 
 static void weaponscriptcommand_DoScreenShake(CObject*, MapScriptThread*)
@@ -581,8 +609,10 @@ static void weaponscriptcommand_SetChainFinisherProgress(CObject* weapon, MapScr
     ScriptArguments args = WeaponCall::Args(2);
     const int32_t hold = args.Int(0), progress = args.Int(1);
     args.Pop();
-    if (CObject* owner = weaponcommand_Owner(weapon))
-        PLAYER_SetChainFinisherProgress(owner, hold, progress);
+    if (CPlayer* player = PLAYER_Get(weaponcommand_Owner(weapon))) {
+        player->chainHold = uint32_t(hold);
+        player->finisherHold = uint32_t(progress);
+    }
 }
 
 static const ScriptHandlerRow weaponcommand_handlers[] = {

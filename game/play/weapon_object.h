@@ -320,32 +320,18 @@ bool MESHWEAPON_GetBoneWorldMatrix(CMeshWeaponObject* weapon, const char* bone, 
 // held weapon's hold flag and the matrix blend (the renderer's hook).
 void WEAPONOBJECT_GetViewMatrixBlend(const CMapObject* object, ViewMatrixBlend& blend);
 
-// What the weapon script commands ask of a weapon: its owner, script,
-// view model, effect types, attacks, particles, ammunition item and light.
-// Each does nothing (or answers false or none) for an object that is no
-// weapon, or no mesh weapon where it needs one.
-CObject* WEAPONOBJECT_GetWeaponOwner(const CObject* weapon);
-const ScriptRecord* WEAPONOBJECT_GetWeaponScript(const CObject* weapon);
-ScriptState* WEAPONOBJECT_GetWeaponScriptState(CObject* weapon);
-// Mesh weapons; the animation calls answer false when the mesh has no animation of that name.
-bool WEAPONOBJECT_SetWeaponAnimation(CObject* weapon, const char* name, int32_t a, int32_t b);
-bool WEAPONOBJECT_SetWeaponSecondaryAnimation(CObject* weapon, const char* name);
-// The bone's rotation per tick (binary angle) and whether the finisher scales it; nothing when the mesh has
-// no such bone.
-void WEAPONOBJECT_SetBoneRotation(CObject* weapon, const char* bone, uint32_t perTick, bool byFinisher);
+// The weapon script's work on its weapon that takes more than a member
+// (weapon_access.cpp). Each does nothing (or answers false) for an object
+// that is no weapon, or no mesh weapon where it needs one.
+//
 // The keyed track speed of the mesh layer: the current track's speed now, and a keyed change to another over
 // the seconds.
 void WEAPONOBJECT_RampAnimationSpeed(CObject* weapon, float speed, float target, float seconds);
 // False: no victory mesh
 bool WEAPONOBJECT_ChangeToVictoryMesh(CObject* weapon);
-// The object types spawned where hitscan shots hit (which 0) and along their trail (which 1); null clears.
-void WEAPONOBJECT_SetWeaponEffectType(CObject* weapon, int32_t which, ObjectType* type);
 // Particles at the weapon, or at its muzzle; the offsets are 16.16.
 void WEAPONOBJECT_SpawnWeaponParticles(CObject* weapon, ObjectType* type, int32_t count, bool flag, int32_t offsetA,
                                        int32_t offsetB, bool atMuzzle);
-// The weapon's own dynamic light (null for none) and its values.
-CObject* WEAPONOBJECT_GetWeaponLight(const CObject* weapon);
-void WEAPONOBJECT_SetWeaponLight(CObject* weapon, CObject* light);
 
 // Lends the classes to "WeaponObject" (and so "InvisibleWeaponObject") and
 // "MeshWeaponObject".

@@ -298,8 +298,8 @@ TEST_F(MeshObjects, AnUnknownOrEmptyAnimationNameChangesNothing)
     EXPECT_STREQ(rig->lookDeltaAnimation, "");
     EXPECT_EQ(rig->animationState, MESHANIM_LOOPING);
     EXPECT_EQ(rig->animationTime, time);
-    EXPECT_FALSE(MESHMAPOBJECT_SetAnimation(rig, "run", -1, 0));
-    EXPECT_TRUE(MESHMAPOBJECT_SetAnimation(rig, "attack", 30, 0));
+    EXPECT_FALSE(rig->SetAnimation("run", -1, 0));
+    EXPECT_TRUE(rig->SetAnimation("attack", 30, 0));
     EXPECT_EQ(rig->animationState, MESHANIM_ONCE);
     EXPECT_FLOAT_EQ(rig->animationSpeed, 2.0f);
 }
@@ -409,7 +409,7 @@ TEST_F(MeshObjects, TheLookDeltaTurnsTheHeadTowardTheTargetAtMostSeventyFiveDegr
     CMapObject* marker = MAPOBJECT_GetMapObject(OBJECT_CreateObject(OBJECTTYPE_FindType("MapObject")));
     ASSERT_NE(marker, nullptr);
     ASSERT_TRUE(rig->SetAnimation("walk", -1, MESHANIM_FLAG_LOOP));
-    ASSERT_TRUE(MESHMAPOBJECT_SetLookDeltaAnimation(rig, "look", 10, 20, 0));
+    ASSERT_TRUE(rig->SetLookDeltaAnimation("look", 10, 20));
     EXPECT_STREQ(rig->lookDeltaAnimation, "look");
     rig->UpdateAnimation();
     EXPECT_NEAR(FrameYaw(rig, "Head"), FrameYaw(rig, "Hip"), 0.01) << "no target: no turn";
@@ -449,14 +449,14 @@ TEST_F(MeshObjects, TheSeamFindsBonesCopiesScaleAndFadesTheShadow)
 
     rig->UpdateShadow();
     EXPECT_FLOAT_EQ(rig->shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY);
-    MESHMAPOBJECT_FadeOutShadow(rig, 4);
+    rig->FadeOutShadow(4);
     for (int tick = 1; tick <= 5; ++tick) {
         MeshWorld::Tick(rig, 1);
         EXPECT_NEAR(rig->shadowIntensity, MESHMAPOBJECT_SHADOW_INTENSITY * float(std::max(4 - tick, 0)) / 4.0f, 1e-6f);
     }
     rig->UpdateShadow();
     EXPECT_FLOAT_EQ(rig->shadowIntensity, 0.0f);
-    MESHMAPOBJECT_FadeOutShadow(gib, 0);
+    gib->FadeOutShadow(0);
     EXPECT_FLOAT_EQ(gib->shadowIntensity, 0.0f);
 }
 
