@@ -413,14 +413,7 @@ static void aiscriptcommand_EndKillChain(CObject* object, MapScriptThread*)
     CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
-    if (int32_t(player->killChain) >= 3) {
-        const uint32_t ticks = player->finisherLevel;
-        if (ticks >= 60)
-            ACHIEVEMENTS_UnlockAchievement(35);
-        if (ticks >= 240)
-            ACHIEVEMENTS_UnlockAchievement(36);
-    }
-    PLAYER_ClearKillChain(*player);
+    SCRIPTCOMMAND_EndKillChain(*player);
 }
 
 static void aiscriptcommand_AddOutputInt(CObject*, MapScriptThread*)

@@ -1,8 +1,10 @@
 #include "game/play/camera.h"
 #include "game/play/map_object_access.h"
+#include "game/play/player.h"
 #include "game/play/script_commands.h"
 
 #include "core/error.h"
+#include "game/script/script_front_end.h"
 #include "game/script/script_state.h"
 #include "game/world/map.h"
 #include "game/world/map_object_base.h"
@@ -119,4 +121,15 @@ const char* SCRIPTCOMMAND_NextMap(const char* name)
     if (entry && entry->info.nextMap[0])
         return entry->info.nextMap;
     return MAP_GetMapName();
+}
+
+void SCRIPTCOMMAND_EndKillChain(CPlayer& player)
+{
+    if (player.killChain >= 3) {
+        if (player.finisherLevel >= 60)
+            ACHIEVEMENTS_UnlockAchievement(35);
+        if (player.finisherLevel >= 240)
+            ACHIEVEMENTS_UnlockAchievement(36);
+    }
+    PLAYER_ClearKillChain(player);
 }

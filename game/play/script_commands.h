@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CPlayer;
+
 // One handler of a language, by command name.
 struct ScriptHandlerRow {
     const char* name;
@@ -68,6 +70,11 @@ void SCRIPTCOMMAND_UpdateQuadtreeListing(CObject* object);
 // (16.16 world units), angle (1/65536 turns) and ticks. With keepStronger a
 // running shake stronger than the new one stays.
 void SCRIPTCOMMAND_ShakeCameras(int32_t kind, int32_t amplitude, int32_t angle, int32_t ticks, bool keepStronger);
+
+// The endkillchain commands' work once a finisher no longer holds the chain:
+// a chain of 3 kills or more earns the achievements of its finisher charge
+// (60 and 240 ticks), then the chain's counters are cleared.
+void SCRIPTCOMMAND_EndKillChain(CPlayer& player);
 
 // The next map of the current map (its properties' next map, else its own
 // name) when the name is empty; the name otherwise.

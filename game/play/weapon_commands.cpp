@@ -186,14 +186,7 @@ static void weaponscriptcommand_EndKillChain(CObject* weapon, MapScriptThread*)
     CPlayer* player = PLAYER_Get(owner);
     if (!player)
         return;
-    if (int32_t(player->killChain) >= 3) {
-        const uint32_t ticks = player->finisherLevel;
-        if (ticks >= 60)
-            ACHIEVEMENTS_UnlockAchievement(35);
-        if (ticks >= 240)
-            ACHIEVEMENTS_UnlockAchievement(36);
-    }
-    PLAYER_ClearKillChain(*player);
+    SCRIPTCOMMAND_EndKillChain(*player);
 }
 
 // The height of a projectile type's default instance: 0 for no name, an
