@@ -11,7 +11,9 @@ configure() { cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@
 
 configure build -DCMAKE_UNITY_BUILD=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+# The game's journeys and its long run play for minutes: they run once, in
+# the checking pass below, where the sanitizers watch them too.
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300 -LE journey_sanitize
 
 # Readers of untrusted files and their fuzz corpora, and the game's
 # journeys (the episode and the replays played in the real game), under
