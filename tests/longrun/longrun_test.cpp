@@ -269,7 +269,7 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
             int32_t health = player->health;
             bool dead = false, fired = false;
             int pass = 0;
-            while (clock->Now() < end && GAMEOVER_GetState() == 0 && MAP_GetMapState() == MAPSTATE_RUNNING) {
+            while (clock->Now() < end && GAMEOVER_GetState() == GAMEOVER_OFF && MAP_GetMapState() == MAPSTATE_RUNNING) {
                 player = PLAYER_GetPlayer();
                 ASSERT_NE(player, nullptr);
                 if (PlayerDead()) {
@@ -306,7 +306,7 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
         // the title.
         int presses = 0;
         journey.WaitUntil("the game is over", [&] {
-            if (GAMEOVER_GetState() != 0 || MAP_GetMapState() != MAPSTATE_RUNNING)
+            if (GAMEOVER_GetState() != GAMEOVER_OFF || MAP_GetMapState() != MAPSTATE_RUNNING)
                 return true;
             COMMAND_QueueCommands(PlayerDead() ? (++presses % 2 ? "+activate" : "-activate") : "-activate; kill_self");
             return false;

@@ -122,9 +122,9 @@ void intermission_MedalStep()
         LEADERBOARDS_UploadScore(board, int32_t(MAP_GetMapTime()), 1);
 }
 
-// The step run on entering each state up to 20 (null: none). State 20, the
-// tally's end, runs nothing and waits for Space or pad A.
-void (*const intermission_STEPS[21])() = {
+// The step run on entering each state up to the tally's end (null: none).
+// The end runs nothing and waits for Space or pad A.
+void (*const intermission_STEPS[INTERMISSION_WAITING + 1])() = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, intermission_KillsStep,
     nullptr, intermission_TreasureStep, nullptr, intermission_SecretsStep, nullptr, intermission_TimeStep,
     nullptr, intermission_ScoreStep, nullptr, intermission_MedalStep, nullptr};
@@ -249,9 +249,9 @@ void intermission_Leave()
     // The exit to episode 1's secret level, named with or without the
     // extension the map list gives its file.
     const char* next = intermission_state.nextMap;
-    if (intermission_state.state == 23 && (TEXT_EqualNoCase(next, "E1L6'") || TEXT_EqualNoCase(next, "E1L6'.map")))
+    if (intermission_state.state == INTERMISSION_SPECIAL && (TEXT_EqualNoCase(next, "E1L6'") || TEXT_EqualNoCase(next, "E1L6'.map")))
         ACHIEVEMENTS_UnlockAchievement(INTERMISSIONACH_SECRETLEVEL_EPISODE1);
-    intermission_state.state = 22;
+    intermission_state.state = INTERMISSION_CHANGING_MAP;
     intermission_state.timer = 0;
     SOUND_StopMusic();
 }
@@ -324,11 +324,11 @@ int32_t INTERMISSION_ComputeMedal(const MedalInputs& in)
 void INTERMISSION_Start(const char* nextMap)
 {
     IntermissionState& s = intermission_state;
-    if (s.state != 0 || MAP_GetMapState() != MAPSTATE_RUNNING)
+    if (s.state != INTERMISSION_OFF || MAP_GetMapState() != MAPSTATE_RUNNING)
         return;
     intermission_CopyNextMap(nextMap);
     s.mapIndex = int32_t(PROFILE_GetMapIndex(MAP_GetMapName()));
-    s.state = 1;
+    s.state = INTERMISSION_CAPTURE;
     s.special = false;
     const MapListEntry* entry = MAP_GetMapInfo();
     const int32_t parTime = entry ? int32_t(entry->info.parTime) : 0;
@@ -355,10 +355,10 @@ void INTERMISSION_Start(const char* nextMap)
 void INTERMISSION_StartSpecial(const char* nextMap)
 {
     IntermissionState& s = intermission_state;
-    if (s.state != 0)
+    if (s.state != INTERMISSION_OFF)
         return;
     intermission_CopyNextMap(nextMap);
-    s.state = 23;
+    s.state = INTERMISSION_SPECIAL;
     s.timer = 0;
     s.special = true;
     intermission_StopSoundGroups();
@@ -384,7 +384,7 @@ void INTERMISSION_ClearTallies()
 
 void INTERMISSION_Reset()
 {
-    intermission_state.state = 0;
+    intermission_state.state = INTERMISSION_OFF;
     intermission_state.timer = 0;
     INTERMISSION_ClearTallies();
 }
@@ -392,15 +392,15 @@ void INTERMISSION_Reset()
 void INTERMISSION_Tick()
 {
     IntermissionState& s = intermission_state;
-    if (s.state == 0 || GAME_IsPaused())
+    if (s.state == INTERMISSION_OFF || GAME_IsPaused())
         return;
-    if (s.state == 1) {
+    if (s.state == INTERMISSION_CAPTURE) {
         intermission_Capture();
-        s.state = 2;
+        s.state = INTERMISSION_FIRST_STEP;
         s.timer = 0;
         return;
     }
-    if (s.state >= 2 && s.state <= 19) {
+    if (s.state >= INTERMISSION_FIRST_STEP && s.state <= INTERMISSION_LAST_STEP) {
         if (s.timer < 20) {
             s.timer++;
             return;
@@ -411,23 +411,23 @@ void INTERMISSION_Tick()
             intermission_STEPS[s.state]();
         return;
     }
-    if (s.state == 20)
+    if (s.state == INTERMISSION_WAITING)
         return;
     if (s.timer < 30) {
         s.timer++;
         return;
     }
-    if (s.state == 21) {
+    if (s.state == INTERMISSION_LEAVING) {
         intermission_Leave();
-    } else if (s.state == 22) {
+    } else if (s.state == INTERMISSION_CHANGING_MAP) {
         char next[128];
         TEXT_Copy(next, s.nextMap);
         if (!TEXT_EqualNoCase(next, "!credits"))
             SAVEDGAME_Autosave(next);
         MAP_ChangeMapOrCredits(next);
-        s.state = 0;
+        s.state = INTERMISSION_OFF;
         INTERMISSION_ClearTallies();
-    } else if (s.state == 23) {
+    } else if (s.state == INTERMISSION_SPECIAL) {
         PLAYER_StoreCarriedState();
         intermission_Leave();
     }
@@ -436,22 +436,22 @@ void INTERMISSION_Tick()
 bool INTERMISSION_HandleInput(const InputEvent& event)
 {
     IntermissionState& s = intermission_state;
-    if (s.state < 2 || s.state > 20)
+    if (s.state < INTERMISSION_FIRST_STEP || s.state > INTERMISSION_WAITING)
         return false;
     if (event.type != INPUTEVENT_PRESSED || (event.code != SPACE_KEY && event.code != PAD_A))
         return false;
-    if (s.state == 20) {
-        s.state = 21;
+    if (s.state == INTERMISSION_WAITING) {
+        s.state = INTERMISSION_LEAVING;
         s.timer = 0;
         SOUND_StartFade(0, 1, 0, 30);
         return true;
     }
     // Every step whose state has not been entered yet runs once, in order.
-    for (int32_t state = s.state + 1; state <= 19; state++) {
+    for (int32_t state = s.state + 1; state <= INTERMISSION_LAST_STEP; state++) {
         if (intermission_STEPS[state])
             intermission_STEPS[state]();
     }
-    s.state = 20;
+    s.state = INTERMISSION_WAITING;
     s.timer = 0;
     SOUND_StopSounds(nullptr, true, 3);
     SOUND_StopSounds(nullptr, false, 3);
@@ -470,7 +470,7 @@ void INTERMISSION_SetState(uint32_t state)
 
 void INTERMISSION_OnDeviceReset()
 {
-    if (intermission_state.state != 0)
+    if (intermission_state.state != INTERMISSION_OFF)
         intermission_Capture();
 }
 

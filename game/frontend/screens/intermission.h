@@ -55,6 +55,20 @@ void INTERMISSION_StartSpecial(const char* nextMap);
 // State, timer, tallies and the six counting fields to 0 (not the cap).
 void INTERMISSION_Reset();
 void INTERMISSION_ClearTallies();
+// The sequence's states: off; the frame taken; the tally's steps (a row or
+// an effect each); its end, waiting for Space or pad A; the fade out after
+// the key; the change to the next map; the special intermission's wait.
+enum IntermissionPhase {
+    INTERMISSION_OFF = 0,
+    INTERMISSION_CAPTURE = 1,
+    INTERMISSION_FIRST_STEP = 2,
+    INTERMISSION_LAST_STEP = 19,
+    INTERMISSION_WAITING = 20,
+    INTERMISSION_LEAVING = 21,
+    INTERMISSION_CHANGING_MAP = 22,
+    INTERMISSION_SPECIAL = 23,
+};
+
 void INTERMISSION_Tick();
 bool INTERMISSION_HandleInput(const InputEvent& event);
 void INTERMISSION_Draw();

@@ -427,7 +427,7 @@ void intermission_DrawResults(const IntermissionState& st)
     if (timed) {
         intermission_FormatTicks(MAP_GetMapTime(), "%02d:%02d:%02d", text, sizeof(text));
     } else {
-        result = int64_t(st.points) + (st.state >= 20 ? INTERMISSION_GetMedalBonus(st.medal) : 0);
+        result = int64_t(st.points) + (st.state >= INTERMISSION_WAITING ? INTERMISSION_GetMedalBonus(st.medal) : 0);
         PLAYER_FormatNumberWithCommas(uint32_t(result), sizeof(text), text);
     }
     intermission_ResultValue(intermission_ResultLabel(mode), text, (outside ? 672.5f : 652.0f) * s);
@@ -442,7 +442,7 @@ void intermission_DrawResults(const IntermissionState& st)
         PLAYER_FormatNumberWithCommas(uint32_t(best), sizeof(text), text);
     }
     intermission_ResultValue(BEST_LABEL, text, 693.0f * s);
-    if (st.state < 20)
+    if (st.state < INTERMISSION_WAITING)
         return;
     bool record, close;
     if (timed) {
@@ -513,7 +513,7 @@ void INTERMISSION_Draw()
         if (st.state >= 19)
             intermission_DrawMedal(st);
         intermission_DrawResults(st);
-        if (st.state >= 20)
+        if (st.state >= INTERMISSION_WAITING)
             PROMPT_DrawContinue("SPACE: Continue", "A: Continue");
     }
     if (st.state == 21)

@@ -103,7 +103,7 @@ TEST_F(SampleGameScript, LeadsAGameThroughItsEvents)
     GAMESCRIPT_SendEvent("player died");
     GAMESCRIPT_Tick();
     GAMESCRIPT_SendEvent("player wants revive");
-    for (int tick = 0; tick < 200 && GAMEOVER_GetState() == 0; ++tick)
+    for (int tick = 0; tick < 200 && GAMEOVER_GetState() == GAMEOVER_OFF; ++tick)
         GAMESCRIPT_Tick();
     EXPECT_NE(GAMEOVER_GetState(), 0u);
 

@@ -61,7 +61,7 @@ void FinishAndReturn(CJourney& journey)
 {
     journey.Step("end the map from the console", [] { COMMAND_QueueCommands("map_change E1L1"); });
     GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     GAMEJOURNEY_SetTicksPerPass(4);
     journey.Pump(10);
     GAMEPICTURE_Look(journey, "time attack tally", GAMEPICTURE_TALLY);

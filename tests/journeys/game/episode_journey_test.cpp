@@ -223,9 +223,9 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     WalkTo(journey, "walk to the corridor", -8, 300, 200);
     TurnToward(journey, "turn to the secret room", 0, 40, 890);
     HoldKeyUntil(journey, "walk through the door to the exit", SDL_SCANCODE_W,
-                 [] { return INTERMISSION_GetState() != 0; }, 600);
+                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
     GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     journey.Pump(30);
     // The medals the tallies award, which the profile keeps as the maps' best.
     int32_t medals[2] = {-1, -1};
@@ -248,9 +248,9 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     GAMEJOURNEY_SetTicksPerPass(4);
     GAMEPICTURE_Look(journey, "E1L2 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
     TurnToward(journey, "face the exit", 0, 60, -1788);
-    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != 0; }, 2000);
+    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 2000);
     GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     medals[1] = INTERMISSION_GetSequence().medal;
     journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 

@@ -201,7 +201,7 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
     ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
     WalkTo(journey, "walk past the crate", 14, 40, 200);
     journey.Step("end the map from the console", [] { COMMAND_QueueCommands("map_change E1L1"); });
-    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == 20; }, 3000);
+    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     const std::vector<TickState> recorded = g_ticks;
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
     WaitForMenu(journey, "Main menu");

@@ -27,9 +27,6 @@ inline uint32_t Blue(uint32_t p)
     return p & 0xFF;
 }
 
-// The intermission's state once its tally is counted and it waits for a key.
-constexpr uint32_t TALLY_WAITING = 20;
-
 // A window size a test is run at.
 struct ScreenSize {
     int width, height;

@@ -70,8 +70,8 @@ TEST_P(IntermissionPage, ValuesStandOnADarkGroundAndTheRecordStaysOnScreen)
     ASSERT_TRUE(StartMap("E1L1"));
     // The sample game script's victory, then the tally.
     GAMESCRIPT_SendEvent("boss killed");
-    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != 0; }, 60, 10));
-    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == TALLY_WAITING; }, 200, 10));
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 60, 10));
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 200, 10));
     Passes(2);
     Picture shot;
     const std::string name =
@@ -150,7 +150,7 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
     Passes(30, 4);
     Run("map_change E1L1");
-    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == TALLY_WAITING; }, 600, 8));
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 600, 8));
     Passes(2);
     Picture shot;
     shot.pixels = Screenshot("intermission_time_attack.png", shot.width, shot.height);

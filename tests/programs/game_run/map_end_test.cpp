@@ -28,7 +28,7 @@ void EndMap()
 
 bool Waiting()
 {
-    return INTERMISSION_GetState() == TALLY_WAITING;
+    return INTERMISSION_GetState() == INTERMISSION_WAITING;
 }
 
 } // namespace
@@ -39,7 +39,7 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
 {
     ASSERT_TRUE(StartMap("E1L1"));
     EndMap();
-    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != 0; }, 60, 10));
+    ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 60, 10));
     // Frames are slow to draw in software: ten ticks a frame.
     ASSERT_TRUE(PassUntil(Waiting, 200, 10)) << "state " << INTERMISSION_GetState();
     // Left alone for a minute past the tally's end, it keeps waiting.
@@ -62,7 +62,7 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_GT(cyan, 200);
 
     Press(SDL_SCANCODE_SPACE);
-    EXPECT_NE(INTERMISSION_GetState(), TALLY_WAITING);
+    EXPECT_NE(INTERMISSION_GetState(), INTERMISSION_WAITING);
     ASSERT_TRUE(PassUntil([] { return STORYBOARD_GetCurrent() != nullptr; }, 60, 10));
     EXPECT_STREQ(STORYBOARD_GetCurrent()->name, "TowerIntro");
     EXPECT_TRUE(std::filesystem::exists(UserFolder() / "remote/savedgames/autosave00.qsg"));
@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(INTERMISSION_GetState(), 23u) << next;
         // Its fade, the leaving steps, then the map change, which finds no
         // such map in the sample data and leaves E1L1 running.
-        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == 0; }, 60, 10)) << next;
+        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_OFF; }, 60, 10)) << next;
         EXPECT_EQ(bool(ACHIEVEMENTS_GetAchievement(SECRET_LEVEL_ACHIEVEMENT)->achieved), earned) << next;
         ASSERT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
     }
