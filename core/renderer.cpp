@@ -174,6 +174,12 @@ void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...)
         return;
     va_list options;
     va_start(options, y);
+    if (renderer_hooks.quadDrawn) {
+        va_list seen;
+        va_copy(seen, options);
+        renderer_hooks.quadDrawn(texture, x, y, seen);
+        va_end(seen);
+    }
     renderer_renderer->DrawQuad(texture, x, y, options);
     va_end(options);
 }
@@ -184,6 +190,12 @@ void RENDERER_DrawText(const char* text, float x, float y, ...)
         return;
     va_list options;
     va_start(options, y);
+    if (renderer_hooks.textDrawn) {
+        va_list seen;
+        va_copy(seen, options);
+        renderer_hooks.textDrawn(text, x, y, seen);
+        va_end(seen);
+    }
     renderer_renderer->DrawTextA(text, x, y, options);
     va_end(options);
 }
