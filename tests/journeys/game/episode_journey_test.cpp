@@ -93,7 +93,8 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     journey.Pump();
     GAMEPICTURE_Look(journey, "E1L1 loading", GAMEPICTURE_AS_IT_STANDS);
     WaitForPlay(journey, "E1L1");
-    GAMEPICTURE_Look(journey, "E1L1 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
+    GAMEPICTURE_Look(journey, "E1L1 in play",
+                     GAMEPICTURE_SCENE | GAMEPICTURE_MAP_TEXTURES | GAMEPICTURE_WEAPON | GAMEPICTURE_HUD);
 
     // Forward to the pistol: the pick-up is gone and the pistol in hand.
     CPlayer* player = PLAYER_GetPlayer();
@@ -246,12 +247,14 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     }, 600);
     WaitForPlay(journey, "E1L2");
     GAMEJOURNEY_SetTicksPerPass(4);
-    GAMEPICTURE_Look(journey, "E1L2 in play", GAMEPICTURE_SCENE | GAMEPICTURE_HUD);
+    GAMEPICTURE_Look(journey, "E1L2 in play",
+                     GAMEPICTURE_SCENE | GAMEPICTURE_MAP_TEXTURES | GAMEPICTURE_WEAPON | GAMEPICTURE_HUD);
     TurnToward(journey, "face the exit", 0, 60, -1788);
     HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W, [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 2000);
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     medals[1] = INTERMISSION_GetSequence().medal;
+    GAMEPICTURE_Look(journey, "E1L2 tally", GAMEPICTURE_TALLY);
     journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 
     // The end of the episode: the credits, Escape to the run's summary,

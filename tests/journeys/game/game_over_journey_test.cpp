@@ -71,7 +71,7 @@ JourneyImage LoseEveryLife(CJourney& journey)
     journey.WaitUntil("the continue countdown shows", [] { return GAMEOVER_GetState() == GAMEOVER_COUNTDOWN; }, 200);
     GAMEJOURNEY_DrawScene(false);
     journey.Step("the continue countdown starts at ten", [] { EXPECT_EQ(GAMEOVER_GetCountdown(), 10u); });
-    return GAMEPICTURE_Look(journey, "continue countdown", GAMEPICTURE_AS_IT_STANDS);
+    return GAMEPICTURE_Look(journey, "continue countdown", GAMEPICTURE_AS_IT_STANDS | GAMEPICTURE_COUNTDOWN);
 }
 
 // The pixels of the bottom right corner, where the continue prompt stands,
@@ -172,8 +172,11 @@ TEST(GameOverJourney, TheCountdownRunsOutToTheTitle)
         EXPECT_EQ(player->episodeStarted, 1);
     });
 
-    // No key: the ten steps run out, the game-over picture, the title.
+    // No key: the ten steps run out, the game-over picture, the title. On
+    // the way the countdown shows each number it comes to.
     GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil("the countdown comes to three", [] { return GAMEOVER_GetCountdown() == 3; }, 400);
+    GAMEPICTURE_Look(journey, "countdown at three", GAMEPICTURE_AS_IT_STANDS | GAMEPICTURE_COUNTDOWN);
     journey.WaitUntil("the countdown runs out to the game-over picture",
                       [] { return GAMEOVER_GetState() == GAMEOVER_PICTURE; }, 400);
     journey.Step("the countdown has run out", [] { EXPECT_EQ(GAMEOVER_GetCountdown(), 0u); });

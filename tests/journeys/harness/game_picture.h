@@ -1,10 +1,14 @@
 // What the game's screen shows at a journey's key moment, looked at: the
 // picture is saved as <journey>-<moment>.png and checked against what the
 // moment must show. A key moment's picture that is one flat colour, a HUD
-// whose panels are missing, a 3D scene that is not drawn or a tally whose
-// rows are cut off all fail, naming the moment and what is wrong. The checks
-// draw the same frame again with a part left out (the scene, the HUD, the
-// tally's rows) and look at what that part added, where the game puts it.
+// whose panels are missing or whose numbers are not the player's, a 3D
+// scene that is not drawn, a map not in its own textures, a weapon in hand
+// not drawn, or a tally whose rows are cut off or are not the map's
+// statistics all fail, naming the moment and what is wrong. The checks draw
+// the same frame again with a part left out or changed (the scene, the HUD,
+// the tally's rows, the weapon, the map's textures) and look at what that
+// part added, where the game puts it; the numbers and words are read from
+// the 2D draws of the frame saved, recorded on their way to the renderer.
 #pragma once
 
 #include "tests/journeys/harness/journey.h"
@@ -17,14 +21,27 @@ enum GamePictureCheck : uint32_t {
     // The 3D scene: the picture differs from the frame drawn without it.
     GAMEPICTURE_SCENE = 1u << 0,
     // The HUD's panels (lives, score, health, armor, ammo), each where the
-    // HUD's definition lays it out.
+    // HUD's definition lays it out, and the numbers read beside each the
+    // player's own.
     GAMEPICTURE_HUD = 1u << 1,
     // The tally's rows at its end: their text inside the page's panel, none
-    // of what they add reaching the screen's left or right edge.
+    // of what they add reaching the screen's left or right edge, and each
+    // row's value, read on its label's line, the map's statistics (kills,
+    // treasure, secrets, time, map score and the medal they give).
     GAMEPICTURE_TALLY = 1u << 2,
     // The picture of the screen as it stands, without the turns drawn with
     // the scene first (a loading screen, which they would move on).
     GAMEPICTURE_AS_IT_STANDS = 1u << 3,
+    // The map's faces in the map's own textures: the picture changes where
+    // their images are replaced by white, and does not where the missing-
+    // texture checker's is.
+    GAMEPICTURE_MAP_TEXTURES = 1u << 4,
+    // The weapon in the player's hand: the picture differs from the frame
+    // drawn without it.
+    GAMEPICTURE_WEAPON = 1u << 5,
+    // The game over's continue countdown: the picture of its number is the
+    // one of the seconds the countdown has left.
+    GAMEPICTURE_COUNTDOWN = 1u << 6,
 };
 
 // Draws the 3D scene for a few turns (the frames the journey takes no
@@ -39,7 +56,8 @@ JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t ch
 // 120 ticks, the light along the circuits every 480): two pictures taken at
 // the same tick of the round show the same. GAMEPICTURE_ANY_PHASE takes the
 // tick it settles at, and sets phase to it. Saved as <journey>-main-menu-
-// <moment>.png; the picture, not one flat colour.
+// <moment>.png; the picture, not one flat colour, with every row's label
+// drawn (as its text or as the picture named after it).
 constexpr uint32_t GAMEPICTURE_MENU_ROUND = 480;
 constexpr uint32_t GAMEPICTURE_ANY_PHASE = UINT32_MAX;
 JourneyImage GAMEPICTURE_SettledMainMenu(CJourney& journey, const char* moment, uint32_t& phase);
