@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstring>
@@ -14,7 +15,7 @@ static uint8_t input_held[264];
 // a key tapped between two reads is both pressed and released there.
 static std::vector<InputEvent> input_queued;
 static int32_t input_motionX, input_motionY;
-static QWidget* input_navigationWindow;
+static QPointer<QWidget> input_navigationWindow;
 static CWin32Input* input_object;
 
 struct KeyCode {
@@ -112,20 +113,30 @@ static QPoint input_NavigationCentre()
         QPoint(input_navigationWindow->width() / 2, input_navigationWindow->height() / 2));
 }
 
-// Takes the keyboard and mouse for navigation: the cursor is hidden and put
-// back in the middle of the 3D view after every movement.
-static void input_Grab(bool grab)
+// Takes the mouse for navigation: the pointer is grabbed, the cursor hidden
+// and put back in the middle of the 3D view after every movement.
+static void input_GrabMouse(bool grab)
 {
     if (!input_navigationWindow)
         return;
     if (grab) {
         input_navigationWindow->grabMouse(Qt::BlankCursor);
-        input_navigationWindow->grabKeyboard();
         QCursor::setPos(input_NavigationCentre());
     } else {
         input_navigationWindow->releaseMouse();
-        input_navigationWindow->releaseKeyboard();
     }
+}
+
+// Takes the keyboard for navigation: every key reaches the 3D view's camera,
+// whatever window the pointer is over.
+static void input_GrabKeyboard(bool grab)
+{
+    if (!input_navigationWindow)
+        return;
+    if (grab)
+        input_navigationWindow->grabKeyboard();
+    else
+        input_navigationWindow->releaseKeyboard();
 }
 
 // A key or button goes down or up: the held table follows, and while the
@@ -139,6 +150,49 @@ static void input_Change(uint16_t code, bool held)
         input_queued.push_back({held ? EDITORINPUT_PRESSED : EDITORINPUT_RELEASED, code, 0, 0});
 }
 
+static void input_ReleaseAll()
+{
+    for (uint16_t code = 0; code < 264; ++code)
+        input_Change(code, false);
+}
+
+static bool input_IsModifierKey(int qtKey)
+{
+    return qtKey == Qt::Key_Control || qtKey == Qt::Key_Shift || qtKey == Qt::Key_Alt || qtKey == Qt::Key_Meta ||
+           qtKey == Qt::Key_AltGr;
+}
+
+// Every input event says which modifiers are down: a modifier whose release
+// went elsewhere (to a window that a modal dialog blocked) is let go of here.
+static void input_FollowModifiers(Qt::KeyboardModifiers modifiers)
+{
+    struct Modifier {
+        Qt::KeyboardModifier held;
+        uint16_t left, right;
+    };
+    static const Modifier MODIFIERS[] = {{Qt::ControlModifier, DIK_LCONTROL, 157},
+                                         {Qt::ShiftModifier, DIK_LSHIFT, 54},
+                                         {Qt::AltModifier, 56, 184}};
+    for (const Modifier& modifier : MODIFIERS)
+        if (!(modifiers & modifier.held)) {
+            input_Change(modifier.left, false);
+            input_Change(modifier.right, false);
+        }
+}
+
+// A modal dialog over the 3D view's window (the Errors dialog of a step)
+// needs the pointer and the keyboard while it is up; navigation takes back
+// what it had once the dialog has gone.
+static void input_Blocked(QObject* window, bool blocked)
+{
+    if (!input_object || !input_navigationWindow || window != input_navigationWindow->window())
+        return;
+    if (input_object->Reads(0))
+        input_GrabKeyboard(!blocked);
+    if (input_object->Reads(256))
+        input_GrabMouse(!blocked);
+}
+
 namespace {
 
 class HeldKeysFilter : public QObject {
@@ -147,9 +201,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // While the user navigates, the keyboard is the camera's: no
+            // shortcut takes a key (S, G) before it is read.
+            if (input_object && input_object->IsKeyboardCreated()) {
+                event->accept();
+                return true;
+            }
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (!input_IsModifierKey(key->key()))
+                input_FollowModifiers(key->modifiers());
             if (!key->isAutoRepeat())
                 if (const uint16_t code = EDITORINPUT_DirectInputCode(key->key(), key->nativeScanCode()))
                     input_Change(code, event->type() == QEvent::KeyPress);
@@ -157,12 +221,15 @@ public:
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
-            const int code = input_ButtonCode(static_cast<QMouseEvent*>(event)->button());
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            input_FollowModifiers(mouse->modifiers());
+            const int code = input_ButtonCode(mouse->button());
             if (code >= 0)
                 input_Change(uint16_t(code), event->type() == QEvent::MouseButtonPress);
             break;
         }
         case QEvent::MouseMove:
+            input_FollowModifiers(static_cast<QMouseEvent*>(event)->modifiers());
             if (watched == input_navigationWindow && input_object && QWidget::mouseGrabber() == input_navigationWindow) {
                 const QPoint centre = input_NavigationCentre();
                 const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
@@ -173,10 +240,17 @@ public:
                 }
             }
             break;
+        case QEvent::WindowBlocked:
+            input_Blocked(watched, true);
+            [[fallthrough]];
         case QEvent::ApplicationDeactivate:
-            // Keys let go of elsewhere are never seen: count none as held.
-            for (uint16_t code = 0; code < 264; ++code)
-                input_Change(code, false);
+            // Keys let go of while another program or a modal dialog has
+            // the keyboard are never seen (a window under a modal dialog
+            // gets no key events): count none as held.
+            input_ReleaseAll();
+            break;
+        case QEvent::WindowUnblocked:
+            input_Blocked(watched, false);
             break;
         default:
             break;
@@ -247,7 +321,7 @@ void CWin32Input::UpdateMouseAcquisition()
         return;
     m_controlHeld = held;
     m_mouseAcquired = !held;
-    input_Grab(m_mouseAcquired);
+    input_GrabMouse(m_mouseAcquired);
     // Buttons pressed or let go of while the mouse was free are read as
     // changes now.
     if (m_mouseAcquired)
@@ -305,6 +379,7 @@ void CWin32Input::CreateKeyboard()
     m_keyboard = true;
     // The keys held when navigation starts (Enter) count as already read.
     memcpy(m_keys, input_held, sizeof(m_keys));
+    input_GrabKeyboard(true);
 }
 
 bool CWin32Input::IsKeyboardCreated()
@@ -314,6 +389,8 @@ bool CWin32Input::IsKeyboardCreated()
 
 void CWin32Input::ReleaseKeyboard()
 {
+    if (m_keyboard)
+        input_GrabKeyboard(false);
     m_keyboard = false;
     memset(m_keys, 0, sizeof(m_keys));
 }
@@ -327,13 +404,13 @@ void CWin32Input::CreateMouse()
     m_controlHeld = false;
     memcpy(m_buttons, input_held + 256, sizeof(m_buttons));
     input_motionX = input_motionY = 0;
-    input_Grab(true);
+    input_GrabMouse(true);
 }
 
 void CWin32Input::ReleaseMouse()
 {
     if (m_mouse && m_mouseAcquired)
-        input_Grab(false);
+        input_GrabMouse(false);
     m_mouse = false;
     m_mouseAcquired = false;
     memset(m_buttons, 0, sizeof(m_buttons));

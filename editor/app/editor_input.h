@@ -6,6 +6,9 @@
 // queues every change of that table in order and turns the queue and the
 // relative mouse movement into input events:
 // type 1 pressed, 2 released, 3 mouse moved (value 1 across, value 2 down).
+// The keyboard "device" grabs the keyboard for the 3D view, and no shortcut
+// takes a key meanwhile; the acquired mouse grabs the pointer, hides the
+// cursor and keeps it at the view's centre, counting each movement away.
 #pragma once
 
 #include "core/input.h"

@@ -2,6 +2,7 @@
 
 #include "core/input.h"
 #include "editor/app/app_main.h"
+#include "editor/app/editor_input.h"
 #include "editor/renderer/renderer.h"
 #include "editor/app/view_windows.h"
 #include "editor/app/wingdi_views.h"
@@ -354,6 +355,8 @@ void CMainWindow::CreateChildWindows()
     WINGDI_AddView(m_views[PANE_FRONT], VIEW_FRONT);
     WINGDI_AddView(m_views[PANE_SIDE], VIEW_SIDE);
     WINGDI_AddView(m_views[PANE_3D], VIEW_3D);
+    // Enter over the 3D view takes the pointer and the keyboard for it.
+    EDITORINPUT_SetNavigationWindow(m_views[PANE_3D]);
     LayoutPanes();
     editor::RENDERER_Construct(m_views[PANE_3D]);
     m_progress->raise();
@@ -363,6 +366,7 @@ void CMainWindow::DestroyChildWindows()
 {
     if (!HasViews())
         return;
+    EDITORINPUT_SetNavigationWindow(nullptr);
     for (QWidget*& view : m_views) {
         delete view;
         view = nullptr;

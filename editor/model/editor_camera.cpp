@@ -11,7 +11,8 @@
 
 // The editor's input event of a relative mouse movement.
 constexpr uint32_t CAMERA_EVENT_MOUSE_MOVED = 3;
-// The left Shift key doubles the speed.
+// The left Shift key doubles the speed, and so does the controls'
+// quick-move key.
 constexpr uint16_t CAMERA_KEY_LEFT_SHIFT = 42;
 constexpr int32_t CAMERA_PITCH_LIMIT = 0x40000000;
 
@@ -22,7 +23,7 @@ bool PLAYER_MoveEditorCamera()
         return false;
     float speed = SETTINGS_GetCameraSpeed();
     const EditorHooks& hooks = EDITOR_GetHooks();
-    if (hooks.isKeyHeld && hooks.isKeyHeld(CAMERA_KEY_LEFT_SHIFT))
+    if (hooks.isKeyHeld && (hooks.isKeyHeld(CAMERA_KEY_LEFT_SHIFT) || hooks.isKeyHeld(SETTINGS_GetQuickMoveKey())))
         speed *= 2.0f;
     float forward = 0.0f, side = 0.0f, up = 0.0f;
     // Later keys win: Right over Left, Backward over Forward, Down over Up.

@@ -213,15 +213,16 @@ TEST_F(Camera, LaterKeysWinAndShiftDoubles)
         std::vector<uint16_t> keys;
         float x, y, z;
     };
-    // W 17, S 31, A 30, D 32, G 34, B 48, left Shift 42.
+    // W 17, S 31, A 30, D 32, G 34, B 48, left Shift 42, Space 57 (the
+    // quick-move key).
     const Case cases[] = {
         {{17, 31}, 0, 0, -4},     {{30, 32}, 4, 0, 0}, {{34, 48}, 0, -4, 0},
-        {{17, 42}, 0, 0, 8},      {{}, 0, 0, 0},
+        {{17, 42}, 0, 0, 8},      {{31, 57}, 0, 0, -8}, {{57}, 0, 0, 0}, {{}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         m_camera->SetPosition(0, 0, 0);
         g_held = c.keys;
-        EXPECT_EQ(PLAYER_MoveEditorCamera(), !c.keys.empty());
+        EXPECT_EQ(PLAYER_MoveEditorCamera(), c.x != 0 || c.y != 0 || c.z != 0);
         EXPECT_NEAR(m_camera->position[0], c.x, 1e-4);
         EXPECT_NEAR(m_camera->position[1], c.y, 1e-4);
         EXPECT_NEAR(m_camera->position[2], c.z, 1e-4);

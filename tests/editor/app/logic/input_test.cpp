@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 #include <utility>
 #include <vector>
@@ -132,6 +136,81 @@ TEST_F(QuarnEdInput, TapsBetweenTwoReadsAreAllRead)
     EXPECT_FALSE(INPUT_IsKeyDown(17));
     INPUT_ReleaseMouse();
     INPUT_ReleaseKeyboard();
+}
+
+// A key let go of where the editor cannot see it (in another program, or in
+// a window under a modal dialog, which gets no key events) is not counted as
+// held: the windows blocked by a dialog and the application losing the
+// keyboard let go of every key, and the modifiers of the next input event
+// let go of a Ctrl, Shift or Alt that is up.
+TEST_F(QuarnEdInput, KeysLetGoOfUnseenAreNotHeld)
+{
+    EDITORINPUT_Install();
+    QWidget view;
+    auto send = [&](QEvent&& event) { QApplication::sendEvent(&view, &event); };
+    struct Case {
+        const char* what;
+        uint16_t held;
+        std::function<void()> unseen;
+        bool stillHeld;
+    };
+    const Case cases[] = {
+        {"a window blocked by a modal dialog", 17, [&] { send(QEvent(QEvent::WindowBlocked)); }, false},
+        {"the application losing the keyboard", 17, [&] { send(QEvent(QEvent::ApplicationDeactivate)); }, false},
+        {"a key pressed with no modifier down", DIK_LCONTROL,
+         [&] { send(QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier)); }, false},
+        {"a button pressed with no modifier down", DIK_LSHIFT,
+         [&] {
+             send(QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier));
+         },
+         false},
+        {"a key pressed with Ctrl down", DIK_LCONTROL,
+         [&] { send(QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier)); }, true},
+        {"Ctrl's own press, whatever modifiers it reports", DIK_LCONTROL,
+         [&] { send(QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier)); }, true},
+    };
+    for (const Case& c : cases) {
+        EDITORINPUT_ClearHeld();
+        EDITORINPUT_SetHeld(c.held, true);
+        c.unseen();
+        EXPECT_EQ(EDITORINPUT_IsHeld(c.held), c.stillHeld) << c.what;
+    }
+    EDITORINPUT_ClearHeld();
+}
+
+// While the user navigates, a key that is also a shortcut (S: Deselect all,
+// G: Groups mode) reaches the camera and not the shortcut.
+TEST_F(QuarnEdInput, WhileNavigatingNoShortcutTakesAKey)
+{
+    EDITORINPUT_Install();
+    QWidget window;
+    int ran = 0;
+    auto* shortcut = new QShortcut(QKeySequence("S"), &window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&ran] { ++ran; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_S);
+    EXPECT_EQ(ran, 1) << "the shortcut does not work at all";
+
+    INPUT_CreateKeyboard();
+    QTest::keyPress(&window, Qt::Key_S);
+    EXPECT_TRUE(EDITORINPUT_IsHeld(31)) << "S did not reach the held keys";
+    QTest::keyRelease(&window, Qt::Key_S);
+    EXPECT_EQ(ran, 1) << "the shortcut took S while navigating";
+    INPUT_Update();
+    const std::vector<InputEvent> events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, EDITORINPUT_PRESSED);
+    EXPECT_EQ(events[0].code, 31);
+    EXPECT_EQ(events[1].type, EDITORINPUT_RELEASED);
+    INPUT_ReleaseKeyboard();
+
+    QTest::keyClick(&window, Qt::Key_S);
+    EXPECT_EQ(ran, 2) << "the shortcut does not work after the navigation";
 }
 
 TEST(QuarnEdKeys, QtKeysMapOntoDirectInputAndVirtualKeyCodes)

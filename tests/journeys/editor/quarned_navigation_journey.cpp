@@ -1,0 +1,559 @@
+// Looking round a map in QuarnEd's 3D view as a mapper does, on an X server:
+// the program's own run in this process, its map opened through the File
+// menu, and then only real input sent through the X server (XTest, from a
+// second client): the pointer moved over the 3D view, Enter, the mouse moved,
+// left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
+// view's picture, the camera, what the X server lets another program grab,
+// where the pointer is and what the cursor looks like.
+#include "core/config_file.h"
+#include "core/file.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "editor/app/app_main.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/editor_input.h"
+#include "editor/app/main_window.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/editor_settings.h"
+#include "editor/model/map.h"
+#include "editor/model/map_object.h"
+#include "editor/renderer/renderer.h"
+#include "tests/journeys/editor/x_client.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+// Points in the failure messages as (x, y).
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+
+namespace {
+
+constexpr int MANY_TURNS = 20000;
+// Enough ticks of the main loop (16 ms each) for input to be read and the
+// 3D view redrawn.
+constexpr uint32_t SOME_TICKS = 6;
+// One count of mouse movement turns the camera by 2^22 angle units times the
+// sensitivity.
+constexpr double ANGLE_PER_COUNT = 4194304.0;
+
+CJourney* journey_current;
+CQtJourneyProgram journey_program;
+fs::path journey_sample;
+bool journey_finished;
+
+CMainWindow* Main()
+{
+    return WINMAIN_GetMainWindowObject();
+}
+
+QWidget* View()
+{
+    return Main() ? Main()->View(PANE_3D) : nullptr;
+}
+
+// Where navigation keeps the pointer: the middle of the 3D view.
+QPoint Centre()
+{
+    return View()->mapToGlobal(QPoint(View()->width() / 2, View()->height() / 2));
+}
+
+// The 3D view as the X server shows it.
+QImage ViewPicture()
+{
+    return QTJOURNEY_Grab(QRect(View()->mapToGlobal(QPoint(0, 0)), View()->size()));
+}
+
+void SavePicture(const QImage& picture, const std::string& moment)
+{
+    const fs::path path = JOURNEY_Folder() / ("quarned-navigation-" + moment + ".png");
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
+}
+
+// The share of the pixels of two pictures of the view that differ.
+double Changed(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 1.0;
+    size_t changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return double(changed) / (double(a.width()) * a.height());
+}
+
+bool Until(const std::function<bool()>& condition, int turns = MANY_TURNS)
+{
+    for (int turn = 0; turn < turns && !condition(); ++turn)
+        journey_current->Pump();
+    return condition();
+}
+
+struct Camera {
+    float x, y, z;
+    uint32_t yaw, pitch;
+};
+
+Camera CameraNow()
+{
+    const CEditorCamera* camera = PLAYER_GetEditorCamera();
+    if (!camera)
+        return {};
+    return {camera->position[0], camera->position[1], camera->position[2], camera->yaw, camera->pitch};
+}
+
+// A turn between two angles, in counts of mouse movement at sensitivity 1.
+double Counts(uint32_t from, uint32_t to)
+{
+    return double(int32_t(to - from)) / ANGLE_PER_COUNT;
+}
+
+// Turns the program until its main loop's clock has ticked that many times.
+void Ticks(uint32_t ticks)
+{
+    const uint32_t end = (TIMER_GetTime() >> 4) + ticks;
+    Until([end] { return int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
+}
+
+bool Navigating()
+{
+    return INPUT_IsKeyboardCreated();
+}
+
+// The 3D view's picture once it has settled: the same on two looks a tick
+// apart (the X server may be showing a frame that is only partly drawn).
+QImage SettledPicture()
+{
+    QImage last = ViewPicture();
+    for (int look = 0; look < 100; ++look) {
+        Ticks(1);
+        QImage now = ViewPicture();
+        if (now == last)
+            break;
+        last = std::move(now);
+    }
+    return last;
+}
+
+// The 3D view's settled picture once it shows something other than the one
+// given.
+QImage NewPicture(const QImage& before)
+{
+    Until([&] { return Changed(before, ViewPicture()) > 0.0; }, 200);
+    return SettledPicture();
+}
+
+void journey_Run(CXClient& x)
+{
+    CJourney& journey = *journey_current;
+    CMainWindow* main = Main();
+
+    journey.Step("the window comes up", [&] {
+        ASSERT_TRUE(main);
+        main->resize(1280, 900);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    });
+
+    journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
+        bool typed = false;
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, journey_sample.string(), nullptr, typed));
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        EXPECT_TRUE(typed) << "no file chooser came up";
+    });
+    journey.WaitUntil("E1L1 is open in the four views", [&] {
+        return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() && PLAYER_GetEditorCamera();
+    }, MANY_TURNS);
+    journey.Step("the window has the keyboard again", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        journey.Pump(20);
+    });
+
+    // Enter with the pointer over the 3D view, as a person does it.
+    const auto enter = [&](const char* moment) {
+        const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 3, View()->height() / 3));
+        x.MoveTo(inside.x(), inside.y());
+        ASSERT_TRUE(Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        x.Tap(XK_Return);
+        ASSERT_TRUE(Until(Navigating, 2000)) << "Enter over the 3D view starts no navigation";
+        Ticks(SOME_TICKS);
+        if (moment)
+            journey.SaveScreen(moment);
+    };
+
+    journey.Step("F for Faces, a click on a face of the 3D view selects it", [&] {
+        const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 2, View()->height() * 2 / 3));
+        x.MoveTo(inside.x(), inside.y());
+        ASSERT_TRUE(Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        x.Tap(XK_f);
+        ASSERT_TRUE(Until([] { return WINGDI_GetEditMode() == EDITMODE_FACES; }, 2000)) << "F gave no Faces mode";
+        // A nudge for the face under the pointer to light up, then the click.
+        x.MoveTo(inside.x() + 2, inside.y());
+        ASSERT_TRUE(Until([] { return MAP_GetHighlightedFace() != nullptr; }, 2000)) << "no face under the pointer";
+        x.Button(1, true);
+        x.Button(1, false);
+        ASSERT_TRUE(Until([] { return MAP_GetSelectedFace(false) >= 0; }, 2000)) << "the click selected no face";
+    });
+
+    journey.Step("Enter over the 3D view takes the pointer and the keyboard and hides the cursor", [&] {
+        enter("navigating");
+        Until([&] { return !main->StatusBar()->currentMessage().isEmpty(); }, 2000);
+        EXPECT_EQ(main->StatusBar()->currentMessage().toStdString(),
+                  "3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to free the mouse.");
+        EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "another program can take the pointer while QuarnEd navigates";
+        EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed")
+            << "another program can take the keyboard while QuarnEd navigates";
+        EXPECT_TRUE(x.CursorBlank()) << "the cursor is shown while navigating";
+        int px = 0, py = 0;
+        x.Where(px, py);
+        EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not kept at the 3D view's centre";
+        SavePicture(SettledPicture(), "1-start");
+    });
+
+    // The pointer moved from the view's centre: the camera turns by the
+    // movement times the sensitivity, and the view's picture with it.
+    struct Turn {
+        const char* name;
+        int dx, dy;
+        float sensitivity;
+        bool invert;
+        double yawCounts, pitchCounts; // the turn expected, in counts
+    };
+    const Turn turns[] = {
+        {"2-right-40", 40, 0, 2.0f, false, 80, 0},
+        {"3-down-30", 0, 30, 2.0f, false, 0, -60},
+        {"4-inverted-up-20-at-half", -16, -20, 0.5f, true, -8, -10},
+        {"5-inverted-down-20-at-half", 0, 20, 0.5f, true, 0, 10},
+    };
+    for (const Turn& look : turns) {
+        const std::string name = std::string("moving the mouse turns the camera: ") + look.name;
+        journey.Step(name.c_str(), [&] {
+            SETTINGS_SetMouseSensitivity(look.sensitivity);
+            SETTINGS_SetInvertMouse(look.invert);
+            const Camera was = CameraNow();
+            const QImage picture = SettledPicture();
+            const QPoint centre = Centre();
+            x.MoveTo(centre.x() + look.dx, centre.y() + look.dy);
+            Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; }, 2000);
+            Ticks(SOME_TICKS);
+            const Camera now = CameraNow();
+            EXPECT_NEAR(Counts(was.yaw, now.yaw), look.yawCounts, 0.01) << "the yaw's turn, in counts";
+            EXPECT_NEAR(Counts(was.pitch, now.pitch), look.pitchCounts, 0.01) << "the pitch's turn, in counts";
+            int px = 0, py = 0;
+            x.Where(px, py);
+            EXPECT_EQ(QPoint(px, py), centre) << "the pointer was not put back at the 3D view's centre";
+            const QImage turned = NewPicture(picture);
+            SavePicture(turned, look.name);
+            EXPECT_GT(Changed(picture, turned), 0.2) << "the 3D view's picture hardly changed";
+        });
+    }
+    SETTINGS_SetMouseSensitivity(2.0f);
+    SETTINGS_SetInvertMouse(false);
+
+    journey.Step("holding left Ctrl frees the pointer and shows the cursor; letting go takes it back", [&] {
+        x.Key(XK_Control_L, true);
+        EXPECT_TRUE(Until([&] { return x.GrabPointer() == "GrabSuccess"; }, 2000))
+            << "the pointer stays taken while left Ctrl is held";
+        EXPECT_FALSE(x.CursorBlank()) << "the cursor stays hidden while left Ctrl is held";
+        EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "the keyboard was let go of with the pointer";
+        EXPECT_TRUE(Navigating());
+        // The freed pointer moves about without turning the camera.
+        const Camera was = CameraNow();
+        x.MoveTo(Centre().x() + 50, Centre().y() + 10);
+        Ticks(SOME_TICKS);
+        EXPECT_EQ(CameraNow().yaw, was.yaw) << "the freed pointer turned the camera";
+        int px = 0, py = 0;
+        x.Where(px, py);
+        EXPECT_EQ(QPoint(px, py), Centre() + QPoint(50, 10)) << "the freed pointer was put back";
+        journey.SaveScreen("ctrl-held");
+
+        x.Key(XK_Control_L, false);
+        EXPECT_TRUE(Until([&] { return x.GrabPointer() == "AlreadyGrabbed"; }, 2000))
+            << "letting go of left Ctrl does not take the pointer again";
+        EXPECT_TRUE(x.CursorBlank()) << "the cursor is shown after left Ctrl was let go of";
+        Ticks(SOME_TICKS);
+        x.Where(px, py);
+        EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not back at the 3D view's centre";
+        const Camera again = CameraNow();
+        x.MoveTo(Centre().x() + 10, Centre().y());
+        Until([&] { return CameraNow().yaw != again.yaw; }, 2000);
+        EXPECT_NEAR(Counts(again.yaw, CameraNow().yaw), 20, 0.01) << "the mouse does not turn the camera again";
+    });
+
+    // Each default camera key, held through the X server, moves the camera
+    // its way; S and G (Deselect all and Groups mode when not navigating)
+    // run neither command.
+    struct Move {
+        unsigned long keysym;
+        const char* name;
+        int forward, side, up; // the direction expected
+    };
+    const Move moves[] = {
+        {XK_w, "W-forward", 1, 0, 0}, {XK_s, "S-backward", -1, 0, 0}, {XK_a, "A-left", 0, -1, 0},
+        {XK_d, "D-right", 0, 1, 0},   {XK_g, "G-up", 0, 0, 1},        {XK_b, "B-down", 0, 0, -1},
+    };
+    const int32_t face = MAP_GetSelectedFace(false);
+    for (const Move& move : moves) {
+        const std::string name = std::string("holding ") + move.name + " moves the camera that way";
+        journey.Step(name.c_str(), [&] {
+            ASSERT_TRUE(Navigating());
+            const Camera was = CameraNow();
+            const QImage picture = SettledPicture();
+            x.Key(move.keysym, true);
+            Until([&] {
+                const Camera now = CameraNow();
+                return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > 64.0;
+            }, 3000);
+            x.Key(move.keysym, false);
+            Ticks(SOME_TICKS);
+            const Camera now = CameraNow();
+            // The camera's own axes: forward along its yaw and pitch, side
+            // to its right, up along y.
+            const double yaw = double(was.yaw) * 2.0 * M_PI / 4294967296.0;
+            const double pitch = double(int32_t(was.pitch)) * 2.0 * M_PI / 4294967296.0;
+            const double dx = now.x - was.x, dy = now.y - was.y, dz = now.z - was.z;
+            const double forward = dx * std::sin(yaw) * std::cos(pitch) + dy * std::sin(pitch) +
+                                   dz * std::cos(yaw) * std::cos(pitch);
+            const double side = dx * std::cos(yaw) - dz * std::sin(yaw);
+            const double up = dy;
+            const double moved = std::hypot(dx, dy, dz);
+            if (moved <= 64.0) {
+                ADD_FAILURE() << move.name << " did not move the camera";
+            } else {
+                EXPECT_GT(forward * move.forward + side * move.side + up * move.up, 0.99 * moved)
+                    << move.name << " moved the camera another way: " << dx << " " << dy << " " << dz;
+            }
+            const QImage after = NewPicture(picture);
+            SavePicture(after, std::string("6-") + move.name);
+            EXPECT_GT(Changed(picture, after), 0.2) << "the 3D view's picture hardly changed";
+            EXPECT_EQ(MAP_GetSelectedFace(false), face) << move.name << " changed the selection";
+            EXPECT_EQ(WINGDI_GetEditMode(), EDITMODE_FACES) << move.name << " changed the edit mode";
+        });
+    }
+
+    // The quick-move key and left Shift double the speed: every tick moves
+    // the camera twice CameraSpeed (a catch-up of missed ticks moves it by a
+    // multiple of that).
+    struct Quick {
+        unsigned long keysym;
+        const char* name;
+        unsigned long move; // there and back
+        const char* moveName;
+    };
+    for (const Quick& quick : {Quick{XK_space, "Space (quick move)", XK_w, "W"},
+                               Quick{XK_Shift_L, "left Shift", XK_s, "S"}}) {
+        const std::string name =
+            std::string("holding ") + quick.name + " with " + quick.moveName + " moves the camera twice as fast";
+        journey.Step(name.c_str(), [&] {
+            const double step = 2.0 * SETTINGS_GetCameraSpeed();
+            x.Key(quick.keysym, true);
+            Ticks(SOME_TICKS);
+            x.Key(quick.move, true);
+            Camera last = CameraNow();
+            double moved = 0;
+            int oddSteps = 0;
+            for (int turn = 0; turn < 3000 && moved < 256.0; ++turn) {
+                journey.Pump();
+                const Camera now = CameraNow();
+                const double d = std::hypot(now.x - last.x, now.y - last.y, now.z - last.z);
+                if (d > 0.0 && std::fabs(d / step - std::round(d / step)) > 0.01)
+                    ++oddSteps;
+                moved += d;
+                last = now;
+            }
+            x.Key(quick.move, false);
+            Ticks(SOME_TICKS);
+            x.Key(quick.keysym, false);
+            Ticks(SOME_TICKS);
+            EXPECT_GE(moved, 256.0) << quick.moveName << " did not move the camera";
+            EXPECT_EQ(oddSteps, 0) << "the camera moved by steps that are no multiple of " << step;
+        });
+    }
+
+    journey.Step("an error reported while navigating: its list takes the pointer, OK clicked gives it back", [&] {
+        ASSERT_TRUE(Navigating());
+        bool answered = false;
+        std::string pointerWhileUp;
+        CWhenModal answer([&](QWidget* dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            Ticks(2);
+            journey.SaveScreen("error-list-while-navigating");
+            pointerWhileUp = x.GrabPointer();
+            auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
+            EXPECT_TRUE(ok) << "the error list has no OK button";
+            if (!ok) {
+                dialog->close();
+                return;
+            }
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            x.MoveTo(at.x(), at.y());
+            Ticks(2);
+            x.Button(1, true);
+            x.Button(1, false);
+            answered = true;
+            QPointer<QWidget> list = dialog;
+            const uint32_t end = (TIMER_GetTime() >> 4) + 60;
+            Until([&] { return !list || !list->isVisible() || int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
+            if (list && list->isVisible()) {
+                ADD_FAILURE() << "the click on OK did not reach the error list (the pointer stayed taken)";
+                list->close();
+            }
+        });
+        ERROR_NonFatalError("%s", "A fault found while the camera flies");
+        ASSERT_TRUE(Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
+            << "the error list did not come up, or OK did not close it";
+        EXPECT_EQ(pointerWhileUp, "GrabSuccess") << "the pointer stayed taken from the error list";
+        Ticks(SOME_TICKS);
+        EXPECT_TRUE(Navigating());
+        EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "navigation did not take the pointer back after the list";
+        EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "navigation did not take the keyboard back after the list";
+        const Camera was = CameraNow();
+        x.MoveTo(Centre().x() + 5, Centre().y());
+        Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 10, 0.01) << "the mouse does not turn the camera again";
+    });
+
+    journey.Step("Escape lets go of the pointer and the keyboard", [&] {
+        x.Tap(XK_Escape);
+        ASSERT_TRUE(Until([] { return !Navigating(); }, 2000)) << "Escape does not end the navigation";
+        Ticks(SOME_TICKS);
+        EXPECT_EQ(x.GrabPointer(), "GrabSuccess") << "the pointer stays taken after Escape";
+        EXPECT_EQ(x.GrabKeyboard(), "GrabSuccess") << "the keyboard stays taken after Escape";
+        EXPECT_FALSE(x.CursorBlank()) << "the cursor stays hidden after Escape";
+        EXPECT_EQ(main->StatusBar()->currentMessage().toStdString(), "");
+        journey.SaveScreen("after-escape");
+    });
+
+    journey.Step("Ctrl+O typed at once, the chooser's Cancel clicked", [&] {
+        bool cancelled = false;
+        CWhenModal cancel([&](QWidget* chooser) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+            Ticks(2);
+            journey.SaveScreen("ctrl-o-chooser");
+            QAbstractButton* button = nullptr;
+            if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
+                button = buttons->button(QDialogButtonBox::Cancel);
+            EXPECT_TRUE(button) << "the chooser has no Cancel button";
+            if (!button) {
+                chooser->close();
+                return;
+            }
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            x.MoveTo(at.x(), at.y());
+            Ticks(2);
+            x.Button(1, true);
+            x.Button(1, false);
+            cancelled = true;
+        });
+        // The keyboard's focus back on the window after the error list (the X
+        // server has no window manager to give it back).
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        // Ctrl goes down, O is tapped and Ctrl let go of before QuarnEd reads
+        // any of it: the release comes while the chooser is up.
+        x.Key(XK_Control_L, true);
+        x.Tap(XK_o);
+        x.Key(XK_Control_L, false);
+        ASSERT_TRUE(Until([&] { return cancelled && !QApplication::activeModalWidget(); }, 5000))
+            << "no chooser came up, or it did not go";
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    });
+
+    journey.Step("then Enter over the 3D view takes the pointer and keeps it", [&] {
+        enter(nullptr);
+        Ticks(SOME_TICKS);
+        EXPECT_TRUE(Navigating());
+        EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed")
+            << "the pointer was let go of after Enter took it (is left Ctrl still counted as held?)";
+        const Camera was = CameraNow();
+        x.MoveTo(Centre().x() + 12, Centre().y());
+        Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
+        x.Tap(XK_Escape);
+        ASSERT_TRUE(Until([] { return !Navigating(); }, 2000));
+    });
+
+    journey.Step("File > Exit", [&] {
+        std::string said;
+        CWhenModal answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && box->button(QMessageBox::No))
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            else
+                modal->close();
+        });
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "E&xit");
+    });
+    journey_finished = !journey.Failed();
+    if (journey.Failed())
+        QCoreApplication::exit(3);
+}
+
+} // namespace
+
+TEST(QuarnEdNavigationJourney, LookRoundE1L1WithTheMouseAndTheCameraKeys)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    TempFolder folder;
+    const fs::path appdata = folder.Path() / "appdata";
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    folder.Write("appdata/QuarnEd/QuarnEd-" + std::string(user) + ".ini",
+                 std::string("[Settings]\r\nTipOfTheDay=false\r\nInstallationPath=") + QUARN_BUILD_DIR + "\r\n");
+    setenv("APPDATA", appdata.c_str(), 1);
+    char found[260];
+    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
+    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
+    journey_sample = folder.Path() / "E1L1.map";
+    fs::copy_file(found, journey_sample);
+
+    CJourney journey("quarned-navigation", journey_program);
+    journey_current = &journey;
+    static std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
+    static char* argv[] = {program.data(), nullptr};
+    int argc = 1;
+    editor::RENDERER_PrepareApplication();
+    QApplication application(argc, argv);
+    QTimer start;
+    start.setInterval(10);
+    QObject::connect(&start, &QTimer::timeout, [&start, &x] {
+        CMainWindow* main = WINMAIN_GetMainWindowObject();
+        if (!main || !main->isVisible() || WINMAIN_IsStartingUp())
+            return;
+        start.stop();
+        journey_Run(x);
+    });
+    start.start();
+    const int status = EDITOR_Run(1, argv);
+    EXPECT_TRUE(journey_finished) << "the journey did not reach its end";
+    EXPECT_EQ(status, 0) << "QuarnEd's exit status";
+    journey_current = nullptr;
+}

@@ -1,0 +1,41 @@
+// A second client of the test's X server: it moves the pointer, presses keys
+// and buttons through the XTest extension (so they reach the programs as a
+// person's hands do), asks where the pointer is and what the cursor looks
+// like, and tries to take the pointer and keyboard for itself, as another
+// program would. Its own header, because Xlib's macros clash with Qt's names.
+#pragma once
+
+#include <string>
+
+class CXClient {
+public:
+    CXClient();
+    ~CXClient();
+    CXClient(const CXClient&) = delete;
+    CXClient& operator=(const CXClient&) = delete;
+
+    // False when there is no X server or it lacks XTest or XFixes.
+    bool Usable() const { return m_display && m_xtest && m_xfixes; }
+
+    // The pointer, in screen coordinates.
+    void MoveTo(int x, int y);
+    void MoveBy(int dx, int dy);
+    void Where(int& x, int& y);
+    // A mouse button (1 left, 3 right) or key (an X keysym) going down or up.
+    void Button(unsigned button, bool down);
+    void Key(unsigned long keysym, bool down);
+    void Tap(unsigned long keysym);
+
+    // What XGrabPointer / XGrabKeyboard answer this client now, by name
+    // ("GrabSuccess", "AlreadyGrabbed", ...). A grab that succeeds is let go
+    // of at once.
+    std::string GrabPointer();
+    std::string GrabKeyboard();
+    // Whether the cursor shown now has no visible pixel.
+    bool CursorBlank();
+
+private:
+    void* m_display = nullptr;
+    bool m_xtest = false;
+    bool m_xfixes = false;
+};
