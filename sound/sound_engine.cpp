@@ -3,6 +3,7 @@
 // reverb and echo settings.
 #include "sound/al.h"
 #include "sound/efx_parameters.h"
+#include "sound/loopback.h"
 #include "sound/win32_sound.h"
 
 #include "core/console.h"
@@ -43,8 +44,24 @@ static ALCdevice* sound_OpenDefaultDevice()
     return device;
 }
 
+static int sound_loopbackRate;
+
+void CWin32Sound::UseLoopbackDevice(int sampleRate)
+{
+    sound_loopbackRate = sampleRate;
+}
+
 CSound* CWin32Sound::Create()
 {
+    if (sound_loopbackRate > 0) {
+        ALCdevice* device = LOOPBACK_OpenDevice();
+        if (!device) {
+            fputs("No loopback audio device: the game runs without sound.\n", stdout);
+            return nullptr;
+        }
+        const std::vector<ALCint> attributes = LOOPBACK_ContextAttributes(sound_loopbackRate);
+        return new CWin32Sound(device, attributes.data());
+    }
     ALCdevice* device = sound_OpenDefaultDevice();
     if (!device) {
         fputs("No audio device: the game runs without sound.\n", stdout);

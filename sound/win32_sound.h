@@ -74,6 +74,11 @@ public:
     // Opens the default output device; null when the machine has none (the
     // game then runs silent). Fatal when a device opens but cannot be set up.
     static CSound* Create();
+    // Create opens a loopback device at that rate instead (0: the default
+    // device again): the mix reaches no speaker and moves only as far as its
+    // holder pulls it (LOOPBACK_Render on GetDevice()), so a program that
+    // runs the game on a clock of its own hears it on that clock.
+    static void UseLoopbackDevice(int sampleRate);
     // The context attributes the engine asks of every device.
     static std::vector<ALCint> ContextAttributes();
 

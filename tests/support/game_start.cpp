@@ -1,10 +1,13 @@
 #include "tests/support/game_start.h"
 
 #include "core/args.h"
+#include "core/sound.h"
 #include "programs/quarn/main.h"
 #include "game/frontend/story/title.h"
 #include "platform/main_window.h"
 #include "services/services.h"
+#include "sound/loopback.h"
+#include "sound/win32_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +30,12 @@ GameStarted TEST_StartGame(const std::string &userFolder,
       });
   words = {(std::filesystem::path(QUARN_BUILD_DIR) / "Quarn").string()};
   words.insert(words.end(), arguments.begin(), firstSwitch);
-  if (start.sound)
+  if (start.sound) {
     // The only back end OpenAL probes: the machine's own devices and
     // servers are never opened.
     setenv("ALSOFT_DRIVERS", "null", 1);
-  else
+    CWin32Sound::UseLoopbackDevice(TEST_GAME_SOUND_RATE);
+  } else
     words.push_back("-nosound");
   words.insert(words.end(), {"+vid_fullscreen", "0"});
   words.insert(words.end(), firstSwitch, arguments.end());
@@ -67,4 +71,16 @@ bool TEST_PushGameKey(SDL_Scancode scancode, bool down)
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     return SDL_PushEvent(&event) == 1;
+}
+
+bool TEST_MixGameSound(float* frames, int count)
+{
+    auto* sound = dynamic_cast<CWin32Sound*>(SOUND_GetSound());
+    std::fill(frames, frames + 2 * count, 0.0f);
+    if (!sound)
+        return false;
+    // A device that is no loopback device refuses and mixes nothing.
+    alcGetError(sound->GetDevice());
+    LOOPBACK_Render(sound->GetDevice(), frames, count);
+    return alcGetError(sound->GetDevice()) == ALC_NO_ERROR;
 }

@@ -17,9 +17,10 @@ struct GameStart {
   // Runs after the command line is read, before the window is made: the
   // settings a player saved before this start.
   std::function<void()> beforeWindow;
-  // The game's sound engine runs, on OpenAL's null output device: it mixes
-  // every sound and the music as to a speaker, and needs no sound card or
-  // sound server. Without it the game starts with "-nosound".
+  // The game's sound engine runs on a loopback output device: it mixes
+  // every sound and the music as to a speaker, needs no sound card or sound
+  // server, and moves on only as far as the test pulls its mix
+  // (TEST_MixGameSound). Without it the game starts with "-nosound".
   bool sound = false;
 };
 
@@ -37,6 +38,16 @@ struct GameStarted {
 GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});
+
+// The loopback device's rate (sample frames a second): 400 frames a tick,
+// enough to tell sound from silence at half the mixing work of a speaker's
+// rate.
+constexpr int TEST_GAME_SOUND_RATE = 24000;
+
+// Mixes the game's next sample frames (interleaved stereo floats, 2 * count
+// of them) into frames; false, with silence in frames, when the game has no
+// sound on a loopback device.
+bool TEST_MixGameSound(float *frames, int count);
 
 // A key going down or up on the game's window, as the window system delivers
 // it: the key's symbol from the keyboard's layout. False when the event

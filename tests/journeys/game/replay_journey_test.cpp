@@ -1,12 +1,16 @@
-// Replays reproduce the run they recorded: "record E1L1", a stretch played
-// with the pistol, the grunt and the door, the map ended from the console;
-// then "replay" of the file the game wrote, twice. At every tick of the map
-// the player and the map objects stand as they stood in the recording, and
-// the playback ends on the tick the recording ended. Each title demo plays
-// through the checkpoints its script holds.
+// The title plays its demos in turn, and replays reproduce the run they
+// recorded. The game starts at its title, which after its idle time plays
+// titledemo1, then titledemo2, then titledemo3, each through the
+// checkpoints its script holds. Then "record E1L1", a stretch played with
+// the pistol, the grunt and the door, the map ended from the console; then
+// "replay" of the file the game wrote, twice. At every tick of the map the
+// player and the map objects stand as they stood in the recording, and the
+// playback ends on the tick the recording ended. On the way the menus'
+// music and the fight's shots are heard.
 #include "tests/journeys/game/game_steps.h"
 
 #include "core/command.h"
+#include "core/cvars.h"
 #include "core/file.h"
 #include "core/memory_file.h"
 #include "game/frontend/persistence/replay.h"
@@ -149,10 +153,12 @@ std::string CheckpointMissed(const DemoCheckpoint& check, const std::vector<Tick
                    << " units from (" << check.at[0] << ", " << check.at[1] << ", " << check.at[2] << "), more than "
                    << check.within,
                out.str();
-    if (tick.health < check.healthLow || tick.health > check.healthHigh)
-        return out << "the player's health is " << tick.health << ", not " << check.healthLow << " to "
-                   << check.healthHigh,
-               out.str();
+    if (tick.health < check.healthLow || tick.health > check.healthHigh) {
+        out << "the player's health is " << tick.health << ", not " << check.healthLow;
+        if (check.healthHigh != check.healthLow)
+            out << " to " << check.healthHigh;
+        return out.str();
+    }
     if (check.kills >= 0 && tick.kills != check.kills)
         return out << tick.kills << " kills, not " << check.kills, out.str();
     return "";
@@ -175,28 +181,111 @@ std::vector<TickState> PlayBack(CJourney& journey, const char* name)
 
 } // namespace
 
-TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
+TEST(GameJourney, TheTitlePlaysItsDemosInTurnAndAReplayPlaysBackItsRun)
 {
     TempFolder home;
-    GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    GAMEJOURNEY_Start(home.Path());
     CGameJourneyProgram game;
     CJourney journey("replay", game);
     GAMEJOURNEY_SetTickObserver(WatchTick);
-    GAMEJOURNEY_SetTicksPerPass(4);
 
-    // The recording: the pistol, the grunt, the target and its door.
-    WaitForPlay(journey, "E1L1");
+    // The title demos against what their scripts mean: the demo the build
+    // shipped is the one its script writes today, and played by the title in
+    // its turn it passes the checkpoints written into the script from what
+    // the demo is meant to show (where its walk takes the player, the health
+    // and the kills by then), each within its tolerance.
+    static const char* const demos[3] = {"titledemo1", "titledemo2", "titledemo3"};
+    DemoScript scripts[3];
+    std::string shipped[3];
+    for (int turn = 0; turn < 3; ++turn) {
+        const char* demo = demos[turn];
+        journey.Step((std::string("the shipped ") + demo + " is the one its script writes").c_str(), [&] {
+            std::ifstream in(TEST_SourceFolder() / "data/titledemos" / (std::string(demo) + ".txt"));
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string error;
+            ASSERT_TRUE(DEMOBUILD_ParseScript(text.str(), scripts[turn], error)) << demo << ": " << error;
+            EXPECT_FALSE(scripts[turn].checkpoints.empty()) << demo << " has no checkpoints";
+            const fs::path file = home.Path() / (std::string(demo) + "-script.qrp");
+            ASSERT_TRUE(DEMOBUILD_WriteReplay(scripts[turn], file.c_str())) << demo;
+            CMemoryFile data = FILE_GetFileData((std::string(demo) + ".qrp").c_str(), "replays");
+            shipped[turn].assign(reinterpret_cast<const char*>(data.GetData()), size_t(data.GetSize()));
+            data.Close();
+            EXPECT_TRUE(shipped[turn] == TEST_ReadFile(file)) << demo << ": the data archive holds an older demo";
+        });
+    }
+
+    // The title's three turns. Their frames are left out but for the demos'
+    // own (nothing here looks at the title screen, and a frame of it costs
+    // as much as a hundred ticks): the ticks run as the title runs them, one
+    // a pass through its two idle minutes.
+    GAMEJOURNEY_SetTicksPerPass(8);
+    GAMEJOURNEY_DrawFrames(false);
+    journey.WaitUntil("the title screen shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
+    journey.Step("listen to the title", [] { GAMEJOURNEY_StartListening(); });
+    journey.Pump(120);
+    journey.Step("the title's music is heard", [&] { GAMEJOURNEY_ExpectHeard(journey, "the title's music"); });
+    for (int turn = 0; turn < 3; ++turn) {
+        const std::string demo = demos[turn];
+        const std::string title = "turn " + std::to_string(turn + 1) + " of the title";
+        journey.WaitUntil((title + " starts its demo").c_str(),
+                          [] { return TITLE_GetState() == TITLESTATE_DEMO_START; }, int(TITLE_IDLE_TICKS) + 3000);
+        // The demo's map waits for its first frame.
+        GAMEJOURNEY_DrawFrames(true);
+        g_ticks.clear();
+        g_watchRecording = false;
+        journey.WaitUntil((title + " plays a demo").c_str(),
+                          [] { return REPLAY_GetPlaybackState() == REPLAYPLAYBACK_PLAYING; }, 2000);
+        journey.Step((title + " plays " + demo + ".qrp").c_str(), [&] {
+            const std::string playing(reinterpret_cast<const char*>(REPLAY_GetBuffer()), REPLAY_GetBufferSize());
+            std::string which = "a replay that is none of the title demos";
+            for (int other = 0; other < 3; ++other)
+                if (playing == shipped[other])
+                    which = std::string(demos[other]) + ".qrp";
+            EXPECT_EQ(which, demo + ".qrp") << title << " plays the wrong demo";
+        });
+        journey.WaitUntil((title + ": " + demo + " plays to its end").c_str(),
+                          [] { return REPLAY_GetPlaybackState() != REPLAYPLAYBACK_PLAYING; }, 20000);
+        const std::vector<TickState> played = g_ticks;
+        journey.Step((demo + " passes its script's checkpoints").c_str(), [&] {
+            const DemoScript& script = scripts[turn];
+            EXPECT_EQ(played.size(), script.ticks.size()) << demo << " did not play each tick of its script";
+            for (const DemoCheckpoint& check : script.checkpoints) {
+                const std::string missed = CheckpointMissed(check, played);
+                EXPECT_TRUE(missed.empty()) << demo << " misses its " << missed;
+            }
+        });
+        // Enter ends the demo, as a player who has seen it to its end may.
+        GAMEJOURNEY_DrawFrames(false);
+        journey.Step("press Enter after the demo", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+        journey.WaitUntil((title + " comes back after " + demo).c_str(), [] {
+            return TITLE_GetState() == TITLESTATE_TITLE || TITLE_GetState() == TITLESTATE_BLACK;
+        }, 3000);
+    }
+    GAMEJOURNEY_DrawFrames(true);
+
+    // The recording, from the title: the pistol, the grunt, the target and
+    // its door.
+    GAMEJOURNEY_SetTicksPerPass(4);
     g_ticks.clear();
     g_watchRecording = true;
-    journey.Step("record E1L1", [] { COMMAND_QueueCommands("record E1L1"); });
-    journey.WaitUntil("the recording starts", [] { return REPLAY_GetRecordingState() == REPLAYRECORDING_RECORDING; }, 60);
+    journey.Step("record E1L1 from the console", [] { COMMAND_QueueCommands("record E1L1"); });
+    journey.WaitUntil("the recording starts", [] { return REPLAY_GetRecordingState() == REPLAYRECORDING_RECORDING; }, 600);
     WaitForPlay(journey, "E1L1");
     CPlayer* player = PLAYER_GetPlayer();
     ASSERT_NE(player, nullptr);
+    // The fight is listened to with the music volume at 0, as a player may
+    // set it: what is heard is the fight's own sounds.
+    journey.Step("turn the music off", [] { snd_musicvolume.SetValue(0.0f); });
     HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
                  [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
+    journey.Step("listen to the fight", [] { GAMEJOURNEY_StartListening(); });
     TurnToward(journey, "aim at the grunt ahead", 0, 8, 40);
     ShootUntil(journey, "shoot until a grunt dies", [] { return INTERMISSION_GetKills() > 0; }, 400);
+    journey.Step("the fight is heard", [&] {
+        GAMEJOURNEY_ExpectHeard(journey, "the fight");
+        snd_musicvolume.SetValue(snd_musicvolume.GetDefault());
+    });
     TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
     ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
     WalkTo(journey, "walk past the crate", 14, 40, 200);
@@ -205,6 +294,9 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
     const std::vector<TickState> recorded = g_ticks;
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
     WaitForMenu(journey, "Main menu");
+    journey.Step("listen to the main menu", [] { GAMEJOURNEY_StartListening(); });
+    journey.Pump(30);
+    journey.Step("the main menu's music is heard", [&] { GAMEJOURNEY_ExpectHeard(journey, "the main menu's music"); });
     journey.Step("the game wrote the replay", [&] {
         EXPECT_TRUE(fs::exists(home.Path() / "Quarn" / "replays" / "replay0000.qrp"));
         EXPECT_GT(recorded.size(), 120u);
@@ -217,35 +309,6 @@ TEST(GameJourney, AReplayPlaysBackTheRunItRecorded)
         const std::vector<TickState> played = PlayBack(journey, "replay0000");
         journey.Step((std::string("the ") + playback + " playback is the recording").c_str(), [&] {
             EXPECT_EQ(FirstDivergence(recorded, played), "");
-        });
-    }
-
-    // The title demos against what their scripts mean: the demo the build
-    // shipped is the one its script writes today, and played in the game it
-    // passes the checkpoints written into the script from what the demo is
-    // meant to show (where its walk takes the player, the health and the
-    // kills by then), each within its tolerance.
-    for (const char* demo : {"titledemo1", "titledemo2", "titledemo3"}) {
-        DemoScript script;
-        journey.Step((std::string("the shipped ") + demo + " is the one its script writes").c_str(), [&] {
-            std::ifstream in(TEST_SourceFolder() / "data/titledemos" / (std::string(demo) + ".txt"));
-            std::ostringstream text;
-            text << in.rdbuf();
-            std::string error;
-            ASSERT_TRUE(DEMOBUILD_ParseScript(text.str(), script, error)) << demo << ": " << error;
-            EXPECT_FALSE(script.checkpoints.empty()) << demo << " has no checkpoints";
-            const fs::path file = home.Path() / (std::string(demo) + "-script.qrp");
-            ASSERT_TRUE(DEMOBUILD_WriteReplay(script, file.c_str())) << demo;
-            CMemoryFile shipped = FILE_GetFileData((std::string(demo) + ".qrp").c_str(), "replays");
-            const std::string bytes(reinterpret_cast<const char*>(shipped.GetData()), size_t(shipped.GetSize()));
-            shipped.Close();
-            EXPECT_TRUE(bytes == TEST_ReadFile(file)) << demo << ": the data archive holds an older demo";
-        });
-        const std::vector<TickState> played = PlayBack(journey, demo);
-        journey.Step((std::string(demo) + " passes its script's checkpoints").c_str(), [&] {
-            EXPECT_EQ(played.size(), script.ticks.size()) << demo << " did not play each tick of its script";
-            for (const DemoCheckpoint& check : script.checkpoints)
-                EXPECT_EQ(CheckpointMissed(check, played), "") << demo;
         });
     }
     GAMEJOURNEY_SetTickObserver(nullptr);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -52,14 +53,49 @@ private:
 JourneyClock* g_clock;
 MainLoopSteps g_gameSteps;
 void (*g_tickObserver)();
+bool g_drawFrames = true;
 
-// The game's tick, then the journey's look at it.
+// The sound's mix of one tick, and what was heard while listening.
+constexpr int TICK_FRAMES = TEST_GAME_SOUND_RATE / 60;
+static_assert(TICK_FRAMES * 60 == TEST_GAME_SOUND_RATE, "a tick's mix is a whole number of frames");
+bool g_listening;
+JourneySound g_heard;
+double g_heardSquares;
+
+// Pulls the tick's share of the mix. The music stream is topped up after
+// it as the sound thread would: the thread keeps real time, and a turn of
+// many ticks may go by before it wakes.
+void gamejourney_HearTick()
+{
+    float frames[TICK_FRAMES * 2];
+    if (!TEST_MixGameSound(frames, TICK_FRAMES))
+        return;
+    SOUND_GetSound()->UpdateMusicStream();
+    if (!g_listening)
+        return;
+    ++g_heard.ticks;
+    for (float sample : frames) {
+        g_heard.peak = std::max(g_heard.peak, std::fabs(sample));
+        g_heardSquares += double(sample) * sample;
+    }
+    g_heard.samples.insert(g_heard.samples.end(), std::begin(frames), std::end(frames));
+}
+
+// The game's tick, what it sounded like, then the journey's look at it.
 void gamejourney_Tick()
 {
     g_gameSteps.tick();
+    gamejourney_HearTick();
     if (g_tickObserver)
         g_tickObserver();
 }
+
+void gamejourney_Render()
+{
+    if (g_drawFrames)
+        g_gameSteps.render();
+}
+
 int g_ticksPerPass = 1;
 
 std::string g_startOutput;
@@ -123,11 +159,12 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     ASSERT_TRUE(game.services);
     // The sound engine runs: its effects, the music stream and the saved
     // game's sound section are those of a player's game.
-    ASSERT_NE(SOUND_GetSound(), nullptr) << "no sound on OpenAL's null device: " << game.output;
+    ASSERT_NE(SOUND_GetSound(), nullptr) << "no sound on an OpenAL loopback device: " << game.output;
     std::atexit(gamejourney_StopSoundAtExit);
     g_gameSteps = MAIN_GetLoopSteps();
     MainLoopSteps watched = g_gameSteps;
     watched.tick = gamejourney_Tick;
+    watched.render = gamejourney_Render;
     MAIN_SetLoopSteps(watched);
     g_clock = new JourneyClock;
     TIMER_SetTimer(g_clock);
@@ -224,4 +261,68 @@ void GAMEJOURNEY_DrawScene(bool draw)
 {
     if (CCVar* variable = CVAR_FindCVar("vid_renderscene"))
         variable->SetValueString(draw ? "1" : "0");
+}
+
+void GAMEJOURNEY_DrawFrames(bool draw)
+{
+    g_drawFrames = draw;
+}
+
+void GAMEJOURNEY_StartListening()
+{
+    g_heard = JourneySound{};
+    g_heardSquares = 0;
+    g_listening = true;
+}
+
+JourneySound GAMEJOURNEY_StopListening()
+{
+    g_listening = false;
+    JourneySound heard = std::move(g_heard);
+    g_heard = JourneySound{};
+    if (!heard.samples.empty())
+        heard.rms = float(std::sqrt(g_heardSquares / double(heard.samples.size())));
+    return heard;
+}
+
+// Writes the sound as a 16-bit stereo wave file; false when it cannot.
+static bool gamejourney_WriteWave(const fs::path& path, const JourneySound& sound)
+{
+    const auto word = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t dataBytes = uint32_t(sound.samples.size() * 2);
+    std::string out = "RIFF";
+    word(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 1, 2); // PCM
+    word(out, 2, 2);
+    word(out, TEST_GAME_SOUND_RATE, 4);
+    word(out, TEST_GAME_SOUND_RATE * 4, 4);
+    word(out, 4, 2);
+    word(out, 16, 2);
+    out += "data";
+    word(out, dataBytes, 4);
+    for (float sample : sound.samples)
+        word(out, uint32_t(int32_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f))), 2);
+    std::ofstream file(path, std::ios::binary);
+    file.write(out.data(), std::streamsize(out.size()));
+    return bool(file);
+}
+
+void GAMEJOURNEY_ExpectHeard(const CJourney& journey, const char* what)
+{
+    const JourneySound heard = GAMEJOURNEY_StopListening();
+    const fs::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + "-" + JOURNEY_FileName(what) + ".wav");
+    EXPECT_TRUE(gamejourney_WriteWave(wave, heard)) << wave;
+    printf("Journey: %s heard over %d ticks, peak %.4f, root mean square %.4f (%s)\n", what, heard.ticks,
+           double(heard.peak), double(heard.rms), wave.c_str());
+    EXPECT_GT(heard.ticks, 0) << what << ": no tick was heard (the game's sound is on no loopback device)";
+    char levels[160];
+    snprintf(levels, sizeof(levels), "the loudest sample was %.4f and the root mean square %.4f (silence: below %.4f)",
+             double(heard.peak), double(heard.rms), double(GAMEJOURNEY_SILENCE));
+    EXPECT_GE(heard.rms, GAMEJOURNEY_SILENCE)
+        << what << " is silent: over " << heard.ticks << " ticks of the game's mix " << levels;
 }

@@ -1,8 +1,10 @@
 // The game as a journey's program: the real start-up in this process (an
-// offscreen window of the screen's size, sound on OpenAL's null output
+// offscreen window of the screen's size, sound on an OpenAL loopback
 // device, a fresh user folder), then the real main loop
 // one pass per turn on a clock of its own that never waits for real time:
-// each turn runs a set number of ticks.
+// each turn runs a set number of ticks. After each tick the harness pulls
+// that tick's share of the sound's mix (a 60th of a second), so sounds and
+// music play on the game's clock too: as long in ticks on any machine.
 // Input goes in as SDL events through the game's own input layer, as a
 // keyboard gives them; the screen is the back buffer of a frame drawn anew.
 // One game per process: the modules keep their state for the program's
@@ -65,3 +67,28 @@ void GAMEJOURNEY_DrawScene(bool draw);
 // without the 3D scene and the HUD; false when the back buffer cannot be
 // read.
 bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud);
+
+// What the player heard over a stretch of the journey: the game's mix,
+// interleaved stereo at TEST_GAME_SOUND_RATE, full scale 1.
+struct JourneySound {
+    int ticks = 0;
+    float peak = 0; // the loudest sample's magnitude
+    float rms = 0;  // the root mean square of all the samples
+    std::vector<float> samples;
+};
+// Listens from now on, forgetting what was heard before.
+void GAMEJOURNEY_StartListening();
+// Stops listening: what was heard since GAMEJOURNEY_StartListening.
+JourneySound GAMEJOURNEY_StopListening();
+// Below this root mean square (60 dB under full scale) the mix is silence
+// to a player.
+constexpr float GAMEJOURNEY_SILENCE = 0.001f;
+// Stops listening and checks that what was heard is no silence, naming
+// what should have been heard; the sound is kept as
+// <journey>-<what>.wav beside the journey's pictures, to listen to.
+void GAMEJOURNEY_ExpectHeard(const CJourney& journey, const char* what);
+// Draws a frame every pass (true, as at the start) or none: a journey that
+// waits out a long stretch whose frames nothing looks at (the title's two
+// idle minutes) runs its ticks without them. A map being loaded waits for
+// its first frame: frames must be on again before one is.
+void GAMEJOURNEY_DrawFrames(bool draw);
