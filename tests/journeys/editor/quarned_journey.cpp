@@ -2,20 +2,25 @@
 // start, its event loop and main loop, its shutdown) in this process, worked
 // only through mouse and key events on its windows, menus and choosers, and
 // judged by what they show, the files written and the status it ends with.
-// Then the real program is started again as a person would, and the saved
-// map is read back by the editor's reader, by maplift and by the game.
+// The map the mapper built (E1L1 with a face dragged, a prism, a thing
+// turned and a function added to the script) is what comes back from the
+// saved file: when QuarnEd opens it again, as the file holds it, and as the
+// game's loader reads it. maplift finds it up to date, and the real program,
+// started again as a person would, opens it from its recent maps.
 #include "core/config_file.h"
 #include "core/file.h"
 #include "core/angle.h"
 #include "editor/app/app_main.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
+#include "editor/renderer/gl_host.h"
 #include "editor/renderer/renderer.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/editor_settings.h"
 #include "editor/model/map.h"
 #include "mapfile/map_file.h"
+#include "mapfile/map_stream.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
@@ -53,6 +58,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -93,12 +99,234 @@ std::vector<std::array<int, 3>> Corners(int slot)
     return corners;
 }
 
+// The map as the journey built it in the editor, or as a reader gives it
+// back: every vertex, face, zone, group and thing as a line of text, and the
+// script. A face is named by the places of its corners and a zone or group
+// by the faces' numbers in file order, since a file renumbers the slots.
+struct MapLines {
+    std::vector<std::string> vertices, faces, zones, groups, things;
+    std::vector<std::string> thingTypes;
+    std::string script;
+};
+
+std::string VertexLine(int x, int y, int z, const float (&values)[4])
+{
+    std::ostringstream line;
+    line.precision(9);
+    line << "(" << x << ", " << y << ", " << z << ") u " << values[0] << " v " << values[1] << " lightmap "
+         << values[2] << ", " << values[3];
+    return line.str();
+}
+
+std::string FaceLine(const std::vector<std::array<int, 3>>& corners, const FaceProperties& p)
+{
+    std::ostringstream line;
+    line.precision(9);
+    line << "corners";
+    for (const auto& corner : corners)
+        line << " (" << corner[0] << ", " << corner[1] << ", " << corner[2] << ")";
+    line << std::hex << "; texture \"" << p.texture << "\" flags 0x" << p.flags << std::dec << " rotation "
+         << p.rotation << " scale " << p.scaleX << ", " << p.scaleY << " offset " << p.offsetX << ", " << p.offsetY
+         << " flip " << int(p.flipX) << ", " << int(p.flipY) << " plane " << int(p.texturePlane) << " light "
+         << int(p.light) << std::hex << " ambient 0x" << p.ambientColor << std::dec << " friction " << p.friction
+         << " surface " << p.surfaceValue << " action \"" << p.action << "\" activation " << p.activation << " by "
+         << int(p.activatedBy) << " tag " << p.tag << " arguments";
+    for (const auto& argument : p.args)
+        line << " \"" << argument << "\"";
+    line << std::hex << " effects 0x" << p.shaderEffects << " fog 0x" << p.fogColor << std::dec << " " << p.fogStart
+         << " to " << p.fogEnd;
+    return line.str();
+}
+
+std::string FacesLine(const char* kind, const std::vector<uint32_t>& faces)
+{
+    std::string line = kind;
+    line += " of faces";
+    for (uint32_t face : faces)
+        line += " " + std::to_string(face);
+    return line;
+}
+
+// A thing's common fields as its record holds them, then the bytes of its
+// type's own tail (counted, and summed so that a change shows).
+struct ThingFields {
+    float position[3] = {};
+    uint32_t yaw = 0, pitch = 0, placementFlags = 0;
+    char action[32] = "";
+    uint8_t activation = 0;
+    uint16_t tag = 0;
+    char properties[5][32] = {};
+};
+
+std::string ThingLine(const char* type, const ThingFields& f, const uint8_t* tail, size_t tailSize)
+{
+    uint32_t sum = 2166136261u;
+    for (size_t i = 0; i < tailSize; ++i)
+        sum = (sum ^ tail[i]) * 16777619u;
+    std::ostringstream line;
+    line.precision(9);
+    line << type << " at (" << f.position[0] << ", " << f.position[1] << ", " << f.position[2] << ") yaw "
+         << double(f.yaw) / ANGLE_UNITS_PER_DEGREE << " degrees pitch " << double(f.pitch) / ANGLE_UNITS_PER_DEGREE
+         << " degrees flags 0x" << std::hex << f.placementFlags << std::dec << " action \"" << f.action
+         << "\" activation " << int(f.activation) << " tag " << f.tag << " properties";
+    for (const auto& property : f.properties)
+        line << " \"" << property << "\"";
+    line << " tail of " << tailSize << " bytes summing 0x" << std::hex << sum;
+    return line.str();
+}
+
+// The map as the editor holds it: the things its save writes (map objects
+// of a type that writes a record and keeps them in the file).
+MapLines EditorMapLines()
+{
+    MapLines lines;
+    std::vector<uint32_t> faceNumber(MAP_GetNumFaces(), UINT32_MAX);
+    uint32_t used = 0;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (MAP_GetFace(slot))
+            faceNumber[slot] = used++;
+    const auto numbers = [&faceNumber](const std::vector<uint32_t>& faces) {
+        std::vector<uint32_t> out;
+        for (uint32_t slot : faces)
+            out.push_back(slot < faceNumber.size() ? faceNumber[slot] : UINT32_MAX);
+        return out;
+    };
+    for (size_t slot = 0; slot < MAP_GetNumVertices(); ++slot)
+        if (const EditorVertex* v = MAP_GetVertex(slot))
+            lines.vertices.push_back(VertexLine(v->x, v->y, v->z, v->values));
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (const EditorFace* face = MAP_GetFace(slot))
+            lines.faces.push_back(FaceLine(Corners(int(slot)), face->props));
+    for (size_t slot = 0; slot < MAP_GetNumZones(); ++slot)
+        if (const EditorZone* zone = MAP_GetZone(slot))
+            lines.zones.push_back(FacesLine(("zone of type " + std::to_string(zone->type) + " tag " +
+                                             std::to_string(zone->tag)).c_str(),
+                                            numbers(zone->faces)));
+    for (size_t slot = 0; slot < MAP_GetNumGroups(); ++slot)
+        if (const EditorGroup* group = MAP_GetGroup(slot))
+            lines.groups.push_back(FacesLine("group", numbers(group->faces)));
+    const EditorObjectType* mapObject = OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT);
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
+        if (!thing || !thing->type || !thing->IsKindOf(mapObject) || (thing->typeFlags & MAPOBJECT_TYPE_NOT_IN_MAP) ||
+            !thing->type->WriteMapData)
+            continue;
+        ThingFields fields;
+        memcpy(fields.position, thing->position, sizeof(fields.position));
+        fields.yaw = thing->yaw;
+        fields.pitch = thing->pitch;
+        fields.placementFlags = thing->placementFlags;
+        memcpy(fields.action, thing->action, sizeof(fields.action));
+        fields.activation = thing->activation;
+        fields.tag = thing->tag;
+        memcpy(fields.properties, thing->properties, sizeof(fields.properties));
+        MapWriter tail;
+        thing->WriteTail(tail);
+        lines.things.push_back(ThingLine(thing->type->name, fields, tail.Data().data(), tail.Size()));
+        lines.thingTypes.push_back(thing->type->name);
+    }
+    lines.script.assign(MAP_GetScript().begin(), MAP_GetScript().end());
+    return lines;
+}
+
+// The map as its file holds it. A thing's record is read here field by
+// field (the u32 length, the common header, the type's tail), not by the
+// editor's own record reader.
+MapLines FileMapLines(const MapFileData& map)
+{
+    MapLines lines;
+    for (const MapFileVertex& v : map.vertices)
+        lines.vertices.push_back(VertexLine(v.x, v.y, v.z, v.values));
+    for (const MapFileFace& face : map.faces) {
+        std::vector<std::array<int, 3>> corners;
+        for (uint32_t vertex : face.vertices)
+            if (vertex < map.vertices.size())
+                corners.push_back({map.vertices[vertex].x, map.vertices[vertex].y, map.vertices[vertex].z});
+        lines.faces.push_back(FaceLine(corners, face.props));
+    }
+    for (const MapFileZone& zone : map.zones)
+        lines.zones.push_back(FacesLine(("zone of type " + std::to_string(zone.type) + " tag " +
+                                         std::to_string(zone.tag)).c_str(),
+                                        zone.faces));
+    for (const MapFileGroup& group : map.groups)
+        lines.groups.push_back(FacesLine("group", group.faces));
+    for (const MapFileThing& thing : map.things) {
+        MapReader record(thing.record.data(), thing.record.size());
+        uint32_t length = 0;
+        ThingFields f;
+        record.U32(length);
+        for (float& coordinate : f.position)
+            record.F32(coordinate);
+        record.U32(f.yaw);
+        record.U32(f.pitch);
+        record.U32(f.placementFlags);
+        record.Text(f.action);
+        record.U8(f.activation);
+        record.U16(f.tag);
+        for (auto& property : f.properties)
+            record.Text(property);
+        const size_t header = thing.record.size() - record.Remaining();
+        lines.things.push_back(record.Failed() || length != thing.record.size() - 4
+                                   ? std::string(thing.type) + " with a damaged record: " + record.Reason()
+                                   : ThingLine(thing.type, f, thing.record.data() + header, record.Remaining()));
+    }
+    lines.script.assign(map.script.begin(), map.script.end());
+    return lines;
+}
+
+// Empty when the lists are alike; else a sentence naming the first element
+// that differs: one the reader left out, one it added, or one it changed.
+// names, when given, says in full what each element built is.
+std::string FirstDifference(const std::string& reader, const char* kind, const std::vector<std::string>& built,
+                            const std::vector<std::string>& read, const std::vector<std::string>* names = nullptr)
+{
+    const auto name = [&](size_t i) { return names && i < names->size() ? (*names)[i] : built[i]; };
+    size_t i = 0;
+    while (i < built.size() && i < read.size() && built[i] == read[i])
+        ++i;
+    if (i == built.size() && i == read.size())
+        return "";
+    const std::string counts =
+        " (" + std::to_string(built.size()) + " built, " + std::to_string(read.size()) + " read back)";
+    const auto same = [](auto a, auto aEnd, auto b, auto bEnd) { return std::equal(a, aEnd, b, bEnd); };
+    if (i < built.size() && same(built.begin() + long(i) + 1, built.end(), read.begin() + long(i), read.end()))
+        return reader + " lacks " + kind + " " + std::to_string(i) + counts + ": " + name(i);
+    if (i < read.size() && same(read.begin() + long(i) + 1, read.end(), built.begin() + long(i), built.end()))
+        return reader + " has a " + kind + " " + std::to_string(i) + " that was not built" + counts + ": " + read[i];
+    if (i < built.size() && i < read.size())
+        return reader + " changed " + kind + " " + std::to_string(i) + counts + ": built as " + name(i) +
+               "; read back as " + read[i];
+    return reader + " differs from " + kind + " " + std::to_string(i) + " on" + counts;
+}
+
+// Every part of the map read back against what was built.
+void ExpectSameMap(const std::string& reader, const MapLines& built, const MapLines& read)
+{
+    const std::pair<const char*, std::vector<std::string> MapLines::*> parts[] = {
+        {"vertex", &MapLines::vertices}, {"face", &MapLines::faces},   {"zone", &MapLines::zones},
+        {"group", &MapLines::groups},    {"thing", &MapLines::things},
+    };
+    for (const auto& [kind, part] : parts) {
+        const std::string difference = FirstDifference(reader, kind, built.*part, read.*part);
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+    EXPECT_TRUE(read.script == built.script) << reader << " holds a script of " << read.script.size()
+                                             << " bytes, not the " << built.script.size()
+                                             << " bytes written in the editor:\n"
+                                             << read.script;
+}
+
 struct JourneyFiles {
     TempFolder folder;
-    fs::path appdata, sample, broken, notes, saved, game, settings;
+    fs::path appdata, sample, broken, notes, saved, game, settings, editedScript;
     // The face of broken.map whose texture is in no archive.
     int brokenFace = -1;
+    // The map as the journey built it, when it was saved for the last time.
+    MapLines built;
 };
+
+// What the mapper types at the end of the map's script in the text editor.
+const char* const SCRIPT_ADDITION = "\nvoid foundsecondtreasure(void)\n{\n    completesection();\n}\n";
 
 JourneyFiles* journey_files;
 CJourney* journey_current;
@@ -382,18 +610,54 @@ void journey_Run()
         EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 45u);
     });
 
-    journey.Step("File > Save map as..., a new name typed into the chooser", [&] {
+    journey.Step("Script > Edit script..., a function typed at its end in the text editor, Yes to keep it", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        bool typed = false;
-        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.saved.string(), "save-chooser", typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save map &as...");
-        EXPECT_TRUE(typed) << "no file chooser came up";
+        const std::string before(MAP_GetScript().begin(), MAP_GetScript().end());
+        std::string said;
+        CWhenModal answer(AnswerBox(QMessageBox::Yes, said));
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "S&cript", "&Edit script...");
+        EXPECT_EQ(said, "Do you want to save the changes to your script?");
+        // The text as the editor left it: the map's script (or, for a map
+        // without one, the template a script starts from) and the function.
+        const std::string edited = TEST_ReadFile(files.editedScript);
+        ASSERT_GT(edited.size(), strlen(SCRIPT_ADDITION)) << "the text editor did not run";
+        EXPECT_EQ(edited.substr(edited.size() - strlen(SCRIPT_ADDITION)), SCRIPT_ADDITION);
+        if (!before.empty()) {
+            EXPECT_EQ(edited, before + SCRIPT_ADDITION);
+        }
+        EXPECT_EQ(std::string(MAP_GetScript().begin(), MAP_GetScript().end()), edited);
+        EXPECT_TRUE(WINMAIN_IsMapModified());
     });
-    journey.WaitUntil("the map is saved under its new name", [&] {
-        return fs::exists(files.saved) && !WINMAIN_IsMapModified() &&
-               main->windowTitle().toStdString().find(files.saved.string()) != std::string::npos;
-    }, MANY_TURNS);
+
+    {
+        // A window after the chooser is the save's report of a failure: its
+        // text is kept and it is closed.
+        std::string reported;
+        std::optional<CWhenModal> report;
+        journey.Step("File > Save map as..., a new name typed into the chooser", [&] {
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+            bool typed = false;
+            CWhenModal answer([&](QWidget* modal) {
+                QTJOURNEY_TypeIntoChooser(journey, files.saved.string(), "save-chooser", typed)(modal);
+                report.emplace([&reported](QWidget* window) {
+                    auto* box = qobject_cast<QMessageBox*>(window);
+                    auto* list = window->findChild<QPlainTextEdit*>("1123");
+                    reported = box ? box->text().toStdString() : list ? list->toPlainText().toStdString() : "?";
+                    window->close();
+                });
+            });
+            QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "Save map &as...");
+            EXPECT_TRUE(typed) << "no file chooser came up";
+        });
+        journey.WaitUntil("the map is saved under its new name", [&] {
+            return !reported.empty() || (fs::exists(files.saved) && !WINMAIN_IsMapModified() &&
+                                         main->windowTitle().toStdString().find(files.saved.string()) !=
+                                             std::string::npos);
+        }, MANY_TURNS);
+        journey.Step("the save reports no failure", [&] { EXPECT_EQ(reported, ""); });
+    }
 
     journey.Step("File > Save with lightmap..., OK to the report", [&] {
         std::string said;
@@ -403,6 +667,8 @@ void journey_Run()
         EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + files.saved.string());
     });
     journey.SaveScreen("saved-with-lightmap");
+    // What the readers must give back: the map as it was saved.
+    files.built = EditorMapLines();
 
     journey.Step("F4 checks the map for problems", [&] {
         // A click on the window gives it back the keyboard after the box
@@ -436,6 +702,26 @@ void journey_Run()
         ASSERT_TRUE(fs::exists(arguments));
         const std::string tempMap = (files.appdata / "QuarnEd" / "tempmap.map").string();
         EXPECT_EQ(TEST_ReadFile(arguments), tempMap + "\n+map\ntempmap.map\n+gm_developer\ntrue\n-nomapautoplay\n");
+    });
+
+    journey.Step("File > Open map..., mine.map typed into the chooser", [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        // The edits' undo records, which opening a map empties.
+        ASSERT_NE(UNDOREDO_GetUndoType(), 14u);
+        bool typed = false;
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.saved.string(), "reopen-chooser", typed));
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        EXPECT_TRUE(typed) << "no file chooser came up";
+    });
+    journey.WaitUntil("mine.map is open again", [&] {
+        return UNDOREDO_GetUndoType() == 14 && MAP_CountFaces() > 0 && main->HasViews() &&
+               main->windowTitle().toStdString().find(files.saved.string()) != std::string::npos;
+    }, MANY_TURNS);
+    journey.Pump(20);
+    journey.SaveScreen("reopened");
+    journey.Step("QuarnEd reads back the map that was built", [&] {
+        ExpectSameMap("mine.map as QuarnEd opens it", files.built, EditorMapLines());
     });
 
     journey.Step("File > Exit", [&] {
@@ -497,6 +783,17 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
     fs::create_directories(files.game);
     std::ofstream(files.game / "Quarn") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/arguments.txt\"\n";
     fs::permissions(files.game / "Quarn", fs::perms::owner_all);
+    // The desktop's opener of text files (no $VISUAL or $EDITOR is set):
+    // the mapper's text editor, in which the function is typed at the end
+    // of the script; a copy of the text it leaves is kept.
+    files.editedScript = files.folder.Path() / "edited-script.txt";
+    const fs::path opener =
+        files.folder.Write("bin/xdg-open", std::string("#!/bin/sh\ncat >> \"$1\" <<'END'\n") + SCRIPT_ADDITION +
+                                               "END\ncp \"$1\" \"" + files.editedScript.string() + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    setenv("PATH", (opener.parent_path().string() + ":" + (getenv("PATH") ? getenv("PATH") : "")).c_str(), 1);
 
     CJourney journey("quarned", journey_program);
     journey_current = &journey;
@@ -506,6 +803,16 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
         int argc = 1;
         editor::RENDERER_PrepareApplication();
         QApplication application(argc, argv);
+        // The renderer needs an OpenGL 3.3 context of its own: without one
+        // the first map ends the program with a message box that nobody
+        // here would answer.
+        {
+            char reason[256] = "";
+            const bool made = editor::GLHOST_Create(reason, sizeof(reason));
+            editor::GLHOST_Destroy();
+            if (!made)
+                TEST_SKIP_WITHOUT(std::string("OpenGL (the editor's renderer: ") + reason + ")");
+        }
         // The journey begins once the main loop runs over the shown window.
         QTimer start;
         start.setInterval(10);
@@ -528,8 +835,10 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
     const std::string settings = TEST_ReadFile(files.settings);
     EXPECT_NE(settings.find("[LastLoaded]\r\nFile=" + files.saved.string() + "\r\n"), std::string::npos) << settings;
 
-    // The saved map reads back in the editor's reader and writes the very
-    // same bytes again.
+    // The saved file holds the map that was built, and it reads back in the
+    // editor's reader and writes the very same bytes again.
+    const MapLines& built = files.built;
+    ASSERT_FALSE(built.faces.empty()) << "the journey did not save its map";
     const std::string bytes = TEST_ReadFile(files.saved);
     MapFileData map;
     char message[MAPFILE_MESSAGE_SIZE];
@@ -537,6 +846,7 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
                             message),
               MapFileResult::Ok)
         << message;
+    ExpectSameMap("the saved mine.map", built, FileMapLines(map));
     EXPECT_FALSE(map.lightmap.empty()) << "saved with its lightmap";
     std::vector<uint8_t> again;
     ASSERT_TRUE(MAPFILE_Encode(map, again, "journey", message)) << message;
@@ -557,7 +867,8 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
 
     // The game, started headless on the saved map as a file with "+map", loads
     // it to its end: the counts and the things its loader prints are those
-    // the editor wrote, and the game quits cleanly once the load is done.
+    // of the map that was built, it parses the script, and the game quits
+    // cleanly once the load is done.
     {
         const std::string command = "cd \"" + files.folder.Path().string() + "\" && APPDATA=\"" +
                                     (files.folder.Path() / "game-user").string() +
@@ -575,21 +886,35 @@ TEST(QuarnEdJourney, OpenEditSaveRunExitAndStartAgain)
             out += text + "\n";
         const auto begin = std::find(lines.begin(), lines.end(), "mine.map");
         ASSERT_NE(begin, lines.end()) << out;
-        std::vector<std::string> expected = {
-            "  Num vertices: " + std::to_string(map.vertices.size()),
-            "  Num faces: " + std::to_string(map.faces.size()),
-            "  Num zones: " + std::to_string(map.zones.size()),
-            "  Num groups: " + std::to_string(map.groups.size()),
-            "  Num things: " + std::to_string(map.things.size())};
-        for (const MapFileThing& thing : map.things)
-            expected.push_back(std::string("  Thing type: ") + thing.type);
-        expected.push_back("  Loading lightmap...");
-        expected.push_back("  Precaching meshes...");
-        std::vector<std::string> found;
-        for (auto at = begin; at != lines.end(); ++at)
-            if (std::find(expected.begin(), expected.end(), *at) != expected.end())
-                found.push_back(*at);
-        EXPECT_EQ(found, expected) << out;
+        // The loader's lines from the map's name on: its counts, the type of
+        // each thing as it reads it, and its progress.
+        const std::vector<std::string> expectedCounts = {
+            "  Num vertices: " + std::to_string(built.vertices.size()),
+            "  Num faces: " + std::to_string(built.faces.size()),
+            "  Num zones: " + std::to_string(built.zones.size()),
+            "  Num groups: " + std::to_string(built.groups.size()),
+            "  Num things: " + std::to_string(built.things.size())};
+        const std::vector<std::string> expectedProgress = {"  Parsing script data...", "  Loading lightmap...",
+                                                           "  Precaching meshes..."};
+        const std::string thingType = "  Thing type: ";
+        std::vector<std::string> counts, types, progress;
+        for (auto at = begin; at != lines.end(); ++at) {
+            if (std::any_of(expectedCounts.begin(), expectedCounts.end(), [&at](const std::string& count) {
+                    return at->compare(0, count.rfind(':'), count, 0, count.rfind(':')) == 0;
+                }))
+                counts.push_back(*at);
+            else if (at->rfind(thingType, 0) == 0)
+                types.push_back(at->substr(thingType.size()));
+            else if (std::find(expectedProgress.begin(), expectedProgress.end(), *at) != expectedProgress.end())
+                progress.push_back(*at);
+        }
+        EXPECT_EQ(counts, expectedCounts) << "the counts the game's loader read";
+        const std::string difference =
+            FirstDifference("the game's loader", "thing", built.thingTypes, types, &built.things);
+        EXPECT_TRUE(difference.empty()) << difference;
+        EXPECT_EQ(progress, expectedProgress)
+            << "the game's loader's steps (without \"Parsing script data...\" it found no script)\n"
+            << out;
     }
 
     // Started again: the real program, its File menu with the recent map.

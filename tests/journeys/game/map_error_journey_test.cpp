@@ -52,6 +52,10 @@ TEST_P(MapErrorJourney, EnterLeadsToTheErrorMenuWithTheReason)
         return true;
     });
     GAMEJOURNEY_Start(home.Path(), arguments);
+    if (HasFatalFailure() || IsSkipped()) {
+        WIN32_SetPlayMapPresenter(nullptr);
+        return;
+    }
     CGameJourneyProgram game;
     CJourney journey(test.name, game);
     GAMEJOURNEY_SetTicksPerPass(4);

@@ -1,6 +1,7 @@
 #include "tests/journeys/harness/game_journey.h"
 
 #include "tests/support/game_start.h"
+#include "tests/support/test_support.h"
 
 #include "core/args.h"
 #include "core/console.h"
@@ -153,7 +154,39 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     words.insert(firstSwitch, {"+vid_renderscene", "0"});
     GameStart start;
     start.sound = true;
-    const GameStarted game = TEST_StartGame(userFolder, words, start);
+    // A start that cannot go on (no OpenGL context for the renderer, a data
+    // file missing) ends the game with its reason, and a process ended in the
+    // middle of its start aborts on threads still running. Here the reason is
+    // the test's, and the game's shutdown runs on what had started.
+    GameStarted game;
+    bool failed = false;
+    std::string fatal;
+    {
+        FatalErrorCatcher catcher;
+        try {
+            game = TEST_StartGame(userFolder, words, start);
+        } catch (const FatalErrorThrown& error) {
+            failed = true;
+            // The error box's text, on one line.
+            for (const char* c = error.what(); *c; ++c)
+                if (*c != '\n')
+                    fatal += *c;
+                else if (!fatal.empty() && fatal.back() != ' ')
+                    fatal += ' ';
+            // The start's output capture, cut short by the error.
+            testing::internal::GetCapturedStdout();
+        }
+    }
+    if (failed) {
+        g_stopped = true;
+        MAIN_Destruct();
+        // The renderer's device is an OpenGL context of its own.
+        if (fatal.find("GFX_CreateDevice") != std::string::npos)
+            [&fatal] { TEST_SKIP_WITHOUT("OpenGL (the game could not start its renderer: " + fatal + ")"); }();
+        else
+            ADD_FAILURE() << "the game did not start: " << fatal;
+        return;
+    }
     g_startOutput = game.output;
     ASSERT_TRUE(game.windowClass);
     ASSERT_TRUE(game.services);

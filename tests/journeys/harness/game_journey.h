@@ -28,7 +28,10 @@ public:
 // arguments after the program's path, files first (the title sequence comes
 // first unless they hold "+map"), then its main loop's first steps. The progress lines
 // of the start are kept (GAMEJOURNEY_StartOutput). The game's random
-// generators start from 1.
+// generators start from 1. A start the game cannot finish is the test's
+// failure with the game's reason, or its skip when what is missing is
+// OpenGL (a failure under CI); the caller then stops:
+//   if (HasFatalFailure() || IsSkipped()) return;
 void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {});
 // The standard output of the start-up.
 const std::string& GAMEJOURNEY_StartOutput();
