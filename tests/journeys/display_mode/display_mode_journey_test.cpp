@@ -29,6 +29,8 @@ TEST(DisplayModeJourney, AnUnlistedWindowSizeShowsTheWholePicture)
     home.Write("Quarn/Quarn-" + std::string(user) + ".ini",
                "[ConsoleVariables]\r\nvid_screenwidth=640\r\nvid_screenheight=480\r\n");
     GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("display-mode", game);
     GAMEJOURNEY_SetTicksPerPass(4);

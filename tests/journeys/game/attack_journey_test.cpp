@@ -88,6 +88,8 @@ TEST(GameJourney, TheMainMenuAfterATimeAttackIsTheOneAtStartUp)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("attack", game);
 

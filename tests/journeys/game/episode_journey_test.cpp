@@ -69,6 +69,8 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("episode", game);
 

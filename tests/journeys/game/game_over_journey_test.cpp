@@ -99,6 +99,8 @@ TEST(GameOverJourney, ContinuePlaysTheSameMapOnWithThreeLives)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("gameover", game);
 
@@ -160,6 +162,8 @@ TEST(GameOverJourney, TheCountdownRunsOutToTheTitle)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("gameover-countdown", game);
 

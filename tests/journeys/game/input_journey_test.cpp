@@ -62,6 +62,8 @@ TEST(InputJourney, EveryPressCountsAndEveryWrongInputIsAnswered)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("input", game);
     GAMEJOURNEY_SetTicksPerPass(4);

@@ -185,6 +185,8 @@ TEST(GameJourney, TheTitlePlaysItsDemosInTurnAndAReplayPlaysBackItsRun)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
     CGameJourneyProgram game;
     CJourney journey("replay", game);
     GAMEJOURNEY_SetTickObserver(WatchTick);
