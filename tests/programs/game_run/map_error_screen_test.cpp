@@ -1,11 +1,12 @@
 // A map that cannot be played, named as a player names it: a copy of E1L2
-// cut short and a text file with a long name, each given as the game's
-// file (and started from the Play map question), and a missing map with a
-// long path after "+map". The error box shows the whole real message, on a
-// 4:3 and a 16:9 screen (kept as build/tests/map_error_<case>_<size>.png),
-// and OK leads to a main menu whose Time Attack, Score Attack and View
-// Gallery are not held back by the refused file: the arrow keys reach Time
-// Attack, which lists the game's own E1L2.
+// cut short, a copy of E1L1 cut short under a name of its own and a text
+// file with a long name, each given as the game's file (and started from
+// the Play map question), and a missing map with a long path after "+map".
+// The error box shows the whole real message, on a 4:3 and a 16:9 screen
+// (kept as build/tests/map_error_<case>_<size>.png), and OK leads to a main
+// menu whose Time Attack, Score Attack and View Gallery are not held back by
+// the refused file: the arrow keys reach Time Attack, which lists the game's
+// own E1L2, and Quick Play offers no map that cannot be started.
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/file.h"
@@ -35,7 +36,6 @@ struct MapErrorCase {
     // The message begins and ends so.
     std::string (*begins)(const fs::path& folder);
     std::string ends;
-    bool fileRefused; // a file of the command line was refused
 };
 
 std::string LongMissingPath(const fs::path& folder)
@@ -54,17 +54,27 @@ const MapErrorCase kCases[] = {
          return std::vector<std::string>{folder.Write("maps/E1L2.map", map.substr(0, 300)).string()};
      },
      [](const fs::path&) { return std::string("map_DoMapLoad: Map E1L2.map is damaged ("); },
-     ") and was not loaded!", true},
+     ") and was not loaded!"},
+    // A map of its own name (a copy of E1L1, which Quick Play offers): Quick
+    // Play lists it until it is refused.
+    {"TruncatedMapOfItsOwnName",
+     [](const TempFolder& folder) {
+         const std::string map =
+             TEST_ReadFile(fs::path(QUARN_BUILD_DIR) / "generated" / "maps" / "maps" / "E1L1.map");
+         return std::vector<std::string>{folder.Write("maps/Entrance Hall cut.map", map.substr(0, 300)).string()};
+     },
+     [](const fs::path&) { return std::string("map_DoMapLoad: Map Entrance Hall cut.map is damaged ("); },
+     ") and was not loaded!"},
     {"TextFileNamedMap",
      [](const TempFolder& folder) {
          return std::vector<std::string>{
              folder.Write(kTextFileName, "Remember: the door on the left is locked.\n").string()};
      },
      [](const fs::path&) { return "Map \"" + kTextFileName + "\" is of a different format"; },
-     " and cannot be loaded.", true},
+     " and cannot be loaded."},
     {"MissingMap",
      [](const TempFolder& folder) { return std::vector<std::string>{"+map", LongMissingPath(folder.Path())}; },
-     [](const fs::path& folder) { return "Couldn't find map: \"" + LongMissingPath(folder) + "\"!"; }, "", false},
+     [](const fs::path& folder) { return "Couldn't find map: \"" + LongMissingPath(folder) + "\"!"; }, ""},
 };
 
 const ScreenSize kSizes[] = {{1024, 768}, {1024, 576}};
@@ -203,8 +213,13 @@ TEST_P(MapErrorScreen, TheWholeMessageIsShownAndTheRefusedFileHoldsNothingBack)
     for (const CMenuItem* row : MENU_GetTopMenu()->GetItems())
         listed |= std::string(row->GetLabel()) == pillarHall->info.name;
     EXPECT_TRUE(listed) << pillarHall->info.name;
-    if (test.fileRefused) {
-        EXPECT_EQ(FILE_FindSourceByExtension(".map"), nullptr) << "the refused file is still a source";
+    EXPECT_EQ(FILE_FindSourceByExtension(".map"), nullptr) << "the refused file is still a source";
+    // Quick Play offers only maps that can be started: a refused map of its
+    // own name no more.
+    for (const CMenuItem* row : MENU_FindMenuByName("Quick play menu")->GetItems()) {
+        const char* map = static_cast<const CQuickPlayMenuItem*>(row)->GetMap();
+        const MapListEntry* entry = MAP_FindMapListEntry(map);
+        EXPECT_TRUE(FILE_FileExists(map, nullptr) && entry && entry->formatIsCurrent) << map;
     }
 }
 
