@@ -194,6 +194,7 @@ static void file_AddFilesByExtension(const char* extension, uint8_t isMod)
         TEXT_Copy(source.path, resolved);
         TEXT_Copy(source.name, TEXT_FileNamePart(argument.c_str()));
         source.isMod = isMod;
+        source.fromCommandLine = 1;
         file_AppendSource(std::move(source), true);
     }
     // A file named after the first switch is never loaded; say so rather
@@ -289,6 +290,21 @@ bool FILE_RemoveSources(bool removeMain, bool removeAdditional)
     if (removed)
         file_walkSource = file_walkEntry = 0;
     return removed;
+}
+
+bool FILE_ForgetCommandLineFile(const char* name)
+{
+    std::unique_lock lock(file_sourcesLock);
+    for (size_t i = 0; i < file_sources.size(); ++i) {
+        const FileSource& source = file_sources[i];
+        if (source.fromCommandLine && source.entries.empty() && TEXT_EqualNoCase(source.name, name)) {
+            file_sources.erase(file_sources.begin() + ptrdiff_t(i));
+            file_sourceViews.erase(file_sourceViews.begin() + ptrdiff_t(i));
+            file_walkSource = file_walkEntry = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 void FILE_AddWorkshopFile(const char* remoteName)

@@ -32,6 +32,7 @@ struct FileSource {
     char path[260] = "";
     uint8_t isMod = 0;
     uint8_t isMain = 0; // one of the installation's data archives
+    uint8_t fromCommandLine = 0; // named on the command line
     CDiskFile file; // kept open from the time the source is added
 };
 
@@ -59,6 +60,10 @@ bool FILE_IsMainSource(int index);
 // true when any was removed. Results of walks and lookups made before point
 // at nothing afterwards.
 bool FILE_RemoveSources(bool removeMain, bool removeAdditional);
+// Closes and removes the loose file (not an archive) of that name that was
+// named on the command line; true when there was one. Lookups afterwards no
+// longer find it, and earlier results point at nothing, as above.
+bool FILE_ForgetCommandLineFile(const char* name);
 
 // Copies a Workshop item out of remote storage into the user folder's
 // "workshop" folder and mounts it. Nothing happens when the item is missing

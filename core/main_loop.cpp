@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/map_state.h"
 #include "core/profiler.h"
+#include "core/renderer.h"
 #include "core/text.h"
 #include "core/timer.h"
 
@@ -122,6 +123,12 @@ void MAIN_RunPass()
     } catch (const CRecoverableError& error) {
         main_Recover(error.Text());
     }
+}
+
+void MAIN_DrawFrameForPendingScreenShots()
+{
+    if (RENDERER_HasPendingScreenShots() && main_steps.render)
+        ERROR_ReportOnConsole(main_steps.render);
 }
 
 void MAIN_MainLoop()

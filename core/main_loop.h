@@ -58,6 +58,11 @@ void MAIN_StartLoop();
 // recoverable error raised in it (or handed over by a worker) is handled
 // here and the pass ends.
 void MAIN_RunPass();
+// Before the program ends on request: a screenshot asked for is taken at
+// the end of the next frame, so when one waits that frame is drawn now
+// ("vid_screenshot; quit" keeps its shot). A recoverable error in the
+// drawing is printed on the console.
+void MAIN_DrawFrameForPendingScreenShots();
 // MAIN_StartLoop, then passes forever. The program ends through exit.
 [[noreturn]] void MAIN_MainLoop();
 

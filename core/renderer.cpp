@@ -153,6 +153,11 @@ void RENDERER_EndRendering()
     RENDERER_CALL(EndRendering());
 }
 
+bool RENDERER_HasPendingScreenShots()
+{
+    return RENDERER_ANSWER(HasPendingScreenShots(), false);
+}
+
 void RENDERER_RenderMeshMapObject(CMapObject* object)
 {
     RENDERER_CALL(RenderMeshMapObject(object));

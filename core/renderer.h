@@ -126,6 +126,8 @@ public:
     virtual void SetWorldMatrix(GfxMatrix* out, const float angles[3], const float scale[3],
                                 const float position[3]) = 0;
     virtual void ScreenShot(const char* fileName) = 0;
+    // Whether a screenshot asked for waits for the end of the next frame.
+    virtual bool HasPendingScreenShots() const { return false; }
     virtual void SaveLightMap(const char* fileName) = 0;
     virtual void LoadShader(ShaderRecord* shader) = 0;
     virtual void SetNoTexture(const TextureRecord* record) = 0;
@@ -318,6 +320,7 @@ void RENDERER_CreateOctreeNodeVertexBuffer(uint32_t length, OctreeNode* node);
 void RENDERER_SetGameFrameBrightness();
 void RENDERER_RenderFrame();
 void RENDERER_EndRendering();
+bool RENDERER_HasPendingScreenShots();
 void RENDERER_RenderMeshMapObject(CMapObject* object);
 void RENDERER_RenderCoronaObject(CMapObject* corona);
 void RENDERER_RenderMeshWeaponObject(CObject* weapon);
@@ -388,6 +391,3 @@ bool RENDERER_EnterScreenshotFolder();
 // vid_screenshottype when it is one of ".png", ".bmp", ".jpg", ".tga"
 // (ignoring case), else ".png".
 const char* RENDERER_GetScreenshotExtension(char (&buffer)[8]);
-// The screenshot counter (kept for the program's run).
-uint32_t RENDERER_GetScreenshotCounter();
-void RENDERER_SetScreenshotCounter(uint32_t counter);

@@ -11,18 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static uint32_t renderer_screenshotCounter;
-
-uint32_t RENDERER_GetScreenshotCounter()
-{
-    return renderer_screenshotCounter;
-}
-
-void RENDERER_SetScreenshotCounter(uint32_t counter)
-{
-    renderer_screenshotCounter = counter % 10000;
-}
-
 static void renderer_OnBrightnessChanged(CCVar*)
 {
     const float value = vid_brightness.GetValue();
@@ -130,25 +118,31 @@ static bool renderer_FileExists(const char* name)
     return stat(name, &info) == 0;
 }
 
+// The shot takes the number vid_screenshotnum holds, or the first after it
+// (modulo 10000) whose name is free; the variable then holds the number
+// after the one taken, so the next shot, in this run or a later one (it is
+// kept in the configuration file), never overwrites an earlier one.
 static void renderer_ScreenShot(const CommandArgs&)
 {
     char extension[8];
     RENDERER_GetScreenshotExtension(extension);
     if (!RENDERER_EnterScreenshotFolder())
         return;
-    const uint32_t first = renderer_screenshotCounter;
+    // A number typed outside 0-9999 wraps into it.
+    const int32_t first = ((vid_screenshotnum.GetValue() % 10000) + 10000) % 10000;
+    int32_t number = first;
     char name[64];
     for (;;) {
-        TEXT_Format(name, sizeof(name), "Quarn_screenshot_%04d%s", int(renderer_screenshotCounter), extension);
+        TEXT_Format(name, sizeof(name), "Quarn_screenshot_%04d%s", int(number), extension);
         if (!renderer_FileExists(name))
             break;
-        renderer_screenshotCounter = (renderer_screenshotCounter + 1) % 10000;
-        if (renderer_screenshotCounter == first) {
+        number = (number + 1) % 10000;
+        if (number == first) {
             CONSOLE_Printf(2, "Couldn't find an available screen shot name.");
             return;
         }
     }
-    renderer_screenshotCounter = (renderer_screenshotCounter + 1) % 10000;
+    vid_screenshotnum.SetValue((number + 1) % 10000);
     if (CRenderer* renderer = RENDERER_GetRenderer())
         renderer->ScreenShot(name);
 }

@@ -112,6 +112,7 @@ public:
     void SetViewMatrix(GfxMatrix* out, const float position[3], const float angles[3]) override;
     void SetWorldMatrix(GfxMatrix* out, const float angles[3], const float scale[3], const float position[3]) override;
     void ScreenShot(const char* fileName) override;
+    bool HasPendingScreenShots() const override { return !m_pendingScreenShots.empty(); }
     void SaveLightMap(const char* fileName) override;
     void LoadShader(ShaderRecord* shader) override;
     void SetNoTexture(const TextureRecord* record) override;

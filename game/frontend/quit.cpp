@@ -2,6 +2,7 @@
 
 #include "core/command.h"
 #include "core/error.h"
+#include "core/main_loop.h"
 
 #include <cstdlib>
 
@@ -24,8 +25,10 @@ bool QUIT_IsQuitScreenUp()
 // a last time) is ignored: exit must not be called twice.
 static void quit_Exit()
 {
-    if (!ERROR_IsExiting())
-        exit(0);
+    if (ERROR_IsExiting())
+        return;
+    MAIN_DrawFrameForPendingScreenShots();
+    exit(0);
 }
 
 bool QUIT_HandleInput(uint32_t eventType)

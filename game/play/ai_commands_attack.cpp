@@ -542,8 +542,10 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
         const char* sound = self->pickupSound;
         if (sound && sound[0])
             SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
-        if (aicommand_GetFlags(object) & 0x400000)
+        if (aicommand_GetFlags(object) & 0x400000) {
             INTERMISSION_AddTreasure();
+            self->treasureFound = true;
+        }
         if (self->thingName[0])
             MAPOBJECT_ActivateAction(self);
         // "Hit the jackpot": the jackpot's own pick-up, no other.

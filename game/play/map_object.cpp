@@ -49,7 +49,7 @@ static ObjectType* mapobject_FindOptionalType(const char* name)
     return name[0] ? OBJECTTYPE_FindType(name) : nullptr;
 }
 
-void mapobject_CountInMap(const CMapObject& object, bool in)
+void mapobject_CountInMap(const CMapObject& object, bool in, bool restoring)
 {
     const uint32_t flags = object.GetFlags();
     if (flags & MAPOBJECT_MONSTER) {
@@ -61,7 +61,7 @@ void mapobject_CountInMap(const CMapObject& object, bool in)
     if (flags & MAPOBJECT_TREASURE) {
         if (in)
             INTERMISSION_AddTreasureTotal();
-        else
+        else if (!object.treasureFound || restoring)
             INTERMISSION_RemoveTreasureTotal();
     }
 }
@@ -101,6 +101,7 @@ void CMapObject::Initialize()
     hitDecalType = mapobject_FindOptionalType(hitDecal);
 
     visitFlag = spareByte = 0;
+    treasureFound = false;
     rangeCheckDue = relinkDue = visibilityTraceDue = lightingDirty = 0;
     alpha = 255;
     velocity = impulse = vectorA = vectorB = {};

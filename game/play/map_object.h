@@ -276,6 +276,10 @@ public:
     int32_t patrolIndex = -1;
     int32_t pointReward = 0;
     uint8_t spareByte = 0;
+    // Picked up as treasure (counted found): when it goes it stays in the
+    // map's treasure total, so the statistics and the tally show what was
+    // found of what was placed.
+    bool treasureFound = false;
     float mass = 1.0f;
     uint8_t alpha = 255;
     float dynamicLightColor[3] = {};

@@ -58,7 +58,7 @@ static void mapobject_FindGround(CMapObject& object)
 static void mapobject_RestoreSelf(CMapObject& object, bool keepVariables)
 {
     // Set-up counts it again.
-    mapobject_CountInMap(object, false);
+    mapobject_CountInMap(object, false, true);
 
     char thingName[MAPOBJECT_NAME_SIZE];
     char properties[MAPOBJECT_NUM_PROPERTIES][MAPOBJECT_NAME_SIZE];

@@ -4,7 +4,9 @@
 #include "game/play/map_object.h"
 
 // Counts the object into the map's monsters or treasure (in), or out again.
-void mapobject_CountInMap(const CMapObject& object, bool in);
+// A treasure that was found is counted out only for a restore (restoreself
+// counts it in again): when it goes, it stays among the treasure placed.
+void mapobject_CountInMap(const CMapObject& object, bool in, bool restoring = false);
 
 // Lists the object again in the render octree and, when it belongs there,
 // in the quadtree, and marks it moved for the lights.

@@ -101,6 +101,13 @@ void MAP_BuildMapList();
 // when the name is null: its map information when the file is of the
 // current format, else only its name with the format flag 0.
 void MAP_AddMapListEntry(const char* fileName);
+// A map file named on the command line that was refused (not a map, of
+// another format, damaged) goes: it is no longer a source of files, so it
+// neither counts as a mod, which holds back the attack modes and the
+// gallery, nor hides the game's own map of that name. Its map list entries
+// then describe that map, or no map that can be started, and the menus
+// follow. Nothing happens for any other name.
+void MAP_ForgetRefusedMapFile(const char* fileName);
 
 // True when the file system has the name, or else the name with ".map".
 bool MAP_MapExists(const char* name);

@@ -4,6 +4,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/error.h"
 #include "core/file.h"
 #include "core/game.h"
 #include "core/renderer.h"
@@ -53,7 +54,9 @@ static void map_LeaveCurrentScreen()
 static void map_Refuse(bool titleWithoutMap, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static void map_Refuse(bool titleWithoutMap, const char* format, ...)
 {
-    char text[CONSOLE_LINE_SIZE];
+    // Whole for the error menu (a path can be long); the console keeps what
+    // its line holds.
+    char text[ERROR_TEXT_SIZE];
     va_list args;
     va_start(args, format);
     TEXT_FormatV(text, sizeof(text), format, args);
@@ -84,6 +87,7 @@ static bool map_CheckMap(const char* name, char (&resolved)[MAP_PATH_SIZE], MapL
     }
     MapListEntry* found = MAP_FindMapListEntryOrLast(resolved);
     if (!found || !found->formatIsCurrent) {
+        MAP_ForgetRefusedMapFile(resolved);
         map_Refuse(false, "Map \"%s\" is of a different format and cannot be loaded.", name);
         return false;
     }

@@ -76,6 +76,7 @@ void STORYBOARD_Start(const char* name, const char* target);
 void STORYBOARD_Stop();
 void MENU_CloseAllMenus();
 void MENU_ShowErrorMenu(const char* text);
+void MENU_RefreshForLoadedFiles();
 bool MENU_NothingOnScreen();
 void HUD_Reset();
 void HUD_ShowMessage(const char* text, TextureRecord* texture, int32_t slot, int32_t style);

@@ -96,7 +96,9 @@ static void map_ReadMapInfo(CMemoryFile& stream, MapInfo& info)
     info.flags = STREAM_ReadU32(stream);
 }
 
-void MAP_AddMapListEntry(const char* fileName)
+// The entry of the named map file, or of the map held in memory when the
+// name is null.
+static MapListEntry map_ReadMapListEntry(const char* fileName)
 {
     CMemoryFile stream;
     if (fileName)
@@ -119,7 +121,32 @@ void MAP_AddMapListEntry(const char* fileName)
         if (!fileName)
             map_ReleaseMapBuffer();
     }
-    MAP_AppendMapListEntry(entry);
+    return entry;
+}
+
+void MAP_AddMapListEntry(const char* fileName)
+{
+    MAP_AppendMapListEntry(map_ReadMapListEntry(fileName));
+}
+
+void MAP_ForgetRefusedMapFile(const char* fileName)
+{
+    if (!fileName || !fileName[0] || !FILE_ForgetCommandLineFile(fileName))
+        return;
+    // Its entries now describe the game's own map of that name, or nothing
+    // that can be started.
+    for (uint32_t i = 0; i < MAP_GetNumMapListEntries(); ++i) {
+        MapListEntry* entry = MAP_GetMapListEntry(i);
+        if (!TEXT_EqualNoCase(entry->fileName, fileName))
+            continue;
+        if (FILE_FileExists(entry->fileName, nullptr)) {
+            *entry = map_ReadMapListEntry(entry->fileName);
+        } else {
+            entry->formatIsCurrent = 0;
+            entry->info = MapInfo{};
+        }
+    }
+    MENU_RefreshForLoadedFiles();
 }
 
 void MAP_BuildMapList()

@@ -489,7 +489,8 @@ void MAP_JoinLoadingThread()
 // error stopped leaves a half-read map, which is unloaded before the error
 // is raised here, with what the load began for it: the loading screen's
 // pictures, the carried player state and a replay being recorded or played.
-// The main loop then shows the error over the main menu.
+// The main loop then shows the error over the main menu. A map file named on
+// the command line that failed goes (MAP_ForgetRefusedMapFile).
 static void map_FinishThread()
 {
     map_thread.join();
@@ -511,8 +512,10 @@ static void map_FinishThread()
     PLAYER_ClearCarriedState();
     REPLAY_StopAll();
     MAIN_ResyncTicks();
-    if (failed)
+    if (failed) {
+        MAP_ForgetRefusedMapFile(MAP_GetMapName());
         throw CRecoverableError(error.c_str());
+    }
     // A fatal error was handed over: report it now.
     ERROR_ReportWorkerError();
 }

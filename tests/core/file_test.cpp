@@ -99,6 +99,28 @@ TEST_F(FileSystem, FoldersAreAbsoluteAndNamedAtStartUp)
     EXPECT_FALSE(FILE_FileExists("nothing", nullptr));
 }
 
+// A loose file named on the command line can be forgotten by its name: the
+// game's own file of that name is found again and it no longer counts as a
+// mod. Archives, the data archives and names of no such file stay.
+TEST_F(FileSystem, ACommandLineFileIsForgottenByItsName)
+{
+    WriteArchive("data_maps.zip", {{"maps/e1l2.map", "archived"}});
+    const fs::path map = m_root.Write("cut/E1L2.map", "MMAP cut short");
+    const fs::path mod = m_root.Write("mods/Mod.qpk", TEST_MakeZip({{"maps/mod.map", "mod"}}));
+    Start({map.string(), mod.string()});
+    ASSERT_EQ(Read("E1L2.map", nullptr), "MMAP cut short");
+    ASSERT_EQ(FILE_GetNumMods(), 2);
+    for (const char* kept : {"Mod.qpk", "data_maps.zip", "mod.map", "E1L3.map"})
+        EXPECT_FALSE(FILE_ForgetCommandLineFile(kept)) << kept;
+    EXPECT_TRUE(FILE_ForgetCommandLineFile("e1l2.MAP"));
+    EXPECT_EQ(Read("E1L2.map", nullptr), "archived");
+    EXPECT_EQ(FILE_FindSourceByExtension(".map"), nullptr);
+    EXPECT_EQ(FILE_GetNumMods(), 1);
+    EXPECT_STREQ(FILE_GetModName(0), "Mod.qpk");
+    EXPECT_EQ(Read("mod.map", nullptr), "mod");
+    EXPECT_FALSE(FILE_ForgetCommandLineFile("E1L2.map")); // once
+}
+
 TEST_F(FileSystem, ProgdirNamesTheWorkingFolder)
 {
     fs::rename(m_root.Path() / "game", m_root.Path() / "elsewhere");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,12 +133,12 @@ TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
     std::filesystem::create_directories(folder);
     for (const char* taken : {"Quarn_screenshot_0000.png", "Quarn_screenshot_0001.png", "Quarn_screenshot_0002.png"})
         std::ofstream(folder / taken) << "x";
-    RENDERER_SetScreenshotCounter(0);
+    vid_screenshotnum.SetValue(0);
     COMMAND_QueueCommands("vid_screenshot");
     COMMAND_Tick();
     ASSERT_EQ(renderer->screenShots.size(), 1u);
     EXPECT_EQ(renderer->screenShots[0], "Quarn_screenshot_0003.png");
-    EXPECT_EQ(RENDERER_GetScreenshotCounter(), 4u);
+    EXPECT_EQ(vid_screenshotnum.GetValue(), 4);
     EXPECT_EQ(std::filesystem::current_path(), folder);
 
     // An unlisted type writes ".png" names; the listed ones ignore case.
@@ -158,6 +159,67 @@ TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
     std::filesystem::current_path(before);
 }
 
+// The number comes from vid_screenshotnum, as four digits, and the variable
+// moves on past the number taken (modulo 10000), where the configuration
+// file keeps it for the next run.
+TEST_F(RendererFrontEnd, ScreenshotsAreNumberedFromTheSavedNumber)
+{
+    MountedGame game({});
+    const std::filesystem::path before = std::filesystem::current_path();
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    const std::filesystem::path folder = std::filesystem::path(FILE_GetUserDirectory()) / "screenshots";
+    std::filesystem::create_directories(folder);
+    for (const char* taken : {"Quarn_screenshot_0043.png", "Quarn_screenshot_0000.png"})
+        std::ofstream(folder / taken) << "x";
+    const struct {
+        int32_t number;
+        const char* name; // the shot's name
+        int32_t next;     // the variable afterwards
+    } cases[] = {
+        {42, "Quarn_screenshot_0042.png", 43},
+        {43, "Quarn_screenshot_0044.png", 45}, // 0043 exists
+        {9999, "Quarn_screenshot_9999.png", 0},
+        {10042, "Quarn_screenshot_0042.png", 43},
+        {-1, "Quarn_screenshot_9999.png", 0},
+        {9998, "Quarn_screenshot_9998.png", 9999},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder / c.name);
+        vid_screenshotnum.SetValue(c.number);
+        COMMAND_QueueCommands("vid_screenshot");
+        COMMAND_Tick();
+        ASSERT_FALSE(renderer->screenShots.empty());
+        EXPECT_EQ(renderer->screenShots.back(), c.name) << "vid_screenshotnum " << c.number;
+        EXPECT_EQ(vid_screenshotnum.GetValue(), c.next) << "vid_screenshotnum " << c.number;
+        renderer->screenShots.clear();
+        // The fake renderer writes nothing: the shot's file is made here.
+        std::ofstream(folder / c.name) << "x";
+    }
+    // 9999 taken, 0000 taken: the search wraps round to 0001.
+    vid_screenshotnum.SetValue(9999);
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    ASSERT_EQ(renderer->screenShots.size(), 1u);
+    EXPECT_EQ(renderer->screenShots[0], "Quarn_screenshot_0001.png");
+    EXPECT_EQ(vid_screenshotnum.GetValue(), 2);
+
+    // Every name taken: said, nothing taken, the number left as it was.
+    for (int number = 0; number < 10000; ++number) {
+        char name[64];
+        snprintf(name, sizeof(name), "Quarn_screenshot_%04d.png", number);
+        std::ofstream(folder / name);
+    }
+    renderer->screenShots.clear();
+    vid_screenshotnum.SetValue(17);
+    COMMAND_QueueCommands("vid_screenshot");
+    COMMAND_Tick();
+    EXPECT_TRUE(renderer->screenShots.empty());
+    EXPECT_EQ(TEST_ConsoleLine(), "Couldn't find an available screen shot name.");
+    EXPECT_EQ(vid_screenshotnum.GetValue(), 17);
+    vid_screenshotnum.SetValue(0);
+    std::filesystem::current_path(before);
+}
+
 TEST_F(RendererFrontEnd, AScreenshotFolderThatCannotBeMadeIsSaidAndTheDefaultOneTakesTheShot)
 {
     MountedGame game({});
@@ -170,7 +232,7 @@ TEST_F(RendererFrontEnd, AScreenshotFolderThatCannotBeMadeIsSaidAndTheDefaultOne
     std::filesystem::create_directories(elsewhere);
     std::filesystem::current_path(elsewhere);
     vid_screenshotdirectory.SetValueString("blocked/shots");
-    RENDERER_SetScreenshotCounter(0);
+    vid_screenshotnum.SetValue(0);
     COMMAND_QueueCommands("vid_screenshot");
     COMMAND_Tick();
     EXPECT_EQ(TEST_ConsoleLine(), "Failed to open screen shot folder: blocked/shots!");

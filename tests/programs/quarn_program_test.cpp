@@ -445,6 +445,49 @@ TEST(QuarnProgram, ScreenshotFromTheCommandLineShowsTheFrameRateReadout)
     EXPECT_LT(std::max({(middle >> 16) & 0xFF, (middle >> 8) & 0xFF, middle & 0xFF}), 0x20u) << std::hex << middle;
 }
 
+// Screenshots are numbered from vid_screenshotnum, which moves on past the
+// number taken and is kept in the configuration file: a shot asked for on
+// the command line with "+quit" after it, a name already taken skipped by
+// the next run, which starts from the kept number.
+TEST(QuarnProgram, ScreenshotsAreNumberedFromTheKeptNumber)
+{
+    Game game;
+    const fs::path folder = game.UserFolder() / "screenshots";
+    auto kept = [&] {
+        const std::string text = TEST_ReadFile(game.ConfigFile());
+        const size_t at = text.find("\r\nvid_screenshotnum=");
+        return at == std::string::npos ? std::string("(none)")
+                                       : text.substr(at + 20, text.find('\r', at + 2) - at - 20);
+    };
+    GameRun run =
+        game.Start({"-nosound", "+vid_displayfps", "1", "+vid_screenshotnum", "42", "+vid_screenshot", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "Quarn_screenshot_0000.png"));
+    EXPECT_EQ(kept(), "43");
+    // The frame that "+quit" left no time for was drawn for the shot: the
+    // frame-rate readout at the bottom left.
+    uint32_t width, height;
+    const std::vector<uint32_t> pixels =
+        TEST_DecodeImage(TEST_ReadFile(folder / "Quarn_screenshot_0042.png"), width, height);
+    ASSERT_FALSE(pixels.empty()) << "no Quarn_screenshot_0042.png" << run.out;
+    int bright = 0;
+    for (uint32_t y = height - 24; y < height; y++)
+        for (uint32_t x = 0; x < 200; x++)
+            bright += (pixels[size_t(y) * width + x] & 0xFF) > 200;
+    EXPECT_GT(bright, 50);
+
+    // 43 is taken already: the next run, from the kept 43, writes 44.
+    std::ofstream(folder / "Quarn_screenshot_0043.png") << "a shot of its own";
+    static fs::path next;
+    next = folder / "Quarn_screenshot_0044.png";
+    run = game.Start({"-nosound", "+vid_screenshot"},
+                     [](const std::string&) { return fs::exists(next) && fs::file_size(next) > 0; });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TEST_ReadFile(folder / "Quarn_screenshot_0043.png"), "a shot of its own");
+    EXPECT_TRUE(fs::exists(next));
+    EXPECT_EQ(kept(), "45");
+}
+
 // An X server of its own (Xvfb on a free display number) for the tests
 // that play on a display and then take it away.
 class XServer {

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 static constexpr uint32_t menu_DIALOG_ROWS = 8;
@@ -63,27 +65,103 @@ void CConfirmationMenu::UpdateItemRects()
     }
 }
 
-// The centre text on its line; a text wider than the screen (an error
-// menu's reason) wraps into at most three lines centred on that line's
-// place, smaller when three lines at full size do not hold it.
-static void menu_DrawDialogText(const Font* font, const char* text, float W, float y, float textScale, float scale)
+// Words of the text in lines no wider than the room at the font scale; a
+// line break in the text starts a new line, and a word wider than the room
+// (a long path) is broken where the room ends.
+static std::vector<std::string> menu_WrapDialogText(const Font* font, const char* text, float room, float fontScale)
 {
-    const float room = W - 96.0f * scale;
-    std::vector<FontLine> lines(1);
-    TEXT_Copy(lines[0].text, text);
-    for (float shrink = 1.0f; menu_TextWidth(font, text, textScale, 0) > room; shrink *= 0.85f) {
-        lines.clear();
-        FONT_WrapText(font, text, room, textScale * shrink, lines, 0);
-        std::erase_if(lines, [](const FontLine& line) { return !line.text[0]; });
-        if (lines.size() <= 3 || shrink < 0.5f) {
-            textScale *= shrink;
-            break;
+    auto fits = [&](const std::string& line) { return menu_TextWidth(font, line.c_str(), fontScale, 0) <= room; };
+    std::vector<std::string> lines;
+    std::string line;
+    auto finish = [&] {
+        if (!line.empty())
+            lines.push_back(line);
+        line.clear();
+    };
+    for (const char* p = text; *p;) {
+        if (*p == '\n') {
+            finish();
+            ++p;
+            continue;
         }
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const size_t length = strcspn(p, " \n");
+        std::string word(p, length);
+        p += length;
+        if (fits(line.empty() ? word : line + " " + word)) {
+            line = line.empty() ? word : line + " " + word;
+            continue;
+        }
+        finish();
+        while (!fits(word)) {
+            size_t cut = 1;
+            while (cut < word.size() && fits(word.substr(0, cut + 1)))
+                ++cut;
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        line = word;
     }
-    const float step = menu_DIALOG_ROW_HEIGHT * scale;
-    for (size_t i = 0; i < lines.size(); ++i)
-        menu_DrawText(font, lines[i].text, W / 2 - menu_TextWidth(font, lines[i].text, textScale, 0) / 2,
-                      y + step * (float(i) - float(lines.size() - 1) / 2.0f), textScale, 0, TEXTLOOK_PLAIN);
+    finish();
+    return lines;
+}
+
+// Reference units (768 to the screen's height): the text's line is centred
+// at 314, the rows start at 400 and the band spans 256 to 512.
+static constexpr float menu_DIALOG_TEXT_CENTRE = 314.0f;
+static constexpr float menu_DIALOG_TEXT_BOTTOM = 384.0f;
+static constexpr float menu_DIALOG_TEXT_TOP = 16.0f;
+static constexpr float menu_DIALOG_BAND_TOP = 256.0f;
+static constexpr float menu_DIALOG_BAND_BOTTOM = 512.0f;
+static constexpr float menu_DIALOG_BAND_MARGIN = 16.0f;
+
+// A text wider than the screen (an error menu's reason) wraps; beyond three
+// lines it is drawn smaller, down to 0.6 of its size, and what is still
+// more than three lines grows the band upwards over the screen, smaller yet
+// when the screen above the rows would not hold it. Every word is shown.
+DialogTextLayout CConfirmationMenu::LayOutText()
+{
+    DialogTextLayout layout;
+    const float W = menu_DisplayWidth(), scale = menu_ScreenScale();
+    // The three texts share one size: room for the whole menu text.
+    const size_t size = m_text.size() + MENU_TEXT_SIZE;
+    std::string left(size, '\0'), right(size, '\0'), centre(size, '\0');
+    float anchor = 0.0f;
+    GetInfoText(left.data(), right.data(), centre.data(), size, &anchor);
+    centre.resize(strlen(centre.c_str()));
+
+    const Font* font = FONT_GetFont(1);
+    const float fullScale = menu_FontScale(font, menu_DIALOG_ROW_HEIGHT, scale);
+    const float room = W - 96.0f * scale;
+    float shrink = 1.0f;
+    std::vector<std::string> lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale);
+    auto height = [&] { return float(lines.size()) * menu_DIALOG_ROW_HEIGHT * shrink; };
+    while (font && lines.size() > 3 && shrink * 0.85f >= 0.6f) {
+        shrink *= 0.85f;
+        lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale * shrink);
+    }
+    while (font && height() > menu_DIALOG_TEXT_BOTTOM - menu_DIALOG_TEXT_TOP && shrink > 0.05f) {
+        shrink *= 0.85f;
+        lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale * shrink);
+    }
+
+    float top = menu_DIALOG_TEXT_CENTRE - height() / 2;
+    if (top + height() > menu_DIALOG_TEXT_BOTTOM)
+        top = menu_DIALOG_TEXT_BOTTOM - height();
+    layout.fontScale = fullScale * shrink;
+    layout.lineHeight = menu_DIALOG_ROW_HEIGHT * shrink * scale;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float width = menu_TextWidth(font, lines[i].c_str(), layout.fontScale, 0);
+        layout.lines.push_back({lines[i], W / 2 - width / 2, top * scale + layout.lineHeight * float(i)});
+    }
+    const float bandTop =
+        lines.empty() ? menu_DIALOG_BAND_TOP : std::min(menu_DIALOG_BAND_TOP, top - menu_DIALOG_BAND_MARGIN);
+    layout.bandTop = bandTop * scale;
+    layout.bandBottom = menu_DIALOG_BAND_BOTTOM * scale;
+    return layout;
 }
 
 void CConfirmationMenu::Draw()
@@ -92,9 +170,11 @@ void CConfirmationMenu::Draw()
     const float scale = menu_ScreenScale();
     menu_DrawColorQuad(0, 0, W, H, 0, 0, 0, 0.5f);
 
-    const float band =
-        (m_state == MENUSTATE_OPENING ? EASE_OutQuint(float(m_stateTimer), 5.0f, 0.0f, 256.0f) : 256.0f) * scale;
-    const float bandTop = H / 2 - band / 2;
+    // The band opens from its middle.
+    const DialogTextLayout layout = LayOutText();
+    const float full = layout.bandBottom - layout.bandTop;
+    const float band = m_state == MENUSTATE_OPENING ? EASE_OutQuint(float(m_stateTimer), 5.0f, 0.0f, full) : full;
+    const float bandTop = (layout.bandTop + layout.bandBottom) / 2 - band / 2;
     const TextureRecord* top = menu_FindTexture("submenu_frame_top.png", TEXTURE_GENERAL);
     const TextureRecord* bottom = menu_FindTexture("submenu_frame_bottom.png", TEXTURE_GENERAL);
     const TextureRecord* centre = menu_FindTexture("submenu_frame_center.png", TEXTURE_GENERAL);
@@ -114,14 +194,15 @@ void CConfirmationMenu::Draw()
 
     const Font* textFont = FONT_GetFont(1);
     const float textScale = menu_FontScale(textFont, menu_DIALOG_ROW_HEIGHT, scale);
-    char lines[3][MENU_TEXT_SIZE] = {};
+    char left[MENU_TEXT_SIZE] = {}, right[MENU_TEXT_SIZE] = {}, unused[MENU_TEXT_SIZE] = {};
     float anchor = 0.0f;
-    GetInfoText(lines[0], lines[1], lines[2], sizeof(lines[0]), &anchor);
+    GetInfoText(left, right, unused, sizeof(left), &anchor);
     const float textY = 296.0f * scale;
-    menu_DrawText(textFont, lines[0], W / 2 - anchor * scale, textY, textScale, 0, TEXTLOOK_PLAIN);
-    menu_DrawText(textFont, lines[1], W / 2 + anchor * scale - menu_TextWidth(textFont, lines[1], textScale, 0), textY,
+    menu_DrawText(textFont, left, W / 2 - anchor * scale, textY, textScale, 0, TEXTLOOK_PLAIN);
+    menu_DrawText(textFont, right, W / 2 + anchor * scale - menu_TextWidth(textFont, right, textScale, 0), textY,
                   textScale, 0, TEXTLOOK_PLAIN);
-    menu_DrawDialogText(textFont, lines[2], W, textY, textScale, scale);
+    for (const DialogTextLayout::Line& line : layout.lines)
+        menu_DrawText(textFont, line.text.c_str(), line.x, line.y, layout.fontScale, 0, TEXTLOOK_PLAIN);
 
     const uint32_t count = GetItemCount();
     const float glow = menu_GlowStrength();

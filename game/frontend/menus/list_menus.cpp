@@ -276,7 +276,7 @@ void CLeaderboardMenu::GetInfoText(char* left, char*, char* centre, size_t size,
         return;
     }
     static const char* const formats[3] = {"%s - GLOBAL SCORES", "%s - YOUR SCORE", "%s - FRIENDS' SCORES"};
-    TEXT_Format(centre, size, formats[m_requestKind >= 0 && m_requestKind < 3 ? m_requestKind : 0], m_text);
+    TEXT_Format(centre, size, formats[m_requestKind >= 0 && m_requestKind < 3 ? m_requestKind : 0], m_text.c_str());
 }
 
 void CLeaderboardMenu::DrawControlHints()

@@ -41,19 +41,31 @@ static CMenuItem* menu_AddRow(CMenu* menu, CMenuItem* item, const char* label, c
     return item;
 }
 
+// The main menu's rows that loaded mods hold back (greyed).
+static const char* const menu_MOD_HELD_ROWS[3] = {"menuitem_timeattack", "menuitem_scoreattack",
+                                                  "menuitem_viewgallery"};
+
+static void menu_HoldBackModRows(CMenu* menu)
+{
+    const bool mods = FILE_ModsLoaded();
+    for (CMenuItem* row : menu->GetItems())
+        for (const char* label : menu_MOD_HELD_ROWS)
+            if (TEXT_EqualNoCase(row->GetLabel(), label))
+                row->SetFlags(mods ? row->GetFlags() | ITEMFLAG_DISABLED : row->GetFlags() & ~ITEMFLAG_DISABLED);
+}
+
 static void menu_CreateMainMenu()
 {
     CMainMenu* menu = menu_NewMainMenu("Main menu", "menutitle_mainmenu.png");
     menu->SetFlags(MENUFLAG_ESC_TO_EVENT);
-    const uint32_t withMods = FILE_ModsLoaded() ? ITEMFLAG_DISABLED : 0;
     menu_AddRow(menu, new CNextMenuMenuItem("Episode menu"), "menuitem_newgame", "BEGIN A NEW GAME!");
     menu_AddRow(menu, new CNextMenuMenuItem("Load game menu"), "menuitem_loadgame", "CONTINUE AN EARLIER GAME.");
     menu_AddRow(menu, new CNextMenuMenuItem("Time attack menu"), "menuitem_timeattack",
-                "BEAT MAPS AS QUICKLY AS POSSIBLE!", withMods);
+                "BEAT MAPS AS QUICKLY AS POSSIBLE!");
     menu_AddRow(menu, new CNextMenuMenuItem("Score attack menu"), "menuitem_scoreattack",
-                "RACK UP AS MANY POINTS AS POSSIBLE!", withMods);
+                "RACK UP AS MANY POINTS AS POSSIBLE!");
     menu_AddRow(menu, new CNextMenuMenuItem("View gallery menu"), "menuitem_viewgallery",
-                "VIEW ARTWORK YOU'VE UNLOCKED.", withMods);
+                "VIEW ARTWORK YOU'VE UNLOCKED.");
     menu_AddRow(menu, new CCommandMenuItem("displayachievements", COMMANDCLOSE_STAY), "menuitem_achievements",
                 "VIEW THE LIST OF ACHIEVEMENTS.");
     menu_AddRow(menu, new CNextMenuMenuItem("Settings menu"), "menuitem_settings",
@@ -61,7 +73,31 @@ static void menu_CreateMainMenu()
     menu_AddRow(menu, new CCommandMenuItem("begincredits", COMMANDCLOSE_ALL), "menuitem_credits",
                 "SEE WHO MADE THIS CRAZY THING!");
     menu_AddRow(menu, new CNextMenuMenuItem("Quit menu"), "menuitem_quitgame", "QUIT THE GAME. THIS WILL MAKE US SAD.");
+    menu_HoldBackModRows(menu);
     MENU_GetMenus().push_back(menu);
+}
+
+void MENU_RefreshForLoadedFiles()
+{
+    if (CMenu* main = MENU_FindMenuByName("Main menu"))
+        menu_HoldBackModRows(main);
+    CMenu* quickPlay = MENU_FindMenuByName("Quick play menu");
+    if (!quickPlay)
+        return;
+    std::vector<CMenuItem*>& rows = quickPlay->GetItems();
+    const size_t before = rows.size();
+    std::erase_if(rows, [](CMenuItem* row) {
+        const MapListEntry* entry = MAP_FindMapListEntry(static_cast<CQuickPlayMenuItem*>(row)->GetMap());
+        if (entry && entry->formatIsCurrent)
+            return false;
+        delete row;
+        return true;
+    });
+    if (rows.size() == before)
+        return;
+    quickPlay->SetScrollOffset(0);
+    quickPlay->SetSelectedIndex(0);
+    quickPlay->UpdateItemRects();
 }
 
 static void menu_CreateEpisodeMenu()

@@ -27,7 +27,7 @@ void CMenu::Open()
 
 void CMenu::GetInfoText(char*, char*, char* centre, size_t size, float*)
 {
-    TEXT_Copy(centre, size, m_text);
+    TEXT_Copy(centre, size, m_text.c_str());
 }
 
 void CMenu::SetName(const char* name)
@@ -42,7 +42,7 @@ void CMenu::SetTitle(const char* title)
 
 void CMenu::SetText(const char* text)
 {
-    TEXT_Copy(m_text, text);
+    m_text = text ? text : "";
 }
 
 bool CMenu::IsRowSelectable(uint32_t index) const

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CMenuItem;
@@ -88,7 +89,7 @@ public:
     void SetName(const char* name);
     const char* GetTitle() const { return m_title; }
     void SetTitle(const char* title);
-    const char* GetText() const { return m_text; }
+    const char* GetText() const { return m_text.c_str(); }
     void SetText(const char* text);
     uint32_t GetSelectedIndex() const { return m_selectedIndex; }
     uint32_t GetHeight() const { return m_height; }
@@ -149,7 +150,8 @@ protected:
     std::vector<CMenuItem*> m_items;
     char m_name[MENU_NAME_SIZE] = {};
     char m_title[MENU_TEXT_SIZE] = {};
-    char m_text[MENU_TEXT_SIZE] = {};
+    // Whole, however long: an error menu's reason is an error message.
+    std::string m_text;
     uint32_t m_selectedIndex = 0;
     uint32_t m_height = 0;
     uint32_t m_scrollOffset = 0;
@@ -217,6 +219,19 @@ protected:
 
 // The centred dialog band with one line of text and a short column of
 // choices.
+// A dialog's centre text as the open dialog draws it, in pixels: every line
+// in order with its left edge and top, the font scale and line height, and
+// the band behind it, which grows upwards for a text of many lines.
+struct DialogTextLayout {
+    struct Line {
+        std::string text;
+        float x, y;
+    };
+    std::vector<Line> lines;
+    float fontScale = 0, lineHeight = 0;
+    float bandTop = 0, bandBottom = 0;
+};
+
 class CConfirmationMenu : public CMenu {
 public:
     void Tick() override;
@@ -225,6 +240,8 @@ public:
     void UpdateItemRects() override;
     uint32_t GetMenuType() const override { return 2; }
     void SetSelectedIndex(uint32_t index) override;
+    // The centre text (GetInfoText's) laid out on the current screen.
+    DialogTextLayout LayOutText();
 };
 
 // The quit question with a farewell line.

@@ -109,13 +109,17 @@ void MENU_OpenMainMenu();
 void MENU_ReturnToMainMenu();
 void MENU_OpenTimeAttackMenu();
 void MENU_OpenScoreAttackMenu();
-// Queues "Error menu" over the main menu with the text (127 characters).
+// Queues "Error menu" over the main menu with the text, whole.
 void MENU_ShowErrorMenu(const char* text);
 // True when no screen is up: no map loading or loaded, no title, menu or
 // menu action, credits, storyboard, cutscene, intermission, game over or
 // quit screen. The game then shows an empty screen that no key changes.
 bool MENU_NothingOnScreen();
 void MENU_UnlockBonusSkill();
+// After a file source went (a refused map named on the command line): the
+// main menu's rows that mods hold back follow whether mods are still
+// loaded, and Quick Play drops the maps that can no longer be started.
+void MENU_RefreshForLoadedFiles();
 void MENU_RebuildPauseMenu();
 void MENU_ClearLeaderboardRows();
 void MENU_AddLeaderboardRow(const char* playerName, uint32_t score, uint32_t globalRank, uint8_t isOwnEntry,

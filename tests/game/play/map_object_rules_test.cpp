@@ -96,6 +96,7 @@ Proud : Walker { + noscorebonus }
 Gunner : MapObject { script = "recorder.txt" + nogravity }
 Bolt : MapObject { + ismissile + nogravity script = "recorder.txt" }
 Gem : MapObject { + istreasure }
+Goblet : Gem { script = "recorder.txt" + nogravity }
 GibBonusParticle : ParticleObject { lifetime = 10 }
 )";
 
@@ -565,6 +566,25 @@ TEST_F(RunningMap, TheActionAnObjectNamesStartsByItsTag)
     walker->thingByte = 1;
     TEXT_Copy(walker->thingName, "NoSuchAction");
     EXPECT_THROW(Damage(walker, nullptr, 100), CRecoverableError);
+}
+
+// A treasure picked up (counted found) stays among the treasure placed when
+// it goes; restored, it is counted once still, and can be found again.
+TEST_F(RunningMap, AFoundTreasureStaysInTheTotal)
+{
+    const int32_t treasure = INTERMISSION_GetTreasureTotal();
+    CMapObject* found = Make("Goblet");
+    CMapObject* lost = Make("Goblet");
+    ASSERT_EQ(INTERMISSION_GetTreasureTotal(), treasure + 2);
+    found->treasureFound = true;
+    GAMEWORLD_RunAICommand(found, "restoreself", true);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), treasure + 2);
+    EXPECT_FALSE(found->treasureFound);
+    found->treasureFound = true;
+    OBJECT_RemoveObject(found);
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), treasure + 2);
+    OBJECT_RemoveObject(lost); // never found: no longer placed
+    EXPECT_EQ(INTERMISSION_GetTreasureTotal(), treasure + 1);
 }
 
 TEST_F(RunningMap, RestoreSelfPutsTheObjectBackAsItsPlacementMadeIt)

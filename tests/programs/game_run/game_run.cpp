@@ -43,8 +43,9 @@ void GameRun::SetUp()
             vid_screenwidth.SetValue(m_screenWidth);
             vid_screenheight.SetValue(m_screenHeight);
         };
-    const GameStarted started =
-        TEST_StartGame(m_home.Path(), {"+vid_renderscene", m_renderScene ? "1" : "0"}, start);
+    std::vector<std::string> arguments = m_arguments;
+    arguments.insert(arguments.end(), {"+vid_renderscene", m_renderScene ? "1" : "0"});
+    const GameStarted started = TEST_StartGame(m_home.Path(), arguments, start);
     ASSERT_TRUE(started.windowClass);
     ASSERT_TRUE(started.services);
     g_clock = new LoopClock;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A screenshot pixel's channels (0xAARRGGBB).
 inline uint32_t Red(uint32_t p)
@@ -60,6 +61,8 @@ protected:
     // The screen size the player set before this start (0: the screen's
     // own); set before SetUp.
     int m_screenWidth = 0, m_screenHeight = 0;
+    // More of the command line (files, then switches); set before SetUp.
+    std::vector<std::string> m_arguments;
 
 private:
     TempFolder m_home;

@@ -174,4 +174,72 @@ TEST_F(MenuDrawing, ALongErrorTextWrapsOnScreen)
     EXPECT_EQ(joined, text);
 }
 
+std::string WithoutSpaces(std::string text)
+{
+    std::erase(text, ' ');
+    return text;
+}
+
+// An error text of any length is drawn whole: every word in order (a word
+// wider than the screen, a long path, broken where the screen ends), each
+// line inside the screen and inside the band, above the OK row, at 4:3 and
+// at 16:9.
+TEST_F(MenuDrawing, AnErrorTextOfAnyLengthIsDrawnWholeInsideItsBand)
+{
+    const std::string path = "/home/player/" + std::string(180, 'x') + "/E1L2.map";
+    std::string huge;
+    while (huge.size() < 3000)
+        huge += "map_DoMapLoad: Map " + path + " is damaged (a count of 11568 vertices is more than the rest of "
+                "the file holds, at byte 191) and was not loaded! ";
+    const std::string texts[] = {
+        "Couldn't find map: \"nosuchmap\"!",
+        "map_DoMapLoad: Map E1L2.map is damaged (a count of 11568 vertices is more than the rest of the file "
+        "holds, at byte 191) and was not loaded!",
+        "Couldn't find map: \"" + path + "\"!",
+        huge,
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1024, 768}, {1024, 576}};
+    for (const auto& size : sizes)
+        for (const std::string& text : texts) {
+            const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                                     std::to_string(text.size()) + " characters";
+            renderer->SetMode(uint32_t(size.width), uint32_t(size.height));
+            MENU_ResizeMenus();
+            MENU_CloseAllMenus();
+            MENU_ShowErrorMenu(text.c_str());
+            MENU_OpenMainMenu();
+            Ticks(60);
+            Settle();
+            ASSERT_EQ(TopName(), "Error menu") << what;
+            renderer->draws.clear();
+            MENU_Draw();
+            const float scale = float(size.height) / 768.0f;
+            const RecordedDraw* bandTop = FindDraw(renderer->draws, "submenu_frame_top.png");
+            ASSERT_NE(bandTop, nullptr) << what;
+            EXPECT_GE(bandTop->y, 0.0f) << what;
+            std::string joined;
+            float previousY = -1.0f;
+            // The dialog draws over the main menu, its band first.
+            for (const RecordedDraw& draw :
+                 std::vector<RecordedDraw>(renderer->draws.begin() + (bandTop - renderer->draws.data()),
+                                           renderer->draws.end())) {
+                if (!draw.text || draw.string == "OK")
+                    continue;
+                joined += draw.string;
+                const float fontScale = float(draw.Find(RENDER_SCALE)->values[0]);
+                const float width = FONT_GetScaledStringWidth(FONT_GetFont(1), draw.string.c_str(), fontScale, 0);
+                const float height = float(FONT_GetFont(1)->lineHeight) * fontScale;
+                EXPECT_GE(draw.x, 0.0f) << what << ": " << draw.string;
+                EXPECT_LE(draw.x + width, float(size.width)) << what << ": " << draw.string;
+                EXPECT_GE(draw.y, bandTop->y) << what << ": " << draw.string;
+                EXPECT_LE(draw.y + height, 400.0f * scale) << what << ": over the OK row: " << draw.string;
+                EXPECT_GT(draw.y, previousY) << what << ": lines in order";
+                previousY = draw.y;
+            }
+            EXPECT_EQ(WithoutSpaces(joined), WithoutSpaces(text)) << what;
+        }
+}
+
 } // namespace

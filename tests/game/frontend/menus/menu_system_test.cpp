@@ -212,8 +212,9 @@ TEST_F(MenuSystem, DownloadedReplayStartsOnceReady)
 
 TEST_F(MenuSystem, QueuedMenusOpenOverTheFullyOpenMainMenu)
 {
+    // The text is kept whole, however long.
     MENU_ShowErrorMenu(std::string(300, 'e').c_str());
-    EXPECT_EQ(std::string(Menu("Error menu")->GetText()), std::string(127, 'e'));
+    EXPECT_EQ(std::string(Menu("Error menu")->GetText()), std::string(300, 'e'));
     MENU_OpenMainMenu();
     for (int i = 0; i < 47; i++)
         Ticks(1);
