@@ -353,7 +353,13 @@ static void commands_EditScript()
     // whatever an earlier session left there: the error list says why.
     if (!MAP_CreateScriptTemplate(path))
         return;
-    RUNMAP_EditFile(path);
+    // With no editor started there are no changes to ask about.
+    std::string tried;
+    if (!RUNMAP_EditFile(path, tried)) {
+        const std::string text = "No editor could be started for the script. Tried: " + tried + ".";
+        EDITOR_MessageBox(WINMAIN_GetMainWindow(), text.c_str(), "QuarnEd", MB_ICONWARNING);
+        return;
+    }
     if (EDITOR_MessageBox(WINMAIN_GetMainWindow(), "Do you want to save the changes to your script?", "QuarnEd",
                           MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

@@ -40,7 +40,7 @@ struct MenuPopup {
 const std::vector<MenuPopup> mainwindow_MENUS = {
     {"&File",
      {{CMD_NEW_MAP, "&New map...\tCtrl+N", false},
-      {CMD_OPEN_MAP, "&Open map...\tCrtl+O", false},
+      {CMD_OPEN_MAP, "&Open map...\tCtrl+O", false},
       {CMD_CLOSE_MAP, "&Close map", false},
       {0, nullptr, false},
       {CMD_SAVE_MAP, "&Save map\tCtrl+S", false},
@@ -193,6 +193,9 @@ const ToolButton mainwindow_TOOLBAR[] = {
     {0, nullptr, false},
     {CMD_RUN_MAP, "Play the map!", false},
 };
+
+// The status bar's parts of the vertex, face, zone, group and thing counts.
+const int mainwindow_COUNT_PARTS = 1 | 2 | 4 | 8 | 16;
 
 // Right edges of the status bar's ten parts.
 const int mainwindow_PART_EDGES[10] = {96, 192, 288, 384, 480, 544, 640, 752, 912, 1072};
@@ -481,6 +484,10 @@ void CMainWindow::closeEvent(QCloseEvent* event)
 void CMainWindow::RedrawAll()
 {
     update();
+    // Every change of the map ends by repainting the views, whichever tool
+    // or dialog made it: the counts are refreshed with them, so that they
+    // follow the map edit by edit.
+    UpdateStatus(nullptr, mainwindow_COUNT_PARTS);
     for (int pane : {PANE_TOP, PANE_FRONT, PANE_SIDE})
         if (auto* view = static_cast<CGdiWindow*>(m_views[pane]); view && view->isVisible())
             view->Redraw();
@@ -654,10 +661,20 @@ void CMainWindow::UpdateMenuStates()
         if (QAction* action = Action(command))
             action->setChecked(SETTINGS_GetToggle(command));
 
-    if (QAction* undo = Action(CMD_UNDO))
-        undo->setText(mainwindow_UndoLabel(UNDOREDO_GetUndoType(), false));
-    if (QAction* redo = Action(CMD_REDO); redo && UNDOREDO_GetRedoType() != UNDO_NONE)
-        redo->setText(mainwindow_UndoLabel(UNDOREDO_GetRedoType(), true));
+    // Undo and Redo say what they will take back or do again, and are grey
+    // when there is nothing: a new action empties the redo list, and the
+    // label goes with it. Undo also takes back the last point of a face or
+    // prism being drawn and pasted copies still being placed.
+    const uint32_t undoType = UNDOREDO_GetUndoType(), redoType = UNDOREDO_GetRedoType();
+    if (QAction* undo = Action(CMD_UNDO)) {
+        undo->setText(mainwindow_UndoLabel(undoType, false));
+        undo->setEnabled(undoType != UNDO_NONE || MAP_GetDragCopies() || !MAP_GetNewFacePoints().empty() ||
+                         !MAP_GetPrismPoints(0).empty());
+    }
+    if (QAction* redo = Action(CMD_REDO)) {
+        redo->setText(mainwindow_UndoLabel(redoType, true));
+        redo->setEnabled(redoType != UNDO_NONE);
+    }
 
     for (int command : {CMD_LOAD_RESOURCES, CMD_PUBLISH_MAP, CMD_UPDATE_MAP})
         enable(command, map);

@@ -86,13 +86,42 @@ void RUNMAP_RunMap()
         ERROR_NonFatalError("%s: Couldn't start \"%s\"!", "RUNMAP_RunMap", RUNMAP_GameProgram().c_str());
 }
 
-void RUNMAP_EditFile(const char* path)
+// How a program that was to open the script ended, when it did not do so.
+static std::string runmap_Failure(int status)
 {
-    const char* editor = getenv("VISUAL");
-    if (!editor || !editor[0])
-        editor = getenv("EDITOR");
-    if (editor && editor[0])
-        QProcess::execute("x-terminal-emulator", {"-e", QString::fromUtf8(editor), QString::fromUtf8(path)});
-    else
-        QProcess::execute("xdg-open", {QString::fromUtf8(path)});
+    if (status == -2)
+        return "could not be run";
+    if (status == -1)
+        return "crashed";
+    return "ended with status " + std::to_string(status);
+}
+
+bool RUNMAP_EditFile(const char* path, std::string& tried)
+{
+    const char* variable = "VISUAL";
+    const char* editor = getenv(variable);
+    if (!editor || !editor[0]) {
+        variable = "EDITOR";
+        editor = getenv(variable);
+    }
+    if (editor && editor[0]) {
+        // The terminal ends as whatever ran in it did (an editor may end
+        // with a status of its own): only a terminal that could not be run
+        // or crashed counts as no editor.
+        const int status =
+            QProcess::execute("x-terminal-emulator", {"-e", QString::fromUtf8(editor), QString::fromUtf8(path)});
+        if (status >= 0)
+            return true;
+        tried = std::string("$") + variable + " \"" + editor + "\" in x-terminal-emulator (" + runmap_Failure(status) +
+                "); ";
+    } else {
+        tried = "$VISUAL and $EDITOR (neither is set); ";
+    }
+    // The desktop's opener ends with a status other than 0 when it found
+    // nothing to open the file with.
+    const int status = QProcess::execute("xdg-open", {QString::fromUtf8(path)});
+    if (status == 0)
+        return true;
+    tried += "xdg-open (" + runmap_Failure(status) + ")";
+    return false;
 }

@@ -16,5 +16,7 @@ std::vector<std::string> RUNMAP_BuildArguments(const std::string& mapPath, const
 // The game program of the installation folder.
 std::string RUNMAP_GameProgram();
 // Opens the file in the user's editor ($VISUAL or $EDITOR in a terminal,
-// else the desktop's opener) and waits until that process ends.
-void RUNMAP_EditFile(const char* path);
+// else, or when no terminal could be run, the desktop's opener) and waits
+// until that process ends. False when no editor could be started; tried
+// then says what was tried and how each attempt ended.
+bool RUNMAP_EditFile(const char* path, std::string& tried);

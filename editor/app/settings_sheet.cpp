@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,29 +234,40 @@ public:
     void Apply() override { SETTINGS_Save(); }
 };
 
+// The three kinds of light each have an "Enable" box (and two of them a
+// "Shadows" box): each kind's boxes sit in a group titled with its name.
 class LightmapPage : public CSheetPage {
 public:
     void Init() override
     {
         setObjectName("173");
-        auto* form = new QFormLayout(this);
+        auto* layout = new QVBoxLayout(this);
+        auto* form = new QFormLayout;
+        layout->addLayout(form);
         m_resolution = DLG_Combo(this, 1125, {"0.25x", "0.5x", "1x", "2x", "4x", "8x", "16x"});
         m_resolution->setCurrentIndex(SETTINGS_GetLightMapResolution());
         form->addRow("Resolution:", m_resolution);
         m_blur = DLG_Combo(this, 1126, {"1 x 1 (No blur)", "3 x 3", "5 x 5"});
         m_blur->setCurrentIndex(SETTINGS_GetLightMapBlur());
         form->addRow("Blur:", m_blur);
-        m_ambient = Box(form, 1238, "Enable", SETTINGS_GetAmbientOcclusion());
+
+        QFormLayout* ambient = Group(layout, "Ambient occlusion");
+        m_ambient = Box(ambient, 1238, "Enable", SETTINGS_GetAmbientOcclusion());
         m_distance = DLG_Edit(this, 1240);
         DLG_SetTextF(m_distance, "%5.2f", double(SETTINGS_GetAmbientOcclusionDistance()));
-        form->addRow("Distance:", m_distance);
+        ambient->addRow("Distance:", m_distance);
         m_intensity = DLG_Edit(this, 1241);
         DLG_SetTextF(m_intensity, "%5.2f", double(SETTINGS_GetAmbientOcclusionIntensity()));
-        form->addRow("Intensity:", m_intensity);
-        m_direct = Box(form, 1302, "Enable", SETTINGS_GetDirectLighting());
-        m_directShadows = Box(form, 1022, "Shadows", SETTINGS_GetDirectLightingShadows());
-        m_reflected = Box(form, 1303, "Enable", SETTINGS_GetReflectedLighting());
-        m_reflectedShadows = Box(form, 1305, "Shadows", SETTINGS_GetReflectedLightingShadows());
+        ambient->addRow("Intensity:", m_intensity);
+
+        QFormLayout* direct = Group(layout, "Direct lighting");
+        m_direct = Box(direct, 1302, "Enable", SETTINGS_GetDirectLighting());
+        m_directShadows = Box(direct, 1022, "Shadows", SETTINGS_GetDirectLightingShadows());
+
+        QFormLayout* reflected = Group(layout, "Reflected lighting");
+        m_reflected = Box(reflected, 1303, "Enable", SETTINGS_GetReflectedLighting());
+        m_reflectedShadows = Box(reflected, 1305, "Shadows", SETTINGS_GetReflectedLightingShadows());
+        layout->addStretch();
     }
 
     void Apply() override
@@ -273,6 +285,13 @@ public:
     }
 
 private:
+    QFormLayout* Group(QVBoxLayout* layout, const char* title)
+    {
+        auto* group = new QGroupBox(title, this);
+        layout->addWidget(group);
+        return new QFormLayout(group);
+    }
+
     QCheckBox* Box(QFormLayout* form, int id, const char* label, bool checked)
     {
         QCheckBox* box = DLG_Check(this, id, label, false);

@@ -330,36 +330,83 @@ private:
     QLineEdit* m_pitch = nullptr;
 };
 
-// Hosts the page of the edited things' type (or the common page when their
-// types differ).
+// The type each edited thing will have once the Type page has applied the
+// type its tree names (the sheet applies that page first): the things that
+// are of neither that type nor its replacement take it. The type the things
+// will share, or null when they will differ; without a type named, their
+// own.
+const EditorObjectType* thing_TypeAfterApply(const std::vector<CMapObject*>& things, const QTreeWidget* tree)
+{
+    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    const EditorObjectType* chosen =
+        item ? OBJECTTYPE_FindTypeByDisplayName(item->text(0).left(31).toUtf8().constData()) : nullptr;
+    const EditorObjectType* common = nullptr;
+    for (size_t i = 0; i < things.size(); ++i) {
+        const EditorObjectType* type = things[i]->type;
+        if (chosen && type != chosen && type != chosen->replacement)
+            type = chosen;
+        if (i > 0 && type != common)
+            return nullptr;
+        common = type;
+    }
+    return common;
+}
+
+// Hosts the page of the type the edited things will have (or the common
+// page when their types will differ). Choosing another type on the Type
+// page builds it again for that type at once, so that the fields shown are
+// the ones OK will set.
 class ExtendedPage : public CSheetPage {
 public:
     void Init() override
     {
         setObjectName("131");
-        THINGPAGE_BuildTemplate(this);
-        Send(THINGPAGE_INIT);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        CPropertySheet* sheet = DLG_SheetOf(this);
+        m_tree = sheet ? sheet->findChild<QTreeWidget*>("1097") : nullptr;
+        if (m_tree)
+            connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { Build(); });
+        Build();
     }
     void Apply() override { Send(THINGPAGE_APPLY); }
     void Reset() override { Send(THINGPAGE_RESET); }
 
 private:
-    void Send(ThingPageMessage message)
+    void Build()
     {
+        delete m_body;
+        m_body = new QWidget(this);
+        m_layout->addWidget(m_body);
+        THINGPAGE_BuildTemplate(m_body);
+        m_proc = nullptr;
         const std::vector<CMapObject*> things = thing_Edited();
-        const EditorObjectType* type = thing_CommonType(things);
-        QGroupBox* box = DLG_Find<QGroupBox>(this, 1202);
+        QGroupBox* box = DLG_Find<QGroupBox>(m_body, 1202);
         if (things.empty()) {
             box->setTitle("NULL");
             return;
         }
-        if (type) {
+        if (const EditorObjectType* type = thing_TypeAfterApply(things, m_tree)) {
             box->setTitle(QString::fromUtf8(type->name));
-            THINGPAGE_Find(type)(this, message);
+            m_proc = THINGPAGE_Find(type);
         } else {
-            THINGPAGE_Common(this, message);
+            m_proc = THINGPAGE_Common;
         }
+        m_proc(m_body, THINGPAGE_INIT);
     }
+
+    // The page that was built answers: after the Type page has applied, the
+    // things are of the type it was built for.
+    void Send(ThingPageMessage message)
+    {
+        if (m_proc)
+            m_proc(m_body, message);
+    }
+
+    QVBoxLayout* m_layout = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QWidget* m_body = nullptr;
+    ThingPageProc m_proc = nullptr;
 };
 
 } // namespace

@@ -7,12 +7,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -272,5 +276,66 @@ TEST_F(QuarnEdDialogs, SettingsPagesWriteTheFileOncePerAppliedPage)
     const std::string file = TEST_ReadFile(path);
     EXPECT_NE(file.find("DefaultVertexColor=0a102030"), std::string::npos);
     EXPECT_NE(file.find("MouseSensitivity=1.50"), std::string::npos);
+    CONFIGFILE_Clear();
+}
+
+// The Lightmap page's three "Enable" and two "Shadows" boxes each sit in a
+// group titled with the kind of light they switch, beside that kind's other
+// fields; each box still sets its own setting.
+TEST_F(QuarnEdDialogs, TheLightmapPageTitlesItsGroups)
+{
+    TempFolder folder;
+    CONFIGFILE_Load((folder.Path() / "QuarnEd-test.ini").c_str());
+    SETTINGS_SetAmbientOcclusion(false);
+    SETTINGS_SetDirectLighting(false);
+    SETTINGS_SetDirectLightingShadows(false);
+    SETTINGS_SetReflectedLighting(false);
+    SETTINGS_SetReflectedLightingShadows(false);
+    const struct {
+        const char* title;
+        std::vector<std::pair<int, const char*>> members; // the group's controls and their labels
+    } groups[] = {
+        {"Ambient occlusion", {{1238, "Enable"}, {1240, nullptr}, {1241, nullptr}}},
+        {"Direct lighting", {{1302, "Enable"}, {1022, "Shadows"}}},
+        {"Reflected lighting", {{1303, "Enable"}, {1305, "Shadows"}}},
+    };
+    TEST_OnModal([&](QWidget* modal) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        QTabBar* tabs = sheet->Tabs()->tabBar();
+        ASSERT_EQ(tabs->tabText(4), "Lightmap");
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+        QWidget* page = sheet->Page(4);
+        ASSERT_NE(page, nullptr);
+        QTest::qWait(20); // the page's layout, before its picture
+        EXPECT_TRUE(sheet->grab().save(QUARN_BUILD_DIR "/tests/quarned-settings-lightmap.png"));
+        const QList<QGroupBox*> boxes = page->findChildren<QGroupBox*>();
+        ASSERT_EQ(boxes.size(), 3) << "the page's boxes are not grouped by the light they switch";
+        for (const auto& group : groups) {
+            QGroupBox* box = nullptr;
+            for (QGroupBox* candidate : boxes)
+                if (candidate->title() == group.title)
+                    box = candidate;
+            ASSERT_NE(box, nullptr) << "no group titled " << group.title;
+            for (const auto& [id, label] : group.members) {
+                QWidget* member = Find<QWidget>(page, id);
+                ASSERT_NE(member, nullptr);
+                EXPECT_TRUE(box->isAncestorOf(member)) << id << " is not in the group " << group.title;
+                if (label) {
+                    EXPECT_EQ(dynamic_cast<QCheckBox*>(member)->text(), label) << id;
+                }
+            }
+        }
+        // Reflected shadows and ambient occlusion checked: those two only.
+        Find<QCheckBox>(page, 1305)->setChecked(true);
+        Find<QCheckBox>(page, 1238)->setChecked(true);
+        Press(sheet, DLG_IDOK);
+    });
+    DIALOG_GeneralSettings(nullptr);
+    EXPECT_TRUE(SETTINGS_GetAmbientOcclusion());
+    EXPECT_FALSE(SETTINGS_GetDirectLighting());
+    EXPECT_FALSE(SETTINGS_GetDirectLightingShadows());
+    EXPECT_FALSE(SETTINGS_GetReflectedLighting());
+    EXPECT_TRUE(SETTINGS_GetReflectedLightingShadows());
     CONFIGFILE_Clear();
 }

@@ -2,6 +2,8 @@
 // Rotate and Generate prism dialogs.
 #include "core/angle.h"
 #include "editor/app/editor_dialogs.h"
+#include "editor/app/thing_pages.h"
+#include "editor/model/light_object.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "tests/editor/app/app_fixture.h"
@@ -12,6 +14,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -167,6 +172,72 @@ TEST_F(QuarnEdThings, ExtendedPagesByType)
         EXPECT_EQ(Find<QGroupBox>(page, 1202)->title(), "Multiple types selected");
         EXPECT_TRUE(Find<QLineEdit>(page, 1189)->isReadOnly());
     });
+}
+
+// A type chosen on the Type page shows its own fields on the Extended
+// Properties page at once, whether that page was looked at before or not;
+// OK changes the type and sets what was typed there, Cancel neither.
+TEST_F(QuarnEdThings, TheExtendedPageFollowsTheTypeChosen)
+{
+    LIGHT_RegisterPropertyPages(); // as the editor does at start
+    // The sheet's pages as a person reaches them: a tab clicked, a type
+    // clicked in the tree (its category opened first).
+    auto showTab = [](CPropertySheet* sheet, int index) {
+        QTabBar* tabs = sheet->Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), index);
+        return sheet->Page(index);
+    };
+    auto chooseType = [](CPropertySheet* sheet, const char* name) {
+        auto* tree = Find<QTreeWidget>(sheet->Page(0), 1097);
+        const QList<QTreeWidgetItem*> items = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << name;
+        tree->expandItem(items[0]->parent());
+        tree->scrollToItem(items[0]);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(items[0]).center());
+        ASSERT_EQ(tree->currentItem(), items[0]) << name;
+    };
+    const struct {
+        const char* type;
+        bool extendedSeenFirst; // the page was shown before the choice
+        bool ok;
+        std::vector<std::pair<int, const char*>> captions;
+    } cases[] = {
+        {"LightObject", false, true, {{1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}},
+        {"SpotLight", true, true, {{1203, "Red:"}, {1208, "Inner:"}, {1209, "Outer:"}}},
+        {"DynamicLight", true, false, {{1203, "Red:"}, {1210, "Script:"}}},
+    };
+    for (const auto& c : cases) {
+        OBJECT_DeleteAllObjects();
+        CMapObject* start = Thing("PlayerStart", 8, 0, 8);
+        MAP_SetHighlightedThing(start);
+        Sheet(
+            [&](CPropertySheet* sheet) {
+                if (c.extendedSeenFirst) {
+                    QWidget* page = showTab(sheet, 2);
+                    EXPECT_EQ(Find<QGroupBox>(page, 1202)->title(), "PlayerStart") << c.type;
+                    showTab(sheet, 0);
+                }
+                chooseType(sheet, c.type);
+                QWidget* page = showTab(sheet, 2);
+                QTest::qWait(20); // the page's layout, before its picture
+                page->grab().save(QString(QUARN_BUILD_DIR "/tests/quarned-thing-extended-") + c.type + ".png");
+                EXPECT_EQ(Find<QGroupBox>(page, 1202)->title().toStdString(), c.type)
+                    << "the Extended Properties page still shows the thing's old type";
+                for (const auto& [id, caption] : c.captions)
+                    EXPECT_EQ(Find<QLabel>(page, id)->text().toStdString(), caption) << c.type << " caption " << id;
+                QLineEdit* first = Find<QLineEdit>(page, 1189);
+                EXPECT_FALSE(first->isReadOnly()) << c.type;
+                first->setText("0.5");
+            },
+            c.ok);
+        auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(0));
+        ASSERT_NE(thing, nullptr) << c.type;
+        EXPECT_STREQ(thing->typeName, c.ok ? c.type : "PlayerStart");
+        if (auto* light = dynamic_cast<CLightObject*>(thing)) {
+            EXPECT_FLOAT_EQ(light->red, 0.5f) << c.type << ": the red typed on the page";
+        }
+    }
 }
 
 namespace {

@@ -100,7 +100,7 @@ TEST_F(QuarnEdWindow, TheMenusCarryTheirLabelsAndTheRecentMaps)
 {
     ASSERT_NE(Main(), nullptr);
     EXPECT_EQ(Main()->objectName(), "QuarnEd");
-    EXPECT_EQ(Action(CMD_OPEN_MAP)->text(), "&Open map...\tCrtl+O");
+    EXPECT_EQ(Action(CMD_OPEN_MAP)->text().toStdString(), "&Open map...\tCtrl+O");
     EXPECT_EQ(Action(CMD_GRID_BIGGER)->text(), "Increase grid size\t[");
     EXPECT_EQ(Action(CMD_NEXT_MODE)->text(), "Next mode\tTab");
     EXPECT_EQ(Main()->NumMenus(), 11);
