@@ -350,7 +350,7 @@ void journey_Run()
     journey.Step("File > Open map..., broken.map typed into the chooser", [&] {
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.broken.string(), "open-chooser", typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
     journey.WaitUntil("broken.map is open", [&] {
@@ -379,7 +379,7 @@ void journey_Run()
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.sample.string(), "open-chooser-again", typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
     journey.WaitUntil("E1L1 is open in the four views", [&] {
@@ -416,7 +416,7 @@ void journey_Run()
             errorList.emplace(answerErrorList);
         });
         journey.Step("File > Open map..., notes.map (a text file) typed into the chooser", [&] {
-            QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+            QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
             EXPECT_TRUE(typed) << "no file chooser came up";
         });
         journey.WaitUntil("the error list says so", [&] { return !said.empty(); }, MANY_TURNS);
@@ -711,7 +711,7 @@ void journey_Run()
         ASSERT_NE(UNDOREDO_GetUndoType(), 14u);
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.saved.string(), "reopen-chooser", typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
     journey.WaitUntil("mine.map is open again", [&] {

@@ -181,7 +181,7 @@ void journey_Run(CXClient& x)
     journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, journey_sample.string(), nullptr, typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCrtl+O");
+        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
         EXPECT_TRUE(typed) << "no file chooser came up";
     });
     journey.WaitUntil("E1L1 is open in the four views", [&] {
