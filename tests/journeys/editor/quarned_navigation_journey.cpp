@@ -5,40 +5,33 @@
 // left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
 // view's picture, the camera, what the X server lets another program grab,
 // where the pointer is and what the cursor looks like.
-#include "core/config_file.h"
 #include "core/file.h"
 #include "core/input.h"
 #include "core/timer.h"
-#include "editor/app/app_main.h"
 #include "editor/app/dialog_support.h"
-#include "editor/app/editor_input.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/editor_settings.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
-#include "editor/renderer/renderer.h"
-#include "tests/journeys/editor/x_client.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -52,27 +45,16 @@ void PrintTo(const QPoint& point, std::ostream* out)
 
 namespace {
 
-constexpr int MANY_TURNS = 20000;
-// Enough ticks of the main loop (16 ms each) for input to be read and the
-// 3D view redrawn.
-constexpr uint32_t SOME_TICKS = 6;
 // One count of mouse movement turns the camera by 2^22 angle units times the
 // sensitivity.
 constexpr double ANGLE_PER_COUNT = 4194304.0;
 
-CJourney* journey_current;
 CQtJourneyProgram journey_program;
 fs::path journey_sample;
-bool journey_finished;
-
-CMainWindow* Main()
-{
-    return WINMAIN_GetMainWindowObject();
-}
 
 QWidget* View()
 {
-    return Main() ? Main()->View(PANE_3D) : nullptr;
+    return QUARNEDX_Main() ? QUARNEDX_Main()->View(PANE_3D) : nullptr;
 }
 
 // Where navigation keeps the pointer: the middle of the 3D view.
@@ -105,13 +87,6 @@ double Changed(const QImage& a, const QImage& b)
     return double(changed) / (double(a.width()) * a.height());
 }
 
-bool Until(const std::function<bool()>& condition, int turns = MANY_TURNS)
-{
-    for (int turn = 0; turn < turns && !condition(); ++turn)
-        journey_current->Pump();
-    return condition();
-}
-
 struct Camera {
     float x, y, z;
     uint32_t yaw, pitch;
@@ -131,13 +106,6 @@ double Counts(uint32_t from, uint32_t to)
     return double(int32_t(to - from)) / ANGLE_PER_COUNT;
 }
 
-// Turns the program until its main loop's clock has ticked that many times.
-void Ticks(uint32_t ticks)
-{
-    const uint32_t end = (TIMER_GetTime() >> 4) + ticks;
-    Until([end] { return int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
-}
-
 bool Navigating()
 {
     return INPUT_IsKeyboardCreated();
@@ -149,7 +117,7 @@ QImage SettledPicture()
 {
     QImage last = ViewPicture();
     for (int look = 0; look < 100; ++look) {
-        Ticks(1);
+        QUARNEDX_Ticks(1);
         QImage now = ViewPicture();
         if (now == last)
             break;
@@ -162,14 +130,13 @@ QImage SettledPicture()
 // given.
 QImage NewPicture(const QImage& before)
 {
-    Until([&] { return Changed(before, ViewPicture()) > 0.0; }, 200);
+    QUARNEDX_Until([&] { return Changed(before, ViewPicture()) > 0.0; }, 200);
     return SettledPicture();
 }
 
-void journey_Run(CXClient& x)
+void journey_Run(CJourney& journey, CXClient& x)
 {
-    CJourney& journey = *journey_current;
-    CMainWindow* main = Main();
+    CMainWindow* main = QUARNEDX_Main();
 
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(main);
@@ -181,12 +148,12 @@ void journey_Run(CXClient& x)
     journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, journey_sample.string(), nullptr, typed));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "&Open map...\tCtrl+O");
-        EXPECT_TRUE(typed) << "no file chooser came up";
+        QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O");
+        EXPECT_TRUE(QUARNEDX_Until([&] { return typed; }, 5000)) << "no file chooser came up";
     });
     journey.WaitUntil("E1L1 is open in the four views", [&] {
         return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() && PLAYER_GetEditorCamera();
-    }, MANY_TURNS);
+    }, QUARNEDX_MANY_TURNS);
     journey.Step("the window has the keyboard again", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -197,10 +164,10 @@ void journey_Run(CXClient& x)
     const auto enter = [&](const char* moment) {
         const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 3, View()->height() / 3));
         x.MoveTo(inside.x(), inside.y());
-        ASSERT_TRUE(Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
         x.Tap(XK_Return);
-        ASSERT_TRUE(Until(Navigating, 2000)) << "Enter over the 3D view starts no navigation";
-        Ticks(SOME_TICKS);
+        ASSERT_TRUE(QUARNEDX_Until(Navigating, 2000)) << "Enter over the 3D view starts no navigation";
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         if (moment)
             journey.SaveScreen(moment);
     };
@@ -208,20 +175,23 @@ void journey_Run(CXClient& x)
     journey.Step("F for Faces, a click on a face of the 3D view selects it", [&] {
         const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 2, View()->height() * 2 / 3));
         x.MoveTo(inside.x(), inside.y());
-        ASSERT_TRUE(Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
         x.Tap(XK_f);
-        ASSERT_TRUE(Until([] { return WINGDI_GetEditMode() == EDITMODE_FACES; }, 2000)) << "F gave no Faces mode";
+        ASSERT_TRUE(QUARNEDX_Until([] { return WINGDI_GetEditMode() == EDITMODE_FACES; }, 2000))
+            << "F gave no Faces mode";
         // A nudge for the face under the pointer to light up, then the click.
         x.MoveTo(inside.x() + 2, inside.y());
-        ASSERT_TRUE(Until([] { return MAP_GetHighlightedFace() != nullptr; }, 2000)) << "no face under the pointer";
+        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetHighlightedFace() != nullptr; }, 2000))
+            << "no face under the pointer";
         x.Button(1, true);
         x.Button(1, false);
-        ASSERT_TRUE(Until([] { return MAP_GetSelectedFace(false) >= 0; }, 2000)) << "the click selected no face";
+        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(false) >= 0; }, 2000))
+            << "the click selected no face";
     });
 
     journey.Step("Enter over the 3D view takes the pointer and the keyboard and hides the cursor", [&] {
         enter("navigating");
-        Until([&] { return !main->StatusBar()->currentMessage().isEmpty(); }, 2000);
+        QUARNEDX_Until([&] { return !main->StatusBar()->currentMessage().isEmpty(); }, 2000);
         EXPECT_EQ(main->StatusBar()->currentMessage().toStdString(),
                   "3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to free the mouse.");
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "another program can take the pointer while QuarnEd navigates";
@@ -258,8 +228,8 @@ void journey_Run(CXClient& x)
             const QImage picture = SettledPicture();
             const QPoint centre = Centre();
             x.MoveTo(centre.x() + look.dx, centre.y() + look.dy);
-            Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; }, 2000);
-            Ticks(SOME_TICKS);
+            QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; }, 2000);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const Camera now = CameraNow();
             EXPECT_NEAR(Counts(was.yaw, now.yaw), look.yawCounts, 0.01) << "the yaw's turn, in counts";
             EXPECT_NEAR(Counts(was.pitch, now.pitch), look.pitchCounts, 0.01) << "the pitch's turn, in counts";
@@ -276,7 +246,7 @@ void journey_Run(CXClient& x)
 
     journey.Step("holding left Ctrl frees the pointer and shows the cursor; letting go takes it back", [&] {
         x.Key(XK_Control_L, true);
-        EXPECT_TRUE(Until([&] { return x.GrabPointer() == "GrabSuccess"; }, 2000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "GrabSuccess"; }, 2000))
             << "the pointer stays taken while left Ctrl is held";
         EXPECT_FALSE(x.CursorBlank()) << "the cursor stays hidden while left Ctrl is held";
         EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "the keyboard was let go of with the pointer";
@@ -284,7 +254,7 @@ void journey_Run(CXClient& x)
         // The freed pointer moves about without turning the camera.
         const Camera was = CameraNow();
         x.MoveTo(Centre().x() + 50, Centre().y() + 10);
-        Ticks(SOME_TICKS);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_EQ(CameraNow().yaw, was.yaw) << "the freed pointer turned the camera";
         int px = 0, py = 0;
         x.Where(px, py);
@@ -292,15 +262,15 @@ void journey_Run(CXClient& x)
         journey.SaveScreen("ctrl-held");
 
         x.Key(XK_Control_L, false);
-        EXPECT_TRUE(Until([&] { return x.GrabPointer() == "AlreadyGrabbed"; }, 2000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "AlreadyGrabbed"; }, 2000))
             << "letting go of left Ctrl does not take the pointer again";
         EXPECT_TRUE(x.CursorBlank()) << "the cursor is shown after left Ctrl was let go of";
-        Ticks(SOME_TICKS);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         x.Where(px, py);
         EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not back at the 3D view's centre";
         const Camera again = CameraNow();
         x.MoveTo(Centre().x() + 10, Centre().y());
-        Until([&] { return CameraNow().yaw != again.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != again.yaw; }, 2000);
         EXPECT_NEAR(Counts(again.yaw, CameraNow().yaw), 20, 0.01) << "the mouse does not turn the camera again";
     });
 
@@ -324,12 +294,12 @@ void journey_Run(CXClient& x)
             const Camera was = CameraNow();
             const QImage picture = SettledPicture();
             x.Key(move.keysym, true);
-            Until([&] {
+            QUARNEDX_Until([&] {
                 const Camera now = CameraNow();
                 return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > 64.0;
             }, 3000);
             x.Key(move.keysym, false);
-            Ticks(SOME_TICKS);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const Camera now = CameraNow();
             // The camera's own axes: forward along its yaw and pitch, side
             // to its right, up along y.
@@ -371,7 +341,7 @@ void journey_Run(CXClient& x)
         journey.Step(name.c_str(), [&] {
             const double step = 2.0 * SETTINGS_GetCameraSpeed();
             x.Key(quick.keysym, true);
-            Ticks(SOME_TICKS);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             x.Key(quick.move, true);
             Camera last = CameraNow();
             double moved = 0;
@@ -386,9 +356,9 @@ void journey_Run(CXClient& x)
                 last = now;
             }
             x.Key(quick.move, false);
-            Ticks(SOME_TICKS);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             x.Key(quick.keysym, false);
-            Ticks(SOME_TICKS);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             EXPECT_GE(moved, 256.0) << quick.moveName << " did not move the camera";
             EXPECT_EQ(oddSteps, 0) << "the camera moved by steps that are no multiple of " << step;
         });
@@ -400,7 +370,7 @@ void journey_Run(CXClient& x)
         std::string pointerWhileUp;
         CWhenModal answer([&](QWidget* dialog) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-            Ticks(2);
+            QUARNEDX_Ticks(2);
             journey.SaveScreen("error-list-while-navigating");
             pointerWhileUp = x.GrabPointer();
             auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
@@ -411,36 +381,36 @@ void journey_Run(CXClient& x)
             }
             const QPoint at = ok->mapToGlobal(ok->rect().center());
             x.MoveTo(at.x(), at.y());
-            Ticks(2);
+            QUARNEDX_Ticks(2);
             x.Button(1, true);
             x.Button(1, false);
             answered = true;
             QPointer<QWidget> list = dialog;
             const uint32_t end = (TIMER_GetTime() >> 4) + 60;
-            Until([&] { return !list || !list->isVisible() || int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
+            QUARNEDX_Until([&] { return !list || !list->isVisible() || int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
             if (list && list->isVisible()) {
                 ADD_FAILURE() << "the click on OK did not reach the error list (the pointer stayed taken)";
                 list->close();
             }
         });
         ERROR_NonFatalError("%s", "A fault found while the camera flies");
-        ASSERT_TRUE(Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
+        ASSERT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
             << "the error list did not come up, or OK did not close it";
         EXPECT_EQ(pointerWhileUp, "GrabSuccess") << "the pointer stayed taken from the error list";
-        Ticks(SOME_TICKS);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_TRUE(Navigating());
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "navigation did not take the pointer back after the list";
         EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "navigation did not take the keyboard back after the list";
         const Camera was = CameraNow();
         x.MoveTo(Centre().x() + 5, Centre().y());
-        Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 10, 0.01) << "the mouse does not turn the camera again";
     });
 
     journey.Step("Escape lets go of the pointer and the keyboard", [&] {
         x.Tap(XK_Escape);
-        ASSERT_TRUE(Until([] { return !Navigating(); }, 2000)) << "Escape does not end the navigation";
-        Ticks(SOME_TICKS);
+        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }, 2000)) << "Escape does not end the navigation";
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_EQ(x.GrabPointer(), "GrabSuccess") << "the pointer stays taken after Escape";
         EXPECT_EQ(x.GrabKeyboard(), "GrabSuccess") << "the keyboard stays taken after Escape";
         EXPECT_FALSE(x.CursorBlank()) << "the cursor stays hidden after Escape";
@@ -452,7 +422,7 @@ void journey_Run(CXClient& x)
         bool cancelled = false;
         CWhenModal cancel([&](QWidget* chooser) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
-            Ticks(2);
+            QUARNEDX_Ticks(2);
             journey.SaveScreen("ctrl-o-chooser");
             QAbstractButton* button = nullptr;
             if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
@@ -464,7 +434,7 @@ void journey_Run(CXClient& x)
             }
             const QPoint at = button->mapToGlobal(button->rect().center());
             x.MoveTo(at.x(), at.y());
-            Ticks(2);
+            QUARNEDX_Ticks(2);
             x.Button(1, true);
             x.Button(1, false);
             cancelled = true;
@@ -478,7 +448,7 @@ void journey_Run(CXClient& x)
         x.Key(XK_Control_L, true);
         x.Tap(XK_o);
         x.Key(XK_Control_L, false);
-        ASSERT_TRUE(Until([&] { return cancelled && !QApplication::activeModalWidget(); }, 5000))
+        ASSERT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }, 5000))
             << "no chooser came up, or it did not go";
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -486,34 +456,19 @@ void journey_Run(CXClient& x)
 
     journey.Step("then Enter over the 3D view takes the pointer and keeps it", [&] {
         enter(nullptr);
-        Ticks(SOME_TICKS);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_TRUE(Navigating());
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed")
             << "the pointer was let go of after Enter took it (is left Ctrl still counted as held?)";
         const Camera was = CameraNow();
         x.MoveTo(Centre().x() + 12, Centre().y());
-        Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
         x.Tap(XK_Escape);
-        ASSERT_TRUE(Until([] { return !Navigating(); }, 2000));
+        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }, 2000));
     });
 
-    journey.Step("File > Exit", [&] {
-        std::string said;
-        CWhenModal answer([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (box && box->button(QMessageBox::No))
-                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-            else
-                modal->close();
-        });
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "E&xit");
-    });
-    journey_finished = !journey.Failed();
-    if (journey.Failed())
-        QCoreApplication::exit(3);
+    QUARNEDX_Exit(journey, x);
 }
 
 } // namespace
@@ -523,12 +478,7 @@ TEST(QuarnEdNavigationJourney, LookRoundE1L1WithTheMouseAndTheCameraKeys)
     CXClient x;
     ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
     TempFolder folder;
-    const fs::path appdata = folder.Path() / "appdata";
-    char user[260];
-    CONFIGFILE_GetUserName(user);
-    folder.Write("appdata/QuarnEd/QuarnEd-" + std::string(user) + ".ini",
-                 std::string("[Settings]\r\nTipOfTheDay=false\r\nInstallationPath=") + QUARN_BUILD_DIR + "\r\n");
-    setenv("APPDATA", appdata.c_str(), 1);
+    QUARNEDX_PrepareUser(folder.Path());
     char found[260];
     const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
     ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
@@ -536,24 +486,8 @@ TEST(QuarnEdNavigationJourney, LookRoundE1L1WithTheMouseAndTheCameraKeys)
     fs::copy_file(found, journey_sample);
 
     CJourney journey("quarned-navigation", journey_program);
-    journey_current = &journey;
-    static std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
-    static char* argv[] = {program.data(), nullptr};
-    int argc = 1;
-    editor::RENDERER_PrepareApplication();
-    QApplication application(argc, argv);
-    QTimer start;
-    start.setInterval(10);
-    QObject::connect(&start, &QTimer::timeout, [&start, &x] {
-        CMainWindow* main = WINMAIN_GetMainWindowObject();
-        if (!main || !main->isVisible() || WINMAIN_IsStartingUp())
-            return;
-        start.stop();
-        journey_Run(x);
-    });
-    start.start();
-    const int status = EDITOR_Run(1, argv);
-    EXPECT_TRUE(journey_finished) << "the journey did not reach its end";
+    bool finished = false;
+    const int status = QUARNEDX_Run(journey, [&] { journey_Run(journey, x); }, finished);
+    EXPECT_TRUE(finished) << "the journey did not reach its end";
     EXPECT_EQ(status, 0) << "QuarnEd's exit status";
-    journey_current = nullptr;
 }

@@ -1,0 +1,486 @@
+// What QuarnEd's windows say while a mapper works, on an X server: the
+// program's own run in this process, used only through real input that a
+// second X client sends through the X server (XTest): File > New map, faces
+// drawn and things placed in the Top view, the Edit menu's Undo and Redo
+// chosen, a thing's sheet worked, the General settings' Lightmap page and
+// Script > Edit script with no editor to start. Judged by what the windows
+// show right after each action: the status bar's counts, the menus' labels
+// and grey items, the sheet's pages, the message.
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQtJourneyProgram journey_program;
+
+CMainWindow* Main()
+{
+    return QUARNEDX_Main();
+}
+
+QWidget* Top()
+{
+    return Main()->View(PANE_TOP);
+}
+
+// The status bar's counts of vertices, faces and things, as it shows them.
+std::string Counts()
+{
+    return Main()->StatusPart(0)->text().toStdString() + ", " + Main()->StatusPart(1)->text().toStdString() + ", " +
+           Main()->StatusPart(4)->text().toStdString();
+}
+
+std::vector<CObject*> ThingsInMap()
+{
+    std::vector<CObject*> things;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (CObject* thing = OBJECT_GetObject(i))
+            things.push_back(thing);
+    return things;
+}
+
+// Where the Top view shows the thing.
+QPoint OnTop(const CMapObject* thing)
+{
+    return QPoint(WINGDI_WorldToScreenX(Top(), int32_t(thing->position[0])),
+                  WINGDI_WorldToScreenZ(Top(), int32_t(thing->position[2])));
+}
+
+// An item of a menu as the mapper reads it: its label (the letter that
+// chooses it from the keyboard is only underlined), and "(grey)" when it
+// cannot be chosen.
+std::string Shown(const QAction* action)
+{
+    return action->text().remove('&').toStdString() + (action->isEnabled() ? "" : " (grey)");
+}
+
+// The pointer over the point of the Top view, the view following it (it
+// takes the keyboard's focus when the pointer moves over it).
+void PointAt(CXClient& x, QPoint at)
+{
+    const QPoint global = Top()->mapToGlobal(at);
+    x.MoveTo(global.x(), global.y());
+    EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); }, 2000)) << "the Top view does not take the focus";
+}
+
+// A mode's key pressed with the pointer over the Top view.
+void Mode(CXClient& x, unsigned long keysym, int mode)
+{
+    x.Tap(keysym);
+    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }, 2000))
+        << "the mode's key over the Top view gave no mode " << mode;
+}
+
+// A square face drawn in the Top view as a mapper draws one, in the Create
+// faces mode (C): a right click starts it at its first corner, a left click
+// sets each further corner, and one on the first corner closes it. Returns
+// once the map holds the face.
+void DrawFace(CXClient& x, QPoint corner, int size)
+{
+    const size_t faces = MAP_CountFaces();
+    PointAt(x, corner);
+    Mode(x, XK_c, EDITMODE_CREATE_FACES);
+    QUARNEDX_Click(x, Top(), corner, 3);
+    for (QPoint at : {corner + QPoint(size, 0), corner + QPoint(size, size), corner + QPoint(0, size), corner})
+        QUARNEDX_Click(x, Top(), at);
+    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() == faces + 1 && MAP_GetNewFacePoints().empty(); },
+                               2000))
+        << "the clicks in the Top view drew no face";
+}
+
+// An entry of the Edit menu chosen with the mouse; returns once the map's
+// faces have changed in number.
+void ChooseFromEdit(CXClient& x, int command)
+{
+    const size_t faces = MAP_CountFaces();
+    QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
+    ASSERT_TRUE(edit);
+    QUARNEDX_ClickEntry(x, edit, Main()->Action(command));
+    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() != faces; }, 2000))
+        << Main()->Action(command)->text().toStdString() << " changed nothing";
+}
+
+// What the Edit menu, opened with a click on its title, shows of Undo and
+// Redo; its picture kept as the moment (null: none); closed with Escape.
+std::pair<std::string, std::string> ReadEdit(CJourney& journey, CXClient& x, const char* moment)
+{
+    QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
+    if (!edit)
+        return {};
+    std::pair<std::string, std::string> shown{Shown(Main()->Action(CMD_UNDO)), Shown(Main()->Action(CMD_REDO))};
+    if (moment)
+        journey.SaveScreen(moment);
+    QUARNEDX_CloseMenu(x, edit);
+    return shown;
+}
+
+int TabOf(CPropertySheet* sheet, const char* title)
+{
+    for (int index = 0; index < sheet->Tabs()->count(); ++index)
+        if (sheet->Tabs()->tabText(index) == title)
+            return index;
+    ADD_FAILURE() << "the sheet has no tab " << title;
+    return 0;
+}
+
+// A sheet's tab clicked (its bar's arrows clicked first while the tab is
+// scrolled out of sight); its page once it is built and shown.
+QWidget* ShowTab(CXClient& x, CPropertySheet* sheet, const char* title)
+{
+    const int index = TabOf(sheet, title);
+    QTabBar* tabs = sheet->Tabs()->tabBar();
+    QToolButton *left = nullptr, *right = nullptr;
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        (arrow->arrowType() == Qt::LeftArrow ? left : right) = arrow;
+    const auto inSight = [&] {
+        const QRect tab = tabs->tabRect(index);
+        return tabs->rect().contains(tab) && !(left && left->isVisible() && tab.right() >= left->x());
+    };
+    for (int click = 0; click < 20 && !inSight() && left && right && left->isVisible(); ++click) {
+        QToolButton* arrow = tabs->tabRect(index).left() < 0 ? left : right;
+        QUARNEDX_Click(x, arrow, arrow->rect().center());
+        QUARNEDX_Ticks(1);
+    }
+    EXPECT_TRUE(inSight()) << "the tab " << title << " cannot be brought into sight";
+    QUARNEDX_Click(x, tabs, tabs->tabRect(index).center());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }, 2000))
+        << "a click on the tab " << title << " does not show its page";
+    // The page laid out before it is read or kept as a picture.
+    QUARNEDX_Ticks(2);
+    return sheet->Page(index);
+}
+
+// The sheet's Cancel clicked.
+void Cancel(CXClient& x, QWidget* sheet)
+{
+    auto* cancel = DLG_Find<QAbstractButton>(sheet, DLG_IDCANCEL);
+    EXPECT_TRUE(cancel) << "the sheet has no Cancel";
+    if (cancel)
+        QUARNEDX_Click(x, cancel, cancel->rect().center());
+    else
+        sheet->close();
+}
+
+// A step that opens a modal window by the action and works it by the answer
+// (from the window's own event loop); done once the window has gone.
+void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
+               const std::function<void(QWidget*)>& answer)
+{
+    journey.Step(name, [&] {
+        bool answered = false;
+        CWhenModal when([&](QWidget* modal) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+            answer(modal);
+            answered = true;
+            // A window that the answer could not finish is closed, so that
+            // the journey can end.
+            if (testing::Test::HasFailure()) {
+                journey.SaveScreen(JOURNEY_FileName(std::string(name) + " failing").c_str());
+                modal->close();
+            }
+        });
+        QUARNEDX_ActivateMain();
+        open();
+        EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
+            << "the window did not come up, or did not go";
+    });
+}
+
+void journey_Run(CJourney& journey, CXClient& x)
+{
+    CMainWindow* main = Main();
+
+    journey.Step("the window comes up", [&] {
+        ASSERT_TRUE(main);
+        main->resize(1280, 900);
+        QUARNEDX_ActivateMain();
+    });
+
+    journey.Step("the File menu reads Ctrl+O; File > New map", [&] {
+        QMenu* file = QUARNEDX_OpenMenu(x, "&File");
+        ASSERT_TRUE(file);
+        journey.SaveScreen("file-menu");
+        std::string entries;
+        for (const QAction* action : file->actions())
+            if (!action->isSeparator())
+                entries += "\n  " + action->text().toStdString();
+        EXPECT_EQ(Shown(Main()->Action(CMD_OPEN_MAP)), "Open map...\tCtrl+O") << "File reads:" << entries;
+        QUARNEDX_ClickEntry(x, file, Main()->Action(CMD_NEW_MAP));
+        EXPECT_TRUE(QUARNEDX_Until([&] { return main->HasViews() && Top() && Top()->isVisible() && MAP_IsMapLoaded(); },
+                                   5000))
+            << "File > New map gave no map in the views";
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
+
+    // Each action, then the counts right after it (no save, no further
+    // click), then Undo and Redo as the Edit menu shows them.
+    const QSize view = Top() ? Top()->size() : QSize(400, 300);
+    const int side = std::min(view.width(), view.height()) / 4;
+    const QPoint first(view.width() / 8, view.height() / 8), second(view.width() * 5 / 8, view.height() / 8);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* counts;
+        const char* undo;
+        const char* redo;
+        const char* moment;
+    } edits[] = {
+        {"a new map", [] {}, "0 vertices, 0 faces, 1 things", "Undo\tCtrl+Z (grey)", "Redo\tCtrl+Y (grey)", nullptr},
+        {"a face drawn in the Top view", [&] { DrawFace(x, first, side); }, "4 vertices, 1 faces, 1 things",
+         "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-face"},
+        {"Edit > Undo", [&] { ChooseFromEdit(x, CMD_UNDO); }, "0 vertices, 0 faces, 1 things", "Undo\tCtrl+Z (grey)",
+         "Redo create face\tCtrl+Y", "edit-menu-after-undo"},
+        {"Edit > Redo", [&] { ChooseFromEdit(x, CMD_REDO); }, "4 vertices, 1 faces, 1 things",
+         "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", nullptr},
+        {"Edit > Undo again", [&] { ChooseFromEdit(x, CMD_UNDO); }, "0 vertices, 0 faces, 1 things",
+         "Undo\tCtrl+Z (grey)", "Redo create face\tCtrl+Y", nullptr},
+        {"another face drawn after the Undo", [&] { DrawFace(x, second, side); }, "4 vertices, 1 faces, 1 things",
+         "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-new-action"},
+    };
+    for (const auto& edit : edits) {
+        journey.Step(edit.name, [&] {
+            edit.act();
+            EXPECT_EQ(Counts(), edit.counts) << "the status bar right after " << edit.name;
+            // The action ends as one at the main loop's next ticks.
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            const auto [undo, redo] = ReadEdit(journey, x, edit.moment);
+            EXPECT_EQ(undo, edit.undo) << "the Edit menu after " << edit.name;
+            EXPECT_EQ(redo, edit.redo) << "the Edit menu after " << edit.name;
+        });
+    }
+
+    journey.Step("a click on the grey Redo changes nothing", [&] {
+        const std::string counts = Counts();
+        QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
+        ASSERT_TRUE(edit);
+        QAction* redo = Main()->Action(CMD_REDO);
+        QUARNEDX_ClickEntry(x, edit, redo);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        EXPECT_EQ(MAP_CountFaces(), 1u) << "the click on Redo did something";
+        EXPECT_EQ(Counts(), counts);
+        // A grey entry keeps its menu open.
+        if (edit->isVisible())
+            QUARNEDX_CloseMenu(x, edit);
+        const auto [undoShown, redoShown] = ReadEdit(journey, x, nullptr);
+        EXPECT_EQ(undoShown, "Undo create face\tCtrl+Z");
+        EXPECT_EQ(redoShown, "Redo\tCtrl+Y (grey)");
+    });
+
+    // Things mode (T); a right click where no thing is places one of the
+    // default type.
+    const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4}, {view.width() * 3 / 4, view.height() * 3 / 4}};
+    const char* const thingCounts[] = {"4 vertices, 1 faces, 2 things", "4 vertices, 1 faces, 3 things"};
+    const CMapObject* placed = nullptr; // the first
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "thing " + std::to_string(i + 1) + " placed in the Top view";
+        journey.Step(name.c_str(), [&] {
+            const std::vector<CObject*> things = ThingsInMap();
+            PointAt(x, thingAt[i]);
+            Mode(x, XK_t, EDITMODE_THINGS);
+            QUARNEDX_Click(x, Top(), thingAt[i], 3);
+            EXPECT_TRUE(QUARNEDX_Until([&things] { return ThingsInMap().size() == things.size() + 1; }, 2000))
+                << "the right click placed no thing";
+            if (i == 0)
+                for (CObject* thing : ThingsInMap())
+                    if (std::find(things.begin(), things.end(), thing) == things.end())
+                        placed = dynamic_cast<const CMapObject*>(thing);
+            EXPECT_EQ(Counts(), thingCounts[i]) << "the status bar right after the " << name;
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        });
+    }
+    journey.SaveScreen("status-counts");
+
+    WithModal(
+        journey, "the first thing's sheet: LightObject chosen on the Type tab shows its Extended Properties at once",
+        [&] {
+            // The pointer onto the thing, which lights up, then the right
+            // click that opens its sheet.
+            ASSERT_TRUE(placed);
+            PointAt(x, OnTop(placed));
+            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == placed; }, 2000))
+                << "the thing under the pointer does not light up";
+            QUARNEDX_Click(x, Top(), OnTop(placed), 3);
+        },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            // The page seen first, for the thing as it is.
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "PlayerStart");
+
+            QWidget* type = ShowTab(x, sheet, "Type");
+            auto* tree = DLG_Find<QTreeWidget>(type, 1097);
+            ASSERT_TRUE(tree);
+            const QList<QTreeWidgetItem*> found = tree->findItems("LightObject", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            QTreeWidgetItem* light = found[0];
+            // Its category opened with a double click on it.
+            if (QTreeWidgetItem* category = light->parent(); category && !category->isExpanded()) {
+                const QPoint at = tree->visualItemRect(category).center();
+                QUARNEDX_Click(x, tree->viewport(), at);
+                QUARNEDX_Click(x, tree->viewport(), at);
+                EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }, 2000))
+                    << "a double click on " << category->text(0).toStdString() << " does not open it";
+            }
+            // Scrolled down with the wheel until LightObject shows.
+            const auto shows = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(light)); };
+            for (int turn = 0; turn < 40 && !shows(); ++turn) {
+                x.Button(5, true);
+                x.Button(5, false);
+                QUARNEDX_Ticks(1);
+            }
+            ASSERT_TRUE(shows()) << "LightObject cannot be brought into the type tree's view";
+            QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(light).center());
+            EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == light; }, 2000))
+                << "the click on LightObject did not choose it";
+            QUARNEDX_Ticks(2);
+            journey.SaveScreen("thing-type-LightObject");
+
+            extended = ShowTab(x, sheet, "Extended Properties");
+            journey.SaveScreen("thing-extended-LightObject");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject")
+                << "the Extended Properties page still shows the thing's old type after LightObject was chosen";
+            for (const auto& [id, caption] : std::vector<std::pair<int, const char*>>{
+                     {1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}) {
+                const QLabel* label = DLG_Find<QLabel>(extended, id);
+                EXPECT_EQ(label ? label->text().toStdString() : "(none)", caption)
+                    << "LightObject's field " << id << " on the Extended Properties page";
+            }
+            Cancel(x, sheet);
+        });
+
+    WithModal(
+        journey, "Settings > General settings..., the Lightmap tab: three titled groups",
+        [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "General settings is no sheet";
+            QWidget* page = ShowTab(x, sheet, "Lightmap");
+            ASSERT_TRUE(page);
+            journey.SaveScreen("settings-lightmap");
+            const struct {
+                const char* title;
+                std::vector<std::pair<int, const char*>> boxes;
+            } groups[] = {
+                {"Ambient occlusion", {{1238, "Enable"}}},
+                {"Direct lighting", {{1302, "Enable"}, {1022, "Shadows"}}},
+                {"Reflected lighting", {{1303, "Enable"}, {1305, "Shadows"}}},
+            };
+            std::string titles;
+            for (const QGroupBox* group : page->findChildren<QGroupBox*>())
+                titles += " \"" + group->title().toStdString() + "\"";
+            for (const auto& group : groups) {
+                const QGroupBox* holder = nullptr;
+                for (const QGroupBox* candidate : page->findChildren<QGroupBox*>())
+                    if (candidate->title() == group.title && candidate->isVisible())
+                        holder = candidate;
+                EXPECT_TRUE(holder) << "no group titled " << group.title << " on the Lightmap page; groups:" << titles;
+                for (const auto& [id, label] : group.boxes) {
+                    const QCheckBox* box = DLG_Find<QCheckBox>(page, id);
+                    EXPECT_TRUE(box && box->text() == label && holder && holder->isAncestorOf(box))
+                        << "the box \"" << label << "\" (" << id << ") is not in the group " << group.title;
+                }
+            }
+            Cancel(x, sheet);
+        });
+
+    journey.Step("Script > Edit script... with no editor to start says so and asks nothing", [&] {
+        const auto scriptNow = [] { return std::string(MAP_GetScript().begin(), MAP_GetScript().end()); };
+        const std::string script = scriptNow();
+        // No $VISUAL, no $EDITOR, nothing on the path: no terminal and no
+        // desktop opener to be found.
+        const fs::path nothing = fs::path(getenv("APPDATA")) / "nothing-on-the-path";
+        fs::create_directories(nothing);
+        const std::string path = getenv("PATH");
+        unsetenv("VISUAL");
+        unsetenv("EDITOR");
+        setenv("PATH", nothing.c_str(), 1);
+        // Every box that comes is kept and answered with a click on its No
+        // (a question) or its one button.
+        std::vector<std::string> said;
+        std::vector<QPointer<QWidget>> answered;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || std::find(answered.begin(), answered.end(), box) != answered.end())
+                return;
+            answered.push_back(box);
+            said.push_back(box->text().toStdString());
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            QUARNEDX_Ticks(1);
+            if (said.size() == 1)
+                journey.SaveScreen("edit-script-no-editor");
+            QAbstractButton* button = box->button(QMessageBox::No);
+            if (!button)
+                button = box->buttons().value(0);
+            QUARNEDX_Click(x, button, button->rect().center());
+        });
+        watch.start(5);
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "S&cript", "&Edit script...");
+        EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !QApplication::activeModalWidget(); }, 5000))
+            << "Edit script showed nothing, or its box did not go";
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        watch.stop();
+        setenv("PATH", path.c_str(), 1);
+        std::string boxes;
+        for (const std::string& text : said)
+            boxes += "\n  \"" + text + "\"";
+        ASSERT_EQ(said.size(), 1u) << "Edit script showed:" << boxes;
+        EXPECT_EQ(said[0], "No editor could be started for the script. Tried: $VISUAL and $EDITOR (neither is set); "
+                           "xdg-open (could not be run).");
+        EXPECT_EQ(scriptNow(), script) << "the map's script changed";
+    });
+
+    QUARNEDX_Exit(journey, x);
+}
+
+} // namespace
+
+TEST(QuarnEdWindowTextsJourney, DrawPlaceUndoAndReadWhatTheWindowsSay)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    TempFolder folder;
+    QUARNEDX_PrepareUser(folder.Path());
+    CJourney journey("quarned-window-texts", journey_program);
+    bool finished = false;
+    const int status = QUARNEDX_Run(journey, [&] { journey_Run(journey, x); }, finished);
+    EXPECT_TRUE(finished) << "the journey did not reach its end";
+    EXPECT_EQ(status, 0) << "QuarnEd's exit status";
+}

@@ -1,0 +1,170 @@
+#include "tests/journeys/editor/quarned_x_journey.h"
+
+#include "core/config_file.h"
+#include "core/timer.h"
+#include "editor/app/app_main.h"
+#include "editor/app/main_window.h"
+#include "editor/renderer/renderer.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CJourney* quarnedx_journey;
+
+} // namespace
+
+void QUARNEDX_PrepareUser(const fs::path& folder)
+{
+    const fs::path appdata = folder / "appdata";
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    fs::create_directories(appdata / "QuarnEd");
+    std::ofstream(appdata / "QuarnEd" / ("QuarnEd-" + std::string(user) + ".ini"))
+        << "[Settings]\r\nTipOfTheDay=false\r\nInstallationPath=" << QUARN_BUILD_DIR << "\r\n";
+    setenv("APPDATA", appdata.c_str(), 1);
+}
+
+int QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps, bool& stepsFinished)
+{
+    quarnedx_journey = &journey;
+    stepsFinished = false;
+    static std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
+    static char* argv[] = {program.data(), nullptr};
+    int argc = 1;
+    editor::RENDERER_PrepareApplication();
+    QApplication application(argc, argv);
+    QTimer start;
+    start.setInterval(10);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        CMainWindow* main = WINMAIN_GetMainWindowObject();
+        if (!main || !main->isVisible() || WINMAIN_IsStartingUp())
+            return;
+        start.stop();
+        steps();
+        stepsFinished = !journey.Failed();
+        if (journey.Failed())
+            QCoreApplication::exit(3);
+    });
+    start.start();
+    const int status = EDITOR_Run(1, argv);
+    quarnedx_journey = nullptr;
+    return status;
+}
+
+CMainWindow* QUARNEDX_Main()
+{
+    return WINMAIN_GetMainWindowObject();
+}
+
+bool QUARNEDX_Until(const std::function<bool()>& condition, int turns)
+{
+    for (int turn = 0; turn < turns && !condition(); ++turn)
+        quarnedx_journey->Pump();
+    return condition();
+}
+
+void QUARNEDX_Ticks(uint32_t ticks)
+{
+    const uint32_t end = (TIMER_GetTime() >> 4) + ticks;
+    QUARNEDX_Until([end] { return int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
+}
+
+void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    x.MoveTo(global.x(), global.y());
+    x.Button(button, true);
+    x.Button(button, false);
+}
+
+QMenu* QUARNEDX_OpenMenu(CXClient& x, const QString& title)
+{
+    QMenuBar* bar = QUARNEDX_Main()->menuBar();
+    QMenu* menu = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == title)
+            menu = action->menu();
+    EXPECT_TRUE(menu) << "no menu " << title.toStdString();
+    if (!menu)
+        return nullptr;
+    QUARNEDX_Click(x, bar, bar->actionGeometry(menu->menuAction()).center());
+    if (!QUARNEDX_Until([menu] { return menu->isVisible(); }, 2000)) {
+        ADD_FAILURE() << "a click on " << title.toStdString() << " in the menu bar does not open its menu";
+        return nullptr;
+    }
+    // The menu at its place on the screen, its entries laid out.
+    QUARNEDX_Ticks(2);
+    return menu;
+}
+
+void QUARNEDX_ClickEntry(CXClient& x, QMenu* menu, QAction* entry)
+{
+    QUARNEDX_Click(x, menu, menu->actionGeometry(entry).center());
+}
+
+void QUARNEDX_ChooseMenu(CXClient& x, const QString& title, const QString& entry)
+{
+    QMenu* menu = QUARNEDX_OpenMenu(x, title);
+    if (!menu)
+        return;
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            item = action;
+    EXPECT_TRUE(item) << "no entry " << entry.toStdString() << " in " << title.toStdString();
+    if (!item) {
+        QUARNEDX_CloseMenu(x, menu);
+        return;
+    }
+    QUARNEDX_ClickEntry(x, menu, item);
+}
+
+void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu)
+{
+    x.Tap(XK_Escape);
+    EXPECT_TRUE(QUARNEDX_Until([menu] { return !menu->isVisible(); }, 2000)) << "Escape does not close the menu";
+}
+
+void QUARNEDX_ActivateMain()
+{
+    CMainWindow* main = QUARNEDX_Main();
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main)) << "the main window does not get the keyboard back";
+}
+
+void QUARNEDX_Exit(CJourney& journey, CXClient& x)
+{
+    journey.Step("File > Exit, the unsaved changes not kept", [&] {
+        CWhenModal answer([&x](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+            if (box && box->button(QMessageBox::No))
+                QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
+            else
+                modal->close();
+        });
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "&File", "E&xit");
+        EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested, 5000)) << "QuarnEd is not ending after File > Exit";
+    });
+}

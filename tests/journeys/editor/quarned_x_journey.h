@@ -1,0 +1,66 @@
+// What QuarnEd's journeys through real X input share: the program's own run
+// in this process on the test's X server, as a fresh user; waits counted in
+// turns of its event loop and ticks of its main loop; and a hand's clicks on
+// its widgets and menus, sent through the X server by a second client
+// (XTest), never as Qt events made in the process.
+#pragma once
+
+#include "tests/journeys/editor/x_client.h"
+#include "tests/journeys/harness/journey.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+class CMainWindow;
+class QAction;
+class QMenu;
+class QWidget;
+
+// Generous caps on the turns a wait may take; the main loop ticks every
+// 16 ms, so there is always a next event.
+constexpr int QUARNEDX_MANY_TURNS = 20000;
+// Enough ticks of the main loop for input to be read and the views redrawn.
+constexpr uint32_t QUARNEDX_SOME_TICKS = 6;
+
+// A fresh user's settings file under folder/appdata (no tip of the day, the
+// build's data as the installation), with APPDATA pointed there.
+void QUARNEDX_PrepareUser(const std::filesystem::path& folder);
+
+// Runs QuarnEd as its program does; once its main window is up and started,
+// the steps run from its event loop. QuarnEd's exit status; stepsFinished
+// tells whether the steps reached their end without a failure (a failed
+// journey makes QuarnEd end with status 3).
+int QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps, bool& stepsFinished);
+
+CMainWindow* QUARNEDX_Main();
+
+// Turns the program until the condition holds, at most that many turns.
+bool QUARNEDX_Until(const std::function<bool()>& condition, int turns = QUARNEDX_MANY_TURNS);
+// Turns the program until its main loop's clock has ticked that many times.
+void QUARNEDX_Ticks(uint32_t ticks);
+
+// The pointer moved onto the point of the widget and the button (1 left,
+// 3 right) pressed and let go of there.
+void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button = 1);
+
+// The main window's menu of that title opened by a click on its title in
+// the menu bar; null, with a failure, when it does not open.
+QMenu* QUARNEDX_OpenMenu(CXClient& x, const QString& title);
+// The open menu's entry clicked.
+void QUARNEDX_ClickEntry(CXClient& x, QMenu* menu, QAction* entry);
+// The menu of that title opened and its entry of that text clicked.
+void QUARNEDX_ChooseMenu(CXClient& x, const QString& title, const QString& entry);
+// The open menu closed with Escape.
+void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu);
+
+// The keyboard's focus on the main window again, as a window manager gives
+// it back once a dialog has gone (the X server has none).
+void QUARNEDX_ActivateMain();
+
+// The journey's last step: File > Exit, the question about unsaved changes
+// (if one comes) answered No.
+void QUARNEDX_Exit(CJourney& journey, CXClient& x);
