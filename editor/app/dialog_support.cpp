@@ -168,6 +168,9 @@ CPropertySheet::CPropertySheet(QWidget* parent, const char* caption) : QDialog(p
     setWindowTitle(QString::fromUtf8(caption));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // The sheet is as wide as its tabs: a page whose tab scrolled out of
+    // sight behind arrows would be one a user never finds.
+    m_tabs->setUsesScrollButtons(false);
     layout->addWidget(m_tabs);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(DLG_IDOK));

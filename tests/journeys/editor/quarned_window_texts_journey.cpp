@@ -29,7 +29,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -158,25 +157,15 @@ int TabOf(CPropertySheet* sheet, const char* title)
     return 0;
 }
 
-// A sheet's tab clicked (its bar's arrows clicked first while the tab is
-// scrolled out of sight); its page once it is built and shown.
+// A sheet's tab clicked; its page once it is built and shown. Every tab of
+// the sheet is in sight, none hidden behind scroll arrows.
 QWidget* ShowTab(CXClient& x, CPropertySheet* sheet, const char* title)
 {
     const int index = TabOf(sheet, title);
     QTabBar* tabs = sheet->Tabs()->tabBar();
-    QToolButton *left = nullptr, *right = nullptr;
-    for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
-        (arrow->arrowType() == Qt::LeftArrow ? left : right) = arrow;
-    const auto inSight = [&] {
-        const QRect tab = tabs->tabRect(index);
-        return tabs->rect().contains(tab) && !(left && left->isVisible() && tab.right() >= left->x());
-    };
-    for (int click = 0; click < 20 && !inSight() && left && right && left->isVisible(); ++click) {
-        QToolButton* arrow = tabs->tabRect(index).left() < 0 ? left : right;
-        QUARNEDX_Click(x, arrow, arrow->rect().center());
-        QUARNEDX_Ticks(1);
-    }
-    EXPECT_TRUE(inSight()) << "the tab " << title << " cannot be brought into sight";
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab)))
+            << "the sheet's tab " << tabs->tabText(tab).toStdString() << " is out of sight";
     QUARNEDX_Click(x, tabs, tabs->tabRect(index).center());
     EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }, 2000))
         << "a click on the tab " << title << " does not show its page";
