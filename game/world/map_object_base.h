@@ -66,8 +66,11 @@ public:
     // Lights: what the lightmap reads; false for every other object.
     virtual bool GetLightmapLight(LightmapLight& /*light*/) const { return false; }
 
-    // 1 unless the object has no gravity.
-    int32_t HasGravity() const { return (mapFlags & MAPOBJECT_NOGRAVITY) ? 0 : 1; }
+    // 1 unless the object has no gravity. Read through GetFlags, so that
+    // the player's flight and ghost cheats fly him: a ghost passes through
+    // floors, and a ghost placed at a map's start would otherwise fall
+    // through the floor under him for ever.
+    int32_t HasGravity() const { return (GetFlags() & MAPOBJECT_NOGRAVITY) ? 0 : 1; }
     // Records the face the object stands on and its plane; on a tagged face
     // (which face actions move) the object becomes one of its riders.
     void SetStandingFace(int32_t faceIndex, const Plane& plane);
