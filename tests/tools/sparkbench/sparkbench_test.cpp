@@ -124,6 +124,25 @@ int WhitePixels(const QImage& image)
     return count;
 }
 
+// The room seen behind a particle: every wall, the floor and the ceiling in
+// its own hue. A blank frame (white before the first picture arrives) is not.
+bool ShowsRoom(const QImage& image)
+{
+    for (const RoomSample& sample : roomSamples)
+        if (!Dominant(image.pixel(sample.x, sample.y), sample.dominant))
+            return false;
+    return true;
+}
+
+// What a frame that is not the particle in the room shows instead.
+QByteArray RoomFault(const QImage& image)
+{
+    QByteArray fault = QByteArray::number(WhitePixels(image)) + " white pixels;";
+    for (const RoomSample& sample : roomSamples)
+        fault += QByteArray(" ") + sample.what + " " + Describe(image.pixel(sample.x, sample.y));
+    return fault;
+}
+
 // A preview started with the program's folder: what the renderer prints as
 // it starts, caught from standard output, what it says of the room, and its
 // first frame without a particle.
@@ -421,12 +440,17 @@ private slots:
         CPreviewWidget* window = dialog.Preview();
         QImage first, second;
         // The default burst: one white particle at a time, rising from the
-        // floor. Two pictures of it a frame or more apart differ.
-        QTRY_VERIFY_WITH_TIMEOUT((first = window->grabFramebuffer(), WhitePixels(first) > 20), 20000);
+        // floor in the room. Two pictures of it a frame or more apart differ.
+        // The widget is blank until the render thread's first frame lands, so
+        // the room is waited for, not only white.
+        const auto particleInRoom = [&](QImage& image) {
+            image = window->grabFramebuffer();
+            return WhitePixels(image) > 20 && ShowsRoom(image);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(particleInRoom(first), RoomFault(first).constData(), 20000);
         const uint64_t frames = RENDERTHREAD_GetFramesFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > frames &&
-                                     (second = window->grabFramebuffer(), WhitePixels(second) > 20 && second != first),
-                                 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(RENDERTHREAD_GetFramesFinished() > frames && particleInRoom(second) && second != first,
+                                  RoomFault(second).constData(), 20000);
         QCOMPARE(first.size(), QSize(int(PREVIEW_WIDTH), int(PREVIEW_HEIGHT)));
         for (const RoomSample& sample : roomSamples) {
             const uint32_t c = first.pixel(sample.x, sample.y);
