@@ -2,10 +2,13 @@
 // hall of 2886 faces) without a renderer: the whole load on its thread with
 // the time of each phase, the lightmap build alone, the collision queries
 // (512-unit lines of sight and traces, movement sweeps of a 32 x 56 box),
-// radius queries among 1,000 objects, and both octrees of a generated map of
-// 50,000 faces. Run it from the build folder after the sample data is built.
+// radius queries among 1,000 objects, both octrees of a generated map of
+// 50,000 faces, and E1L2 beside a damaged copy of it (its vertices flung
+// across the whole 16-bit range) read from memory as a Workshop map is. Run
+// it from the build folder after the sample data is built.
 #include "bench/bench_runs.h"
 #include "core/console.h"
+#include "core/error.h"
 #include "game/play/map_object.h"
 #include "tests/game/play/game_world.h"
 #include "game/world/collision.h"
@@ -228,6 +231,62 @@ void BM_RadiusQuery1000Objects(benchmark::State& state)
     state.counters["found"] = double(total) / double(state.iterations());
 }
 
+// The map's bytes held in memory and loaded from there, as a Workshop map
+// is: the whole load on its thread, or its refusal.
+bool LoadFromMemory(const std::string& bytes, std::string& error)
+{
+    uint8_t* buffer = static_cast<uint8_t*>(malloc(bytes.size()));
+    memcpy(buffer, bytes.data(), bytes.size());
+    MAP_SetMapBuffer(buffer, uint32_t(bytes.size()));
+    try {
+        if (!MAP_StartWorkshopMap()) {
+            error = "refused as of another format";
+            return false;
+        }
+        while (MAP_GetMapState() != MAPSTATE_LOADED)
+            MAP_Tick();
+    } catch (const CRecoverableError& refused) {
+        error = refused.Text();
+        return false;
+    }
+    return true;
+}
+
+// E1L2 as the sample data builds it, and the damaged copy of it that the
+// fuzzing of the map load found (its vertices flung across the whole 16-bit
+// range, so that most faces span most of the map): the copy must load, or be
+// refused, in about the time of the whole map.
+void BM_LoadFromMemory(benchmark::State& state)
+{
+    if (!MountSampleData()) {
+        state.SkipWithError("no sample data");
+        return;
+    }
+    const bool damaged = state.range(0) != 0;
+    std::string bytes;
+    if (damaged) {
+        const fs::path file = TEST_SharedDataFolder() / "maps/slow-octree.map";
+        if (TEST_SharedDataFolder().empty() || !fs::exists(file)) {
+            state.SkipWithError("no shared test data");
+            return;
+        }
+        bytes = TEST_ReadFile(file);
+    } else {
+        bytes = TEST_ReadFile(fs::path(QUARN_BUILD_DIR) / "generated/maps/maps/E1L2.map");
+    }
+    std::string error;
+    bool loaded = false;
+    for (auto _ : state) {
+        loaded = LoadFromMemory(bytes, error);
+        state.PauseTiming();
+        MAP_UnloadMap();
+        state.ResumeTiming();
+    }
+    MAP_SetMapBuffer(nullptr, 0);
+    state.SetLabel(loaded ? "loaded" : "refused: " + error);
+    state.counters["bytes"] = double(bytes.size());
+}
+
 size_t CountNodes(const OctreeNode& node)
 {
     size_t count = 1;
@@ -278,6 +337,7 @@ void BM_Octrees50000Faces(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadE1L2)->Unit(benchmark::kMillisecond)->Iterations(BENCH_Iterations(5));
+BENCHMARK(BM_LoadFromMemory)->ArgName("damaged")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BENCH_Iterations(3));
 BENCHMARK(BM_LightmapE1L2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineOfSightE1L2);
 BENCHMARK(BM_TraceE1L2);

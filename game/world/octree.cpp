@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 static OctreeNode octree_roots[2];
 
@@ -92,6 +93,13 @@ static uint32_t octree_leafLimit;
 // to the smallest boxes, eight children at a time; the budget ends that long
 // before memory does, while ordinary maps stay far below it.
 static size_t octree_nodesLeft;
+// The face listings (over all nodes, inner ones too) the build may still
+// make. Faces that span most of the map (a damaged file's vertices flung
+// across the whole range) are each listed again in nearly every node, so
+// that even within the node budget the listings, their scans and the render
+// leaves' sorting grow as faces times nodes; ordinary maps list each face a
+// few times.
+static size_t octree_listingsLeft;
 
 // The render octree's box buffer: the six sides of the node's box, four
 // corners each, with their outward normals.
@@ -126,12 +134,25 @@ static void octree_FillBoxBuffer(OctreeNode& node)
     GFX_UnlockVertexBuffer(node.boxVertexBuffer);
 }
 
-// Lists every untagged face of the candidates (ascending face indices)
-// whose bounds meet the node's box; as soon as more than the leaf limit do,
-// the node splits and each child takes its faces from the same candidates.
-// A face that meets a child's box meets its parent's, so a child scanning
-// its parent's faces lists what a scan of the whole map would.
-static void octree_BuildOctreeNode(OctreeNode& node, const std::vector<uint32_t>& candidates)
+// The faces of the list (ascending face indices) whose bounds meet the box.
+static std::vector<uint32_t> octree_FacesMeeting(const std::vector<uint32_t>& list, const Box& box)
+{
+    std::vector<uint32_t> faces;
+    for (uint32_t index : list)
+        if (COLLISION_BoxesIntersect(MAP_GetFace(index)->bounds, box))
+            faces.push_back(index);
+    return faces;
+}
+
+// The node's faces are the untagged faces that meet its box; as soon as
+// more than the leaf limit do, the node splits and each child takes its
+// faces from the node's. A face that meets a child's box meets its
+// parent's, so a child scanning its parent's faces lists what a scan of the
+// whole map would. A box that cannot be halved any more stays a leaf,
+// however many faces it holds, and so does every node once a budget cannot
+// pay for the split: eight nodes, and eight lists each as long as the node's
+// at most.
+static void octree_BuildOctreeNode(OctreeNode& node, std::vector<uint32_t> faces)
 {
     if (octree_building == OCTREE_RENDER) {
         octree_FillBoxBuffer(node);
@@ -139,17 +160,18 @@ static void octree_BuildOctreeNode(OctreeNode& node, const std::vector<uint32_t>
         node.occlusionQuery = nullptr;
         node.boxVertexBuffer = nullptr;
     }
-    std::vector<uint32_t> faces;
-    for (uint32_t index : candidates)
-        if (COLLISION_BoxesIntersect(MAP_GetFace(index)->bounds, node.box))
-            faces.push_back(index);
-    // A box that cannot be halved any more stays a leaf, however many faces
-    // it holds, and so does every node once the budget is spent.
-    if (faces.size() > octree_leafLimit && OCTREE_CanHalve(node.box) && octree_nodesLeft >= 8) {
+    if (faces.size() > octree_leafLimit && OCTREE_CanHalve(node.box) && octree_nodesLeft >= 8 &&
+        octree_listingsLeft / 8 >= faces.size()) {
         octree_nodesLeft -= 8;
         octree_MakeChildren(node);
-        for (OctreeNode& child : node.children)
-            octree_BuildOctreeNode(child, faces);
+        std::vector<uint32_t> lists[8];
+        for (int i = 0; i < 8; ++i) {
+            lists[i] = octree_FacesMeeting(faces, node.children[size_t(i)].box);
+            octree_listingsLeft -= lists[i].size();
+        }
+        std::vector<uint32_t>().swap(faces);
+        for (int i = 0; i < 8; ++i)
+            octree_BuildOctreeNode(node.children[size_t(i)], std::move(lists[i]));
         return;
     }
     node.faces = std::move(faces);
@@ -192,6 +214,7 @@ void OCTREE_Construct(int which)
     octree_building = which == OCTREE_COLLISION ? OCTREE_COLLISION : OCTREE_RENDER;
     octree_leafLimit = octree_building == OCTREE_COLLISION ? OCTREE_COLLISION_LEAF_FACES : OCTREE_RENDER_LEAF_FACES;
     octree_nodesLeft = OCTREE_BASE_NODES + size_t(MAP_GetNumFaces()) * 2;
+    octree_listingsLeft = OCTREE_BASE_LISTINGS + size_t(MAP_GetNumFaces()) * OCTREE_LISTINGS_PER_FACE;
     std::vector<uint32_t> untagged;
     untagged.reserve(MAP_GetNumFaces());
     for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
@@ -199,7 +222,9 @@ void OCTREE_Construct(int which)
             untagged.push_back(i);
     if (octree_building == OCTREE_COLLISION)
         octree_UnlinkFaces();
-    octree_BuildOctreeNode(root, untagged);
+    std::vector<uint32_t> faces = octree_FacesMeeting(untagged, root.box);
+    octree_listingsLeft -= std::min(octree_listingsLeft, faces.size());
+    octree_BuildOctreeNode(root, std::move(faces));
     if (octree_building == OCTREE_RENDER)
         OCTREE_SortLeafFaces(&root);
     else
@@ -414,16 +439,43 @@ void OCTREE_GatherLightFaces(const OctreeNode* node, LightGather& gather)
 // ---------------------------------------------------------------------------
 // Sorting, device resources, freeing.
 
-void OCTREE_SortLeafFaces(OctreeNode* node)
+// Every face's texture name as a rank among the map's names: faces whose
+// names are equal but for case share a rank, and ranks order as the names
+// do. Comparing ranks answers every comparison as comparing the names
+// would, so a leaf sorts into the same order without reading names again
+// for each of the many comparisons of its sort.
+static std::vector<uint32_t> octree_TextureRanks()
 {
-    if (!node->children.empty()) {
-        for (OctreeNode& child : node->children)
-            OCTREE_SortLeafFaces(&child);
+    struct NoCaseLess {
+        bool operator()(const char* a, const char* b) const { return TEXT_CompareNoCase(a, b) < 0; }
+    };
+    using Names = std::map<const char*, uint32_t, NoCaseLess>;
+    Names names;
+    std::vector<Names::iterator> named(MAP_GetNumFaces());
+    for (uint32_t i = 0; i < MAP_GetNumFaces(); ++i)
+        named[i] = names.emplace(MAP_GetFace(i)->textureName, 0).first;
+    uint32_t rank = 0;
+    for (auto& name : names)
+        name.second = rank++;
+    std::vector<uint32_t> ranks(named.size());
+    for (size_t i = 0; i < named.size(); ++i)
+        ranks[i] = named[i]->second;
+    return ranks;
+}
+
+static void octree_SortLeafFaces(OctreeNode& node, const std::vector<uint32_t>& ranks)
+{
+    if (!node.children.empty()) {
+        for (OctreeNode& child : node.children)
+            octree_SortLeafFaces(child, ranks);
         return;
     }
-    std::sort(node->faces.begin(), node->faces.end(), [](uint32_t a, uint32_t b) {
-        return TEXT_CompareNoCase(MAP_GetFace(a)->textureName, MAP_GetFace(b)->textureName) < 0;
-    });
+    std::sort(node.faces.begin(), node.faces.end(), [&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
+}
+
+void OCTREE_SortLeafFaces(OctreeNode* node)
+{
+    octree_SortLeafFaces(*node, octree_TextureRanks());
 }
 
 void OCTREE_ReleaseQueries(OctreeNode* node)

@@ -43,6 +43,11 @@ constexpr uint32_t OCTREE_RENDER_LEAF_FACES = 512;
 // The most nodes a build makes: this many, and two more per face (ordinary
 // maps need a tenth of a node per face); a node past them stays a leaf.
 constexpr size_t OCTREE_BASE_NODES = 8192;
+// The most face listings a build makes over all its nodes: this many, and
+// 32 more per face (ordinary maps list a face in a handful of nodes); a node
+// whose eight children could take more stays a leaf.
+constexpr size_t OCTREE_BASE_LISTINGS = 65536;
+constexpr size_t OCTREE_LISTINGS_PER_FACE = 32;
 // The box vertex buffer: 24 vertices of 44 bytes.
 constexpr uint32_t OCTREE_BOX_BUFFER_LENGTH = 1056;
 constexpr uint32_t OCTREE_BOX_VERTEX_SIZE = 44;

@@ -213,6 +213,50 @@ TEST(MapLoading, ADamagedMapIsUnloadedAndItsErrorRaisedOnTheMainThread)
     EXPECT_EQ(TEST_GameScriptCount("restores"), 0);
 }
 
+// Counts, as a load hands its map to the renderer, the faces that the render
+// octree's leaves list.
+class OctreeCountingRenderer : public CLightmapRenderer {
+public:
+    void LoadMapData() override
+    {
+        faces = MAP_GetNumFaces();
+        std::vector<const OctreeNode*> nodes{OCTREE_GetOctree(OCTREE_RENDER)};
+        while (!nodes.empty()) {
+            const OctreeNode* node = nodes.back();
+            nodes.pop_back();
+            listed += node->faces.size();
+            for (const OctreeNode& child : node->children)
+                nodes.push_back(&child);
+        }
+    }
+    uint32_t faces = 0;
+    size_t listed = 0;
+};
+
+TEST(MapLoading, AMapOfFacesFlungAcrossTheRangeBuildsABoundedOctreeAndIsRefused)
+{
+    // A damaged copy of the sample E1L2 that fuzzing found: its vertices lie
+    // all over the 16-bit range, so most faces span most of the map and
+    // each would be listed in thousands of render octree leaves.
+    const fs::path file = TEST_SharedDataFolder() / "maps/slow-octree.map";
+    if (TEST_SharedDataFolder().empty() || !fs::exists(file))
+        TEST_SKIP_WITHOUT("the shared test data's maps/slow-octree.map");
+    // The sample data's sky boxes hold the map's own.
+    const fs::path skyboxes = TEST_SourceFolder() / "data/scriptdefs/skyboxdef/skyboxes.txt";
+    GameWorld world({{"slow-octree.map", TEST_ReadFile(file)}}, {},
+                    {{"skyboxdef/skyboxes.txt", TEST_ReadFile(skyboxes)}});
+    OctreeCountingRenderer* counting = new OctreeCountingRenderer;
+    RENDERER_Install(counting);
+    ASSERT_TRUE(MAP_ChangeMap("slow-octree"));
+    EXPECT_EQ(RecoverableErrorOfTheLoad(),
+              "LIGHTMAP_BuildLightMap: The lightmap of map slow-octree.map would be larger than 8192 x 8192 texels!");
+    EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE);
+    EXPECT_EQ(MAP_GetNumFaces(), 0u);
+    // The octrees were built before the lightmap refused the map.
+    ASSERT_EQ(counting->faces, 2886u);
+    EXPECT_LE(counting->listed, OCTREE_BASE_LISTINGS + counting->faces * OCTREE_LISTINGS_PER_FACE);
+}
+
 TEST(MapLoading, AMapWithoutPlayerStartEndsInTheErrorAndAnUnknownThingTypeIsFatal)
 {
     FixtureMap empty = RoomMap();

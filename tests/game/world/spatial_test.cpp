@@ -405,3 +405,42 @@ TEST_F(Spatial, TheBuildOfFacesThatNoHalvingPartsEnds)
     EXPECT_EQ(listed, 70u);
     EXPECT_LE(deepest, 32u);
 }
+
+TEST_F(Spatial, FacesSpanningTheMapAreListedWithinABudgetAndLeavesStayWhole)
+{
+    // 600 faces, each reaching across the whole map (as a damaged file's
+    // flung vertices make them): every node lists every face, so a split
+    // parts nothing and each one lists all of them eight times over.
+    const uint32_t count = 600;
+    std::vector<TestVertex> vertices = {{0, 0, 0}, {1000, 0, 1000}};
+    std::vector<std::vector<uint32_t>> faces;
+    for (uint32_t i = 0; i < count; ++i) {
+        vertices.push_back({int32_t(i), 1000, 0});
+        faces.push_back({0, 1, i + 2});
+    }
+    TEST_MakeMap(vertices, faces);
+    const size_t budget = OCTREE_BASE_LISTINGS + count * OCTREE_LISTINGS_PER_FACE;
+    for (int which : {OCTREE_COLLISION, OCTREE_RENDER}) {
+        OCTREE_Construct(which);
+        const OctreeNode& root = *OCTREE_GetOctree(which);
+        // Inner nodes held their lists while the build ran, so leaves and
+        // inner nodes together stay within the budget.
+        size_t listed = 0, leaves = 0, whole = 0;
+        std::function<void(const OctreeNode&)> walk = [&](const OctreeNode& node) {
+            listed += node.children.empty() ? node.faces.size() : count;
+            if (node.children.empty()) {
+                ++leaves;
+                whole += node.faces.size() == count;
+            }
+            for (const OctreeNode& child : node.children)
+                walk(child);
+        };
+        walk(root);
+        EXPECT_FALSE(root.children.empty()) << which;
+        EXPECT_LE(listed, budget) << which;
+        // A leaf the budget leaves unsplit still lists every face that
+        // meets it, for the collision queries and the renderer.
+        EXPECT_EQ(whole, leaves) << which;
+        OCTREE_Free();
+    }
+}
