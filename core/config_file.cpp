@@ -20,8 +20,8 @@
 static char configfile_name[260];
 static std::vector<ConfigSection> configfile_sections;
 static bool configfile_unloadMods;
-// Set when a file that does not read could not be moved aside: it is then
-// never written over.
+// Set when a file that does not read could not be moved aside, or when the
+// program ends before its settings were read: it is then never written over.
 static bool configfile_keepFile;
 static std::vector<std::string> configfile_listedMods;
 
@@ -374,6 +374,11 @@ void CONFIGFILE_Shutdown()
         if (configfile_MarkerPath(marker))
             file.Open(marker, "wb");
     }
+}
+
+void CONFIGFILE_KeepFile()
+{
+    configfile_keepFile = true;
 }
 
 const char* CONFIGFILE_GetFileName()

@@ -54,6 +54,9 @@ void CONFIGFILE_FormatString(char (&buffer)[260], const char* format, ...) __att
 // moved aside at start-up.
 bool CONFIGFILE_Write();
 void CONFIGFILE_Shutdown();
+// Leaves the file as it is: CONFIGFILE_Write writes nothing until the next
+// CONFIGFILE_Construct.
+void CONFIGFILE_KeepFile();
 const char* CONFIGFILE_GetFileName();
 // The login name that the configuration file is named after ("player" when
 // none can be found).

@@ -8,6 +8,8 @@
 #include "core/text.h"
 #include "core/timer.h"
 
+#include <atomic>
+
 static MainLoopSteps main_steps;
 static int32_t main_tickBase;
 static bool main_resync;
@@ -17,6 +19,10 @@ static uint32_t main_framesCounted;
 static uint32_t main_framesShown;
 static float main_secondMark;
 static uint32_t main_previousReadout;
+
+// Written by a signal handler: an atomic that needs no lock.
+static std::atomic<bool> main_endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void MAIN_SetLoopSteps(const MainLoopSteps& steps)
 {
@@ -136,6 +142,21 @@ void MAIN_MainLoop()
     MAIN_StartLoop();
     for (;;)
         MAIN_RunPass();
+}
+
+bool MAIN_RequestEnd()
+{
+    return main_endRequested.exchange(true);
+}
+
+bool MAIN_IsEndRequested()
+{
+    return main_endRequested.load();
+}
+
+void MAIN_ForgetEndRequest()
+{
+    main_endRequested = false;
 }
 
 void MAIN_FormatFrameRate(char (&text)[64])

@@ -66,6 +66,17 @@ void MAIN_DrawFrameForPendingScreenShots();
 // MAIN_StartLoop, then passes forever. The program ends through exit.
 [[noreturn]] void MAIN_MainLoop();
 
+// An end asked for from outside the game (SIGINT, SIGTERM): the game ends as
+// closing its window ends it, through the shutdown, but at the first point
+// that can end it: between two start-up steps while it starts (the long
+// steps leave the rest of their files once it is asked), at the next input
+// step once it runs. MAIN_RequestEnd may be called from a signal handler; it
+// answers whether the end had been asked for already.
+bool MAIN_RequestEnd();
+bool MAIN_IsEndRequested();
+// Forgets the request (tests).
+void MAIN_ForgetEndRequest();
+
 // The number of the last tick run (tests).
 int32_t MAIN_GetTickBase();
 

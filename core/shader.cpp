@@ -2,6 +2,7 @@
 
 #include "core/definition_file.h"
 #include "core/error.h"
+#include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "gfx/effect.h"
@@ -48,7 +49,11 @@ void shader_ParseShader(const char* fileName)
         [] { shader_record = ShaderRecord{}; },
         shader_Property,
         [] {
-            RENDERER_LoadShader(&shader_record);
+            // Compiling the effects is one of the longest start-up steps: a
+            // game asked to end keeps the rest without their effects, and
+            // ends after this step.
+            if (!MAIN_IsEndRequested())
+                RENDERER_LoadShader(&shader_record);
             shader_shaders.push_back(shader_record);
         },
     };

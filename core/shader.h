@@ -15,7 +15,9 @@ struct ShaderRecord {
 
 constexpr int32_t SHADER_NO_DEFAULT = 2147483647;
 
-// Reads every file under "shaderdef"; fatal when none defines a shader.
+// Reads every file under "shaderdef"; fatal when none defines a shader. Once
+// the game is asked to end (MAIN_RequestEnd), the records read after are
+// kept without compiling their effects.
 void SHADER_Construct();
 // Releases every effect and empties the list (shutdown).
 void SHADER_Destruct();

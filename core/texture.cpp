@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error.h"
 #include "core/file.h"
+#include "core/main_loop.h"
 #include "core/renderer.h"
 #include "core/text.h"
 #include "core/timer.h"
@@ -138,6 +139,10 @@ void texture_LoadFromSubdirectory(const char* folder, uint32_t category)
             return;
         texture_LoadTexture(file.entry->name, buffer.bytes, file.data.GetSize(), category);
         file.data.Close();
+        // The precache is one of the longest start-up steps: a game asked
+        // to end leaves the rest, and ends after this step.
+        if (MAIN_IsEndRequested())
+            return;
     }
 }
 

@@ -52,7 +52,8 @@ TextureRecord* TEXTURE_LoadTexture(const char* name, uint32_t category, bool loa
 // A record from image bytes; null (with a console message) when the name is
 // loaded already. The image the renderer cannot read is fatal.
 TextureRecord* texture_LoadTexture(const char* name, const void* data, uint32_t length, uint32_t category);
-// Every file under the folder, by its name without folder.
+// Every file under the folder, by its name without folder; once the game is
+// asked to end (MAIN_RequestEnd), none after the one it is loading.
 void texture_LoadFromSubdirectory(const char* folder, uint32_t category);
 // Linear search of every list (categories 0, 1, 2, 4, 3, 5).
 TextureRecord* TEXTURE_FindLoadedTexture(const char* name);

@@ -4,6 +4,7 @@
 #include "core/cvars.h"
 #include "core/error.h"
 #include "core/input.h"
+#include "core/main_loop.h"
 #include "core/renderer.h"
 #include "platform/display_connection.h"
 #include "gfx/device.h"
@@ -27,19 +28,18 @@ static SDL_Surface* win32_splashBitmap;
 // Read by the input module's game-pad polling, written by the window
 // procedure.
 static std::atomic<bool> win32_active{true};
-// Set by the first SIGINT or SIGTERM.
-static std::atomic<bool> win32_endRequested{false};
 
 static const char* const win32_TITLE = "Quarn";
 
 // SIGINT and SIGTERM: the first asks the game to end as closing its window
-// does, at the next input step, so that the shutdown runs and the settings
-// are kept. One that comes while that request still waits (the game is held
+// does, so that the shutdown runs and the settings are kept: between two
+// start-up steps while the game starts, at the next input step once it
+// runs. One that comes while that request still waits (the game is held
 // up), or once the game is ending, ends the program at once: nothing may
 // keep it running against the user's will.
 static void win32_Signal(int number)
 {
-    if (!ERROR_IsExiting() && !win32_endRequested.exchange(true))
+    if (!ERROR_IsExiting() && !MAIN_RequestEnd())
         return;
     signal(number, SIG_DFL);
     raise(number);
@@ -316,7 +316,7 @@ bool WIN32_WndProc(const SDL_Event& event)
 
 bool WIN32_PollEvent(SDL_Event& event)
 {
-    if (win32_endRequested && !ERROR_IsExiting()) {
+    if (MAIN_IsEndRequested() && !ERROR_IsExiting()) {
         SDL_zero(event);
         event.type = SDL_QUIT;
         return true;

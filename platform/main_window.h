@@ -8,9 +8,10 @@ struct SDL_Window;
 union SDL_Event;
 
 // Starts SDL's video (in place of registering the window class) and takes
-// SIGINT and SIGTERM: the first asks the game to end (it arrives as SDL_QUIT
-// through WIN32_PollEvent), a second one, or one while the program is
-// ending, ends it at once. False when no video driver starts.
+// SIGINT and SIGTERM: the first asks the game to end (MAIN_RequestEnd: the
+// start-up stops at its next step, and once the game runs the request
+// arrives as SDL_QUIT through WIN32_PollEvent), a second one, or one while
+// the program is ending, ends it at once. False when no video driver starts.
 bool WIN32_RegisterWindowClass();
 // Exit handler, the last to run: shuts the local services down, destroys the
 // windows and ends SDL (not when the display was lost).

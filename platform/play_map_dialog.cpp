@@ -579,7 +579,7 @@ bool PLAYMAPDIALOG_Show(const char* title, PlayMapChoice& choice)
             continue;
         }
         // A request to end the game (the end signal) cancels the question;
-        // the game then ends at its first input step.
+        // the game then ends before its next start-up step.
         if (event.type == SDL_QUIT) {
             result = PLAYMAP_RESULT_CLOSED;
             break;

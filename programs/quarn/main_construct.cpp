@@ -354,6 +354,22 @@ void MAIN_InstallHooks()
     RENDERER_SetHooks(renderer);
 }
 
+// The last step that reads settings from the configuration file into a
+// module, which stores them back at shutdown.
+static void (*const main_LAST_SETTINGS_STEP)() = BINDINGS_Construct;
+static bool main_settingsRead;
+
+bool MAIN_HaveSettingsBeenRead()
+{
+    return main_settingsRead;
+}
+
+void MAIN_EndIfRequested()
+{
+    if (MAIN_IsEndRequested())
+        exit(0);
+}
+
 void MAIN_Construct()
 {
     using namespace std::chrono;
@@ -361,10 +377,14 @@ void MAIN_Construct()
     MAIN_InstallHooks();
     try {
         for (const StartupStep& step : main_STARTUP_STEPS) {
+            MAIN_EndIfRequested();
             if (step.line)
                 fputs(step.line, stdout);
             step.construct();
+            if (step.construct == main_LAST_SETTINGS_STEP)
+                main_settingsRead = true;
         }
+        MAIN_EndIfRequested();
     } catch (const CRecoverableError& error) {
         WIN32_ShowErrorBox(error.Text());
         exit(1);

@@ -60,6 +60,15 @@ static void main_DestructRenderer()
         RENDERER_Destruct();
 }
 
+// A game ended while it started, before it had read every setting from the
+// configuration file (by Ctrl+C, or an error), leaves the file as it was:
+// written, it would hold the defaults in place of the player's settings.
+static void main_KeepConfigFileUnlessRead()
+{
+    if (!MAIN_HaveSettingsBeenRead())
+        CONFIGFILE_KeepFile();
+}
+
 // The shutdown steps in their order. Each runs on its own: a recoverable
 // error raised in one is printed on the console and the next still runs
 // (the shutdown is an exit handler, which nothing may throw out of).
@@ -120,6 +129,7 @@ static void (*const main_SHUTDOWN_STEPS[])() = {
     PARSER_CloseFile,
     CONTROLS_Destruct,
     PROFILE_SaveIfLoaded,
+    main_KeepConfigFileUnlessRead,
     CONFIGFILE_Shutdown,
     FILE_Destruct,
     WIN32_HideMainWindow,

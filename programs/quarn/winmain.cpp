@@ -30,5 +30,8 @@ int WinMain(int argc, char** argv)
     MAIN_Construct();
     if (TITLE_CheckCommandLine())
         TITLE_StartIntro();
+    // Asked to end while the title's pictures loaded: the command line's
+    // commands (a map to load) do not run.
+    MAIN_EndIfRequested();
     MAIN_MainLoop();
 }

@@ -15,6 +15,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -318,6 +320,52 @@ TEST(QuarnProgram, RunsUntilEndedAndWritesTheConfiguration)
     EXPECT_FALSE(game.ConfigFile().empty());
 }
 
+// The first progress lines, up to and with the one given.
+std::vector<std::string> ProgressLinesUpTo(const char* last)
+{
+    std::vector<std::string> lines;
+    for (const char* line : kProgressLines) {
+        lines.push_back(line);
+        if (line == std::string_view(last))
+            break;
+    }
+    return lines;
+}
+
+// Ctrl+C while the game reads its configuration file ends it there, with
+// exit code 0, and before any setting was read from the file: the file is
+// not written over. The file is a named pipe, so that the start-up waits on
+// it until the test has sent the signal.
+TEST(QuarnProgram, SignalWhileTheConfigurationIsReadEndsTheGameThereAndKeepsTheFile)
+{
+    Game game;
+    ASSERT_EQ(game.Start({"-nosound", "+quit"}).exitCode, 0);
+    const fs::path config = game.ConfigFile();
+    ASSERT_FALSE(config.empty());
+    fs::remove(config);
+    ASSERT_EQ(mkfifo(config.c_str(), 0600), 0);
+    game.stop = [&config](pid_t pid) {
+        kill(pid, SIGTERM);
+        // The game's open of the pipe waits for a writer: the test opens
+        // it once the game waits there and closes it again, so the game
+        // reads an empty file.
+        int fd = -1;
+        for (int waited = 0; fd < 0 && waited < 60000; ++waited) {
+            fd = open(config.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                usleep(1000);
+        }
+        if (fd >= 0)
+            close(fd);
+    };
+    const GameRun run = game.Start({"-nosound"}, [](const std::string& out) {
+        return out.find("Config file name: ") != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ProgressLines(run.out), ProgressLinesUpTo("Initializing configuration file...")) << run.out;
+    EXPECT_TRUE(fs::is_fifo(config)) << "the configuration file was written";
+}
+
 TEST(QuarnProgram, FatalErrorExitsWithCodeOneAndLeavesTheConfiguration)
 {
     Game game;
@@ -605,6 +653,38 @@ TEST(QuarnProgram, SecondSignalEndsAGameHeldUpByItsDisplay)
         EXPECT_GE(run.secondsAfterStop, 0.0) << "running " << running;
         EXPECT_LT(run.secondsAfterStop, 10.0) << "running " << running;
     }
+}
+
+// Ctrl+C while the Play map question of a map file waits for its answer
+// ends the game there, with exit code 0: the rest of the start-up does not
+// run. The settings were read by then: the configuration file is written as
+// on a quit, the player's settings kept.
+TEST(QuarnProgram, SignalWhileThePlayMapQuestionWaitsEndsTheGameThereAndWritesTheSettings)
+{
+    XServer server;
+    if (server.Display().empty())
+        TEST_SKIP_WITHOUT("Xvfb (scripts/install-deps.sh installs it)");
+    Game game;
+    game.extraEnvironment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.Display()};
+    ASSERT_EQ(game.Start({"-nosound", "+quit"}).exitCode, 0);
+    const fs::path config = game.ConfigFile();
+    // As a person might have edited it: no header, LF line ends.
+    std::ofstream(config, std::ios::binary | std::ios::trunc)
+        << "[ConsoleVariables]\nvid_fov=70\n[Bindings]\nw=+jump\n";
+    TempFolder folder;
+    const std::string map =
+        folder.Write("notes.map", "not a map: the question comes before the map is read\n").string();
+    // The question opens right after the storyboard step; its window
+    // waits for an answer that never comes.
+    const GameRun run = game.Start({map, "-nosound"}, [](const std::string& out) {
+        return out.find("Initializing storyboard system...\n") != std::string::npos;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ProgressLines(run.out), ProgressLinesUpTo("Initializing storyboard system...")) << run.out;
+    const std::string text = TEST_ReadFile(config);
+    EXPECT_EQ(text.rfind("// Quarn configuration file\r\n", 0), 0u) << text;
+    for (const char* line : {"\r\nvid_fov=70\r\n", "\r\nw=+jump\r\n", "\r\ngm_mapautoplay=2\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
     int resets = 0;
     int filteringChanges = 0;
     int initializes = 0;
+    int shaderLoads = 0;
     std::vector<RecordedDraw> draws;
     std::vector<std::string> screenShots;
     // Kerning answer per pair (0 when unset) and the number of calls.
@@ -62,7 +63,7 @@ public:
     void SetWorldMatrix(GfxMatrix*, const float[3], const float[3], const float[3]) override {}
     void ScreenShot(const char* fileName) override { screenShots.push_back(fileName); }
     void SaveLightMap(const char*) override {}
-    void LoadShader(ShaderRecord*) override {}
+    void LoadShader(ShaderRecord*) override { shaderLoads++; }
     void SetNoTexture(const TextureRecord* record) override { noTexture = record; }
     void SetNullTexture(const TextureRecord* record) override { nullTexture = record; }
     void SetShadingTexture(const TextureRecord* record) override { shadingTexture = record; }

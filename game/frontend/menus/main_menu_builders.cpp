@@ -7,6 +7,7 @@
 
 #include "core/cvars.h"
 #include "core/file.h"
+#include "core/main_loop.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "core/texture.h"
@@ -205,7 +206,14 @@ static const char* const menu_OTHER_PICTURES[10] = {
 
 void MENU_PrecacheTextures()
 {
-    auto load = [](const char* name) { TEXTURE_LoadTexture(name, TEXTURE_MENU, true); };
+    // The title's start waits on these pictures longer than on any start-up
+    // step: a game asked to end leaves the rest, as it ends before it would
+    // draw them (the menus find their pictures by name and go without those
+    // missing).
+    auto load = [](const char* name) {
+        if (!MAIN_IsEndRequested())
+            TEXTURE_LoadTexture(name, TEXTURE_MENU, true);
+    };
     char name[TEXTURE_NAME_SIZE];
     for (const char* picture : {"mainmenu_circuit.png", "mainmenu_circuit_gradient.png", "mainmenu_frame.png"})
         load(picture);

@@ -98,7 +98,8 @@ TextureRecord* MENU_GetGalleryPicture();
 void MENU_CreateMainMenus();
 void MENU_CreateSubMenus();
 void MENU_CreateConfirmationMenus();
-// Loads the 99 menu pictures into texture category 3 and sorts it.
+// Loads the 99 menu pictures into texture category 3 and sorts it; none
+// more once the game is asked to end (MAIN_RequestEnd).
 void MENU_PrecacheTextures();
 
 // Openers and run-time lists.

@@ -6,6 +6,7 @@
 
 #include "core/config_file.h"
 #include "core/cvars.h"
+#include "core/main_loop.h"
 #include "core/texture.h"
 #include "game/frontend/menus/list_menus.h"
 #include "game/frontend/menus/menu_items.h"
@@ -224,6 +225,12 @@ TEST_F(MenuBuilders, MenuPicturesLiveWhileMenusAreUp)
     EXPECT_EQ(TEXTURE_GetNumTextures(TEXTURE_MENU), 99u);
     EXPECT_NE(TEXTURE_FindTexture("MENUITEM_NEWGAME_HIGHLIGHT.PNG", TEXTURE_MENU), nullptr);
     MENU_CloseAllMenus();
+    EXPECT_EQ(TEXTURE_GetNumTextures(TEXTURE_MENU), 0u);
+    // A game asked to end (Ctrl+C while the title starts) loads none: it
+    // ends before it would draw them.
+    MAIN_RequestEnd();
+    MENU_PrecacheTextures();
+    MAIN_ForgetEndRequest();
     EXPECT_EQ(TEXTURE_GetNumTextures(TEXTURE_MENU), 0u);
     MENU_PrecacheTextures();
     EXPECT_EQ(TEXTURE_GetNumTextures(TEXTURE_MENU), 99u);
