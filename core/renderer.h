@@ -82,6 +82,8 @@ enum RenderOption : int {
     RENDER_MASK = 18,        // DrawQuad: const ScreenVertex* stencil mask strip
     RENDER_MASKCOUNT = 19,   // DrawQuad: its vertex count (int)
     RENDER_MIRROR = 20,      // DrawQuad: mirrored left to right
+    RENDER_OUTLINE = 21,     // DrawTextA: a dark rim round every glyph, that many of the font's pixels wide
+                             // (double), so that the text reads over any ground
 };
 
 // Pre-transformed vertex of the 2D drawing (28 bytes).

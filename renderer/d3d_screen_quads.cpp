@@ -38,6 +38,7 @@ struct ScreenDrawOptions {
     const Font* font = nullptr;
     bool hasFont = false;
     int32_t kerningMode = 0;
+    float outline = 0;
 
     uint32_t Color() const
     {
@@ -102,6 +103,11 @@ static void renderer_ReadOptionList(va_list options, ScreenDrawOptions& out, boo
             if (!text)
                 goto unknown;
             out.kerningMode = va_arg(options, int);
+            break;
+        case RENDER_OUTLINE:
+            if (!text)
+                goto unknown;
+            out.outline = float(va_arg(options, double));
             break;
         case RENDER_TEXTURE1:
         case RENDER_TEXTURE2:
@@ -303,9 +309,13 @@ void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
         return;
 
     // Every glyph of the string in one batch: two triangles per glyph, with
-    // the colour that is in force at it.
-    static thread_local std::vector<ScreenVertex> vertices;
+    // the colour that is in force at it. An outline puts eight dark copies
+    // of every glyph, moved by its width to each side and corner, before
+    // all the glyphs, so no glyph's rim covers its neighbour.
+    static thread_local std::vector<ScreenVertex> vertices, rims;
     vertices.clear();
+    rims.clear();
+    const float rim = std::max(options.outline, 0.0f) * options.scale;
     const uint32_t callColor = options.Color();
     const uint32_t callAlpha = callColor & 0xFF000000u;
     uint32_t color = callColor;
@@ -349,6 +359,19 @@ void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
         const ScreenVertex rb{right, bottom, 0, 1, color, u1, v1}, lb{left, bottom, 0, 1, color, u0, v1};
         const ScreenVertex rt{right, top, 0, 1, color, u1, v0}, lt{left, top, 0, 1, color, u0, v0};
         vertices.insert(vertices.end(), {rb, lb, rt, rt, lb, lt});
+        if (rim > 0.0f)
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    if (dx == 0 && dy == 0)
+                        continue;
+                    const float ox = float(dx) * rim, oy = float(dy) * rim;
+                    const uint32_t dark = color & 0xFF000000u;
+                    const ScreenVertex a{right + ox, bottom + oy, 0, 1, dark, u1, v1};
+                    const ScreenVertex b{left + ox, bottom + oy, 0, 1, dark, u0, v1};
+                    const ScreenVertex c{right + ox, top + oy, 0, 1, dark, u1, v0};
+                    const ScreenVertex d{left + ox, top + oy, 0, 1, dark, u0, v0};
+                    rims.insert(rims.end(), {a, b, c, c, b, d});
+                }
 
         const uint8_t next = renderer_NextCharacter(bytes, i);
         float advance = 0.0f;
@@ -369,6 +392,10 @@ void CD3DRenderer::DrawTextA(const char* text, float x, float y, va_list list)
     }
     if (vertices.empty())
         return;
+    if (!rims.empty()) {
+        rims.insert(rims.end(), vertices.begin(), vertices.end());
+        vertices.swap(rims);
+    }
 
     renderer_BeginScreenStage(options);
     GFX_SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_ADDRESS_CLAMP);

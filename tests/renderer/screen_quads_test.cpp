@@ -282,6 +282,45 @@ TEST_F(ScreenQuads, TextStandsOnTheBaselineWithKerningScaleAndColourCodes)
     }
 }
 
+// An outlined text over a white ground: every glyph has a black rim of the
+// outline's width (times the scale) round it, drawn under all the glyphs,
+// so a rim never covers the glyph beside it.
+TEST_F(ScreenQuads, AnOutlineRimsEveryGlyphInDarkUnderTheGlyphs)
+{
+    ExactSampling exact;
+    TestFont test;
+    constexpr uint32_t WHITE = 0xFFFFFFFFu;
+    const struct {
+        double outline, scale;
+        int rim; // in pixels
+    } cases[] = {{1.0, 1.0, 1}, {1.0, 2.0, 2}, {0.0, 1.0, 0}};
+    for (const auto& c : cases) {
+        RenderTarget target(32, 32);
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_SIZE, 32.0, 32.0, RENDER_END);
+        RENDERER_DrawText("Ab", 4, 4, RENDER_FONT, test.font.get(), RENDER_KERNINGMODE, 1, RENDER_SCALE, c.scale,
+                          RENDER_OUTLINE, c.outline, RENDER_END);
+        const std::vector<uint32_t> pixels = target.Pixels();
+        const auto at = [&](int x, int y) { return pixels[size_t(y) * 32 + size_t(x)]; };
+        const int k = int(c.scale);
+        // "A" covers (4, 4)-(4 + 4k, 4 + 8k); "b" stands beside it on the
+        // baseline, 4k by 4k.
+        const int aRight = 4 + 4 * k, bottom = 4 + 8 * k, bRight = aRight + 4 * k, bTop = bottom - 4 * k;
+        EXPECT_EQ(at(4, 4), WHITE) << c.scale;
+        EXPECT_EQ(at(aRight - 1, bottom - 1), WHITE) << c.scale << ": b's rim is under A";
+        EXPECT_EQ(at(aRight, bottom - 1), WHITE) << c.scale;
+        EXPECT_EQ(at(bRight - 1, bTop), WHITE) << c.scale;
+        for (int r = 1; r <= c.rim; r++) {
+            EXPECT_EQ(at(4 - r, 8), BLACK) << c.scale << ": left of A, " << r;
+            EXPECT_EQ(at(5, 4 - r), BLACK) << c.scale << ": above A, " << r;
+            EXPECT_EQ(at(4 - r, 4 - r), BLACK) << c.scale << ": A's corner, " << r;
+            EXPECT_EQ(at(bRight - 1 + r, bottom - 1), BLACK) << c.scale << ": right of b, " << r;
+            EXPECT_EQ(at(bRight - 1, bTop - r), BLACK) << c.scale << ": above b, " << r;
+        }
+        EXPECT_EQ(at(3 - c.rim, 8), WHITE) << c.scale << ": the ground past the rim";
+        EXPECT_EQ(at(bRight + c.rim, bottom - 1), WHITE) << c.scale;
+    }
+}
+
 TEST_F(ScreenQuads, UnknownOptionsAreFatal)
 {
     FatalErrorCatcher catcher;
@@ -290,6 +329,12 @@ TEST_F(ScreenQuads, UnknownOptionsAreFatal)
         ADD_FAILURE();
     } catch (const FatalErrorThrown& error) {
         EXPECT_STREQ(error.what(), "CD3DRenderer::DrawQuad: Unknown argument, 13!");
+    }
+    try {
+        RENDERER_DrawQuad(nullptr, 0, 0, RENDER_OUTLINE, 1.0, RENDER_END);
+        ADD_FAILURE();
+    } catch (const FatalErrorThrown& error) {
+        EXPECT_STREQ(error.what(), "CD3DRenderer::DrawQuad: Unknown argument, 21!");
     }
     try {
         RENDERER_DrawText("x", 0, 0, RENDER_MIRROR, RENDER_END);

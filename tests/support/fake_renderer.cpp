@@ -42,6 +42,7 @@ static void fake_ReadOptions(va_list list, RecordedDraw& draw)
             break;
         case RENDER_ALPHA:
         case RENDER_SCALE:
+        case RENDER_OUTLINE:
         case RENDER_FLOAT1:
         case RENDER_FLOAT2:
         case RENDER_FLOAT3:

@@ -46,6 +46,11 @@ void hud_Picture(const char* name, float x, float y, int32_t width, int32_t heig
                       double(hud_frame.scale), RENDER_ALPHA, double(hud_frame.alpha), RENDER_END);
 }
 
+// The panel's numbers stand over whatever the 3D view shows behind them,
+// a lit lamp as well as a dark wall: each glyph has a dark rim this many of
+// the font's pixels wide.
+constexpr double hud_OUTLINE = 2.0;
+
 // Text in the default font at the panel scale times the pulse of a counter,
 // anchored at (x, y) by the alignment.
 void hud_Text(const char* text, float x, float y, uint32_t alignment, float pulse, int32_t mode = 1)
@@ -55,7 +60,7 @@ void hud_Text(const char* text, float x, float y, uint32_t alignment, float puls
     float drawX = x, drawY = y;
     FONT_GetAlignedTextPosition(font, text, x, y, &drawX, &drawY, scale, alignment, mode);
     RENDERER_DrawText(text, drawX, drawY, RENDER_SCALE, double(scale), RENDER_ALPHA, double(hud_frame.alpha),
-                      RENDER_FONT, font, RENDER_KERNINGMODE, mode, RENDER_END);
+                      RENDER_FONT, font, RENDER_KERNINGMODE, mode, RENDER_OUTLINE, hud_OUTLINE, RENDER_END);
 }
 
 float hud_Width(const char* text, int32_t mode = 1)

@@ -13,6 +13,9 @@
 #include "core/texture.h"
 #include "game/frontend/ease.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A point that moves with the emphasis a: (x + dx a, y + dy a).
@@ -72,9 +75,40 @@ const BackdropEntry backdrop_ENTRIES[9] = {
 
 struct BackdropFrame {
     float s, y0;
+    // What the screen shows of the page, in page units: its whole width
+    // (the page spans the screen's), and its height less what a screen
+    // wider than the page crops above and below.
+    float left, top, right, bottom;
     float X(float x) const { return x * s; }
     float Y(float y) const { return y0 + y * s; }
 };
+
+// The page's gutter: the panels stop this far short of the screen's edges,
+// and so do the captions.
+constexpr float backdrop_GUTTER = 8.0f;
+
+BackdropFrame backdrop_Frame(float s, const MainMenuLayout& layout)
+{
+    BackdropFrame frame{s, layout.bandTop, 0.0f, 0.0f, 768.0f, 768.0f};
+    if (s > 0.0f) {
+        frame.right = layout.width / s;
+        frame.top = std::max(0.0f, -layout.bandTop / s);
+        frame.bottom = std::min(768.0f, (layout.height - layout.bandTop) / s);
+    }
+    return frame;
+}
+
+// The start of a span of that size which slides by `slide`, moved as little
+// as it takes to keep the span within low..high over the whole slide.
+float backdrop_FitSpan(float start, float slide, float size, float low, float high)
+{
+    const float first = start + std::min(slide, 0.0f), last = start + std::max(slide, 0.0f) + size;
+    if (last > high)
+        return start - (last - high);
+    if (first < low)
+        return start + (low - first);
+    return start;
+}
 
 TextureRecord* backdrop_Picture(const char* prefix, const char* key)
 {
@@ -128,19 +162,33 @@ static void menu_DrawEntrySideArt(const BackdropEntry& entry, const BackdropFram
                           double(entry.characterWidth * frame.s), double(entry.sideCharacterHeight * frame.s),
                           RENDER_ALPHA, double(a), RENDER_MASK, mask, RENDER_MASKCOUNT, entry.breakOutCount,
                           RENDER_END);
+    // The caption keeps its point and height while it fits the page; a
+    // caption wider than the room its point leaves before the gutter moves
+    // in, and one too large for the page is also made smaller.
     if (const TextureRecord* text = backdrop_Picture("mainmenu_sidetext_", entry.key)) {
-        const float height = entry.sideTextHeight * frame.s;
-        RENDERER_DrawQuad(text, frame.X(entry.sideText.x + entry.sideText.dx * a),
-                          frame.Y(entry.sideText.y + entry.sideText.dy * a), RENDER_SIZE,
-                          double(menu_PictureWidth(text, height)), double(height), RENDER_ALPHA, double(a),
-                          RENDER_END);
+        const MovingPoint& at = entry.sideText;
+        float height = entry.sideTextHeight;
+        float width = menu_PictureWidth(text, height);
+        const float roomX = frame.right - frame.left - 2.0f * backdrop_GUTTER - std::fabs(at.dx);
+        const float roomY = frame.bottom - frame.top - 2.0f * backdrop_GUTTER - std::fabs(at.dy);
+        if (width > 0.0f && height > 0.0f) {
+            const float fit = std::max(0.0f, std::min({1.0f, roomX / width, roomY / height}));
+            width *= fit;
+            height *= fit;
+        }
+        const float x = backdrop_FitSpan(at.x, at.dx, width, frame.left + backdrop_GUTTER,
+                                         frame.right - backdrop_GUTTER);
+        const float y = backdrop_FitSpan(at.y, at.dy, height, frame.top + backdrop_GUTTER,
+                                         frame.bottom - backdrop_GUTTER);
+        RENDERER_DrawQuad(text, frame.X(x + at.dx * a), frame.Y(y + at.dy * a), RENDER_SIZE,
+                          double(width * frame.s), double(height * frame.s), RENDER_ALPHA, double(a), RENDER_END);
     }
 }
 
 void menu_DrawMainMenuBackdrop(float scale)
 {
     const MainMenuLayout layout = menu_GetMainMenuLayout();
-    const BackdropFrame frame{scale, layout.bandTop};
+    const BackdropFrame frame = backdrop_Frame(scale, layout);
 
     // The emphasised entry follows the highlight of "Main menu": the art of
     // the row being left fades out over 6 ticks, the art of the row being

@@ -26,6 +26,14 @@ static char loading_tipText[256];
 static int32_t loading_countdown = -1;
 static TextureRecord loading_snapshot;
 
+// The map change fades the loading screen in from black over 30 ticks (its
+// screen flash). A map that loads sooner holds the fade-out until the
+// screen has come up whole: run at once, the two fades would meet halfway
+// and the tip would never be drawn brighter than grey.
+constexpr int32_t loading_FADE_IN_TICKS = 30;
+static int32_t loading_shownTicks = loading_FADE_IN_TICKS;
+static bool loading_fadeHeld = false;
+
 // The fade-out draws its snapshot opaque over the whole screen, so the 3D
 // frame beneath shows nowhere. Its last frames draw the scene all the same:
 // the frames a combine pass reads back (four scene copies) are then the new
@@ -77,6 +85,8 @@ void LOADING_Construct()
     loading_tipIndex = LOADING_NO_TIP;
     loading_imageIndex = LOADING_NO_IMAGE;
     loading_countdown = -1;
+    loading_shownTicks = loading_FADE_IN_TICKS;
+    loading_fadeHeld = false;
     loading_CoverScene();
     loading_tipText[0] = 0;
     loading_images.clear();
@@ -99,6 +109,11 @@ void loading_SetTip(uint32_t index)
     loading_tipIndex = index < LOADING_NUM_TIPS ? index : 0;
     TEXT_Copy(loading_tipText, LOADING_GetTip(loading_tipIndex).text);
     FONT_ProcessColorCodes(loading_tipText);
+}
+
+void loading_SetImage(uint32_t index)
+{
+    loading_imageIndex = index < loading_images.size() ? index : LOADING_NO_IMAGE;
 }
 
 void LOADING_PickTipAndImage()
@@ -136,6 +151,7 @@ void LOADING_LoadImages()
         TEXTURE_LoadTexture(image, TEXTURE_LOADING, true);
     TEXTURE_LoadTexture("loading_frame.png", TEXTURE_LOADING, true);
     TEXTURE_SortTextures(TEXTURE_LOADING);
+    loading_shownTicks = 0;
 }
 
 // The loading screen's pictures: the chosen one and the frame over it.
@@ -219,15 +235,26 @@ void LOADING_Draw()
 void LOADING_Finish()
 {
     loading_snapshot = loading_RenderSnapshot();
-    SOUND_StartFade(0, 1, 0, 60);
     loading_countdown = 60;
+    loading_fadeHeld = loading_shownTicks < loading_FADE_IN_TICKS;
+    // The music fades with the picture.
+    if (!loading_fadeHeld)
+        SOUND_StartFade(0, 1, 0, 60);
     loading_CoverScene();
 }
 
 void LOADING_Tick()
 {
-    if (loading_countdown >= 0)
+    if (loading_shownTicks < loading_FADE_IN_TICKS)
+        loading_shownTicks++;
+    if (loading_fadeHeld) {
+        if (loading_shownTicks >= loading_FADE_IN_TICKS) {
+            loading_fadeHeld = false;
+            SOUND_StartFade(0, 1, 0, 60);
+        }
+    } else if (loading_countdown >= 0) {
         loading_countdown--;
+    }
     loading_CoverScene();
 }
 

@@ -1,7 +1,8 @@
 // Loading screens: while a map loads on the loading thread the main thread
 // shows a random picture from the "loadingscreendef" list under a frame, a
 // "LOADING...." caption and one of the game's tips. When the thread is done
-// the screen is rendered once into a snapshot that zooms and fades to black
+// the screen is rendered once into a snapshot that, once the screen has
+// faded in from the map change's black (30 ticks), zooms and fades to black
 // over 60 ticks while the music fades; the map runs once the fade is over.
 #pragma once
 
@@ -46,3 +47,5 @@ const LoadingTip& LOADING_GetTip(uint32_t index);
 void loading_ParseLoadingScreen(const char* fileName);
 // Makes the tip the chosen one (its text converted as a pick does).
 void loading_SetTip(uint32_t index);
+// Makes the picture of that index the chosen one (none past the list).
+void loading_SetImage(uint32_t index);

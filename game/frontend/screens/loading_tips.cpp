@@ -4,7 +4,7 @@
 #include "game/frontend/screens/loading.h"
 
 static const LoadingTip loading_TIPS[LOADING_NUM_TIPS] = {
-    {0, "PROTIP: To get more range out of the ^cKPulsar^c-, aim it upwards."},
+    {0, "PROTIP: To get more range out of the ^cHPulsar^c-, aim it upwards."},
     {0, "PROTIP: Gibbing corpses will reset your ^cHkill chain^c- timer."},
     {0, "PROTIP: A kill chain pays out when its timer runs dry, so keep the killing going."},
     {0, "PROTIP: Finish a long kill chain with a ^cHfinisher^c- to multiply its reward."},

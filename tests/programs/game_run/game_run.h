@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,22 @@ inline uint32_t Green(uint32_t p)
 inline uint32_t Blue(uint32_t p)
 {
     return p & 0xFF;
+}
+
+// Relative luminance of a pixel's colour, 0 (black) to 1 (white).
+inline double Luminance(uint32_t p)
+{
+    auto linear = [](uint32_t c) {
+        const double v = double(c) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(Red(p)) + 0.7152 * linear(Green(p)) + 0.0722 * linear(Blue(p));
+}
+
+// The contrast of two luminances, 1 (none) to 21 (black on white).
+inline double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // A window size a test is run at.

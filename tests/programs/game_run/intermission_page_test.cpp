@@ -26,16 +26,6 @@ struct Picture {
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
-// Relative luminance, 0 (black) to 1 (white).
-double Luminance(uint32_t p)
-{
-    auto linear = [](uint32_t c) {
-        const double v = double(c) / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(Red(p)) + 0.7152 * linear(Green(p)) + 0.0722 * linear(Blue(p));
-}
-
 bool White(uint32_t p)
 {
     return Red(p) >= 230 && Green(p) >= 230 && Blue(p) >= 230;

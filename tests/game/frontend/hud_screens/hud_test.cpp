@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/memory_file.h"
 #include "core/parser.h"
+#include "core/renderer.h"
 #include "game/frontend/font.h"
 #include "game/frontend/hud/hud.h"
 #include "game/play/item_objects.h"
@@ -306,6 +307,36 @@ TEST_F(Hud, PanelClampsItsNumbersAndTheClockShowsWithoutTheHud)
     GAME_SetGameMode(0);
     EXPECT_TRUE(Drawn(renderer, "01:02.08"));
     EXPECT_FALSE(Drawn(renderer, "999"));
+}
+
+// The lives count stands where the 3D view shows the ceiling's lamps: it
+// has the same dark rim as every other number of the panel, so it reads
+// over a lit lamp as they do.
+TEST_F(Hud, EveryNumberOfThePanelTheLivesCountTooHasTheSameDarkRim)
+{
+    Parse("{ healthtextoffsetx = 120 armortextoffsetx = 400 ammotextoffsetx = 124 livestextoffsetx = 120 "
+          "livestextoffsety = 20 scoretextoffsetx = 124 scoretextoffsety = 20 }");
+    Player().health = 75;
+    Player().lives = 3;
+    Player().score = 1200;
+    TEST_GiveAmmunition(Player(), 30, 6, 90);
+    renderer->draws.clear();
+    HUD_Draw();
+    std::vector<const RecordedDraw*> texts;
+    for (const RecordedDraw& draw : renderer->draws)
+        if (draw.text)
+            texts.push_back(&draw);
+    ASSERT_GE(texts.size(), 10u);
+    for (const char* lives : {"x", "3"})
+        EXPECT_TRUE(Drawn(renderer, lives)) << lives;
+    EXPECT_TRUE(Drawn(renderer, "75"));
+    EXPECT_TRUE(Drawn(renderer, "1,200"));
+    for (const RecordedDraw* text : texts) {
+        const RecordedOption* outline = text->Find(RENDER_OUTLINE);
+        ASSERT_NE(outline, nullptr) << "\"" << text->string << "\" has no rim";
+        EXPECT_GT(outline->values[0], 0.0) << text->string;
+        EXPECT_EQ(outline->values[0], texts.front()->Find(RENDER_OUTLINE)->values[0]) << text->string;
+    }
 }
 
 TEST(HudConcurrent, ConcurrentQuicksaveRestoreAndMessagesStayConsistent)

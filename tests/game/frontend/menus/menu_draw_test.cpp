@@ -10,6 +10,7 @@
 #include "game/frontend/menus/menu_items.h"
 #include "game/frontend/menus/menus.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -71,6 +72,66 @@ TEST_F(MenuDrawing, BackdropClipsNinePanelsAndFollowsTheMainMenu)
     ASSERT_NE(circuit->Find(RENDER_TEXTURE1), nullptr);
     EXPECT_STREQ(static_cast<const TextureRecord*>(circuit->Find(RENDER_TEXTURE1)->pointer)->name,
                  "mainmenu_circuit_gradient.png");
+}
+
+// The highlighted entry's caption is whole on the screen at every kind of
+// display mode, over its whole slide, however wide its picture: one wider
+// than the room its point leaves moves in, and one too large for the page
+// is made smaller (one that fits stays at its point, as above).
+TEST_F(MenuDrawing, CaptionsStayWholeOnTheScreenAtEveryDisplayMode)
+{
+    const char* const keys[9] = {"newgame",      "loadgame", "timeattack", "scoreattack", "gallery",
+                                 "achievements", "settings", "credits",    "quitgame"};
+    // Captions ten times as wide as high: wider than any entry's room, and
+    // the tallest wider than the page.
+    for (const char* key : keys) {
+        TextureRecord* caption = TEXTURE_FindTexture(("mainmenu_sidetext_" + std::string(key) + ".png").c_str(),
+                                                     TEXTURE_MENU);
+        ASSERT_NE(caption, nullptr) << key;
+        caption->imageWidth = 160;
+        caption->imageHeight = 16;
+    }
+    struct Mode {
+        uint32_t width, height;
+    } const modes[] = {{640, 480},   {800, 600},  {1024, 768},  {1280, 1024}, {1280, 960}, {1280, 720},
+                       {1366, 768},  {1920, 1080}, {1280, 800}, {1440, 900},  {1680, 1050}, {1024, 576},
+                       {2560, 1080}, {3440, 1440}};
+    CMenu* main = Menu("Main menu");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->GetItemCount(), 9u);
+    MENU_OpenMainMenu();
+    Settle();
+    for (const Mode& mode : modes) {
+        renderer->SetMode(mode.width, mode.height);
+        // What the screen shows of the 16:9 band the menu is laid out in.
+        const float bandTop = (float(mode.height) - float(mode.width) * 9.0f / 16.0f) / 2.0f;
+        const float top = std::max(0.0f, bandTop), bottom = std::min(float(mode.height), float(mode.height) - bandTop);
+        for (uint32_t entry = 0; entry < 9; entry++) {
+            const std::string name = "mainmenu_sidetext_" + std::string(keys[entry]) + ".png";
+            main->SetSelectedIndex(entry);
+            // The caption of the entry left fades out, the new one slides in.
+            for (int tick = 0; tick < 14; tick++) {
+                renderer->draws.clear();
+                MENU_Draw();
+                for (const RecordedDraw& draw : renderer->draws) {
+                    if (!draw.texture || std::string(draw.texture->name).rfind("mainmenu_sidetext_", 0) != 0)
+                        continue;
+                    const RecordedOption* size = draw.Find(RENDER_SIZE);
+                    ASSERT_NE(size, nullptr);
+                    const float right = draw.x + float(size->values[0]), lower = draw.y + float(size->values[1]);
+                    EXPECT_TRUE(draw.x >= 0.0f && right <= float(mode.width) && draw.y >= top && lower <= bottom)
+                        << draw.texture->name << " at " << mode.width << "x" << mode.height << ", tick " << tick
+                        << ": (" << draw.x << ", " << draw.y << ")-(" << right << ", " << lower
+                        << ") on a screen showing 0-" << mode.width << " by " << top << "-" << bottom;
+                }
+                Ticks(1);
+            }
+            const RecordedDraw* shown = FindDraw(renderer->draws, name.c_str());
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_DOUBLE_EQ(shown->Find(RENDER_ALPHA)->values[0], 1.0) << name;
+        }
+    }
+    renderer->SetMode(1024, 768);
 }
 
 TEST_F(MenuDrawing, MainMenuRowsFallBackToTheirLabels)

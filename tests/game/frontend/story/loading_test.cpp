@@ -3,7 +3,9 @@
 #include "core/game.h"
 #include "core/random.h"
 #include "core/renderer.h"
+#include "core/sound.h"
 #include "core/texture.h"
+#include "game/frontend/screen_flash.h"
 #include "game/frontend/screens/loading.h"
 #include "game/world/map.h"
 
@@ -145,9 +147,12 @@ TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
     EXPECT_EQ(captions, (std::vector<std::string>{"LOADING.", "LOADING..", "LOADING...", "LOADING...."}));
 
     EXPECT_FALSE(LOADING_IsFadingOut());
+    // A load as long as the screen's fade-in: the fade-out starts at once.
+    Ticks(30);
     MAP_SetMapState(MAPSTATE_LOADED);
     LOADING_Finish();
     EXPECT_EQ(LOADING_GetCountdown(), 60);
+    EXPECT_EQ(SOUND_GetFade(0).kind, 1u) << "the music fades with the picture";
     Ticks(59);
     EXPECT_TRUE(LOADING_IsFadingOut());
     renderer->draws.clear();
@@ -160,6 +165,33 @@ TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
     EXPECT_FALSE(LOADING_IsFadingOut());
     Ticks(1);
     EXPECT_EQ(LOADING_GetCountdown(), -1);
+}
+
+// A map that loads at once: the screen fades in from black over 30 ticks
+// from the map change, and only then fades out, with the music; fading out
+// at once, the two fades would meet halfway and the tip never read whole.
+TEST_F(LoadingTest, AMapLoadedAtOnceFadesOutOnlyOnceTheScreenHasFadedIn)
+{
+    LOADING_PickTipAndImage();
+    LOADING_LoadImages();
+    SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
+    MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+    Ticks(2);
+    MAP_SetMapState(MAPSTATE_LOADED);
+    LOADING_Finish();
+    for (int tick = 2; tick < 30; tick++) {
+        ASSERT_EQ(LOADING_GetCountdown(), 60) << "tick " << tick;
+        EXPECT_TRUE(LOADING_IsFadingOut());
+        EXPECT_NE(SOUND_GetFade(0).kind, 1u) << "the music fades before the picture, tick " << tick;
+        Ticks(1);
+    }
+    EXPECT_EQ(SOUND_GetFade(0).kind, 1u) << "the music fades with the picture";
+    ASSERT_EQ(SCREENFLASH_GetNumFlashes(), 1);
+    EXPECT_EQ(SCREENFLASH_GetFlash(0)->elapsed, 30u) << "the screen has come up whole";
+    Ticks(1);
+    EXPECT_EQ(LOADING_GetCountdown(), 59);
+    Ticks(59);
+    EXPECT_FALSE(LOADING_IsFadingOut());
 }
 
 // The fade zooms the pictures alone: the caption and the tip are drawn once
