@@ -196,9 +196,15 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
             EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
             answer(modal);
             answered = true;
+            // The answer's last click closes the window; one still up
+            // after it would hold the journey in its event loop for ever.
+            QPointer<QWidget> window(modal);
+            EXPECT_TRUE(testing::Test::HasFailure() ||
+                        QUARNEDX_Until([&] { return !window || !window->isVisible(); }, 2000))
+                << "the window is still up after its answer";
             // A window that the answer could not finish is closed, so that
             // the journey can end.
-            if (testing::Test::HasFailure()) {
+            if (window && testing::Test::HasFailure()) {
                 journey.SaveScreen(JOURNEY_FileName(std::string(name) + " failing").c_str());
                 modal->close();
             }

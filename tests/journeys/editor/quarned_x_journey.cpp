@@ -11,11 +11,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,18 @@ void QUARNEDX_Ticks(uint32_t ticks)
     QUARNEDX_Until([end] { return int32_t((TIMER_GetTime() >> 4) - end) >= 0; });
 }
 
+void QUARNEDX_SyncProgram()
+{
+    // QuarnEd's requests wait in its connection's buffer until its event
+    // loop next blocks; on a busy machine a click sent before them meets a
+    // window not yet moved or grown to where QuarnEd places it, and is lost.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        CXClient::SyncOther(x11->display());
+}
+
 void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button)
 {
+    QUARNEDX_SyncProgram();
     const QPoint global = widget->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     x.Button(button, true);

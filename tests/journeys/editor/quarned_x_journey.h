@@ -46,6 +46,9 @@ void QUARNEDX_Ticks(uint32_t ticks);
 // The pointer moved onto the point of the widget and the button (1 left,
 // 3 right) pressed and let go of there.
 void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button = 1);
+// Waits until the X server has carried out what QuarnEd asked of it (its
+// windows' places and sizes), so that input sent next meets them there.
+void QUARNEDX_SyncProgram();
 
 // The main window's menu of that title opened by a click on its title in
 // the menu bar; null, with a failure, when it does not open.

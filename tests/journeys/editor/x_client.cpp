@@ -124,3 +124,9 @@ bool CXClient::CursorBlank()
     XFree(image);
     return blank;
 }
+
+void CXClient::SyncOther(void* display)
+{
+    if (display)
+        XSync(Xd(display), False);
+}

@@ -34,6 +34,12 @@ public:
     // Whether the cursor shown now has no visible pixel.
     bool CursorBlank();
 
+    // Waits until the X server has carried out every request another client
+    // made on its own connection (an Xlib Display*): where the program under
+    // test has just moved or resized a window, input sent afterwards meets
+    // the window where the program believes it is.
+    static void SyncOther(void* display);
+
 private:
     void* m_display = nullptr;
     bool m_xtest = false;
