@@ -172,6 +172,8 @@ TEST_F(LoadingTest, FinishFadesForSixtyTicksAndTheCaptionCycles)
 // at once, the two fades would meet halfway and the tip never read whole.
 TEST_F(LoadingTest, AMapLoadedAtOnceFadesOutOnlyOnceTheScreenHasFadedIn)
 {
+    // No music fade left from an earlier load of the same process.
+    SOUND_StartFade(0, 0, 0, 0);
     LOADING_PickTipAndImage();
     LOADING_LoadImages();
     SCREENFLASH_AddFlash(1, 0xFF000000u, 30);
