@@ -5,6 +5,7 @@
 #include "core/renderer.h"
 #include "core/texture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,3 +123,8 @@ public:
 // Installs a fresh fake renderer (RENDERER_Install) and answers it; the
 // previous renderer is destroyed.
 CFakeRenderer* TEST_InstallFakeRenderer();
+
+// The 2D draws (pictures and texts) that the action makes, recorded with
+// their options on their way to the installed renderer, which still draws
+// them: what a frame of the real renderer shows, in words and numbers.
+std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action);

@@ -90,25 +90,6 @@ double gamepicture_RegionShare(const JourneyImage& a, const JourneyImage& b, con
     return double(different) / double(size_t(right - left) * size_t(bottom - top));
 }
 
-// The 2D draws of the frame saved as a moment's picture, recorded on their
-// way to the real renderer by the recording renderer of the front end's
-// tests (which only records: the real renderer draws them).
-CFakeRenderer& gamepicture_Recorder()
-{
-    static CFakeRenderer recorder;
-    return recorder;
-}
-
-void gamepicture_QuadDrawn(const TextureRecord* texture, float x, float y, va_list options)
-{
-    gamepicture_Recorder().DrawQuad(texture, x, y, options);
-}
-
-void gamepicture_TextDrawn(const char* text, float x, float y, va_list options)
-{
-    gamepicture_Recorder().DrawTextA(text, x, y, options);
-}
-
 // A 2D draw of the frame as a person sees it: a text, or a picture by its
 // texture's name (empty for a plain quad), where the frame put it.
 struct Drawn {
@@ -125,24 +106,16 @@ struct Drawn {
 // frame's 2D draws in drawn.
 std::string gamepicture_SaveDrawn(CJourney& journey, const char* moment, std::vector<Drawn>& drawn)
 {
-    CFakeRenderer& recorder = gamepicture_Recorder();
-    const RendererHooks saved = RENDERER_GetHooks();
-    RendererHooks recording = saved;
-    recording.quadDrawn = gamepicture_QuadDrawn;
-    recording.textDrawn = gamepicture_TextDrawn;
-    recorder.draws.clear();
-    RENDERER_SetHooks(recording);
-    const std::filesystem::path path = journey.SaveScreen(moment);
-    RENDERER_SetHooks(saved);
+    std::filesystem::path path;
+    const std::vector<RecordedDraw> draws = TEST_Record2DDraws([&] { path = journey.SaveScreen(moment); });
     drawn.clear();
-    for (const RecordedDraw& draw : recorder.draws) {
+    for (const RecordedDraw& draw : draws) {
         const RecordedOption* alpha = draw.Find(RENDER_ALPHA);
         const RecordedOption* scale = draw.Find(RENDER_SCALE);
         drawn.push_back({draw.text, draw.text ? draw.string : draw.texture ? draw.texture->name : "", draw.x, draw.y,
                          (!alpha || alpha->values[0] >= 0.5) && (!scale || scale->values[0] > 0.0),
                          draw.Find(RENDER_4_3) != nullptr});
     }
-    recorder.draws.clear();
     return path.string();
 }
 

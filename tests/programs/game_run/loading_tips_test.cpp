@@ -35,22 +35,6 @@ uint32_t Dimmed(uint32_t rgb, double strength)
     return dimmed;
 }
 
-CFakeRenderer& TipRecorder()
-{
-    static CFakeRenderer recorder;
-    return recorder;
-}
-
-void TipQuadDrawn(const TextureRecord* texture, float x, float y, va_list options)
-{
-    TipRecorder().DrawQuad(texture, x, y, options);
-}
-
-void TipTextDrawn(const char* text, float x, float y, va_list options)
-{
-    TipRecorder().DrawTextA(text, x, y, options);
-}
-
 // How much of the tip a frame's draws show: what the black drawn over it
 // after it (the fade-out, the map change's fade-in) leaves; 0 when the
 // tip is not drawn.
@@ -71,10 +55,10 @@ double TipStrength(const std::vector<RecordedDraw>& draws, const std::string& ti
     return strength;
 }
 
-const RecordedDraw* LastDraw(bool text, const std::string& what)
+const RecordedDraw* LastDraw(const std::vector<RecordedDraw>& draws, bool text, const std::string& what)
 {
     const RecordedDraw* found = nullptr;
-    for (const RecordedDraw& draw : TipRecorder().draws)
+    for (const RecordedDraw& draw : draws)
         if (draw.text == text && (text ? draw.string == what : draw.texture && what == draw.texture->name))
             found = &draw;
     return found;
@@ -147,10 +131,6 @@ TEST_F(LoadingTips, EveryWordOfEveryTipStandsOutFromEveryLoadingPictureAtItsBrig
     ASSERT_NE(rect, nullptr);
     const float screenWidth = float(rect->right - rect->left);
     const float margin = 8.0f * float(rect->bottom - rect->top) / 768.0f;
-    const RendererHooks saved = RENDERER_GetHooks();
-    RendererHooks recording = saved;
-    recording.quadDrawn = TipQuadDrawn;
-    recording.textDrawn = TipTextDrawn;
     for (uint32_t picture = 0; picture < pictures; ++picture) {
         const std::string name = LOADING_GetImage(picture);
         // The map change picks a tip and a picture; the test's are put in
@@ -167,17 +147,14 @@ TEST_F(LoadingTips, EveryWordOfEveryTipStandsOutFromEveryLoadingPictureAtItsBrig
         RecordedDraw tip{}, drawnPicture{};
         bool shot = false;
         for (int pass = 0; pass < 20000 && MAP_GetMapState() != MAPSTATE_RUNNING; ++pass) {
-            TipRecorder().draws.clear();
-            RENDERER_SetHooks(recording);
-            Passes(1);
-            RENDERER_SetHooks(saved);
-            if (const RecordedDraw* drawn = LastDraw(false, name))
+            const std::vector<RecordedDraw> draws = TEST_Record2DDraws([&] { Passes(1); });
+            if (const RecordedDraw* drawn = LastDraw(draws, false, name))
                 drawnPicture = *drawn;
-            const double strength = TipStrength(TipRecorder().draws, tipText);
+            const double strength = TipStrength(draws, tipText);
             if (strength <= brightest)
                 continue;
             brightest = strength;
-            tip = *LastDraw(true, tipText);
+            tip = *LastDraw(draws, true, tipText);
             if (!shot && brightest >= 0.9 && MAP_GetMapState() != MAPSTATE_RUNNING) {
                 std::string stem = name.substr(0, name.rfind('.'));
                 if (stem.rfind("loading_", 0) == 0)

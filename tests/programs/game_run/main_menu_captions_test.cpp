@@ -16,20 +16,6 @@
 
 #include <string>
 
-namespace {
-
-CFakeRenderer& CaptionRecorder()
-{
-    static CFakeRenderer recorder;
-    return recorder;
-}
-
-void CaptionQuadDrawn(const TextureRecord* texture, float x, float y, va_list options)
-{
-    CaptionRecorder().DrawQuad(texture, x, y, options);
-}
-
-} // namespace
 
 class MainMenuCaptions : public GameRun, public testing::WithParamInterface<ScreenSize> {
 protected:
@@ -56,19 +42,13 @@ TEST_P(MainMenuCaptions, EveryEntrysCaptionIsWholeOnTheScreen)
     const ScreenRect* rect = RENDERER_GetScreenRect();
     ASSERT_NE(rect, nullptr);
     const float width = float(rect->right - rect->left), height = float(rect->bottom - rect->top);
-    const RendererHooks saved = RENDERER_GetHooks();
-    RendererHooks recording = saved;
-    recording.quadDrawn = CaptionQuadDrawn;
     for (uint32_t entry = 0; entry < 9; entry++) {
         const std::string name = "mainmenu_sidetext_" + std::string(keys[entry]) + ".png";
         main->SetSelectedIndex(entry);
         ASSERT_TRUE(PassUntil([main] { return main->GetHighlightState() == HIGHLIGHT_STEADY; }, 20, 6)) << name;
-        CaptionRecorder().draws.clear();
-        RENDERER_SetHooks(recording);
-        Passes(1);
-        RENDERER_SetHooks(saved);
+        const std::vector<RecordedDraw> draws = TEST_Record2DDraws([this] { Passes(1); });
         const RecordedDraw* caption = nullptr;
-        for (const RecordedDraw& draw : CaptionRecorder().draws)
+        for (const RecordedDraw& draw : draws)
             if (draw.texture && name == draw.texture->name)
                 caption = &draw;
         ASSERT_NE(caption, nullptr) << name << " is not drawn";
