@@ -10,6 +10,8 @@
 static std::unique_ptr<CRenderer> renderer_renderer;
 static bool renderer_shutDown;
 static RendererHooks renderer_hooks;
+// Handed a copy of every 2D draw (tests); not owned.
+static CRenderer* renderer_drawWatcher;
 static bool renderer_sceneCovered;
 
 void RENDERER_SetHooks(const RendererHooks& hooks)
@@ -173,16 +175,21 @@ void RENDERER_RenderMeshWeaponObject(CObject* weapon)
     RENDERER_CALL(RenderMeshWeaponObject(weapon));
 }
 
+void RENDERER_SetDrawWatcher(CRenderer* watcher)
+{
+    renderer_drawWatcher = watcher;
+}
+
 void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...)
 {
     if (!renderer_renderer)
         return;
     va_list options;
     va_start(options, y);
-    if (renderer_hooks.quadDrawn) {
+    if (renderer_drawWatcher) {
         va_list seen;
         va_copy(seen, options);
-        renderer_hooks.quadDrawn(texture, x, y, seen);
+        renderer_drawWatcher->DrawQuad(texture, x, y, seen);
         va_end(seen);
     }
     renderer_renderer->DrawQuad(texture, x, y, options);
@@ -195,10 +202,10 @@ void RENDERER_DrawText(const char* text, float x, float y, ...)
         return;
     va_list options;
     va_start(options, y);
-    if (renderer_hooks.textDrawn) {
+    if (renderer_drawWatcher) {
         va_list seen;
         va_copy(seen, options);
-        renderer_hooks.textDrawn(text, x, y, seen);
+        renderer_drawWatcher->DrawTextA(text, x, y, seen);
         va_end(seen);
     }
     renderer_renderer->DrawTextA(text, x, y, options);

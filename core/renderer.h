@@ -271,17 +271,15 @@ struct RendererHooks {
     // RENDERER_InterpolateMatrix is in the core, below the gameplay, and the
     // core's tests give it blends of their own.
     void (*getViewMatrixBlend)(const CMapObject* object, ViewMatrixBlend& blend) = nullptr;
-    // Every 2D draw on its way to the renderer, with the renderer's own
-    // arguments: RENDERER_DrawQuad's and RENDERER_DrawText's. A test seam:
-    // the game's journeys read the numbers and words a frame shows (the
-    // HUD's readouts, the tally's rows, the menus' labels) from what it drew,
-    // as the front end's tests do with their recording renderer, while the
-    // real renderer draws them.
-    void (*quadDrawn)(const TextureRecord* texture, float x, float y, va_list options) = nullptr;
-    void (*textDrawn)(const char* text, float x, float y, va_list options) = nullptr;
 };
 void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();
+
+// A second renderer handed every 2D draw too (DrawQuad and DrawTextA, with
+// the same arguments) while the installed one draws it: a test reads the
+// numbers and words a frame of the real renderer shows through its
+// recording renderer. Not owned; null stops it.
+void RENDERER_SetDrawWatcher(CRenderer* watcher);
 
 // Whether a screen of the front end covers the whole picture with an opaque
 // image of its own (the loading screen's fade-out draws its snapshot over

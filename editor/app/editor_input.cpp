@@ -71,11 +71,11 @@ uint16_t EDITORINPUT_DirectInputCode(int qtKey, uint32_t nativeScanCode)
     // Ctrl and right Alt have codes of their own there.
     switch (nativeScanCode) {
     case 62:
-        return 54;  // right Shift
+        return DIK_RSHIFT;
     case 105:
-        return 157; // right Ctrl
+        return DIK_RCONTROL;
     case 108:
-        return 184; // right Alt
+        return DIK_RMENU;
     default:
         break;
     }
@@ -170,9 +170,9 @@ static void input_FollowModifiers(Qt::KeyboardModifiers modifiers)
         Qt::KeyboardModifier held;
         uint16_t left, right;
     };
-    static const Modifier MODIFIERS[] = {{Qt::ControlModifier, DIK_LCONTROL, 157},
-                                         {Qt::ShiftModifier, DIK_LSHIFT, 54},
-                                         {Qt::AltModifier, 56, 184}};
+    static const Modifier MODIFIERS[] = {{Qt::ControlModifier, DIK_LCONTROL, DIK_RCONTROL},
+                                         {Qt::ShiftModifier, DIK_LSHIFT, DIK_RSHIFT},
+                                         {Qt::AltModifier, DIK_LMENU, DIK_RMENU}};
     for (const Modifier& modifier : MODIFIERS)
         if (!(modifiers & modifier.held)) {
             input_Change(modifier.left, false);

@@ -27,6 +27,10 @@ constexpr uint32_t EDITORINPUT_MOVED = 3;
 constexpr uint16_t DIK_ESCAPE = 1;
 constexpr uint16_t DIK_LCONTROL = 29;
 constexpr uint16_t DIK_LSHIFT = 42;
+constexpr uint16_t DIK_RSHIFT = 54;
+constexpr uint16_t DIK_LMENU = 56; // left Alt
+constexpr uint16_t DIK_RCONTROL = 157;
+constexpr uint16_t DIK_RMENU = 184; // right Alt
 
 class CWin32Input : public CInput {
 public:

@@ -159,6 +159,39 @@ TEST_F(RendererFrontEnd, ScreenshotNamesSkipTakenNumbersAndUseKnownTypes)
     std::filesystem::current_path(before);
 }
 
+// A watcher is handed each 2D draw as the installed renderer gets it,
+// options and all, until it is taken away.
+TEST_F(RendererFrontEnd, ADrawWatcherSeesEvery2DDrawTheRendererMakes)
+{
+    CFakeRenderer* renderer = TEST_InstallFakeRenderer();
+    CFakeRenderer watcher;
+    const TextureRecord picture{};
+    RENDERER_SetDrawWatcher(&watcher);
+    RENDERER_DrawQuad(&picture, 10, 20, RENDER_SIZE, 30.0, 40.0, RENDER_ALPHA, 0.5, RENDER_END);
+    RENDERER_DrawText("HEALTH", 5, 6, RENDER_SCALE, 2.0, RENDER_KERNINGMODE, 1, RENDER_END);
+    RENDERER_SetDrawWatcher(nullptr);
+    RENDERER_DrawText("unseen", 0, 0, RENDER_END);
+    ASSERT_EQ(renderer->draws.size(), 3u);
+    ASSERT_EQ(watcher.draws.size(), 2u);
+    for (size_t i = 0; i < watcher.draws.size(); ++i) {
+        const RecordedDraw &seen = watcher.draws[i], &drawn = renderer->draws[i];
+        EXPECT_EQ(seen.text, drawn.text);
+        EXPECT_EQ(seen.string, drawn.string);
+        EXPECT_EQ(seen.texture, drawn.texture);
+        EXPECT_EQ(seen.x, drawn.x);
+        EXPECT_EQ(seen.y, drawn.y);
+        ASSERT_EQ(seen.options.size(), drawn.options.size());
+        for (size_t o = 0; o < seen.options.size(); ++o) {
+            EXPECT_EQ(seen.options[o].kind, drawn.options[o].kind);
+            EXPECT_EQ(seen.options[o].values[0], drawn.options[o].values[0]);
+            EXPECT_EQ(seen.options[o].word, drawn.options[o].word);
+        }
+    }
+    EXPECT_EQ(watcher.draws[0].Find(RENDER_SIZE)->values[1], 40.0);
+    EXPECT_EQ(watcher.draws[1].string, "HEALTH");
+    EXPECT_EQ(watcher.draws[1].Find(RENDER_KERNINGMODE)->word, 1);
+}
+
 // The number comes from vid_screenshotnum, as four digits, and the variable
 // moves on past the number taken (modulo 10000), where the configuration
 // file keeps it for the next run.

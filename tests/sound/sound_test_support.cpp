@@ -22,23 +22,6 @@ template <class T> static void test_Put(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
-std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples, uint16_t tag)
-{
-    std::string out = "RIFF";
-    test_Put(out, uint32_t(4 + 8 + 16 + 8 + samples.size()));
-    out += "WAVEfmt ";
-    test_Put(out, uint32_t(16));
-    test_Put(out, tag);
-    test_Put(out, channels);
-    test_Put(out, rate);
-    test_Put(out, uint32_t(rate * channels * bits / 8));
-    test_Put(out, uint16_t(channels * bits / 8));
-    test_Put(out, bits);
-    out += "data";
-    test_Put(out, uint32_t(samples.size()));
-    return out + samples;
-}
-
 std::string TEST_Pcm16Tone(float frequency, uint32_t frames, uint16_t channels, float amplitude)
 {
     std::string out;

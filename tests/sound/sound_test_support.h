@@ -18,9 +18,6 @@
 constexpr int TEST_RATE = 44100;
 constexpr int TEST_TICK_FRAMES = 735; // one 60 Hz tick at 44.1 kHz
 
-// A wave file: RIFF/WAVE, a 16-byte "fmt " chunk, then "data".
-std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples,
-                          uint16_t tag = 1);
 // 16-bit samples of a sine (interleaved when stereo; both channels alike).
 std::string TEST_Pcm16Tone(float frequency, uint32_t frames, uint16_t channels, float amplitude);
 // Encodes interleaved float samples as Ogg Vorbis.

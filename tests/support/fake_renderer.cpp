@@ -107,36 +107,12 @@ CFakeRenderer* TEST_InstallFakeRenderer()
     return renderer;
 }
 
-namespace {
-
-CFakeRenderer& test_DrawRecorder()
-{
-    static CFakeRenderer recorder;
-    return recorder;
-}
-
-void test_QuadDrawn(const TextureRecord* texture, float x, float y, va_list options)
-{
-    test_DrawRecorder().DrawQuad(texture, x, y, options);
-}
-
-void test_TextDrawn(const char* text, float x, float y, va_list options)
-{
-    test_DrawRecorder().DrawTextA(text, x, y, options);
-}
-
-} // namespace
-
 std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action)
 {
-    const RendererHooks saved = RENDERER_GetHooks();
-    RendererHooks recording = saved;
-    recording.quadDrawn = test_QuadDrawn;
-    recording.textDrawn = test_TextDrawn;
-    std::vector<RecordedDraw>& draws = test_DrawRecorder().draws;
-    draws.clear();
-    RENDERER_SetHooks(recording);
+    static CFakeRenderer recorder;
+    recorder.draws.clear();
+    RENDERER_SetDrawWatcher(&recorder);
     action();
-    RENDERER_SetHooks(saved);
-    return std::exchange(draws, {});
+    RENDERER_SetDrawWatcher(nullptr);
+    return std::exchange(recorder.draws, {});
 }

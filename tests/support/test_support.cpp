@@ -270,3 +270,26 @@ void TEST_PutU32(std::string& bytes, uint32_t value)
     BYTEORDER_WriteU32(word, value);
     bytes.append(reinterpret_cast<const char*>(word), 4);
 }
+
+static void test_PutU16(std::string& bytes, uint16_t value)
+{
+    bytes += char(value & 0xFF);
+    bytes += char(value >> 8);
+}
+
+std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples, uint16_t tag)
+{
+    std::string out = "RIFF";
+    TEST_PutU32(out, uint32_t(4 + 8 + 16 + 8 + samples.size()));
+    out += "WAVEfmt ";
+    TEST_PutU32(out, 16);
+    test_PutU16(out, tag);
+    test_PutU16(out, channels);
+    TEST_PutU32(out, rate);
+    TEST_PutU32(out, rate * channels * bits / 8);
+    test_PutU16(out, uint16_t(channels * bits / 8));
+    test_PutU16(out, bits);
+    out += "data";
+    TEST_PutU32(out, uint32_t(samples.size()));
+    return out + samples;
+}

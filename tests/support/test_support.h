@@ -82,6 +82,10 @@ std::string TEST_ParamName(const std::string& text, size_t index);
 std::string TEST_Quoted(const std::string& text, size_t limit = 80);
 // Appends a 32-bit word, little-endian as the game's files store it.
 void TEST_PutU32(std::string& bytes, uint32_t value);
+// A wave file: RIFF/WAVE, a 16-byte "fmt " chunk, then "data" holding the
+// samples' bytes.
+std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples,
+                          uint16_t tag = 1);
 
 // A font definition of that name over the sheet "font.png": every printable
 // glyph 10 x 12 in one row, 24 high.

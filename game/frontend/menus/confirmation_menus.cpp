@@ -67,7 +67,9 @@ void CConfirmationMenu::UpdateItemRects()
 
 // Words of the text in lines no wider than the room at the font scale; a
 // line break in the text starts a new line, and a word wider than the room
-// (a long path) is broken where the room ends.
+// (a long path) is broken where the room ends. FONT_WrapText serves the
+// tips and storyboards, whose lines it keeps within 127 characters and
+// never breaks inside a word; an error's reason must be shown whole.
 static std::vector<std::string> menu_WrapDialogText(const Font* font, const char* text, float room, float fontScale)
 {
     auto fits = [&](const std::string& line) { return menu_TextWidth(font, line.c_str(), fontScale, 0) <= room; };

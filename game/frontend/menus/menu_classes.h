@@ -217,8 +217,6 @@ protected:
     float m_startHeight = 0;
 };
 
-// The centred dialog band with one line of text and a short column of
-// choices.
 // A dialog's centre text as the open dialog draws it, in pixels: every line
 // in order with its left edge and top, the font scale and line height, and
 // the band behind it, which grows upwards for a text of many lines.
@@ -232,6 +230,8 @@ struct DialogTextLayout {
     float bandTop = 0, bandBottom = 0;
 };
 
+// The centred dialog band with one line of text and a short column of
+// choices.
 class CConfirmationMenu : public CMenu {
 public:
     void Tick() override;

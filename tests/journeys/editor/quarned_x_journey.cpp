@@ -46,10 +46,10 @@ void QUARNEDX_PrepareUser(const fs::path& folder)
     setenv("APPDATA", appdata.c_str(), 1);
 }
 
-int QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps, bool& stepsFinished)
+void QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps)
 {
     quarnedx_journey = &journey;
-    stepsFinished = false;
+    bool stepsFinished = false;
     static std::string program = std::string(QUARN_BUILD_DIR) + "/editor/QuarnEd";
     static char* argv[] = {program.data(), nullptr};
     int argc = 1;
@@ -70,7 +70,8 @@ int QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps, bool& st
     start.start();
     const int status = EDITOR_Run(1, argv);
     quarnedx_journey = nullptr;
-    return status;
+    EXPECT_TRUE(stepsFinished) << "the journey did not reach its end";
+    EXPECT_EQ(status, 0) << "QuarnEd's exit status";
 }
 
 CMainWindow* QUARNEDX_Main()

@@ -31,10 +31,10 @@ constexpr uint32_t QUARNEDX_SOME_TICKS = 6;
 void QUARNEDX_PrepareUser(const std::filesystem::path& folder);
 
 // Runs QuarnEd as its program does; once its main window is up and started,
-// the steps run from its event loop. QuarnEd's exit status; stepsFinished
-// tells whether the steps reached their end without a failure (a failed
-// journey makes QuarnEd end with status 3).
-int QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps, bool& stepsFinished);
+// the steps run from its event loop. Fails unless the steps reach their end
+// without a failure (a failed journey makes QuarnEd end with status 3) and
+// QuarnEd then ends with status 0.
+void QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps);
 
 CMainWindow* QUARNEDX_Main();
 

@@ -321,27 +321,15 @@ JourneySound GAMEJOURNEY_StopListening()
 // Writes the sound as a 16-bit stereo wave file; false when it cannot.
 static bool gamejourney_WriteWave(const fs::path& path, const JourneySound& sound)
 {
-    const auto word = [](std::string& out, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += char((value >> (8 * i)) & 0xFF);
-    };
-    const uint32_t dataBytes = uint32_t(sound.samples.size() * 2);
-    std::string out = "RIFF";
-    word(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    word(out, 16, 4);
-    word(out, 1, 2); // PCM
-    word(out, 2, 2);
-    word(out, TEST_GAME_SOUND_RATE, 4);
-    word(out, TEST_GAME_SOUND_RATE * 4, 4);
-    word(out, 4, 2);
-    word(out, 16, 2);
-    out += "data";
-    word(out, dataBytes, 4);
-    for (float sample : sound.samples)
-        word(out, uint32_t(int32_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f))), 2);
+    std::string samples;
+    for (float sample : sound.samples) {
+        const auto value = uint16_t(int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)));
+        samples += char(value & 0xFF);
+        samples += char(value >> 8);
+    }
+    const std::string wave = TEST_MakeWave(2, TEST_GAME_SOUND_RATE, 16, samples);
     std::ofstream file(path, std::ios::binary);
-    file.write(out.data(), std::streamsize(out.size()));
+    file.write(wave.data(), std::streamsize(wave.size()));
     return bool(file);
 }
 
