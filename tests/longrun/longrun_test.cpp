@@ -3,8 +3,9 @@
 // game on E1L1 where the player fights the grunts, summoning more as they
 // fall, until its lives run out and the game over leads back to the title.
 // One demo and one fight make a loop. Under AddressSanitizer any report ends
-// the run; after each loop the heap in use is measured, and once the first
-// loop has loaded what the game keeps, it must stop growing.
+// the run; after each loop the heap that the game's own code holds is
+// measured (the OpenGL driver's pools apart), and once the first loop has
+// loaded what the game keeps, it must stop growing.
 //
 // QUARN_LONGRUN_MINUTES sets the game time to run (whole loops, at least
 // three, so that growth can be judged). Unset, it runs the short form that
@@ -31,6 +32,7 @@
 #include "platform/main_window.h"
 #include "services/services.h"
 #include "game/script/game_script.h"
+#include "tests/longrun/program_heap.h"
 #include "tests/support/test_clock.h"
 #include "tests/journeys/harness/journey.h"
 #include "tests/support/test_support.h"
@@ -48,14 +50,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of the bytes its allocator has handed out
-// and not taken back (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
-#else
-#include <malloc.h>
-#endif
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -69,23 +63,12 @@ constexpr uint32_t FIGHT_MILLISECONDS = 30 * 1000, SHORT_FIGHT_MILLISECONDS = 5 
 // Three loops at least, so that growth is seen over two.
 constexpr size_t MIN_LOOPS = 3;
 constexpr size_t FIGHT_GRUNTS = 4;
-// Growth of the heap in use allowed after the first loop: the drivers' own
-// pools grow once by a couple of MiB at some loop of the first few; what a
-// loop leaves behind adds up past it over a longer run.
-constexpr size_t HEAP_SLACK = 4 << 20;
+// Growth of the program's own heap allowed after the first loop. The OpenGL
+// driver's pools are not counted: they grow by a few MiB at a loop of their
+// own choosing. What a loop of the game leaves behind adds up past this by
+// the third loop at 1 MiB a loop.
+constexpr int64_t HEAP_SLACK = 1 << 20;
 constexpr int32_t SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240;
-
-// The heap the program holds now: the sanitizer's allocator count, or
-// malloc's in a plain build.
-size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 size_t ResidentBytes()
 {
@@ -98,15 +81,7 @@ size_t ResidentBytes()
     return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// Where the heap went, when it grew: the sanitizer's largest holders.
-void PrintHeapHolders()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    __sanitizer_print_memory_profile(90, 12);
-#endif
-}
-
-double MiB(size_t bytes)
+double MiB(int64_t bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
 }
@@ -183,7 +158,7 @@ bool AtTitle()
 struct LoopFigures {
     double gameMinutes;
     double wallSeconds;
-    size_t heap;
+    HeapCount heap;
     size_t resident;
     int kills;
     int hurts;
@@ -207,6 +182,8 @@ double MinutesWanted()
 
 TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
 {
+    // Every allocation from here on is counted against its owner.
+    PROGRAMHEAP_Start();
     TempFolder home;
     // The 3D scene is not drawn (its shadow, camera and bloom passes would
     // take most of the run's time in software); the title, the HUD and the
@@ -319,23 +296,25 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
         journey.WaitUntil("the title comes back", AtTitle, 6000);
 
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        loops.push_back({clock->Now() / 60000.0, wall, HeapInUse(), ResidentBytes(), fight.kills, fight.hurts,
-                         fight.deaths});
+        loops.push_back({clock->Now() / 60000.0, wall, PROGRAMHEAP_Count(), ResidentBytes(), fight.kills,
+                         fight.hurts, fight.deaths});
         const LoopFigures& f = loops.back();
-        printf("Long run: loop %zu ends at game minute %.2f after %.1f s: heap in use %.2f MiB, resident %.2f MiB "
-               "(%d kills, %d hurts, %d deaths)\n",
-               loops.size(), f.gameMinutes, f.wallSeconds, MiB(f.heap), MiB(f.resident), f.kills, f.hurts,
-               f.deaths);
+        printf("Long run: loop %zu ends at game minute %.2f after %.1f s: the game's heap %.2f MiB, the driver's "
+               "%.2f MiB, resident %.2f MiB (%d kills, %d hurts, %d deaths)\n",
+               loops.size(), f.gameMinutes, f.wallSeconds, MiB(f.heap.program), MiB(f.heap.driver),
+               MiB(int64_t(f.resident)), f.kills, f.hurts, f.deaths);
         fflush(stdout);
-        if (loops.size() > 1 && f.heap > loops[0].heap + HEAP_SLACK)
-            PrintHeapHolders();
     }
 
-    // Once the first loop has loaded what the game keeps, the heap stays.
+    // Once the first loop has loaded what the game keeps, the game's own
+    // heap stays; where it grew is named by the stacks that allocated it.
     ASSERT_GE(loops.size(), MIN_LOOPS);
-    for (size_t i = 1; i < loops.size(); ++i)
-        EXPECT_LE(loops[i].heap, loops[0].heap + HEAP_SLACK)
-            << "loop " << i + 1 << " holds " << MiB(loops[i].heap - loops[0].heap) << " MiB more than the first";
+    for (size_t i = 1; i < loops.size(); ++i) {
+        const int64_t growth = loops[i].heap.program - loops[0].heap.program;
+        EXPECT_LE(growth, HEAP_SLACK) << "loop " << i + 1 << " holds " << MiB(growth)
+                                      << " MiB more of the game's heap than the first; the most grown:"
+                                      << PROGRAMHEAP_DescribeGrowth(loops[0].heap, loops[i].heap, 5);
+    }
     // The loop ends once the game time asked for has run, or on a failed
     // step, which fails the test: the time needs no check of its own.
     MAIN_Destruct();

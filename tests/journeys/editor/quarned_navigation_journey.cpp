@@ -130,7 +130,7 @@ QImage SettledPicture()
 // given.
 QImage NewPicture(const QImage& before)
 {
-    QUARNEDX_Until([&] { return Changed(before, ViewPicture()) > 0.0; }, 200);
+    QUARNEDX_Until([&] { return Changed(before, ViewPicture()) > 0.0; });
     return SettledPicture();
 }
 
@@ -149,11 +149,14 @@ void journey_Run(CJourney& journey, CXClient& x)
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, journey_sample.string(), nullptr, typed));
         QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O");
-        EXPECT_TRUE(QUARNEDX_Until([&] { return typed; }, 5000)) << "no file chooser came up";
+        EXPECT_TRUE(QUARNEDX_Until([&] { return typed; })) << "no file chooser came up";
     });
-    journey.WaitUntil("E1L1 is open in the four views", [&] {
-        return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() && PLAYER_GetEditorCamera();
-    }, QUARNEDX_MANY_TURNS);
+    journey.Step("E1L1 is open in the four views", [&] {
+        EXPECT_TRUE(QUARNEDX_Until([&] {
+            return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() &&
+                   PLAYER_GetEditorCamera();
+        }));
+    });
     journey.Step("the window has the keyboard again", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -164,9 +167,9 @@ void journey_Run(CJourney& journey, CXClient& x)
     const auto enter = [&](const char* moment) {
         const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 3, View()->height() / 3));
         x.MoveTo(inside.x(), inside.y());
-        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); })) << "the 3D view does not take the focus";
         x.Tap(XK_Return);
-        ASSERT_TRUE(QUARNEDX_Until(Navigating, 2000)) << "Enter over the 3D view starts no navigation";
+        ASSERT_TRUE(QUARNEDX_Until(Navigating)) << "Enter over the 3D view starts no navigation";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         if (moment)
             journey.SaveScreen(moment);
@@ -175,23 +178,23 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("F for Faces, a click on a face of the 3D view selects it", [&] {
         const QPoint inside = View()->mapToGlobal(QPoint(View()->width() / 2, View()->height() * 2 / 3));
         x.MoveTo(inside.x(), inside.y());
-        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); }, 2000)) << "the 3D view does not take the focus";
+        ASSERT_TRUE(QUARNEDX_Until([] { return View()->hasFocus(); })) << "the 3D view does not take the focus";
         x.Tap(XK_f);
-        ASSERT_TRUE(QUARNEDX_Until([] { return WINGDI_GetEditMode() == EDITMODE_FACES; }, 2000))
+        ASSERT_TRUE(QUARNEDX_Until([] { return WINGDI_GetEditMode() == EDITMODE_FACES; }))
             << "F gave no Faces mode";
         // A nudge for the face under the pointer to light up, then the click.
         x.MoveTo(inside.x() + 2, inside.y());
-        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetHighlightedFace() != nullptr; }, 2000))
+        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetHighlightedFace() != nullptr; }))
             << "no face under the pointer";
         x.Button(1, true);
         x.Button(1, false);
-        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(false) >= 0; }, 2000))
+        ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(false) >= 0; }))
             << "the click selected no face";
     });
 
     journey.Step("Enter over the 3D view takes the pointer and the keyboard and hides the cursor", [&] {
         enter("navigating");
-        QUARNEDX_Until([&] { return !main->StatusBar()->currentMessage().isEmpty(); }, 2000);
+        QUARNEDX_Until([&] { return !main->StatusBar()->currentMessage().isEmpty(); });
         EXPECT_EQ(main->StatusBar()->currentMessage().toStdString(),
                   "3D navigation: menus and shortcuts wait. Press Escape to leave; hold left Ctrl to free the mouse.");
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "another program can take the pointer while QuarnEd navigates";
@@ -228,7 +231,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             const QImage picture = SettledPicture();
             const QPoint centre = Centre();
             x.MoveTo(centre.x() + look.dx, centre.y() + look.dy);
-            QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; }, 2000);
+            QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; });
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const Camera now = CameraNow();
             EXPECT_NEAR(Counts(was.yaw, now.yaw), look.yawCounts, 0.01) << "the yaw's turn, in counts";
@@ -246,7 +249,7 @@ void journey_Run(CJourney& journey, CXClient& x)
 
     journey.Step("holding left Ctrl frees the pointer and shows the cursor; letting go takes it back", [&] {
         x.Key(XK_Control_L, true);
-        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "GrabSuccess"; }, 2000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "GrabSuccess"; }))
             << "the pointer stays taken while left Ctrl is held";
         EXPECT_FALSE(x.CursorBlank()) << "the cursor stays hidden while left Ctrl is held";
         EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "the keyboard was let go of with the pointer";
@@ -262,7 +265,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         journey.SaveScreen("ctrl-held");
 
         x.Key(XK_Control_L, false);
-        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "AlreadyGrabbed"; }, 2000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return x.GrabPointer() == "AlreadyGrabbed"; }))
             << "letting go of left Ctrl does not take the pointer again";
         EXPECT_TRUE(x.CursorBlank()) << "the cursor is shown after left Ctrl was let go of";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
@@ -270,7 +273,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not back at the 3D view's centre";
         const Camera again = CameraNow();
         x.MoveTo(Centre().x() + 10, Centre().y());
-        QUARNEDX_Until([&] { return CameraNow().yaw != again.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != again.yaw; });
         EXPECT_NEAR(Counts(again.yaw, CameraNow().yaw), 20, 0.01) << "the mouse does not turn the camera again";
     });
 
@@ -297,7 +300,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             QUARNEDX_Until([&] {
                 const Camera now = CameraNow();
                 return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > 64.0;
-            }, 3000);
+            });
             x.Key(move.keysym, false);
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const Camera now = CameraNow();
@@ -394,7 +397,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             }
         });
         ERROR_NonFatalError("%s", "A fault found while the camera flies");
-        ASSERT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
+        ASSERT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
             << "the error list did not come up, or OK did not close it";
         EXPECT_EQ(pointerWhileUp, "GrabSuccess") << "the pointer stayed taken from the error list";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
@@ -403,13 +406,13 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "navigation did not take the keyboard back after the list";
         const Camera was = CameraNow();
         x.MoveTo(Centre().x() + 5, Centre().y());
-        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; });
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 10, 0.01) << "the mouse does not turn the camera again";
     });
 
     journey.Step("Escape lets go of the pointer and the keyboard", [&] {
         x.Tap(XK_Escape);
-        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }, 2000)) << "Escape does not end the navigation";
+        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); })) << "Escape does not end the navigation";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_EQ(x.GrabPointer(), "GrabSuccess") << "the pointer stays taken after Escape";
         EXPECT_EQ(x.GrabKeyboard(), "GrabSuccess") << "the keyboard stays taken after Escape";
@@ -448,7 +451,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         x.Key(XK_Control_L, true);
         x.Tap(XK_o);
         x.Key(XK_Control_L, false);
-        ASSERT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }, 5000))
+        ASSERT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
             << "no chooser came up, or it did not go";
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -462,10 +465,10 @@ void journey_Run(CJourney& journey, CXClient& x)
             << "the pointer was let go of after Enter took it (is left Ctrl still counted as held?)";
         const Camera was = CameraNow();
         x.MoveTo(Centre().x() + 12, Centre().y());
-        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; }, 2000);
+        QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; });
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
         x.Tap(XK_Escape);
-        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }, 2000));
+        ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }));
     });
 
     QUARNEDX_Exit(journey, x);

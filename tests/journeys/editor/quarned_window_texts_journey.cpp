@@ -94,14 +94,14 @@ void PointAt(CXClient& x, QPoint at)
 {
     const QPoint global = Top()->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
-    EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); }, 2000)) << "the Top view does not take the focus";
+    EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); })) << "the Top view does not take the focus";
 }
 
 // A mode's key pressed with the pointer over the Top view.
 void Mode(CXClient& x, unsigned long keysym, int mode)
 {
     x.Tap(keysym);
-    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }, 2000))
+    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
         << "the mode's key over the Top view gave no mode " << mode;
 }
 
@@ -117,8 +117,7 @@ void DrawFace(CXClient& x, QPoint corner, int size)
     QUARNEDX_Click(x, Top(), corner, 3);
     for (QPoint at : {corner + QPoint(size, 0), corner + QPoint(size, size), corner + QPoint(0, size), corner})
         QUARNEDX_Click(x, Top(), at);
-    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() == faces + 1 && MAP_GetNewFacePoints().empty(); },
-                               2000))
+    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() == faces + 1 && MAP_GetNewFacePoints().empty(); }))
         << "the clicks in the Top view drew no face";
 }
 
@@ -130,7 +129,7 @@ void ChooseFromEdit(CXClient& x, int command)
     QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
     ASSERT_TRUE(edit);
     QUARNEDX_ClickEntry(x, edit, Main()->Action(command));
-    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() != faces; }, 2000))
+    EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() != faces; }))
         << Main()->Action(command)->text().toStdString() << " changed nothing";
 }
 
@@ -167,7 +166,7 @@ QWidget* ShowTab(CXClient& x, CPropertySheet* sheet, const char* title)
         EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab)))
             << "the sheet's tab " << tabs->tabText(tab).toStdString() << " is out of sight";
     QUARNEDX_Click(x, tabs, tabs->tabRect(index).center());
-    EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }, 2000))
+    EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }))
         << "a click on the tab " << title << " does not show its page";
     // The page laid out before it is read or kept as a picture.
     QUARNEDX_Ticks(2);
@@ -200,7 +199,7 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
             // after it would hold the journey in its event loop for ever.
             QPointer<QWidget> window(modal);
             EXPECT_TRUE(testing::Test::HasFailure() ||
-                        QUARNEDX_Until([&] { return !window || !window->isVisible(); }, 2000))
+                        QUARNEDX_Until([&] { return !window || !window->isVisible(); }))
                 << "the window is still up after its answer";
             // A window that the answer could not finish is closed, so that
             // the journey can end.
@@ -211,7 +210,7 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
         });
         QUARNEDX_ActivateMain();
         open();
-        EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }, 5000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
             << "the window did not come up, or did not go";
     });
 }
@@ -236,8 +235,8 @@ void journey_Run(CJourney& journey, CXClient& x)
                 entries += "\n  " + action->text().toStdString();
         EXPECT_EQ(Shown(Main()->Action(CMD_OPEN_MAP)), "Open map...\tCtrl+O") << "File reads:" << entries;
         QUARNEDX_ClickEntry(x, file, Main()->Action(CMD_NEW_MAP));
-        EXPECT_TRUE(QUARNEDX_Until([&] { return main->HasViews() && Top() && Top()->isVisible() && MAP_IsMapLoaded(); },
-                                   5000))
+        EXPECT_TRUE(
+            QUARNEDX_Until([&] { return main->HasViews() && Top() && Top()->isVisible() && MAP_IsMapLoaded(); }))
             << "File > New map gave no map in the views";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
     });
@@ -308,7 +307,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             PointAt(x, thingAt[i]);
             Mode(x, XK_t, EDITMODE_THINGS);
             QUARNEDX_Click(x, Top(), thingAt[i], 3);
-            EXPECT_TRUE(QUARNEDX_Until([&things] { return ThingsInMap().size() == things.size() + 1; }, 2000))
+            EXPECT_TRUE(QUARNEDX_Until([&things] { return ThingsInMap().size() == things.size() + 1; }))
                 << "the right click placed no thing";
             if (i == 0)
                 for (CObject* thing : ThingsInMap())
@@ -327,7 +326,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             // click that opens its sheet.
             ASSERT_TRUE(placed);
             PointAt(x, OnTop(placed));
-            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == placed; }, 2000))
+            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == placed; }))
                 << "the thing under the pointer does not light up";
             QUARNEDX_Click(x, Top(), OnTop(placed), 3);
         },
@@ -349,7 +348,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                 const QPoint at = tree->visualItemRect(category).center();
                 QUARNEDX_Click(x, tree->viewport(), at);
                 QUARNEDX_Click(x, tree->viewport(), at);
-                EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }, 2000))
+                EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }))
                     << "a double click on " << category->text(0).toStdString() << " does not open it";
             }
             // Scrolled down with the wheel until LightObject shows.
@@ -361,7 +360,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             }
             ASSERT_TRUE(shows()) << "LightObject cannot be brought into the type tree's view";
             QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(light).center());
-            EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == light; }, 2000))
+            EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == light; }))
                 << "the click on LightObject did not choose it";
             QUARNEDX_Ticks(2);
             journey.SaveScreen("thing-type-LightObject");
@@ -448,7 +447,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         watch.start(5);
         QUARNEDX_ActivateMain();
         QUARNEDX_ChooseMenu(x, "S&cript", "&Edit script...");
-        EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !QApplication::activeModalWidget(); }, 5000))
+        EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !QApplication::activeModalWidget(); }))
             << "Edit script showed nothing, or its box did not go";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         watch.stop();

@@ -23,6 +23,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -79,9 +80,10 @@ CMainWindow* QUARNEDX_Main()
     return WINMAIN_GetMainWindowObject();
 }
 
-bool QUARNEDX_Until(const std::function<bool()>& condition, int turns)
+bool QUARNEDX_Until(const std::function<bool()>& condition, std::chrono::milliseconds patience)
 {
-    for (int turn = 0; turn < turns && !condition(); ++turn)
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!condition() && std::chrono::steady_clock::now() < end)
         quarnedx_journey->Pump();
     return condition();
 }
@@ -103,9 +105,22 @@ void QUARNEDX_SyncProgram()
 
 void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button)
 {
-    QUARNEDX_SyncProgram();
+    // A window shown or re-laid out a moment ago may still be growing or
+    // moving: its pending layouts are done and the X server has carried out
+    // what QuarnEd asked of it before the click is aimed.
+    QWidget* window = widget->window();
+    const auto placed = [&] {
+        QCoreApplication::sendPostedEvents();
+        QUARNEDX_SyncProgram();
+        const QRect inside = window->geometry();
+        return widget->isVisible() &&
+               x.Shows(window->winId(), inside.x(), inside.y(), inside.width(), inside.height());
+    };
+    EXPECT_TRUE(QUARNEDX_Until(placed)) << "the X server does not show the window where QuarnEd has placed it";
     const QPoint global = widget->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return x.WindowUnderPointer() == window->winId(); }))
+        << "another window lies over the point to click";
     x.Button(button, true);
     x.Button(button, false);
 }
@@ -121,7 +136,7 @@ QMenu* QUARNEDX_OpenMenu(CXClient& x, const QString& title)
     if (!menu)
         return nullptr;
     QUARNEDX_Click(x, bar, bar->actionGeometry(menu->menuAction()).center());
-    if (!QUARNEDX_Until([menu] { return menu->isVisible(); }, 2000)) {
+    if (!QUARNEDX_Until([menu] { return menu->isVisible(); })) {
         ADD_FAILURE() << "a click on " << title.toStdString() << " in the menu bar does not open its menu";
         return nullptr;
     }
@@ -155,7 +170,7 @@ void QUARNEDX_ChooseMenu(CXClient& x, const QString& title, const QString& entry
 void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu)
 {
     x.Tap(XK_Escape);
-    EXPECT_TRUE(QUARNEDX_Until([menu] { return !menu->isVisible(); }, 2000)) << "Escape does not close the menu";
+    EXPECT_TRUE(QUARNEDX_Until([menu] { return !menu->isVisible(); })) << "Escape does not close the menu";
 }
 
 void QUARNEDX_ActivateMain()
@@ -178,6 +193,6 @@ void QUARNEDX_Exit(CJourney& journey, CXClient& x)
         });
         QUARNEDX_ActivateMain();
         QUARNEDX_ChooseMenu(x, "&File", "E&xit");
-        EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested, 5000)) << "QuarnEd is not ending after File > Exit";
+        EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested)) << "QuarnEd is not ending after File > Exit";
     });
 }

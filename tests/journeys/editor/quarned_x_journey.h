@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,9 +21,10 @@ class QAction;
 class QMenu;
 class QWidget;
 
-// Generous caps on the turns a wait may take; the main loop ticks every
-// 16 ms, so there is always a next event.
-constexpr int QUARNEDX_MANY_TURNS = 20000;
+// How long a wait for QuarnEd's answer lasts at most. Waits end as soon as
+// the program has done what was asked, however busy the machine; this only
+// ends a journey that has gone wrong.
+constexpr std::chrono::milliseconds QUARNEDX_PATIENCE{60000};
 // Enough ticks of the main loop for input to be read and the views redrawn.
 constexpr uint32_t QUARNEDX_SOME_TICKS = 6;
 
@@ -38,13 +40,15 @@ void QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps);
 
 CMainWindow* QUARNEDX_Main();
 
-// Turns the program until the condition holds, at most that many turns.
-bool QUARNEDX_Until(const std::function<bool()>& condition, int turns = QUARNEDX_MANY_TURNS);
+// Turns the program until the condition holds, for at most that long; the
+// main loop ticks every 16 ms, so there is always a next event.
+bool QUARNEDX_Until(const std::function<bool()>& condition, std::chrono::milliseconds patience = QUARNEDX_PATIENCE);
 // Turns the program until its main loop's clock has ticked that many times.
 void QUARNEDX_Ticks(uint32_t ticks);
 
 // The pointer moved onto the point of the widget and the button (1 left,
-// 3 right) pressed and let go of there.
+// 3 right) pressed and let go of there, once the X server shows the widget's
+// window where QuarnEd has placed it and no other window over the point.
 void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button = 1);
 // Waits until the X server has carried out what QuarnEd asked of it (its
 // windows' places and sizes), so that input sent next meets them there.

@@ -125,6 +125,29 @@ bool CXClient::CursorBlank()
     return blank;
 }
 
+bool CXClient::Shows(unsigned long window, int x, int y, int width, int height)
+{
+    Display* display = Xd(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, Window(window), &attributes) || attributes.map_state != IsViewable)
+        return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child))
+        return false;
+    return rootX == x && rootY == y && attributes.width == width && attributes.height == height;
+}
+
+unsigned long CXClient::WindowUnderPointer()
+{
+    Display* display = Xd(m_display);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return child;
+}
+
 void CXClient::SyncOther(void* display)
 {
     if (display)

@@ -34,6 +34,12 @@ public:
     // Whether the cursor shown now has no visible pixel.
     bool CursorBlank();
 
+    // Whether the X server shows the top-level window (an X window id)
+    // mapped, with its inside at that place and of that size on the screen.
+    bool Shows(unsigned long window, int x, int y, int width, int height);
+    // The top-level window under the pointer, or 0 over the bare screen.
+    unsigned long WindowUnderPointer();
+
     // Waits until the X server has carried out every request another client
     // made on its own connection (an Xlib Display*): where the program under
     // test has just moved or resized a window, input sent afterwards meets
