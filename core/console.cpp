@@ -323,6 +323,10 @@ bool CONSOLE_HandleInput(const InputEvent& event)
     case CONSOLESTATE_CLOSING:
         return false;
     case CONSOLESTATE_OPEN:
+    case CONSOLESTATE_OPENING:
+        // The key that opened the console closes it, also while it still
+        // slides down: a player who presses it again at once means to close
+        // it, and the keys after it are the game's.
         if (console_IsToggle(event)) {
             console_state = CONSOLESTATE_CLOSING;
             return true;

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdio>
@@ -62,6 +63,19 @@ void CIntCVar::GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const
 
 bool CIntCVar::SetValueString(const char* text)
 {
+    if (m_ranged) {
+        char* end = nullptr;
+        const long long value = strtoll(text, &end, 10);
+        while (end && (*end == ' ' || *end == '\t'))
+            ++end;
+        if (end == text || !end || *end) {
+            CONSOLE_Printf(2, "%s: %s was not set: \"%s\" is not a number (it takes %d to %d)!",
+                           "CIntCVar::SetValueString", GetName(), text, m_minimum, m_maximum);
+            return false;
+        }
+        SetValue(int32_t(std::clamp<long long>(value, m_minimum, m_maximum)));
+        return true;
+    }
     if (TEXT_EqualNoCase(text, "true"))
         SetValue(1);
     else if (TEXT_EqualNoCase(text, "false"))

@@ -108,8 +108,21 @@ public:
         : CNumberCVar(name, value, flags, callback)
     {
     }
+    // A measure with the range the settings offer (a field of view): text
+    // that is no number is refused with a message, a number beyond the range
+    // is held at its end, from the console, the command line and the
+    // configuration file alike, so that no value breaks the next start.
+    CIntCVar(const char* name, int32_t value, uint32_t flags, int32_t minimum, int32_t maximum,
+             ChangeCallback callback = nullptr)
+        : CNumberCVar(name, value, flags, callback), m_ranged(true), m_minimum(minimum), m_maximum(maximum)
+    {
+    }
     void GetValueString(char (&buffer)[CVAR_VALUE_SIZE]) const override;
     bool SetValueString(const char* text) override;
+
+private:
+    bool m_ranged = false;
+    int32_t m_minimum = 0, m_maximum = 0;
 };
 
 class CFloatCVar : public CNumberCVar<float, CVAR_FLOAT> {

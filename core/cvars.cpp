@@ -75,7 +75,7 @@ CBoolCVar vid_showweaponanimationlength("vid_showweaponanimationlength", false, 
 CBoolCVar vid_renderboundingboxes("vid_renderboundingboxes", false, 0);
 CBoolCVar vid_fullscreen("vid_fullscreen", true, CVAR_SAVED);
 CBoolCVar vid_vsync("vid_vsync", true, CVAR_SAVED);
-CIntCVar vid_fov("vid_fov", 90, CVAR_SAVED);
+CIntCVar vid_fov("vid_fov", 90, CVAR_SAVED, VID_FOV_MIN, VID_FOV_MAX);
 CIntCVar vid_anisotropicfiltering("vid_anisotropicfiltering", 5, CVAR_SAVED);
 CBoolCVar vid_mipmapping("vid_mipmapping", true, CVAR_SAVED);
 CIntCVar vid_multisamplequality("vid_multisamplequality", 0, CVAR_SAVED);

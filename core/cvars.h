@@ -60,6 +60,8 @@ extern CBoolCVar vid_showweaponanimationlength;
 extern CBoolCVar vid_renderboundingboxes;
 extern CBoolCVar vid_fullscreen;
 extern CBoolCVar vid_vsync;
+// The field of view, in degrees, as the video settings offer it.
+constexpr int32_t VID_FOV_MIN = 60, VID_FOV_MAX = 120;
 extern CIntCVar vid_fov;
 extern CIntCVar vid_anisotropicfiltering;
 extern CBoolCVar vid_mipmapping;

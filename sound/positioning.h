@@ -10,7 +10,7 @@ struct Vec3 {
 
 struct Listener {
     Vec3 position;
-    Vec3 front; // (cos yaw, 0, sin yaw)
+    Vec3 front; // where the camera looks: (sin yaw, 0, cos yaw)
     Vec3 velocity;
 };
 

@@ -35,7 +35,9 @@ bool CWin32Sound::GetListener(Listener& listener, SoundVector& cameraPosition)
     if (!hooks.camera || !hooks.camera(cameraPosition, yaw))
         return false;
     listener.position = position_FromMap(cameraPosition);
-    listener.front = {ANGLE_Cos(yaw), 0.0f, ANGLE_Sin(yaw)};
+    // Where the camera looks: yaw 0 faces +z and a quarter turn +x, as the
+    // view is drawn and the player walks.
+    listener.front = {ANGLE_Sin(yaw), 0.0f, ANGLE_Cos(yaw)};
     listener.velocity = {0.0f, 0.0f, 0.0f};
     float position[3];
     position_ToLibrary(listener.position, position);

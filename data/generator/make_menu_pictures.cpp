@@ -306,6 +306,21 @@ Image TitlePicture(const Fonts& fonts, const std::string& text)
     return image;
 }
 
+// A headline across a see-through picture: as large as the picture's height
+// and width allow, in the colour given shading to a deeper one, on a dark
+// outline that keeps it readable over any page.
+Image BannerPicture(const Fonts& fonts, int width, int height, const std::string& text, const Color& color)
+{
+    float size = float(height) * 0.8f;
+    const int room = width - 24;
+    if (TextWidth(fonts.serif, text, size) > room)
+        size *= float(room) / float(TextWidth(fonts.serif, text, size));
+    Image image(width, height);
+    DrawText(image, fonts.serif, text, size, (width - TextWidth(fonts.serif, text, size)) / 2,
+             int((float(height) - size) / 2), Scale(color, 1.1f), Scale(color, 0.7f), size / 20, Rgb(10, 8, 20));
+    return image;
+}
+
 Image BadgePicture(const Fonts& fonts, const std::string& text, const Color& color)
 {
     const float size = 44.0f;
@@ -730,6 +745,8 @@ struct ListReader {
             return Write(w.at(1), ButtonPicture(fonts, Int(w.at(2)), w.at(3), ColorAt(w, 4)));
         if (kind == "crosshair")
             return Write(w.at(1), CrosshairPicture(Int(w.at(2)), w.at(3)));
+        if (kind == "banner")
+            return Write(w.at(1), BannerPicture(fonts, Int(w.at(2)), Int(w.at(3)), w.at(4), ColorAt(w, 5)));
         if (kind == "picture" || kind == "loading")
             return Write(w.at(1),
                          GalleryPicture(fonts, Int(w.at(2)), Int(w.at(3)), w.at(4), ColorAt(w, 5), kind == "loading"));

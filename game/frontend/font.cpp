@@ -333,3 +333,46 @@ void FONT_WrapText(const Font* font, const char* text, float maxWidth, float sca
     font_AppendToLine(line, lineStart, lineStart + strlen(lineStart));
     lines.push_back(line);
 }
+
+std::vector<std::string> FONT_WrapWhole(const Font* font, const char* text, float room, float scale, int32_t mode)
+{
+    auto fits = [&](const std::string& line) {
+        return FONT_GetScaledStringWidth(font, line.c_str(), scale, mode) <= room;
+    };
+    std::vector<std::string> lines;
+    std::string line;
+    auto finish = [&] {
+        if (!line.empty())
+            lines.push_back(line);
+        line.clear();
+    };
+    for (const char* p = text; *p;) {
+        if (*p == '\n') {
+            finish();
+            ++p;
+            continue;
+        }
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const size_t length = strcspn(p, " \n");
+        std::string word(p, length);
+        p += length;
+        if (fits(line.empty() ? word : line + " " + word)) {
+            line = line.empty() ? word : line + " " + word;
+            continue;
+        }
+        finish();
+        while (!fits(word)) {
+            size_t cut = 1;
+            while (cut < word.size() && fits(word.substr(0, cut + 1)))
+                ++cut;
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        line = word;
+    }
+    finish();
+    return lines;
+}

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct TextureRecord;
@@ -72,6 +73,13 @@ void FONT_ProcessColorCodes(char* text);
 // is cut.
 void FONT_WrapText(const Font* font, const char* text, float maxWidth, float scale, std::vector<FontLine>& lines,
                    int32_t mode);
+
+// The text in lines no wider than the room at the scale, every character
+// kept (an error's reason, a notice): a line break in the text starts a new
+// line, words wrap, and a word wider than the room (a long path) is broken
+// where the room ends. FONT_WrapText serves the tips and storyboards, whose
+// lines it keeps within 127 characters and never breaks inside a word.
+std::vector<std::string> FONT_WrapWhole(const Font* font, const char* text, float room, float scale, int32_t mode);
 
 // Reads the fonts of the open tokenizer file (fontdef).
 void font_ParseFont(const char* fileName);

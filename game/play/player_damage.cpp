@@ -209,8 +209,10 @@ void PLAYER_PlayChainSound(uint32_t count)
 // ---------------------------------------------------------------------------
 // Console commands.
 
-// The console closes either way; a kill that cannot happen says why in the
-// notify lines.
+// A kill that cannot happen says why. The console stays open, as after any
+// other command, for the player to close with the key that opened it:
+// closed here, that key would open it again at once and take the keys that
+// follow (the one that revives) into its line.
 static void player_KillSelf(const CommandArgs&)
 {
     CPlayer* player = PLAYER_GetPlayer();
@@ -222,7 +224,6 @@ static void player_KillSelf(const CommandArgs&)
         else if (player->GetFlags() & MAPOBJECT_IMMUNETODAMAGE)
             CONSOLE_Printf(2, "You can't kill yourself while invulnerable!");
     }
-    CONSOLE_Close();
 }
 
 static void player_KillMonsters(const CommandArgs&)

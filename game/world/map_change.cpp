@@ -48,9 +48,9 @@ static void map_LeaveCurrentScreen()
 // A refused change prints its reason on the console and leaves the screen
 // as it was. When that screen is empty (a map named on the command line
 // skipped the title; a menu or storyboard ended to start the map), the
-// title comes back and the reason waits in the error menu, which opens
-// over the main menu. With titleWithoutMap the title also comes back
-// whenever no map is loaded.
+// reason shows at once in the error box over the main menu, as a map that
+// fails to load shows its own. With titleWithoutMap the title comes back
+// whenever no map is loaded and something else is on screen.
 static void map_Refuse(bool titleWithoutMap, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static void map_Refuse(bool titleWithoutMap, const char* format, ...)
 {
@@ -62,12 +62,11 @@ static void map_Refuse(bool titleWithoutMap, const char* format, ...)
     TEXT_FormatV(text, sizeof(text), format, args);
     va_end(args);
     CONSOLE_Printf(2, "%s", text);
-    const bool nothingShown = MENU_NothingOnScreen();
-    if (nothingShown || (titleWithoutMap && MAP_GetMapState() == MAPSTATE_NONE))
-        TITLE_Start();
-    if (nothingShown) {
+    if (MENU_NothingOnScreen()) {
         text[strcspn(text, "\n")] = 0;
-        MENU_ShowErrorMenu(text);
+        MENU_ShowError(text);
+    } else if (titleWithoutMap && MAP_GetMapState() == MAPSTATE_NONE) {
+        TITLE_Start();
     }
 }
 

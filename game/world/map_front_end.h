@@ -75,7 +75,7 @@ void CUTSCENE_SetNewMapCutscene(const char* name);
 void STORYBOARD_Start(const char* name, const char* target);
 void STORYBOARD_Stop();
 void MENU_CloseAllMenus();
-void MENU_ShowErrorMenu(const char* text);
+void MENU_ShowError(const char* text);
 void MENU_RefreshForLoadedFiles();
 bool MENU_NothingOnScreen();
 void HUD_Reset();

@@ -10,6 +10,7 @@
 #include "game/frontend/font.h"
 
 #include <algorithm>
+#include <string>
 
 static TextureRecord* console_background;
 
@@ -40,12 +41,16 @@ void CONSOLE_Draw()
     const uint32_t tick = GAME_GetTicks();
     const float x = 2.0f;
 
-    // Notify lines fade out over their last 15 ticks.
+    // Notify lines fade out over their last 15 ticks. A notice wider than
+    // the screen wraps, so that every word of it can be read.
     float y = float(rect.top) + 2.0f;
+    const float room = float(rect.right) - 2.0f * x;
     for (const ConsoleLine& line : view.notify) {
         const float alpha = std::min(1.0f, float(int32_t(line.value - tick)) / 15.0f);
-        console_DrawText(line.text, x, y, alpha);
-        y += lineHeight + 2.0f;
+        for (const std::string& part : FONT_WrapWhole(font, line.text, room, 1.0f, 0)) {
+            console_DrawText(part.c_str(), x, y, alpha);
+            y += lineHeight + 2.0f;
+        }
     }
     if (view.state == CONSOLESTATE_CLOSED)
         return;

@@ -309,15 +309,10 @@ void MAIN_InstallHooks()
         // A finished replay goes too: its skill would outlast it.
         REPLAY_StopAll();
     };
-    loop.openErrorMenu = [](const char* text) {
-        // The error menu opens over the main menu. A map load that failed
-        // leaves no screen that leads there (its menu or storyboard closed
-        // for it, or the command line skipped the title): the main menu
-        // opens now.
-        if (MENU_NothingOnScreen())
-            MENU_ReturnToMainMenu();
-        MENU_ShowErrorMenu(text);
-    };
+    // A map load that failed leaves no screen that leads to the main menu
+    // (its menu or storyboard closed for it, or the command line skipped the
+    // title): the error box opens over the main menu, now.
+    loop.openErrorMenu = MENU_ShowError;
     MAIN_SetLoopSteps(loop);
 
     ConsoleHooks console;

@@ -182,7 +182,6 @@ TEST_F(Console, TypingWhileOpeningEditsAndWhileClosingReachesTheGame)
 {
     Char('`');
     EXPECT_TRUE(Char('a'));
-    EXPECT_TRUE(Char('~')); // no toggle while opening
     EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
     EXPECT_TRUE(CONSOLE_HandleInput(InputEvent{INPUTEVENT_RELEASED, 30, 0, 0}));
     EXPECT_TRUE(CONSOLE_HandleInput(InputEvent{INPUTEVENT_MOUSEMOVED, 0, 3, 4}));
@@ -194,6 +193,23 @@ TEST_F(Console, TypingWhileOpeningEditsAndWhileClosingReachesTheGame)
     EXPECT_FALSE(Key(48));
     EXPECT_FALSE(Char('`'));
     EXPECT_EQ(Input(), "a");
+}
+
+// The key that opened the console closes it while it still slides down: the
+// keys after it are the game's.
+TEST_F(Console, TheToggleKeyClosesTheConsoleWhileItOpens)
+{
+    for (char toggle : {'`', '~'}) {
+        Char('`');
+        CONSOLE_Tick();
+        ASSERT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
+        EXPECT_TRUE(Char(toggle));
+        EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_CLOSING)) << toggle;
+        EXPECT_FALSE(Char('f')) << "a key after the toggle reaches the game";
+        while (CONSOLE_GetState() != CONSOLESTATE_CLOSED)
+            CONSOLE_Tick();
+    }
+    EXPECT_EQ(Input(), "");
 }
 
 TEST_F(Console, EditsTheInputLine)

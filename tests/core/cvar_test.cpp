@@ -187,6 +187,41 @@ TEST(ConsoleVariables, ConfigurationKeepsSavedVariablesOnly)
     CONFIGFILE_Clear();
 }
 
+// The field of view the video settings offer (60 to 120): a number beyond it
+// is held at its end, a word is refused with a message, at the console and
+// from the configuration file alike, and what is saved starts the game.
+TEST(ConsoleVariables, TheFieldOfViewStaysWithinTheVideoSettingsRange)
+{
+    const struct {
+        const char* typed;
+        int32_t reads;
+        bool refused;
+    } cases[] = {
+        {"9999", 120, false}, {"0", 60, false}, {"-40", 60, false}, {"75", 75, false},
+        {"abc", 90, true},    {"", 90, true},   {"12x", 90, true},  {"1e9", 90, true},
+    };
+    for (const auto& c : cases) {
+        vid_fov.SetValue(90);
+        RunLine((std::string("vid_fov \"") + c.typed + "\"").c_str());
+        EXPECT_EQ(vid_fov.GetValue(), c.reads) << "vid_fov " << c.typed << " at the console";
+        if (c.refused) {
+            EXPECT_EQ(TEST_ConsoleLine(), std::string("CIntCVar::SetValueString: vid_fov was not set: \"") + c.typed +
+                                              "\" is not a number (it takes 60 to 120)!");
+        }
+
+        vid_fov.SetValue(90);
+        CONFIGFILE_Clear();
+        TEST_BuildConfig((std::string("[ConsoleVariables]\r\nvid_fov=") + c.typed + "\r\n").c_str());
+        CVAR_Construct();
+        EXPECT_EQ(vid_fov.GetValue(), c.reads) << "vid_fov=" << c.typed << " in the configuration file";
+        CVAR_SaveToConfig();
+        EXPECT_EQ(CONFIGFILE_GetValue("ConsoleVariables", "vid_fov"), std::to_string(c.reads))
+            << "vid_fov=" << c.typed << " kept in the configuration file";
+    }
+    vid_fov.SetValue(90);
+    CONFIGFILE_Clear();
+}
+
 TEST(ConsoleVariables, EmptyConfigurationLoadsNothing)
 {
     CONFIGFILE_Clear();

@@ -395,6 +395,37 @@ TEST(QuarnProgram, ASettingTheFileCannotHoldNeverStopsTheNextStart)
     EXPECT_EQ(second.exitCode, 0) << second.err;
 }
 
+// A field of view beyond what the Video menu offers, from the command line
+// or in a file edited by hand, is kept as the menu's nearest; a word is not
+// kept at all. What the file keeps starts the game with its world drawn.
+TEST(QuarnProgram, TheFieldOfViewKeptIsOneTheVideoMenuOffers)
+{
+    Game game;
+    const auto kept = [&] {
+        const std::string text = TEST_ReadFile(game.ConfigFile());
+        const size_t at = text.find("\r\nvid_fov=");
+        if (at == std::string::npos)
+            return std::string("(none)");
+        return text.substr(at + 10, text.find('\r', at + 2) - at - 10);
+    };
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {{"0", "60"}, {"abc", "60"}, {"9999", "120"}, {"75", "75"}};
+    for (const auto& c : cases) {
+        const GameRun run = game.Start({"-nosound", "+vid_fov", c.given, "+quit"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(kept(), c.kept) << "+vid_fov " << c.given;
+    }
+    // Edited by hand.
+    std::string text = TEST_ReadFile(game.ConfigFile());
+    text.replace(text.find("vid_fov=75"), 10, "vid_fov=-5");
+    std::ofstream(game.ConfigFile(), std::ios::binary | std::ios::trunc) << text;
+    const GameRun run = game.Start({"-nosound", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(kept(), "60") << "vid_fov=-5 in the file";
+}
+
 TEST(QuarnProgram, AConfigurationThatDoesNotReadIsMovedAsideAndTheGameStarts)
 {
     Game game;

@@ -37,7 +37,7 @@ protected:
     {
         MAPSTATE_Set(MAPSTATE_RUNNING);
         g_world.camera = true;
-        g_world.cameraYaw = 0x40000000;
+        g_world.cameraYaw = 0;
     }
 
     void Place(int object, float x, float y, float z)

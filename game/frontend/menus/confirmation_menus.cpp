@@ -65,52 +65,6 @@ void CConfirmationMenu::UpdateItemRects()
     }
 }
 
-// Words of the text in lines no wider than the room at the font scale; a
-// line break in the text starts a new line, and a word wider than the room
-// (a long path) is broken where the room ends. FONT_WrapText serves the
-// tips and storyboards, whose lines it keeps within 127 characters and
-// never breaks inside a word; an error's reason must be shown whole.
-static std::vector<std::string> menu_WrapDialogText(const Font* font, const char* text, float room, float fontScale)
-{
-    auto fits = [&](const std::string& line) { return menu_TextWidth(font, line.c_str(), fontScale, 0) <= room; };
-    std::vector<std::string> lines;
-    std::string line;
-    auto finish = [&] {
-        if (!line.empty())
-            lines.push_back(line);
-        line.clear();
-    };
-    for (const char* p = text; *p;) {
-        if (*p == '\n') {
-            finish();
-            ++p;
-            continue;
-        }
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        const size_t length = strcspn(p, " \n");
-        std::string word(p, length);
-        p += length;
-        if (fits(line.empty() ? word : line + " " + word)) {
-            line = line.empty() ? word : line + " " + word;
-            continue;
-        }
-        finish();
-        while (!fits(word)) {
-            size_t cut = 1;
-            while (cut < word.size() && fits(word.substr(0, cut + 1)))
-                ++cut;
-            lines.push_back(word.substr(0, cut));
-            word.erase(0, cut);
-        }
-        line = word;
-    }
-    finish();
-    return lines;
-}
-
 // Reference units (768 to the screen's height): the text's line is centred
 // at 314, the rows start at 400 and the band spans 256 to 512.
 static constexpr float menu_DIALOG_TEXT_CENTRE = 314.0f;
@@ -139,15 +93,15 @@ DialogTextLayout CConfirmationMenu::LayOutText()
     const float fullScale = menu_FontScale(font, menu_DIALOG_ROW_HEIGHT, scale);
     const float room = W - 96.0f * scale;
     float shrink = 1.0f;
-    std::vector<std::string> lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale);
+    std::vector<std::string> lines = FONT_WrapWhole(font, centre.c_str(), room, fullScale, 0);
     auto height = [&] { return float(lines.size()) * menu_DIALOG_ROW_HEIGHT * shrink; };
     while (font && lines.size() > 3 && shrink * 0.85f >= 0.6f) {
         shrink *= 0.85f;
-        lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale * shrink);
+        lines = FONT_WrapWhole(font, centre.c_str(), room, fullScale * shrink, 0);
     }
     while (font && height() > menu_DIALOG_TEXT_BOTTOM - menu_DIALOG_TEXT_TOP && shrink > 0.05f) {
         shrink *= 0.85f;
-        lines = menu_WrapDialogText(font, centre.c_str(), room, fullScale * shrink);
+        lines = FONT_WrapWhole(font, centre.c_str(), room, fullScale * shrink, 0);
     }
 
     float top = menu_DIALOG_TEXT_CENTRE - height() / 2;

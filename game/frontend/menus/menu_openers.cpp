@@ -102,6 +102,13 @@ void MENU_ShowErrorMenu(const char* text)
     MENU_GetMenus()[index]->SetText(text);
 }
 
+void MENU_ShowError(const char* text)
+{
+    if (MENU_NothingOnScreen())
+        MENU_ReturnToMainMenu();
+    MENU_ShowErrorMenu(text);
+}
+
 void MENU_RebuildPauseMenu()
 {
     CMenu* menu = MENU_FindMenuByName("Pause menu");

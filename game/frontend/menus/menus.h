@@ -112,6 +112,10 @@ void MENU_OpenTimeAttackMenu();
 void MENU_OpenScoreAttackMenu();
 // Queues "Error menu" over the main menu with the text, whole.
 void MENU_ShowErrorMenu(const char* text);
+// The error box with the text on screen at once: over the main menu, which
+// opens now when no screen is up (a map that failed or was refused left
+// none), or over the menus that are.
+void MENU_ShowError(const char* text);
 // True when no screen is up: no map loading or loaded, no title, menu or
 // menu action, credits, storyboard, cutscene, intermission, game over or
 // quit screen. The game then shows an empty screen that no key changes.

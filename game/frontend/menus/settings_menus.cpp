@@ -151,8 +151,8 @@ void menu_CreateVideoMenu()
                     "PLAY QUARN IN FULLSCREEN MODE.", 0);
     menu_AddListRow(menu, new CBoolCVarMenuItem("menu_displayvsync", VALUESTYLE_NO_YES), "Vertical Sync",
                     "PREVENT SCREEN TEARING.", 0);
-    menu_AddListRow(menu, new CIntCVarMenuItem("menu_displayfov", 60, 120, 5, VALUESTYLE_PLAIN), "Field of View",
-                    "AMOUNT OF AREA THE PLAYER CAN SEE.", 0);
+    menu_AddListRow(menu, new CIntCVarMenuItem("menu_displayfov", VID_FOV_MIN, VID_FOV_MAX, 5, VALUESTYLE_PLAIN),
+                    "Field of View", "AMOUNT OF AREA THE PLAYER CAN SEE.", 0);
     menu_AddListRow(menu,
                     new CVideoModeMenuItem("menu_displayvideomode", 0, int32_t(RENDERER_GetNumDisplayModes()) - 1, 1),
                     "Video Mode", "SET THE DISPLAY RESOLUTION.", 0);

@@ -188,11 +188,11 @@ TEST(MapLoading, MissingMapsAndMapsOfAnotherFormatAreRefusedWithTheNameAsGiven)
         RunCommands(c.command);
         EXPECT_EQ(TEST_ConsoleLine(), c.message) << c.command;
         EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE) << c.command;
-        // Nothing else was on screen: the title comes back (the reason
-        // waits in the error menu).
-        EXPECT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_TITLE)) << c.command;
+        // Nothing else was on screen: the reason goes to the error box over
+        // the main menu at once (the map error journeys see it), not to a
+        // title that waits for a key.
+        EXPECT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_OFF)) << c.command;
     }
-    TITLE_Stop();
     const MapListEntry* entry = MAP_FindMapListEntry("old.map");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->formatIsCurrent, 0);

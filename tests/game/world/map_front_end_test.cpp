@@ -79,7 +79,7 @@ static_assert(
     kOneFunction<&STORYBOARD_Start> &&
     kOneFunction<&STORYBOARD_Stop> &&
     kOneFunction<&MENU_CloseAllMenus> &&
-    kOneFunction<&MENU_ShowErrorMenu> &&
+    kOneFunction<&MENU_ShowError> &&
     kOneFunction<&MENU_NothingOnScreen> &&
     kOneFunction<&HUD_Reset> &&
     kOneFunction<&HUD_ShowMessage> &&

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -61,6 +62,21 @@ QWidget* View()
 QPoint Centre()
 {
     return View()->mapToGlobal(QPoint(View()->width() / 2, View()->height() / 2));
+}
+
+// The pointer moved that far from the 3D view's centre, as a hand moves the
+// mouse, once QuarnEd holds it at the centre: its own requests carried out
+// by the X server first, the warp to the centre among them, which would
+// otherwise land after the move and take it back.
+void MoveFromCentre(CXClient& x, int dx, int dy)
+{
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        QUARNEDX_SyncProgram();
+        int px = 0, py = 0;
+        x.Where(px, py);
+        return QPoint(px, py) == Centre();
+    })) << "QuarnEd does not hold the pointer at the 3D view's centre";
+    x.MoveTo(Centre().x() + dx, Centre().y() + dy);
 }
 
 // The 3D view as the X server shows it.
@@ -111,27 +127,28 @@ bool Navigating()
     return INPUT_IsKeyboardCreated();
 }
 
-// The 3D view's picture once it has settled: the same on two looks a tick
-// apart (the X server may be showing a frame that is only partly drawn).
+// The 3D view's picture once it shows the camera as it is now: two frames
+// of the view swapped after this call (the first may have begun before),
+// then taken from the X server once it has carried out what QuarnEd asked
+// of it. A busy machine draws late; it still draws.
 QImage SettledPicture()
 {
-    QImage last = ViewPicture();
-    for (int look = 0; look < 100; ++look) {
-        QUARNEDX_Ticks(1);
-        QImage now = ViewPicture();
-        if (now == last)
-            break;
-        last = std::move(now);
-    }
-    return last;
-}
-
-// The 3D view's settled picture once it shows something other than the one
-// given.
-QImage NewPicture(const QImage& before)
-{
-    QUARNEDX_Until([&] { return Changed(before, ViewPicture()) > 0.0; });
-    return SettledPicture();
+    QOpenGLWidget* surface = View() ? View()->findChild<QOpenGLWidget*>() : nullptr;
+    EXPECT_TRUE(surface) << "the 3D view has no OpenGL surface";
+    if (!surface)
+        return ViewPicture();
+    int swapped = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+    surface->update();
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        if (swapped == 1)
+            surface->update();
+        return swapped >= 2;
+    })) << "the 3D view draws no frame";
+    QObject::disconnect(counting);
+    QUARNEDX_SyncProgram();
+    return ViewPicture();
 }
 
 void journey_Run(CJourney& journey, CXClient& x)
@@ -230,7 +247,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             const Camera was = CameraNow();
             const QImage picture = SettledPicture();
             const QPoint centre = Centre();
-            x.MoveTo(centre.x() + look.dx, centre.y() + look.dy);
+            MoveFromCentre(x, look.dx, look.dy);
             QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; });
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const Camera now = CameraNow();
@@ -239,7 +256,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             int px = 0, py = 0;
             x.Where(px, py);
             EXPECT_EQ(QPoint(px, py), centre) << "the pointer was not put back at the 3D view's centre";
-            const QImage turned = NewPicture(picture);
+            const QImage turned = SettledPicture();
             SavePicture(turned, look.name);
             EXPECT_GT(Changed(picture, turned), 0.2) << "the 3D view's picture hardly changed";
         });
@@ -272,7 +289,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         x.Where(px, py);
         EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not back at the 3D view's centre";
         const Camera again = CameraNow();
-        x.MoveTo(Centre().x() + 10, Centre().y());
+        MoveFromCentre(x, 10, 0);
         QUARNEDX_Until([&] { return CameraNow().yaw != again.yaw; });
         EXPECT_NEAR(Counts(again.yaw, CameraNow().yaw), 20, 0.01) << "the mouse does not turn the camera again";
     });
@@ -320,7 +337,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                 EXPECT_GT(forward * move.forward + side * move.side + up * move.up, 0.99 * moved)
                     << move.name << " moved the camera another way: " << dx << " " << dy << " " << dz;
             }
-            const QImage after = NewPicture(picture);
+            const QImage after = SettledPicture();
             SavePicture(after, std::string("6-") + move.name);
             EXPECT_GT(Changed(picture, after), 0.2) << "the 3D view's picture hardly changed";
             EXPECT_EQ(MAP_GetSelectedFace(false), face) << move.name << " changed the selection";
@@ -405,7 +422,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed") << "navigation did not take the pointer back after the list";
         EXPECT_EQ(x.GrabKeyboard(), "AlreadyGrabbed") << "navigation did not take the keyboard back after the list";
         const Camera was = CameraNow();
-        x.MoveTo(Centre().x() + 5, Centre().y());
+        MoveFromCentre(x, 5, 0);
         QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; });
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 10, 0.01) << "the mouse does not turn the camera again";
     });
@@ -464,7 +481,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_EQ(x.GrabPointer(), "AlreadyGrabbed")
             << "the pointer was let go of after Enter took it (is left Ctrl still counted as held?)";
         const Camera was = CameraNow();
-        x.MoveTo(Centre().x() + 12, Centre().y());
+        MoveFromCentre(x, 12, 0);
         QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw; });
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
         x.Tap(XK_Escape);

@@ -15,12 +15,6 @@
 
 namespace {
 
-bool PlayerDead()
-{
-    const CPlayer* player = PLAYER_GetPlayer();
-    return player && (player->health <= 0 || (player->mapFlags & PLAYER_DEAD));
-}
-
 // Presses a key for a whole turn, so that the player's tick reads it.
 // Down that many rows and Enter, a few turns apart: a menu takes in one
 // move at a time.

@@ -43,6 +43,12 @@ bool PlayerAlive()
     return player && player->health > 0 && !(player->mapFlags & PLAYER_DEAD);
 }
 
+bool PlayerDead()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    return player && (player->health <= 0 || (player->mapFlags & PLAYER_DEAD));
+}
+
 void WaitForPlay(CJourney& journey, const char* map)
 {
     journey.WaitUntil((std::string(map) + " runs").c_str(),

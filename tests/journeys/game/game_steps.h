@@ -26,6 +26,8 @@ void WaitForMenu(CJourney& journey, const char* name);
 void HoldKeyForATurn(CJourney& journey, int scancode);
 // A player in the map who is neither dead nor out of health.
 bool PlayerAlive();
+// A player in the map who is dead or out of health.
+bool PlayerDead();
 // Waits until the map runs and the game script lets the player move.
 void WaitForPlay(CJourney& journey, const char* map);
 // Clicks the left mouse button (fire) until the condition holds.

@@ -6,8 +6,10 @@
 // scroll the console five lines. Then the console answers every wrong input:
 // an unknown command, a wrong autosave slot and a kill that cannot happen
 // each get their line, and new output brings the view back down from where
-// Page Up left it.
+// Page Up left it. The backquote closes the console after any command, and
+// while it still slides down, and the keys after it are the game's.
 #include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_picture.h"
 
 #include "core/console.h"
 #include "game/play/item_objects.h"
@@ -146,14 +148,91 @@ TEST(InputJourney, EveryPressCountsAndEveryWrongInputIsAnswered)
     journey.Step("the new output shows", [] { EXPECT_EQ(NewestShown(), "No autosave in slot 3!"); });
     journey.SaveScreen("console after Page Up and new output");
 
-    // kill_self while invulnerable: the console closes and says why the
-    // player lives.
+    // The field of view typed at the console stays within what the Video
+    // menu offers (60 to 120): 9999 shows the world as the menu's widest
+    // does, the right way up; a word is refused with a message and changes
+    // nothing. The game stands still while the console is open: the frames
+    // differ only by the view. The lower half, below the console, is
+    // compared.
+    const auto frameAt = [&](const char* fov, const char* moment) {
+        Type(journey, (std::string("vid_fov ") + fov).c_str());
+        JourneyImage frame;
+        journey.Step((std::string("draw the view at vid_fov ") + fov).c_str(), [&] {
+            ASSERT_TRUE(GAMEJOURNEY_DrawFrame(frame, true, false));
+            frame.pixels.erase(frame.pixels.begin(), frame.pixels.begin() + frame.pixels.size() / 2);
+            frame.height -= frame.height / 2;
+            ASSERT_EQ(frame.pixels.size(), size_t(frame.width) * frame.height);
+            journey.SaveScreen(moment);
+        });
+        return frame;
+    };
+    const JourneyImage usual = frameAt("90", "vid_fov 90");
+    const JourneyImage widest = frameAt("120", "vid_fov 120");
+    const JourneyImage typed = frameAt("9999", "vid_fov 9999");
+    journey.Step("9999 shows what the Video menu's widest view shows", [&] {
+        JourneyImage difference;
+        EXPECT_GT(GAMEPICTURE_DifferentShare(usual, widest, difference), 0.05) << "the field of view changes nothing";
+        EXPECT_LT(GAMEPICTURE_DifferentShare(widest, typed, difference), 0.01)
+            << "vid_fov 9999 does not show the view at 120 degrees";
+    });
+    const JourneyImage word = frameAt("abc", "vid_fov abc");
+    journey.Step("a word is refused and said so", [&] {
+        EXPECT_EQ(NewestShown(), "CIntCVar::SetValueString: vid_fov was not set: \"abc\" is not a number (it takes 60 "
+                                 "to 120)!");
+        JourneyImage difference;
+        EXPECT_LT(GAMEPICTURE_DifferentShare(widest, word, difference), 0.01) << "vid_fov abc changed the view";
+    });
+    Type(journey, "vid_fov 90");
+
+    // kill_self while invulnerable: the console says why the player lives.
     Type(journey, "kill_self");
     journey.Step("the kill that cannot happen is said so", [&] {
-        EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_CLOSED));
+        EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPEN));
         EXPECT_TRUE(GAMEJOURNEY_ConsoleSaid("You can't kill yourself while invulnerable!"));
         EXPECT_GT(player->health, 0);
     });
     journey.SaveScreen("kill_self while invulnerable");
+
+    // kill_self, then the backquote and F at once, as a player types them:
+    // the backquote closes the console and F, the game's, revives.
+    Type(journey, "cht_invulnerable 0");
+    Type(journey, "kill_self");
+    journey.Step("the player is dead behind the open console", [&] {
+        EXPECT_TRUE(PlayerDead());
+        EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPEN));
+    });
+    journey.Step("press the backquote, then F", [&] {
+        GAMEJOURNEY_TypeText("`");
+        journey.Pump(1);
+        HoldKeyForATurn(journey, SDL_SCANCODE_F);
+    });
+    journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
+    journey.WaitUntil("the player lives again", PlayerAlive, 300);
+    journey.Step("F went to the game, not into the console's line", [] {
+        ConsoleView view;
+        CONSOLE_GetView(view);
+        EXPECT_STREQ(view.input, "");
+    });
+
+    // The backquote twice in a row: the console goes back up at once and the
+    // key after it is the game's.
+    journey.Step("press the backquote twice, then D", [&] {
+        const int32_t x = player->position.x, z = player->position.z;
+        GAMEJOURNEY_TypeText("`");
+        journey.Pump(1);
+        EXPECT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
+        GAMEJOURNEY_TypeText("`");
+        journey.Pump(1);
+        EXPECT_TRUE(CONSOLE_GetState() == CONSOLESTATE_CLOSING || CONSOLE_GetState() == CONSOLESTATE_CLOSED)
+            << "the second backquote did not close the console";
+        GAMEJOURNEY_KeyDown(SDL_SCANCODE_D);
+        journey.Pump(4);
+        GAMEJOURNEY_KeyUp(SDL_SCANCODE_D);
+        journey.Pump(1);
+        EXPECT_GT(std::hypot(double(player->position.x - x), double(player->position.z - z)) / 65536.0, 0.5)
+            << "D did not strafe the player";
+    });
+    journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
+    journey.SaveScreen("after the backquote twice");
     GAMEJOURNEY_Stop();
 }

@@ -3,7 +3,7 @@
 // not there, with a path after "+map", with a map file cut short and with a
 // text file named .map (the last two opened as a player opens a file, and
 // started at once from the Play map question, the cut map after its
-// storyboard). Enter is pressed until a menu is up; it is the error menu,
+// storyboard). The error box comes up by itself, without a key pressed,
 // naming the file and what is wrong, and the game goes on: OK leads to the
 // main menu.
 #include "tests/journeys/game/game_steps.h"
@@ -40,7 +40,7 @@ void PrintTo(const MapErrorCase& test, std::ostream* out)
 
 class MapErrorJourney : public testing::TestWithParam<MapErrorCase> {};
 
-TEST_P(MapErrorJourney, EnterLeadsToTheErrorMenuWithTheReason)
+TEST_P(MapErrorJourney, TheErrorBoxComesUpByItselfWithTheReason)
 {
     const MapErrorCase& test = GetParam();
     TempFolder home;
@@ -60,15 +60,16 @@ TEST_P(MapErrorJourney, EnterLeadsToTheErrorMenuWithTheReason)
     CJourney journey(test.name, game);
     GAMEJOURNEY_SetTicksPerPass(4);
 
-    // A storyboard is skipped with Escape, as its hint says.
+    // A storyboard is skipped with Escape, as its hint says; nothing else is
+    // pressed: the error box comes up by itself.
     int pumps = 0;
-    journey.WaitUntil("Enter is pressed until a menu is up", [&] {
+    journey.WaitUntil("the error box is up without a key pressed", [&] {
         if (MENU_IsMenuOpen(true))
             return true;
-        if (++pumps % 40 == 0)
-            GAMEJOURNEY_PressKey(STORYBOARD_GetPlayback().state != 0 ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+        if (++pumps % 40 == 0 && STORYBOARD_GetPlayback().state != 0)
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE);
         return false;
-    }, 4000);
+    }, 600);
     WaitForMenu(journey, "Error menu");
     journey.SaveScreen("error menu");
     journey.Step("the error menu names the file and what is wrong", [&] {

@@ -11,6 +11,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -37,7 +38,10 @@ static int journey_FailureCount()
 
 fs::path JOURNEY_Folder()
 {
-    const fs::path folder = fs::path(QUARN_BUILD_DIR) / "tests" / "journeys";
+    // Copies of a journey run at once (a stress run of the set) each keep
+    // their pictures in a folder of their own.
+    const char* own = getenv("QUARN_JOURNEY_FOLDER");
+    const fs::path folder = own && *own ? fs::path(own) : fs::path(QUARN_BUILD_DIR) / "tests" / "journeys";
     std::error_code error;
     fs::create_directories(folder, error);
     return folder;

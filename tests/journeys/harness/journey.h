@@ -84,7 +84,8 @@ private:
     std::vector<std::string> m_stepsRun;
 };
 
-// build/tests/journeys, made on first use.
+// build/tests/journeys, or the folder QUARN_JOURNEY_FOLDER names; made on
+// first use.
 std::filesystem::path JOURNEY_Folder();
 // A name made fit for a file name: letters and digits kept, the rest as
 // single dashes.

@@ -37,6 +37,17 @@ bool RecordPink(uint32_t p)
     return Red(p) >= 200 && Green(p) <= 90 && Blue(p) >= 90 && Blue(p) <= 190;
 }
 
+// The headline's gold, light at the letters' top and deeper at their foot.
+bool HeadlineGold(uint32_t p)
+{
+    return Red(p) >= 140 && Green(p) >= 100 && Blue(p) <= 90 && Red(p) >= Blue(p) + 100;
+}
+
+bool NearBlack(uint32_t p)
+{
+    return Red(p) < 60 && Green(p) < 60 && Blue(p) < 60;
+}
+
 // The labels' yellow to orange gradient.
 bool LabelGold(uint32_t p)
 {
@@ -74,6 +85,31 @@ TEST_P(IntermissionPage, ValuesStandOnADarkGroundAndTheRecordStaysOnScreen)
     // The page's layout: s units a pixel, the comic panel as high as the
     // screen and centred.
     const double s = double(shot.height) / 768.0;
+
+    // "LEVEL COMPLETE!" under the top strip, above the rows: its letters are
+    // the lines across which gold strokes and their dark outlines alternate
+    // many times. A headline must be as tall as a line of the tally's own
+    // text to be read.
+    int headline = 0, tallest = 0;
+    for (uint32_t y = uint32_t(48 * s); y < uint32_t(240 * s); ++y) {
+        int strokes = 0;
+        bool inStroke = false, afterOutline = false;
+        for (uint32_t x = 0; x < shot.width; ++x) {
+            const uint32_t p = shot.At(x, y);
+            if (NearBlack(p)) {
+                afterOutline = true;
+                inStroke = false;
+            } else if (HeadlineGold(p) && afterOutline && !inStroke) {
+                ++strokes;
+                inStroke = true;
+                afterOutline = false;
+            }
+        }
+        headline = strokes >= 8 ? headline + 1 : 0;
+        tallest = std::max(tallest, headline);
+    }
+    EXPECT_GE(tallest, int(32 * s)) << "LEVEL COMPLETE! is " << tallest << " pixels tall on a screen " << shot.height
+                                    << " pixels high";
     const TextureRecord* panel = TEXTURE_FindTexture("intermission_comicbackground.png", TEXTURE_GENERAL);
     ASSERT_NE(panel, nullptr);
     const double panelWidth = double(panel->imageWidth) * double(shot.height) / double(panel->imageHeight);

@@ -134,18 +134,18 @@ TEST_P(MapErrorScreen, TheWholeMessageIsShownAndTheRefusedFileHoldsNothingBack)
 {
     const MapErrorCase& test = std::get<0>(GetParam());
     const ScreenSize size = std::get<1>(GetParam());
-    // The storyboard of the cut map is skipped with Escape, the title with
-    // Enter, as a player does.
+    // The storyboard of the cut map is skipped with Escape, as a player does;
+    // the error box then comes up by itself.
     int pass = 0;
     ASSERT_TRUE(PassUntil(
         [&] {
             if (TopMenuIs("Error menu"))
                 return true;
-            if (++pass % 40 == 0)
-                Press(STORYBOARD_GetPlayback().state != 0 ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN);
+            if (++pass % 40 == 0 && STORYBOARD_GetPlayback().state != 0)
+                Press(SDL_SCANCODE_ESCAPE);
             return false;
         },
-        4000));
+        600));
     Passes(10);
 
     const std::string message = ErrorText();

@@ -163,6 +163,31 @@ unsigned long CEditorProcess::WaitForWindow(const std::string& titleStart, int c
     return found;
 }
 
+unsigned long CEditorProcess::WaitForMenu(int capMilliseconds)
+{
+    Display* display = Xd(m_display);
+    Window found = 0;
+    PollUntil(
+        [&] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+                return false;
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes;
+                pid_t pid = 0;
+                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+                    attributes.override_redirect && WindowPid(display, children[i], pid) && pid == m_pid)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+            return found != 0;
+        },
+        capMilliseconds);
+    return found;
+}
+
 void CEditorProcess::Focus(unsigned long window)
 {
     XSetInputFocus(Xd(m_display), window, RevertToParent, CurrentTime);

@@ -32,6 +32,10 @@ public:
     // text, once there is one (0 when none comes within the cap).
     unsigned long WaitForWindow(const std::string& titleStart, int capMilliseconds = 60000);
     std::string Title(unsigned long window);
+    // A menu of the program on the screen (a viewable window that no window
+    // manager would frame), once there is one (0 when none comes within the
+    // cap).
+    unsigned long WaitForMenu(int capMilliseconds = 60000);
     // As a click on the window would: it gets the keyboard focus.
     void Focus(unsigned long window);
     // A key (an X keysym, e.g. 'n' or XK_Return) pressed and released with

@@ -68,7 +68,9 @@ TEST_P(QuarnEdExit, EndsWithStatusZeroAndWritesItsSettings)
     case Ending::FileExit:
         editor.Focus(main);
         editor.Key(main, XK_f, Mod1Mask); // Alt+F opens the File menu
-        editor.Key(main, XK_x);           // E&xit
+        // A busy machine shows the menu late: E&xit is pressed once it is up.
+        ASSERT_NE(editor.WaitForMenu(), 0u) << "Alt+F does not open the File menu";
+        editor.Key(main, XK_x);
         break;
     case Ending::CloseBox:
         editor.Close(main);

@@ -193,8 +193,13 @@ TEST_F(MenuSystem, SkillRowStartsTheMapOnTheTickItsCountdownEnds)
     Ticks(1);
     EXPECT_EQ(MENU_GetPendingAction(), uint32_t(MENUACTION_NONE));
     EXPECT_EQ(MENU_GetCountdown(), -1);
-    EXPECT_FALSE(MENU_IsMenuOpen(true));
     EXPECT_STREQ(MENU_GetSelectedMapName(), "E1L1.map");
+    // The map was asked for; the test's files hold none, and with the menus
+    // closed for it its reason shows at once in the error box.
+    EXPECT_EQ(TEST_ConsoleLine(), "Couldn't find map: \"E1L1.map\"!\n");
+    Settle();
+    ASSERT_NE(MENU_GetTopMenu(), nullptr);
+    EXPECT_STREQ(MENU_GetTopMenu()->GetName(), "Error menu");
 }
 
 TEST_F(MenuSystem, DownloadedReplayStartsOnceReady)
