@@ -103,10 +103,14 @@ std::vector<std::array<int, 3>> Corners(int slot)
 // back: every vertex, face, zone, group and thing as a line of text, and the
 // script. A face is named by the places of its corners and a zone or group
 // by the faces' numbers in file order, since a file renumbers the slots.
+struct ThingFields;
+struct ThingRecord;
 struct MapLines {
     std::vector<std::string> vertices, faces, zones, groups, things;
     std::vector<std::string> thingTypes;
     std::string script;
+    // A file's things as their records hold them (only read from a file).
+    std::vector<ThingRecord> thingRecords;
 };
 
 std::string VertexLine(int x, int y, int z, const float (&values)[4])
@@ -156,6 +160,14 @@ struct ThingFields {
     uint8_t activation = 0;
     uint16_t tag = 0;
     char properties[5][32] = {};
+};
+
+// A thing as a file's record holds it: its type, common fields and the
+// bytes of its type's own tail.
+struct ThingRecord {
+    std::string type;
+    ThingFields fields;
+    std::vector<uint8_t> tail;
 };
 
 std::string ThingLine(const char* type, const ThingFields& f, const uint8_t* tail, size_t tailSize)
@@ -269,6 +281,9 @@ MapLines FileMapLines(const MapFileData& map)
         lines.things.push_back(record.Failed() || length != thing.record.size() - 4
                                    ? std::string(thing.type) + " with a damaged record: " + record.Reason()
                                    : ThingLine(thing.type, f, thing.record.data() + header, record.Remaining()));
+        lines.thingTypes.push_back(thing.type);
+        lines.thingRecords.push_back({thing.type, f, std::vector<uint8_t>(thing.record.begin() + long(header),
+                                                                           thing.record.end())});
     }
     lines.script.assign(map.script.begin(), map.script.end());
     return lines;
@@ -321,9 +336,52 @@ struct JourneyFiles {
     fs::path appdata, sample, broken, notes, saved, game, settings, editedScript;
     // The face of broken.map whose texture is in no archive.
     int brokenFace = -1;
-    // The map as the journey built it, when it was saved for the last time.
+    // The sample map as its file holds it, read before the journey opens it.
+    MapLines sampleFile;
+    // The thing whose angle the journey set: where it stands, and the angle
+    // typed.
+    float turnedAt[3] = {};
+    uint32_t turnedYaw = 0;
+    // The map as the journey built it, when it was saved for the last time:
+    // its things are the sample file's with the angle the journey typed, not
+    // what the editor holds (a thing the editor lost or its save left out
+    // would be left out of the expectation too).
     MapLines built;
 };
+
+// The sample map's things as the file gave them, with the angle the journey
+// typed for the one it turned.
+void ExpectBuiltThings(JourneyFiles& files)
+{
+    files.built.things.clear();
+    files.built.thingTypes.clear();
+    int turned = 0;
+    for (const ThingRecord& record : files.sampleFile.thingRecords) {
+        ThingFields fields = record.fields;
+        if (std::equal(std::begin(fields.position), std::end(fields.position), std::begin(files.turnedAt))) {
+            fields.yaw = files.turnedYaw;
+            ++turned;
+        }
+        files.built.things.push_back(ThingLine(record.type.c_str(), fields, record.tail.data(), record.tail.size()));
+        files.built.thingTypes.push_back(record.type);
+    }
+    EXPECT_EQ(turned, 1) << "the thing turned in the editor stands at (" << files.turnedAt[0] << ", "
+                         << files.turnedAt[1] << ", " << files.turnedAt[2] << "), where E1L1.map has " << turned
+                         << " things";
+}
+
+// The map file as the program's shared reader parses it.
+MapLines ReadMapFile(const fs::path& path)
+{
+    const std::string bytes = TEST_ReadFile(path);
+    MapFileData map;
+    char message[MAPFILE_MESSAGE_SIZE];
+    EXPECT_EQ(MAPFILE_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), map, "journey",
+                            path.filename().c_str(), message),
+              MapFileResult::Ok)
+        << message;
+    return FileMapLines(map);
+}
 
 // What the mapper types at the end of the map's script in the text editor.
 const char* const SCRIPT_ADDITION = "\nvoid foundsecondtreasure(void)\n{\n    completesection();\n}\n";
@@ -374,6 +432,7 @@ void journey_Run()
     journey.Pump(20);
     journey.SaveScreen("broken-face");
 
+    files.sampleFile = ReadMapFile(files.sample);
     journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -604,6 +663,8 @@ void journey_Run()
             QTest::mouseClick(ok, Qt::LeftButton);
             edited = true;
         });
+        std::copy(std::begin(thing->position), std::end(thing->position), std::begin(files.turnedAt));
+        files.turnedYaw = 45 * ANGLE_UNITS_PER_DEGREE;
         Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
         Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
         EXPECT_TRUE(edited) << "no dialog came up";
@@ -667,8 +728,10 @@ void journey_Run()
         EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + files.saved.string());
     });
     journey.SaveScreen("saved-with-lightmap");
-    // What the readers must give back: the map as it was saved.
+    // What the readers must give back: the map as it was saved, with the
+    // things the journey knows it placed.
     files.built = EditorMapLines();
+    ExpectBuiltThings(files);
 
     journey.Step("F4 checks the map for problems", [&] {
         // A click on the window gives it back the keyboard after the box
