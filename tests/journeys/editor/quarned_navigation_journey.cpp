@@ -32,7 +32,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -91,16 +93,29 @@ void SavePicture(const QImage& picture, const std::string& moment)
     EXPECT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
 }
 
-// The share of the pixels of two pictures of the view that differ.
+// The share of the scene's pixels that differ between two pictures of the
+// view: the scene is what is not the view's empty background (the colour
+// most of the first picture shows when the camera is out of the map), so
+// that a camera that has flown far out, the map small in its view, still
+// shows how far the map moved.
 double Changed(const QImage& a, const QImage& b)
 {
     if (a.isNull() || a.size() != b.size())
         return 1.0;
-    size_t changed = 0;
+    std::map<QRgb, size_t> counts;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
+            ++counts[a.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& p, const auto& q) { return p.second < q.second; })
+            ->first;
+    size_t changed = 0, scene = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
             changed += a.pixel(x, y) != b.pixel(x, y);
-    return double(changed) / (double(a.width()) * a.height());
+            scene += a.pixel(x, y) != background || b.pixel(x, y) != background;
+        }
+    return scene ? double(changed) / double(scene) : 0.0;
 }
 
 struct Camera {
