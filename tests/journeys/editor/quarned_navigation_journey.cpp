@@ -4,7 +4,8 @@
 // second client): the pointer moved over the 3D view, Enter, the mouse moved,
 // left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
 // view's picture, the camera, what the X server lets another program grab,
-// where the pointer is and what the cursor looks like.
+// where the pointer is and what the cursor looks like; and by the window's
+// title as the map opens.
 #include "core/file.h"
 #include "core/input.h"
 #include "core/timer.h"
@@ -156,6 +157,12 @@ void journey_Run(CJourney& journey, CXClient& x)
             return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() &&
                    PLAYER_GetEditorCamera();
         }));
+    });
+    journey.Step("as opened, E1L1's title marks nothing changed", [&] {
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        journey.SaveScreen("E1L1-opened");
+        // Nothing was changed: no "*" for the map, no "+" for its lightmap.
+        EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + journey_sample.string());
     });
     journey.Step("the window has the keyboard again", [&] {
         main->activateWindow();
