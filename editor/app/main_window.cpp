@@ -541,7 +541,12 @@ void CMainWindow::UpdateStatus(QWidget* window, int mask)
         m_parts[5]->setText(text);
     }
     if (mask & 64) {
+        // Told about no 2D view (a command, the 3D view), the zoom stays
+        // that of the 2D view last shown, at first the Top view's.
         const ViewRecord* view = WINGDI_LookUpWindow(window);
+        if (view && view->kind != VIEW_3D)
+            m_zoomView = window;
+        view = WINGDI_LookUpWindow(m_zoomView ? m_zoomView.data() : m_views[PANE_TOP]);
         if (view && view->kind != VIEW_3D)
             snprintf(text, sizeof(text), "Zoom: %3.2f%%", double(WINGDI_GetZoomFactor(view->zoomIndex) * 100.0f));
         else

@@ -5,7 +5,7 @@
 // left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
 // view's picture, the camera, what the X server lets another program grab,
 // where the pointer is and what the cursor looks like; and by the window's
-// title as the map opens.
+// title and status bar as the map opens.
 #include "core/file.h"
 #include "core/input.h"
 #include "core/timer.h"
@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -158,11 +159,14 @@ void journey_Run(CJourney& journey, CXClient& x)
                    PLAYER_GetEditorCamera();
         }));
     });
-    journey.Step("as opened, E1L1's title marks nothing changed", [&] {
+    journey.Step("as opened, E1L1's title marks nothing changed, and the status bar shows the zoom", [&] {
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         journey.SaveScreen("E1L1-opened");
         // Nothing was changed: no "*" for the map, no "+" for its lightmap.
         EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + journey_sample.string());
+        const std::string zoom = main->StatusPart(6)->text().toStdString();
+        EXPECT_TRUE(zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%')
+            << "the status bar shows \"" << zoom << "\" for the zoom";
     });
     journey.Step("the window has the keyboard again", [&] {
         main->activateWindow();

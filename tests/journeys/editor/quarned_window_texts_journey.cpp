@@ -4,8 +4,8 @@
 // drawn and things placed in the Top view, the Edit menu's Undo and Redo
 // chosen, a thing's sheet worked, the General settings' Lightmap page and
 // Script > Edit script with no editor to start. Judged by what the windows
-// show right after each action: the status bar's counts, the menus' labels
-// and grey items, the sheet's pages, the message.
+// show right after each action: the status bar's counts and zoom, the
+// menus' labels and grey items, the sheet's pages, the message.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -103,6 +103,19 @@ void Mode(CXClient& x, unsigned long keysym, int mode)
     x.Tap(keysym);
     EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
         << "the mode's key over the Top view gave no mode " << mode;
+}
+
+// What the status bar shows of the zoom.
+std::string Zoom()
+{
+    return Main()->StatusPart(6)->text().toStdString();
+}
+
+// Whether it shows a zoom: "Zoom: 100.00%".
+bool ZoomShown()
+{
+    const std::string zoom = Zoom();
+    return zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%';
 }
 
 // A square face drawn in the Top view as a mapper draws one, in the Create
@@ -270,6 +283,8 @@ void journey_Run(CJourney& journey, CXClient& x)
         journey.Step(edit.name, [&] {
             edit.act();
             EXPECT_EQ(Counts(), edit.counts) << "the status bar right after " << edit.name;
+            EXPECT_TRUE(ZoomShown()) << "the status bar shows \"" << Zoom() << "\" for the zoom right after "
+                                     << edit.name;
             // The action ends as one at the main loop's next ticks.
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const auto [undo, redo] = ReadEdit(journey, x, edit.moment);

@@ -171,8 +171,9 @@ TEST_F(QuarnEdWindow, NewMapLaysFourPanesAroundTheSplit)
     EXPECT_EQ(Main()->StatusPart(5)->text(), "Grid: 64");
     EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom: 100.00%");
     EXPECT_EQ(Main()->StatusPart(7)->text(), "Mode: Things (create, edit)");
+    // The 3D view has no zoom: the part keeps the 2D view's.
     Main()->UpdateStatus(Main()->View(PANE_3D), 64);
-    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom:");
+    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom: 100.00%");
     Main()->UpdateCursorStatus(Main()->View(PANE_SIDE), 10, 20);
     EXPECT_TRUE(Main()->StatusPart(9)->text().startsWith("@: (0, "));
 }
