@@ -2,10 +2,12 @@
 // the program's own run in this process, its map opened through the File
 // menu, and then only real input sent through the X server (XTest, from a
 // second client): the pointer moved over the 3D view, Enter, the mouse moved,
-// left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
-// view's picture, the camera, what the X server lets another program grab,
-// where the pointer is and what the cursor looks like; and by the window's
-// title and status bar as the map opens.
+// left Ctrl held and let go, the camera keys held, Escape; then the file
+// choosers of File > Open map and Save map as, before and after File >
+// Close map. Judged by the 3D view's picture, the camera, what the X server
+// lets another program grab, where the pointer is and what the cursor looks
+// like; by the window's title and status bar as the map opens; and by the
+// folder each chooser starts in.
 #include "core/file.h"
 #include "core/input.h"
 #include "core/timer.h"
@@ -23,7 +25,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -34,6 +39,8 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -126,6 +133,56 @@ QImage SettledPicture()
         last = std::move(now);
     }
     return last;
+}
+
+// A file chooser opened by the action: the folder it starts in, as its
+// "Look in" shows it, once its picture is kept as the moment; closed with a
+// click on its Cancel. A question about unsaved changes on the way is
+// answered No.
+std::string ChooserFolder(CJourney& journey, CXClient& x, const char* moment, const std::function<void()>& open)
+{
+    std::string folder;
+    bool cancelled = false;
+    std::function<void(QWidget*)> answer;
+    std::optional<CWhenModal> next;
+    answer = [&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        QUARNEDX_Ticks(2);
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No)) {
+            // The chooser comes once the question has gone.
+            next.emplace(answer);
+            QAbstractButton* no = box->button(QMessageBox::No);
+            QUARNEDX_Click(x, no, no->rect().center());
+            return;
+        }
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        EXPECT_TRUE(chooser) << "the window that came is no file chooser";
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        journey.SaveScreen(moment);
+        folder = QDir::cleanPath(chooser->directory().absolutePath()).toStdString();
+        QAbstractButton* button = nullptr;
+        if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
+            button = buttons->button(QDialogButtonBox::Cancel);
+        EXPECT_TRUE(button) << "the chooser has no Cancel button";
+        if (!button) {
+            chooser->close();
+            return;
+        }
+        QUARNEDX_Click(x, button, button->rect().center());
+        cancelled = true;
+    };
+    next.emplace(answer);
+    QUARNEDX_Main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    open();
+    EXPECT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
+        << "no chooser came up, or it did not go";
+    QUARNEDX_Main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    return folder;
 }
 
 // The 3D view's settled picture once it shows something other than the one
@@ -432,40 +489,17 @@ void journey_Run(CJourney& journey, CXClient& x)
         journey.SaveScreen("after-escape");
     });
 
-    journey.Step("Ctrl+O typed at once, the chooser's Cancel clicked", [&] {
-        bool cancelled = false;
-        CWhenModal cancel([&](QWidget* chooser) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
-            QUARNEDX_Ticks(2);
-            journey.SaveScreen("ctrl-o-chooser");
-            QAbstractButton* button = nullptr;
-            if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
-                button = buttons->button(QDialogButtonBox::Cancel);
-            EXPECT_TRUE(button) << "the chooser has no Cancel button";
-            if (!button) {
-                chooser->close();
-                return;
-            }
-            const QPoint at = button->mapToGlobal(button->rect().center());
-            x.MoveTo(at.x(), at.y());
-            QUARNEDX_Ticks(2);
-            x.Button(1, true);
-            x.Button(1, false);
-            cancelled = true;
-        });
-        // The keyboard's focus back on the window after the error list (the X
-        // server has no window manager to give it back).
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const std::string sampleFolder =
+        QDir::cleanPath(QString::fromStdString(journey_sample.parent_path().string())).toStdString();
+    journey.Step("Ctrl+O typed at once: the chooser starts in E1L1's folder; its Cancel clicked", [&] {
         // Ctrl goes down, O is tapped and Ctrl let go of before QuarnEd reads
         // any of it: the release comes while the chooser is up.
-        x.Key(XK_Control_L, true);
-        x.Tap(XK_o);
-        x.Key(XK_Control_L, false);
-        ASSERT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
-            << "no chooser came up, or it did not go";
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        const std::string folder = ChooserFolder(journey, x, "ctrl-o-chooser", [&] {
+            x.Key(XK_Control_L, true);
+            x.Tap(XK_o);
+            x.Key(XK_Control_L, false);
+        });
+        EXPECT_EQ(folder, sampleFolder) << "Open map's chooser with E1L1 open";
     });
 
     journey.Step("then Enter over the 3D view takes the pointer and keeps it", [&] {
@@ -480,6 +514,31 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
         x.Tap(XK_Escape);
         ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }));
+    });
+
+    journey.Step("File > Save map as...: the chooser starts in E1L1's folder; its Cancel clicked", [&] {
+        const std::string folder = ChooserFolder(journey, x, "save-as-chooser",
+                                                 [&] { QUARNEDX_ChooseMenu(x, "&File", "Save map &as..."); });
+        EXPECT_EQ(folder, sampleFolder) << "Save map as's chooser with E1L1 open";
+    });
+    journey.Step("File > Close map, then File > Open map...: the chooser starts in the folder used last", [&] {
+        {
+            // A question about unsaved changes, should one come, answered No.
+            CWhenModal answer([&x](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+                if (box && box->button(QMessageBox::No))
+                    QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
+                else
+                    modal->close();
+            });
+            QUARNEDX_ChooseMenu(x, "&File", "&Close map");
+            EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+                << "File > Close map left the map open";
+        }
+        const std::string folder = ChooserFolder(journey, x, "open-chooser-after-close",
+                                                 [&] { QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O"); });
+        EXPECT_EQ(folder, sampleFolder) << "Open map's chooser with no map open, after E1L1 was opened from there";
     });
 
     QUARNEDX_Exit(journey, x);

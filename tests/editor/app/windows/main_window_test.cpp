@@ -311,8 +311,12 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     WINMAIN_SetMapModified(true);
     EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *" + map.string());
     const fs::path copy = m_session->Folder() / "copy.map";
+    UI_ClearAsked();
     UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {copy.string()}}});
     WINMAIN_Command(CMD_SAVE_MAP_AS);
+    // The chooser starts in the folder of the map opened.
+    ASSERT_FALSE(UI_GetAsked().empty());
+    EXPECT_EQ(UI_GetAsked()[0].folder, map.parent_path().string());
     EXPECT_FALSE(WINMAIN_IsMapModified());
     EXPECT_TRUE(fs::exists(copy));
     WINMAIN_OpenMap(copy.c_str());
