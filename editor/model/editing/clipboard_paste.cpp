@@ -184,6 +184,8 @@ void MAP_PasteSelection(void* window)
 
 void MAP_PostDragCreatedFaces(int)
 {
+    if (!paste_faces.empty() || !paste_groups.empty())
+        UNDOREDO_NameAction("paste");
     for (uint32_t slot : paste_faces)
         if (MAP_GetFace(slot))
             UNDOREDO_AddCreateFace(slot);

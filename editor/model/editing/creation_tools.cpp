@@ -274,6 +274,7 @@ int MAP_BuildPrism(void* window)
         return MAP_REDRAW;
     }
     const std::vector<EditorVertex> B = base, T = top;
+    UNDOREDO_NameAction("create prism");
     const uint32_t group = MAP_CreateGroup();
     MAP_GetGroup(group)->selected = 0;
     WINGDI_SetEditMode(EDITMODE_FACES, window, true);

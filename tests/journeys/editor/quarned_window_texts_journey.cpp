@@ -1,11 +1,12 @@
 // What QuarnEd's windows say while a mapper works, on an X server: the
 // program's own run in this process, used only through real input that a
 // second X client sends through the X server (XTest): File > New map, faces
-// drawn and things placed in the Top view, the Edit menu's Undo and Redo
-// chosen, a thing's sheet worked, the General settings' Lightmap page and
-// Script > Edit script with no editor to start. Judged by what the windows
-// show right after each action: the status bar's counts and zoom, the
-// menus' labels and grey items, the sheet's pages, the message.
+// drawn, a prism generated and things placed in the Top view, the Edit
+// menu's Undo and Redo chosen, a thing's sheet worked, the General settings'
+// Lightmap page and Script > Edit script with no editor to start. Judged by
+// what the windows show right after each action: the status bar's counts
+// and zoom, the menus' labels and grey items, the sheet's pages, the
+// message.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,6 +38,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -89,9 +92,13 @@ std::string Shown(const QAction* action)
 }
 
 // The pointer over the point of the Top view, the view following it (it
-// takes the keyboard's focus when the pointer moves over it).
+// takes the keyboard's focus when the pointer moves over it). The window
+// has the keyboard again first, as a window manager gives it back once a
+// dialog has gone (the X server has none).
 void PointAt(CXClient& x, QPoint at)
 {
+    if (!Main()->isActiveWindow())
+        QUARNEDX_ActivateMain();
     const QPoint global = Top()->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); })) << "the Top view does not take the focus";
@@ -116,6 +123,27 @@ bool ZoomShown()
 {
     const std::string zoom = Zoom();
     return zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%';
+}
+
+// A key pressed with Ctrl held, as a person types a shortcut.
+void CtrlKey(CXClient& x, unsigned long keysym)
+{
+    x.Key(XK_Control_L, true);
+    x.Tap(keysym);
+    x.Key(XK_Control_L, false);
+}
+
+// A field's text replaced as a person does it: a click into it, Ctrl+A,
+// the new text typed.
+void TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
+{
+    ASSERT_TRUE(field) << "no field to type " << text << " into";
+    QUARNEDX_Click(x, field, field->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
+    CtrlKey(x, XK_a);
+    x.Type(text);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
+        << "the field reads \"" << field->text().toStdString() << "\" after \"" << text << "\" was typed";
 }
 
 // A square face drawn in the Top view as a mapper draws one, in the Create
@@ -197,12 +225,12 @@ void Cancel(CXClient& x, QWidget* sheet)
         sheet->close();
 }
 
-// A step that opens a modal window by the action and works it by the answer
-// (from the window's own event loop); done once the window has gone.
-void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
-               const std::function<void(QWidget*)>& answer)
+// A modal window opened by the action and worked by the answer (from the
+// window's own event loop); done once the window has gone.
+void RunModal(CJourney& journey, const char* name, const std::function<void()>& open,
+              const std::function<void(QWidget*)>& answer)
 {
-    journey.Step(name, [&] {
+    {
         bool answered = false;
         CWhenModal when([&](QWidget* modal) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
@@ -225,7 +253,25 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
         open();
         EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
             << "the window did not come up, or did not go";
-    });
+    }
+}
+
+// The same as a step of the journey.
+void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
+               const std::function<void(QWidget*)>& answer)
+{
+    journey.Step(name, [&] { RunModal(journey, name, open, answer); });
+}
+
+// The sheet's OK clicked.
+void Ok(CXClient& x, QWidget* sheet)
+{
+    auto* ok = DLG_Find<QAbstractButton>(sheet, DLG_IDOK);
+    EXPECT_TRUE(ok) << "the sheet has no OK";
+    if (ok)
+        QUARNEDX_Click(x, ok, ok->rect().center());
+    else
+        sheet->close();
 }
 
 void journey_Run(CJourney& journey, CXClient& x)
@@ -259,6 +305,45 @@ void journey_Run(CJourney& journey, CXClient& x)
     const QSize view = Top() ? Top()->size() : QSize(400, 300);
     const int side = std::min(view.width(), view.height()) / 4;
     const QPoint first(view.width() / 8, view.height() / 8), second(view.width() * 5 / 8, view.height() / 8);
+    const QPoint middle(view.width() / 2, view.height() / 2);
+    std::set<size_t> prismFaces; // the faces the prism brought
+    // Ctrl+G over the Top view: a prism of four sides, 64 units from its
+    // middle to its corners, 128 high and facing outwards (a block, which
+    // carves nothing out of the face drawn last, where the views are
+    // centred); Enter over the view builds it.
+    const auto generatePrism = [&] {
+        PointAt(x, middle);
+        const std::string zoomShown = Zoom();
+        EXPECT_TRUE(ZoomShown()) << "with the pointer on the Top view the status bar shows \"" << zoomShown
+                                 << "\" for its zoom";
+        std::set<size_t> before;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot))
+                before.insert(slot);
+        RunModal(
+            journey, "Generate prism", [&] { CtrlKey(x, XK_g); },
+            [&](QWidget* dialog) {
+                for (const auto& [id, text] :
+                     std::vector<std::pair<int, const char*>>{{1225, "4"}, {1228, "64"}, {1229, "128"}})
+                    TypeInto(x, DLG_Find<QLineEdit>(dialog, id), text);
+                auto* outwards = DLG_Find<QAbstractButton>(dialog, 1227);
+                ASSERT_TRUE(outwards) << "the dialog has no Outwards";
+                QUARNEDX_Click(x, outwards, QPoint(8, outwards->height() / 2));
+                EXPECT_TRUE(QUARNEDX_Until([outwards] { return outwards->isChecked(); })) << "Outwards is not chosen";
+                journey.SaveScreen("generate-prism");
+                Ok(x, dialog);
+            });
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        EXPECT_EQ(Zoom(), zoomShown) << "the status bar's zoom right after Generate prism";
+        PointAt(x, middle + QPoint(1, 1));
+        x.Tap(XK_Return);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == before.size() + 6; }))
+            << "Enter over the Top view built no prism of six faces";
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) && !before.count(slot))
+                prismFaces.insert(slot);
+        EXPECT_EQ(Zoom(), zoomShown) << "the status bar's zoom right after the prism was built";
+    };
     const struct {
         const char* name;
         std::function<void()> act;
@@ -278,6 +363,14 @@ void journey_Run(CJourney& journey, CXClient& x)
          "Undo\tCtrl+Z (grey)", "Redo create face\tCtrl+Y", nullptr},
         {"another face drawn after the Undo", [&] { DrawFace(x, second, side); }, "4 vertices, 1 faces, 1 things",
          "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-new-action"},
+        // Six faces of four corners each, none shared.
+        {"a prism generated over the Top view (Ctrl+G) and built (Enter)", generatePrism,
+         "28 vertices, 7 faces, 1 things", "Undo create prism\tCtrl+Z", "Redo\tCtrl+Y (grey)",
+         "edit-menu-after-a-prism"},
+        {"Edit > Undo of the prism", [&] { ChooseFromEdit(x, CMD_UNDO); }, "4 vertices, 1 faces, 1 things",
+         "Undo create face\tCtrl+Z", "Redo create prism\tCtrl+Y", "edit-menu-after-undoing-the-prism"},
+        {"Edit > Redo of the prism", [&] { ChooseFromEdit(x, CMD_REDO); }, "28 vertices, 7 faces, 1 things",
+         "Undo create prism\tCtrl+Z", "Redo\tCtrl+Y (grey)", nullptr},
     };
     for (const auto& edit : edits) {
         journey.Step(edit.name, [&] {
@@ -300,20 +393,20 @@ void journey_Run(CJourney& journey, CXClient& x)
         QAction* redo = Main()->Action(CMD_REDO);
         QUARNEDX_ClickEntry(x, edit, redo);
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-        EXPECT_EQ(MAP_CountFaces(), 1u) << "the click on Redo did something";
+        EXPECT_EQ(MAP_CountFaces(), 7u) << "the click on Redo did something";
         EXPECT_EQ(Counts(), counts);
         // A grey entry keeps its menu open.
         if (edit->isVisible())
             QUARNEDX_CloseMenu(x, edit);
         const auto [undoShown, redoShown] = ReadEdit(journey, x, nullptr);
-        EXPECT_EQ(undoShown, "Undo create face\tCtrl+Z");
+        EXPECT_EQ(undoShown, "Undo create prism\tCtrl+Z");
         EXPECT_EQ(redoShown, "Redo\tCtrl+Y (grey)");
     });
 
     // Things mode (T); a right click where no thing is places one of the
     // default type.
     const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4}, {view.width() * 3 / 4, view.height() * 3 / 4}};
-    const char* const thingCounts[] = {"4 vertices, 1 faces, 2 things", "4 vertices, 1 faces, 3 things"};
+    const char* const thingCounts[] = {"28 vertices, 7 faces, 2 things", "28 vertices, 7 faces, 3 things"};
     const CMapObject* placed = nullptr; // the first
     for (int i = 0; i < 2; ++i) {
         const std::string name = "thing " + std::to_string(i + 1) + " placed in the Top view";
