@@ -2,11 +2,11 @@
 // program's own run in this process, used only through real input that a
 // second X client sends through the X server (XTest): File > New map, faces
 // drawn, a prism generated and things placed in the Top view, the Edit
-// menu's Undo and Redo chosen, a thing's sheet worked, the General settings'
-// Lightmap page and Script > Edit script with no editor to start. Judged by
-// what the windows show right after each action: the status bar's counts
-// and zoom, the menus' labels and grey items, the sheet's pages, the
-// message.
+// menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
+// pages, a thing's sheet worked and Script > Edit script with no editor to
+// start. Judged by what the windows show right after each action: the
+// status bar's counts and zoom, the menus' labels and grey items, the
+// sheet's pages, the message; and by the textures the prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -306,7 +306,25 @@ void journey_Run(CJourney& journey, CXClient& x)
     const int side = std::min(view.width(), view.height()) / 4;
     const QPoint first(view.width() / 8, view.height() / 8), second(view.width() * 5 / 8, view.height() / 8);
     const QPoint middle(view.width() / 2, view.height() / 2);
+    // The prism's textures as the mapper types them on the Defaults page.
+    const char* const prismTop = "ceiling.png";
+    const char* const prismBottom = "water.png";
+    const char* const prismSide = "wall.png";
     std::set<size_t> prismFaces; // the faces the prism brought
+    const auto setPrismTextures = [&] {
+        RunModal(
+            journey, "General settings", [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
+            [&](QWidget* modal) {
+                auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+                ASSERT_TRUE(sheet) << "General settings is no sheet";
+                QWidget* page = ShowTab(x, sheet, "Defaults");
+                for (const auto& [id, text] :
+                     std::vector<std::pair<int, const char*>>{{1082, prismTop}, {1083, prismBottom}, {1086, prismSide}})
+                    TypeInto(x, DLG_Find<QLineEdit>(page, id), text);
+                journey.SaveScreen("settings-prism-textures");
+                Ok(x, sheet);
+            });
+    };
     // Ctrl+G over the Top view: a prism of four sides, 64 units from its
     // middle to its corners, 128 high and facing outwards (a block, which
     // carves nothing out of the face drawn last, where the views are
@@ -363,6 +381,8 @@ void journey_Run(CJourney& journey, CXClient& x)
          "Undo\tCtrl+Z (grey)", "Redo create face\tCtrl+Y", nullptr},
         {"another face drawn after the Undo", [&] { DrawFace(x, second, side); }, "4 vertices, 1 faces, 1 things",
          "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-new-action"},
+        {"General settings, Defaults: the prism's top, bottom and side textures typed", setPrismTextures,
+         "4 vertices, 1 faces, 1 things", "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", nullptr},
         // Six faces of four corners each, none shared.
         {"a prism generated over the Top view (Ctrl+G) and built (Enter)", generatePrism,
          "28 vertices, 7 faces, 1 things", "Undo create prism\tCtrl+Z", "Redo\tCtrl+Y (grey)",
@@ -385,6 +405,26 @@ void journey_Run(CJourney& journey, CXClient& x)
             EXPECT_EQ(redo, edit.redo) << "the Edit menu after " << edit.name;
         });
     }
+
+    journey.Step("the prism's bottom shows the bottom texture typed, its top the top's, its sides the side's", [&] {
+        journey.SaveScreen("prism-built");
+        // The prism stands on the ground (0) and is 128 high.
+        int bottoms = 0, tops = 0, sides = 0;
+        for (size_t slot : prismFaces) {
+            const EditorFace* face = MAP_GetFace(slot);
+            ASSERT_TRUE(face) << "the prism's face " << slot << " is gone";
+            std::set<int> heights;
+            for (uint32_t vertex : face->vertices)
+                heights.insert(MAP_GetVertex(vertex)->y);
+            const bool bottom = heights == std::set<int>{0}, top = heights == std::set<int>{128};
+            ++(bottom ? bottoms : top ? tops : sides);
+            EXPECT_STREQ(face->props.texture, bottom ? prismBottom : top ? prismTop : prismSide)
+                << "the prism's " << (bottom ? "bottom" : top ? "top" : "side") << " face";
+        }
+        EXPECT_EQ(bottoms, 1);
+        EXPECT_EQ(tops, 1);
+        EXPECT_EQ(sides, 4);
+    });
 
     journey.Step("a click on the grey Redo changes nothing", [&] {
         const std::string counts = Counts();
