@@ -3,10 +3,11 @@
 // second X client sends through the X server (XTest): File > New map, faces
 // drawn, a prism generated and things placed in the Top view, the Edit
 // menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
-// pages, a thing's sheet worked and Script > Edit script with no editor to
-// start. Judged by what the windows show right after each action: the
-// status bar's counts and zoom, the menus' labels and grey items, the
-// sheet's pages, the message; and by the textures the prism's faces carry.
+// pages, things' sheets worked (a new type chosen) and Script > Edit
+// script with no editor to start. Judged by what the windows show right
+// after each action: the status bar's counts and zoom, the menus' labels
+// and grey items, the sheets' pages and fields, the messages; and by the
+// textures the prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <cstdlib>
 #include <string>
@@ -274,6 +277,82 @@ void Ok(CXClient& x, QWidget* sheet)
         sheet->close();
 }
 
+// A type chosen in the Type tab's tree as a person does it: its category
+// opened with a double click, the tree scrolled with the wheel until the type
+// shows, a click on it.
+void ChooseType(CXClient& x, CPropertySheet* sheet, const char* name)
+{
+    QWidget* type = ShowTab(x, sheet, "Type");
+    auto* tree = DLG_Find<QTreeWidget>(type, 1097);
+    ASSERT_TRUE(tree);
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << name << " in the type tree";
+    QTreeWidgetItem* item = found[0];
+    if (QTreeWidgetItem* category = item->parent(); category && !category->isExpanded()) {
+        const QPoint at = tree->visualItemRect(category).center();
+        QUARNEDX_Click(x, tree->viewport(), at);
+        QUARNEDX_Click(x, tree->viewport(), at);
+        EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }))
+            << "a double click on " << category->text(0).toStdString() << " does not open it";
+    }
+    const auto shows = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(item)); };
+    for (int turn = 0; turn < 40 && !shows(); ++turn) {
+        const bool below = tree->visualItemRect(item).top() > tree->viewport()->rect().bottom();
+        x.Button(below ? 5 : 4, true);
+        x.Button(below ? 5 : 4, false);
+        QUARNEDX_Ticks(1);
+    }
+    ASSERT_TRUE(shows()) << name << " cannot be brought into the type tree's view";
+    QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(item).center());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == item; })) << "the click on " << name
+                                                                             << " did not choose it";
+    QUARNEDX_Ticks(2);
+}
+
+// The light fields of the Extended Properties page as the mapper reads
+// them: each caption with its field's text, and the fade type chosen.
+std::string LightFields(QWidget* extended)
+{
+    std::string shown;
+    for (const auto& [caption, field] : std::vector<std::pair<int, int>>{
+             {1203, 1189}, {1204, 1190}, {1205, 1191}, {1206, 1192}, {1207, 1193}, {1208, 1197}, {1209, 1198}}) {
+        const QLabel* label = DLG_Find<QLabel>(extended, caption);
+        const QLineEdit* edit = DLG_Find<QLineEdit>(extended, field);
+        if (label && edit && !label->text().isEmpty())
+            shown += label->text().toStdString() + " \"" + edit->text().toStdString() + "\" ";
+    }
+    if (const QComboBox* fade = DLG_Find<QComboBox>(extended, 1125))
+        shown += "Fade type: " + fade->currentText().toStdString();
+    return shown;
+}
+
+// The pointer onto a thing of the Top view, which lights up, then a right
+// click that opens its sheet.
+void OpenThingSheet(CXClient& x, const CMapObject* thing)
+{
+    ASSERT_TRUE(thing);
+    PointAt(x, OnTop(thing));
+    ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == thing; }))
+        << "the thing under the pointer does not light up";
+    QUARNEDX_Click(x, Top(), OnTop(thing), 3);
+}
+
+// The thing standing where the thing was: its sheet replaces a thing by one
+// of another type at the same place.
+const CMapObject* ThingAtPlaceOf(const std::array<float, 3>& place)
+{
+    for (CObject* object : ThingsInMap())
+        if (const auto* thing = dynamic_cast<const CMapObject*>(object);
+            thing && std::equal(place.begin(), place.end(), thing->position))
+            return thing;
+    return nullptr;
+}
+
+std::array<float, 3> PlaceOf(const CMapObject* thing)
+{
+    return {thing->position[0], thing->position[1], thing->position[2]};
+}
+
 void journey_Run(CJourney& journey, CXClient& x)
 {
     CMainWindow* main = Main();
@@ -444,11 +523,15 @@ void journey_Run(CJourney& journey, CXClient& x)
     });
 
     // Things mode (T); a right click where no thing is places one of the
-    // default type.
-    const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4}, {view.width() * 3 / 4, view.height() * 3 / 4}};
-    const char* const thingCounts[] = {"28 vertices, 7 faces, 2 things", "28 vertices, 7 faces, 3 things"};
-    const CMapObject* placed = nullptr; // the first
-    for (int i = 0; i < 2; ++i) {
+    // default type: two player starts, then (once the default is
+    // LightObject) a light.
+    const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4},
+                              {view.width() * 3 / 4, view.height() * 3 / 4},
+                              {view.width() / 2, view.height() * 7 / 8}};
+    const char* const thingCounts[] = {"28 vertices, 7 faces, 2 things", "28 vertices, 7 faces, 3 things",
+                                       "28 vertices, 7 faces, 4 things"};
+    const CMapObject* placed[3] = {};
+    const auto placeThing = [&](int i) {
         const std::string name = "thing " + std::to_string(i + 1) + " placed in the Top view";
         journey.Step(name.c_str(), [&] {
             const std::vector<CObject*> things = ThingsInMap();
@@ -457,77 +540,19 @@ void journey_Run(CJourney& journey, CXClient& x)
             QUARNEDX_Click(x, Top(), thingAt[i], 3);
             EXPECT_TRUE(QUARNEDX_Until([&things] { return ThingsInMap().size() == things.size() + 1; }))
                 << "the right click placed no thing";
-            if (i == 0)
-                for (CObject* thing : ThingsInMap())
-                    if (std::find(things.begin(), things.end(), thing) == things.end())
-                        placed = dynamic_cast<const CMapObject*>(thing);
+            for (CObject* thing : ThingsInMap())
+                if (std::find(things.begin(), things.end(), thing) == things.end())
+                    placed[i] = dynamic_cast<const CMapObject*>(thing);
             EXPECT_EQ(Counts(), thingCounts[i]) << "the status bar right after the " << name;
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         });
-    }
+    };
+    placeThing(0);
+    placeThing(1);
     journey.SaveScreen("status-counts");
 
     WithModal(
-        journey, "the first thing's sheet: LightObject chosen on the Type tab shows its Extended Properties at once",
-        [&] {
-            // The pointer onto the thing, which lights up, then the right
-            // click that opens its sheet.
-            ASSERT_TRUE(placed);
-            PointAt(x, OnTop(placed));
-            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == placed; }))
-                << "the thing under the pointer does not light up";
-            QUARNEDX_Click(x, Top(), OnTop(placed), 3);
-        },
-        [&](QWidget* modal) {
-            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
-            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
-            // The page seen first, for the thing as it is.
-            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
-            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "PlayerStart");
-
-            QWidget* type = ShowTab(x, sheet, "Type");
-            auto* tree = DLG_Find<QTreeWidget>(type, 1097);
-            ASSERT_TRUE(tree);
-            const QList<QTreeWidgetItem*> found = tree->findItems("LightObject", Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1);
-            QTreeWidgetItem* light = found[0];
-            // Its category opened with a double click on it.
-            if (QTreeWidgetItem* category = light->parent(); category && !category->isExpanded()) {
-                const QPoint at = tree->visualItemRect(category).center();
-                QUARNEDX_Click(x, tree->viewport(), at);
-                QUARNEDX_Click(x, tree->viewport(), at);
-                EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }))
-                    << "a double click on " << category->text(0).toStdString() << " does not open it";
-            }
-            // Scrolled down with the wheel until LightObject shows.
-            const auto shows = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(light)); };
-            for (int turn = 0; turn < 40 && !shows(); ++turn) {
-                x.Button(5, true);
-                x.Button(5, false);
-                QUARNEDX_Ticks(1);
-            }
-            ASSERT_TRUE(shows()) << "LightObject cannot be brought into the type tree's view";
-            QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(light).center());
-            EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == light; }))
-                << "the click on LightObject did not choose it";
-            QUARNEDX_Ticks(2);
-            journey.SaveScreen("thing-type-LightObject");
-
-            extended = ShowTab(x, sheet, "Extended Properties");
-            journey.SaveScreen("thing-extended-LightObject");
-            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject")
-                << "the Extended Properties page still shows the thing's old type after LightObject was chosen";
-            for (const auto& [id, caption] : std::vector<std::pair<int, const char*>>{
-                     {1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}) {
-                const QLabel* label = DLG_Find<QLabel>(extended, id);
-                EXPECT_EQ(label ? label->text().toStdString() : "(none)", caption)
-                    << "LightObject's field " << id << " on the Extended Properties page";
-            }
-            Cancel(x, sheet);
-        });
-
-    WithModal(
-        journey, "Settings > General settings..., the Lightmap tab: three titled groups",
+        journey, "Settings > General settings..., the Lightmap tab: three titled groups; LightObject as the thing type",
         [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
         [&](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
@@ -558,6 +583,65 @@ void journey_Run(CJourney& journey, CXClient& x)
                         << "the box \"" << label << "\" (" << id << ") is not in the group " << group.title;
                 }
             }
+            TypeInto(x, DLG_Find<QLineEdit>(ShowTab(x, sheet, "Defaults"), 1096), "LightObject");
+            Ok(x, sheet);
+        });
+    placeThing(2);
+
+    // What a LightObject placed anew shows on its Extended Properties page.
+    std::string newLight;
+    WithModal(
+        journey, "the new LightObject's sheet: its Extended Properties read",
+        [&] { OpenThingSheet(x, placed[2]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject");
+            newLight = LightFields(extended);
+            journey.SaveScreen("thing-extended-new-LightObject");
+            Cancel(x, sheet);
+        });
+
+    const std::array<float, 3> firstPlace = placed[0] ? PlaceOf(placed[0]) : std::array<float, 3>{};
+    WithModal(
+        journey,
+        "the first thing's sheet: LightObject chosen on the Type tab shows its Extended Properties at once, with the "
+        "values a new LightObject has; OK",
+        [&] { OpenThingSheet(x, placed[0]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            // The page seen first, for the thing as it is.
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "PlayerStart");
+            ChooseType(x, sheet, "LightObject");
+            journey.SaveScreen("thing-type-LightObject");
+
+            extended = ShowTab(x, sheet, "Extended Properties");
+            journey.SaveScreen("thing-extended-LightObject");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject")
+                << "the Extended Properties page still shows the thing's old type after LightObject was chosen";
+            for (const auto& [id, caption] : std::vector<std::pair<int, const char*>>{
+                     {1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}) {
+                const QLabel* label = DLG_Find<QLabel>(extended, id);
+                EXPECT_EQ(label ? label->text().toStdString() : "(none)", caption)
+                    << "LightObject's field " << id << " on the Extended Properties page";
+            }
+            EXPECT_EQ(LightFields(extended), newLight)
+                << "the page of a thing becoming a LightObject, against that of a LightObject placed anew";
+            Ok(x, sheet);
+        });
+
+    WithModal(
+        journey, "the first thing's sheet again: a LightObject with the values a new LightObject has",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(firstPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject");
+            EXPECT_EQ(LightFields(extended), newLight) << "what OK stored, against a LightObject placed anew";
             Cancel(x, sheet);
         });
 
