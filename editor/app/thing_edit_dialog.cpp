@@ -427,6 +427,18 @@ public:
             connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { Build(); });
         Build();
     }
+    // The fields are checked against the things as OK will leave them: the
+    // ones the chosen type replaces by its defaults.
+    SheetRefusal Check() override
+    {
+        SheetRefusal refusal;
+        if (!m_proc)
+            return refusal;
+        TypeStandIn standIn(thing_Edited(), thing_ChosenType(m_tree));
+        if (!m_proc(m_body, THINGPAGE_CHECK))
+            THINGPAGE_TakeRefusal(refusal.field, refusal.text);
+        return refusal;
+    }
     void Apply() override { Send(THINGPAGE_APPLY); }
     void Reset() override { Send(THINGPAGE_RESET); }
 

@@ -3,11 +3,11 @@
 // second X client sends through the X server (XTest): File > New map, faces
 // drawn, a prism generated and things placed in the Top view, the Edit
 // menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
-// pages, things' sheets worked (a new type chosen) and Script > Edit
-// script with no editor to start. Judged by what the windows show right
-// after each action: the status bar's counts and zoom, the menus' labels
-// and grey items, the sheets' pages and fields, the messages; and by the
-// textures the prism's faces carry.
+// pages, things' sheets worked (a new type chosen, wrong values typed), and
+// Script > Edit script with no editor to start. Judged by what the windows
+// show right after each action: the status bar's counts and zoom, the
+// menus' labels and grey items, the sheets' pages and fields, the messages;
+// and by the textures the prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -264,6 +264,43 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
                const std::function<void(QWidget*)>& answer)
 {
     journey.Step(name, [&] { RunModal(journey, name, open, answer); });
+}
+
+// The sheet's OK clicked where the sheet refuses it: the message that comes
+// over it is read, kept as a picture (moment; null: none) and answered with
+// its OK. Returns what it said; the sheet is still up.
+std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char* moment)
+{
+    std::string said;
+    bool answering = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (answering || !said.empty() || !box || !box->isVisible())
+            return;
+        answering = true;
+        said = box->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        QUARNEDX_Ticks(1);
+        if (moment)
+            journey.SaveScreen(moment);
+        QAbstractButton* ok = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->buttons().value(0);
+        QUARNEDX_Click(x, ok, ok->rect().center());
+        EXPECT_TRUE(QUARNEDX_Until([box] { return !box->isVisible(); })) << "the message stays up after its OK";
+        // The keyboard back on the sheet, as a window manager gives it back
+        // once a window has gone (the X server has none).
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << "the sheet does not get the keyboard back";
+        answering = false;
+    });
+    watch.start(5);
+    auto* ok = DLG_Find<QAbstractButton>(sheet, DLG_IDOK);
+    EXPECT_TRUE(ok) << "the sheet has no OK";
+    if (ok)
+        QUARNEDX_Click(x, ok, ok->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !answering && QApplication::activeModalWidget() == sheet; }))
+        << "OK brought no message, or the sheet went";
+    return said;
 }
 
 // The sheet's OK clicked.
@@ -642,6 +679,92 @@ void journey_Run(CJourney& journey, CXClient& x)
             QWidget* extended = ShowTab(x, sheet, "Extended Properties");
             EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject");
             EXPECT_EQ(LightFields(extended), newLight) << "what OK stored, against a LightObject placed anew";
+            Cancel(x, sheet);
+        });
+
+    // Wrong values on the page of a type chosen anew: each keeps the sheet
+    // up, says which field and what it takes, and stores nothing; right ones
+    // are then stored.
+    const std::array<float, 3> secondPlace = placed[1] ? PlaceOf(placed[1]) : std::array<float, 3>{};
+    WithModal(
+        journey, "the second thing's sheet: SpotLight chosen, wrong values typed on its Extended Properties",
+        [&] { OpenThingSheet(x, placed[1]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            ChooseType(x, sheet, "SpotLight");
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            const struct {
+                const char* field; // its caption
+                int caption, id;
+                const char* typed;
+                std::vector<std::pair<int, const char*>> before; // typed first into other fields
+                const char* said;
+            } wrong[] = {
+                {"Red:", 1203, 1189, "abc", {}, "Red: \"abc\" is not a number. Red takes a number from 0 to 1."},
+                {"Intensity:", 1206, 1192, "-5", {},
+                 "Intensity: -5 is out of range. Intensity takes a number from 0 to 100."},
+                {"Radius:", 1207, 1193, "1e9", {}, "Radius: 1e9 is out of range. Radius takes a number from 0 to 65535."},
+                {"Inner:", 1208, 1197, "200", {{1198, "10"}},
+                 "Inner: 200 is out of range. Inner takes a number from 0 to 180."},
+                {"Inner:", 1208, 1197, "20", {{1198, "10"}},
+                 "Inner: a cone of 20 degrees is wider than its outer cone of 10. Inner takes a number from 0 to 180 no "
+                 "greater than Outer."},
+            };
+            for (const auto& c : wrong) {
+                const std::string what = std::string(c.field) + " " + c.typed;
+                ASSERT_EQ(DLG_Find<QLabel>(extended, c.caption)->text().toStdString(), c.field);
+                QLineEdit* field = DLG_Find<QLineEdit>(extended, c.id);
+                std::vector<std::pair<QLineEdit*, std::string>> kept = {{field, field->text().toStdString()}};
+                for (const auto& [id, text] : c.before) {
+                    QLineEdit* other = DLG_Find<QLineEdit>(extended, id);
+                    kept.push_back({other, other->text().toStdString()});
+                    TypeInto(x, other, text);
+                }
+                TypeInto(x, field, c.typed);
+                const std::string said = OkRefused(journey, x, sheet, c.id == 1189 ? "thing-refused-red" : nullptr);
+                EXPECT_EQ(said, c.said) << "OK with " << what;
+                EXPECT_TRUE(sheet->isVisible()) << "the sheet went after OK with " << what;
+                EXPECT_EQ(sheet->Tabs()->tabText(sheet->Tabs()->currentIndex()).toStdString(), "Extended Properties")
+                    << "after OK with " << what;
+                EXPECT_TRUE(field->hasFocus()) << "the refused field " << what << " has no focus";
+                EXPECT_STREQ(ThingAtPlaceOf(secondPlace) ? ThingAtPlaceOf(secondPlace)->typeName : "(none)",
+                             "PlayerStart")
+                    << "OK with " << what << " stored the type chosen";
+                for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                    TypeInto(x, it->first, it->second);
+            }
+            Cancel(x, sheet);
+        });
+
+    const struct {
+        int id;
+        const char* typed;
+    } right[] = {{1192, "2"}, {1193, "256"}, {1197, "10"}, {1198, "20"}};
+    WithModal(
+        journey, "the second thing's sheet again: SpotLight chosen, right values typed, OK",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(secondPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            ChooseType(x, sheet, "SpotLight");
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            for (const auto& c : right)
+                TypeInto(x, DLG_Find<QLineEdit>(extended, c.id), c.typed);
+            Ok(x, sheet);
+        });
+    WithModal(
+        journey, "the second thing's sheet once more: a SpotLight with the values typed",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(secondPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "SpotLight");
+            for (const auto& c : right) {
+                const std::string shown = DLG_Find<QLineEdit>(extended, c.id)->text().toStdString();
+                EXPECT_EQ(atof(shown.c_str()), atof(c.typed)) << "field " << c.id << " shows " << shown;
+            }
             Cancel(x, sheet);
         });
 
