@@ -484,8 +484,11 @@ void WINMAIN_Command(int command)
         MAP_DeleteSelection(commands_FocusWindow());
         break;
     case CMD_PASTE:
-        if (QWidget* view = commands_TwoDView())
-            MAP_PasteSelection(view);
+        if (QWidget* view = commands_TwoDView()) {
+            const std::string refusal = MAP_PasteSelection(view);
+            if (!refusal.empty())
+                main->ShowNotice(refusal.c_str());
+        }
         break;
     case CMD_FIND:
         DIALOG_Find(commands_FocusWindow());

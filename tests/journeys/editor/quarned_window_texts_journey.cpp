@@ -3,11 +3,12 @@
 // second X client sends through the X server (XTest): File > New map, faces
 // drawn, a prism generated and things placed in the Top view, the Edit
 // menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
-// pages, things' sheets worked (a new type chosen, wrong values typed), and
-// Script > Edit script with no editor to start. Judged by what the windows
-// show right after each action: the status bar's counts and zoom, the
-// menus' labels and grey items, the sheets' pages and fields, the messages;
-// and by the textures the prism's faces carry.
+// pages, things' sheets worked (a new type chosen, wrong values typed), a
+// face copied and pasted in other modes, and Script > Edit script with no
+// editor to start. Judged by what the windows show right after each action:
+// the status bar's counts, zoom and notices, the menus' labels and grey
+// items, the sheets' pages and fields, the messages; and by the textures the
+// prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -767,6 +769,78 @@ void journey_Run(CJourney& journey, CXClient& x)
             }
             Cancel(x, sheet);
         });
+
+    // A face copied in the Faces mode, then Ctrl+V in other modes: pasted
+    // where a face can be placed, else the status bar says why.
+    journey.Step("F for Faces, a click on the second face drawn, Ctrl+C", [&] {
+        // The views are centred on the prism, which stands on the face: the
+        // click goes near one of the face's corners, where the Top view
+        // shows nothing else.
+        const EditorFace* drawn = nullptr;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) && !prismFaces.count(slot))
+                drawn = MAP_GetFace(slot);
+        ASSERT_TRUE(drawn) << "the face drawn is gone";
+        QPoint centre(0, 0);
+        for (uint32_t vertex : drawn->vertices)
+            centre += QPoint(WINGDI_WorldToScreenX(Top(), MAP_GetVertex(vertex)->x),
+                             WINGDI_WorldToScreenZ(Top(), MAP_GetVertex(vertex)->z));
+        centre /= int(drawn->vertices.size());
+        const EditorVertex* corner = MAP_GetVertex(drawn->vertices[0]);
+        const QPoint at(WINGDI_WorldToScreenX(Top(), corner->x), WINGDI_WorldToScreenZ(Top(), corner->z));
+        const QPoint inside = at + (centre - at) / 5;
+        PointAt(x, inside);
+        Mode(x, XK_f, EDITMODE_FACES);
+        PointAt(x, inside + QPoint(1, 0));
+        QUARNEDX_Click(x, Top(), inside + QPoint(1, 0));
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(true) != -1; })) << "the click selected no face";
+        CtrlKey(x, XK_c);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
+    const struct {
+        const char* key;
+        unsigned long keysym;
+        int mode;
+        const char* said; // null: pasted
+    } pastes[] = {
+        {"V", XK_v, EDITMODE_VERTICES, nullptr},
+        {"G", XK_g, EDITMODE_GROUPS,
+         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
+        {"T", XK_t, EDITMODE_THINGS,
+         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
+    };
+    const QPoint pasteAt(view.width() / 8 + side / 2, view.height() / 2);
+    for (const auto& paste : pastes) {
+        const std::string name = std::string(paste.key) + ", then Ctrl+V over the Top view" +
+                                 (paste.said ? ": nothing pasted, and the status bar says why" : ", a click places the copy");
+        journey.Step(name.c_str(), [&] {
+            PointAt(x, pasteAt);
+            Mode(x, paste.keysym, paste.mode);
+            const size_t vertices = MAP_CountVertices(), faces = MAP_CountFaces();
+            const std::string counts = Counts();
+            Main()->StatusBar()->clearMessage();
+            CtrlKey(x, XK_v);
+            if (paste.said) {
+                EXPECT_TRUE(QUARNEDX_Until([] { return !Main()->StatusBar()->currentMessage().isEmpty(); }))
+                    << "Ctrl+V in this mode says nothing";
+                journey.SaveScreen((std::string("paste-refused-") + paste.key).c_str());
+                EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), paste.said);
+                EXPECT_EQ(Counts(), counts) << "Ctrl+V changed the map";
+                return;
+            }
+            EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == faces + 1; })) << "Ctrl+V pasted no face";
+            PointAt(x, pasteAt + QPoint(side / 2, 0));
+            QUARNEDX_Ticks(2);
+            journey.SaveScreen((std::string("paste-following-") + paste.key).c_str());
+            QUARNEDX_Click(x, Top(), pasteAt + QPoint(side / 2, 0));
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            // The copied face has four corners.
+            EXPECT_EQ(MAP_CountVertices(), vertices + 4);
+            EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), "");
+            const auto [undo, redo] = ReadEdit(journey, x, nullptr);
+            EXPECT_EQ(undo, "Undo paste\tCtrl+Z") << "the Edit menu after the paste";
+        });
+    }
 
     journey.Step("Script > Edit script... with no editor to start says so and asks nothing", [&] {
         const auto scriptNow = [] { return std::string(MAP_GetScript().begin(), MAP_GetScript().end()); };
