@@ -38,8 +38,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -358,16 +360,24 @@ void journey_Run(CJourney& journey, CXClient& x)
         {XK_d, "D-right", 0, 1, 0},   {XK_g, "G-up", 0, 0, 1},        {XK_b, "B-down", 0, 0, -1},
     };
     const int32_t face = MAP_GetSelectedFace(false);
-    for (const Move& move : moves) {
+    // The keys come in pairs of opposite ways. On a busy machine a tick that
+    // comes late moves the camera by every tick it missed, so that the first
+    // key of a pair may take it far; the second is held until the camera is
+    // back as far, so that it stays where the hall fills the view (a camera
+    // flown out of the hall sees too little of it for the picture to change).
+    double pairMoved = 0.0;
+    for (size_t index = 0; index < std::size(moves); ++index) {
+        const Move& move = moves[index];
         const std::string name = std::string("holding ") + move.name + " moves the camera that way";
         journey.Step(name.c_str(), [&] {
             ASSERT_TRUE(Navigating());
             const Camera was = CameraNow();
             const QImage picture = SettledPicture();
+            const double far = index % 2 ? std::max(64.0, pairMoved) : 64.0;
             x.Key(move.keysym, true);
             QUARNEDX_Until([&] {
                 const Camera now = CameraNow();
-                return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > 64.0;
+                return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > far;
             });
             x.Key(move.keysym, false);
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
@@ -382,6 +392,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             const double side = dx * std::cos(yaw) - dz * std::sin(yaw);
             const double up = dy;
             const double moved = std::hypot(dx, dy, dz);
+            pairMoved = moved;
             if (moved <= 64.0) {
                 ADD_FAILURE() << move.name << " did not move the camera";
             } else {
