@@ -36,7 +36,8 @@ bool PAGEFIELD_Check(int field, const FieldRange& range, const std::string& type
                      PageRefusal& refusal)
 {
     if (!PAGEFIELD_Number(typed, value) || (range.whole && value != std::floor(value))) {
-        refusal = PAGEFIELD_Refuse(field, range, range.whole ? "%s: \"%s\" is not a whole number." : "%s: \"%s\" is not a number.", typed);
+        const char* said = range.whole ? "%s: \"%s\" is not a whole number." : "%s: \"%s\" is not a number.";
+        refusal = PAGEFIELD_Refuse(field, range, said, typed);
         return false;
     }
     if (value < range.low || value > range.high) {

@@ -60,11 +60,13 @@ void MAP_SplitLines()
             if (!editing_CornersFit(corners, "MAP_SplitLines"))
                 continue;
             // The inserted corners are not selected and are passed over.
-            for (size_t k = 0; k < MAP_GetFace(slot)->vertices.size(); ++k)
-                if (const EditorVertex* vertex = MAP_GetVertex(MAP_GetFace(slot)->vertices[k]); vertex && vertex->selected) {
+            for (size_t k = 0; k < MAP_GetFace(slot)->vertices.size(); ++k) {
+                const EditorVertex* vertex = MAP_GetVertex(MAP_GetFace(slot)->vertices[k]);
+                if (vertex && vertex->selected) {
                     MAP_SplitFaceEdge(slot, uint32_t(k));
                     split = true;
                 }
+            }
         } else {
             if (!editing_CornersFit(2 * face->vertices.size(), "MAP_SplitLines"))
                 continue;

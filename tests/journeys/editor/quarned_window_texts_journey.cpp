@@ -300,7 +300,8 @@ std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char
     EXPECT_TRUE(ok) << "the sheet has no OK";
     if (ok)
         QUARNEDX_Click(x, ok, ok->rect().center());
-    EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !answering && QApplication::activeModalWidget() == sheet; }))
+    EXPECT_TRUE(QUARNEDX_Until(
+        [&] { return !said.empty() && !answering && QApplication::activeModalWidget() == sheet; }))
         << "OK brought no message, or the sheet went";
     return said;
 }
@@ -706,7 +707,8 @@ void journey_Run(CJourney& journey, CXClient& x)
                 {"Red:", 1203, 1189, "abc", {}, "Red: \"abc\" is not a number. Red takes a number from 0 to 1."},
                 {"Intensity:", 1206, 1192, "-5", {},
                  "Intensity: -5 is out of range. Intensity takes a number from 0 to 100."},
-                {"Radius:", 1207, 1193, "1e9", {}, "Radius: 1e9 is out of range. Radius takes a number from 0 to 65535."},
+                {"Radius:", 1207, 1193, "1e9", {},
+                 "Radius: 1e9 is out of range. Radius takes a number from 0 to 65535."},
                 {"Inner:", 1208, 1197, "200", {{1198, "10"}},
                  "Inner: 200 is out of range. Inner takes a number from 0 to 180."},
                 {"Inner:", 1208, 1197, "20", {{1198, "10"}},
@@ -811,8 +813,9 @@ void journey_Run(CJourney& journey, CXClient& x)
     };
     const QPoint pasteAt(view.width() / 8 + side / 2, view.height() / 2);
     for (const auto& paste : pastes) {
-        const std::string name = std::string(paste.key) + ", then Ctrl+V over the Top view" +
-                                 (paste.said ? ": nothing pasted, and the status bar says why" : ", a click places the copy");
+        const std::string name =
+            std::string(paste.key) + ", then Ctrl+V over the Top view" +
+            (paste.said ? ": nothing pasted, and the status bar says why" : ", a click places the copy");
         journey.Step(name.c_str(), [&] {
             PointAt(x, pasteAt);
             Mode(x, paste.keysym, paste.mode);
