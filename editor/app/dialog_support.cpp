@@ -1,6 +1,7 @@
 #include "editor/app/dialog_support.h"
 
 #include "core/text.h"
+#include "editor/app/ui_seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,6 +226,21 @@ bool CPropertySheet::Run()
 
 void CPropertySheet::Ok()
 {
+    for (size_t index = 0; index < m_pages.size(); ++index) {
+        if (!m_pages[index])
+            continue;
+        const SheetRefusal refusal = m_pages[index]->Check();
+        if (refusal.text.empty())
+            continue;
+        ShowPage(int(index));
+        EDITOR_MessageBox(this, refusal.text.c_str(), "QuarnEd", MB_ICONEXCLAMATION);
+        if (refusal.field) {
+            refusal.field->setFocus(Qt::OtherFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(refusal.field))
+                edit->selectAll();
+        }
+        return;
+    }
     for (CSheetPage* page : m_pages)
         if (page)
             page->Apply();

@@ -104,11 +104,19 @@ void DLG_SetCheckFromBit(QCheckBox* box, const Gathered<bool>& bit);
 // ---------------------------------------------------------------------------
 // Property sheets.
 
+// A field that a page cannot apply, and what the user is told about it.
+struct SheetRefusal {
+    QWidget* field = nullptr;
+    std::string text; // empty: nothing refused
+};
+
 class CSheetPage : public QWidget {
 public:
     CSheetPage() = default;
     // Fills the controls (the page is shown for the first time).
     virtual void Init() = 0;
+    // OK, before any page applies: the first field this page cannot apply.
+    virtual SheetRefusal Check() { return {}; }
     // OK: writes the controls back.
     virtual void Apply() {}
     // Cancel.
@@ -129,10 +137,13 @@ public:
     void ShowPage(int index);
     // Cancel, the close box and Escape: the opened pages reset.
     void reject() override;
+    // OK: when a page refuses a field, that page is shown, a message says
+    // why, the field takes the focus and nothing is applied; else every
+    // opened page applies in order and the sheet closes.
+    void Ok();
 
 private:
     void Build(int index);
-    void Ok();
 
     QTabWidget* m_tabs;
     std::vector<std::function<CSheetPage*()>> m_factories;

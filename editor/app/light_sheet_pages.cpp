@@ -106,8 +106,21 @@ void lightpage_Apply(QWidget* page, LightFamily family)
     LIGHTPAGE_Apply(family, typed);
 }
 
+// A refused field named to the sheet by its edit; false then.
+bool page_Refused(QWidget* page, const PageRefusal& refusal, const int* edits)
+{
+    if (refusal.field < 0)
+        return true;
+    THINGPAGE_Refuse(DLG_Find<QLineEdit>(page, edits[refusal.field]), refusal.text);
+    return false;
+}
+
 template <LightFamily family> bool lightpage_Proc(QWidget* page, ThingPageMessage message)
 {
+    // The edits of the fields in their order (LightPageField).
+    static const int edits[] = {1189, 1190, 1191, 1192, 1193, 1197, 1198};
+    if (message == THINGPAGE_CHECK)
+        return page_Refused(page, LIGHTPAGE_Check(family, page_Read(page, lightpage_Controls(family))), edits);
     if (message == THINGPAGE_INIT)
         lightpage_Init(page, family);
     else if (message == THINGPAGE_APPLY)
@@ -127,6 +140,10 @@ bool coronapage_Proc(QWidget* page, ThingPageMessage message)
     std::vector<const CoronaControl*> controls;
     for (const CoronaControl& control : coronapage_CONTROLS)
         controls.push_back(&control);
+    if (message == THINGPAGE_CHECK) {
+        static const int edits[] = {1189, 1190, 1191, 1192};
+        return page_Refused(page, CORONAPAGE_Check(page_Read(page, controls)), edits);
+    }
     if (message == THINGPAGE_INIT) {
         page_Show(page, controls, CORONAPAGE_Gather());
         if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125))

@@ -5,6 +5,7 @@
 #include "editor/app/app_main.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/main_window.h"
+#include "editor/app/map_choosers.h"
 #include "editor/renderer/renderer.h"
 #include "editor/app/run_map.h"
 #include "editor/app/ui_seam.h"
@@ -31,7 +32,6 @@
 #include <string>
 #include <vector>
 
-static const char* const commands_MAP_FILTER = "Quarn Map (.map)";
 static const char* const commands_PREFAB_FILTER = "Quarn Map Prefab (.pfb)";
 
 QWidget* WININPUT_Get3DViewWindow()
@@ -144,7 +144,7 @@ static bool commands_SavePrompt()
         return true;
     if (!name[0]) {
         std::string path;
-        if (!EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_MAP_FILTER, ".map", path))
+        if (!MAPCHOOSER_SaveAs(WINMAIN_GetMainWindow(), path))
             return false;
         if (!commands_Save(path.c_str(), false))
             return false;
@@ -278,7 +278,7 @@ static void commands_CloseMap()
 static void commands_SaveAs(bool withLightmap)
 {
     std::string path;
-    if (!EDITOR_SaveFileDialog(WINMAIN_GetMainWindow(), commands_MAP_FILTER, ".map", path))
+    if (!MAPCHOOSER_SaveAs(WINMAIN_GetMainWindow(), path))
         return;
     WINMAIN_SetMapFileName(path.c_str());
     WINMAIN_UpdateTitle();
@@ -421,9 +421,9 @@ void WINMAIN_Command(int command)
     case CMD_OPEN_MAP: {
         if (!commands_SavePrompt())
             return;
-        std::vector<std::string> files;
-        if (EDITOR_OpenFileDialog(main, commands_MAP_FILTER, ".map", false, files))
-            WINMAIN_OpenMap(files[0].c_str());
+        std::string path;
+        if (MAPCHOOSER_Open(main, path))
+            WINMAIN_OpenMap(path.c_str());
         return;
     }
     case CMD_RECENT_MAP:
@@ -484,8 +484,11 @@ void WINMAIN_Command(int command)
         MAP_DeleteSelection(commands_FocusWindow());
         break;
     case CMD_PASTE:
-        if (QWidget* view = commands_TwoDView())
-            MAP_PasteSelection(view);
+        if (QWidget* view = commands_TwoDView()) {
+            const std::string refusal = MAP_PasteSelection(view);
+            if (!refusal.empty())
+                main->ShowNotice(refusal.c_str());
+        }
         break;
     case CMD_FIND:
         DIALOG_Find(commands_FocusWindow());

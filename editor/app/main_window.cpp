@@ -541,7 +541,12 @@ void CMainWindow::UpdateStatus(QWidget* window, int mask)
         m_parts[5]->setText(text);
     }
     if (mask & 64) {
+        // Told about no 2D view (a command, the 3D view), the zoom stays
+        // that of the 2D view last shown, at first the Top view's.
         const ViewRecord* view = WINGDI_LookUpWindow(window);
+        if (view && view->kind != VIEW_3D)
+            m_zoomView = window;
+        view = WINGDI_LookUpWindow(m_zoomView ? m_zoomView.data() : m_views[PANE_TOP]);
         if (view && view->kind != VIEW_3D)
             snprintf(text, sizeof(text), "Zoom: %3.2f%%", double(WINGDI_GetZoomFactor(view->zoomIndex) * 100.0f));
         else
@@ -600,30 +605,13 @@ void CMainWindow::UpdateCursorStatus(QWidget* window, int x, int y)
 // ---------------------------------------------------------------------------
 // Menu states.
 
-static const char* mainwindow_UndoLabel(uint32_t type, bool redo)
+// "Undo create face\tCtrl+Z"; a bare "Undo\tCtrl+Z" with nothing to undo.
+static QString mainwindow_UndoLabel(const char* action, bool redo)
 {
-    static const char* const undo[] = {"Undo create vertex\tCtrl+Z", "Undo delete vertex\tCtrl+Z",
-                                       "Undo move vertex\tCtrl+Z",   "Undo create face\tCtrl+Z",
-                                       "Undo delete face\tCtrl+Z",   "Undo edit face\tCtrl+Z"};
-    static const char* const redoLabels[] = {"Redo create vertex\tCtrl+Y", "Redo delete vertex\tCtrl+Y",
-                                             "Redo move vertex\tCtrl+Y",   "Redo create face\tCtrl+Y",
-                                             "Redo delete face\tCtrl+Y",   "Redo edit face\tCtrl+Y"};
-    if (type <= UNDO_EDIT_FACE)
-        return redo ? redoLabels[type] : undo[type];
-    if (!redo)
-        return type == UNDO_DELETE_GROUP ? "Undo delete group\tCtrl+Z" : "Undo\tCtrl+Z";
-    switch (type) {
-    case UNDO_CREATE_ZONE:
-        return "Redo create zone\tCtrl+Y";
-    case UNDO_DELETE_ZONE:
-        return "Redo delete zone\tCtrl+Y";
-    case UNDO_CREATE_GROUP:
-        return "Redo create group\tCtrl+Y";
-    case UNDO_DELETE_GROUP:
-        return "Redo delete group\tCtrl+Y";
-    default:
-        return "Redo\tCtrl+Y";
-    }
+    QString label = redo ? "Redo" : "Undo";
+    if (action)
+        label += " " + QString::fromUtf8(action);
+    return label + (redo ? "\tCtrl+Y" : "\tCtrl+Z");
 }
 
 void CMainWindow::UpdateMenuStates()
@@ -661,19 +649,21 @@ void CMainWindow::UpdateMenuStates()
         if (QAction* action = Action(command))
             action->setChecked(SETTINGS_GetToggle(command));
 
-    // Undo and Redo say what they will take back or do again, and are grey
-    // when there is nothing: a new action empties the redo list, and the
-    // label goes with it. Undo also takes back the last point of a face or
-    // prism being drawn and pasted copies still being placed.
-    const uint32_t undoType = UNDOREDO_GetUndoType(), redoType = UNDOREDO_GetRedoType();
+    // Undo and Redo name the action they will take back or do again, an
+    // action by the same name on both, and are grey when there is nothing: a
+    // new action empties the redo list, and the label goes with it. Undo
+    // also takes back the last point of a face or prism being drawn and
+    // pasted copies still being placed.
+    const char* undoName = UNDOREDO_GetUndoName();
+    const char* redoName = UNDOREDO_GetRedoName();
     if (QAction* undo = Action(CMD_UNDO)) {
-        undo->setText(mainwindow_UndoLabel(undoType, false));
-        undo->setEnabled(undoType != UNDO_NONE || MAP_GetDragCopies() || !MAP_GetNewFacePoints().empty() ||
+        undo->setText(mainwindow_UndoLabel(undoName, false));
+        undo->setEnabled(undoName || MAP_GetDragCopies() || !MAP_GetNewFacePoints().empty() ||
                          !MAP_GetPrismPoints(0).empty());
     }
     if (QAction* redo = Action(CMD_REDO)) {
-        redo->setText(mainwindow_UndoLabel(redoType, true));
-        redo->setEnabled(redoType != UNDO_NONE);
+        redo->setText(mainwindow_UndoLabel(redoName, true));
+        redo->setEnabled(redoName != nullptr);
     }
 
     for (int command : {CMD_LOAD_RESOURCES, CMD_PUBLISH_MAP, CMD_UPDATE_MAP})

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 
@@ -147,6 +148,9 @@ private:
     QLabel* m_parts[10] = {};
     CProgressWindow* m_progress = nullptr;
     QWidget* m_views[4] = {};
+    // The 2D view whose zoom the status bar shows: the last one it was
+    // told about.
+    QPointer<QWidget> m_zoomView;
     int m_splitX = 0, m_splitY = 0;
     bool m_draggingX = false, m_draggingY = false;
     bool m_navigating = false;

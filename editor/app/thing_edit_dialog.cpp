@@ -330,27 +330,85 @@ private:
     QLineEdit* m_pitch = nullptr;
 };
 
-// The type each edited thing will have once the Type page has applied the
-// type its tree names (the sheet applies that page first): the things that
-// are of neither that type nor its replacement take it. The type the things
-// will share, or null when they will differ; without a type named, their
-// own.
-const EditorObjectType* thing_TypeAfterApply(const std::vector<CMapObject*>& things, const QTreeWidget* tree)
+// The type the Type page's tree names, or null (nothing chosen, or a
+// category).
+EditorObjectType* thing_ChosenType(const QTreeWidget* tree)
 {
     const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    const EditorObjectType* chosen =
-        item ? OBJECTTYPE_FindTypeByDisplayName(item->text(0).left(31).toUtf8().constData()) : nullptr;
+    return item ? OBJECTTYPE_FindTypeByDisplayName(item->text(0).left(31).toUtf8().constData()) : nullptr;
+}
+
+// Whether the Type page, applying the chosen type, replaces the thing: it is
+// of neither that type nor the chosen type's replacement.
+bool thing_Changes(const CMapObject* thing, const EditorObjectType* chosen)
+{
+    return chosen && thing->type != chosen && thing->type != chosen->replacement;
+}
+
+// The type each edited thing will have once the Type page has applied the
+// type its tree names (the sheet applies that page first). The type the
+// things will share, or null when they will differ; without a type named,
+// their own.
+const EditorObjectType* thing_TypeAfterApply(const std::vector<CMapObject*>& things, const QTreeWidget* tree)
+{
+    const EditorObjectType* chosen = thing_ChosenType(tree);
     const EditorObjectType* common = nullptr;
     for (size_t i = 0; i < things.size(); ++i) {
-        const EditorObjectType* type = things[i]->type;
-        if (chosen && type != chosen && type != chosen->replacement)
-            type = chosen;
+        const EditorObjectType* type = thing_Changes(things[i], chosen) ? chosen : things[i]->type;
         if (i > 0 && type != common)
             return nullptr;
         common = type;
     }
     return common;
 }
+
+// While the Extended Properties page fills its fields, the things that the
+// chosen type will replace show as OK will leave them: a new thing of that
+// type, with the defaults a thing placed of that type has, stands in for
+// them in the selection, and they are out of it. Everything is as it was
+// once the fields are filled.
+class TypeStandIn {
+public:
+    TypeStandIn(const std::vector<CMapObject*>& things, EditorObjectType* chosen)
+    {
+        m_highlighted = MAP_GetHighlightedThing();
+        for (CMapObject* thing : things) {
+            if (!thing_Changes(thing, chosen))
+                continue;
+            m_out.push_back({thing, thing->selected});
+            thing->selected = 0;
+            if (thing == m_highlighted)
+                MAP_SetHighlightedThing(nullptr);
+        }
+        if (m_out.empty())
+            return;
+        std::vector<const CObject*> existing;
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            existing.push_back(OBJECT_GetObject(i));
+        CObject* made = OBJECT_CreateObject(chosen);
+        // A type that hands out a thing that was already there (the
+        // editor's one camera) has no stand-in.
+        if (made && std::find(existing.begin(), existing.end(), made) == existing.end())
+            m_standIn = made;
+        if (auto* thing = dynamic_cast<CMapObject*>(m_standIn))
+            thing->selected = 1;
+    }
+    ~TypeStandIn()
+    {
+        if (m_standIn)
+            OBJECT_Destroy(m_standIn);
+        for (const auto& [thing, selected] : m_out)
+            thing->selected = selected;
+        MAP_SetHighlightedThing(m_highlighted);
+    }
+    TypeStandIn(const TypeStandIn&) = delete;
+    TypeStandIn& operator=(const TypeStandIn&) = delete;
+
+private:
+    std::vector<std::pair<CMapObject*, uint16_t>> m_out;
+    CMapObject* m_highlighted = nullptr;
+    CObject* m_standIn = nullptr;
+};
 
 // Hosts the page of the type the edited things will have (or the common
 // page when their types will differ). Choosing another type on the Type
@@ -368,6 +426,18 @@ public:
         if (m_tree)
             connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { Build(); });
         Build();
+    }
+    // The fields are checked against the things as OK will leave them: the
+    // ones the chosen type replaces by its defaults.
+    SheetRefusal Check() override
+    {
+        SheetRefusal refusal;
+        if (!m_proc)
+            return refusal;
+        TypeStandIn standIn(thing_Edited(), thing_ChosenType(m_tree));
+        if (!m_proc(m_body, THINGPAGE_CHECK))
+            THINGPAGE_TakeRefusal(refusal.field, refusal.text);
+        return refusal;
     }
     void Apply() override { Send(THINGPAGE_APPLY); }
     void Reset() override { Send(THINGPAGE_RESET); }
@@ -392,6 +462,7 @@ private:
         } else {
             m_proc = THINGPAGE_Common;
         }
+        TypeStandIn standIn(things, thing_ChosenType(m_tree));
         m_proc(m_body, THINGPAGE_INIT);
     }
 

@@ -1,6 +1,7 @@
 #include "editor/app/thing_pages.h"
 
 #include "editor/app/dialog_support.h"
+#include "editor/model/editing/page_fields.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
@@ -17,6 +18,46 @@
 #include <cstdlib>
 #include <map>
 #include <vector>
+
+static QWidget* thingpage_refusedField = nullptr;
+static std::string thingpage_refusal;
+
+void THINGPAGE_Refuse(QWidget* field, const std::string& text)
+{
+    thingpage_refusedField = field;
+    thingpage_refusal = text;
+}
+
+bool THINGPAGE_TakeRefusal(QWidget*& field, std::string& text)
+{
+    field = thingpage_refusedField;
+    text = thingpage_refusal;
+    thingpage_refusedField = nullptr;
+    thingpage_refusal.clear();
+    return !text.empty();
+}
+
+// Each typed field of the page against its range; false, with the first
+// refused field named, when one cannot be set.
+struct PageNumberField {
+    int edit;
+    FieldRange range;
+};
+
+static bool thingpage_CheckFields(QWidget* page, std::initializer_list<PageNumberField> fields)
+{
+    for (const PageNumberField& field : fields) {
+        QLineEdit* edit = DLG_Find<QLineEdit>(page, field.edit);
+        const std::string text = DLG_GetText(edit, 6);
+        double value = 0.0;
+        PageRefusal refusal;
+        if (!text.empty() && !PAGEFIELD_Check(0, field.range, text, value, refusal)) {
+            THINGPAGE_Refuse(edit, refusal.text);
+            return false;
+        }
+    }
+    return true;
+}
 
 static const int thingpage_EDITS[10] = {1189, 1190, 1191, 1192, 1193, 1197, 1198, 1199, 1200, 1201};
 static const int thingpage_CHECKS[5] = {1022, 1023, 1024, 1144, 1126};
@@ -128,6 +169,18 @@ static bool thingpage_Sentry(QWidget* page, ThingPageMessage message)
         combo->setCurrentIndex(adjustment.Common() && adjustment.value < 3 ? int(adjustment.value) : -1);
         return true;
     }
+    if (message == THINGPAGE_CHECK) {
+        // Amplitudes are whole map units; the time offset and the
+        // frequencies what their 32-bit fields hold.
+        constexpr double most = 3.4e38, longest = 2147483647.0;
+        return thingpage_CheckFields(page, {{1189, {"X Amplitude", -32768, 32767, true}},
+                                            {1190, {"Y Amplitude", -32768, 32767, true}},
+                                            {1191, {"Z Amplitude", -32768, 32767, true}},
+                                            {1192, {"Time Offset", -longest - 1.0, longest, true}},
+                                            {1197, {"X Frequency", -most, most, false}},
+                                            {1198, {"Y Frequency", -most, most, false}},
+                                            {1199, {"Z Frequency", -most, most, false}}});
+    }
     if (message != THINGPAGE_APPLY)
         return true;
     auto read = [page](int id, std::string& text) {
@@ -169,6 +222,8 @@ static bool thingpage_Spawner(QWidget* page, ThingPageMessage message)
         tag.Common() ? DLG_SetTextF(edit, "%d", int(tag.value)) : edit->clear();
         return true;
     }
+    if (message == THINGPAGE_CHECK)
+        return thingpage_CheckFields(page, {{1189, {"Spawn tag", 0, 65535, true}}});
     if (message != THINGPAGE_APPLY)
         return true;
     const std::string text = DLG_GetText(edit, 6);

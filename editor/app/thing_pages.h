@@ -8,11 +8,21 @@
 
 #include "editor/model/object_type.h"
 
+#include <string>
+
 class QWidget;
 
-enum ThingPageMessage { THINGPAGE_INIT, THINGPAGE_APPLY, THINGPAGE_RESET };
+// THINGPAGE_CHECK comes on OK before any page applies: a type page answers
+// false for the first field it cannot apply, having named it with
+// THINGPAGE_Refuse; nothing is applied then.
+enum ThingPageMessage { THINGPAGE_INIT, THINGPAGE_CHECK, THINGPAGE_APPLY, THINGPAGE_RESET };
 
 using ThingPageProc = bool (*)(QWidget* page, ThingPageMessage message);
+
+// The field a type page refuses and what the mapper is told; taken (and
+// forgotten) by the sheet.
+void THINGPAGE_Refuse(QWidget* field, const std::string& text);
+bool THINGPAGE_TakeRefusal(QWidget*& field, std::string& text);
 
 // Builds the template's controls into the page.
 void THINGPAGE_BuildTemplate(QWidget* page);

@@ -66,7 +66,7 @@ static bool ui_CanAsk()
 
 int EDITOR_MessageBox(QWidget* parent, const char* text, const char* caption, unsigned flags)
 {
-    ui_asked.push_back({UiQuestion::MessageBox, text, flags});
+    ui_asked.push_back({UiQuestion::MessageBox, text, flags, ""});
     if (ui_scripted)
         return ui_Take(UiQuestion::MessageBox, text).button;
     if (!ui_CanAsk()) {
@@ -128,9 +128,9 @@ static QString ui_Filter(const char* filter, const char* extension)
 }
 
 bool EDITOR_OpenFileDialog(QWidget* parent, const char* filter, const char* extension, bool multiple,
-                           std::vector<std::string>& files)
+                           std::vector<std::string>& files, const std::string& folder)
 {
-    ui_asked.push_back({UiQuestion::OpenFile, filter, 0});
+    ui_asked.push_back({UiQuestion::OpenFile, filter, 0, folder});
     files.clear();
     if (ui_scripted) {
         files = ui_Take(UiQuestion::OpenFile, filter).files;
@@ -139,19 +139,22 @@ bool EDITOR_OpenFileDialog(QWidget* parent, const char* filter, const char* exte
     if (!ui_CanAsk())
         return false;
     if (multiple) {
-        for (const QString& name : QFileDialog::getOpenFileNames(parent, "Open", QString(), ui_Filter(filter, extension)))
+        for (const QString& name : QFileDialog::getOpenFileNames(parent, "Open", QString::fromStdString(folder),
+                                                                 ui_Filter(filter, extension)))
             files.push_back(name.toStdString());
     } else {
-        const QString name = QFileDialog::getOpenFileName(parent, "Open", QString(), ui_Filter(filter, extension));
+        const QString name =
+            QFileDialog::getOpenFileName(parent, "Open", QString::fromStdString(folder), ui_Filter(filter, extension));
         if (!name.isEmpty())
             files.push_back(name.toStdString());
     }
     return !files.empty();
 }
 
-bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* extension, std::string& file)
+bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* extension, std::string& file,
+                           const std::string& folder)
 {
-    ui_asked.push_back({UiQuestion::SaveFile, filter, 0});
+    ui_asked.push_back({UiQuestion::SaveFile, filter, 0, folder});
     file.clear();
     if (ui_scripted) {
         const UiAnswer answer = ui_Take(UiQuestion::SaveFile, filter);
@@ -161,7 +164,7 @@ bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* exte
     }
     if (!ui_CanAsk())
         return false;
-    QFileDialog dialog(parent, "Save As", QString(), ui_Filter(filter, extension));
+    QFileDialog dialog(parent, "Save As", QString::fromStdString(folder), ui_Filter(filter, extension));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromUtf8(extension + 1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -172,7 +175,7 @@ bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* exte
 
 bool EDITOR_BrowseFolder(QWidget* parent, const char* title, std::string& folder)
 {
-    ui_asked.push_back({UiQuestion::Folder, title, 0});
+    ui_asked.push_back({UiQuestion::Folder, title, 0, ""});
     folder.clear();
     if (ui_scripted) {
         const UiAnswer answer = ui_Take(UiQuestion::Folder, title);

@@ -13,10 +13,12 @@ class QWidget;
 
 int EDITOR_MessageBox(QWidget* parent, const char* text, const char* caption, unsigned flags);
 // An "Open" chooser: false when cancelled; with multiple, several files.
+// It starts in the folder given (empty: the working folder).
 bool EDITOR_OpenFileDialog(QWidget* parent, const char* filter, const char* extension, bool multiple,
-                           std::vector<std::string>& files);
+                           std::vector<std::string>& files, const std::string& folder = "");
 // A "Save" chooser that asks before overwriting a file.
-bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* extension, std::string& file);
+bool EDITOR_SaveFileDialog(QWidget* parent, const char* filter, const char* extension, std::string& file,
+                           const std::string& folder = "");
 bool EDITOR_BrowseFolder(QWidget* parent, const char* title, std::string& folder);
 
 // ---------------------------------------------------------------------------
@@ -34,6 +36,7 @@ struct UiAsked {
     UiQuestion question;
     std::string text; // the message, or the chooser's filter or title
     unsigned flags = 0;
+    std::string folder; // where a file chooser starts (empty: the working folder)
 };
 
 // While answers are scripted, every question takes the next answer (a

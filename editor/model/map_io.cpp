@@ -227,12 +227,11 @@ bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message
         OCTREE_Read(octree, uint32_t(data.faces.size()));
     OCTREE_Free();
 
-    if (!data.lightmap.empty()) {
+    if (!data.lightmap.empty())
         editor::LIGHTMAP_SetLightMap(data.lightmap.data(), data.lightmap.size());
-        WINMAIN_SetLightMapOutOfDate(false);
-    } else {
-        WINMAIN_SetLightMapOutOfDate(true);
-    }
+    // The map is as its file holds it, lightmap or none: nothing has changed
+    // since that lightmap was made, as with a new map.
+    WINMAIN_SetLightMapOutOfDate(false);
     return true;
 }
 

@@ -216,6 +216,7 @@ bool PREFAB_ReadPrefab(const uint8_t* data, size_t size, const char* path)
         // record of their own, undoing those never lands on them.
         UNDOREDO_AddCreateFace(slot);
     }
+    UNDOREDO_NameAction("load prefab");
     // The release of the click that chose the prefab does nothing more.
     MAP_SuppressNextClick();
     return true;

@@ -39,15 +39,28 @@ struct UndoRecord {
     std::vector<uint32_t> faces;
     uint32_t zoneType = 0;
     uint16_t zoneTag = 0;
+    // The name of the action the record belongs to, when the operation that
+    // posted it gave one.
+    const char* action = nullptr;
 };
 
 static std::vector<UndoRecord> undoredo_undo;
 static std::vector<UndoRecord> undoredo_redo;
 static uint32_t undoredo_serial = 0;
+static const char* undoredo_actionName = nullptr;
 
 void UNDOREDO_NextAction()
 {
     ++undoredo_serial;
+    undoredo_actionName = nullptr;
+}
+
+void UNDOREDO_NameAction(const char* name)
+{
+    undoredo_actionName = name;
+    for (auto record = undoredo_undo.rbegin(); record != undoredo_undo.rend() && record->serial == undoredo_serial;
+         ++record)
+        record->action = name;
 }
 
 // ---------------------------------------------------------------------------
@@ -63,6 +76,7 @@ static UndoRecord& undoredo_Post(uint32_t type, uint32_t element, bool replaceNe
     record.type = type;
     record.serial = undoredo_serial;
     record.element = element;
+    record.action = undoredo_actionName;
     return record;
 }
 
@@ -442,6 +456,56 @@ uint32_t UNDOREDO_GetRedoType()
     return undoredo_redo.empty() ? uint32_t(UNDO_NONE) : undoredo_redo.back().type;
 }
 
+// An action is named by the operation that posted it, else by what its
+// first record did.
+static const char* undoredo_Name(const UndoRecord& first)
+{
+    if (first.action)
+        return first.action;
+    switch (first.type) {
+    case UNDO_CREATE_VERTEX:
+        return "create vertex";
+    case UNDO_DELETE_VERTEX:
+        return "delete vertex";
+    case UNDO_MOVE_VERTEX:
+        return "move vertex";
+    case UNDO_CREATE_FACE:
+        return "create face";
+    case UNDO_DELETE_FACE:
+        return "delete face";
+    case UNDO_EDIT_FACE:
+        return "edit face";
+    case UNDO_CREATE_ZONE:
+        return "create zone";
+    case UNDO_DELETE_ZONE:
+        return "delete zone";
+    case UNDO_CREATE_GROUP:
+        return "create group";
+    case UNDO_DELETE_GROUP:
+        return "delete group";
+    default:
+        return "change";
+    }
+}
+
+const char* UNDOREDO_GetUndoName()
+{
+    if (undoredo_undo.empty())
+        return nullptr;
+    // The newest action's records lie on top, its first record deepest.
+    size_t first = undoredo_undo.size() - 1;
+    while (first > 0 && undoredo_undo[first - 1].serial == undoredo_undo.back().serial)
+        --first;
+    return undoredo_Name(undoredo_undo[first]);
+}
+
+const char* UNDOREDO_GetRedoName()
+{
+    // Undo hands an action over newest record first: its first record ends
+    // on top.
+    return undoredo_redo.empty() ? nullptr : undoredo_Name(undoredo_redo.back());
+}
+
 void UNDOREDO_ClearStacks()
 {
     undoredo_undo.clear();
@@ -452,4 +516,5 @@ void UNDOREDO_Clear()
 {
     UNDOREDO_ClearStacks();
     undoredo_serial = 0;
+    undoredo_actionName = nullptr;
 }

@@ -22,6 +22,10 @@ enum UndoType : uint32_t {
 };
 
 void UNDOREDO_NextAction();
+// Names the action being posted (a text that lives as long as the program,
+// "create prism"), for the records already posted in it and those to come.
+// An action nobody names is named by its first record ("create face").
+void UNDOREDO_NameAction(const char* name);
 
 // Posting empties the redo stack first.
 void UNDOREDO_AddCreateVertex(uint32_t vertex); // after creating it
@@ -43,5 +47,9 @@ bool UNDOREDO_Undo();
 bool UNDOREDO_Redo();
 uint32_t UNDOREDO_GetUndoType();
 uint32_t UNDOREDO_GetRedoType();
+// The name of the action Undo or Redo would take back or do again; null
+// when there is none. An action has the same name on both.
+const char* UNDOREDO_GetUndoName();
+const char* UNDOREDO_GetRedoName();
 void UNDOREDO_ClearStacks(); // keeps the serial
 void UNDOREDO_Clear();       // also resets the serial to 0

@@ -281,6 +281,7 @@ void MAP_Carve()
         }
     }
     if (carved) {
+        UNDOREDO_NameAction("carve");
         WINMAIN_SetMapModified(true);
         WINMAIN_SetLightMapOutOfDate(true);
     }

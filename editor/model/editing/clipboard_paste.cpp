@@ -63,23 +63,54 @@ static uint32_t paste_Face(const ClipboardFace& item, std::vector<uint32_t>& ver
     return slot;
 }
 
-void MAP_PasteSelection(void* window)
+// Why the content of a block copied in one mode cannot be placed in the
+// current one, or null when it can: faces and groups are placed wherever
+// their vertices are dragged (groups in the Groups mode too), things in the
+// Things mode.
+static const char* paste_Refusal(uint8_t blockMode, int mode)
+{
+    const bool geometry = mode == EDITMODE_VERTICES || mode == EDITMODE_LINES || mode == EDITMODE_FACES;
+    switch (blockMode) {
+    case EDITMODE_FACES:
+        return geometry ? nullptr
+                        : "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces "
+                          "mode (V, L, F).";
+    case EDITMODE_GROUPS:
+        return geometry || mode == EDITMODE_GROUPS
+                   ? nullptr
+                   : "Nothing pasted: the clipboard holds groups, which are pasted in the Vertices, Lines, Faces or "
+                     "Groups mode (V, L, F, G).";
+    case EDITMODE_THINGS:
+        return mode == EDITMODE_THINGS ? nullptr
+                                       : "Nothing pasted: the clipboard holds things, which are pasted in the Things "
+                                         "mode (T).";
+    default:
+        return "Nothing pasted: the clipboard holds no faces, groups or things copied in QuarnEd.";
+    }
+}
+
+std::string MAP_PasteSelection(void* window)
 {
     const EditorHooks& hooks = EDITOR_GetHooks();
     std::vector<uint8_t> bytes;
-    if (!hooks.getClipboard || !hooks.getClipboard(bytes))
-        return;
     const int mode = WINGDI_GetEditMode();
     uint8_t blockMode = 0;
     uint32_t count = 0;
-    if (CLIPBOARD_ReadHeader(bytes.data(), bytes.size(), blockMode, count) && (blockMode != mode || count == 0))
-        return;
+    if (!hooks.getClipboard || !hooks.getClipboard(bytes))
+        return "Nothing pasted: nothing has been copied (Ctrl+C copies the selection).";
+    // A block too short for its header is read on, and reported as damaged.
+    if (CLIPBOARD_ReadHeader(bytes.data(), bytes.size(), blockMode, count)) {
+        if (count == 0)
+            return "Nothing pasted: nothing has been copied (Ctrl+C copies the selection).";
+        if (const char* refusal = paste_Refusal(blockMode, mode))
+            return refusal;
+    }
     ClipboardBlock block;
     std::string reason;
     if (!CLIPBOARD_ReadBlock(bytes.data(), bytes.size(), block, reason)) {
         ERROR_NonFatalError("%s: The clipboard does not hold a selection that can be pasted: %s.", "MAP_PasteSelection",
                             reason.c_str());
-        return;
+        return "Nothing pasted: the clipboard's content is damaged.";
     }
     // A copy of the last placement still hanging on the pointer is placed
     // first.
@@ -88,13 +119,13 @@ void MAP_PasteSelection(void* window)
     map_ForgetPaste();
 
     std::vector<uint32_t> vertices;
-    if (mode == EDITMODE_FACES) {
+    if (blockMode == EDITMODE_FACES) {
         MAP_DeselectAllFaces();
         MAP_DeselectAllVertices();
         for (const ClipboardFace& item : block.faces)
             paste_Face(item, vertices);
         MAP_SetHighlightedFace(MAP_GetFace(paste_faces.back()));
-    } else if (mode == EDITMODE_GROUPS) {
+    } else if (blockMode == EDITMODE_GROUPS) {
         MAP_DeselectAllGroups();
         MAP_DeselectAllFaces();
         MAP_DeselectAllVertices();
@@ -112,6 +143,8 @@ void MAP_PasteSelection(void* window)
         }
         if (!paste_groups.empty())
             MAP_SetHighlightedGroup(MAP_GetGroup(paste_groups.back()));
+        if (!paste_faces.empty())
+            MAP_SetHighlightedFace(MAP_GetFace(paste_faces.back()));
     } else {
         MAP_DeselectAllThings();
         for (const ClipboardThing& item : block.things) {
@@ -128,8 +161,15 @@ void MAP_PasteSelection(void* window)
         if (!paste_things.empty())
             MAP_SetHighlightedThing(static_cast<CMapObject*>(paste_things.back()));
     }
-    if (!vertices.empty())
+    if (!vertices.empty()) {
         MAP_SetHighlightedVertex(int32_t(vertices.back()));
+        // The drag of the Lines mode holds on to the highlighted line's
+        // corner.
+        *MAP_GetHighlightedLine() = {int32_t(paste_faces.back()), int32_t(vertices.back())};
+    }
+    // In the Vertices mode the pasted vertices are the selection.
+    if (mode == EDITMODE_VERTICES)
+        MAP_DeselectAllFaces();
 
     // The anchor moves onto the grid point under the pointer, where the drag
     // of the placement starts.
@@ -180,10 +220,13 @@ void MAP_PasteSelection(void* window)
     editing_Status(0x1F);
     editing_Redraw();
     MAP_RelightFaces(false);
+    return "";
 }
 
 void MAP_PostDragCreatedFaces(int)
 {
+    if (!paste_faces.empty() || !paste_groups.empty())
+        UNDOREDO_NameAction("paste");
     for (uint32_t slot : paste_faces)
         if (MAP_GetFace(slot))
             UNDOREDO_AddCreateFace(slot);

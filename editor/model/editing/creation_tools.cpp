@@ -274,6 +274,7 @@ int MAP_BuildPrism(void* window)
         return MAP_REDRAW;
     }
     const std::vector<EditorVertex> B = base, T = top;
+    UNDOREDO_NameAction("create prism");
     const uint32_t group = MAP_CreateGroup();
     MAP_GetGroup(group)->selected = 0;
     WINGDI_SetEditMode(EDITMODE_FACES, window, true);
@@ -299,7 +300,8 @@ int MAP_BuildPrism(void* window)
     };
     // A base of two points has no caps: two sides make a wall.
     if (n >= 3) {
-        const uint32_t bottom = add(std::vector<EditorVertex>(B.rbegin(), B.rend()), SETTINGS_GetDefaultPrismTopTexture());
+        const uint32_t bottom =
+            add(std::vector<EditorVertex>(B.rbegin(), B.rend()), SETTINGS_GetDefaultPrismBottomTexture());
         const EditorFace* face = MAP_GetFace(bottom);
         const float d = face->normal[0] * (centre.x - B[0].x) + face->normal[1] * (centre.y - B[0].y) +
                         face->normal[2] * (centre.z - B[0].z);

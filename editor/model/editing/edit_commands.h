@@ -6,15 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Puts the selection of Faces (edit), Groups or Things mode on the
 // clipboard as the editor's private block; false (and an emptied clipboard)
 // when nothing was copied, or when the clipboard cannot be had.
 bool MAP_CopySelection(void* window);
 // Creates the clipboard block's elements, selected, and hangs them on the
-// pointer in the view until the left button places them; a block of another
-// mode pastes nothing, a damaged block is reported and pastes nothing.
-void MAP_PasteSelection(void* window);
+// pointer in the view until the left button places them. Faces are pasted
+// in the Vertices, Lines and Faces modes, groups there and in the Groups
+// mode, things in the Things mode. Answers why nothing was pasted (a mode
+// where the content cannot be placed, nothing copied, a damaged block,
+// which is also reported), or nothing when the copies hang on the pointer.
+std::string MAP_PasteSelection(void* window);
 // Deletes the selected vertices, faces or things with their undo records.
 void MAP_DeleteSelection(void* window);
 

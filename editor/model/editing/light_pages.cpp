@@ -61,6 +61,12 @@ std::string lightpage_Cut(const std::string& text, size_t count)
     return text.substr(0, count);
 }
 
+const FieldRange lightpage_RANGES[] = {
+    {"Red", 0.0, 1.0, false},         {"Green", 0.0, 1.0, false},     {"Blue", 0.0, 1.0, false},
+    {"Intensity", 0.0, 100.0, false}, {"Radius", 0.0, 65535.0, false}, {"Inner", 0.0, 180.0, false},
+    {"Outer", 0.0, 180.0, false},
+};
+
 } // namespace
 
 bool LIGHTPAGE_HasCone(LightFamily family)
@@ -121,6 +127,62 @@ LightPageFields LIGHTPAGE_Gather(LightFamily family)
         }
     }
     return fields;
+}
+
+PageRefusal LIGHTPAGE_Check(LightFamily family, const LightPageFields& typed)
+{
+    const std::string texts[] = {lightpage_Cut(typed.red, 7),        lightpage_Cut(typed.green, 7),
+                                 lightpage_Cut(typed.blue, 7),       lightpage_Cut(typed.intensity, 16),
+                                 lightpage_Cut(typed.radius, 16),    lightpage_Cut(typed.inner, 16),
+                                 lightpage_Cut(typed.outer, 16)};
+    const bool relative = family != LIGHTFAMILY_SPOT && texts[LIGHTFIELD_INTENSITY].size() >= 2 &&
+                          (texts[LIGHTFIELD_INTENSITY].compare(0, 2, "++") == 0 ||
+                           texts[LIGHTFIELD_INTENSITY].compare(0, 2, "--") == 0);
+    const int last = LIGHTPAGE_HasCone(family) ? LIGHTFIELD_OUTER : LIGHTFIELD_RADIUS;
+    double values[7] = {};
+    PageRefusal refusal;
+    for (int field = LIGHTFIELD_RED; field <= last; ++field) {
+        const std::string& text = texts[field];
+        if (text.empty())
+            continue;
+        if (field == LIGHTFIELD_INTENSITY && relative) {
+            // The step is any number; each light's intensity must stay in
+            // range once it is taken.
+            double step = 0.0;
+            if (!PAGEFIELD_Number(text.substr(2), step))
+                return PAGEFIELD_Refuse(field, lightpage_RANGES[field], "%s: \"%s\" is not a number after ++ or --.",
+                                        text);
+            for (const CLightObject* light : LIGHTPAGE_Edited(family)) {
+                const double result = double(light->intensity) + (text[0] == '+' ? step : -step);
+                if (result < lightpage_RANGES[field].low || result > lightpage_RANGES[field].high)
+                    return PAGEFIELD_Refuse(field, lightpage_RANGES[field], "%s: %s would take a light out of range.",
+                                            text);
+            }
+            continue;
+        }
+        if (!PAGEFIELD_Check(field, lightpage_RANGES[field], text, values[field], refusal))
+            return refusal;
+    }
+    if (!LIGHTPAGE_HasCone(family) || (texts[LIGHTFIELD_INNER].empty() && texts[LIGHTFIELD_OUTER].empty()))
+        return refusal;
+    // The inner cone lies within the outer one, for every light once the
+    // typed angles are set (an empty one keeps the light's own).
+    for (const CLightObject* light : LIGHTPAGE_Edited(family)) {
+        const auto* spot = dynamic_cast<const CSpotLight*>(light);
+        if (!spot)
+            continue;
+        const double inner = texts[LIGHTFIELD_INNER].empty() ? spot->inner : values[LIGHTFIELD_INNER];
+        const double outer = texts[LIGHTFIELD_OUTER].empty() ? spot->outer : values[LIGHTFIELD_OUTER];
+        if (inner > outer) {
+            char said[200];
+            TEXT_Format(said, sizeof(said),
+                        "Inner: a cone of %g degrees is wider than its outer cone of %g. Inner takes a number from 0 "
+                        "to 180 no greater than Outer.",
+                        inner, outer);
+            return {texts[LIGHTFIELD_INNER].empty() ? int(LIGHTFIELD_OUTER) : int(LIGHTFIELD_INNER), said};
+        }
+    }
+    return refusal;
 }
 
 void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed)
@@ -195,6 +257,20 @@ CoronaPageFields CORONAPAGE_Gather()
     fields.blue = std::to_string(color & 255);
     fields.alpha = std::to_string(color >> 24);
     return fields;
+}
+
+PageRefusal CORONAPAGE_Check(const CoronaPageFields& typed)
+{
+    static const FieldRange ranges[4] = {
+        {"Red", 0, 255, true}, {"Green", 0, 255, true}, {"Blue", 0, 255, true}, {"Alpha", 0, 255, true}};
+    const std::string texts[4] = {lightpage_Cut(typed.red, 7), lightpage_Cut(typed.green, 7),
+                                  lightpage_Cut(typed.blue, 7), lightpage_Cut(typed.alpha, 7)};
+    PageRefusal refusal;
+    double value = 0.0;
+    for (int field = 0; field < 4; ++field)
+        if (!texts[field].empty() && !PAGEFIELD_Check(field, ranges[field], texts[field], value, refusal))
+            return refusal;
+    return refusal;
 }
 
 void CORONAPAGE_Apply(const CoronaPageFields& typed)

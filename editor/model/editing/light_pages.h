@@ -5,6 +5,8 @@
 // field leaves the value alone.
 #pragma once
 
+#include "editor/model/editing/page_fields.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,17 @@ std::vector<CLightObject*> LIGHTPAGE_Edited(LightFamily family);
 // Their common values: "%3.4f" for colour and intensity, "%3.2f" for radius
 // and angles, empty (the script "<various>") where the lights differ.
 LightPageFields LIGHTPAGE_Gather(LightFamily family);
+// The light page's fields in their order on the page.
+enum LightPageField { LIGHTFIELD_RED, LIGHTFIELD_GREEN, LIGHTFIELD_BLUE, LIGHTFIELD_INTENSITY, LIGHTFIELD_RADIUS,
+                      LIGHTFIELD_INNER, LIGHTFIELD_OUTER };
+
+// The first typed field (cut as Apply reads it) that cannot be set on every
+// light of the family: a colour takes a number from 0 to 1, the intensity
+// from 0 to 100 (and "++n" or "--n" must leave every light's there), the
+// radius from 0 to 65535 (the whole map's width), the cone angles from 0 to
+// 180 degrees with the inner cone no wider than the outer one. An empty
+// field keeps each light's own value, which the cone check then uses.
+PageRefusal LIGHTPAGE_Check(LightFamily family, const LightPageFields& typed);
 // Sets every typed value on the lights (colour from 7 characters, the
 // numbers from 16, the script from 259); an intensity of "++n" or "--n"
 // raises or lowers each light's own by n, except on the spot light page.
@@ -47,6 +60,9 @@ struct CoronaPageFields {
 };
 std::vector<CCoronaObject*> CORONAPAGE_Edited();
 CoronaPageFields CORONAPAGE_Gather();
+// The first typed field (red, green, blue, alpha: 0 to 3) that is not a
+// whole number from 0 to 255.
+PageRefusal CORONAPAGE_Check(const CoronaPageFields& typed);
 // Only with all four fields typed (7 characters each, read as integers)
 // every such corona gets alpha << 24 | (red & 255) << 16 | (green & 255) << 8
 // | (blue & 255); with any field empty nothing changes.

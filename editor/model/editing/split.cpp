@@ -49,6 +49,7 @@ void MAP_SplitLines()
     const int mode = WINGDI_GetEditMode();
     if (mode != EDITMODE_LINES && mode != EDITMODE_FACES && mode != EDITMODE_GROUPS)
         return;
+    bool split = false;
     for (uint32_t slot : split_Faces(mode)) {
         const EditorFace* face = MAP_GetFace(slot);
         if (mode == EDITMODE_LINES) {
@@ -59,16 +60,23 @@ void MAP_SplitLines()
             if (!editing_CornersFit(corners, "MAP_SplitLines"))
                 continue;
             // The inserted corners are not selected and are passed over.
-            for (size_t k = 0; k < MAP_GetFace(slot)->vertices.size(); ++k)
-                if (const EditorVertex* vertex = MAP_GetVertex(MAP_GetFace(slot)->vertices[k]); vertex && vertex->selected)
+            for (size_t k = 0; k < MAP_GetFace(slot)->vertices.size(); ++k) {
+                const EditorVertex* vertex = MAP_GetVertex(MAP_GetFace(slot)->vertices[k]);
+                if (vertex && vertex->selected) {
                     MAP_SplitFaceEdge(slot, uint32_t(k));
+                    split = true;
+                }
+            }
         } else {
             if (!editing_CornersFit(2 * face->vertices.size(), "MAP_SplitLines"))
                 continue;
             for (size_t k = 0; k < MAP_GetFace(slot)->vertices.size(); k += 2)
                 MAP_SplitFaceEdge(slot, uint32_t(k));
+            split = true;
         }
     }
+    if (split)
+        UNDOREDO_NameAction("split lines");
 }
 
 static bool split_IsPlanar(const EditorFace* face)

@@ -2,9 +2,12 @@
 // the program's own run in this process, its map opened through the File
 // menu, and then only real input sent through the X server (XTest, from a
 // second client): the pointer moved over the 3D view, Enter, the mouse moved,
-// left Ctrl held and let go, the camera keys held, Escape. Judged by the 3D
-// view's picture, the camera, what the X server lets another program grab,
-// where the pointer is and what the cursor looks like.
+// left Ctrl held and let go, the camera keys held, Escape; then the file
+// choosers of File > Open map and Save map as, before and after File >
+// Close map. Judged by the 3D view's picture, the camera, what the X server
+// lets another program grab, where the pointer is and what the cursor looks
+// like; by the window's title and status bar as the map opens; and by the
+// folder each chooser starts in.
 #include "core/file.h"
 #include "core/input.h"
 #include "core/timer.h"
@@ -22,6 +25,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -34,7 +41,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -166,6 +176,56 @@ QImage SettledPicture()
     return ViewPicture();
 }
 
+// A file chooser opened by the action: the folder it starts in, as its
+// "Look in" shows it, once its picture is kept as the moment; closed with a
+// click on its Cancel. A question about unsaved changes on the way is
+// answered No.
+std::string ChooserFolder(CJourney& journey, CXClient& x, const char* moment, const std::function<void()>& open)
+{
+    std::string folder;
+    bool cancelled = false;
+    std::function<void(QWidget*)> answer;
+    std::optional<CWhenModal> next;
+    answer = [&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        QUARNEDX_Ticks(2);
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No)) {
+            // The chooser comes once the question has gone.
+            next.emplace(answer);
+            QAbstractButton* no = box->button(QMessageBox::No);
+            QUARNEDX_Click(x, no, no->rect().center());
+            return;
+        }
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        EXPECT_TRUE(chooser) << "the window that came is no file chooser";
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        journey.SaveScreen(moment);
+        folder = QDir::cleanPath(chooser->directory().absolutePath()).toStdString();
+        QAbstractButton* button = nullptr;
+        if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
+            button = buttons->button(QDialogButtonBox::Cancel);
+        EXPECT_TRUE(button) << "the chooser has no Cancel button";
+        if (!button) {
+            chooser->close();
+            return;
+        }
+        QUARNEDX_Click(x, button, button->rect().center());
+        cancelled = true;
+    };
+    next.emplace(answer);
+    QUARNEDX_Main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    open();
+    EXPECT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
+        << "no chooser came up, or it did not go";
+    QUARNEDX_Main()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    return folder;
+}
+
 void journey_Run(CJourney& journey, CXClient& x)
 {
     CMainWindow* main = QUARNEDX_Main();
@@ -188,6 +248,15 @@ void journey_Run(CJourney& journey, CXClient& x)
             return MAP_CountFaces() > 0 && main->HasViews() && View() && View()->isVisible() &&
                    PLAYER_GetEditorCamera();
         }));
+    });
+    journey.Step("as opened, E1L1's title marks nothing changed, and the status bar shows the zoom", [&] {
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        journey.SaveScreen("E1L1-opened");
+        // Nothing was changed: no "*" for the map, no "+" for its lightmap.
+        EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + journey_sample.string());
+        const std::string zoom = main->StatusPart(6)->text().toStdString();
+        EXPECT_TRUE(zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%')
+            << "the status bar shows \"" << zoom << "\" for the zoom";
     });
     journey.Step("the window has the keyboard again", [&] {
         main->activateWindow();
@@ -322,16 +391,24 @@ void journey_Run(CJourney& journey, CXClient& x)
         {XK_d, "D-right", 0, 1, 0},   {XK_g, "G-up", 0, 0, 1},        {XK_b, "B-down", 0, 0, -1},
     };
     const int32_t face = MAP_GetSelectedFace(false);
-    for (const Move& move : moves) {
+    // The keys come in pairs of opposite ways. On a busy machine a tick that
+    // comes late moves the camera by every tick it missed, so that the first
+    // key of a pair may take it far; the second is held until the camera is
+    // back as far, so that it stays where the hall fills the view (a camera
+    // flown out of the hall sees too little of it for the picture to change).
+    double pairMoved = 0.0;
+    for (size_t index = 0; index < std::size(moves); ++index) {
+        const Move& move = moves[index];
         const std::string name = std::string("holding ") + move.name + " moves the camera that way";
         journey.Step(name.c_str(), [&] {
             ASSERT_TRUE(Navigating());
             const Camera was = CameraNow();
             const QImage picture = SettledPicture();
+            const double far = index % 2 ? std::max(64.0, pairMoved) : 64.0;
             x.Key(move.keysym, true);
             QUARNEDX_Until([&] {
                 const Camera now = CameraNow();
-                return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > 64.0;
+                return std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) > far;
             });
             x.Key(move.keysym, false);
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
@@ -346,6 +423,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             const double side = dx * std::cos(yaw) - dz * std::sin(yaw);
             const double up = dy;
             const double moved = std::hypot(dx, dy, dz);
+            pairMoved = moved;
             if (moved <= 64.0) {
                 ADD_FAILURE() << move.name << " did not move the camera";
             } else {
@@ -453,40 +531,17 @@ void journey_Run(CJourney& journey, CXClient& x)
         journey.SaveScreen("after-escape");
     });
 
-    journey.Step("Ctrl+O typed at once, the chooser's Cancel clicked", [&] {
-        bool cancelled = false;
-        CWhenModal cancel([&](QWidget* chooser) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
-            QUARNEDX_Ticks(2);
-            journey.SaveScreen("ctrl-o-chooser");
-            QAbstractButton* button = nullptr;
-            if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
-                button = buttons->button(QDialogButtonBox::Cancel);
-            EXPECT_TRUE(button) << "the chooser has no Cancel button";
-            if (!button) {
-                chooser->close();
-                return;
-            }
-            const QPoint at = button->mapToGlobal(button->rect().center());
-            x.MoveTo(at.x(), at.y());
-            QUARNEDX_Ticks(2);
-            x.Button(1, true);
-            x.Button(1, false);
-            cancelled = true;
-        });
-        // The keyboard's focus back on the window after the error list (the X
-        // server has no window manager to give it back).
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const std::string sampleFolder =
+        QDir::cleanPath(QString::fromStdString(journey_sample.parent_path().string())).toStdString();
+    journey.Step("Ctrl+O typed at once: the chooser starts in E1L1's folder; its Cancel clicked", [&] {
         // Ctrl goes down, O is tapped and Ctrl let go of before QuarnEd reads
         // any of it: the release comes while the chooser is up.
-        x.Key(XK_Control_L, true);
-        x.Tap(XK_o);
-        x.Key(XK_Control_L, false);
-        ASSERT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
-            << "no chooser came up, or it did not go";
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        const std::string folder = ChooserFolder(journey, x, "ctrl-o-chooser", [&] {
+            x.Key(XK_Control_L, true);
+            x.Tap(XK_o);
+            x.Key(XK_Control_L, false);
+        });
+        EXPECT_EQ(folder, sampleFolder) << "Open map's chooser with E1L1 open";
     });
 
     journey.Step("then Enter over the 3D view takes the pointer and keeps it", [&] {
@@ -501,6 +556,31 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_NEAR(Counts(was.yaw, CameraNow().yaw), 24, 0.01) << "the mouse does not turn the camera";
         x.Tap(XK_Escape);
         ASSERT_TRUE(QUARNEDX_Until([] { return !Navigating(); }));
+    });
+
+    journey.Step("File > Save map as...: the chooser starts in E1L1's folder; its Cancel clicked", [&] {
+        const std::string folder = ChooserFolder(journey, x, "save-as-chooser",
+                                                 [&] { QUARNEDX_ChooseMenu(x, "&File", "Save map &as..."); });
+        EXPECT_EQ(folder, sampleFolder) << "Save map as's chooser with E1L1 open";
+    });
+    journey.Step("File > Close map, then File > Open map...: the chooser starts in the folder used last", [&] {
+        {
+            // A question about unsaved changes, should one come, answered No.
+            CWhenModal answer([&x](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+                if (box && box->button(QMessageBox::No))
+                    QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
+                else
+                    modal->close();
+            });
+            QUARNEDX_ChooseMenu(x, "&File", "&Close map");
+            EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+                << "File > Close map left the map open";
+        }
+        const std::string folder = ChooserFolder(journey, x, "open-chooser-after-close",
+                                                 [&] { QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O"); });
+        EXPECT_EQ(folder, sampleFolder) << "Open map's chooser with no map open, after E1L1 was opened from there";
     });
 
     QUARNEDX_Exit(journey, x);

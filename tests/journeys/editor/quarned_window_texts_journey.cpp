@@ -1,11 +1,14 @@
 // What QuarnEd's windows say while a mapper works, on an X server: the
 // program's own run in this process, used only through real input that a
 // second X client sends through the X server (XTest): File > New map, faces
-// drawn and things placed in the Top view, the Edit menu's Undo and Redo
-// chosen, a thing's sheet worked, the General settings' Lightmap page and
-// Script > Edit script with no editor to start. Judged by what the windows
-// show right after each action: the status bar's counts, the menus' labels
-// and grey items, the sheet's pages, the message.
+// drawn, a prism generated and things placed in the Top view, the Edit
+// menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
+// pages, things' sheets worked (a new type chosen, wrong values typed), a
+// face copied and pasted in other modes, and Script > Edit script with no
+// editor to start. Judged by what the windows show right after each action:
+// the status bar's counts, zoom and notices, the menus' labels and grey
+// items, the sheets' pages and fields, the messages; and by the textures the
+// prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -20,12 +23,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +42,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -89,9 +97,13 @@ std::string Shown(const QAction* action)
 }
 
 // The pointer over the point of the Top view, the view following it (it
-// takes the keyboard's focus when the pointer moves over it).
+// takes the keyboard's focus when the pointer moves over it). The window
+// has the keyboard again first, as a window manager gives it back once a
+// dialog has gone (the X server has none).
 void PointAt(CXClient& x, QPoint at)
 {
+    if (!Main()->isActiveWindow())
+        QUARNEDX_ActivateMain();
     const QPoint global = Top()->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); })) << "the Top view does not take the focus";
@@ -103,6 +115,40 @@ void Mode(CXClient& x, unsigned long keysym, int mode)
     x.Tap(keysym);
     EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
         << "the mode's key over the Top view gave no mode " << mode;
+}
+
+// What the status bar shows of the zoom.
+std::string Zoom()
+{
+    return Main()->StatusPart(6)->text().toStdString();
+}
+
+// Whether it shows a zoom: "Zoom: 100.00%".
+bool ZoomShown()
+{
+    const std::string zoom = Zoom();
+    return zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%';
+}
+
+// A key pressed with Ctrl held, as a person types a shortcut.
+void CtrlKey(CXClient& x, unsigned long keysym)
+{
+    x.Key(XK_Control_L, true);
+    x.Tap(keysym);
+    x.Key(XK_Control_L, false);
+}
+
+// A field's text replaced as a person does it: a click into it, Ctrl+A,
+// the new text typed.
+void TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
+{
+    ASSERT_TRUE(field) << "no field to type " << text << " into";
+    QUARNEDX_Click(x, field, field->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
+    CtrlKey(x, XK_a);
+    x.Type(text);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
+        << "the field reads \"" << field->text().toStdString() << "\" after \"" << text << "\" was typed";
 }
 
 // A square face drawn in the Top view as a mapper draws one, in the Create
@@ -184,12 +230,12 @@ void Cancel(CXClient& x, QWidget* sheet)
         sheet->close();
 }
 
-// A step that opens a modal window by the action and works it by the answer
-// (from the window's own event loop); done once the window has gone.
-void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
-               const std::function<void(QWidget*)>& answer)
+// A modal window opened by the action and worked by the answer (from the
+// window's own event loop); done once the window has gone.
+void RunModal(CJourney& journey, const char* name, const std::function<void()>& open,
+              const std::function<void(QWidget*)>& answer)
 {
-    journey.Step(name, [&] {
+    {
         bool answered = false;
         CWhenModal when([&](QWidget* modal) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
@@ -212,7 +258,139 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
         open();
         EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
             << "the window did not come up, or did not go";
+    }
+}
+
+// The same as a step of the journey.
+void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
+               const std::function<void(QWidget*)>& answer)
+{
+    journey.Step(name, [&] { RunModal(journey, name, open, answer); });
+}
+
+// The sheet's OK clicked where the sheet refuses it: the message that comes
+// over it is read, kept as a picture (moment; null: none) and answered with
+// its OK. Returns what it said; the sheet is still up.
+std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char* moment)
+{
+    std::string said;
+    bool answering = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (answering || !said.empty() || !box || !box->isVisible())
+            return;
+        answering = true;
+        said = box->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        QUARNEDX_Ticks(1);
+        if (moment)
+            journey.SaveScreen(moment);
+        QAbstractButton* ok = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->buttons().value(0);
+        QUARNEDX_Click(x, ok, ok->rect().center());
+        EXPECT_TRUE(QUARNEDX_Until([box] { return !box->isVisible(); })) << "the message stays up after its OK";
+        // The keyboard back on the sheet, as a window manager gives it back
+        // once a window has gone (the X server has none).
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << "the sheet does not get the keyboard back";
+        answering = false;
     });
+    watch.start(5);
+    auto* ok = DLG_Find<QAbstractButton>(sheet, DLG_IDOK);
+    EXPECT_TRUE(ok) << "the sheet has no OK";
+    if (ok)
+        QUARNEDX_Click(x, ok, ok->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until(
+        [&] { return !said.empty() && !answering && QApplication::activeModalWidget() == sheet; }))
+        << "OK brought no message, or the sheet went";
+    return said;
+}
+
+// The sheet's OK clicked.
+void Ok(CXClient& x, QWidget* sheet)
+{
+    auto* ok = DLG_Find<QAbstractButton>(sheet, DLG_IDOK);
+    EXPECT_TRUE(ok) << "the sheet has no OK";
+    if (ok)
+        QUARNEDX_Click(x, ok, ok->rect().center());
+    else
+        sheet->close();
+}
+
+// A type chosen in the Type tab's tree as a person does it: its category
+// opened with a double click, the tree scrolled with the wheel until the type
+// shows, a click on it.
+void ChooseType(CXClient& x, CPropertySheet* sheet, const char* name)
+{
+    QWidget* type = ShowTab(x, sheet, "Type");
+    auto* tree = DLG_Find<QTreeWidget>(type, 1097);
+    ASSERT_TRUE(tree);
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << name << " in the type tree";
+    QTreeWidgetItem* item = found[0];
+    if (QTreeWidgetItem* category = item->parent(); category && !category->isExpanded()) {
+        const QPoint at = tree->visualItemRect(category).center();
+        QUARNEDX_Click(x, tree->viewport(), at);
+        QUARNEDX_Click(x, tree->viewport(), at);
+        EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }))
+            << "a double click on " << category->text(0).toStdString() << " does not open it";
+    }
+    const auto shows = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(item)); };
+    for (int turn = 0; turn < 40 && !shows(); ++turn) {
+        const bool below = tree->visualItemRect(item).top() > tree->viewport()->rect().bottom();
+        x.Button(below ? 5 : 4, true);
+        x.Button(below ? 5 : 4, false);
+        QUARNEDX_Ticks(1);
+    }
+    ASSERT_TRUE(shows()) << name << " cannot be brought into the type tree's view";
+    QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(item).center());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == item; })) << "the click on " << name
+                                                                             << " did not choose it";
+    QUARNEDX_Ticks(2);
+}
+
+// The light fields of the Extended Properties page as the mapper reads
+// them: each caption with its field's text, and the fade type chosen.
+std::string LightFields(QWidget* extended)
+{
+    std::string shown;
+    for (const auto& [caption, field] : std::vector<std::pair<int, int>>{
+             {1203, 1189}, {1204, 1190}, {1205, 1191}, {1206, 1192}, {1207, 1193}, {1208, 1197}, {1209, 1198}}) {
+        const QLabel* label = DLG_Find<QLabel>(extended, caption);
+        const QLineEdit* edit = DLG_Find<QLineEdit>(extended, field);
+        if (label && edit && !label->text().isEmpty())
+            shown += label->text().toStdString() + " \"" + edit->text().toStdString() + "\" ";
+    }
+    if (const QComboBox* fade = DLG_Find<QComboBox>(extended, 1125))
+        shown += "Fade type: " + fade->currentText().toStdString();
+    return shown;
+}
+
+// The pointer onto a thing of the Top view, which lights up, then a right
+// click that opens its sheet.
+void OpenThingSheet(CXClient& x, const CMapObject* thing)
+{
+    ASSERT_TRUE(thing);
+    PointAt(x, OnTop(thing));
+    ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == thing; }))
+        << "the thing under the pointer does not light up";
+    QUARNEDX_Click(x, Top(), OnTop(thing), 3);
+}
+
+// The thing standing where the thing was: its sheet replaces a thing by one
+// of another type at the same place.
+const CMapObject* ThingAtPlaceOf(const std::array<float, 3>& place)
+{
+    for (CObject* object : ThingsInMap())
+        if (const auto* thing = dynamic_cast<const CMapObject*>(object);
+            thing && std::equal(place.begin(), place.end(), thing->position))
+            return thing;
+    return nullptr;
+}
+
+std::array<float, 3> PlaceOf(const CMapObject* thing)
+{
+    return {thing->position[0], thing->position[1], thing->position[2]};
 }
 
 void journey_Run(CJourney& journey, CXClient& x)
@@ -246,6 +424,63 @@ void journey_Run(CJourney& journey, CXClient& x)
     const QSize view = Top() ? Top()->size() : QSize(400, 300);
     const int side = std::min(view.width(), view.height()) / 4;
     const QPoint first(view.width() / 8, view.height() / 8), second(view.width() * 5 / 8, view.height() / 8);
+    const QPoint middle(view.width() / 2, view.height() / 2);
+    // The prism's textures as the mapper types them on the Defaults page.
+    const char* const prismTop = "ceiling.png";
+    const char* const prismBottom = "water.png";
+    const char* const prismSide = "wall.png";
+    std::set<size_t> prismFaces; // the faces the prism brought
+    const auto setPrismTextures = [&] {
+        RunModal(
+            journey, "General settings", [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
+            [&](QWidget* modal) {
+                auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+                ASSERT_TRUE(sheet) << "General settings is no sheet";
+                QWidget* page = ShowTab(x, sheet, "Defaults");
+                for (const auto& [id, text] :
+                     std::vector<std::pair<int, const char*>>{{1082, prismTop}, {1083, prismBottom}, {1086, prismSide}})
+                    TypeInto(x, DLG_Find<QLineEdit>(page, id), text);
+                journey.SaveScreen("settings-prism-textures");
+                Ok(x, sheet);
+            });
+    };
+    // Ctrl+G over the Top view: a prism of four sides, 64 units from its
+    // middle to its corners, 128 high and facing outwards (a block, which
+    // carves nothing out of the face drawn last, where the views are
+    // centred); Enter over the view builds it.
+    const auto generatePrism = [&] {
+        PointAt(x, middle);
+        const std::string zoomShown = Zoom();
+        EXPECT_TRUE(ZoomShown()) << "with the pointer on the Top view the status bar shows \"" << zoomShown
+                                 << "\" for its zoom";
+        std::set<size_t> before;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot))
+                before.insert(slot);
+        RunModal(
+            journey, "Generate prism", [&] { CtrlKey(x, XK_g); },
+            [&](QWidget* dialog) {
+                for (const auto& [id, text] :
+                     std::vector<std::pair<int, const char*>>{{1225, "4"}, {1228, "64"}, {1229, "128"}})
+                    TypeInto(x, DLG_Find<QLineEdit>(dialog, id), text);
+                auto* outwards = DLG_Find<QAbstractButton>(dialog, 1227);
+                ASSERT_TRUE(outwards) << "the dialog has no Outwards";
+                QUARNEDX_Click(x, outwards, QPoint(8, outwards->height() / 2));
+                EXPECT_TRUE(QUARNEDX_Until([outwards] { return outwards->isChecked(); })) << "Outwards is not chosen";
+                journey.SaveScreen("generate-prism");
+                Ok(x, dialog);
+            });
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        EXPECT_EQ(Zoom(), zoomShown) << "the status bar's zoom right after Generate prism";
+        PointAt(x, middle + QPoint(1, 1));
+        x.Tap(XK_Return);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == before.size() + 6; }))
+            << "Enter over the Top view built no prism of six faces";
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) && !before.count(slot))
+                prismFaces.insert(slot);
+        EXPECT_EQ(Zoom(), zoomShown) << "the status bar's zoom right after the prism was built";
+    };
     const struct {
         const char* name;
         std::function<void()> act;
@@ -265,11 +500,23 @@ void journey_Run(CJourney& journey, CXClient& x)
          "Undo\tCtrl+Z (grey)", "Redo create face\tCtrl+Y", nullptr},
         {"another face drawn after the Undo", [&] { DrawFace(x, second, side); }, "4 vertices, 1 faces, 1 things",
          "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-new-action"},
+        {"General settings, Defaults: the prism's top, bottom and side textures typed", setPrismTextures,
+         "4 vertices, 1 faces, 1 things", "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", nullptr},
+        // Six faces of four corners each, none shared.
+        {"a prism generated over the Top view (Ctrl+G) and built (Enter)", generatePrism,
+         "28 vertices, 7 faces, 1 things", "Undo create prism\tCtrl+Z", "Redo\tCtrl+Y (grey)",
+         "edit-menu-after-a-prism"},
+        {"Edit > Undo of the prism", [&] { ChooseFromEdit(x, CMD_UNDO); }, "4 vertices, 1 faces, 1 things",
+         "Undo create face\tCtrl+Z", "Redo create prism\tCtrl+Y", "edit-menu-after-undoing-the-prism"},
+        {"Edit > Redo of the prism", [&] { ChooseFromEdit(x, CMD_REDO); }, "28 vertices, 7 faces, 1 things",
+         "Undo create prism\tCtrl+Z", "Redo\tCtrl+Y (grey)", nullptr},
     };
     for (const auto& edit : edits) {
         journey.Step(edit.name, [&] {
             edit.act();
             EXPECT_EQ(Counts(), edit.counts) << "the status bar right after " << edit.name;
+            EXPECT_TRUE(ZoomShown()) << "the status bar shows \"" << Zoom() << "\" for the zoom right after "
+                                     << edit.name;
             // The action ends as one at the main loop's next ticks.
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             const auto [undo, redo] = ReadEdit(journey, x, edit.moment);
@@ -278,6 +525,26 @@ void journey_Run(CJourney& journey, CXClient& x)
         });
     }
 
+    journey.Step("the prism's bottom shows the bottom texture typed, its top the top's, its sides the side's", [&] {
+        journey.SaveScreen("prism-built");
+        // The prism stands on the ground (0) and is 128 high.
+        int bottoms = 0, tops = 0, sides = 0;
+        for (size_t slot : prismFaces) {
+            const EditorFace* face = MAP_GetFace(slot);
+            ASSERT_TRUE(face) << "the prism's face " << slot << " is gone";
+            std::set<int> heights;
+            for (uint32_t vertex : face->vertices)
+                heights.insert(MAP_GetVertex(vertex)->y);
+            const bool bottom = heights == std::set<int>{0}, top = heights == std::set<int>{128};
+            ++(bottom ? bottoms : top ? tops : sides);
+            EXPECT_STREQ(face->props.texture, bottom ? prismBottom : top ? prismTop : prismSide)
+                << "the prism's " << (bottom ? "bottom" : top ? "top" : "side") << " face";
+        }
+        EXPECT_EQ(bottoms, 1);
+        EXPECT_EQ(tops, 1);
+        EXPECT_EQ(sides, 4);
+    });
+
     journey.Step("a click on the grey Redo changes nothing", [&] {
         const std::string counts = Counts();
         QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
@@ -285,22 +552,26 @@ void journey_Run(CJourney& journey, CXClient& x)
         QAction* redo = Main()->Action(CMD_REDO);
         QUARNEDX_ClickEntry(x, edit, redo);
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-        EXPECT_EQ(MAP_CountFaces(), 1u) << "the click on Redo did something";
+        EXPECT_EQ(MAP_CountFaces(), 7u) << "the click on Redo did something";
         EXPECT_EQ(Counts(), counts);
         // A grey entry keeps its menu open.
         if (edit->isVisible())
             QUARNEDX_CloseMenu(x, edit);
         const auto [undoShown, redoShown] = ReadEdit(journey, x, nullptr);
-        EXPECT_EQ(undoShown, "Undo create face\tCtrl+Z");
+        EXPECT_EQ(undoShown, "Undo create prism\tCtrl+Z");
         EXPECT_EQ(redoShown, "Redo\tCtrl+Y (grey)");
     });
 
     // Things mode (T); a right click where no thing is places one of the
-    // default type.
-    const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4}, {view.width() * 3 / 4, view.height() * 3 / 4}};
-    const char* const thingCounts[] = {"4 vertices, 1 faces, 2 things", "4 vertices, 1 faces, 3 things"};
-    const CMapObject* placed = nullptr; // the first
-    for (int i = 0; i < 2; ++i) {
+    // default type: two player starts, then (once the default is
+    // LightObject) a light.
+    const QPoint thingAt[] = {{view.width() / 5, view.height() * 3 / 4},
+                              {view.width() * 3 / 4, view.height() * 3 / 4},
+                              {view.width() / 2, view.height() * 7 / 8}};
+    const char* const thingCounts[] = {"28 vertices, 7 faces, 2 things", "28 vertices, 7 faces, 3 things",
+                                       "28 vertices, 7 faces, 4 things"};
+    const CMapObject* placed[3] = {};
+    const auto placeThing = [&](int i) {
         const std::string name = "thing " + std::to_string(i + 1) + " placed in the Top view";
         journey.Step(name.c_str(), [&] {
             const std::vector<CObject*> things = ThingsInMap();
@@ -309,77 +580,19 @@ void journey_Run(CJourney& journey, CXClient& x)
             QUARNEDX_Click(x, Top(), thingAt[i], 3);
             EXPECT_TRUE(QUARNEDX_Until([&things] { return ThingsInMap().size() == things.size() + 1; }))
                 << "the right click placed no thing";
-            if (i == 0)
-                for (CObject* thing : ThingsInMap())
-                    if (std::find(things.begin(), things.end(), thing) == things.end())
-                        placed = dynamic_cast<const CMapObject*>(thing);
+            for (CObject* thing : ThingsInMap())
+                if (std::find(things.begin(), things.end(), thing) == things.end())
+                    placed[i] = dynamic_cast<const CMapObject*>(thing);
             EXPECT_EQ(Counts(), thingCounts[i]) << "the status bar right after the " << name;
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         });
-    }
+    };
+    placeThing(0);
+    placeThing(1);
     journey.SaveScreen("status-counts");
 
     WithModal(
-        journey, "the first thing's sheet: LightObject chosen on the Type tab shows its Extended Properties at once",
-        [&] {
-            // The pointer onto the thing, which lights up, then the right
-            // click that opens its sheet.
-            ASSERT_TRUE(placed);
-            PointAt(x, OnTop(placed));
-            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == placed; }))
-                << "the thing under the pointer does not light up";
-            QUARNEDX_Click(x, Top(), OnTop(placed), 3);
-        },
-        [&](QWidget* modal) {
-            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
-            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
-            // The page seen first, for the thing as it is.
-            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
-            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "PlayerStart");
-
-            QWidget* type = ShowTab(x, sheet, "Type");
-            auto* tree = DLG_Find<QTreeWidget>(type, 1097);
-            ASSERT_TRUE(tree);
-            const QList<QTreeWidgetItem*> found = tree->findItems("LightObject", Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1);
-            QTreeWidgetItem* light = found[0];
-            // Its category opened with a double click on it.
-            if (QTreeWidgetItem* category = light->parent(); category && !category->isExpanded()) {
-                const QPoint at = tree->visualItemRect(category).center();
-                QUARNEDX_Click(x, tree->viewport(), at);
-                QUARNEDX_Click(x, tree->viewport(), at);
-                EXPECT_TRUE(QUARNEDX_Until([category] { return category->isExpanded(); }))
-                    << "a double click on " << category->text(0).toStdString() << " does not open it";
-            }
-            // Scrolled down with the wheel until LightObject shows.
-            const auto shows = [&] { return tree->viewport()->rect().contains(tree->visualItemRect(light)); };
-            for (int turn = 0; turn < 40 && !shows(); ++turn) {
-                x.Button(5, true);
-                x.Button(5, false);
-                QUARNEDX_Ticks(1);
-            }
-            ASSERT_TRUE(shows()) << "LightObject cannot be brought into the type tree's view";
-            QUARNEDX_Click(x, tree->viewport(), tree->visualItemRect(light).center());
-            EXPECT_TRUE(QUARNEDX_Until([&] { return tree->currentItem() == light; }))
-                << "the click on LightObject did not choose it";
-            QUARNEDX_Ticks(2);
-            journey.SaveScreen("thing-type-LightObject");
-
-            extended = ShowTab(x, sheet, "Extended Properties");
-            journey.SaveScreen("thing-extended-LightObject");
-            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject")
-                << "the Extended Properties page still shows the thing's old type after LightObject was chosen";
-            for (const auto& [id, caption] : std::vector<std::pair<int, const char*>>{
-                     {1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}) {
-                const QLabel* label = DLG_Find<QLabel>(extended, id);
-                EXPECT_EQ(label ? label->text().toStdString() : "(none)", caption)
-                    << "LightObject's field " << id << " on the Extended Properties page";
-            }
-            Cancel(x, sheet);
-        });
-
-    WithModal(
-        journey, "Settings > General settings..., the Lightmap tab: three titled groups",
+        journey, "Settings > General settings..., the Lightmap tab: three titled groups; LightObject as the thing type",
         [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
         [&](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
@@ -410,8 +623,227 @@ void journey_Run(CJourney& journey, CXClient& x)
                         << "the box \"" << label << "\" (" << id << ") is not in the group " << group.title;
                 }
             }
+            TypeInto(x, DLG_Find<QLineEdit>(ShowTab(x, sheet, "Defaults"), 1096), "LightObject");
+            Ok(x, sheet);
+        });
+    placeThing(2);
+
+    // What a LightObject placed anew shows on its Extended Properties page.
+    std::string newLight;
+    WithModal(
+        journey, "the new LightObject's sheet: its Extended Properties read",
+        [&] { OpenThingSheet(x, placed[2]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject");
+            newLight = LightFields(extended);
+            journey.SaveScreen("thing-extended-new-LightObject");
             Cancel(x, sheet);
         });
+
+    const std::array<float, 3> firstPlace = placed[0] ? PlaceOf(placed[0]) : std::array<float, 3>{};
+    WithModal(
+        journey,
+        "the first thing's sheet: LightObject chosen on the Type tab shows its Extended Properties at once, with the "
+        "values a new LightObject has; OK",
+        [&] { OpenThingSheet(x, placed[0]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            // The page seen first, for the thing as it is.
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "PlayerStart");
+            ChooseType(x, sheet, "LightObject");
+            journey.SaveScreen("thing-type-LightObject");
+
+            extended = ShowTab(x, sheet, "Extended Properties");
+            journey.SaveScreen("thing-extended-LightObject");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject")
+                << "the Extended Properties page still shows the thing's old type after LightObject was chosen";
+            for (const auto& [id, caption] : std::vector<std::pair<int, const char*>>{
+                     {1203, "Red:"}, {1206, "Intensity:"}, {1207, "Radius:"}, {1213, "Fade type:"}}) {
+                const QLabel* label = DLG_Find<QLabel>(extended, id);
+                EXPECT_EQ(label ? label->text().toStdString() : "(none)", caption)
+                    << "LightObject's field " << id << " on the Extended Properties page";
+            }
+            EXPECT_EQ(LightFields(extended), newLight)
+                << "the page of a thing becoming a LightObject, against that of a LightObject placed anew";
+            Ok(x, sheet);
+        });
+
+    WithModal(
+        journey, "the first thing's sheet again: a LightObject with the values a new LightObject has",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(firstPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "LightObject");
+            EXPECT_EQ(LightFields(extended), newLight) << "what OK stored, against a LightObject placed anew";
+            Cancel(x, sheet);
+        });
+
+    // Wrong values on the page of a type chosen anew: each keeps the sheet
+    // up, says which field and what it takes, and stores nothing; right ones
+    // are then stored.
+    const std::array<float, 3> secondPlace = placed[1] ? PlaceOf(placed[1]) : std::array<float, 3>{};
+    WithModal(
+        journey, "the second thing's sheet: SpotLight chosen, wrong values typed on its Extended Properties",
+        [&] { OpenThingSheet(x, placed[1]); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            ChooseType(x, sheet, "SpotLight");
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            const struct {
+                const char* field; // its caption
+                int caption, id;
+                const char* typed;
+                std::vector<std::pair<int, const char*>> before; // typed first into other fields
+                const char* said;
+            } wrong[] = {
+                {"Red:", 1203, 1189, "abc", {}, "Red: \"abc\" is not a number. Red takes a number from 0 to 1."},
+                {"Intensity:", 1206, 1192, "-5", {},
+                 "Intensity: -5 is out of range. Intensity takes a number from 0 to 100."},
+                {"Radius:", 1207, 1193, "1e9", {},
+                 "Radius: 1e9 is out of range. Radius takes a number from 0 to 65535."},
+                {"Inner:", 1208, 1197, "200", {{1198, "10"}},
+                 "Inner: 200 is out of range. Inner takes a number from 0 to 180."},
+                {"Inner:", 1208, 1197, "20", {{1198, "10"}},
+                 "Inner: a cone of 20 degrees is wider than its outer cone of 10. Inner takes a number from 0 to 180 no "
+                 "greater than Outer."},
+            };
+            for (const auto& c : wrong) {
+                const std::string what = std::string(c.field) + " " + c.typed;
+                ASSERT_EQ(DLG_Find<QLabel>(extended, c.caption)->text().toStdString(), c.field);
+                QLineEdit* field = DLG_Find<QLineEdit>(extended, c.id);
+                std::vector<std::pair<QLineEdit*, std::string>> kept = {{field, field->text().toStdString()}};
+                for (const auto& [id, text] : c.before) {
+                    QLineEdit* other = DLG_Find<QLineEdit>(extended, id);
+                    kept.push_back({other, other->text().toStdString()});
+                    TypeInto(x, other, text);
+                }
+                TypeInto(x, field, c.typed);
+                const std::string said = OkRefused(journey, x, sheet, c.id == 1189 ? "thing-refused-red" : nullptr);
+                EXPECT_EQ(said, c.said) << "OK with " << what;
+                EXPECT_TRUE(sheet->isVisible()) << "the sheet went after OK with " << what;
+                EXPECT_EQ(sheet->Tabs()->tabText(sheet->Tabs()->currentIndex()).toStdString(), "Extended Properties")
+                    << "after OK with " << what;
+                EXPECT_TRUE(field->hasFocus()) << "the refused field " << what << " has no focus";
+                EXPECT_STREQ(ThingAtPlaceOf(secondPlace) ? ThingAtPlaceOf(secondPlace)->typeName : "(none)",
+                             "PlayerStart")
+                    << "OK with " << what << " stored the type chosen";
+                for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                    TypeInto(x, it->first, it->second);
+            }
+            Cancel(x, sheet);
+        });
+
+    const struct {
+        int id;
+        const char* typed;
+    } right[] = {{1192, "2"}, {1193, "256"}, {1197, "10"}, {1198, "20"}};
+    WithModal(
+        journey, "the second thing's sheet again: SpotLight chosen, right values typed, OK",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(secondPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            ChooseType(x, sheet, "SpotLight");
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            for (const auto& c : right)
+                TypeInto(x, DLG_Find<QLineEdit>(extended, c.id), c.typed);
+            Ok(x, sheet);
+        });
+    WithModal(
+        journey, "the second thing's sheet once more: a SpotLight with the values typed",
+        [&] { OpenThingSheet(x, ThingAtPlaceOf(secondPlace)); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the thing's window is no sheet";
+            QWidget* extended = ShowTab(x, sheet, "Extended Properties");
+            EXPECT_EQ(DLG_Find<QGroupBox>(extended, 1202)->title().toStdString(), "SpotLight");
+            for (const auto& c : right) {
+                const std::string shown = DLG_Find<QLineEdit>(extended, c.id)->text().toStdString();
+                EXPECT_EQ(atof(shown.c_str()), atof(c.typed)) << "field " << c.id << " shows " << shown;
+            }
+            Cancel(x, sheet);
+        });
+
+    // A face copied in the Faces mode, then Ctrl+V in other modes: pasted
+    // where a face can be placed, else the status bar says why.
+    journey.Step("F for Faces, a click on the second face drawn, Ctrl+C", [&] {
+        // The views are centred on the prism, which stands on the face: the
+        // click goes near one of the face's corners, where the Top view
+        // shows nothing else.
+        const EditorFace* drawn = nullptr;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) && !prismFaces.count(slot))
+                drawn = MAP_GetFace(slot);
+        ASSERT_TRUE(drawn) << "the face drawn is gone";
+        QPoint centre(0, 0);
+        for (uint32_t vertex : drawn->vertices)
+            centre += QPoint(WINGDI_WorldToScreenX(Top(), MAP_GetVertex(vertex)->x),
+                             WINGDI_WorldToScreenZ(Top(), MAP_GetVertex(vertex)->z));
+        centre /= int(drawn->vertices.size());
+        const EditorVertex* corner = MAP_GetVertex(drawn->vertices[0]);
+        const QPoint at(WINGDI_WorldToScreenX(Top(), corner->x), WINGDI_WorldToScreenZ(Top(), corner->z));
+        const QPoint inside = at + (centre - at) / 5;
+        PointAt(x, inside);
+        Mode(x, XK_f, EDITMODE_FACES);
+        PointAt(x, inside + QPoint(1, 0));
+        QUARNEDX_Click(x, Top(), inside + QPoint(1, 0));
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(true) != -1; })) << "the click selected no face";
+        CtrlKey(x, XK_c);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
+    const struct {
+        const char* key;
+        unsigned long keysym;
+        int mode;
+        const char* said; // null: pasted
+    } pastes[] = {
+        {"V", XK_v, EDITMODE_VERTICES, nullptr},
+        {"G", XK_g, EDITMODE_GROUPS,
+         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
+        {"T", XK_t, EDITMODE_THINGS,
+         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
+    };
+    const QPoint pasteAt(view.width() / 8 + side / 2, view.height() / 2);
+    for (const auto& paste : pastes) {
+        const std::string name =
+            std::string(paste.key) + ", then Ctrl+V over the Top view" +
+            (paste.said ? ": nothing pasted, and the status bar says why" : ", a click places the copy");
+        journey.Step(name.c_str(), [&] {
+            PointAt(x, pasteAt);
+            Mode(x, paste.keysym, paste.mode);
+            const size_t vertices = MAP_CountVertices(), faces = MAP_CountFaces();
+            const std::string counts = Counts();
+            Main()->StatusBar()->clearMessage();
+            CtrlKey(x, XK_v);
+            if (paste.said) {
+                EXPECT_TRUE(QUARNEDX_Until([] { return !Main()->StatusBar()->currentMessage().isEmpty(); }))
+                    << "Ctrl+V in this mode says nothing";
+                journey.SaveScreen((std::string("paste-refused-") + paste.key).c_str());
+                EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), paste.said);
+                EXPECT_EQ(Counts(), counts) << "Ctrl+V changed the map";
+                return;
+            }
+            EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == faces + 1; })) << "Ctrl+V pasted no face";
+            PointAt(x, pasteAt + QPoint(side / 2, 0));
+            QUARNEDX_Ticks(2);
+            journey.SaveScreen((std::string("paste-following-") + paste.key).c_str());
+            QUARNEDX_Click(x, Top(), pasteAt + QPoint(side / 2, 0));
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            // The copied face has four corners.
+            EXPECT_EQ(MAP_CountVertices(), vertices + 4);
+            EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), "");
+            const auto [undo, redo] = ReadEdit(journey, x, nullptr);
+            EXPECT_EQ(undo, "Undo paste\tCtrl+Z") << "the Edit menu after the paste";
+        });
+    }
 
     journey.Step("Script > Edit script... with no editor to start says so and asks nothing", [&] {
         const auto scriptNow = [] { return std::string(MAP_GetScript().begin(), MAP_GetScript().end()); };

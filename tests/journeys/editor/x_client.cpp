@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -89,6 +91,24 @@ void CXClient::Tap(unsigned long keysym)
 {
     Key(keysym, true);
     Key(keysym, false);
+}
+
+void CXClient::Type(const std::string& text)
+{
+    Display* display = Xd(m_display);
+    for (const char c : text) {
+        // A printable ASCII character is its own keysym.
+        const KeySym keysym = KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(display, keysym);
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+        if (shifted)
+            Key(XK_Shift_L, true);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        if (shifted)
+            Key(XK_Shift_L, false);
+    }
 }
 
 std::string CXClient::GrabPointer()

@@ -25,6 +25,9 @@ public:
     void Button(unsigned button, bool down);
     void Key(unsigned long keysym, bool down);
     void Tap(unsigned long keysym);
+    // Printable ASCII typed key by key, with Shift held for the characters
+    // that need it on the keyboard's map.
+    void Type(const std::string& text);
 
     // What XGrabPointer / XGrabKeyboard answer this client now, by name
     // ("GrabSuccess", "AlreadyGrabbed", ...). A grab that succeeds is let go

@@ -146,17 +146,29 @@ TEST_F(QuarnEdEditing, TheCoronaPageSetsColourAndAlphaOnlyWhenAllFourAreTyped)
     }
     coronas[1]->color = 0x80102030;
     // Shown fields (red, green, blue, alpha), then what is typed into them.
+    // A channel outside a byte is refused: the sheet stays up, says so, and
+    // Cancel then closes it with nothing changed.
     const struct {
         const char* shown[4];
         const char* typed[4];
         uint32_t expected[2];
+        const char* refused;
     } steps[] = {
-        {{"", "", "", ""}, {"1", "2", "3", ""}, {0xFFFFFFFF, 0x80102030}}, // they differ; one left empty
-        {{"", "", "", ""}, {"300", "2", "3", "64"}, {0x402C0203, 0x402C0203}},
-        {{"44", "2", "3", "64"}, {"0", "255", "16", "255"}, {0xFF00FF10, 0xFF00FF10}},
+        {{"", "", "", ""}, {"1", "2", "3", ""}, {0xFFFFFFFF, 0x80102030}, ""}, // they differ; one left empty
+        {{"", "", "", ""},
+         {"300", "2", "3", "64"},
+         {0xFFFFFFFF, 0x80102030},
+         "Red: 300 is out of range. Red takes a whole number from 0 to 255."},
+        {{"", "", "", ""},
+         {"1", "2", "3", "x"},
+         {0xFFFFFFFF, 0x80102030},
+         "Alpha: \"x\" is not a whole number. Alpha takes a whole number from 0 to 255."},
+        {{"", "", "", ""}, {"44", "2", "3", "64"}, {0x402C0203, 0x402C0203}, ""},
+        {{"44", "2", "3", "64"}, {"0", "255", "16", "255"}, {0xFF00FF10, 0xFF00FF10}, ""},
     };
     for (const auto& step : steps) {
-        TEST_OnModal([&step](QWidget* modal) {
+        std::string refused;
+        TEST_OnModal([&step, &refused](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
             ASSERT_NE(sheet, nullptr);
             sheet->ShowPage(2);
@@ -169,9 +181,16 @@ TEST_F(QuarnEdEditing, TheCoronaPageSetsColourAndAlphaOnlyWhenAllFourAreTyped)
                 Find<QLineEdit>(page, 1189 + i)->setText(step.typed[i]);
             }
             EXPECT_TRUE(Find<QLineEdit>(page, 1193)->isReadOnly());
+            UI_ClearAsked();
             Press(sheet, DLG_IDOK);
+            if (sheet->isVisible()) {
+                for (const UiAsked& asked : UI_GetAsked())
+                    refused += asked.text;
+                Press(sheet, DLG_IDCANCEL);
+            }
         });
         WINGDI_CreateThingEditDialog(nullptr);
+        EXPECT_EQ(refused, step.refused);
         EXPECT_EQ(coronas[0]->color, step.expected[0]);
         EXPECT_EQ(coronas[1]->color, step.expected[1]);
     }

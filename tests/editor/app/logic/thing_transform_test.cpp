@@ -29,14 +29,23 @@ protected:
         thing->SetPosition(x, y, z);
         return thing;
     }
+    // The sheet worked by act, then OK (or Cancel). A sheet that refuses
+    // its OK stays up: what it said is kept and Cancel closes it.
     void Sheet(const std::function<void(CPropertySheet*)>& act, bool ok = true)
     {
+        m_refused.clear();
         TEST_OnModal([&](QWidget* modal) {
             auto* sheet = dynamic_cast<CPropertySheet*>(modal);
             ASSERT_NE(sheet, nullptr);
             m_caption = sheet->windowTitle().toStdString();
             act(sheet);
+            UI_ClearAsked();
             Press(sheet, ok ? DLG_IDOK : DLG_IDCANCEL);
+            if (sheet->isVisible()) {
+                for (const UiAsked& asked : UI_GetAsked())
+                    m_refused += asked.text;
+                Press(sheet, DLG_IDCANCEL);
+            }
         });
         WINGDI_CreateThingEditDialog(nullptr);
     }
@@ -46,6 +55,7 @@ protected:
         return sheet->Page(index);
     }
     std::string m_caption;
+    std::string m_refused; // what a refused OK said
 };
 
 } // namespace
@@ -132,10 +142,15 @@ TEST_F(QuarnEdThings, ExtendedPagesByType)
     MAP_SetHighlightedThing(spawner);
     struct Case {
         const char* typed;
+        const char* refused; // what OK says, or nothing: it closes the sheet
         uint16_t stored;
     };
     dynamic_cast<CSpawnerObject*>(spawner)->spawnTag = 9;
-    for (const Case& c : {Case{"70000", 65535}, Case{"-5", 0}, Case{"", 0}}) {
+    const char* const takes = "Spawn tag takes a whole number from 0 to 65535.";
+    for (const Case& c : {Case{"70000", "Spawn tag: 70000 is out of range.", 9},
+                          Case{"-5", "Spawn tag: -5 is out of range.", 9},
+                          Case{"1.5", "Spawn tag: \"1.5\" is not a whole number.", 9}, Case{"12", "", 12},
+                          Case{"", "", 12}}) {
         const char* typed = c.typed;
         Sheet([typed](CPropertySheet* sheet) {
             QWidget* page = Page(sheet, 2);
@@ -145,6 +160,7 @@ TEST_F(QuarnEdThings, ExtendedPagesByType)
             Find<QLineEdit>(page, 1189)->setText(typed);
         });
         EXPECT_EQ(dynamic_cast<CSpawnerObject*>(spawner)->spawnTag, c.stored) << c.typed;
+        EXPECT_EQ(m_refused, c.refused[0] ? std::string(c.refused) + " " + takes : "") << c.typed;
     }
 
     // A new sentry has cosine z on; the page shows and edits its fields.

@@ -171,8 +171,9 @@ TEST_F(QuarnEdWindow, NewMapLaysFourPanesAroundTheSplit)
     EXPECT_EQ(Main()->StatusPart(5)->text(), "Grid: 64");
     EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom: 100.00%");
     EXPECT_EQ(Main()->StatusPart(7)->text(), "Mode: Things (create, edit)");
+    // The 3D view has no zoom: the part keeps the 2D view's.
     Main()->UpdateStatus(Main()->View(PANE_3D), 64);
-    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom:");
+    EXPECT_EQ(Main()->StatusPart(6)->text(), "Zoom: 100.00%");
     Main()->UpdateCursorStatus(Main()->View(PANE_SIDE), 10, 20);
     EXPECT_TRUE(Main()->StatusPart(9)->text().startsWith("@: (0, "));
 }
@@ -299,8 +300,8 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {map.string()}}});
     WINMAIN_Command(CMD_OPEN_MAP);
     EXPECT_EQ(UI_AnswersLeft(), 0u);
-    // A map stored without a lightmap has its lightmap out of date.
-    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - +" + map.string());
+    // A map opened as stored, even without a lightmap, has none out of date.
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - " + map.string());
     EXPECT_EQ(MAP_CountFaces(), 2u);
     EXPECT_EQ(Action(CMD_RECENT_MAP)->text().toStdString(), map.string());
     EXPECT_TRUE(Action(CMD_RECENT_MAP)->isEnabled());
@@ -308,10 +309,14 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     // Edited and saved under another name; the title follows.
     MAP_GetMapInfo()->parTime = 77;
     WINMAIN_SetMapModified(true);
-    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *+" + map.string());
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *" + map.string());
     const fs::path copy = m_session->Folder() / "copy.map";
+    UI_ClearAsked();
     UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {copy.string()}}});
     WINMAIN_Command(CMD_SAVE_MAP_AS);
+    // The chooser starts in the folder of the map opened.
+    ASSERT_FALSE(UI_GetAsked().empty());
+    EXPECT_EQ(UI_GetAsked()[0].folder, map.parent_path().string());
     EXPECT_FALSE(WINMAIN_IsMapModified());
     EXPECT_TRUE(fs::exists(copy));
     WINMAIN_OpenMap(copy.c_str());

@@ -124,6 +124,7 @@ protected:
         EDITOR_SetHooks(hooks);
         SETTINGS_SetDefaultFaceTexture("-notexture-.png");
         SETTINGS_SetDefaultPrismTopTexture("-notexture-.png");
+        SETTINGS_SetDefaultPrismBottomTexture("-notexture-.png");
         SETTINGS_SetDefaultPrismSideTexture("-notexture-.png");
     }
 
