@@ -137,26 +137,34 @@ std::string CEditorProcess::Title(unsigned long window)
     return title;
 }
 
-unsigned long CEditorProcess::WaitForWindow(const std::string& titleStart, int capMilliseconds)
+std::vector<unsigned long> CEditorProcess::Windows(const std::string& titleStart)
 {
     Display* display = Xd(m_display);
-    Window found = 0;
+    std::vector<unsigned long> found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    // The tree lists the screen's windows from the bottom of the stack up.
+    for (unsigned i = count; i-- > 0;) {
+        XWindowAttributes attributes;
+        pid_t pid = 0;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            WindowPid(display, children[i], pid) && pid == m_pid && Title(children[i]).rfind(titleStart, 0) == 0)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+unsigned long CEditorProcess::WaitForWindow(const std::string& titleStart, int capMilliseconds)
+{
+    unsigned long found = 0;
     PollUntil(
         [&] {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-                return false;
-            for (unsigned i = 0; i < count && !found; ++i) {
-                XWindowAttributes attributes;
-                pid_t pid = 0;
-                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-                    WindowPid(display, children[i], pid) && pid == m_pid &&
-                    Title(children[i]).rfind(titleStart, 0) == 0)
-                    found = children[i];
-            }
-            if (children)
-                XFree(children);
+            const std::vector<unsigned long> windows = Windows(titleStart);
+            found = windows.empty() ? 0 : windows.front();
             return found != 0;
         },
         capMilliseconds);
@@ -263,10 +271,21 @@ QImage CEditorProcess::Screen()
     return Picture(DefaultRootWindow(Xd(m_display)));
 }
 
-bool CEditorProcess::WaitForPicture(const std::string& titleStart, const std::function<bool(const QImage&)>& test,
-                                    int capMilliseconds)
+unsigned long CEditorProcess::WaitForPicture(const std::string& titleStart,
+                                             const std::function<bool(const QImage&)>& test, int capMilliseconds)
 {
-    return PollUntil([&] { return test(Picture(WaitForWindow(titleStart, 0))); }, capMilliseconds);
+    unsigned long shown = 0;
+    PollUntil(
+        [&] {
+            for (unsigned long window : Windows(titleStart))
+                if (test(Picture(window))) {
+                    shown = window;
+                    return true;
+                }
+            return false;
+        },
+        capMilliseconds);
+    return shown;
 }
 
 void CEditorProcess::Signal(int signal)

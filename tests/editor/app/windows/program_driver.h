@@ -32,6 +32,9 @@ public:
     // text, once there is one (0 when none comes within the cap).
     unsigned long WaitForWindow(const std::string& titleStart, int capMilliseconds = 60000);
     std::string Title(unsigned long window);
+    // The program's viewable top-level windows whose titles start with the
+    // text, the topmost first.
+    std::vector<unsigned long> Windows(const std::string& titleStart);
     // A menu of the program on the screen (a viewable window that no window
     // manager would frame), once there is one (0 when none comes within the
     // cap).
@@ -48,11 +51,12 @@ public:
     QImage Picture(unsigned long window);
     // The whole screen, menus and all.
     QImage Screen();
-    // Waits until the picture of the window with that title satisfies the
-    // test (within the cap). The window is looked up anew each time: Qt
-    // makes a new one when an OpenGL pane first joins a window.
-    bool WaitForPicture(const std::string& titleStart, const std::function<bool(const QImage&)>& test,
-                        int capMilliseconds = 60000);
+    // Waits until the picture of a window with that title satisfies the
+    // test (within the cap): that window, or 0. The windows are looked up
+    // anew each time: Qt makes a new one when an OpenGL pane first joins a
+    // window, and the old one may still be on the screen for a moment.
+    unsigned long WaitForPicture(const std::string& titleStart, const std::function<bool(const QImage&)>& test,
+                                 int capMilliseconds = 60000);
     void Signal(int signal);
     // Waits for the program to end: its wait status, or -1 when it is still
     // running at the cap.

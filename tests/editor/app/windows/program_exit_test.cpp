@@ -59,8 +59,10 @@ TEST_P(QuarnEdExit, EndsWithStatusZeroAndWritesItsSettings)
     // Ctrl+N makes a new map: the views and the renderer come up.
     editor.Focus(main);
     editor.Key(main, XK_n, ControlMask);
-    ASSERT_TRUE(editor.WaitForPicture("QuarnEd - Untitled", ShowsTheViews)) << TEST_ReadFile(log);
-    main = editor.WaitForWindow("QuarnEd - Untitled");
+    // The window that shows the views is the one to end: the one it replaced
+    // may still be going.
+    main = editor.WaitForPicture("QuarnEd - Untitled", ShowsTheViews);
+    ASSERT_NE(main, 0u) << TEST_ReadFile(log);
     const std::string picture = std::string(QUARN_BUILD_DIR) + "/tests/quarned-program-" + GetParam().name + ".png";
     EXPECT_TRUE(editor.Picture(main).save(QString::fromStdString(picture)));
 
