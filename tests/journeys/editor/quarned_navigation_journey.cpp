@@ -391,20 +391,19 @@ void journey_Run(CJourney& journey, CXClient& x)
         {XK_d, "D-right", 0, 1, 0},   {XK_g, "G-up", 0, 0, 1},        {XK_b, "B-down", 0, 0, -1},
     };
     const int32_t face = MAP_GetSelectedFace(false);
-    // The keys come in pairs of opposite ways. On a busy machine a tick that
-    // comes late moves the camera by every tick it missed, so that the first
-    // key of a pair may take it far; the second is held until the camera is
-    // back as far, so that it stays where the hall fills the view (a camera
-    // flown out of the hall sees too little of it for the picture to change).
-    double pairMoved = 0.0;
-    for (size_t index = 0; index < std::size(moves); ++index) {
-        const Move& move = moves[index];
+    // On a busy machine a tick that comes late moves the camera by every
+    // tick it missed, so that a key may take it far out of the hall, where
+    // the next key's move shows nothing but the background. Each key starts
+    // from where the first did, the hall filling the view.
+    const float start[3] = {CameraNow().x, CameraNow().y, CameraNow().z};
+    for (const Move& move : moves) {
         const std::string name = std::string("holding ") + move.name + " moves the camera that way";
         journey.Step(name.c_str(), [&] {
             ASSERT_TRUE(Navigating());
+            std::copy(std::begin(start), std::end(start), PLAYER_GetEditorCamera()->position);
             const Camera was = CameraNow();
             const QImage picture = SettledPicture();
-            const double far = index % 2 ? std::max(64.0, pairMoved) : 64.0;
+            const double far = 64.0;
             x.Key(move.keysym, true);
             QUARNEDX_Until([&] {
                 const Camera now = CameraNow();
@@ -423,7 +422,6 @@ void journey_Run(CJourney& journey, CXClient& x)
             const double side = dx * std::cos(yaw) - dz * std::sin(yaw);
             const double up = dy;
             const double moved = std::hypot(dx, dy, dz);
-            pairMoved = moved;
             if (moved <= 64.0) {
                 ADD_FAILURE() << move.name << " did not move the camera";
             } else {
