@@ -67,13 +67,21 @@ TEST_P(QuarnEdExit, EndsWithStatusZeroAndWritesItsSettings)
     EXPECT_TRUE(editor.Picture(main).save(QString::fromStdString(picture)));
 
     switch (GetParam().ending) {
-    case Ending::FileExit:
-        editor.Focus(main);
-        editor.Key(main, XK_f, Mod1Mask); // Alt+F opens the File menu
-        // A busy machine shows the menu late: E&xit is pressed once it is up.
-        ASSERT_NE(editor.WaitForMenu(), 0u) << "Alt+F does not open the File menu";
+    case Ending::FileExit: {
+        // Alt+F opens the File menu; E&xit is pressed once it is up. A busy
+        // machine shows it late, and a press that came while the window was
+        // still taking the keyboard goes unseen: pressed again, as a person
+        // does when nothing opened.
+        unsigned long menu = 0;
+        for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+            editor.Focus(main);
+            editor.Key(main, XK_f, Mod1Mask);
+            menu = editor.WaitForMenu(15000);
+        }
+        ASSERT_NE(menu, 0u) << "Alt+F does not open the File menu";
         editor.Key(main, XK_x);
         break;
+    }
     case Ending::CloseBox:
         editor.Close(main);
         break;
