@@ -4,8 +4,8 @@
 // saved and opened again: the dialog opened again shows what was typed. So
 // do the General Settings, their Lightmap page included, after a restart.
 // Each field is typed twice with two different values (so that a field left
-// as it was, or one that took its neighbour's value, shows), and what is
-// typed and then cancelled is kept nowhere.
+// as it was, or one that took its neighbour's value, shows), each box is
+// ticked alone once, and what is typed and then cancelled is kept nowhere.
 #include "core/config_file.h"
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/thing_pages.h"
@@ -197,6 +197,26 @@ protected:
         Run(c, [&](QWidget* dialog) { said = Differences(c.dialog, dialog, c.fields, 1, "after other values were typed and cancelled"); },
             DLG_IDCANCEL);
         EXPECT_EQ(said, "");
+        // The boxes one at a time, each ticked alone: a box whose tick lands
+        // on another's setting shows.
+        std::vector<DialogField> boxes;
+        for (const DialogField& field : c.fields)
+            if (field.kind == CHECK)
+                boxes.push_back(field);
+        for (size_t alone = 0; boxes.size() > 1 && alone < boxes.size(); ++alone) {
+            for (size_t i = 0; i < boxes.size(); ++i)
+                boxes[i].values[0] = i == alone ? "1" : "0";
+            Run(c, [&](QWidget* dialog) { Fill(dialog, boxes, 0); }, DLG_IDOK);
+            if (settings)
+                ReadSettingsAgain();
+            else
+                SaveAndOpenAgain();
+            const std::string when = std::string("after OK and ") + (settings ? "a restart" : "the map saved and opened again") +
+                                     ", with " + boxes[alone].name + " ticked alone";
+            said.clear();
+            Run(c, [&](QWidget* dialog) { said = Differences(c.dialog, dialog, boxes, 0, when.c_str()); }, DLG_IDCANCEL);
+            EXPECT_EQ(said, "");
+        }
     }
 
     // The settings as the next start of the editor reads them: the defaults,
@@ -332,6 +352,44 @@ TEST_F(QuarnEdDialogFields, TheFaceSheetKeepsEveryField)
                WINGDI_CreateFaceEditDialog(View(VIEW_TOP));
            },
            fields});
+
+    // Each box found by the words beside it and ticked alone: the saved face
+    // holds the flag those words name, which the game reads.
+    const std::pair<const char*, uint32_t> named[] = {
+        {"Players can cross", FACE_PLAYERS_CROSS},     {"Monsters can cross", FACE_MONSTERS_CROSS},
+        {"Projectiles can cross", FACE_PROJECTILES_CROSS}, {"Bounce collision", FACE_BOUNCE},
+        {"Don't render", FACE_DONT_RENDER},             {"Skybox view portal", FACE_SKYBOX_PORTAL},
+        {"Texture locked", FACE_TEXTURE_LOCKED},        {"Light can cross", FACE_LIGHT_CROSS},
+        {"Bullets can cross", FACE_BULLETS_CROSS},      {"Sight can cross", FACE_SIGHT_CROSS},
+        {"Don't lightmap", FACE_DONT_LIGHTMAP},         {"Sound can cross", FACE_SOUND_CROSS},
+        {"No activate message", FACE_NO_ACTIVATE_MESSAGE}, {"No ambient occlusion", FACE_NO_AMBIENT_OCCLUSION},
+        {"Additive blending", FACE_ADDITIVE},           {"No dynamic lighting", FACE_NO_DYNAMIC_LIGHTING},
+        {"Don't reflect light", FACE_DONT_REFLECT_LIGHT},
+    };
+    for (const auto& [words, flag] : named) {
+        bool found = false;
+        TEST_OnModal([&, words = words](QWidget* dialog) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+            if (sheet) {
+                QWidget* page = Holder(dialog, 1);
+                for (const auto& [other, bit] : named)
+                    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+                        if (box->text() == other)
+                            box->setCheckState(other == words ? Qt::Checked : Qt::Unchecked);
+                for (QCheckBox* box : page->findChildren<QCheckBox*>())
+                    found = found || box->text() == words;
+            }
+            Press(dialog, DLG_IDOK);
+        });
+        MAP_SetHighlightedFace(MAP_GetFace(1));
+        WINGDI_CreateFaceEditDialog(View(VIEW_TOP));
+        EXPECT_TRUE(found) << "the face sheet's Properties page has no box \"" << words << "\"";
+        SaveAndOpenAgain();
+        ASSERT_TRUE(MAP_GetFace(1));
+        EXPECT_EQ(MAP_GetFace(1)->props.flags, flag)
+            << "the saved face has flags 0x" << std::hex << MAP_GetFace(1)->props.flags << " where only \"" << words
+            << "\" was ticked (0x" << flag << ")";
+    }
 }
 
 TEST_F(QuarnEdDialogFields, TheThingSheetKeepsEveryField)
