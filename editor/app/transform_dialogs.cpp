@@ -236,27 +236,36 @@ void DIALOG_Rotate(QWidget* parent)
     auto set = [](EditorVertex& vertex, int axis, int16_t value) {
         (axis == 0 ? vertex.x : axis == 1 ? vertex.y : vertex.z) = value;
     };
-    if (!vertices.empty()) {
-        if (mode == EDITMODE_FACES)
-            for (uint32_t slot : faces)
-                UNDOREDO_PreEditFace(slot);
-        for (uint32_t slot : vertices) {
-            EditorVertex& vertex = *MAP_GetVertex(slot);
-            if (mode == EDITMODE_VERTICES)
-                UNDOREDO_PreMoveVertex(slot);
-            double ou, ov;
-            turn(coordinate(vertex, u), coordinate(vertex, v), ou, ov);
-            set(vertex, u, MAP_SaturateInt16(round(ou)));
-            set(vertex, v, MAP_SaturateInt16(round(ov)));
-            if (mode == EDITMODE_VERTICES)
-                UNDOREDO_PostMoveVertex(slot);
-        }
+    auto turnVertex = [&](uint32_t slot) {
+        EditorVertex& vertex = *MAP_GetVertex(slot);
+        double ou, ov;
+        turn(coordinate(vertex, u), coordinate(vertex, v), ou, ov);
+        set(vertex, u, MAP_SaturateInt16(round(ou)));
+        set(vertex, v, MAP_SaturateInt16(round(ov)));
+    };
+    if (mode == EDITMODE_FACES) {
+        // Each face's record brackets the turn of its own corners: the
+        // record's after state is taken when it is the newest, so that Redo
+        // turns every face again, not only the last.
+        std::vector<uint8_t> turned(MAP_GetNumVertices(), 0);
         for (uint32_t slot : faces) {
+            UNDOREDO_PreEditFace(slot);
+            for (uint32_t vertex : MAP_GetFace(slot)->vertices) {
+                if (!MAP_GetVertex(vertex) || turned[vertex])
+                    continue;
+                turned[vertex] = 1;
+                turnVertex(vertex);
+            }
             UNDOREDO_PostEditFace(slot);
             MAP_RefreshFace(MAP_GetFace(slot), false);
         }
-        if (mode == EDITMODE_VERTICES)
-            MAP_RefreshFacesOfVertices(vertices, false);
+    } else if (!vertices.empty()) {
+        for (uint32_t slot : vertices) {
+            UNDOREDO_PreMoveVertex(slot);
+            turnVertex(slot);
+            UNDOREDO_PostMoveVertex(slot);
+        }
+        MAP_RefreshFacesOfVertices(vertices, false);
     }
     for (CMapObject* thing : things) {
         double ou, ov;

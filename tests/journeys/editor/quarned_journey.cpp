@@ -338,10 +338,12 @@ struct JourneyFiles {
     int brokenFace = -1;
     // The sample map as its file holds it, read before the journey opens it.
     MapLines sampleFile;
-    // The thing whose angle the journey set: where it stands, and the angle
-    // typed.
+    // The thing whose fields the journey typed: where it stood, and what
+    // was typed (its angle, pitch, X and tag).
     float turnedAt[3] = {};
-    uint32_t turnedYaw = 0;
+    uint32_t turnedYaw = 0, turnedPitch = 0;
+    float turnedX = 0.0f;
+    uint16_t turnedTag = 0;
     // The map as the journey built it, when it was saved for the last time:
     // its things are the sample file's with the angle the journey typed, not
     // what the editor holds (a thing the editor lost or its save left out
@@ -349,8 +351,8 @@ struct JourneyFiles {
     MapLines built;
 };
 
-// The sample map's things as the file gave them, with the angle the journey
-// typed for the one it turned.
+// The sample map's things as the file gave them, with the fields the
+// journey typed for the one it turned.
 void ExpectBuiltThings(JourneyFiles& files)
 {
     files.built.things.clear();
@@ -360,6 +362,9 @@ void ExpectBuiltThings(JourneyFiles& files)
         ThingFields fields = record.fields;
         if (std::equal(std::begin(fields.position), std::end(fields.position), std::begin(files.turnedAt))) {
             fields.yaw = files.turnedYaw;
+            fields.pitch = files.turnedPitch;
+            fields.position[0] = files.turnedX;
+            fields.tag = files.turnedTag;
             ++turned;
         }
         files.built.things.push_back(ThingLine(record.type.c_str(), fields, record.tail.data(), record.tail.size()));
@@ -619,7 +624,9 @@ void journey_Run()
     journey.Pump(20);
     journey.SaveScreen("prism");
 
-    journey.Step("T for Things: a thing right-clicked in the Top view, its angle set to 45 in its dialog", [&] {
+    journey.Step("T for Things: a thing right-clicked in the Top view, its angle set to 45, its pitch to -20, its X "
+                 "16 units east and its tag to 77 in its dialog",
+                 [&] {
         QTest::mouseMove(top, QPoint(20, 20));
         for (int turn = 0; turn < 500 && !top->hasFocus(); ++turn)
             journey.Pump();
@@ -649,26 +656,37 @@ void journey_Run()
             for (int i = 0; tabs && i < tabs->count(); ++i)
                 if (tabs->tabText(i) == "Properties")
                     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
-            auto* angle = sheet->findChild<QLineEdit*>("1101");
             auto* ok = sheet->findChild<QAbstractButton*>(QString::number(DLG_IDOK));
-            EXPECT_TRUE(angle && ok) << "no angle field or OK button";
-            if (!angle || !ok) {
+            const std::pair<const char*, std::string> typed[] = {
+                {"1101", "45"}, {"1102", "-20"}, {"1029", std::to_string(int(files.turnedX))}, {"1139", "77"}};
+            for (const auto& [id, text] : typed) {
+                auto* field = sheet->findChild<QLineEdit*>(id);
+                EXPECT_TRUE(field) << "no field " << id << " on the Properties page";
+                if (!field)
+                    continue;
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromStdString(text));
+            }
+            EXPECT_TRUE(ok) << "no OK button";
+            if (!ok) {
                 sheet->close();
                 return;
             }
             journey.SaveScreen("thing-dialog");
-            angle->setFocus();
-            angle->selectAll();
-            QTest::keyClicks(angle, "45");
             QTest::mouseClick(ok, Qt::LeftButton);
             edited = true;
         });
         std::copy(std::begin(thing->position), std::end(thing->position), std::begin(files.turnedAt));
         files.turnedYaw = 45 * ANGLE_UNITS_PER_DEGREE;
+        files.turnedPitch = uint32_t(-20 * int32_t(ANGLE_UNITS_PER_DEGREE));
+        files.turnedX = float(int(thing->position[0]) + 16);
+        files.turnedTag = 77;
         Mouse(top, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
         Mouse(top, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
         EXPECT_TRUE(edited) << "no dialog came up";
         EXPECT_EQ(thing->yaw / ANGLE_UNITS_PER_DEGREE, 45u);
+        EXPECT_EQ(thing->position[0], files.turnedX);
     });
 
     journey.Step("Script > Edit script..., a function typed at its end in the text editor, Yes to keep it", [&] {

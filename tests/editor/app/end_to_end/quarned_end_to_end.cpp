@@ -13,6 +13,8 @@
 #include "editor/app/ui_seam.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
+#include "editor/model/map_io.h"
+#include "mapfile/map_file.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 #include "services/services.h"
@@ -27,7 +29,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 
 // TEST_SKIP_WITHOUT for Qt Test: a skip, or under CI a failure, naming what
 // the test needs.
@@ -72,6 +76,82 @@ std::vector<FaceRecord> Faces()
     return faces;
 }
 
+// The whole map as its saved file would hold it (without the octree and the
+// lightmap, which follow from the rest), one line a vertex, face, zone and
+// group, so that a difference can be named; and its encoded bytes.
+struct MapState {
+    std::vector<std::string> lines;
+    std::vector<uint8_t> bytes;
+    bool operator==(const MapState& other) const { return lines == other.lines && bytes == other.bytes; }
+};
+
+MapState WholeMap()
+{
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    MapState state;
+    if (!MAP_ExportMapFile(data, false, message)) {
+        state.lines.push_back(std::string("the map cannot be written: ") + message);
+        return state;
+    }
+    data.octree.clear();
+    data.lightmap.clear();
+    for (size_t i = 0; i < data.vertices.size(); ++i) {
+        const MapFileVertex& v = data.vertices[i];
+        std::ostringstream line;
+        line << "vertex " << i << " at (" << v.x << ", " << v.y << ", " << v.z << ") values " << v.values[0] << " "
+             << v.values[1] << " " << v.values[2] << " " << v.values[3];
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.faces.size(); ++i) {
+        const FaceProperties& p = data.faces[i].props;
+        std::ostringstream line;
+        line << "face " << i << " of vertices";
+        for (uint32_t vertex : data.faces[i].vertices)
+            line << " " << vertex;
+        line << " texture " << p.texture << " flags " << p.flags << " rotation " << p.rotation << " scale " << p.scaleX
+             << " " << p.scaleY << " offset " << p.offsetX << " " << p.offsetY << " flip " << int(p.flipX) << int(p.flipY)
+             << " plane " << int(p.texturePlane) << " light " << int(p.light) << " ambient " << p.ambientColor
+             << " friction " << p.friction << " action " << p.action << " activation " << p.activation << " by "
+             << int(p.activatedBy) << " tag " << p.tag << " arguments " << p.args[0] << "," << p.args[1] << ","
+             << p.args[2] << "," << p.args[3] << "," << p.args[4] << " effects " << p.shaderEffects << " fog "
+             << p.fogColor << " " << p.fogStart << " " << p.fogEnd;
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.zones.size(); ++i) {
+        std::ostringstream line;
+        line << "zone " << i << " type " << data.zones[i].type << " tag " << data.zones[i].tag << " of faces";
+        for (uint32_t face : data.zones[i].faces)
+            line << " " << face;
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.groups.size(); ++i) {
+        std::ostringstream line;
+        line << "group " << i << " of faces";
+        for (uint32_t face : data.groups[i].faces)
+            line << " " << face;
+        state.lines.push_back(line.str());
+    }
+    if (!MAPFILE_Encode(data, state.bytes, "test", message))
+        state.lines.push_back(std::string("the map cannot be encoded: ") + message);
+    return state;
+}
+
+// Empty when alike; else the first line that differs.
+std::string MapDifference(const MapState& expected, const MapState& shown)
+{
+    if (expected == shown)
+        return "";
+    for (size_t i = 0; i < std::max(expected.lines.size(), shown.lines.size()); ++i) {
+        const std::string a = i < expected.lines.size() ? expected.lines[i] : "nothing";
+        const std::string b = i < shown.lines.size() ? shown.lines[i] : "nothing";
+        if (a != b)
+            return "it holds " + b + "\n  where it held " + a + " (" + std::to_string(shown.lines.size()) + " lines, not " +
+                   std::to_string(expected.lines.size()) + ")";
+    }
+    return "its file differs from the one expected, though every vertex, face, zone and group is alike";
+}
+
 fs::path SampleMap(const char* name)
 {
     char found[260];
@@ -86,6 +166,7 @@ class EndToEnd : public QObject {
 
 private slots:
     void openEditRetextureUndoSaveAndRun();
+    void everyEditIsUndoneWholeAndRedone();
     void publishUpdateAndSubscribe();
 };
 
@@ -207,6 +288,183 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
     QVERIFY(TEST_ReadFile(arguments).find("+map\ntempmap.map\n") != std::string::npos);
     CONFIGFILE_SetValue("Settings", "InstallationPath", QUARN_BUILD_DIR);
     UI_StopScripting();
+}
+
+// Each edit a mapper makes on E1L1 through the keys, menus and dialogs of the
+// Top view, then Ctrl+Z: the map is again the one it was before the edit, to
+// every vertex, face, zone and group; Ctrl+Y: it is the edited one again.
+void EndToEnd::everyEditIsUndoneWholeAndRedone()
+{
+    const fs::path sample = SampleMap("E1L1.map");
+    if (sample.empty())
+        QT_SKIP_WITHOUT("the sample map E1L1.map the build makes");
+    EditorSession& session = EditorSession::Get();
+    CMainWindow* main = session.Main();
+    main->resize(1280, 800);
+    main->show();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    const fs::path map = session.Folder() / "undo.map";
+    fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {map.string()}}});
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(EditorSession::WaitFor([&] { return WINMAIN_GetMapFileName() == map.string() && MAP_CountFaces() > 0; }));
+    UI_StopScripting();
+    QWidget* top = main->View(PANE_TOP);
+    QVERIFY(top);
+    // However this ends, the next test opens its map without being asked to
+    // save this one.
+    struct Unmodified {
+        ~Unmodified() { WINMAIN_SetMapModified(false); }
+    } unmodified;
+
+    // A key in the Top view, the window given back the keyboard first (the
+    // X server has no window manager to do it after a dialog); the pointer
+    // rests in a corner, over no face.
+    bool focused = true;
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        main->activateWindow();
+        focused = QTest::qWaitForWindowActive(main);
+        QTest::mouseMove(top, QPoint(5, 5));
+        focused = focused && EditorSession::WaitFor([top] { return top->hasFocus(); });
+        QTest::keyClick(top, Qt::Key(k), modifiers);
+    };
+    // Two floor faces of the map in no zone (undoing a deletion gives a face
+    // back its group, not its zone).
+    const auto zoned = [](size_t face) {
+        for (size_t z = 0; z < MAP_GetNumZones(); ++z)
+            if (const EditorZone* zone = MAP_GetZone(z);
+                zone && std::find(zone->faces.begin(), zone->faces.end(), face) != zone->faces.end())
+                return true;
+        return false;
+    };
+    std::vector<uint32_t> floors;
+    for (size_t i = 0; i < MAP_GetNumFaces() && floors.size() < 2; ++i)
+        if (const EditorFace* face = MAP_GetFace(i); face && face->normal[1] > 0.5f && !zoned(i))
+            floors.push_back(uint32_t(i));
+    QCOMPARE(floors.size(), size_t(2));
+    const auto selectFloors = [&](size_t count) {
+        key(Qt::Key_F);
+        key(Qt::Key_S); // Deselect all
+        for (size_t i = 0; i < count; ++i)
+            MAP_GetFace(floors[i])->selected = 1;
+    };
+    // Answers the dialog that the action opens: fields of its pages typed
+    // (a button clicked where the text is null).
+    const auto answer = [](std::vector<std::tuple<int, int, const char*>> fields) {
+        TEST_OnModal([fields](QWidget* dialog) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+            for (const auto& [page, id, text] : fields) {
+                QWidget* holder = dialog;
+                if (sheet) {
+                    sheet->ShowPage(page);
+                    holder = sheet->Page(page);
+                }
+                if (!text) {
+                    auto* button = DLG_Find<QAbstractButton>(holder, id);
+                    QVERIFY2(button, qPrintable(QString("no button %1 in %2").arg(id).arg(dialog->windowTitle())));
+                    button->click();
+                    continue;
+                }
+                QLineEdit* edit = DLG_Find<QLineEdit>(holder, id);
+                QVERIFY2(edit, qPrintable(QString("no field %1 in %2").arg(id).arg(dialog->windowTitle())));
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+            }
+            DLG_Find<QAbstractButton>(dialog, DLG_IDOK)->click();
+        });
+    };
+    const auto click = [top](Qt::MouseButton button, QPoint at) {
+        QTest::mouseMove(top, at);
+        QTest::mousePress(top, button, Qt::NoModifier, at);
+        QTest::mouseRelease(top, button, Qt::NoModifier, at);
+    };
+    const QPoint middle(top->width() / 2, top->height() / 2);
+
+    struct Edit {
+        const char* name;
+        std::function<void()> prepare, act;
+    };
+    const Edit edits[] = {
+        {"Del on two selected floor faces", [&] { selectFloors(2); }, [&] { key(Qt::Key_Delete); }},
+        {"H (flip horizontally) of two floor faces", [&] { selectFloors(2); }, [&] { key(Qt::Key_H); }},
+        {"J (flip vertically) of two floor faces", [&] { selectFloors(2); }, [&] { key(Qt::Key_J); }},
+        {"I (flip faces) of two floor faces", [&] { selectFloors(2); }, [&] { key(Qt::Key_I); }},
+        {"O (rotate) of two floor faces by 90 typed in its dialog", [&] { selectFloors(2); },
+         [&] {
+             answer({{-1, 1101, "90"}});
+             key(Qt::Key_O);
+         }},
+        {"E (scale) of two floor faces by 2 typed in its dialog", [&] { selectFloors(2); },
+         [&] {
+             answer({{-1, 1092, "2"}});
+             key(Qt::Key_E);
+         }},
+        {"Group faces of two floor faces", [&] { selectFloors(2); },
+         [&] { main->Action(CMD_GROUP_FACES)->trigger(); }},
+        {"Zone faces of two floor faces", [&] { selectFloors(2); }, [&] { main->Action(CMD_ZONE_FACES)->trigger(); }},
+        {"the face sheet of two floor faces, their X offset, tag and fog start typed, OK", [&] { selectFloors(2); },
+         [&] {
+             answer({{0, 1066, "5"}, {1, 1139, "99"}, {2, 1129, "12"}});
+             WINGDI_CreateFaceEditDialog(top);
+         }},
+        {"the vertex dialog's Y typed, OK",
+         [&] {
+             key(Qt::Key_V);
+             key(Qt::Key_S);
+             MAP_SetHighlightedVertex(int32_t(MAP_GetFace(floors[0])->vertices[0]));
+         },
+         [&] {
+             answer({{-1, 1030, "40"}});
+             WINGDI_CreateVertexEditDialog(top);
+         }},
+        {"Ctrl+C, Ctrl+V and a click placing the copy", [&] { selectFloors(1); },
+         [&] {
+             key(Qt::Key_C, Qt::ControlModifier);
+             key(Qt::Key_V, Qt::ControlModifier);
+             click(Qt::LeftButton, middle);
+         }},
+        {"Ctrl+G (generate prism) of 6 sides, radius 64 and height 128, outwards, built with Enter",
+         [&] { selectFloors(0); },
+         [&] {
+             answer({{-1, 1225, "6"}, {-1, 1228, "64"}, {-1, 1229, "128"}, {-1, 1227, nullptr}});
+             key(Qt::Key_G, Qt::ControlModifier);
+             key(Qt::Key_Return);
+         }},
+        {"a triangle drawn with a right click off the map's faces and three left clicks", [&] { selectFloors(0); },
+         [&] {
+             const QPoint corner(20, 20);
+             click(Qt::RightButton, corner);
+             click(Qt::LeftButton, corner + QPoint(100, 0));
+             click(Qt::LeftButton, corner + QPoint(100, 100));
+             click(Qt::LeftButton, corner);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        qInfo("The edit: %s", edit.name);
+        edit.prepare();
+        UNDOREDO_NextAction();
+        const MapState before = WholeMap();
+        edit.act();
+        UNDOREDO_NextAction();
+        const MapState after = WholeMap();
+        QVERIFY2(focused, qPrintable(QString("the Top view did not take the keyboard for ") + edit.name));
+        QVERIFY2(!(after == before), qPrintable(QString(edit.name) + " changed nothing in the map"));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        std::string difference = MapDifference(before, WholeMap());
+        QVERIFY2(difference.empty(), qPrintable(QString("after ") + edit.name + " and Ctrl+Z the map is not as before: " +
+                                                QString::fromStdString(difference)));
+        key(Qt::Key_Y, Qt::ControlModifier);
+        difference = MapDifference(after, WholeMap());
+        QVERIFY2(difference.empty(), qPrintable(QString("after ") + edit.name + ", Ctrl+Z and Ctrl+Y the map is not " +
+                                                "as the edit left it: " + QString::fromStdString(difference)));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(WholeMap() == before, qPrintable(QString("a second Ctrl+Z after ") + edit.name +
+                                                  " did not give back the map as before"));
+    }
+    // Saved as it was opened, so that the next map opens without a question.
+    key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!WINMAIN_IsMapModified());
 }
 
 // E1L1 named and described in Map properties, saved, published from the
