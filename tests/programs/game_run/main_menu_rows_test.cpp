@@ -44,7 +44,7 @@ class MainMenuRows : public GameRun {
 protected:
     static void ToMainMenu()
     {
-        ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600));
+        ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600, 4));
         Press(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(PassUntil([] { return OpenAndStill("Main menu"); }, 300)) << "Enter at the title showed " << MenuOnTop();
     }
@@ -121,8 +121,9 @@ TEST_F(MainMenuRows, NewGameStartsOnTheSkillChosenAndQuitToTitleEndsIt)
     ASSERT_NO_FATAL_FAILURE(Choose(0));
     ASSERT_TRUE(WaitShown("Skill menu")) << "the main campaign opened " << MenuOnTop();
     ASSERT_NO_FATAL_FAILURE(Choose(2));
-    ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000)) << "Medium started no map";
-    ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0 && PLAYER_GetPlayer(); }, 2000));
+    // Four ticks a pass through the loading screen and the map's fade.
+    ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000, 4)) << "Medium started no map";
+    ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0 && PLAYER_GetPlayer(); }, 2000, 4));
     EXPECT_STREQ(MAP_GetMapName(), "E1L1.map");
     EXPECT_EQ(GAME_GetSkill(), 2) << "the game plays on " << SKILL_GetSkillSetting(GAME_GetSkill())->name
                                   << " after Medium was chosen";
@@ -134,7 +135,7 @@ TEST_F(MainMenuRows, NewGameStartsOnTheSkillChosenAndQuitToTitleEndsIt)
     ASSERT_NO_FATAL_FAILURE(Choose(Row("Quit to Title")));
     ASSERT_TRUE(WaitShown("End game menu")) << "Quit to Title opened " << MenuOnTop();
     ASSERT_NO_FATAL_FAILURE(Choose(Row("Yes")));
-    EXPECT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_NONE && TITLE_GetState() != TITLESTATE_OFF; }, 600))
+    EXPECT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_NONE && TITLE_GetState() != TITLESTATE_OFF; }, 600, 4))
         << "\"Yes\" left the map running";
     EXPECT_EQ(PLAYER_GetPlayer(), nullptr);
 }
