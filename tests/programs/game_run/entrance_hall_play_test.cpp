@@ -127,8 +127,9 @@ protected:
         Watch(20);
     }
 
-    // Shoots the grunt until it falls, a shot at a time: what each hit took of its health, in order. A grunt that still
-    // stands after 12 shots ends the list with 0.
+    // Shoots the grunt until it falls, a shot at a time: what each hit
+    // took of its health, in order. A grunt that still stands after 12
+    // shots ends the list with 0.
     static std::vector<int32_t> ShootUntilItFalls(CMapObject* grunt)
     {
         std::vector<int32_t> hits;
