@@ -1,0 +1,141 @@
+// The main menu's rows, each chosen as a person chooses it (Down to the
+// row, Enter), lead where their captions say, and Escape leads back: Load
+// Game, Time Attack and Settings open their menus; Credits rolls the
+// credits, which Escape leaves for the main menu; Quit Game asks, and
+// "Don't quit" goes back with the game still running. New Game, the main
+// campaign and the third skill row (Medium) start E1L1 on Medium; from its
+// pause menu "Quit to Title" asks, and "Yes" ends the game for the title.
+#include "tests/programs/game_run/game_run.h"
+
+#include "core/cvars.h"
+#include "core/game.h"
+#include "core/main_loop.h"
+#include "core/skill.h"
+#include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/menus/menus.h"
+#include "game/frontend/story/credits.h"
+#include "game/frontend/story/title.h"
+#include "game/play/player.h"
+#include "game/script/game_script.h"
+#include "game/world/map.h"
+
+#include <string>
+
+namespace {
+
+std::string MenuOnTop()
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top ? top->GetName() : "";
+}
+
+// The menu is on top, fully open, with no menu action counting down.
+bool OpenAndStill(const char* name)
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top && top->GetName() == std::string(name) && top->GetState() == MENUSTATE_OPEN &&
+           MENU_GetPendingAction() == MENUACTION_NONE;
+}
+
+} // namespace
+
+class MainMenuRows : public GameRun {
+protected:
+    static void ToMainMenu()
+    {
+        ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600, 4));
+        Press(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(PassUntil([] { return OpenAndStill("Main menu"); }, 300)) << "Enter at the title showed " << MenuOnTop();
+    }
+    // Down to the row of the open menu, a few passes a press, then Enter.
+    static void Choose(uint32_t row)
+    {
+        const CMenu* menu = MENU_GetTopMenu();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 20 && menu->GetSelectedIndex() != row; ++i) {
+            Press(menu->GetSelectedIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+            Passes(3);
+        }
+        ASSERT_EQ(menu->GetSelectedIndex(), row) << "the highlight never reached row " << row << " of " << MenuOnTop();
+        Press(SDL_SCANCODE_RETURN);
+    }
+    // The row of the open menu with that caption.
+    static uint32_t Row(const char* label)
+    {
+        const CMenu* menu = MENU_GetTopMenu();
+        for (uint32_t i = 0; menu && i < menu->GetItemCount(); ++i)
+            if (std::string(menu->GetItem(i)->GetLabel()) == label)
+                return i;
+        ADD_FAILURE() << MenuOnTop() << " has no row " << label;
+        return 0;
+    }
+    static bool WaitShown(const char* name) { return PassUntil([name] { return OpenAndStill(name); }, 300); }
+};
+
+TEST_F(MainMenuRows, EachRowLeadsWhereItSaysAndEscapeLeadsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+
+    const struct {
+        uint32_t row;
+        const char* caption;
+        const char* menu;
+    } rows[] = {
+        {1, "Load Game", "Load game menu"},
+        {2, "Time Attack", "Time attack menu"},
+        {6, "Settings", "Settings menu"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_NO_FATAL_FAILURE(Choose(r.row));
+        EXPECT_TRUE(WaitShown(r.menu)) << r.caption << " opened " << MenuOnTop() << ", not the " << r.menu;
+        Press(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitShown("Main menu")) << "Escape from the " << r.menu << " showed " << MenuOnTop();
+    }
+
+    // Credits: they roll; Escape leaves them for the summary, and Escape
+    // again for the main menu.
+    ASSERT_NO_FATAL_FAILURE(Choose(7));
+    EXPECT_TRUE(PassUntil(CREDITS_IsActive, 120)) << "Credits did not roll the credits";
+    for (int i = 0; i < 4 && CREDITS_IsActive(); ++i) {
+        Press(SDL_SCANCODE_ESCAPE);
+        PassUntil([] { return CREDITS_GetFadeTimer() == 0; }, 120);
+    }
+    EXPECT_FALSE(CREDITS_IsActive()) << "Escape does not leave the credits";
+    ASSERT_TRUE(WaitShown("Main menu")) << "the credits left for " << MenuOnTop() << ", not the main menu";
+
+    // Quit Game asks; "Don't quit" goes back and the game runs on.
+    ASSERT_NO_FATAL_FAILURE(Choose(8));
+    ASSERT_TRUE(WaitShown("Quit menu")) << "Quit Game opened " << MenuOnTop();
+    ASSERT_NO_FATAL_FAILURE(Choose(Row("Don't quit")));
+    EXPECT_TRUE(WaitShown("Main menu")) << "\"Don't quit\" showed " << MenuOnTop();
+    EXPECT_FALSE(MAIN_IsEndRequested()) << "\"Don't quit\" quit the game";
+}
+
+TEST_F(MainMenuRows, NewGameStartsOnTheSkillChosenAndQuitToTitleEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    ASSERT_NE(gm_skill.GetValue(), 2) << "the test chooses a skill other than the one set";
+    ASSERT_NO_FATAL_FAILURE(Choose(0));
+    ASSERT_TRUE(WaitShown("Episode menu")) << "New Game opened " << MenuOnTop();
+    ASSERT_NO_FATAL_FAILURE(Choose(0));
+    ASSERT_TRUE(WaitShown("Skill menu")) << "the main campaign opened " << MenuOnTop();
+    ASSERT_NO_FATAL_FAILURE(Choose(2));
+    // Four ticks a pass through the loading screen and the map's fade.
+    ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000, 4)) << "Medium started no map";
+    ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0 && PLAYER_GetPlayer(); }, 2000, 4));
+    EXPECT_STREQ(MAP_GetMapName(), "E1L1.map");
+    EXPECT_EQ(GAME_GetSkill(), 2) << "the game plays on " << SKILL_GetSkillSetting(GAME_GetSkill())->name
+                                  << " after Medium was chosen";
+    EXPECT_EQ(GAME_GetGameMode(), uint32_t(GAMEMODE_NORMAL));
+
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitShown("Pause menu")) << "Escape in play opened " << MenuOnTop();
+    EXPECT_TRUE(GAME_IsPaused());
+    ASSERT_NO_FATAL_FAILURE(Choose(Row("Quit to Title")));
+    ASSERT_TRUE(WaitShown("End game menu")) << "Quit to Title opened " << MenuOnTop();
+    ASSERT_NO_FATAL_FAILURE(Choose(Row("Yes")));
+    EXPECT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_NONE && TITLE_GetState() != TITLESTATE_OFF; }, 600, 4))
+        << "\"Yes\" left the map running";
+    EXPECT_EQ(PLAYER_GetPlayer(), nullptr);
+}
