@@ -29,10 +29,12 @@ constexpr double WALK_Z = -220.0;
 
 // What the sample data's pick-ups give (their objectdef entries): the
 // pistol's 24 bullets in clips of 12, the armour vest's 50 points out of the
-// player's 100, the coin's 250 points, the one-up's life.
+// player's 100, the coin's 250 points, the one-up's life beside the three a
+// new game starts with.
 constexpr int PISTOL_BULLETS = 24, CLIP = 12;
 constexpr int ARMOR = 50, MAX_ARMOR = 100;
 constexpr int COIN_POINTS = 250;
+constexpr int START_LIVES = 3, ONE_UP_LIVES = 1;
 
 struct Pickup {
     const char* type;
@@ -143,7 +145,10 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
                  [&] { return player->position.z / 65536.0 < WALK_Z; }, 100);
     journey.WaitUntil("the player stands still", Still, 200);
     const GamePictureTexts atStart = GAMEPICTURE_Read(journey, "at the start");
-    const std::string lives = atStart.readouts.count("lives") ? atStart.readouts.at("lives") : "";
+    journey.Step("the lives a new game starts with are shown", [&] {
+        EXPECT_EQ(atStart.readouts.at("lives"), "x " + std::to_string(START_LIVES))
+            << "the lives shown at the start of a new game";
+    });
 
     // The pick-ups, each heard as its own sound and its message shown.
     for (const Pickup& pickup : ROW) {
@@ -160,11 +165,9 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
             if (type == "Coin")
                 EXPECT_EQ(shown.readouts.at("score"), std::to_string(COIN_POINTS))
                     << "the score shown after the coin was picked up";
-            if (type == "OneUp") {
-                ASSERT_EQ(lives.rfind("x ", 0), 0u) << "the lives read \"" << lives << "\" at the start";
-                EXPECT_EQ(shown.readouts.at("lives"), "x " + std::to_string(std::stoi(lives.substr(2)) + 1))
-                    << "the lives shown after the one-up was picked up, where the start showed \"" << lives << "\"";
-            }
+            if (type == "OneUp")
+                EXPECT_EQ(shown.readouts.at("lives"), "x " + std::to_string(START_LIVES + ONE_UP_LIVES))
+                    << "the lives shown after the one-up was picked up";
         });
     }
 
