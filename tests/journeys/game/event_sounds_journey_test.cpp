@@ -2,8 +2,9 @@
 // meets is heard as its own sound of the sample data (the game's mix held
 // against the sound file, decoded by the test), and the HUD's numbers and
 // messages read what the pick-ups he walked over gave him and the shots he
-// fired took. The lamp's hum is heard, then stopped, and the music, reverb
-// and echo are off, so that each event's sound stands out.
+// fired took; a grunt's bolt is heard as the player's cry of pain. The
+// lamp's hum is heard, then stopped, and the music, reverb and echo are
+// off, so that each event's sound stands out.
 #include "tests/journeys/game/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/heard_sound.h"
@@ -12,6 +13,7 @@
 #include "core/command.h"
 #include "core/sound.h"
 #include "game/frontend/menus/menus.h"
+#include "game/play/map_object.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -61,6 +63,42 @@ void SteerToward(const CPlayer& player, double x, double z)
     const int32_t yaw = int32_t(ANGLE_ArcTan(float(dx), float(dz)) - player.angles[0]);
     if (std::abs(yaw) > (1 << 23))
         GAMEJOURNEY_MoveMouse(std::clamp(yaw / (1 << 22), -16, 16) + (yaw > 0 ? 1 : -1), 0);
+}
+
+// The grunt's health (its objectdef entry).
+constexpr int32_t GRUNT_HEALTH = 40;
+
+// The player's health and armour before he is hurt, and whether he was:
+// the tick observer starts listening in the tick he is.
+int32_t g_wholeness;
+bool g_hurt;
+
+void ListenFromTheHurt()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!g_hurt && player && player->health + player->armor < g_wholeness) {
+        g_hurt = true;
+        GAMEJOURNEY_StartListening();
+    }
+}
+
+CMapObject* NearestGrunt()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    CMapObject* nearest = nullptr;
+    int64_t best = INT64_MAX;
+    for (CObject* object : ObjectsOfType("Grunt")) {
+        CMapObject* grunt = MAPOBJECT_GetMapObject(object);
+        if (!grunt || grunt->health <= 0 || !player)
+            continue;
+        const int64_t dx = (grunt->position.x - player->position.x) >> 16;
+        const int64_t dz = (grunt->position.z - player->position.z) >> 16;
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            nearest = grunt;
+        }
+    }
+    return nearest;
 }
 
 bool Still()
@@ -205,6 +243,28 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
     journey.Step("the clip is full again", [&] {
         EXPECT_EQ(shown.readouts.at("ammo"), Pair(CLIP, PISTOL_BULLETS - CLIP - 3))
             << "the ammunition shown after a reload that took 3 bullets from the rest";
+    });
+
+    // A grunt shot throws its bolt back: the player is hurt, heard as one
+    // of his cries of pain from the tick the bolt strikes.
+    g_wholeness = player->health + player->armor;
+    GAMEJOURNEY_SetTickObserver(ListenFromTheHurt);
+    for (int attempt = 0; attempt < 3 && !g_hurt; ++attempt) {
+        CMapObject* grunt = NearestGrunt();
+        journey.Step("a grunt is left", [&] { ASSERT_NE(grunt, nullptr); });
+        if (!grunt)
+            break;
+        TurnToward(journey, "aim at a grunt", grunt->position.x / 65536.0,
+                   (grunt->position.y + grunt->GetHeight() / 2.0) / 65536.0, grunt->position.z / 65536.0);
+        ShootUntil(journey, "shoot the grunt", [&] { return grunt->health < GRUNT_HEALTH || g_hurt; }, 40);
+        journey.WaitUntil("the grunt's bolt strikes the player", [] { return g_hurt; }, 60);
+    }
+    journey.Pump(4);
+    GAMEJOURNEY_SetTickObserver(nullptr);
+    journey.Step("the player's pain is heard", [&] {
+        HEARDSOUND_ExpectHeard(journey, "the player hurt",
+                               {"player_hurt_01.wav", "player_hurt_02.wav", "player_hurt_03.wav",
+                                "player_hurt_04.wav", "player_hurt_05.wav", "player_hurt_06.wav"});
     });
 
     // The pause menu: a move down its rows is heard as the highlight's
