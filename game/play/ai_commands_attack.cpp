@@ -539,9 +539,12 @@ static void aiscriptcommand_GiveItem(CObject* object, MapScriptThread*)
         const char* message = self->pickupMessage;
         if (aicommand_IsKind(target, BUILTIN_PLAYER) && message && message[0])
             CONSOLE_Printf(1, "%s", message);
+        // Played on the pick-ups' channel, not from the pick-up: a pick-up
+        // taken is removed at once, and its removal stops the sounds it
+        // plays, which would cut its own sound before a sample was heard.
         const char* sound = self->pickupSound;
         if (sound && sound[0])
-            SOUND_PlaySoundEffect(sound, object, 1.0f, 8, 4, 3, 0);
+            SOUND_PlaySoundEffect(sound, nullptr, 1.0f, 8, 4, 3, 0);
         if (aicommand_GetFlags(object) & 0x400000) {
             INTERMISSION_AddTreasure();
             self->treasureFound = true;

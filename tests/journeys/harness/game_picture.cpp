@@ -600,6 +600,39 @@ JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t ch
     return picture;
 }
 
+bool GamePictureTexts::Shows(const std::string& text) const
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& shown) { return shown.find(text) != std::string::npos; });
+}
+
+std::string GamePictureTexts::All() const
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += (all.empty() ? "\"" : ", \"") + text + "\"";
+    return all.empty() ? "none" : all;
+}
+
+GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
+{
+    GamePictureTexts read;
+    GAMEJOURNEY_DrawScene(true);
+    journey.Pump(SCENE_TURNS);
+    GAMEJOURNEY_DrawScene(false);
+    std::vector<Drawn> draws;
+    if (gamepicture_SaveDrawn(journey, moment, draws).empty())
+        ADD_FAILURE() << moment << ": the screen shows nothing";
+    for (const Drawn& draw : draws)
+        if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
+            read.texts.push_back(draw.string);
+    if (const CPlayer* player = PLAYER_GetPlayer())
+        for (const Readout& readout : gamepicture_HudReadouts(*player))
+            read.readouts[readout.name] =
+                gamepicture_Read(draws, readout.left, readout.top, readout.right, readout.bottom);
+    return read;
+}
+
 JourneyImage GAMEPICTURE_SettledMainMenu(CJourney& journey, const char* moment, uint32_t& phase)
 {
     const std::string open = std::string("the main menu is open ") + moment;

@@ -14,7 +14,9 @@
 #include "tests/journeys/harness/journey.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 // What a moment's picture must show besides more than one flat colour.
 enum GamePictureCheck : uint32_t {
@@ -50,6 +52,22 @@ enum GamePictureCheck : uint32_t {
 // named after the moment, and do not stop the journey. After a failed step
 // the picture is only saved. The picture taken.
 JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t checks = 0);
+
+// What a moment's picture shows in words and numbers, read from the 2D
+// draws of the frame saved (as <journey>-<moment>.png, the 3D scene drawn as
+// for GAMEPICTURE_Look): each of the HUD's readouts ("health", "armor",
+// "ammo", "lives", "score") as the texts drawn where the HUD's definition
+// puts it, read as one line (empty where nothing is drawn); and every text
+// the frame shows, in the order drawn.
+struct GamePictureTexts {
+    std::map<std::string, std::string> readouts;
+    std::vector<std::string> texts;
+    // True when one of the texts holds the text.
+    bool Shows(const std::string& text) const;
+    // The texts, quoted and separated by commas, for a failure's message.
+    std::string All() const;
+};
+GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment);
 
 // The main menu settled on its row, its highlight steady and the fade from
 // black over, at that tick of its round of animation (the glow pulses every
