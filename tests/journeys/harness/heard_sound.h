@@ -13,8 +13,9 @@
 // How closely the mix follows the sound file where it matches best: the
 // normalised cross-correlation of the mix (both channels summed) with the
 // file's samples brought to the mix's rate, over the stretch where the two
-// overlap (the sound may have begun a little before the listening did). 1 for the file's sound heard alone at any loudness; near 0 for
-// another sound or silence; -1 when the file cannot be read.
+// overlap (the sound may have begun a little before the listening did). 1
+// for the file's sound heard alone at any loudness; near 0 for another sound
+// or silence; -1 when the file cannot be read.
 double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file);
 
 // The likeness at or above which the file's sound is taken as heard: its

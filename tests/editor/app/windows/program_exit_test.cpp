@@ -70,15 +70,22 @@ TEST_P(QuarnEdExit, EndsWithStatusZeroAndWritesItsSettings)
     case Ending::FileExit: {
         // Alt+F opens the File menu; E&xit is pressed once it is up. A busy
         // machine shows it late, and a press that came while the window was
-        // still taking the keyboard goes unseen: pressed again, as a person
-        // does when nothing opened.
+        // still taking the keyboard, or went to a window Qt was replacing,
+        // goes unseen: pressed again on the top window, as a person does
+        // when nothing opened.
         unsigned long menu = 0;
         for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+            const std::vector<unsigned long> windows = editor.Windows("QuarnEd - Untitled");
+            if (!windows.empty())
+                main = windows.front();
             editor.Focus(main);
             editor.Key(main, XK_f, Mod1Mask);
             menu = editor.WaitForMenu(15000);
         }
-        ASSERT_NE(menu, 0u) << "Alt+F does not open the File menu";
+        if (!menu)
+            editor.Screen().save(QString::fromStdString(picture));
+        ASSERT_NE(menu, 0u) << "Alt+F does not open the File menu (the screen: " << picture << ")\n"
+                            << TEST_ReadFile(log);
         editor.Key(main, XK_x);
         break;
     }
