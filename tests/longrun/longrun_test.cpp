@@ -309,6 +309,13 @@ TEST(LongRun, TitleDemosAndFightsLoopWithoutGrowth)
     // Once the first loop has loaded what the game keeps, the game's own
     // heap stays; where it grew is named by the stacks that allocated it.
     ASSERT_GE(loops.size(), MIN_LOOPS);
+    // Without the sanitizer's record of who allocated what, the heap counted
+    // holds the driver's pools too, which grow when they choose: the loops
+    // ran, and only a sanitizer build can judge the game's own heap.
+    if (!PROGRAMHEAP_ByOwner()) {
+        MAIN_Destruct();
+        GTEST_SKIP() << "the game's own heap is told from the driver's only under AddressSanitizer";
+    }
     for (size_t i = 1; i < loops.size(); ++i) {
         const int64_t growth = loops[i].heap.program - loops[0].heap.program;
         EXPECT_LE(growth, HEAP_SLACK) << "loop " << i + 1 << " holds " << MiB(growth)
