@@ -166,8 +166,12 @@ protected:
         Notes seen;
         if (!HasFatalFailure())
             play(seen);
+        // A failed expectation still lets the player quit: the second game
+        // then shows what else was kept.
+        if (HasFailure())
+            seen["first game failed"] = "yes";
         WriteNotes(HomeFolder() / "first_game_notes.txt", seen);
-        if (!HasFailure()) {
+        if (!HasFatalFailure()) {
             // As the program registers them: the game's shutdown, then the
             // window side's.
             atexit(WIN32_Shutdown);
@@ -182,9 +186,9 @@ protected:
                 ADD_FAILURE() << "the window's close box did not end the game";
             } else {
                 BackTo("Main menu");
-                if (!HasFailure())
+                if (!HasFatalFailure())
                     Open("menuitem_quitgame", "Quit menu");
-                if (!HasFailure()) {
+                if (!HasFatalFailure()) {
                     GoTo("Quit");
                     Press(SDL_SCANCODE_RETURN);
                     Passes(10);
@@ -228,6 +232,7 @@ protected:
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         notes = ReadNotes(noted);
+        EXPECT_EQ(notes.erase("first game failed"), 0u) << "the first game failed (see above)";
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
@@ -315,7 +320,7 @@ TEST_F(Restart, TheSettingsMenusShowWhatThePlayerSetBeforeQuitting)
             ASSERT_NO_FATAL_FAILURE(TypeAtConsole(("gm_skill " + std::to_string(SETTINGS_SKILL)).c_str()));
         },
         QUIT_FROM_MAIN_MENU, set);
-    ASSERT_TRUE(played) << "the first game, where the player set the options, failed (see above)";
+    ASSERT_TRUE(played) << "the first game, where the player set the options, did not run to the quit (see above)";
     ASSERT_EQ(set.size(), std::size(settings_ROWS) + 1);
 
     StartGame();
@@ -438,7 +443,7 @@ TEST_F(Restart, BestTimeHighScoreMedalAndAchievementsAreShownAfterARestart)
             ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_OFF; }, 120, 10));
         },
         CLOSE_WINDOW, earned);
-    ASSERT_TRUE(played) << "the first game, where the player ran the maps, failed (see above)";
+    ASSERT_TRUE(played) << "the first game, where the player ran the maps, did not run to the window closed (see above)";
     ASSERT_EQ(earned.size(), 3u);
     const int32_t medal = std::stoi(earned["medal"]);
     ASSERT_GE(medal, int32_t(MEDAL_BRONZE));
