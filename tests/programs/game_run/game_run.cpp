@@ -37,6 +37,12 @@ void RunPass(int ticks)
 
 void GameRun::SetUp()
 {
+    if (m_startInSetUp)
+        StartGame();
+}
+
+void GameRun::StartGame()
+{
     GameStart start;
     if (m_screenWidth > 0)
         start.beforeWindow = [this] {
@@ -45,7 +51,8 @@ void GameRun::SetUp()
         };
     std::vector<std::string> arguments = m_arguments;
     arguments.insert(arguments.end(), {"+vid_renderscene", m_renderScene ? "1" : "0"});
-    const GameStarted started = TEST_StartGame(m_home.Path(), arguments, start);
+    const GameStarted started = TEST_StartGame(m_homePath, arguments, start);
+    m_started = true;
     ASSERT_TRUE(started.windowClass);
     ASSERT_TRUE(started.services);
     g_clock = new LoopClock;
@@ -57,7 +64,8 @@ void GameRun::SetUp()
 
 void GameRun::TearDown()
 {
-    MAIN_Destruct();
+    if (m_started)
+        MAIN_Destruct();
 }
 
 bool GameRun::PassUntil(const std::function<bool()>& condition, int passes, int ticks)

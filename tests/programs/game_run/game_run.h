@@ -73,7 +73,11 @@ protected:
     // tests' folder by that name; its pixels, empty when none was written.
     std::vector<uint32_t> Screenshot(const char* name, uint32_t& width, uint32_t& height);
 
-    std::filesystem::path UserFolder() const { return m_home.Path() / "Quarn"; }
+    std::filesystem::path UserFolder() const { return m_homePath / "Quarn"; }
+    // The folder the game's user folder is made in (a temporary folder of
+    // the test's own unless set before StartGame).
+    const std::filesystem::path& HomeFolder() const { return m_homePath; }
+    void SetHomeFolder(const std::filesystem::path& home) { m_homePath = home; }
     // Draw the 3D scene (software drawing of it is slow: off unless asked).
     bool m_renderScene = false;
     // The screen size the player set before this start (0: the screen's
@@ -81,7 +85,14 @@ protected:
     int m_screenWidth = 0, m_screenHeight = 0;
     // More of the command line (files, then switches); set before SetUp.
     std::vector<std::string> m_arguments;
+    // False: SetUp leaves the start to the test (StartGame), which may first
+    // run a game of its own in a child process on the same user folder.
+    bool m_startInSetUp = true;
+    // The game's start-up as SetUp makes it, then its loop's first steps.
+    void StartGame();
 
 private:
     TempFolder m_home;
+    std::filesystem::path m_homePath = m_home.Path();
+    bool m_started = false;
 };
