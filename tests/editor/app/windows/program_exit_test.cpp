@@ -19,17 +19,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // The 2D views of a map are black under their grid, below the light menu
-// bar; before a map is made the client area is grey (and a window not yet
-// drawn is black throughout).
+// bar, and the 3D view at the top left is the dark grey its OpenGL pane
+// clears to; before a map is made the client area is grey (and a window not
+// yet drawn is black throughout). The OpenGL pane comes with a window of its
+// own that Qt puts in place of the first: only that one shows both.
 bool ShowsTheViews(const QImage& picture)
 {
     if (picture.isNull() || qGray(picture.pixel(picture.width() - 8, 4)) < 160)
         return false;
-    int dark = 0, samples = 0;
+    int dark = 0, grey = 0, samples = 0;
     for (int y = picture.height() / 2; y < picture.height() * 7 / 8; y += 7)
-        for (int x = picture.width() / 2; x < picture.width() * 7 / 8; x += 7, ++samples)
+        for (int x = picture.width() / 2; x < picture.width() * 7 / 8; x += 7, ++samples) {
             dark += qGray(picture.pixel(x, y)) < 24;
-    return samples > 0 && dark * 2 > samples;
+            const int g = qGray(picture.pixel(x - picture.width() / 2 + 8, y - picture.height() / 2 + 60));
+            grey += g >= 40 && g <= 100;
+        }
+    return samples > 0 && dark * 2 > samples && grey * 2 > samples;
 }
 
 enum class Ending { FileExit, CloseBox, Terminate };
