@@ -271,6 +271,16 @@ TEST_F(EntranceHallPlay, PistolHitsABoltAndTheSwitch)
     Passes(2);
     Run("-activate");
     EXPECT_TRUE(PassUntil([] { return !HallObjects("SampleDoor").empty(); }, 30)) << "the switch did not open the door";
+    // While the door it opened moves, the switch shows its "on" picture
+    // (switches.txt), not only for the tick it was used.
+    Passes(30);
+    const TextureRecord* on = TEXTURE_FindTexture("switch_on.png", TEXTURE_MAP);
+    bool shown = false;
+    for (uint32_t index = 0; index < MAP_GetNumFaces(); ++index) {
+        const MapFace* face = MAP_GetFace(index);
+        shown |= face && strcmp(face->textureName, "switch_off.png") == 0 && on && face->texture == on;
+    }
+    EXPECT_TRUE(shown) << "the switch used shows switch_off.png again while the door it opened still moves";
 }
 
 // Hardcore: the grunt by the west wall (flags 4, not at the hard skills)
