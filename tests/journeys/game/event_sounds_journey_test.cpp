@@ -142,10 +142,11 @@ GamePictureTexts TakePickup(CJourney& journey, const Pickup& pickup)
 // A pick-up's message, shown on the screen a moment after it was taken.
 void ExpectMessage(const GamePictureTexts& shown, const Pickup& pickup)
 {
-    if (pickup.message)
+    if (pickup.message) {
         EXPECT_TRUE(shown.Shows(pickup.message))
             << "the screen does not say \"" << pickup.message << "\" after the " << pickup.type
             << " was picked up (texts shown: " << shown.All() << ")";
+    }
 }
 
 std::string Pair(int value, int maximum)
@@ -194,18 +195,22 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
         journey.Step((std::string("the screen after the ") + pickup.type).c_str(), [&] {
             ExpectMessage(shown, pickup);
             const std::string type = pickup.type;
-            if (type == "PistolPickup")
+            if (type == "PistolPickup") {
                 EXPECT_EQ(shown.readouts.at("ammo"), Pair(CLIP, PISTOL_BULLETS - CLIP))
                     << "the ammunition shown after the pistol's " << PISTOL_BULLETS << " bullets were picked up";
-            if (type == "ArmorVest")
+            }
+            if (type == "ArmorVest") {
                 EXPECT_EQ(shown.readouts.at("armor"), Pair(ARMOR, MAX_ARMOR))
                     << "the armour shown after the armour vest was picked up";
-            if (type == "Coin")
+            }
+            if (type == "Coin") {
                 EXPECT_EQ(shown.readouts.at("score"), std::to_string(COIN_POINTS))
                     << "the score shown after the coin was picked up";
-            if (type == "OneUp")
+            }
+            if (type == "OneUp") {
                 EXPECT_EQ(shown.readouts.at("lives"), "x " + std::to_string(START_LIVES + ONE_UP_LIVES))
                     << "the lives shown after the one-up was picked up";
+            }
         });
     }
 

@@ -318,8 +318,7 @@ JourneySound GAMEJOURNEY_StopListening()
     return heard;
 }
 
-// Writes the sound as a 16-bit stereo wave file; false when it cannot.
-static bool gamejourney_WriteWave(const fs::path& path, const JourneySound& sound)
+bool GAMEJOURNEY_WriteWave(const fs::path& path, const JourneySound& sound)
 {
     std::string samples;
     for (float sample : sound.samples) {
@@ -337,7 +336,7 @@ void GAMEJOURNEY_ExpectHeard(const CJourney& journey, const char* what)
 {
     const JourneySound heard = GAMEJOURNEY_StopListening();
     const fs::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + "-" + JOURNEY_FileName(what) + ".wav");
-    EXPECT_TRUE(gamejourney_WriteWave(wave, heard)) << wave;
+    EXPECT_TRUE(GAMEJOURNEY_WriteWave(wave, heard)) << wave;
     printf("Journey: %s heard over %d ticks, peak %.4f, root mean square %.4f (%s)\n", what, heard.ticks,
            double(heard.peak), double(heard.rms), wave.c_str());
     EXPECT_GT(heard.ticks, 0) << what << ": no tick was heard (the game's sound is on no loopback device)";

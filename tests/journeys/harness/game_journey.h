@@ -90,6 +90,9 @@ constexpr float GAMEJOURNEY_SILENCE = 0.001f;
 // what should have been heard; the sound is kept as
 // <journey>-<what>.wav beside the journey's pictures, to listen to.
 void GAMEJOURNEY_ExpectHeard(const CJourney& journey, const char* what);
+// Writes the sound as a 16-bit stereo wave file, to listen to; false when
+// it cannot.
+bool GAMEJOURNEY_WriteWave(const std::filesystem::path& path, const JourneySound& sound);
 // Draws a frame every pass (true, as at the start) or none: a journey that
 // waits out a long stretch whose frames nothing looks at (the title's two
 // idle minutes) runs its ticks without them. A map being loaded waits for

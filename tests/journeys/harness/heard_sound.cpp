@@ -83,20 +83,6 @@ std::vector<float> heardsound_Resample(const std::vector<float>& samples, uint32
     return out;
 }
 
-bool heardsound_WriteWave(const fs::path& path, const JourneySound& sound)
-{
-    std::string samples;
-    for (float sample : sound.samples) {
-        const auto value = uint16_t(int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)));
-        samples += char(value & 0xFF);
-        samples += char(value >> 8);
-    }
-    const std::string wave = TEST_MakeWave(2, TEST_GAME_SOUND_RATE, 16, samples);
-    std::ofstream file(path, std::ios::binary);
-    file.write(wave.data(), std::streamsize(wave.size()));
-    return bool(file);
-}
-
 } // namespace
 
 double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
@@ -146,7 +132,7 @@ void HEARDSOUND_ExpectHeard(const CJourney& journey, const char* what, const std
 {
     const JourneySound heard = GAMEJOURNEY_StopListening();
     const fs::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + "-" + JOURNEY_FileName(what) + ".wav");
-    EXPECT_TRUE(heardsound_WriteWave(wave, heard)) << wave;
+    EXPECT_TRUE(GAMEJOURNEY_WriteWave(wave, heard)) << wave;
     double best = -1.0;
     std::string likeness;
     for (const std::string& file : files) {

@@ -56,19 +56,6 @@ CMapObject* HallNearest(const char* type, double x, double z, double within)
     return found;
 }
 
-void HallLookAt(CPlayer& player, double x, double y, double z)
-{
-    const double dx = x - player.position.x, dz = z - player.position.z;
-    const double dy = y - (double(player.position.y) + player.GetEyeHeight());
-    player.angles[0] = ANGLE_ArcTan(float(dx), float(dz));
-    player.angles[1] = ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz)));
-}
-
-void HallLookAtMiddle(CPlayer& player, const CMapObject& object)
-{
-    HallLookAt(player, object.position.x, object.position.y + object.GetHeight() / 2.0, object.position.z);
-}
-
 const CAmmoObject* HallCarried(const CPlayer& player, const char* type)
 {
     for (const CObject* item : player.inventory)
@@ -93,7 +80,7 @@ protected:
         Run("+forward");
         const bool taken = PassUntil(
             [&] {
-                HallLookAt(*player, at.x, player->position.y + player->GetEyeHeight(), at.z);
+                GAMERUN_LookAt(*player, at.x, player->position.y + player->GetEyeHeight(), at.z);
                 return HallNearest(kind, x, z, 16) == nullptr;
             },
             300);
@@ -120,7 +107,7 @@ protected:
     static void ShootOnceAt(const CMapObject& target)
     {
         CPlayer* player = PLAYER_GetPlayer();
-        HallLookAtMiddle(*player, target);
+        GAMERUN_LookAtMiddle(*player, target);
         Run("+fire");
         Watch(1);
         Run("-fire");
@@ -265,7 +252,7 @@ TEST_F(EntranceHallPlay, PistolHitsABoltAndTheSwitch)
     // to 128 in the map's source), used from in front of it.
     ASSERT_TRUE(HallObjects("SampleDoor").empty());
     player->SetPosition(-225 << 16, 0, 112 << 16);
-    HallLookAt(*player, -250 << 16, 64 << 16, 112 << 16);
+    GAMERUN_LookAt(*player, -250 << 16, 64 << 16, 112 << 16);
     Passes(2);
     Run("+activate");
     Passes(2);

@@ -62,20 +62,6 @@ const CAmmoObject* Bullets(const CPlayer& player)
     return nullptr;
 }
 
-// Turns the player's eyes onto the point (16.16), as the mouse would.
-void LookAt(CPlayer& player, double x, double y, double z)
-{
-    const double dx = x - player.position.x, dz = z - player.position.z;
-    const double dy = y - (double(player.position.y) + player.GetEyeHeight());
-    player.angles[0] = ANGLE_ArcTan(float(dx), float(dz));
-    player.angles[1] = ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz)));
-}
-
-void LookAtMiddle(CPlayer& player, const CMapObject& object)
-{
-    LookAt(player, object.position.x, object.position.y + object.GetHeight() / 2.0, object.position.z);
-}
-
 std::string StateName(const CMapObject& object)
 {
     if (!object.script || object.scriptState.currentState >= object.script->states.size())
@@ -133,7 +119,7 @@ TEST_F(EntranceHall, ThePistolComesLoadedAndFiresAtOnce)
     EXPECT_EQ(bullets->clipAmount, 12);
     EXPECT_EQ(bullets->amount, 12);
 
-    LookAt(*player, 0, 100 << 16, 256 << 16);
+    GAMERUN_LookAt(*player, 0, 100 << 16, 256 << 16);
     Run("+fire");
     Passes(2);
     Run("-fire");
@@ -160,7 +146,7 @@ TEST_F(EntranceHall, AGruntWalksThrowsAGlowingBoltAndFalls)
     CPlayer* player = TakeThePistol();
     ASSERT_NE(player, nullptr);
     // One shot: the grunt turns, throws and the bolt flies.
-    LookAtMiddle(*player, *grunt);
+    GAMERUN_LookAtMiddle(*player, *grunt);
     Run("+fire");
     const bool thrown = PassUntil([] { return !All("GruntBolt").empty(); }, 60);
     Run("-fire");
@@ -192,7 +178,7 @@ TEST_F(EntranceHall, AGruntWalksThrowsAGlowingBoltAndFalls)
     EXPECT_EQ(grunt->animationState, MESHANIM_OVER);
     EXPECT_LT(HeadHeight(*grunt), grunt->GetHeight() / 65536.0 * 0.35) << "it lies on the floor";
     EXPECT_TRUE(All("GruntBolt").empty());
-    LookAtMiddle(*player, *grunt);
+    GAMERUN_LookAtMiddle(*player, *grunt);
     player->angles[1] -= 0x08000000;
     Passes(2);
     EXPECT_FALSE(Screenshot("E1L1_dead_grunt.png", width, height).empty());
@@ -261,7 +247,7 @@ TEST_F(EntranceHall, EveryKindOfPickupHasItsOwnLook)
     // The goblet in the secret room (E1L1_goblet.png).
     const CMapObject* goblet = MAPOBJECT_GetMapObject(All("Goblet").front());
     player->SetPosition(0, 0, 740 << 16);
-    LookAt(*player, goblet->position.x, goblet->position.y + (6 << 16), goblet->position.z);
+    GAMERUN_LookAt(*player, goblet->position.x, goblet->position.y + (6 << 16), goblet->position.z);
     // Past the banner of the secret the room is.
     Passes(60, 10);
     uint32_t width, height;
@@ -289,7 +275,7 @@ TEST_F(EntranceHall, TheTwoSectionsAreCompletedByTheMapsTriggers)
 
     // The target on the east wall opens the door; through it, north to
     // the goblet in the secret room.
-    LookAt(*player, 250 << 16, 84 << 16, -40 << 16);
+    GAMERUN_LookAt(*player, 250 << 16, 84 << 16, -40 << 16);
     Run("+fire");
     const bool opened = PassUntil([] { return !All("SampleDoor").empty(); }, 120);
     Run("-fire");
@@ -307,10 +293,10 @@ TEST_F(EntranceHall, TheTwoSectionsAreCompletedByTheMapsTriggers)
             while (next < 3 && player->position.z >= int32_t(way[next][1] * 65536))
                 ++next;
             if (next < 3)
-                LookAt(*player, way[next][0] * 65536, player->position.y + player->GetEyeHeight(),
+                GAMERUN_LookAt(*player, way[next][0] * 65536, player->position.y + player->GetEyeHeight(),
                        way[next][1] * 65536);
             else
-                LookAt(*player, goal.x, goal.y + (6 << 16), goal.z);
+                GAMERUN_LookAt(*player, goal.x, goal.y + (6 << 16), goal.z);
             return All("Goblet").empty();
         },
         900);

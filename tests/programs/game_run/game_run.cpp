@@ -2,6 +2,7 @@
 #include "tests/support/test_clock.h"
 #include "tests/programs/game_run/game_run.h"
 
+#include "core/angle.h"
 #include "core/args.h"
 #include "core/command.h"
 #include "core/cvars.h"
@@ -15,6 +16,8 @@
 #include "platform/main_window.h"
 #include "services/services.h"
 #include "game/script/game_script.h"
+#include "game/play/map_object.h"
+#include "game/play/player.h"
 #include "game/world/map.h"
 
 #include <atomic>
@@ -122,4 +125,17 @@ std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uin
     if (!pixels.empty())
         fs::copy_file(shot, fs::path(QUARN_BUILD_DIR) / "tests" / name, fs::copy_options::overwrite_existing);
     return pixels;
+}
+
+void GAMERUN_LookAt(CPlayer& player, double x, double y, double z)
+{
+    const double dx = x - player.position.x, dz = z - player.position.z;
+    const double dy = y - (double(player.position.y) + player.GetEyeHeight());
+    player.angles[0] = ANGLE_ArcTan(float(dx), float(dz));
+    player.angles[1] = ANGLE_ArcTan(float(dy), float(std::sqrt(dx * dx + dz * dz)));
+}
+
+void GAMERUN_LookAtMiddle(CPlayer& player, const CMapObject& object)
+{
+    GAMERUN_LookAt(player, object.position.x, object.position.y + object.GetHeight() / 2.0, object.position.z);
 }

@@ -46,6 +46,13 @@ inline double Contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+class CPlayer;
+class CMapObject;
+// Turns the player's eyes onto the point (16.16), as the mouse would.
+void GAMERUN_LookAt(CPlayer& player, double x, double y, double z);
+// ... onto the middle of the object's height.
+void GAMERUN_LookAtMiddle(CPlayer& player, const CMapObject& object);
+
 // A window size a test is run at.
 struct ScreenSize {
     int width, height;
