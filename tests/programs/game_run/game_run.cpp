@@ -139,3 +139,16 @@ void GAMERUN_LookAtMiddle(CPlayer& player, const CMapObject& object)
 {
     GAMERUN_LookAt(player, object.position.x, object.position.y + object.GetHeight() / 2.0, object.position.z);
 }
+
+std::string GAMERUN_TopMenu()
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top ? top->GetName() : "";
+}
+
+bool GAMERUN_MenuShown(const char* name)
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top && top->GetName() == std::string(name) && top->GetState() == MENUSTATE_OPEN &&
+           MENU_GetPendingAction() == MENUACTION_NONE;
+}

@@ -53,6 +53,11 @@ void GAMERUN_LookAt(CPlayer& player, double x, double y, double z);
 // ... onto the middle of the object's height.
 void GAMERUN_LookAtMiddle(CPlayer& player, const CMapObject& object);
 
+// The name of the menu on top; empty with none.
+std::string GAMERUN_TopMenu();
+// The menu is on top, fully open, with no menu action counting down.
+bool GAMERUN_MenuShown(const char* name);
+
 // A window size a test is run at.
 struct ScreenSize {
     int width, height;

@@ -24,20 +24,6 @@
 
 namespace {
 
-std::string MenuOnTop()
-{
-    const CMenu* top = MENU_GetTopMenu();
-    return top ? top->GetName() : "";
-}
-
-// The menu is on top, fully open, with no menu action counting down.
-bool OpenAndStill(const char* name)
-{
-    const CMenu* top = MENU_GetTopMenu();
-    return top && top->GetName() == std::string(name) && top->GetState() == MENUSTATE_OPEN &&
-           MENU_GetPendingAction() == MENUACTION_NONE;
-}
-
 } // namespace
 
 class MainMenuRows : public GameRun {
@@ -46,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600, 4));
         Press(SDL_SCANCODE_RETURN);
-        ASSERT_TRUE(PassUntil([] { return OpenAndStill("Main menu"); }, 300)) << "Enter at the title showed " << MenuOnTop();
+        ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Main menu"); }, 300)) << "Enter at the title showed " << GAMERUN_TopMenu();
     }
     // Down to the row of the open menu, a few passes a press, then Enter.
     static void Choose(uint32_t row)
@@ -57,7 +43,7 @@ protected:
             Press(menu->GetSelectedIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
             Passes(3);
         }
-        ASSERT_EQ(menu->GetSelectedIndex(), row) << "the highlight never reached row " << row << " of " << MenuOnTop();
+        ASSERT_EQ(menu->GetSelectedIndex(), row) << "the highlight never reached row " << row << " of " << GAMERUN_TopMenu();
         Press(SDL_SCANCODE_RETURN);
     }
     // The row of the open menu with that caption.
@@ -67,10 +53,10 @@ protected:
         for (uint32_t i = 0; menu && i < menu->GetItemCount(); ++i)
             if (std::string(menu->GetItem(i)->GetLabel()) == label)
                 return i;
-        ADD_FAILURE() << MenuOnTop() << " has no row " << label;
+        ADD_FAILURE() << GAMERUN_TopMenu() << " has no row " << label;
         return 0;
     }
-    static bool WaitShown(const char* name) { return PassUntil([name] { return OpenAndStill(name); }, 300); }
+    static bool WaitShown(const char* name) { return PassUntil([name] { return GAMERUN_MenuShown(name); }, 300); }
 };
 
 TEST_F(MainMenuRows, EachRowLeadsWhereItSaysAndEscapeLeadsBack)
@@ -88,9 +74,9 @@ TEST_F(MainMenuRows, EachRowLeadsWhereItSaysAndEscapeLeadsBack)
     };
     for (const auto& r : rows) {
         ASSERT_NO_FATAL_FAILURE(Choose(r.row));
-        EXPECT_TRUE(WaitShown(r.menu)) << r.caption << " opened " << MenuOnTop() << ", not the " << r.menu;
+        EXPECT_TRUE(WaitShown(r.menu)) << r.caption << " opened " << GAMERUN_TopMenu() << ", not the " << r.menu;
         Press(SDL_SCANCODE_ESCAPE);
-        ASSERT_TRUE(WaitShown("Main menu")) << "Escape from the " << r.menu << " showed " << MenuOnTop();
+        ASSERT_TRUE(WaitShown("Main menu")) << "Escape from the " << r.menu << " showed " << GAMERUN_TopMenu();
     }
 
     // Credits: they roll; Escape leaves them for the summary, and Escape
@@ -102,13 +88,13 @@ TEST_F(MainMenuRows, EachRowLeadsWhereItSaysAndEscapeLeadsBack)
         PassUntil([] { return CREDITS_GetFadeTimer() == 0; }, 120);
     }
     EXPECT_FALSE(CREDITS_IsActive()) << "Escape does not leave the credits";
-    ASSERT_TRUE(WaitShown("Main menu")) << "the credits left for " << MenuOnTop() << ", not the main menu";
+    ASSERT_TRUE(WaitShown("Main menu")) << "the credits left for " << GAMERUN_TopMenu() << ", not the main menu";
 
     // Quit Game asks; "Don't quit" goes back and the game runs on.
     ASSERT_NO_FATAL_FAILURE(Choose(8));
-    ASSERT_TRUE(WaitShown("Quit menu")) << "Quit Game opened " << MenuOnTop();
+    ASSERT_TRUE(WaitShown("Quit menu")) << "Quit Game opened " << GAMERUN_TopMenu();
     ASSERT_NO_FATAL_FAILURE(Choose(Row("Don't quit")));
-    EXPECT_TRUE(WaitShown("Main menu")) << "\"Don't quit\" showed " << MenuOnTop();
+    EXPECT_TRUE(WaitShown("Main menu")) << "\"Don't quit\" showed " << GAMERUN_TopMenu();
     EXPECT_FALSE(MAIN_IsEndRequested()) << "\"Don't quit\" quit the game";
 }
 
@@ -117,9 +103,9 @@ TEST_F(MainMenuRows, NewGameStartsOnTheSkillChosenAndQuitToTitleEndsIt)
     ASSERT_NO_FATAL_FAILURE(ToMainMenu());
     ASSERT_NE(gm_skill.GetValue(), 2) << "the test chooses a skill other than the one set";
     ASSERT_NO_FATAL_FAILURE(Choose(0));
-    ASSERT_TRUE(WaitShown("Episode menu")) << "New Game opened " << MenuOnTop();
+    ASSERT_TRUE(WaitShown("Episode menu")) << "New Game opened " << GAMERUN_TopMenu();
     ASSERT_NO_FATAL_FAILURE(Choose(0));
-    ASSERT_TRUE(WaitShown("Skill menu")) << "the main campaign opened " << MenuOnTop();
+    ASSERT_TRUE(WaitShown("Skill menu")) << "the main campaign opened " << GAMERUN_TopMenu();
     ASSERT_NO_FATAL_FAILURE(Choose(2));
     // Four ticks a pass through the loading screen and the map's fade.
     ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000, 4)) << "Medium started no map";
@@ -130,10 +116,10 @@ TEST_F(MainMenuRows, NewGameStartsOnTheSkillChosenAndQuitToTitleEndsIt)
     EXPECT_EQ(GAME_GetGameMode(), uint32_t(GAMEMODE_NORMAL));
 
     Press(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitShown("Pause menu")) << "Escape in play opened " << MenuOnTop();
+    ASSERT_TRUE(WaitShown("Pause menu")) << "Escape in play opened " << GAMERUN_TopMenu();
     EXPECT_TRUE(GAME_IsPaused());
     ASSERT_NO_FATAL_FAILURE(Choose(Row("Quit to Title")));
-    ASSERT_TRUE(WaitShown("End game menu")) << "Quit to Title opened " << MenuOnTop();
+    ASSERT_TRUE(WaitShown("End game menu")) << "Quit to Title opened " << GAMERUN_TopMenu();
     ASSERT_NO_FATAL_FAILURE(Choose(Row("Yes")));
     EXPECT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_NONE && TITLE_GetState() != TITLESTATE_OFF; }, 600, 4))
         << "\"Yes\" left the map running";

@@ -33,20 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TopMenu()
-{
-    const CMenu* top = MENU_GetTopMenu();
-    return top ? top->GetName() : "";
-}
-
-// The menu is on top and has finished opening.
-bool Shown(const char* name)
-{
-    const CMenu* top = MENU_GetTopMenu();
-    return top && top->GetName() == std::string(name) && top->GetState() == MENUSTATE_OPEN &&
-           MENU_GetPendingAction() == MENUACTION_NONE;
-}
-
 const CMenuItem* SelectedRow()
 {
     const CMenu* top = MENU_GetTopMenu();
@@ -107,7 +93,7 @@ protected:
     {
         ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600));
         Press(SDL_SCANCODE_RETURN);
-        ASSERT_TRUE(PassUntil([] { return Shown("Main menu"); }, 300));
+        ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Main menu"); }, 300));
     }
     // Down (wrapping) until the row of that label is the selected one.
     static void GoTo(const char* label)
@@ -115,24 +101,24 @@ protected:
         const uint32_t rows = MENU_GetTopMenu() ? MENU_GetTopMenu()->GetItemCount() : 0;
         for (uint32_t i = 0; i <= rows && SelectedRow() && SelectedRow()->GetLabel() != std::string(label); ++i)
             Press(SDL_SCANCODE_DOWN);
-        ASSERT_NE(SelectedRow(), nullptr) << TopMenu();
-        ASSERT_STREQ(SelectedRow()->GetLabel(), label) << TopMenu() << " has no row " << label;
+        ASSERT_NE(SelectedRow(), nullptr) << GAMERUN_TopMenu();
+        ASSERT_STREQ(SelectedRow()->GetLabel(), label) << GAMERUN_TopMenu() << " has no row " << label;
     }
     // The row chosen with Enter, and the menu it opens shown.
     static void Open(const char* label, const char* menu)
     {
         ASSERT_NO_FATAL_FAILURE(GoTo(label));
         Press(SDL_SCANCODE_RETURN);
-        ASSERT_TRUE(PassUntil([menu] { return Shown(menu); }, 300)) << menu << " did not open: " << TopMenu();
+        ASSERT_TRUE(PassUntil([menu] { return GAMERUN_MenuShown(menu); }, 300)) << menu << " did not open: " << GAMERUN_TopMenu();
     }
     // ESC until the menu is on top again.
     static void BackTo(const char* menu)
     {
-        for (int i = 0; i < 6 && !Shown(menu); ++i) {
+        for (int i = 0; i < 6 && !GAMERUN_MenuShown(menu); ++i) {
             Press(SDL_SCANCODE_ESCAPE);
             PassUntil([] { return MENU_GetTopMenu() && MENU_GetTopMenu()->GetState() == MENUSTATE_OPEN; }, 60);
         }
-        ASSERT_TRUE(Shown(menu)) << TopMenu();
+        ASSERT_TRUE(GAMERUN_MenuShown(menu)) << GAMERUN_TopMenu();
     }
     // A line typed at the console and entered, the console closed again.
     static void TypeAtConsole(const char* line)
@@ -283,7 +269,7 @@ TEST_F(Restart, TheSettingsMenusShowWhatThePlayerSetBeforeQuitting)
             ASSERT_NO_FATAL_FAILURE(ToMainMenu());
             ASSERT_NO_FATAL_FAILURE(Open("menuitem_settings", "Settings menu"));
             for (const SettingsRow& row : settings_ROWS) {
-                if (!Shown(row.menu)) {
+                if (!GAMERUN_MenuShown(row.menu)) {
                     ASSERT_NO_FATAL_FAILURE(BackTo("Settings menu"));
                     ASSERT_NO_FATAL_FAILURE(Open(row.hub, row.menu));
                 }
@@ -310,9 +296,9 @@ TEST_F(Restart, TheSettingsMenusShowWhatThePlayerSetBeforeQuitting)
             const std::string control = SelectedRow()->GetLabel();
             ASSERT_NE(Shows(SelectedRow()), "k") << control << " is on K already";
             Press(SDL_SCANCODE_RETURN);
-            ASSERT_TRUE(PassUntil([] { return Shown("Enter binding menu"); }, 60)) << TopMenu();
+            ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Enter binding menu"); }, 60)) << GAMERUN_TopMenu();
             Press(SDL_SCANCODE_K);
-            ASSERT_TRUE(PassUntil([] { return Shown("Control settings menu"); }, 60)) << TopMenu();
+            ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Control settings menu"); }, 60)) << GAMERUN_TopMenu();
             // The row names the key as the game names it.
             ASSERT_EQ(Shows(SelectedRow()), "k");
             notes["bound to K"] = control;
@@ -327,7 +313,7 @@ TEST_F(Restart, TheSettingsMenusShowWhatThePlayerSetBeforeQuitting)
     ASSERT_NO_FATAL_FAILURE(ToMainMenu());
     ASSERT_NO_FATAL_FAILURE(Open("menuitem_settings", "Settings menu"));
     for (const SettingsRow& row : settings_ROWS) {
-        if (!Shown(row.menu)) {
+        if (!GAMERUN_MenuShown(row.menu)) {
             ASSERT_NO_FATAL_FAILURE(BackTo("Settings menu"));
             ASSERT_NO_FATAL_FAILURE(Open(row.hub, row.menu));
         }
@@ -347,7 +333,7 @@ TEST_F(Restart, TheSettingsMenusShowWhatThePlayerSetBeforeQuitting)
     ASSERT_NO_FATAL_FAILURE(BackTo("Main menu"));
     ASSERT_NO_FATAL_FAILURE(Open("menuitem_newgame", "Episode menu"));
     Press(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(PassUntil([] { return Shown("Skill menu"); }, 300)) << TopMenu();
+    ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Skill menu"); }, 300)) << GAMERUN_TopMenu();
     EXPECT_EQ(MENU_GetTopMenu()->GetSelectedIndex(), uint32_t(SETTINGS_SKILL))
         << "after a restart New Game offers the skill " << SelectedRow()->GetLabel()
         << ", not the one the player chose at the console";
@@ -404,7 +390,7 @@ TEST_F(Restart, BestTimeHighScoreMedalAndAchievementsAreShownAfterARestart)
             ASSERT_NO_FATAL_FAILURE(Open("menuitem_timeattack", "Time attack menu"));
             const std::string before = InfoValue();
             Press(SDL_SCANCODE_RETURN);
-            ASSERT_TRUE(PassUntil([] { return Shown("start time attack map menu"); }, 300)) << TopMenu();
+            ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("start time attack map menu"); }, 300)) << GAMERUN_TopMenu();
             Press(SDL_SCANCODE_RETURN);
             ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
             ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 2000));
@@ -417,7 +403,7 @@ TEST_F(Restart, BestTimeHighScoreMedalAndAchievementsAreShownAfterARestart)
             ASSERT_TRUE(PassUntil(Tallied, 400, 10));
             const uint32_t time = MAP_GetMapTime();
             Press(SDL_SCANCODE_SPACE);
-            ASSERT_TRUE(PassUntil([] { return Shown("start time attack map menu"); }, 120)) << TopMenu();
+            ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("start time attack map menu"); }, 120)) << GAMERUN_TopMenu();
             ASSERT_NO_FATAL_FAILURE(BackTo("Time attack menu"));
             EXPECT_EQ(InfoValue(), "BEST TIME: " + AttackTime(time))
                 << "the run took " << time << " ticks; before it the menu showed " << before;
@@ -427,7 +413,7 @@ TEST_F(Restart, BestTimeHighScoreMedalAndAchievementsAreShownAfterARestart)
             ASSERT_NO_FATAL_FAILURE(BackTo("Main menu"));
             ASSERT_NO_FATAL_FAILURE(Open("menuitem_newgame", "Episode menu"));
             Press(SDL_SCANCODE_RETURN);
-            ASSERT_TRUE(PassUntil([] { return Shown("Skill menu"); }, 300)) << TopMenu();
+            ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Skill menu"); }, 300)) << GAMERUN_TopMenu();
             Press(SDL_SCANCODE_RETURN);
             ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
             ASSERT_TRUE(PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 2000));
