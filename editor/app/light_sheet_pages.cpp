@@ -106,21 +106,24 @@ void lightpage_Apply(QWidget* page, LightFamily family)
     LIGHTPAGE_Apply(family, typed);
 }
 
-// A refused field named to the sheet by its edit; false then.
-bool page_Refused(QWidget* page, const PageRefusal& refusal, const int* edits)
+// The page's typed fields checked: a refused field, numbered in the order of
+// the controls, is named to the sheet by its edit; false then.
+template <class Fields, class Check>
+bool page_Check(QWidget* page, const std::vector<const PageControl<Fields>*>& controls, Check check)
 {
+    const PageRefusal refusal = check(page_Read(page, controls));
     if (refusal.field < 0)
         return true;
-    THINGPAGE_Refuse(DLG_Find<QLineEdit>(page, edits[refusal.field]), refusal.text);
+    THINGPAGE_Refuse(DLG_Find<QLineEdit>(page, controls[size_t(refusal.field)]->edit), refusal.text);
     return false;
 }
 
 template <LightFamily family> bool lightpage_Proc(QWidget* page, ThingPageMessage message)
 {
-    // The edits of the fields in their order (LightPageField).
-    static const int edits[] = {1189, 1190, 1191, 1192, 1193, 1197, 1198};
+    // The controls run in the order of the fields (LightPageField).
     if (message == THINGPAGE_CHECK)
-        return page_Refused(page, LIGHTPAGE_Check(family, page_Read(page, lightpage_Controls(family))), edits);
+        return page_Check(page, lightpage_Controls(family),
+                          [](const LightPageFields& typed) { return LIGHTPAGE_Check(family, typed); });
     if (message == THINGPAGE_INIT)
         lightpage_Init(page, family);
     else if (message == THINGPAGE_APPLY)
@@ -140,10 +143,8 @@ bool coronapage_Proc(QWidget* page, ThingPageMessage message)
     std::vector<const CoronaControl*> controls;
     for (const CoronaControl& control : coronapage_CONTROLS)
         controls.push_back(&control);
-    if (message == THINGPAGE_CHECK) {
-        static const int edits[] = {1189, 1190, 1191, 1192};
-        return page_Refused(page, CORONAPAGE_Check(page_Read(page, controls)), edits);
-    }
+    if (message == THINGPAGE_CHECK)
+        return page_Check(page, controls, CORONAPAGE_Check);
     if (message == THINGPAGE_INIT) {
         page_Show(page, controls, CORONAPAGE_Gather());
         if (QComboBox* fade = DLG_Find<QComboBox>(page, 1125))

@@ -563,15 +563,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     });
     journey.Step("File > Close map, then File > Open map...: the chooser starts in the folder used last", [&] {
         {
-            // A question about unsaved changes, should one come, answered No.
-            CWhenModal answer([&x](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-                if (box && box->button(QMessageBox::No))
-                    QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
-                else
-                    modal->close();
-            });
+            CWhenModal answer(QUARNEDX_AnswerNo(x));
             QUARNEDX_ChooseMenu(x, "&File", "&Close map");
             EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
                 << "File > Close map left the map open";

@@ -180,17 +180,22 @@ void QUARNEDX_ActivateMain()
     EXPECT_TRUE(QTest::qWaitForWindowActive(main)) << "the main window does not get the keyboard back";
 }
 
+std::function<void(QWidget*)> QUARNEDX_AnswerNo(CXClient& x)
+{
+    return [&x](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        if (box && box->button(QMessageBox::No))
+            QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
+        else
+            modal->close();
+    };
+}
+
 void QUARNEDX_Exit(CJourney& journey, CXClient& x)
 {
     journey.Step("File > Exit, the unsaved changes not kept", [&] {
-        CWhenModal answer([&x](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-            if (box && box->button(QMessageBox::No))
-                QUARNEDX_Click(x, box->button(QMessageBox::No), box->button(QMessageBox::No)->rect().center());
-            else
-                modal->close();
-        });
+        CWhenModal answer(QUARNEDX_AnswerNo(x));
         QUARNEDX_ActivateMain();
         QUARNEDX_ChooseMenu(x, "&File", "E&xit");
         EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested)) << "QuarnEd is not ending after File > Exit";

@@ -68,6 +68,10 @@ void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu);
 // it back once a dialog has gone (the X server has none).
 void QUARNEDX_ActivateMain();
 
+// A question about unsaved changes, should one come, answered with a click
+// on No; any other window that comes is closed. For CWhenModal.
+std::function<void(QWidget*)> QUARNEDX_AnswerNo(CXClient& x);
+
 // The journey's last step: File > Exit, the question about unsaved changes
 // (if one comes) answered No.
 void QUARNEDX_Exit(CJourney& journey, CXClient& x);

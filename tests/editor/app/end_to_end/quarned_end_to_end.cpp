@@ -159,6 +159,24 @@ fs::path SampleMap(const char* name)
     return FILE_FindPathNoCase(path.c_str(), found) ? fs::path(found) : fs::path();
 }
 
+// The main window shown with the keyboard, and a copy of the sample map
+// opened in it by Ctrl+O, its chooser answered with the copy (the answers
+// stay scripted); false when either did not come.
+bool OpenCopy(const fs::path& sample, const fs::path& map)
+{
+    CMainWindow* main = EditorSession::Get().Main();
+    main->resize(1280, 800);
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
+        return false;
+    fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {map.string()}}});
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    return EditorSession::WaitFor([&] { return WINMAIN_GetMapFileName() == map.string() && MAP_CountFaces() > 0; }) &&
+           UI_AnswersLeft() == 0;
+}
+
 } // namespace
 
 class EndToEnd : public QObject {
@@ -177,18 +195,9 @@ void EndToEnd::openEditRetextureUndoSaveAndRun()
         QT_SKIP_WITHOUT("the sample map E1L1.map the build makes");
     EditorSession& session = EditorSession::Get();
     CMainWindow* main = session.Main();
-    main->resize(1280, 800);
-    main->show();
-    main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main));
-    const fs::path map = session.Folder() / "E1L1.map";
-    fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
-
     // File > Open (Ctrl+O) with the map chosen in the Open dialog.
-    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {map.string()}}});
-    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
-    QVERIFY(EditorSession::WaitFor([] { return MAP_CountFaces() > 0; }));
-    QCOMPARE(UI_AnswersLeft(), size_t(0));
+    const fs::path map = session.Folder() / "E1L1.map";
+    QVERIFY(OpenCopy(sample, map));
     QWidget* top = main->View(PANE_TOP);
     QVERIFY(top && top->isVisible());
 
@@ -300,15 +309,8 @@ void EndToEnd::everyEditIsUndoneWholeAndRedone()
         QT_SKIP_WITHOUT("the sample map E1L1.map the build makes");
     EditorSession& session = EditorSession::Get();
     CMainWindow* main = session.Main();
-    main->resize(1280, 800);
-    main->show();
-    main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main));
     const fs::path map = session.Folder() / "undo.map";
-    fs::copy_file(sample, map, fs::copy_options::overwrite_existing);
-    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {map.string()}}});
-    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
-    QVERIFY(EditorSession::WaitFor([&] { return WINMAIN_GetMapFileName() == map.string() && MAP_CountFaces() > 0; }));
+    QVERIFY(OpenCopy(sample, map));
     UI_StopScripting();
     QWidget* top = main->View(PANE_TOP);
     QVERIFY(top);
