@@ -59,14 +59,68 @@ QPushButton* DLG_Button(QWidget* parent, int id, const char* text)
     return button;
 }
 
-QWidget* DLG_OkCancel(QDialog* dialog)
+void DLG_Refuse(QWidget* dialog, const FieldRefusal& refusal)
+{
+    EDITOR_MessageBox(dialog, refusal.text.c_str(), "QuarnEd", MB_ICONEXCLAMATION);
+    if (!refusal.field)
+        return;
+    refusal.field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(refusal.field))
+        edit->selectAll();
+}
+
+QWidget* DLG_OkCancel(QDialog* dialog, std::function<FieldRefusal()> check)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     box->button(QDialogButtonBox::Ok)->setObjectName(QString::number(DLG_IDOK));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(DLG_IDCANCEL));
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, [dialog, check] {
+        if (check) {
+            const FieldRefusal refusal = check();
+            if (!refusal.text.empty()) {
+                DLG_Refuse(dialog, refusal);
+                return;
+            }
+        }
+        dialog->accept();
+    });
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
+}
+
+static std::string dlg_Typed(const QLineEdit* edit)
+{
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+FieldRefusal DLG_CheckNumbers(const std::vector<NumberField>& fields)
+{
+    for (const NumberField& field : fields) {
+        const std::string text = dlg_Typed(field.edit);
+        if (field.optional && text.empty())
+            continue;
+        double value = 0.0;
+        PageRefusal refusal;
+        if (!PAGEFIELD_Check(0, field.range, text, value, refusal))
+            return {field.edit, refusal.text};
+    }
+    return {};
+}
+
+bool DLG_ReadNumber(const QLineEdit* edit, double& value)
+{
+    return PAGEFIELD_Number(dlg_Typed(edit), value);
+}
+
+bool DLG_ReadNumber(const NumberField& field, double& value)
+{
+    PageRefusal refusal;
+    return PAGEFIELD_Check(0, field.range, dlg_Typed(field.edit), value, refusal);
+}
+
+FieldRefusal DLG_RefuseNumber(const NumberField& field, const char* format)
+{
+    return {field.edit, PAGEFIELD_Refuse(0, field.range, format, dlg_Typed(field.edit)).text};
 }
 
 std::string DLG_GetText(const QLineEdit* edit, int count)
@@ -229,16 +283,11 @@ void CPropertySheet::Ok()
     for (size_t index = 0; index < m_pages.size(); ++index) {
         if (!m_pages[index])
             continue;
-        const SheetRefusal refusal = m_pages[index]->Check();
+        const FieldRefusal refusal = m_pages[index]->Check();
         if (refusal.text.empty())
             continue;
         ShowPage(int(index));
-        EDITOR_MessageBox(this, refusal.text.c_str(), "QuarnEd", MB_ICONEXCLAMATION);
-        if (refusal.field) {
-            refusal.field->setFocus(Qt::OtherFocusReason);
-            if (auto* edit = qobject_cast<QLineEdit*>(refusal.field))
-                edit->selectAll();
-        }
+        DLG_Refuse(this, refusal);
         return;
     }
     for (CSheetPage* page : m_pages)

@@ -1,10 +1,13 @@
 // What the editor's dialogs share: controls made with their identifiers as
 // object names, edits read the way the dialogs read them (a number of
-// characters at most), up-down buttons beside an edit, the gathered value of
-// a field over several edited elements (unset, common or mixed), and the
-// property sheet whose pages are built when first shown, applied in order on
-// OK and reset on Cancel.
+// characters at most), the number fields checked before OK stores anything,
+// up-down buttons beside an edit, the gathered value of a field over several
+// edited elements (unset, common or mixed), and the property sheet whose
+// pages are built when first shown, applied in order on OK and reset on
+// Cancel.
 #pragma once
+
+#include "editor/model/editing/page_fields.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -35,8 +38,44 @@ QCheckBox* DLG_Check(QWidget* parent, int id, const char* label, bool triState =
 QComboBox* DLG_Combo(QWidget* parent, int id, std::initializer_list<const char*> items);
 QLabel* DLG_Label(QWidget* parent, int id, const char* text);
 QPushButton* DLG_Button(QWidget* parent, int id, const char* text);
-// OK and Cancel (named 1 and 2) wired to accept and reject.
-QWidget* DLG_OkCancel(QDialog* dialog);
+
+// A field that a dialog cannot store, and what the user is told about it.
+struct FieldRefusal {
+    QWidget* field = nullptr;
+    std::string text; // empty: nothing refused
+};
+
+// The refusal told: a message over the dialog, then the field takes the
+// focus with its text selected, ready to be typed over.
+void DLG_Refuse(QWidget* dialog, const FieldRefusal& refusal);
+
+// OK and Cancel (named 1 and 2) wired to accept and reject. With a check,
+// OK first asks it: a refused field is told (DLG_Refuse) and the dialog
+// stays open, nothing stored.
+QWidget* DLG_OkCancel(QDialog* dialog, std::function<FieldRefusal()> check = {});
+
+// A number field: its edit and what it takes. An empty optional field
+// leaves the value as it is (a field the edited elements differ in).
+struct NumberField {
+    QLineEdit* edit;
+    FieldRange range;
+    bool optional = false;
+};
+
+// The refusal of the first field whose whole text does not read as a number
+// within its range (none refused: an empty text).
+FieldRefusal DLG_CheckNumbers(const std::vector<NumberField>& fields);
+// The number the whole text of a checked field reads as; false when it is
+// empty (or reads as none).
+bool DLG_ReadNumber(const QLineEdit* edit, double& value);
+// The field's number when it is one the field takes; false when it is empty
+// or would be refused (a preview of what is being typed shows such a field
+// as it is stored).
+bool DLG_ReadNumber(const NumberField& field, double& value);
+// The refusal of a field whose number the check of its range let through but
+// what it would do cannot be: the format (with the field's name and the
+// typed text, in that order), then what the field takes.
+FieldRefusal DLG_RefuseNumber(const NumberField& field, const char* format);
 
 // The control of a dialog by identifier, or null.
 template <class T> T* DLG_Find(const QWidget* root, int id)
@@ -104,19 +143,13 @@ void DLG_SetCheckFromBit(QCheckBox* box, const Gathered<bool>& bit);
 // ---------------------------------------------------------------------------
 // Property sheets.
 
-// A field that a page cannot apply, and what the user is told about it.
-struct SheetRefusal {
-    QWidget* field = nullptr;
-    std::string text; // empty: nothing refused
-};
-
 class CSheetPage : public QWidget {
 public:
     CSheetPage() = default;
     // Fills the controls (the page is shown for the first time).
     virtual void Init() = 0;
     // OK, before any page applies: the first field this page cannot apply.
-    virtual SheetRefusal Check() { return {}; }
+    virtual FieldRefusal Check() { return {}; }
     // OK: writes the controls back.
     virtual void Apply() {}
     // Cancel.

@@ -51,8 +51,14 @@ void WINGDI_CreateVertexEditDialog(QWidget* parent)
     const int editIds[3] = {1029, 1030, 1031}, spinIds[3] = {1032, 1034, 1033};
     const char* const labels[3] = {"X:", "Y:", "Z:"};
     const Gathered<int16_t>* values[3] = {&x, &y, &z};
+    // A coordinate is a 16-bit whole number; the edits hold six characters,
+    // so that the spin's "-32768" is shown whole rather than cut to "-3276".
+    static const FieldRange ranges[3] = {
+        {"X", -32768.0, 32767.0, true}, {"Y", -32768.0, 32767.0, true}, {"Z", -32768.0, 32767.0, true}};
+    std::vector<NumberField> numbers;
     for (int i = 0; i < 3; ++i) {
-        edits[i] = DLG_Edit(&dialog, editIds[i], 5);
+        edits[i] = DLG_Edit(&dialog, editIds[i], 6);
+        numbers.push_back({edits[i], ranges[i], true});
         auto* spin = new CUpDown(&dialog, spinIds[i], edits[i], -32768, 32767, true);
         auto* row = new QHBoxLayout;
         row->addWidget(edits[i]);
@@ -65,19 +71,20 @@ void WINGDI_CreateVertexEditDialog(QWidget* parent)
             edits[i]->clear();
         }
     }
-    layout->addWidget(DLG_OkCancel(&dialog));
+    layout->addWidget(DLG_OkCancel(&dialog, [&numbers] { return DLG_CheckNumbers(numbers); }));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    std::string text[3];
+    double typed[3];
+    bool set[3];
     for (int i = 0; i < 3; ++i)
-        text[i] = DLG_GetText(edits[i], 6);
+        set[i] = DLG_ReadNumber(numbers[size_t(i)], typed[i]);
     for (uint32_t slot : edited) {
         UNDOREDO_PreMoveVertex(slot);
         EditorVertex* vertex = MAP_GetVertex(slot);
         int16_t* coordinates[3] = {&vertex->x, &vertex->y, &vertex->z};
         for (int i = 0; i < 3; ++i)
-            if (!text[i].empty())
-                *coordinates[i] = int16_t(atoi(text[i].c_str()));
+            if (set[i])
+                *coordinates[i] = int16_t(typed[i]);
         UNDOREDO_PostMoveVertex(slot);
     }
     MAP_RefreshFacesOfVertices(edited, true);
@@ -121,7 +128,8 @@ void WINGDI_CreateZoneEditDialog(QWidget* parent)
     form->addRow("Tag:", row);
     QComboBox* typeCombo = DLG_Combo(&dialog, 1269, {"Normal", "Secret", "Big secret"});
     form->addRow("Type:", typeCombo);
-    layout->addWidget(DLG_OkCancel(&dialog));
+    const NumberField tagField = {tagEdit, {"Tag", 0.0, 65535.0, true}, true};
+    layout->addWidget(DLG_OkCancel(&dialog, [&tagField] { return DLG_CheckNumbers({tagField}); }));
     if (type.Common())
         typeCombo->setCurrentIndex(int(type.value));
     if (tag.Common())
@@ -132,13 +140,14 @@ void WINGDI_CreateZoneEditDialog(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int typeIndex = typeCombo->currentIndex();
-    const std::string tagText = DLG_GetText(tagEdit, 6);
+    double typedTag = 0.0;
+    const bool tagSet = DLG_ReadNumber(tagField, typedTag);
     for (uint32_t slot : edited) {
         EditorZone* zone = MAP_GetZone(slot);
         if (typeIndex >= 0)
             zone->type = uint32_t(typeIndex);
-        if (!tagText.empty())
-            zone->tag = uint16_t(atoi(tagText.c_str()));
+        if (tagSet)
+            zone->tag = uint16_t(typedTag);
     }
     WINMAIN_SetMapModified(true);
     if (CMainWindow* main = WINMAIN_GetMainWindowObject())

@@ -84,23 +84,39 @@ const FlagBox faceedit_FLAGS[] = {
     {0x10000, 1300, "Don't reflect light", false},
 };
 
-// The edits of a number: empty leaves the faces' values.
-bool faceedit_ReadInt(const QLineEdit* edit, int& value)
+// What the number fields take: what their face fields hold, and what
+// draws. A texture scale of 0 has no size; friction slows a thing on the face
+// by 8 % of it each step, so beyond 12.5 it would push the thing back.
+const FieldRange faceedit_ROTATION = {"Rotation", -360.0, 360.0, false};
+const FieldRange faceedit_SCALE_X = {"Scale X", 0.01, 100.0, false};
+const FieldRange faceedit_SCALE_Y = {"Scale Y", 0.01, 100.0, false};
+const FieldRange faceedit_OFFSET_X = {"X offset", -1024.0, 1024.0, false};
+const FieldRange faceedit_OFFSET_Y = {"Y offset", -1024.0, 1024.0, false};
+const FieldRange faceedit_LIGHT = {"Light", 0.0, 255.0, true};
+const FieldRange faceedit_AMBIENT[4] = {{"Ambient alpha", 0.0, 255.0, true},
+                                        {"Ambient red", 0.0, 255.0, true},
+                                        {"Ambient green", 0.0, 255.0, true},
+                                        {"Ambient blue", 0.0, 255.0, true}};
+const FieldRange faceedit_FRICTION = {"Friction", 0.0, 12.5, false};
+const FieldRange faceedit_TAG = {"Tag", 0.0, 65535.0, true};
+const FieldRange faceedit_FOG[3] = {
+    {"Fog red", 0.0, 255.0, true}, {"Fog green", 0.0, 255.0, true}, {"Fog blue", 0.0, 255.0, true}};
+const FieldRange faceedit_FOG_START = {"Fog start range", 0.0, 65535.0, false};
+const FieldRange faceedit_FOG_END = {"Fog end range", 0.0, 65535.0, false};
+
+// A number field of the sheet: an empty one leaves each face's own value.
+NumberField faceedit_Field(QLineEdit* edit, const FieldRange& range)
 {
-    const std::string text = DLG_GetText(edit, 6);
-    if (text.empty())
-        return false;
-    value = atoi(text.c_str());
-    return true;
+    return {edit, range, true};
 }
 
-bool faceedit_ReadFloat(const QLineEdit* edit, float& value)
+// A field's number when it is one the field takes, as typed: else (empty, or
+// one OK refuses) the faces keep theirs.
+template <class T> TypedValue<T> faceedit_Read(QLineEdit* edit, const FieldRange& range)
 {
-    const std::string text = DLG_GetText(edit, 6);
-    if (text.empty())
-        return false;
-    value = float(atof(text.c_str()));
-    return true;
+    double number = 0.0;
+    const bool set = DLG_ReadNumber(faceedit_Field(edit, range), number);
+    return {set, set ? T(number) : T()};
 }
 
 template <class T> void faceedit_ShowFloat(QLineEdit* edit, const Gathered<T>& value, const char* format)
@@ -155,6 +171,8 @@ public:
         form->addRow("Texture:", textureRow);
         connect(choose, &QPushButton::clicked, this, [this] { DIALOG_ChooseTexture(this, m_texture); });
 
+        // The offsets hold what they show ("-1024.0000"): an offset cut to
+        // the first five characters would be stored so by an OK.
         struct FloatField {
             QLineEdit** edit;
             int id, spin, maximum, limit;
@@ -165,8 +183,8 @@ public:
             {&m_rotation, 1016, 1019, 3600, 0, "Rotation:", 10.0f, 0.0f},
             {&m_scaleX, 1017, 1020, 10000, 0, "Scale X:", 100.0f, 0.0f},
             {&m_scaleY, 1068, 1069, 10000, 0, "Scale Y:", 100.0f, 0.0f},
-            {&m_offsetX, 1066, 1067, 2048, 5, "X offset:", 1.0f, 1024.0f},
-            {&m_offsetY, 1018, 1021, 2048, 5, "Y offset:", 1.0f, 1024.0f},
+            {&m_offsetX, 1066, 1067, 2048, 10, "X offset:", 1.0f, 1024.0f},
+            {&m_offsetY, 1018, 1021, 2048, 10, "Y offset:", 1.0f, 1024.0f},
         };
         for (const FloatField& field : floats) {
             *field.edit = DLG_Edit(this, field.id, field.limit);
@@ -270,26 +288,33 @@ public:
         position(1026, friction, 100.0f, 0.0f);
     }
 
+    // The number fields in the order of the page.
+    std::vector<NumberField> Numbers() const
+    {
+        return {faceedit_Field(m_rotation, faceedit_ROTATION),     faceedit_Field(m_scaleX, faceedit_SCALE_X),
+                faceedit_Field(m_scaleY, faceedit_SCALE_Y),        faceedit_Field(m_offsetX, faceedit_OFFSET_X),
+                faceedit_Field(m_offsetY, faceedit_OFFSET_Y),      faceedit_Field(m_light, faceedit_LIGHT),
+                faceedit_Field(m_ambient[0], faceedit_AMBIENT[0]), faceedit_Field(m_ambient[1], faceedit_AMBIENT[1]),
+                faceedit_Field(m_ambient[2], faceedit_AMBIENT[2]), faceedit_Field(m_ambient[3], faceedit_AMBIENT[3]),
+                faceedit_Field(m_friction, faceedit_FRICTION)};
+    }
+
+    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+
     // The page's values as typed.
     void Read(AppearanceValues& values)
     {
         m_textureText = DLG_GetText(m_texture, 31);
         values.texture = {!m_textureText.empty(), m_textureText.c_str()};
-        auto floatValue = [](const QLineEdit* edit, TypedValue<float>& out) { out.set = faceedit_ReadFloat(edit, out.value); };
-        floatValue(m_rotation, values.rotation);
-        floatValue(m_scaleX, values.scaleX);
-        floatValue(m_scaleY, values.scaleY);
-        floatValue(m_offsetX, values.offsetX);
-        floatValue(m_offsetY, values.offsetY);
-        floatValue(m_friction, values.friction);
-        auto byteValue = [](const QLineEdit* edit, TypedValue<uint8_t>& out) {
-            int number = 0;
-            out.set = faceedit_ReadInt(edit, number);
-            out.value = uint8_t(number);
-        };
-        byteValue(m_light, values.light);
+        values.rotation = faceedit_Read<float>(m_rotation, faceedit_ROTATION);
+        values.scaleX = faceedit_Read<float>(m_scaleX, faceedit_SCALE_X);
+        values.scaleY = faceedit_Read<float>(m_scaleY, faceedit_SCALE_Y);
+        values.offsetX = faceedit_Read<float>(m_offsetX, faceedit_OFFSET_X);
+        values.offsetY = faceedit_Read<float>(m_offsetY, faceedit_OFFSET_Y);
+        values.friction = faceedit_Read<float>(m_friction, faceedit_FRICTION);
+        values.light = faceedit_Read<uint8_t>(m_light, faceedit_LIGHT);
         for (int i = 0; i < 4; ++i)
-            byteValue(m_ambient[i], values.ambient[i]);
+            values.ambient[i] = faceedit_Read<uint8_t>(m_ambient[i], faceedit_AMBIENT[i]);
         const int flipX = DLG_GetCheck(m_flipX), flipY = DLG_GetCheck(m_flipY);
         values.flipX = {flipX >= 0, uint8_t(flipX > 0)};
         values.flipY = {flipY >= 0, uint8_t(flipY > 0)};
@@ -504,6 +529,8 @@ public:
         SHEET_ShowActionCaptions(this, action);
     }
 
+    FieldRefusal Check() override { return DLG_CheckNumbers({faceedit_Field(m_controls.tag, faceedit_TAG)}); }
+
     void Apply() override
     {
         static const int by[4] = {1126, 1127, 1128, 1143};
@@ -518,8 +545,7 @@ public:
         for (int i = 0; i < 5; ++i)
             args[i] = DLG_GetText(m_controls.args[i], 31);
         const int activation = m_controls.activation->currentIndex();
-        int tag = 0;
-        const bool tagSet = faceedit_ReadInt(m_controls.tag, tag);
+        const TypedValue<uint16_t> tag = faceedit_Read<uint16_t>(m_controls.tag, faceedit_TAG);
         for (uint32_t slot : faceedit_list) {
             UNDOREDO_PreEditFace(slot);
             EditorFace* face = MAP_GetFace(slot);
@@ -537,8 +563,8 @@ public:
                 TEXT_Copy(p.action, action.c_str());
             if (activation >= 0)
                 p.activation = uint32_t(activation);
-            if (tagSet)
-                p.tag = uint16_t(tag);
+            if (tag.set)
+                p.tag = tag.value;
             for (int i = 0; i < 4; ++i)
                 if (byChecks[i] >= 0)
                     p.activatedBy = uint8_t(byChecks[i] ? p.activatedBy | 1 << i : p.activatedBy & ~(1 << i));
@@ -593,17 +619,24 @@ public:
         faceedit_ShowFloat(m_end, end, "%5.2f");
     }
 
+    FieldRefusal Check() override
+    {
+        return DLG_CheckNumbers({faceedit_Field(m_colour[0], faceedit_FOG[0]),
+                                 faceedit_Field(m_colour[1], faceedit_FOG[1]),
+                                 faceedit_Field(m_colour[2], faceedit_FOG[2]),
+                                 faceedit_Field(m_start, faceedit_FOG_START), faceedit_Field(m_end, faceedit_FOG_END)});
+    }
+
     void Apply() override
     {
         int checks[4];
         for (int i = 0; i < 4; ++i)
             checks[i] = DLG_GetCheck(DLG_Find<QCheckBox>(this, kEffects[i].first));
-        int colour[3];
-        bool colourSet[3];
+        TypedValue<uint8_t> colour[3];
         for (int i = 0; i < 3; ++i)
-            colourSet[i] = faceedit_ReadInt(m_colour[i], colour[i]);
-        float start = 0.0f, end = 0.0f;
-        const bool startSet = faceedit_ReadFloat(m_start, start), endSet = faceedit_ReadFloat(m_end, end);
+            colour[i] = faceedit_Read<uint8_t>(m_colour[i], faceedit_FOG[i]);
+        const TypedValue<float> start = faceedit_Read<float>(m_start, faceedit_FOG_START);
+        const TypedValue<float> end = faceedit_Read<float>(m_end, faceedit_FOG_END);
         for (uint32_t slot : faceedit_list) {
             UNDOREDO_PreEditFace(slot);
             EditorFace* face = MAP_GetFace(slot);
@@ -614,13 +647,13 @@ public:
             uint32_t fog = 0xFF000000u;
             for (int i = 0; i < 3; ++i) {
                 const uint32_t own = p.fogColor >> (16 - 8 * i) & 0xFF;
-                fog |= (colourSet[i] ? uint32_t(colour[i]) & 0xFF : own) << (16 - 8 * i);
+                fog |= (colour[i].set ? uint32_t(colour[i].value) : own) << (16 - 8 * i);
             }
             p.fogColor = fog;
-            if (startSet)
-                p.fogStart = start;
-            if (endSet)
-                p.fogEnd = end;
+            if (start.set)
+                p.fogStart = start.value;
+            if (end.set)
+                p.fogEnd = end.value;
             MAP_RefreshFace(face, false);
             UNDOREDO_PostEditFace(slot);
         }

@@ -24,6 +24,26 @@ namespace {
 
 enum FindBy { BY_NUMBER, BY_TAG, BY_TEXTURE, BY_LIGHT, BY_ACTION, BY_WITH_FACE, BY_TYPE };
 
+// What the value takes when it is a number: an element's or a face's slot,
+// a 16-bit tag, a face's light byte. A text entry takes any text.
+bool find_TakesNumber(FindBy by, FieldRange& range)
+{
+    switch (by) {
+    case BY_NUMBER:
+    case BY_WITH_FACE:
+        range = {"Value", 0.0, 2147483647.0, true};
+        return true;
+    case BY_TAG:
+        range = {"Value", 0.0, 65535.0, true};
+        return true;
+    case BY_LIGHT:
+        range = {"Value", 0.0, 255.0, true};
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The entries of the combo box by edit mode.
 std::vector<std::pair<const char*, FindBy>> find_Entries(int mode)
 {
@@ -174,13 +194,25 @@ void DIALOG_Find(QWidget* parent)
     form->addRow("Value:", value);
     QCheckBox* within = DLG_Check(&dialog, 1275, "Within current selection", false);
     form->addRow(within);
-    layout->addWidget(DLG_OkCancel(&dialog));
+    // The value as a number field when the entry chosen finds by a number:
+    // one that does not read as a number would find element 0.
+    auto numbers = [&] {
+        std::vector<NumberField> fields;
+        const int index = by->currentIndex();
+        FieldRange range{};
+        if (index >= 0 && size_t(index) < entries.size() && find_TakesNumber(entries[size_t(index)].second, range))
+            fields.push_back({value, range});
+        return fields;
+    };
+    layout->addWidget(DLG_OkCancel(&dialog, [&] { return DLG_CheckNumbers(numbers()); }));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int index = by->currentIndex();
     if (index >= 0 && size_t(index) < entries.size()) {
-        const std::string text = DLG_GetText(value, 31);
-        find_Run(mode, entries[size_t(index)].second, text, atoi(text.c_str()), within->isChecked());
+        double typed = 0.0;
+        for (const NumberField& field : numbers())
+            DLG_ReadNumber(field, typed);
+        find_Run(mode, entries[size_t(index)].second, DLG_GetText(value, 31), int(typed), within->isChecked());
     }
     if (CMainWindow* main = WINMAIN_GetMainWindowObject())
         main->RedrawAll();

@@ -16,26 +16,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 // ---------------------------------------------------------------------------
 // Map Properties.
-
-namespace {
-
-long long dialogs_Atoi(const std::string& text)
-{
-    return atoll(text.c_str());
-}
-
-uint32_t dialogs_Clamp(long long value, long long minimum, long long maximum)
-{
-    return uint32_t(std::clamp(value, minimum, maximum));
-}
-
-} // namespace
 
 void DIALOG_MapProperties(QWidget* parent)
 {
@@ -82,7 +67,21 @@ void DIALOG_MapProperties(QWidget* parent)
     form->addRow(orthographic);
     form->addRow(notQuickPlay);
     form->addRow(workInProgress);
-    layout->addWidget(DLG_OkCancel(&dialog));
+    // What the number fields take: what the map's record holds, and what the
+    // game makes of it (a par score as a signed 32-bit number, the ambient
+    // volume as a percentage, fog distances within the map's width).
+    const std::vector<NumberField> numbers = {
+        {parTime, {"Par time (seconds)", 0.0, 65535.0, true}},
+        {parScore, {"Par score", 0.0, 2147483647.0, true}},
+        {quickPlay, {"Quick play order", 0.0, 65535.0, true}},
+        {volume, {"Ambient volume", 0.0, 100.0, false}},
+        {red, {"Fog red", 0.0, 255.0, true}},
+        {green, {"Fog green", 0.0, 255.0, true}},
+        {blue, {"Fog blue", 0.0, 255.0, true}},
+        {fogStart, {"Fog start", 0.0, 65535.0, false}},
+        {fogEnd, {"Fog end", 0.0, 65535.0, false}},
+    };
+    layout->addWidget(DLG_OkCancel(&dialog, [&numbers] { return DLG_CheckNumbers(numbers); }));
 
     DLG_SetText(name, info.name);
     DLG_SetText(storyboard, info.storyboard);
@@ -113,22 +112,22 @@ void DIALOG_MapProperties(QWidget* parent)
     TEXT_Copy(info.storyboard, DLG_GetText(storyboard, 31).c_str());
     TEXT_Copy(info.skybox, DLG_GetText(skybox, 63).c_str());
     TEXT_Copy(info.nextMap, DLG_GetText(nextMap, 259).c_str());
-    info.parTime = uint16_t(dialogs_Clamp(dialogs_Atoi(DLG_GetText(parTime, 259)), 0, 65535));
-    info.parScore = dialogs_Clamp(atoi(DLG_GetText(parScore, 259).c_str()), 0, INT32_MAX);
-    info.quickPlayOrder = uint16_t(dialogs_Clamp(dialogs_Atoi(DLG_GetText(quickPlay, 259)), 0, 65535));
+    double typed[9] = {};
+    for (size_t i = 0; i < numbers.size(); ++i)
+        DLG_ReadNumber(numbers[i], typed[i]);
+    info.parTime = uint16_t(typed[0]);
+    info.parScore = uint32_t(typed[1]);
+    info.quickPlayOrder = uint16_t(typed[2]);
     TEXT_Copy(info.author, DLG_GetText(author, 31).c_str());
     TEXT_Copy(info.description, DLG_GetText(description, 511).c_str());
     TEXT_Copy(info.music, DLG_GetText(music, 259).c_str());
     TEXT_Copy(info.bossMusic, DLG_GetText(bossMusic, 259).c_str());
     TEXT_Copy(info.ambientSound, DLG_GetText(ambient, 259).c_str());
-    const float ambientVolume = float(atof(DLG_GetText(volume, 259).c_str()));
-    info.ambientVolume = ambientVolume > 100.0f ? 100.0f : ambientVolume > 0.0f ? ambientVolume : 0.0f;
+    info.ambientVolume = float(typed[3]);
     info.fogEnabled = fog->isChecked() ? 1 : 0;
-    info.fogColor = 0xFF000000u | dialogs_Clamp(dialogs_Atoi(DLG_GetText(red, 259)), 0, 255) << 16 |
-                    dialogs_Clamp(dialogs_Atoi(DLG_GetText(green, 259)), 0, 255) << 8 |
-                    dialogs_Clamp(dialogs_Atoi(DLG_GetText(blue, 259)), 0, 255);
-    info.fogStart = float(atof(DLG_GetText(fogStart, 259).c_str()));
-    info.fogEnd = float(atof(DLG_GetText(fogEnd, 259).c_str()));
+    info.fogColor = 0xFF000000u | uint32_t(typed[4]) << 16 | uint32_t(typed[5]) << 8 | uint32_t(typed[6]);
+    info.fogStart = float(typed[7]);
+    info.fogEnd = float(typed[8]);
     info.flags = (orthographic->isChecked() ? MAPINFO_ORTHOGRAPHIC : 0) |
                  (notQuickPlay->isChecked() ? MAPINFO_NOT_IN_QUICK_PLAY : 0) |
                  (workInProgress->isChecked() ? MAPINFO_WORK_IN_PROGRESS : 0);

@@ -21,18 +21,14 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include <cstdlib>
-
 namespace {
 
-int settings_Atoi(const QLineEdit* edit, int count)
+// A checked field's number (the sheet refused any other).
+double settings_Number(const NumberField& field)
 {
-    return atoi(DLG_GetText(edit, count).c_str());
-}
-
-float settings_Atof(const QLineEdit* edit, int count)
-{
-    return float(atof(DLG_GetText(edit, count).c_str()));
+    double value = 0.0;
+    DLG_ReadNumber(field, value);
+    return value;
 }
 
 // An edit with its up-down buttons in one row.
@@ -92,18 +88,28 @@ public:
             WINGDI_CenterWindow(sheet);
     }
 
+    // The colour's channels and the face light are bytes; the scale is what
+    // the face sheet's Scale X and Scale Y take.
+    std::vector<NumberField> Numbers() const
+    {
+        return {{m_colour[0], {"Red", 0.0, 255.0, true}},    {m_colour[1], {"Green", 0.0, 255.0, true}},
+                {m_colour[2], {"Blue", 0.0, 255.0, true}},   {m_colour[3], {"Alpha", 0.0, 255.0, true}},
+                {m_light, {"Face light", 0.0, 255.0, true}}, {m_scale, {"Face scale", 0.01, 100.0, false}}};
+    }
+
+    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+
     void Apply() override
     {
-        // Each channel is a byte; a typed 300 keeps its low byte rather than
-        // spilling into its neighbour.
-        const uint32_t red = uint32_t(settings_Atoi(m_colour[0], 31)) & 0xFF;
-        const uint32_t green = uint32_t(settings_Atoi(m_colour[1], 31)) & 0xFF;
-        const uint32_t blue = uint32_t(settings_Atoi(m_colour[2], 31)) & 0xFF;
-        const uint32_t alpha = uint32_t(settings_Atoi(m_colour[3], 31)) & 0xFF;
+        const std::vector<NumberField> numbers = Numbers();
+        const uint32_t red = uint32_t(settings_Number(numbers[0]));
+        const uint32_t green = uint32_t(settings_Number(numbers[1]));
+        const uint32_t blue = uint32_t(settings_Number(numbers[2]));
+        const uint32_t alpha = uint32_t(settings_Number(numbers[3]));
         SETTINGS_SetDefaultVertexColor(alpha << 24 | red << 16 | green << 8 | blue);
         SETTINGS_SetDefaultFaceTexture(DLG_GetText(m_texture, 31).c_str());
-        SETTINGS_SetDefaultFaceLight(uint8_t(settings_Atoi(m_light, 31)));
-        SETTINGS_SetDefaultFaceScale(settings_Atof(m_scale, 31));
+        SETTINGS_SetDefaultFaceLight(uint8_t(settings_Number(numbers[4])));
+        SETTINGS_SetDefaultFaceScale(float(settings_Number(numbers[5])));
         SETTINGS_SetDefaultThingType(DLG_GetText(m_thing, 31).c_str());
         SETTINGS_SetDefaultPrismTopTexture(DLG_GetText(m_top, 31).c_str());
         SETTINGS_SetDefaultPrismBottomTexture(DLG_GetText(m_bottom, 31).c_str());
@@ -198,6 +204,12 @@ public:
         form->addRow("Mouse sensitivity:", m_sensitivity);
     }
 
+    // The camera moves this many units a step while a key is held: at 0 it
+    // would not move at all.
+    NumberField Speed() const { return {m_speed, {"Speed", 0.01, 1000.0, false}}; }
+
+    FieldRefusal Check() override { return DLG_CheckNumbers({Speed()}); }
+
     void Apply() override
     {
         void (*const setters[7])(uint16_t) = {SETTINGS_SetForwardKey, SETTINGS_SetBackwardKey, SETTINGS_SetLeftKey,
@@ -206,7 +218,7 @@ public:
         for (int i = 0; i < 7; ++i)
             setters[i](INPUT_GetKeyCode(DLG_GetText(m_keys[i], 14).c_str()));
         SETTINGS_SetInvertMouse(m_invert->isChecked());
-        SETTINGS_SetCameraSpeed(settings_Atof(m_speed, 14));
+        SETTINGS_SetCameraSpeed(float(settings_Number(Speed())));
         SETTINGS_SetMouseSensitivity(float(m_sensitivity->value()) * 0.25f);
         SETTINGS_Save();
     }
@@ -270,13 +282,24 @@ public:
         layout->addStretch();
     }
 
+    // The occlusion rays' length in map units, which the lightmap's builder
+    // takes as a 16.16 fixed-point number; the intensity, a factor on the
+    // light of an occluded sample, takes what a light's intensity takes.
+    std::vector<NumberField> Numbers() const
+    {
+        return {{m_distance, {"Distance", 0.0, 32767.0, false}}, {m_intensity, {"Intensity", 0.0, 100.0, false}}};
+    }
+
+    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+
     void Apply() override
     {
+        const std::vector<NumberField> numbers = Numbers();
         SETTINGS_SetLightMapResolution(m_resolution->currentIndex());
         SETTINGS_SetLightMapBlur(m_blur->currentIndex());
         SETTINGS_SetAmbientOcclusion(m_ambient->isChecked());
-        SETTINGS_SetAmbientOcclusionDistance(settings_Atof(m_distance, 14));
-        SETTINGS_SetAmbientOcclusionIntensity(settings_Atof(m_intensity, 14));
+        SETTINGS_SetAmbientOcclusionDistance(float(settings_Number(numbers[0])));
+        SETTINGS_SetAmbientOcclusionIntensity(float(settings_Number(numbers[1])));
         SETTINGS_SetDirectLighting(m_direct->isChecked());
         SETTINGS_SetDirectLightingShadows(m_directShadows->isChecked());
         SETTINGS_SetReflectedLighting(m_reflected->isChecked());

@@ -16,6 +16,7 @@
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
+#include "editor/model/sheet_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,6 +219,15 @@ uint16_t thing_NextFreeTag(int32_t after)
     return OBJECT_GetNextFreeTag(after);
 }
 
+// What the number fields take: a place within the map (the game keeps it as
+// a 16.16 fixed-point number), whole degrees of a turn, a pitch from straight
+// down to straight up, and a 16-bit tag.
+const FieldRange thing_TAG = {"Tag", 0.0, 65535.0, true};
+const FieldRange thing_POSITION[3] = {
+    {"X", -32768.0, 32767.0, false}, {"Y", -32768.0, 32767.0, false}, {"Z", -32768.0, 32767.0, false}};
+const FieldRange thing_YAW = {"Angle", -360.0, 360.0, true};
+const FieldRange thing_PITCH = {"Pitch", -90.0, 90.0, true};
+
 class ThingPropertiesPage : public CSheetPage {
 public:
     void Init() override
@@ -278,13 +288,28 @@ public:
             DLG_SetCheckFromBit(DLG_Find<QCheckBox>(this, thing_PLACEMENTS[i].id), bits[i]);
     }
 
+    // The number fields in the order of the page; an empty one leaves each
+    // thing's own value.
+    enum { FIELD_TAG, FIELD_X, FIELD_Y, FIELD_Z, FIELD_YAW, FIELD_PITCH, FIELD_COUNT };
+    std::vector<NumberField> Numbers() const
+    {
+        return {{m_controls.tag, thing_TAG, true},
+                {m_position[0], thing_POSITION[0], true},
+                {m_position[1], thing_POSITION[1], true},
+                {m_position[2], thing_POSITION[2], true},
+                {m_yaw, thing_YAW, true},
+                {m_pitch, thing_PITCH, true}};
+    }
+
+    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+
     void Apply() override
     {
-        std::string position[3];
-        for (int i = 0; i < 3; ++i)
-            position[i] = DLG_GetText(m_position[i], 6);
-        const std::string yaw = DLG_GetText(m_yaw, 6), pitch = DLG_GetText(m_pitch, 6);
-        const std::string action = DLG_GetText(m_controls.action, 31), tag = DLG_GetText(m_controls.tag, 6);
+        const std::vector<NumberField> numbers = Numbers();
+        TypedValue<double> typed[FIELD_COUNT];
+        for (size_t i = 0; i < numbers.size(); ++i)
+            typed[i].set = DLG_ReadNumber(numbers[i], typed[i].value);
+        const std::string action = DLG_GetText(m_controls.action, 31);
         std::string properties[5];
         for (int i = 0; i < 5; ++i)
             properties[i] = DLG_GetText(m_controls.args[i], 31);
@@ -295,14 +320,14 @@ public:
         for (CMapObject* thing : thing_Edited()) {
             float at[3] = {thing->position[0], thing->position[1], thing->position[2]};
             for (int i = 0; i < 3; ++i)
-                if (!position[i].empty())
-                    at[i] = float(atof(position[i].c_str()));
+                if (typed[FIELD_X + i].set)
+                    at[i] = float(typed[FIELD_X + i].value);
             thing->SetPosition(at[0], at[1], at[2]);
             // Whole degrees times the units of a degree, wrapping modulo 2^32.
-            if (!yaw.empty())
-                thing->SetYaw(uint32_t(atoi(yaw.c_str())) * ANGLE_UNITS_PER_DEGREE);
-            if (!pitch.empty())
-                thing->SetPitch(uint32_t(atoi(pitch.c_str())) * ANGLE_UNITS_PER_DEGREE);
+            if (typed[FIELD_YAW].set)
+                thing->SetYaw(uint32_t(int32_t(typed[FIELD_YAW].value)) * ANGLE_UNITS_PER_DEGREE);
+            if (typed[FIELD_PITCH].set)
+                thing->SetPitch(uint32_t(int32_t(typed[FIELD_PITCH].value)) * ANGLE_UNITS_PER_DEGREE);
             for (int i = 0; i < 9; ++i) {
                 if (checks[i] < 0)
                     continue;
@@ -314,8 +339,8 @@ public:
                 TEXT_Copy(thing->action, action.c_str());
             if (activation >= 0)
                 thing->activation = uint8_t(activation);
-            if (!tag.empty())
-                thing->tag = uint16_t(atoi(tag.c_str()));
+            if (typed[FIELD_TAG].set)
+                thing->tag = uint16_t(typed[FIELD_TAG].value);
             for (int i = 0; i < 5; ++i)
                 if (!SHEET_IsVarious(properties[i]))
                     TEXT_Copy(thing->properties[i], properties[i].c_str());
@@ -429,9 +454,9 @@ public:
     }
     // The fields are checked against the things as OK will leave them: the
     // ones the chosen type replaces by its defaults.
-    SheetRefusal Check() override
+    FieldRefusal Check() override
     {
-        SheetRefusal refusal;
+        FieldRefusal refusal;
         if (!m_proc)
             return refusal;
         TypeStandIn standIn(thing_Edited(), thing_ChosenType(m_tree));

@@ -38,7 +38,8 @@ bool THINGPAGE_TakeRefusal(QWidget*& field, std::string& text)
 }
 
 // Each typed field of the page against its range; false, with the first
-// refused field named, when one cannot be set.
+// refused field named, when one cannot be set. An empty field keeps each
+// thing's own value.
 struct PageNumberField {
     int edit;
     FieldRange range;
@@ -46,17 +47,14 @@ struct PageNumberField {
 
 static bool thingpage_CheckFields(QWidget* page, std::initializer_list<PageNumberField> fields)
 {
-    for (const PageNumberField& field : fields) {
-        QLineEdit* edit = DLG_Find<QLineEdit>(page, field.edit);
-        const std::string text = DLG_GetText(edit, 6);
-        double value = 0.0;
-        PageRefusal refusal;
-        if (!text.empty() && !PAGEFIELD_Check(0, field.range, text, value, refusal)) {
-            THINGPAGE_Refuse(edit, refusal.text);
-            return false;
-        }
-    }
-    return true;
+    std::vector<NumberField> numbers;
+    for (const PageNumberField& field : fields)
+        numbers.push_back({DLG_Find<QLineEdit>(page, field.edit), field.range, true});
+    const FieldRefusal refusal = DLG_CheckNumbers(numbers);
+    if (refusal.text.empty())
+        return true;
+    THINGPAGE_Refuse(refusal.field, refusal.text);
+    return false;
 }
 
 static const int thingpage_EDITS[10] = {1189, 1190, 1191, 1192, 1193, 1197, 1198, 1199, 1200, 1201};
@@ -183,23 +181,21 @@ static bool thingpage_Sentry(QWidget* page, ThingPageMessage message)
     }
     if (message != THINGPAGE_APPLY)
         return true;
-    auto read = [page](int id, std::string& text) {
-        text = DLG_GetText(DLG_Find<QLineEdit>(page, id), 6);
-        return !text.empty();
-    };
-    std::string text;
+    // The fields passed the check: each reads whole, as typed.
+    auto read = [page](int id, double& value) { return DLG_ReadNumber(DLG_Find<QLineEdit>(page, id), value); };
+    double value = 0.0;
     for (CSentryObject* sentry : sentries) {
         for (int i = 0; i < 3; ++i) {
-            if (read(amplitudeIds[i], text))
-                sentry->amplitude[i] = atoi(text.c_str());
-            if (read(frequencyIds[i], text))
-                sentry->frequency[i] = float(atof(text.c_str()));
+            if (read(amplitudeIds[i], value))
+                sentry->amplitude[i] = int32_t(value);
+            if (read(frequencyIds[i], value))
+                sentry->frequency[i] = float(value);
             const int check = DLG_GetCheck(DLG_Find<QCheckBox>(page, cosineIds[i]));
             if (check >= 0)
                 sentry->cosine[i] = uint8_t(check);
         }
-        if (read(1192, text))
-            sentry->timeOffset = atoi(text.c_str());
+        if (read(1192, value))
+            sentry->timeOffset = int32_t(value);
         const int index = DLG_Find<QComboBox>(page, 1125)->currentIndex();
         if (index >= 0)
             sentry->angleAdjustment = uint32_t(index);
@@ -226,12 +222,9 @@ static bool thingpage_Spawner(QWidget* page, ThingPageMessage message)
         return thingpage_CheckFields(page, {{1189, {"Spawn tag", 0, 65535, true}}});
     if (message != THINGPAGE_APPLY)
         return true;
-    const std::string text = DLG_GetText(edit, 6);
-    if (!text.empty()) {
-        const uint16_t tag = uint16_t(std::clamp(atoi(text.c_str()), 0, 65535));
+    if (double tag = 0.0; DLG_ReadNumber(edit, tag))
         for (CSpawnerObject* spawner : spawners)
-            spawner->spawnTag = tag;
-    }
+            spawner->spawnTag = uint16_t(tag);
     WINMAIN_SetMapModified(true);
     return true;
 }

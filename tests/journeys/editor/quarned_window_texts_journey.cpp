@@ -4,7 +4,8 @@
 // drawn, a prism generated and things placed in the Top view, the Edit
 // menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
 // pages, things' sheets worked (a new type chosen, wrong values typed), a
-// face copied and pasted in other modes, and Script > Edit script with no
+// face's sheet refusing a Light it cannot hold, a face copied and pasted in
+// other modes, and Script > Edit script with no
 // editor to start. Judged by what the windows show right after each action:
 // the status bar's counts, zoom and notices, the menus' labels and grey
 // items, the sheets' pages and fields, the messages; and by the textures the
@@ -16,6 +17,7 @@
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
+#include "editor/model/undo_redo.h"
 #include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
@@ -769,6 +771,51 @@ void journey_Run(CJourney& journey, CXClient& x)
                 const std::string shown = DLG_Find<QLineEdit>(extended, c.id)->text().toStdString();
                 EXPECT_EQ(atof(shown.c_str()), atof(c.typed)) << "field " << c.id << " shows " << shown;
             }
+            Cancel(x, sheet);
+        });
+
+    // A Light the face cannot hold, typed on its sheet: OK is refused with
+    // the field's name and what it takes, the sheet stays on the field, and
+    // the face keeps what it had.
+    const EditorFace* drawnFace = nullptr;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (MAP_GetFace(slot) && !prismFaces.count(slot))
+            drawnFace = MAP_GetFace(slot);
+    WithModal(
+        journey, "F for Faces, a right click on the face drawn: Light 999 typed on its sheet, OK refused",
+        [&] {
+            ASSERT_TRUE(drawnFace) << "the face drawn is gone";
+            // Near a corner of the face, where the Top view shows nothing
+            // else (the prism stands on its middle).
+            const EditorVertex* corner = MAP_GetVertex(drawnFace->vertices[0]);
+            const EditorVertex* opposite = MAP_GetVertex(drawnFace->vertices[2]);
+            const QPoint at(WINGDI_WorldToScreenX(Top(), corner->x), WINGDI_WorldToScreenZ(Top(), corner->z));
+            const QPoint across(WINGDI_WorldToScreenX(Top(), opposite->x), WINGDI_WorldToScreenZ(Top(), opposite->z));
+            const QPoint inside = at + (across - at) / 8;
+            PointAt(x, inside);
+            Mode(x, XK_f, EDITMODE_FACES);
+            PointAt(x, inside + QPoint(1, 0));
+            ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedFace() == drawnFace; }))
+                << "the face under the pointer does not light up";
+            QUARNEDX_Click(x, Top(), inside + QPoint(1, 0), 3);
+        },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "the face's window is no sheet";
+            ASSERT_TRUE(drawnFace);
+            const FaceProperties before = drawnFace->props;
+            const uint32_t undo = UNDOREDO_GetUndoType();
+            QWidget* appearance = ShowTab(x, sheet, "Appearance");
+            auto* light = DLG_Find<QLineEdit>(appearance, 1062);
+            TypeInto(x, light, "999");
+            const std::string said = OkRefused(journey, x, sheet, "face-refused-light");
+            EXPECT_EQ(said, "Light: 999 is out of range. Light takes a whole number from 0 to 255.");
+            EXPECT_TRUE(sheet->isVisible()) << "the sheet went after OK with Light 999";
+            EXPECT_EQ(sheet->Tabs()->tabText(sheet->Tabs()->currentIndex()).toStdString(), "Appearance");
+            EXPECT_TRUE(light->hasFocus()) << "the refused Light has no focus";
+            EXPECT_EQ(light->selectedText().toStdString(), "999") << "the refused Light's text is not selected";
+            EXPECT_EQ(drawnFace->props.light, before.light) << "OK with Light 999 stored a light";
+            EXPECT_EQ(UNDOREDO_GetUndoType(), undo) << "OK with Light 999 left an undo record";
             Cancel(x, sheet);
         });
 

@@ -40,7 +40,10 @@ protected:
 
 } // namespace
 
-TEST_F(QuarnEdDialogs, MapPropertiesClampWhatIsTyped)
+// The fields show the map's values; what is typed at the edges of what each
+// field takes is stored as typed (every number field's refusals are in
+// dialog_refusals_test).
+TEST_F(QuarnEdDialogs, MapPropertiesShowAndStoreWhatIsTyped)
 {
     MapInfo& info = *MAP_GetMapInfo();
     info.fogColor = 0xFF102030;
@@ -51,12 +54,12 @@ TEST_F(QuarnEdDialogs, MapPropertiesClampWhatIsTyped)
             EXPECT_EQ(Text(dialog, 1134), "32");
             EXPECT_EQ(Find<QLineEdit>(dialog, 1262)->maxLength(), 5);
             Type(dialog, 1247, "Hall");
-            Type(dialog, 1262, "70000");
-            Type(dialog, 1273, "-3");
-            Type(dialog, 1271, "66000");
-            Type(dialog, 1252, "250");
-            Type(dialog, 1177, "300");
-            Type(dialog, 1134, "-1");
+            Type(dialog, 1262, "65535");
+            Type(dialog, 1273, "0");
+            Type(dialog, 1271, "65535");
+            Type(dialog, 1252, "100");
+            Type(dialog, 1177, "255");
+            Type(dialog, 1134, "0");
             Type(dialog, 1178, "128");
             Find<QCheckBox>(dialog, 1270)->setChecked(true);
         });
@@ -68,7 +71,7 @@ TEST_F(QuarnEdDialogs, MapPropertiesClampWhatIsTyped)
     EXPECT_EQ(info.fogColor, 0xFFFF0080u);
     EXPECT_EQ(info.flags, MAPINFO_NOT_IN_QUICK_PLAY);
     EXPECT_TRUE(WINMAIN_IsMapModified());
-    Run([] { DIALOG_MapProperties(nullptr); }, [](QWidget* dialog) { Type(dialog, 1252, "-5"); });
+    Run([] { DIALOG_MapProperties(nullptr); }, [](QWidget* dialog) { Type(dialog, 1252, "0"); });
     EXPECT_EQ(info.ambientVolume, 0.0f);
 }
 
@@ -199,12 +202,12 @@ TEST_F(QuarnEdDialogs, ZonesTakeTypeAndTagWithoutUndo)
             EXPECT_EQ(Text(dialog, 1267), "3");
             Find<QPushButton>(dialog, 1274)->click();
             EXPECT_EQ(Text(dialog, 1267), "4");
-            Type(dialog, 1267, "65536");
+            Type(dialog, 1267, "65535");
         });
     EXPECT_EQ(m_title, "Edit Multiple Zones");
     EXPECT_EQ(MAP_GetZone(a)->type, ZONE_SECRET);
-    EXPECT_EQ(MAP_GetZone(a)->tag, 0); // 65536 truncated to 16 bits
-    EXPECT_EQ(MAP_GetZone(b)->tag, 0);
+    EXPECT_EQ(MAP_GetZone(a)->tag, 65535);
+    EXPECT_EQ(MAP_GetZone(b)->tag, 65535);
     EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE));
     EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
 }

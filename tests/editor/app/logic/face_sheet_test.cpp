@@ -96,7 +96,7 @@ TEST_F(QuarnEdFaceSheet, MixedFieldsStayAsEachFaceHasThem)
         EXPECT_EQ(Find<QLineEdit>(appearance, 1001)->text(), "");  // red differs
         EXPECT_EQ(Find<QLineEdit>(appearance, 1002)->text(), "32");
         Find<QLineEdit>(appearance, 1017)->setText("0.5");
-        Find<QLineEdit>(appearance, 1004)->setText("300"); // blue, kept as its low byte
+        Find<QLineEdit>(appearance, 1004)->setText("44"); // blue, the one channel typed
         QWidget* properties = Page(sheet, 1);
         EXPECT_EQ(Find<QLineEdit>(properties, 1129)->text(), "<various>");
         EXPECT_EQ(Find<QLabel>(properties, 1135)->text(), "Argument 0:");
@@ -108,7 +108,7 @@ TEST_F(QuarnEdFaceSheet, MixedFieldsStayAsEachFaceHasThem)
     EXPECT_EQ(MAP_GetFace(m_a)->props.scaleX, 0.5f);
     EXPECT_STREQ(MAP_GetFace(m_a)->props.action, "Door");
     EXPECT_STREQ(MAP_GetFace(m_b)->props.action, "Lift");
-    EXPECT_EQ(MAP_GetFace(m_a)->props.ambientColor, 0xFF10202Cu); // 300 & 0xFF = 44
+    EXPECT_EQ(MAP_GetFace(m_a)->props.ambientColor, 0xFF10202Cu); // each face keeps its own red
     EXPECT_EQ(MAP_GetFace(m_b)->props.ambientColor, 0xFF40202Cu);
     EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
 }

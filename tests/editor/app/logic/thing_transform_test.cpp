@@ -260,16 +260,27 @@ namespace {
 
 class QuarnEdTransforms : public EditorAppTest {
 protected:
-    void Amount(const std::function<void(QWidget*)>& open, const char* amount, QWidget* parent = nullptr)
+    // The amount typed and OK pressed; what the message over the dialog
+    // said, if one came (the dialog is then cancelled).
+    std::string Amount(const std::function<void(QWidget*)>& open, const char* amount, QWidget* parent = nullptr)
     {
         const std::string text = amount;
+        UI_ClearAsked();
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDOK, {}}});
         TEST_OnModal([&text](QWidget* dialog) {
             QLineEdit* edit = dialog->findChild<QLineEdit*>();
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromStdString(text));
             Press(dialog, DLG_IDOK);
+            if (QApplication::activeModalWidget() == dialog) // refused: still open
+                Press(dialog, DLG_IDCANCEL);
         });
         open(parent);
+        std::string said;
+        for (const UiAsked& asked : UI_GetAsked())
+            said += asked.text;
+        UI_StopScripting();
+        return said;
     }
 };
 
@@ -303,18 +314,46 @@ TEST_F(QuarnEdTransforms, ScaleAboutTheCentreAndSharedVerticesOnce)
     EXPECT_EQ(MAP_GetVertex(extra)->z, 192);
 }
 
-TEST_F(QuarnEdTransforms, NothingSelectedIsReportedAndHugeResultsSaturate)
+TEST_F(QuarnEdTransforms, NothingSelectedIsReportedAndWhatTheMapCannotHoldIsRefused)
 {
     Amount(DIALOG_Scale, "2");
     ASSERT_EQ(ERROR_GetNumErrors(), 1u);
     EXPECT_STREQ(ERROR_GetError(0), "wingdi_ScaleProc: Tried to scale without an object being selected!");
+    // Scaled by 10 two vertices near the map's edges would stand beyond
+    // them: the dialog says so, and neither moves.
     const uint32_t a = AddVertex(-30000, 0, 0), b = AddVertex(30000, 0, 5);
     MAP_GetVertex(a)->selected = MAP_GetVertex(b)->selected = 1;
-    Amount(DIALOG_Scale, "10");
-    EXPECT_EQ(MAP_GetVertex(a)->x, -32768);
-    EXPECT_EQ(MAP_GetVertex(b)->x, 32767);
-    Amount(DIALOG_Scale, "nan");
-    EXPECT_EQ(MAP_GetVertex(a)->x, 0);
+    const char* const takes = " Amount takes a number from 0.01 to 100.";
+    const std::string beyond = " would take the selection beyond the edge of the map.";
+    EXPECT_EQ(Amount(DIALOG_Scale, "10"), "Amount: 10" + beyond + takes);
+    EXPECT_EQ(Amount(DIALOG_Scale, "nan"), std::string("Amount: \"nan\" is not a number.") + takes);
+    EXPECT_EQ(MAP_GetVertex(a)->x, -30000);
+    EXPECT_EQ(MAP_GetVertex(b)->x, 30000);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_NONE));
+
+    // A face of 17 units scaled by 0.01 would have its corners at one
+    // place; by 0.2 (three units a side) it keeps its shape.
+    MAP_GetVertex(a)->selected = MAP_GetVertex(b)->selected = 0;
+    const uint32_t floor = AddFace({{0, 0, 0}, {0, 0, 17}, {17, 0, 17}, {17, 0, 0}});
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(floor)->selected = 1;
+    const EditorVertex corner = *MAP_GetVertex(MAP_GetFace(floor)->vertices[2]);
+    EXPECT_EQ(Amount(DIALOG_Scale, "0.01"), "Amount: 0.01 would bring two corners of face " + std::to_string(floor) +
+                                                " together." + takes);
+    EXPECT_EQ(MAP_GetVertex(MAP_GetFace(floor)->vertices[2])->x, corner.x);
+    EXPECT_EQ(Amount(DIALOG_Scale, "0.2"), "");
+    EXPECT_NE(MAP_GetVertex(MAP_GetFace(floor)->vertices[2])->x, corner.x);
+
+    // A thing scaled beyond the map's edge is refused as well.
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    auto* far = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+    auto* near = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+    ASSERT_TRUE(far && near);
+    far->SetPosition(20000, 0, 0);
+    near->SetPosition(0, 0, 0);
+    far->selected = near->selected = 1;
+    EXPECT_EQ(Amount(DIALOG_Scale, "4"), "Amount: 4" + beyond + takes);
+    EXPECT_EQ(far->position[0], 20000.0f);
 }
 
 TEST_F(QuarnEdTransforms, RotateTurnsInTheViewsPlane)
@@ -351,10 +390,11 @@ TEST_F(QuarnEdTransforms, PrismRingsStepWholeDegrees)
         UI_StopScripting();
         return messages;
     };
-    EXPECT_EQ(prism("2", true), std::vector<std::string>{"The prism must have at least 3 sides."});
+    const std::string sides = " Num. sides takes a whole number from 3 to 126.";
+    EXPECT_EQ(prism("2", true), std::vector<std::string>{"Num. sides: 2 is out of range." + sides});
     EXPECT_TRUE(MAP_GetPrismPoints(0).empty());
     // 127 sides and their two caps would make a group of 129 faces.
-    EXPECT_EQ(prism("127", true), std::vector<std::string>{"The prism must have at most 126 sides."});
+    EXPECT_EQ(prism("127", true), std::vector<std::string>{"Num. sides: 127 is out of range." + sides});
     EXPECT_TRUE(prism("3", true).empty());
     const std::vector<EditorVertex>& base = MAP_GetPrismPoints(0);
     ASSERT_EQ(base.size(), 3u);
@@ -370,6 +410,10 @@ TEST_F(QuarnEdTransforms, PrismRingsStepWholeDegrees)
     EXPECT_EQ(MAP_GetPrismPoints(0)[1].z - MAP_GetPrismPoints(0)[0].z < 0, true); // -120 degrees
     prism("7", true);
     EXPECT_EQ(MAP_GetPrismPoints(0).size(), 7u); // 51-degree steps
-    prism("5", true, "nan", "1e9");
-    EXPECT_EQ(MAP_GetPrismPoints(1)[0].y, 32767);
+    // What the map cannot hold is refused, and no ring is laid out.
+    EXPECT_EQ(prism("5", true, "nan", "64"),
+              std::vector<std::string>{"Radius: \"nan\" is not a number. Radius takes a number from 1 to 32767."});
+    EXPECT_EQ(prism("5", true, "64", "1e9"),
+              std::vector<std::string>{"Height: 1e9 is out of range. Height takes a number from 1 to 32767."});
+    EXPECT_TRUE(MAP_GetPrismPoints(0).empty());
 }
