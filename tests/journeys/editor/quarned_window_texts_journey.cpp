@@ -1,15 +1,15 @@
 // What QuarnEd's windows say while a mapper works, on an X server: the
 // program's own run in this process, used only through real input that a
 // second X client sends through the X server (XTest): File > New map, faces
-// drawn, a prism generated and things placed in the Top view, the Edit
-// menu's Undo and Redo chosen, the General settings' Defaults and Lightmap
-// pages, things' sheets worked (a new type chosen, wrong values typed), a
-// face's sheet refusing a Light it cannot hold, a face copied and pasted in
-// other modes, and Script > Edit script with no
-// editor to start. Judged by what the windows show right after each action:
-// the status bar's counts, zoom and notices, the menus' labels and grey
-// items, the sheets' pages and fields, the messages; and by the textures the
-// prism's faces carry.
+// drawn, a prism generated (a radius of 0 refused first) and things placed
+// in the Top view, the Edit menu's Undo and Redo chosen, the General
+// settings' Defaults and Lightmap pages, things' sheets worked (a new type
+// chosen, wrong values typed), a face's sheet refusing a Light it cannot
+// hold, a face copied and pasted in other modes, and Script > Edit script
+// with no editor to start. Judged by what the windows show right after each
+// action: the status bar's counts, zoom and notices, the menus' labels and
+// grey items, the sheets' pages and fields, the messages; and by the
+// textures the prism's faces carry.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -270,9 +270,9 @@ void WithModal(CJourney& journey, const char* name, const std::function<void()>&
     journey.Step(name, [&] { RunModal(journey, name, open, answer); });
 }
 
-// The sheet's OK clicked where the sheet refuses it: the message that comes
-// over it is read, kept as a picture (moment; null: none) and answered with
-// its OK. Returns what it said; the sheet is still up.
+// The OK of a sheet (or dialog) clicked where it refuses it: the message
+// that comes over it is read, kept as a picture (moment; null: none) and
+// answered with its OK. Returns what it said; the sheet is still up.
 std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char* moment)
 {
     std::string said;
@@ -462,9 +462,17 @@ void journey_Run(CJourney& journey, CXClient& x)
         RunModal(
             journey, "Generate prism", [&] { CtrlKey(x, XK_g); },
             [&](QWidget* dialog) {
+                // A radius of 0 first: OK is refused with the field's name and
+                // what it takes, and the dialog stays up on it.
                 for (const auto& [id, text] :
-                     std::vector<std::pair<int, const char*>>{{1225, "4"}, {1228, "64"}, {1229, "128"}})
+                     std::vector<std::pair<int, const char*>>{{1225, "4"}, {1228, "0"}, {1229, "128"}})
                     TypeInto(x, DLG_Find<QLineEdit>(dialog, id), text);
+                EXPECT_EQ(OkRefused(journey, x, dialog, "prism-refused-radius"),
+                          "Radius: 0 is out of range. Radius takes a number from 1 to 32767.");
+                EXPECT_TRUE(dialog->isVisible()) << "Generate prism went after OK with a radius of 0";
+                EXPECT_TRUE(DLG_Find<QLineEdit>(dialog, 1228)->hasFocus()) << "the refused Radius has no focus";
+                EXPECT_TRUE(MAP_GetPrismPoints(0).empty()) << "OK with a radius of 0 laid out a ring";
+                TypeInto(x, DLG_Find<QLineEdit>(dialog, 1228), "64");
                 auto* outwards = DLG_Find<QAbstractButton>(dialog, 1227);
                 ASSERT_TRUE(outwards) << "the dialog has no Outwards";
                 QUARNEDX_Click(x, outwards, QPoint(8, outwards->height() / 2));
