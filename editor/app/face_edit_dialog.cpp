@@ -84,9 +84,10 @@ const FlagBox faceedit_FLAGS[] = {
     {0x10000, 1300, "Don't reflect light", false},
 };
 
-// What the number fields take: what their face fields hold, and what
-// draws. A texture scale of 0 has no size; friction slows a thing on the face
-// by 8 % of it each step, so beyond 12.5 it would push the thing back.
+// What the number fields take: what the face's fields hold, and what makes
+// sense on a face. A texture scale of 0 has no size; friction slows a thing
+// on the face by 8 % of it each step, so beyond 12.5 it would push the thing
+// back.
 const FieldRange faceedit_ROTATION = {"Rotation", -360.0, 360.0, false};
 const FieldRange faceedit_SCALE_X = {"Scale X", 0.01, 100.0, false};
 const FieldRange faceedit_SCALE_Y = {"Scale Y", 0.01, 100.0, false};
