@@ -1056,10 +1056,17 @@ void journey_Run(CJourney& journey, CXClient& x)
             PointAt(x, pasteAt);
             const size_t vertices = MAP_CountVertices(), things = ThingsInMap().size();
             const std::string counts = Counts();
+            // What the status bar said meanwhile, each text once.
+            std::string read = "\"" + Main()->StatusBar()->currentMessage().toStdString() + "\"";
+            std::string last = Main()->StatusBar()->currentMessage().toStdString();
             CtrlKey(x, action.keyWithCtrl);
-            EXPECT_TRUE(
-                QUARNEDX_Until([&] { return Main()->StatusBar()->currentMessage().toStdString() == action.said; }))
-                << "the status bar says \"" << Main()->StatusBar()->currentMessage().toStdString() << "\"";
+            EXPECT_TRUE(QUARNEDX_Until([&] {
+                const std::string now = Main()->StatusBar()->currentMessage().toStdString();
+                if (now != last)
+                    read += ", then \"" + now + "\"";
+                last = now;
+                return now == action.said;
+            })) << "the status bar said " << read;
             if (action.moment) {
                 // The status bar drawn anew before its picture.
                 QUARNEDX_Ticks(2);
