@@ -25,6 +25,7 @@
 #include "editor/model/undo_redo.h"
 
 #include <QApplication>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -272,6 +273,10 @@ static void commands_CloseMap()
         EDITOR_LoadArchiveResources(FILE_GetSourceName(i));
     WINMAIN_SetMapFileName("");
     WINMAIN_UpdateTitle();
+    // Nothing of the closed map stays in the status bar: neither its counts
+    // nor what was last said about it.
+    main->StatusBar()->clearMessage();
+    main->UpdateStatus(nullptr, EDITOR_STATUS_ALL);
 }
 
 // Saves under a chosen name.
@@ -474,21 +479,23 @@ void WINMAIN_Command(int command)
         commands_ResetFaces();
         break;
     case CMD_CUT:
-        if (MAP_CopySelection(commands_FocusWindow()))
+    case CMD_COPY: {
+        // Every Copy says what it did: a Copy of nothing has emptied the
+        // clipboard, which the next Paste would otherwise be first to show.
+        std::string said;
+        const bool copied = MAP_CopySelection(commands_FocusWindow(), command == CMD_CUT, said);
+        if (copied && command == CMD_CUT)
             MAP_DeleteSelection(commands_FocusWindow());
+        main->ShowNotice(said.c_str());
         break;
-    case CMD_COPY:
-        MAP_CopySelection(commands_FocusWindow());
-        break;
+    }
     case CMD_DELETE:
         MAP_DeleteSelection(commands_FocusWindow());
         break;
     case CMD_PASTE:
-        if (QWidget* view = commands_TwoDView()) {
-            const std::string refusal = MAP_PasteSelection(view);
-            if (!refusal.empty())
-                main->ShowNotice(refusal.c_str());
-        }
+        // What was pasted replaces what an earlier paste or copy said.
+        if (QWidget* view = commands_TwoDView())
+            main->ShowNotice(MAP_PasteSelection(view).c_str());
         break;
     case CMD_FIND:
         DIALOG_Find(commands_FocusWindow());

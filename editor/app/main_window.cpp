@@ -512,6 +512,13 @@ static size_t mainwindow_CountUsed(size_t count, bool (*used)(size_t))
 
 void CMainWindow::UpdateStatus(QWidget* window, int mask)
 {
+    // The status bar speaks of the map that is open: with none (at start-up,
+    // after Close map) its parts stay empty rather than keep a closed map's.
+    if (!MAP_IsMapLoaded()) {
+        for (QLabel* part : m_parts)
+            part->clear();
+        return;
+    }
     char text[64];
     if (mask & 1) {
         snprintf(text, sizeof(text), "%d vertices", int(MAP_CountVertices()));

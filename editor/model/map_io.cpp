@@ -227,11 +227,11 @@ bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message
         OCTREE_Read(octree, uint32_t(data.faces.size()));
     OCTREE_Free();
 
+    // A map stored without a lightmap is lit by the game as it loads: the
+    // title's "+" tells the mapper that a prebuilt one would need building.
     if (!data.lightmap.empty())
         editor::LIGHTMAP_SetLightMap(data.lightmap.data(), data.lightmap.size());
-    // The map is as its file holds it, lightmap or none: nothing has changed
-    // since that lightmap was made, as with a new map.
-    WINMAIN_SetLightMapOutOfDate(false);
+    WINMAIN_SetLightMapOutOfDate(data.lightmap.empty());
     return true;
 }
 

@@ -140,6 +140,16 @@ bool CLIPBOARD_ReadHeader(const uint8_t* bytes, size_t size, uint8_t& mode, uint
     return true;
 }
 
+const char* CLIPBOARD_ItemNoun(uint8_t mode)
+{
+    return mode == EDITMODE_GROUPS ? "group" : mode == EDITMODE_THINGS ? "thing" : "face";
+}
+
+std::string CLIPBOARD_Items(uint8_t mode, size_t count)
+{
+    return std::to_string(count) + " " + CLIPBOARD_ItemNoun(mode) + (count == 1 ? "" : "s");
+}
+
 uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type)
 {
     if (!type || !type->Create || !type->GetCopySize || !type->CopyData || !type->PasteData ||

@@ -63,6 +63,11 @@ bool CLIPBOARD_ReadHeader(const uint8_t* bytes, size_t size, uint8_t& mode, uint
 // vertices a face, at most 128 faces a group, known map object types whose
 // snapshots fit. False with the reason when it does not hold up.
 bool CLIPBOARD_ReadBlock(const uint8_t* bytes, size_t size, ClipboardBlock& block, std::string& reason);
+// What a block of that mode holds, "face", "group" or "thing", and its
+// items as the status bar counts them: "1 face", "2 groups", "3 things".
+const char* CLIPBOARD_ItemNoun(uint8_t mode);
+std::string CLIPBOARD_Items(uint8_t mode, size_t count);
+
 // The snapshot size of a type's things (a probe thing is made and destroyed),
 // 0 when its things cannot be pasted.
 uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type);

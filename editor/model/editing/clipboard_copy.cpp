@@ -8,12 +8,40 @@
 #include "mapfile/map_stream.h"
 #include "editor/model/object_type.h"
 
-bool MAP_CopySelection(void*)
+namespace {
+
+// The modes as the Mode menu names them.
+const char* const copy_MODE_NAMES[EDITMODE_COUNT] = {"Vertices", "Lines",         "Faces",  "Create faces",
+                                                     "Zones",    "Create prisms", "Groups", "Things"};
+
+// Why a Copy or Cut put nothing on the clipboard, which it emptied all the
+// same: a mapper who copied things before would otherwise meet the empty
+// clipboard only at the next Paste.
+std::string copy_Nothing(int mode, bool cut)
+{
+    std::string said = std::string(cut ? "Nothing cut" : "Nothing copied") + ", and the clipboard is emptied: ";
+    if (mode == EDITMODE_FACES || mode == EDITMODE_GROUPS || mode == EDITMODE_THINGS)
+        return said + "no " + CLIPBOARD_ItemNoun(uint8_t(mode)) + "s are selected.";
+    const char* name = mode >= 0 && mode < EDITMODE_COUNT ? copy_MODE_NAMES[mode] : "this";
+    return said + "the " + name + " mode has no copy. Faces, groups and things are copied in their modes (F, G, T).";
+}
+
+} // namespace
+
+bool MAP_CopySelection(void* window)
+{
+    std::string said;
+    return MAP_CopySelection(window, false, said);
+}
+
+bool MAP_CopySelection(void*, bool cut, std::string& said)
 {
     const EditorHooks& hooks = EDITOR_GetHooks();
-    if (!hooks.setClipboard)
-        return false;
     const int mode = WINGDI_GetEditMode();
+    if (!hooks.setClipboard) {
+        said = std::string(cut ? "Nothing cut" : "Nothing copied") + ": there is no clipboard.";
+        return false;
+    }
     FixedTextWriter block;
     uint32_t count = 0;
     CLIPBOARD_PutHeader(block, uint8_t(mode), 0);
@@ -46,8 +74,14 @@ bool MAP_CopySelection(void*)
     }
     if (block.out.Size() == CLIPBOARD_HEADER_SIZE) {
         hooks.setClipboard(nullptr, 0);
+        said = copy_Nothing(mode, cut);
         return false;
     }
     block.out.PatchU32(1, count);
-    return hooks.setClipboard(block.out.Data().data(), block.out.Size());
+    if (!hooks.setClipboard(block.out.Data().data(), block.out.Size())) {
+        said = std::string(cut ? "Nothing cut" : "Nothing copied") + ": the clipboard could not be had.";
+        return false;
+    }
+    said = std::string(cut ? "Cut " : "Copied ") + CLIPBOARD_Items(uint8_t(mode), count) + ".";
+    return true;
 }

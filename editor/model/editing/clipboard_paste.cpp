@@ -220,7 +220,12 @@ std::string MAP_PasteSelection(void* window)
     editing_Status(0x1F);
     editing_Redraw();
     MAP_RelightFaces(false);
-    return "";
+    const size_t pasted = blockMode == EDITMODE_FACES    ? paste_faces.size()
+                          : blockMode == EDITMODE_GROUPS ? paste_groups.size()
+                                                         : paste_things.size();
+    const bool one = pasted == 1;
+    return "Pasted " + CLIPBOARD_Items(blockMode, pasted) + "; a left click places " + (one ? "it" : "them") +
+           ", Escape takes " + (one ? "it" : "them") + " back.";
 }
 
 void MAP_PostDragCreatedFaces(int)

@@ -10,14 +10,18 @@
 
 // Puts the selection of Faces (edit), Groups or Things mode on the
 // clipboard as the editor's private block; false (and an emptied clipboard)
-// when nothing was copied, or when the clipboard cannot be had.
+// when nothing was copied, or when the clipboard cannot be had. Said is
+// what it did, for the status bar: "Copied 2 faces." (with cut, "Cut 2
+// faces."), or why nothing was, and that the clipboard was emptied.
 bool MAP_CopySelection(void* window);
+bool MAP_CopySelection(void* window, bool cut, std::string& said);
 // Creates the clipboard block's elements, selected, and hangs them on the
 // pointer in the view until the left button places them. Faces are pasted
 // in the Vertices, Lines and Faces modes, groups there and in the Groups
-// mode, things in the Things mode. Answers why nothing was pasted (a mode
+// mode, things in the Things mode. Answers what it did, for the status bar:
+// what was pasted and now hangs on the pointer, or why nothing was (a mode
 // where the content cannot be placed, nothing copied, a damaged block,
-// which is also reported), or nothing when the copies hang on the pointer.
+// which is also reported), beginning "Nothing pasted".
 std::string MAP_PasteSelection(void* window);
 // Deletes the selected vertices, faces or things with their undo records.
 void MAP_DeleteSelection(void* window);

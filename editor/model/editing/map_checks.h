@@ -11,7 +11,8 @@
 // face uses, or no player start. Prints its timings.
 bool MAP_CheckMap(bool requireTextures);
 // Asks about each problem in turn; going to one selects it, centres the
-// views on it and ends the check. "No problems found!" when none is left.
+// views on it and ends the check. At the end "No problems found!", or, when
+// problems were skipped, that they are still in the map.
 void MAP_CheckForProblems(bool checkTextures);
 // One problem's message, at most 127 characters.
 constexpr size_t MAP_PROBLEM_SIZE = 128;

@@ -37,11 +37,12 @@ void problem_GoToFace(uint32_t slot)
     editing_Redraw();
 }
 
-// One test of a face: true when the user went to the face.
-bool problem_Report(uint32_t slot, const char* format, bool& skipped)
+// One test of a face: true when the user went to the face. Each finding
+// skipped is counted: the check's last box must not call the map sound.
+bool problem_Report(uint32_t slot, const char* format, int& skipped)
 {
     if (problem_Ask(format, int(slot), MB_OKCANCEL) == IDCANCEL) {
-        skipped = true;
+        ++skipped;
         return false;
     }
     problem_GoToFace(slot);
@@ -49,10 +50,9 @@ bool problem_Report(uint32_t slot, const char* format, bool& skipped)
 }
 
 // The face tests in order; true when the check ends at this face.
-bool problem_Face(uint32_t slot, bool checkTextures)
+bool problem_Face(uint32_t slot, bool checkTextures, int& skipped)
 {
     const EditorFace* face = MAP_GetFace(slot);
-    bool skipped = false;
     if (checkTextures && !face->texture &&
         !((face->props.flags & (FACE_DONT_RENDER | FACE_SKYBOX_PORTAL)) && face->props.tag == 0))
         return problem_Report(slot, "Face %d does not have a valid texture!", skipped);
@@ -95,8 +95,9 @@ bool problem_Face(uint32_t slot, bool checkTextures)
 
 void MAP_CheckForProblems(bool checkTextures)
 {
+    int skipped = 0;
     for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
-        if (MAP_GetFace(f) && problem_Face(uint32_t(f), checkTextures))
+        if (MAP_GetFace(f) && problem_Face(uint32_t(f), checkTextures, skipped))
             return;
 
     map_MarkUsedVertices();
@@ -128,5 +129,16 @@ void MAP_CheckForProblems(bool checkTextures)
         WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
         return;
     }
-    EDITOR_Ask("No problems found!", MB_OK | MB_ICONINFORMATION);
+    if (skipped == 0) {
+        EDITOR_Ask("No problems found!", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The problems skipped are still there: the end of the walk says so
+    // rather than calling the map sound.
+    char text[MAP_PROBLEM_SIZE];
+    if (skipped == 1)
+        MAP_FormatProblem(text, "No other problems found, but the problem skipped is still in the map!");
+    else
+        MAP_FormatProblem(text, "No other problems found, but the %d problems skipped are still in the map!", skipped);
+    EDITOR_Ask(text, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -192,8 +192,8 @@ TEST_F(MapFile, SmallMapReadsBackIntoTheModel)
     EXPECT_EQ(light->position[2], 3.0f);
     EXPECT_EQ(std::string(MAP_GetScript().begin(), MAP_GetScript().end()), "ab");
     EXPECT_EQ(MAP_GetMapInfo()->fogColor, 0xFF102030u);
-    // Opened as stored, without a lightmap: nothing is out of date.
-    EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
+    // Stored without a lightmap: one is to be built.
+    EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
     EXPECT_TRUE(MAP_IsMapLoaded());
 }
 

@@ -29,7 +29,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -91,12 +90,6 @@ void MoveFromCentre(CXClient& x, int dx, int dy)
     x.MoveTo(Centre().x() + dx, Centre().y() + dy);
 }
 
-// The 3D view as the X server shows it.
-QImage ViewPicture()
-{
-    return QTJOURNEY_Grab(QRect(View()->mapToGlobal(QPoint(0, 0)), View()->size()));
-}
-
 void SavePicture(const QImage& picture, const std::string& moment)
 {
     const fs::path path = JOURNEY_Folder() / ("quarned-navigation-" + moment + ".png");
@@ -150,30 +143,6 @@ double Counts(uint32_t from, uint32_t to)
 bool Navigating()
 {
     return INPUT_IsKeyboardCreated();
-}
-
-// The 3D view's picture once it shows the camera as it is now: two frames
-// of the view swapped after this call (the first may have begun before),
-// then taken from the X server once it has carried out what QuarnEd asked
-// of it. A busy machine draws late; it still draws.
-QImage SettledPicture()
-{
-    QOpenGLWidget* surface = View() ? View()->findChild<QOpenGLWidget*>() : nullptr;
-    EXPECT_TRUE(surface) << "the 3D view has no OpenGL surface";
-    if (!surface)
-        return ViewPicture();
-    int swapped = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
-    surface->update();
-    EXPECT_TRUE(QUARNEDX_Until([&] {
-        if (swapped == 1)
-            surface->update();
-        return swapped >= 2;
-    })) << "the 3D view draws no frame";
-    QObject::disconnect(counting);
-    QUARNEDX_SyncProgram();
-    return ViewPicture();
 }
 
 // A file chooser opened by the action: the folder it starts in, as its
@@ -249,11 +218,12 @@ void journey_Run(CJourney& journey, CXClient& x)
                    PLAYER_GetEditorCamera();
         }));
     });
-    journey.Step("as opened, E1L1's title marks nothing changed, and the status bar shows the zoom", [&] {
+    journey.Step("as opened, E1L1's title marks its lightmap to be built, and the status bar shows the zoom", [&] {
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-        journey.SaveScreen("E1L1-opened");
-        // Nothing was changed: no "*" for the map, no "+" for its lightmap.
-        EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - " + journey_sample.string());
+        QUARNEDX_SaveTitled(journey, "E1L1-opened");
+        // Nothing was changed: no "*" for the map; E1L1's file holds no
+        // lightmap, which the game makes as it loads it: "+".
+        EXPECT_EQ(main->windowTitle().toStdString(), "QuarnEd - +" + journey_sample.string());
         const std::string zoom = main->StatusPart(6)->text().toStdString();
         EXPECT_TRUE(zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%')
             << "the status bar shows \"" << zoom << "\" for the zoom";
@@ -305,7 +275,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         int px = 0, py = 0;
         x.Where(px, py);
         EXPECT_EQ(QPoint(px, py), Centre()) << "the pointer is not kept at the 3D view's centre";
-        SavePicture(SettledPicture(), "1-start");
+        SavePicture(QUARNEDX_3DViewPicture(), "1-start");
     });
 
     // The pointer moved from the view's centre: the camera turns by the
@@ -329,7 +299,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             SETTINGS_SetMouseSensitivity(look.sensitivity);
             SETTINGS_SetInvertMouse(look.invert);
             const Camera was = CameraNow();
-            const QImage picture = SettledPicture();
+            const QImage picture = QUARNEDX_3DViewPicture();
             const QPoint centre = Centre();
             MoveFromCentre(x, look.dx, look.dy);
             QUARNEDX_Until([&] { return CameraNow().yaw != was.yaw || CameraNow().pitch != was.pitch; });
@@ -340,7 +310,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             int px = 0, py = 0;
             x.Where(px, py);
             EXPECT_EQ(QPoint(px, py), centre) << "the pointer was not put back at the 3D view's centre";
-            const QImage turned = SettledPicture();
+            const QImage turned = QUARNEDX_3DViewPicture();
             SavePicture(turned, look.name);
             EXPECT_GT(Changed(picture, turned), 0.2) << "the 3D view's picture hardly changed";
         });
@@ -402,7 +372,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             ASSERT_TRUE(Navigating());
             std::copy(std::begin(start), std::end(start), PLAYER_GetEditorCamera()->position);
             const Camera was = CameraNow();
-            const QImage picture = SettledPicture();
+            const QImage picture = QUARNEDX_3DViewPicture();
             const double far = 64.0;
             x.Key(move.keysym, true);
             QUARNEDX_Until([&] {
@@ -428,7 +398,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                 EXPECT_GT(forward * move.forward + side * move.side + up * move.up, 0.99 * moved)
                     << move.name << " moved the camera another way: " << dx << " " << dy << " " << dz;
             }
-            const QImage after = SettledPicture();
+            const QImage after = QUARNEDX_3DViewPicture();
             SavePicture(after, std::string("6-") + move.name);
             EXPECT_GT(Changed(picture, after), 0.2) << "the 3D view's picture hardly changed";
             EXPECT_EQ(MAP_GetSelectedFace(false), face) << move.name << " changed the selection";

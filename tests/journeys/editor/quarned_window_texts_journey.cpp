@@ -1,15 +1,19 @@
 // What QuarnEd's windows say while a mapper works, on an X server: the
 // program's own run in this process, used only through real input that a
-// second X client sends through the X server (XTest): File > New map, faces
-// drawn, a prism generated (a radius of 0 refused first) and things placed
-// in the Top view, the Edit menu's Undo and Redo chosen, the General
-// settings' Defaults and Lightmap pages, things' sheets worked (a new type
-// chosen, wrong values typed), a face's sheet refusing a Light it cannot
-// hold, a face copied and pasted in other modes, and Script > Edit script
-// with no editor to start. Judged by what the windows show right after each
-// action: the status bar's counts, zoom and notices, the menus' labels and
-// grey items, the sheets' pages and fields, the messages; and by the
-// textures the prism's faces carry.
+// second X client sends through the X server (XTest): File > New map in a
+// fresh user folder, faces drawn, a prism generated (a radius of 0 refused
+// first) and things placed in the Top view, the Edit menu's Undo and Redo
+// chosen, the General settings' Defaults and Lightmap pages, F4 over a face
+// with a corner clicked twice, things' sheets worked (a new type chosen,
+// wrong values typed), a face's sheet refusing a Light it cannot hold,
+// things and faces copied and pasted mode after mode, Script > Edit script
+// with no editor to start, and the sample map E1L1 opened, saved with its
+// lightmap, closed and opened again. Judged by what the windows show right
+// after each action: the title, the status bar's counts, zoom and notices,
+// the menus' labels and grey items, the sheets' pages and fields, the
+// messages; by the textures the faces carry and the 3D view's picture of the
+// first face.
+#include "core/file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -18,6 +22,7 @@
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
+#include "mapfile/map_file.h"
 #include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
@@ -45,6 +50,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <cstdlib>
 #include <string>
@@ -56,6 +62,8 @@ namespace fs = std::filesystem;
 namespace {
 
 CQtJourneyProgram journey_program;
+// A copy of the sample map E1L1 in the user's folder.
+fs::path journey_e1l1;
 
 CMainWindow* Main()
 {
@@ -140,6 +148,44 @@ void CtrlKey(CXClient& x, unsigned long keysym)
     x.Key(XK_Control_L, false);
 }
 
+// The mean colour of a picture's pixels within the rectangle.
+QColor MeanColour(const QImage& picture, const QRect& area)
+{
+    double sum[3] = {};
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++count) {
+            const QRgb pixel = picture.pixel(x, y);
+            sum[0] += qRed(pixel);
+            sum[1] += qGreen(pixel);
+            sum[2] += qBlue(pixel);
+        }
+    return count ? QColor(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)) : QColor();
+}
+
+double Distance(const QColor& a, const QColor& b)
+{
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
+std::string Shown(const QColor& colour)
+{
+    return "(" + std::to_string(colour.red()) + ", " + std::to_string(colour.green()) + ", " +
+           std::to_string(colour.blue()) + ")";
+}
+
+// The picture of a face texture as the sample data holds it; null when it
+// holds none of that name.
+QImage SampleTexture(const std::string& name)
+{
+    if (!FILE_FileExists(name.c_str(), "textures"))
+        return {};
+    CMemoryFile file = FILE_GetFileData(name.c_str(), "textures");
+    QImage picture = QImage::fromData(file.GetData(), int(file.GetSize()));
+    file.Close();
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
 // A field's text replaced as a person does it: a click into it, Ctrl+A,
 // the new text typed.
 void TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
@@ -155,15 +201,19 @@ void TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
 
 // A square face drawn in the Top view as a mapper draws one, in the Create
 // faces mode (C): a right click starts it at its first corner, a left click
-// sets each further corner, and one on the first corner closes it. Returns
-// once the map holds the face.
-void DrawFace(CXClient& x, QPoint corner, int size)
+// sets each further corner, and one on the first corner closes it; with
+// secondTwice, the second corner is clicked twice (a double click), which
+// gives the face two corners there. Returns once the map holds the face.
+void DrawFace(CXClient& x, QPoint corner, int size, bool secondTwice = false)
 {
     const size_t faces = MAP_CountFaces();
     PointAt(x, corner);
     Mode(x, XK_c, EDITMODE_CREATE_FACES);
     QUARNEDX_Click(x, Top(), corner, 3);
-    for (QPoint at : {corner + QPoint(size, 0), corner + QPoint(size, size), corner + QPoint(0, size), corner})
+    QUARNEDX_Click(x, Top(), corner + QPoint(size, 0));
+    if (secondTwice)
+        QUARNEDX_Click(x, Top(), corner + QPoint(size, 0));
+    for (QPoint at : {corner + QPoint(size, size), corner + QPoint(0, size), corner})
         QUARNEDX_Click(x, Top(), at);
     EXPECT_TRUE(QUARNEDX_Until([faces] { return MAP_CountFaces() == faces + 1 && MAP_GetNewFacePoints().empty(); }))
         << "the clicks in the Top view drew no face";
@@ -395,6 +445,53 @@ std::array<float, 3> PlaceOf(const CMapObject* thing)
     return {thing->position[0], thing->position[1], thing->position[2]};
 }
 
+// What a map file holds, as the map file reader reads it.
+MapFileData MapInFile(const fs::path& path)
+{
+    MapFileData data;
+    std::vector<uint8_t> bytes;
+    char message[MAPFILE_MESSAGE_SIZE] = "";
+    EXPECT_TRUE(MAPFILE_ReadFile(path.c_str(), bytes, "journey", message) &&
+                MAPFILE_Parse(bytes.data(), bytes.size(), data, "journey", path.c_str(), message) == MapFileResult::Ok)
+        << message;
+    return data;
+}
+
+// Every part of the status bar as it reads, and the notice over them.
+std::string StatusBarText()
+{
+    std::string text;
+    for (int part = 0; part < 10; ++part)
+        text += "[" + Main()->StatusPart(part)->text().toStdString() + "]";
+    return text + " notice \"" + Main()->StatusBar()->currentMessage().toStdString() + "\"";
+}
+
+// The map's first face, drawn a moment ago, in the 3D view (whose camera a
+// first face puts in front of it): it takes the texture named, and the view
+// shows that texture's colours where the face is, not the checker of a
+// texture that is missing. Kept as a picture.
+void ExpectTextured(CJourney& journey, const std::string& texture)
+{
+    const EditorFace* face = nullptr;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (MAP_GetFace(slot))
+            face = MAP_GetFace(slot);
+    ASSERT_TRUE(face) << "there is no face";
+    EXPECT_EQ(std::string(face->props.texture), texture) << "the new face's texture";
+    const QImage view = QUARNEDX_3DViewPicture();
+    const fs::path path = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + "-first-face-3d.png");
+    EXPECT_TRUE(view.save(QString::fromStdString(path.string())));
+    const QImage picture = SampleTexture(texture);
+    ASSERT_FALSE(picture.isNull()) << "the sample data has no " << texture;
+    const QColor expected = MeanColour(picture, picture.rect());
+    // The middle of the view, where the face stands before the camera.
+    const QRect middle(view.width() * 2 / 5, view.height() * 2 / 5, view.width() / 5, view.height() / 5);
+    const QColor shown = MeanColour(view, middle);
+    EXPECT_LT(Distance(shown, expected), 24.0)
+        << "the 3D view shows the new face in " << Shown(shown) << " on average, where " << texture << " is "
+        << Shown(expected) << " (see " << path << ")";
+}
+
 void journey_Run(CJourney& journey, CXClient& x)
 {
     CMainWindow* main = Main();
@@ -420,6 +517,31 @@ void journey_Run(CJourney& journey, CXClient& x)
             << "File > New map gave no map in the views";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
     });
+
+    // The textures a new mapper's faces and prisms take, as the Defaults
+    // page of General settings names them: each one is in the sample data.
+    std::string faceTexture;
+    WithModal(
+        journey, "Settings > General settings..., the Defaults tab: its textures are in the sample data",
+        [&] { QUARNEDX_ChooseMenu(x, "&Settings", "&General settings..."); },
+        [&](QWidget* modal) {
+            auto* sheet = dynamic_cast<CPropertySheet*>(modal);
+            ASSERT_TRUE(sheet) << "General settings is no sheet";
+            QWidget* page = ShowTab(x, sheet, "Defaults");
+            journey.SaveScreen("settings-defaults");
+            for (const auto& [id, field] : std::vector<std::pair<int, const char*>>{
+                     {1028, "Face texture"}, {1082, "Prism top texture"}, {1083, "Prism bottom texture"},
+                     {1086, "Prism side texture"}}) {
+                const QLineEdit* edit = DLG_Find<QLineEdit>(page, id);
+                ASSERT_TRUE(edit) << "the Defaults page has no " << field;
+                const std::string name = edit->text().toStdString();
+                if (id == 1028)
+                    faceTexture = name;
+                EXPECT_FALSE(SampleTexture(name).isNull())
+                    << field << " \"" << name << "\" is not among the sample data's face textures";
+            }
+            Cancel(x, sheet);
+        });
 
     // Each action, then the counts right after it (no save, no further
     // click), then Undo and Redo as the Edit menu shows them.
@@ -500,8 +622,16 @@ void journey_Run(CJourney& journey, CXClient& x)
         const char* moment;
     } edits[] = {
         {"a new map", [] {}, "0 vertices, 0 faces, 1 things", "Undo\tCtrl+Z (grey)", "Redo\tCtrl+Y (grey)", nullptr},
-        {"a face drawn in the Top view", [&] { DrawFace(x, first, side); }, "4 vertices, 1 faces, 1 things",
-         "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)", "edit-menu-after-a-face"},
+        {"a face drawn in the Top view: the 3D view shows it in the default texture",
+         [&] {
+             DrawFace(x, first, side);
+             // S deselects it: a selected face is drawn tinted.
+             x.Tap(XK_s);
+             EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(false) == -1; })) << "S deselected nothing";
+             ExpectTextured(journey, faceTexture);
+         },
+         "4 vertices, 1 faces, 1 things", "Undo create face\tCtrl+Z", "Redo\tCtrl+Y (grey)",
+         "edit-menu-after-a-face"},
         {"Edit > Undo", [&] { ChooseFromEdit(x, CMD_UNDO); }, "0 vertices, 0 faces, 1 things", "Undo\tCtrl+Z (grey)",
          "Redo create face\tCtrl+Y", "edit-menu-after-undo"},
         {"Edit > Redo", [&] { ChooseFromEdit(x, CMD_REDO); }, "4 vertices, 1 faces, 1 things",
@@ -600,6 +730,72 @@ void journey_Run(CJourney& journey, CXClient& x)
     placeThing(0);
     placeThing(1);
     journey.SaveScreen("status-counts");
+
+    // A face whose second corner was clicked twice has two corners at one
+    // place: F4 finds each corner of the pair with its twin. Each finding's
+    // Cancel skips it; the last box then says that the problems skipped are
+    // still there. Undo takes the face back.
+    size_t doubled = 0;
+    journey.Step("a face drawn in the Top view with its second corner clicked twice", [&] {
+        std::set<size_t> before;
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot))
+                before.insert(slot);
+        // Drawn round the middle of the view, which a new face is centred
+        // on, so that the views stay where they are.
+        DrawFace(x, middle - QPoint(side / 2, side / 2), side, true);
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            if (MAP_GetFace(slot) && !before.count(slot))
+                doubled = slot;
+        EXPECT_EQ(Counts(), "33 vertices, 8 faces, 3 things") << "five corners clicked";
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
+    journey.Step("F4 over the Top view: Cancel on each finding; the last box says the problems skipped remain", [&] {
+        std::vector<std::string> said;
+        std::vector<QPointer<QWidget>> answered;
+        int cancelled = 0;
+        bool ended = false; // a box without Cancel: the check's last
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || std::find(answered.begin(), answered.end(), box) != answered.end())
+                return;
+            answered.push_back(box);
+            said.push_back(box->text().toStdString());
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            QUARNEDX_Ticks(1);
+            QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+            ended = !cancel;
+            if (ended)
+                journey.SaveScreen("problem-check-last-box");
+            QAbstractButton* button = cancel ? cancel : box->buttons().value(0);
+            cancelled += cancel != nullptr;
+            QUARNEDX_Click(x, button, button->rect().center());
+        });
+        watch.start(5);
+        PointAt(x, middle);
+        x.Tap(XK_F4);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return ended && !QApplication::activeModalWidget(); }))
+            << "F4's boxes did not come to an end, or its last box did not go";
+        watch.stop();
+        const std::string face = "Face " + std::to_string(doubled);
+        // The twin of the second corner lies on the line from the first
+        // through the second; the doubled corner is found with its twin, and
+        // the twin with it; then the end, counting the Cancels clicked.
+        const std::vector<std::string> expected = {face + " has three vertices that form a line!",
+                                                   face + " has two vertices at the same position!",
+                                                   face + " has two vertices at the same position!",
+                                                   "No other problems found, but the " + std::to_string(cancelled) +
+                                                       " problems skipped are still in the map!"};
+        EXPECT_EQ(said, expected);
+    });
+    journey.Step("Ctrl+Z takes the face back", [&] {
+        PointAt(x, middle);
+        CtrlKey(x, XK_z);
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 7; })) << "Ctrl+Z took no face back";
+        EXPECT_EQ(Counts(), "28 vertices, 7 faces, 3 things");
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
 
     WithModal(
         journey, "Settings > General settings..., the Lightmap tab: three titled groups; LightObject as the thing type",
@@ -827,9 +1023,20 @@ void journey_Run(CJourney& journey, CXClient& x)
             Cancel(x, sheet);
         });
 
-    // A face copied in the Faces mode, then Ctrl+V in other modes: pasted
-    // where a face can be placed, else the status bar says why.
-    journey.Step("F for Faces, a click on the second face drawn, Ctrl+C", [&] {
+    // Copy and Paste in one mode after another, each said in the status bar
+    // at once: what was copied or pasted, or why nothing was; a Copy in a
+    // mode without one empties the clipboard and says so. A paste that
+    // worked follows a refused one, which it replaces.
+    const auto selectThing = [&] {
+        const CMapObject* thing = ThingAtPlaceOf(firstPlace);
+        ASSERT_TRUE(thing) << "the first thing is gone";
+        PointAt(x, OnTop(thing));
+        ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetHighlightedThing() == thing; }))
+            << "the thing under the pointer does not light up";
+        QUARNEDX_Click(x, Top(), OnTop(thing));
+        EXPECT_TRUE(QUARNEDX_Until([&] { return thing->selected; })) << "the click selected no thing";
+    };
+    const auto selectFace = [&] {
         // The views are centred on the prism, which stands on the face: the
         // click goes near one of the face's corners, where the Top view
         // shows nothing else.
@@ -846,55 +1053,97 @@ void journey_Run(CJourney& journey, CXClient& x)
         const EditorVertex* corner = MAP_GetVertex(drawn->vertices[0]);
         const QPoint at(WINGDI_WorldToScreenX(Top(), corner->x), WINGDI_WorldToScreenZ(Top(), corner->z));
         const QPoint inside = at + (centre - at) / 5;
-        PointAt(x, inside);
-        Mode(x, XK_f, EDITMODE_FACES);
         PointAt(x, inside + QPoint(1, 0));
         QUARNEDX_Click(x, Top(), inside + QPoint(1, 0));
         EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(true) != -1; })) << "the click selected no face";
-        CtrlKey(x, XK_c);
-        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-    });
+    };
+    const char* const nothingCopied = "Nothing pasted: nothing has been copied (Ctrl+C copies the selection).";
+    const char* const facesElsewhere =
+        "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F).";
+    enum class Pick { None, Thing, Face };
+    enum class Placed { Nothing, Thing, Face };
     const struct {
-        const char* key;
+        const char* key; // the mode's
         unsigned long keysym;
         int mode;
-        const char* said; // null: pasted
-    } pastes[] = {
-        {"V", XK_v, EDITMODE_VERTICES, nullptr},
-        {"G", XK_g, EDITMODE_GROUPS,
-         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
-        {"T", XK_t, EDITMODE_THINGS,
-         "Nothing pasted: the clipboard holds faces, which are pasted in the Vertices, Lines or Faces mode (V, L, F)."},
+        Pick pick;             // clicked first
+        unsigned long keyWithCtrl; // C or V
+        const char* said;
+        Placed placed; // by a click, after a paste
+        const char* moment;
+    } actions[] = {
+        {"T", XK_t, EDITMODE_THINGS, Pick::Thing, XK_c, "Copied 1 thing.", Placed::Nothing, nullptr},
+        {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_v,
+         "Nothing pasted: the clipboard holds things, which are pasted in the Things mode (T).", Placed::Nothing,
+         "paste-refused-V"},
+        {"T", XK_t, EDITMODE_THINGS, Pick::None, XK_v, "Pasted 1 thing; a left click places it, Escape takes it back.",
+         Placed::Thing, "paste-things-pasted"},
+        {"F", XK_f, EDITMODE_FACES, Pick::Face, XK_c, "Copied 1 face.", Placed::Nothing, nullptr},
+        {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_v, "Pasted 1 face; a left click places it, Escape takes it back.",
+         Placed::Face, nullptr},
+        {"G", XK_g, EDITMODE_GROUPS, Pick::None, XK_v, facesElsewhere, Placed::Nothing, "paste-refused-G"},
+        {"F", XK_f, EDITMODE_FACES, Pick::None, XK_v, "Pasted 1 face; a left click places it, Escape takes it back.",
+         Placed::Face, "paste-faces-pasted"},
+        {"L", XK_l, EDITMODE_LINES, Pick::None, XK_c,
+         "Nothing copied, and the clipboard is emptied: the Lines mode has no copy. Faces, groups and things are "
+         "copied in their modes (F, G, T).",
+         Placed::Nothing, "copy-nothing-L"},
+        {"L", XK_l, EDITMODE_LINES, Pick::None, XK_v, nothingCopied, Placed::Nothing, nullptr},
+        // The thing pasted last is the one selected.
+        {"T", XK_t, EDITMODE_THINGS, Pick::None, XK_c, "Copied 1 thing.", Placed::Nothing, nullptr},
+        {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_c,
+         "Nothing copied, and the clipboard is emptied: the Vertices mode has no copy. Faces, groups and things are "
+         "copied in their modes (F, G, T).",
+         Placed::Nothing, "copy-nothing-V"},
+        {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_v, nothingCopied, Placed::Nothing, "paste-nothing-copied"},
     };
     const QPoint pasteAt(view.width() / 8 + side / 2, view.height() / 2);
-    for (const auto& paste : pastes) {
-        const std::string name =
-            std::string(paste.key) + ", then Ctrl+V over the Top view" +
-            (paste.said ? ": nothing pasted, and the status bar says why" : ", a click places the copy");
+    for (const auto& action : actions) {
+        const std::string name = std::string(action.key) + (action.pick != Pick::None ? ", a click on a " : "") +
+                                 (action.pick == Pick::Thing ? "thing" : action.pick == Pick::Face ? "face" : "") +
+                                 ", Ctrl+" + (action.keyWithCtrl == XK_c ? "C" : "V") + ": \"" + action.said + "\"";
         journey.Step(name.c_str(), [&] {
             PointAt(x, pasteAt);
-            Mode(x, paste.keysym, paste.mode);
-            const size_t vertices = MAP_CountVertices(), faces = MAP_CountFaces();
+            Mode(x, action.keysym, action.mode);
+            if (action.pick == Pick::Thing)
+                selectThing();
+            else if (action.pick == Pick::Face)
+                selectFace();
+            PointAt(x, pasteAt);
+            const size_t vertices = MAP_CountVertices(), things = ThingsInMap().size();
             const std::string counts = Counts();
-            Main()->StatusBar()->clearMessage();
-            CtrlKey(x, XK_v);
-            if (paste.said) {
-                EXPECT_TRUE(QUARNEDX_Until([] { return !Main()->StatusBar()->currentMessage().isEmpty(); }))
-                    << "Ctrl+V in this mode says nothing";
-                journey.SaveScreen((std::string("paste-refused-") + paste.key).c_str());
-                EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), paste.said);
-                EXPECT_EQ(Counts(), counts) << "Ctrl+V changed the map";
+            // What the status bar said meanwhile, each text once.
+            std::string read = "\"" + Main()->StatusBar()->currentMessage().toStdString() + "\"";
+            std::string last = Main()->StatusBar()->currentMessage().toStdString();
+            CtrlKey(x, action.keyWithCtrl);
+            EXPECT_TRUE(QUARNEDX_Until([&] {
+                const std::string now = Main()->StatusBar()->currentMessage().toStdString();
+                if (now != last)
+                    read += ", then \"" + now + "\"";
+                last = now;
+                return now == action.said;
+            })) << "the status bar said " << read;
+            if (action.moment) {
+                // The status bar drawn anew before its picture.
+                QUARNEDX_Ticks(2);
+                QUARNEDX_SyncProgram();
+                journey.SaveScreen(action.moment);
+            }
+            if (action.placed == Placed::Nothing) {
+                EXPECT_EQ(Counts(), counts) << "the map changed";
                 return;
             }
-            EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == faces + 1; })) << "Ctrl+V pasted no face";
             PointAt(x, pasteAt + QPoint(side / 2, 0));
             QUARNEDX_Ticks(2);
-            journey.SaveScreen((std::string("paste-following-") + paste.key).c_str());
             QUARNEDX_Click(x, Top(), pasteAt + QPoint(side / 2, 0));
+            EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the click placed nothing";
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            if (action.placed == Placed::Thing) {
+                EXPECT_EQ(ThingsInMap().size(), things + 1);
+                return;
+            }
             // The copied face has four corners.
             EXPECT_EQ(MAP_CountVertices(), vertices + 4);
-            EXPECT_EQ(Main()->StatusBar()->currentMessage().toStdString(), "");
             const auto [undo, redo] = ReadEdit(journey, x, nullptr);
             EXPECT_EQ(undo, "Undo paste\tCtrl+Z") << "the Edit menu after the paste";
         });
@@ -948,6 +1197,94 @@ void journey_Run(CJourney& journey, CXClient& x)
         EXPECT_EQ(scriptNow(), script) << "the map's script changed";
     });
 
+    // Each command that changes the map that is open, then the title and
+    // the status bar: the map's counts as its file holds them and a "+"
+    // when the file holds no lightmap (the game then lights the map as it
+    // loads it); a new map's counts; with none open, no counts at all, as
+    // at start-up. Each moment is kept with the title drawn above it.
+    const std::string e1l1 = journey_e1l1.string();
+    struct Shows {
+        std::string title;
+        std::string vertices, faces; // empty: the parts are empty
+    };
+    const auto fromFile = [&] {
+        const MapFileData data = MapInFile(journey_e1l1);
+        return Shows{std::string("QuarnEd - ") + (data.lightmap.empty() ? "+" : "") + e1l1,
+                     std::to_string(data.vertices.size()) + " vertices", std::to_string(data.faces.size()) + " faces"};
+    };
+    const auto closeMap = [&] {
+        CWhenModal answer(QUARNEDX_AnswerNo(x));
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "&File", "&Close map");
+        EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+            << "File > Close map left the map open";
+    };
+    const auto openMap = [&] {
+        bool typed = false;
+        CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, e1l1, nullptr, typed));
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O");
+        EXPECT_TRUE(QUARNEDX_Until([&] { return typed && MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
+            << "File > Open map... opened no map";
+    };
+    const auto saveWithLightmap = [&] {
+        RunModal(
+            journey, "the lightmap's report", [&] { QUARNEDX_ChooseMenu(x, "&File", "Save with &lightmap..."); },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_TRUE(box) << "Save with lightmap brought no report";
+                EXPECT_EQ(box->text().toStdString().rfind("Lightmap successfully built in: ", 0), 0u)
+                    << box->text().toStdString();
+                QAbstractButton* ok = box->buttons().value(0);
+                QUARNEDX_Click(x, ok, ok->rect().center());
+            });
+    };
+    const auto openRecent = [&] {
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(e1l1));
+        EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
+            << "the recent map's entry opened no map";
+    };
+    const auto newMap = [&] {
+        QMenu* file = QUARNEDX_OpenMenu(x, "&File");
+        ASSERT_TRUE(file);
+        QUARNEDX_ClickEntry(x, file, Main()->Action(CMD_NEW_MAP));
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && MAP_CountFaces() == 0; }))
+            << "File > New map made no new map";
+    };
+    const Shows none{"QuarnEd - Untitled", "", ""};
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<Shows()> shows;
+        const char* moment;
+    } opens[] = {
+        {"File > Close map, No to saving", closeMap, [&] { return none; }, "closed"},
+        {"File > Open map..., E1L1 (its file holds no lightmap)", openMap, fromFile, "E1L1-opened"},
+        {"File > Save with lightmap...", saveWithLightmap, fromFile, "E1L1-saved-with-lightmap"},
+        {"File > Close map", closeMap, [&] { return none; }, "E1L1-closed"},
+        {"File > E1L1 from the recent maps (its file now holds a lightmap)", openRecent, fromFile, "E1L1-reopened"},
+        {"File > New map", newMap, [] { return Shows{"QuarnEd - Untitled", "0 vertices", "0 faces"}; }, "new-map"},
+        {"File > Close map of the new map", closeMap, [&] { return none; }, "new-map-closed"},
+    };
+    for (const auto& open : opens) {
+        const std::string name = open.name + std::string(": the title and the status bar show the map open");
+        journey.Step(name.c_str(), [&] {
+            open.act();
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            QUARNEDX_SaveTitled(journey, open.moment);
+            const Shows expected = open.shows();
+            EXPECT_EQ(Main()->windowTitle().toStdString(), expected.title);
+            if (expected.vertices.empty()) {
+                // Nothing of a map: every part empty, no notice.
+                EXPECT_EQ(StatusBarText(), "[][][][][][][][][][] notice \"\"");
+                return;
+            }
+            EXPECT_EQ(Main()->StatusPart(0)->text().toStdString(), expected.vertices) << StatusBarText();
+            EXPECT_EQ(Main()->StatusPart(1)->text().toStdString(), expected.faces) << StatusBarText();
+        });
+    }
+
     QUARNEDX_Exit(journey, x);
 }
 
@@ -959,6 +1296,11 @@ TEST(QuarnEdWindowTextsJourney, DrawPlaceUndoAndReadWhatTheWindowsSay)
     ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
     TempFolder folder;
     QUARNEDX_PrepareUser(folder.Path());
+    char found[260];
+    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
+    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
+    journey_e1l1 = folder.Path() / "E1L1.map";
+    fs::copy_file(found, journey_e1l1);
     CJourney journey("quarned-window-texts", journey_program);
     QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
 }

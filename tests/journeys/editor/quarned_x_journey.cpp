@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QOpenGLWidget>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
@@ -123,6 +125,55 @@ void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button)
         << "another window lies over the point to click";
     x.Button(button, true);
     x.Button(button, false);
+}
+
+QImage QUARNEDX_3DViewPicture()
+{
+    QWidget* view = QUARNEDX_Main() ? QUARNEDX_Main()->View(PANE_3D) : nullptr;
+    if (!view) {
+        ADD_FAILURE() << "there is no 3D view";
+        return {};
+    }
+    const auto picture = [view] { return QTJOURNEY_Grab(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())); };
+    QOpenGLWidget* surface = view->findChild<QOpenGLWidget*>();
+    EXPECT_TRUE(surface) << "the 3D view has no OpenGL surface";
+    if (!surface)
+        return picture();
+    int swapped = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+    surface->update();
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        if (swapped == 1)
+            surface->update();
+        return swapped >= 2;
+    })) << "the 3D view draws no frame";
+    QObject::disconnect(counting);
+    QUARNEDX_SyncProgram();
+    return picture();
+}
+
+void QUARNEDX_SaveTitled(CJourney& journey, const char* moment)
+{
+    CMainWindow* main = QUARNEDX_Main();
+    QUARNEDX_SyncProgram();
+    const QImage window = QTJOURNEY_Grab(main->frameGeometry());
+    const int bar = 28;
+    QImage framed(window.width(), window.height() + bar, QImage::Format_RGB32);
+    framed.fill(QColor(52, 72, 108));
+    QPainter painter(&framed);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(10, 0, framed.width() - 20, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     main->windowTitle());
+    painter.drawImage(0, bar, window);
+    painter.end();
+    const fs::path path =
+        JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + "-" + JOURNEY_FileName(moment) + ".png");
+    EXPECT_TRUE(framed.save(QString::fromStdString(path.string()))) << path;
 }
 
 QMenu* QUARNEDX_OpenMenu(CXClient& x, const QString& title)

@@ -8,6 +8,7 @@
 #include "tests/journeys/editor/x_client.h"
 #include "tests/journeys/harness/journey.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -53,6 +54,16 @@ void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button = 1
 // Waits until the X server has carried out what QuarnEd asked of it (its
 // windows' places and sizes), so that input sent next meets them there.
 void QUARNEDX_SyncProgram();
+
+// The 3D view's picture once it shows the map as it is now: two frames of
+// the view swapped after this call (the first may have begun before), then
+// taken from the X server once it has carried out what QuarnEd asked of it.
+// A busy machine draws late; it still draws.
+QImage QUARNEDX_3DViewPicture();
+// The main window as the screen shows it, under its title drawn as a window
+// manager draws it (the test's X server has none, so nothing else shows the
+// title), kept as <journey>-<moment>.png.
+void QUARNEDX_SaveTitled(CJourney& journey, const char* moment);
 
 // The main window's menu of that title opened by a click on its title in
 // the menu bar; null, with a failure, when it does not open.

@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -318,19 +317,15 @@ TEST(SparkbenchJourney, RoomPicturesBesideTheProgramOrTheWindowSaysWhere)
         const fs::path log = folder.Path() / (std::string(run.what) + ".log");
         ASSERT_TRUE(tool.StartProgram(run.program, elsewhere, log));
         ASSERT_NE(tool.WaitForWindow("Quarn sparkbench"), 0u) << TEST_ReadFile(log);
-        // Read until the window shows what it should, for a minute at most
-        // (reading a window through the X server takes a while itself).
+        // Read until the window shows what it should, for a minute at most;
+        // the picture kept is the one judged.
         QImage picture;
-        bool shown = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!shown && std::chrono::steady_clock::now() < deadline) {
-            picture = tool.Picture(tool.WaitForWindow("Quarn sparkbench", 0));
-            const RoomLook room = LookAtRoom(picture);
-            shown = run.found ? room.brick > 10000 && NoticePixels(picture) == 0
-                              : room.brick < 100 && room.white > 20000 && NoticePixels(picture) > 100;
-            if (!shown)
-                usleep(50000);
-        }
+        const auto looksRight = [&](const QImage& look) {
+            const RoomLook room = LookAtRoom(look);
+            return run.found ? room.brick > 10000 && NoticePixels(look) == 0
+                             : room.brick < 100 && room.white > 20000 && NoticePixels(look) > 100;
+        };
+        const bool shown = tool.WaitForPicture("Quarn sparkbench", looksRight, &picture) != 0;
         const fs::path saved = JOURNEY_Folder() / (std::string("sparkbench-") + run.what + ".png");
         EXPECT_TRUE(picture.save(QString::fromStdString(saved.string())));
         EXPECT_TRUE(shown) << "brick " << LookAtRoom(picture).brick << ", white " << LookAtRoom(picture).white

@@ -248,6 +248,8 @@ TEST_F(QuarnEdWindow, FocusFollowsTheMouseAndCancelsADrawnFace)
 // Every mode's text fits the status bar's mode part whole.
 TEST_F(QuarnEdWindow, TheModePartHoldsEveryModeText)
 {
+    // The status bar shows a mode with a map open.
+    WINMAIN_Command(CMD_NEW_MAP);
     QLabel* part = Main()->StatusPart(7);
     for (int mode = 0; mode < EDITMODE_COUNT; ++mode) {
         WINGDI_SetEditMode(mode, nullptr, false);
@@ -300,8 +302,8 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {map.string()}}});
     WINMAIN_Command(CMD_OPEN_MAP);
     EXPECT_EQ(UI_AnswersLeft(), 0u);
-    // A map opened as stored, even without a lightmap, has none out of date.
-    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - " + map.string());
+    // A map stored without a lightmap has its lightmap to be built.
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - +" + map.string());
     EXPECT_EQ(MAP_CountFaces(), 2u);
     EXPECT_EQ(Action(CMD_RECENT_MAP)->text().toStdString(), map.string());
     EXPECT_TRUE(Action(CMD_RECENT_MAP)->isEnabled());
@@ -309,7 +311,7 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
     // Edited and saved under another name; the title follows.
     MAP_GetMapInfo()->parTime = 77;
     WINMAIN_SetMapModified(true);
-    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *" + map.string());
+    EXPECT_EQ(Main()->windowTitle().toStdString(), "QuarnEd - *+" + map.string());
     const fs::path copy = m_session->Folder() / "copy.map";
     UI_ClearAsked();
     UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {copy.string()}}});

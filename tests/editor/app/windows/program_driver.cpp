@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -27,10 +28,13 @@ Display* Xd(void* display)
     return static_cast<Display*>(display);
 }
 
-// Polls the condition every 10 ms until it holds or the cap is reached.
+// Polls the condition every 10 ms until it holds or the cap is reached. The
+// cap is of real time: a look that takes long itself (a window's picture
+// read through the X server) does not stretch it.
 bool PollUntil(const std::function<bool()>& condition, int capMilliseconds)
 {
-    for (int waited = 0; waited < capMilliseconds; waited += 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMilliseconds);
+    while (std::chrono::steady_clock::now() < end) {
         if (condition())
             return true;
         usleep(10000);
@@ -272,16 +276,23 @@ QImage CEditorProcess::Screen()
 }
 
 unsigned long CEditorProcess::WaitForPicture(const std::string& titleStart,
-                                             const std::function<bool(const QImage&)>& test, int capMilliseconds)
+                                             const std::function<bool(const QImage&)>& test, QImage* picture,
+                                             int capMilliseconds)
 {
     unsigned long shown = 0;
     PollUntil(
         [&] {
-            for (unsigned long window : Windows(titleStart))
-                if (test(Picture(window))) {
+            for (unsigned long window : Windows(titleStart)) {
+                QImage taken = Picture(window);
+                // A window that went between the look and the picture gives
+                // none; the last real one is kept.
+                if (picture && !taken.isNull())
+                    *picture = taken;
+                if (test(taken)) {
                     shown = window;
                     return true;
                 }
+            }
             return false;
         },
         capMilliseconds);

@@ -54,9 +54,12 @@ public:
     // Waits until the picture of a window with that title satisfies the
     // test (within the cap): that window, or 0. The windows are looked up
     // anew each time: Qt makes a new one when an OpenGL pane first joins a
-    // window, and the old one may still be on the screen for a moment.
+    // window, and the old one may still be on the screen for a moment, or
+    // go between one look and the next. The picture judged is the one kept
+    // (the last one taken when none passed): a second picture of the window
+    // found could meet it gone.
     unsigned long WaitForPicture(const std::string& titleStart, const std::function<bool(const QImage&)>& test,
-                                 int capMilliseconds = 60000);
+                                 QImage* picture = nullptr, int capMilliseconds = 60000);
     void Signal(int signal);
     // Waits for the program to end: its wait status, or -1 when it is still
     // running at the cap.

@@ -65,11 +65,13 @@ TEST_P(QuarnEdExit, EndsWithStatusZeroAndWritesItsSettings)
     editor.Focus(main);
     editor.Key(main, XK_n, ControlMask);
     // The window that shows the views is the one to end: the one it replaced
-    // may still be going.
-    main = editor.WaitForPicture("QuarnEd - Untitled", ShowsTheViews);
-    ASSERT_NE(main, 0u) << TEST_ReadFile(log);
+    // may still be going. Its picture is the one that showed the views, taken
+    // of the window shown at that moment.
+    QImage shown;
+    main = editor.WaitForPicture("QuarnEd - Untitled", ShowsTheViews, &shown);
     const std::string picture = std::string(QUARN_BUILD_DIR) + "/tests/quarned-program-" + GetParam().name + ".png";
-    EXPECT_TRUE(editor.Picture(main).save(QString::fromStdString(picture)));
+    EXPECT_TRUE(shown.save(QString::fromStdString(picture)));
+    ASSERT_NE(main, 0u) << "no window shows the views (the last picture: " << picture << ")\n" << TEST_ReadFile(log);
 
     switch (GetParam().ending) {
     case Ending::FileExit: {

@@ -123,6 +123,62 @@ TEST_F(Checks, ScriptedAnswersLeadTheFullCheckToNoProblemsFound)
     EXPECT_EQ(App().asked, std::vector<std::string>{"No problems found!"});
 }
 
+// A walk through the problems that skipped some does not end by calling the
+// map sound: its last box counts the problems the user skipped, which are
+// still there. Stray vertices removed on the spot are no longer there.
+TEST_F(Checks, AWalkThatSkippedProblemsDoesNotEndInNoProblemsFound)
+{
+    const char* const doubled = "Face 0 has two vertices at the same position!";
+    const struct {
+        const char* what;
+        std::vector<std::array<int, 3>> corners; // of face 0
+        bool strayVertex;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+    } cases[] = {
+        // Every ordered pair of equal corners is a finding: each of the four
+        // corners finds its first partner, and Cancel skips the rest of its
+        // partners.
+        {"a face collapsed to a point, each finding skipped",
+         {{64, 0, 64}, {64, 0, 64}, {64, 0, 64}, {64, 0, 64}},
+         false,
+         {IDCANCEL, IDCANCEL, IDCANCEL, IDCANCEL, IDOK},
+         {doubled, doubled, doubled, doubled,
+          "No other problems found, but the 4 problems skipped are still in the map!"}},
+        {"one corner dragged onto the next, both findings skipped",
+         {{0, 0, 0}, {0, 0, 0}, {64, 0, 64}, {64, 0, 0}},
+         false,
+         {IDCANCEL, IDCANCEL, IDOK},
+         {doubled, doubled, "No other problems found, but the 2 problems skipped are still in the map!"}},
+        {"a bent face skipped",
+         {{0, 0, 0}, {0, 0, 64}, {64, 8, 64}, {64, 0, 0}},
+         false,
+         {IDCANCEL, IDOK},
+         {"Face 0's vertices are not all coplanar!",
+          "No other problems found, but the problem skipped is still in the map!"}},
+        {"a stray vertex removed",
+         {{0, 0, 0}, {0, 0, 64}, {64, 0, 64}, {64, 0, 0}},
+         true,
+         {IDYES, IDOK},
+         {"Vertex 4 does not belong to any face! Remove automatically?", "No problems found!"}},
+    };
+    for (const auto& c : cases) {
+        MAP_ClearMap();
+        AddThing("PlayerStart", 0, 0, 0);
+        const uint32_t face = MAP_CreateFace();
+        MAP_InitFace(MAP_GetFace(face));
+        for (const auto& corner : c.corners)
+            MAP_GetFace(face)->vertices.push_back(AddVertex(corner[0], corner[1], corner[2]));
+        MAP_UpdateFaceGeometry(MAP_GetFace(face));
+        if (c.strayVertex)
+            AddVertex(500, 0, 0);
+        App().asked.clear();
+        App().answers.assign(c.answers.begin(), c.answers.end());
+        MAP_CheckForProblems(false);
+        EXPECT_EQ(App().asked, c.asked) << c.what;
+    }
+}
+
 TEST_F(Checks, GoingToAProblemSelectsItAndCentresTheViews)
 {
     AddFloor(0, 0);

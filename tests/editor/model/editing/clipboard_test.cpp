@@ -343,3 +343,54 @@ TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
 }
 
 } // namespace
+
+// Every Copy and Paste says what it did, in the words the status bar shows:
+// what was put on the clipboard or pasted, or why nothing was, and that a
+// Copy of nothing has emptied the clipboard all the same.
+TEST_F(Clipboard, CopyAndPasteSayWhatTheyDid)
+{
+    const uint32_t a = AddFloor(0, 0), b = AddFloor(64, 0);
+    CMapObject* thing = AddThing("LightObject", 10, 20, 30);
+    const struct {
+        const char* what;
+        int mode;
+        std::vector<uint32_t> faces; // selected in the mode
+        bool thing;                  // selected
+        bool cut;
+        const char* copySaid;
+        const char* pasteSaid; // the Paste that follows, in the same mode
+    } cases[] = {
+        {"two faces copied", EDITMODE_FACES, {a, b}, false, false, "Copied 2 faces.",
+         "Pasted 2 faces; a left click places them, Escape takes them back."},
+        {"one thing copied", EDITMODE_THINGS, {}, true, false, "Copied 1 thing.",
+         "Pasted 1 thing; a left click places it, Escape takes it back."},
+        {"Faces mode, none selected", EDITMODE_FACES, {}, false, false,
+         "Nothing copied, and the clipboard is emptied: no faces are selected.",
+         "Nothing pasted: nothing has been copied (Ctrl+C copies the selection)."},
+        {"Vertices mode", EDITMODE_VERTICES, {a}, false, false,
+         "Nothing copied, and the clipboard is emptied: the Vertices mode has no copy. Faces, groups and things are "
+         "copied in their modes (F, G, T).",
+         "Nothing pasted: nothing has been copied (Ctrl+C copies the selection)."},
+        {"Lines mode, cut", EDITMODE_LINES, {a}, false, true,
+         "Nothing cut, and the clipboard is emptied: the Lines mode has no copy. Faces, groups and things are copied "
+         "in their modes (F, G, T).",
+         "Nothing pasted: nothing has been copied (Ctrl+C copies the selection)."},
+    };
+    for (const auto& c : cases) {
+        if (MAP_GetDragCopies())
+            MAP_RemovePastedCopies();
+        WINGDI_SetEditMode(c.mode, nullptr, false);
+        MAP_DeselectAllFaces();
+        for (uint32_t face : c.faces)
+            MAP_GetFace(face)->selected = 1;
+        thing->selected = c.thing;
+        // Something copied before: a Copy of nothing must not leave it.
+        App().clipboard = {EDITMODE_THINGS, 1, 0, 0, 0};
+        std::string said;
+        EXPECT_EQ(MAP_CopySelection(nullptr, c.cut, said), c.copySaid[0] != 'N') << c.what;
+        EXPECT_EQ(said, c.copySaid) << c.what;
+        if (c.copySaid[0] == 'N')
+            EXPECT_TRUE(App().clipboard.empty()) << c.what;
+        EXPECT_EQ(MAP_PasteSelection(View(TOP)), c.pasteSaid) << c.what;
+    }
+}

@@ -184,6 +184,6 @@ TEST_F(LightmapImage, ASavedLightmapComesBackWithTheMap)
     ASSERT_TRUE(MAP_LoadMap(path.c_str()));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(editor::LIGHTMAP_GetSize(), 0u);
-    // The map opened as it was stored, without one: none is out of date.
-    EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
+    // Stored without one, the map opens with its lightmap to be built.
+    EXPECT_TRUE(WINMAIN_IsLightMapOutOfDate());
 }
