@@ -4,6 +4,7 @@
 #include "core/timer.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
+#include "editor/model/editor_services.h"
 #include "editor/renderer/renderer.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -171,6 +174,73 @@ void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu)
 {
     x.Tap(XK_Escape);
     EXPECT_TRUE(QUARNEDX_Until([menu] { return !menu->isVisible(); })) << "Escape does not close the menu";
+}
+
+void QUARNEDX_CtrlKey(CXClient& x, unsigned long keysym)
+{
+    x.Key(XK_Control_L, true);
+    x.Tap(keysym);
+    x.Key(XK_Control_L, false);
+}
+
+namespace {
+
+// Notes when QuarnEd reads the release of a key from the X server.
+class CReleaseWatch : public QObject {
+public:
+    explicit CReleaseWatch(unsigned long keysym) : m_keysym(keysym) { qApp->installEventFilter(this); }
+    ~CReleaseWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->nativeVirtualKey() == m_keysym)
+            released = true;
+        return QObject::eventFilter(watched, event);
+    }
+    bool released = false;
+
+private:
+    unsigned long m_keysym;
+};
+
+} // namespace
+
+void QUARNEDX_Press(CXClient& x, unsigned long keysym, bool ctrl)
+{
+    CReleaseWatch watch(keysym);
+    if (ctrl)
+        QUARNEDX_CtrlKey(x, keysym);
+    else
+        x.Tap(keysym);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.released; })) << "QuarnEd did not read the key";
+    // What the key asked for is drawn at the main loop's next ticks.
+    QUARNEDX_Ticks(2);
+}
+
+void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
+{
+    ASSERT_TRUE(field) << "no field to type " << text << " into";
+    QUARNEDX_Click(x, field, field->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
+    QUARNEDX_CtrlKey(x, XK_a);
+    x.Type(text);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
+        << "the field reads \"" << field->text().toStdString() << "\" after \"" << text << "\" was typed";
+}
+
+void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at)
+{
+    if (!QUARNEDX_Main()->isActiveWindow())
+        QUARNEDX_ActivateMain();
+    const QPoint global = view->mapToGlobal(at);
+    x.MoveTo(global.x(), global.y());
+    EXPECT_TRUE(QUARNEDX_Until([view] { return view->hasFocus(); })) << "the view does not take the focus";
+}
+
+void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)
+{
+    x.Tap(keysym);
+    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
+        << "the mode's key over the view gave no mode " << mode;
 }
 
 void QUARNEDX_ActivateMain()
