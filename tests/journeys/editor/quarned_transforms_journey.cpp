@@ -281,6 +281,26 @@ std::string PlacesDifference(const Places& expected, const Places& shown)
     return "";
 }
 
+// The map as the editor holds it: where its vertices and things are, and
+// the whole of it as its file would hold it.
+struct WholeMap {
+    Places places;
+    MapState state;
+};
+
+WholeMap WholeMapNow()
+{
+    return {PlacesNow(), MAPSTATE_Whole()};
+}
+
+// Empty when the map now is the one expected; else what differs first, where
+// a vertex or thing stands before anything else.
+std::string WholeMapDifference(const WholeMap& expected)
+{
+    const std::string moved = PlacesDifference(expected.places, PlacesNow());
+    return moved.empty() ? MAPSTATE_Difference(expected.state, MAPSTATE_Whole()) : moved;
+}
+
 // The Top view as the X server shows it, kept as a picture of the moment.
 void SaveTop(const std::string& row, const char* moment)
 {
@@ -624,9 +644,8 @@ void journey_Run(CJourney& journey, CXClient& x)
             QUARNEDX_PointAt(x, Top(), OnTop(mode->hold));
             QUARNEDX_Ticks(2);
 
-            const MapState before = MAPSTATE_Whole();
-            const Places placesBefore = PlacesNow();
-            const Places expected = ExpectedPlaces(placesBefore, selection, transform->expected);
+            const WholeMap before = WholeMapNow();
+            const Places expected = ExpectedPlaces(before.places, selection, transform->expected);
             // The Top view's pictures of each drag.
             const auto picture = [&](const char* moment) {
                 if (transform == &drag)
@@ -634,14 +653,14 @@ void journey_Run(CJourney& journey, CXClient& x)
             };
             picture("1-before");
             transform->act(x, *mode);
-            EXPECT_TRUE(QUARNEDX_Until([&] { return PlacesDifference(placesBefore, PlacesNow()) != ""; }))
+            EXPECT_TRUE(QUARNEDX_Until([&] { return PlacesDifference(before.places, PlacesNow()) != ""; }))
                 << "nothing of the map moved";
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-            const MapState after = MAPSTATE_Whole();
+            const WholeMap after = WholeMapNow();
             picture("2-after");
-            const std::string moved = PlacesDifference(expected, PlacesNow());
-            EXPECT_EQ(moved, "") << "after " << mode->selected << " " << transform->name << ", "
-                                 << "not where the mapper put them";
+            const std::string moved = PlacesDifference(expected, after.places);
+            EXPECT_TRUE(moved.empty()) << "after " << mode->selected << " " << transform->name
+                                       << ", not where the mapper put them: " << moved;
 
             // Undo keeps no move of things: the whole map stays as the
             // transform left it.
@@ -650,22 +669,22 @@ void journey_Run(CJourney& journey, CXClient& x)
             for (int round = 1; round <= 2; ++round) {
                 QUARNEDX_Press(x, XK_z, true);
                 picture(round == 1 ? "3-ctrl-z" : "5-ctrl-z-again");
-                std::string difference = MAPSTATE_Difference(undone ? before : after, MAPSTATE_Whole());
-                EXPECT_EQ(difference, "")
+                std::string difference = WholeMapDifference(undone ? before : after);
+                EXPECT_TRUE(difference.empty())
                     << "Ctrl+Z number " << round << " after " << transform->name << ": the map is not "
-                    << (undone ? "the one before" : "as it was") << ", " << difference;
+                    << (undone ? "the one before" : "as the transform left it") << ": " << difference;
                 QUARNEDX_Press(x, XK_y, true);
                 picture(round == 1 ? "4-ctrl-y" : "6-ctrl-y-again");
-                difference = MAPSTATE_Difference(after, MAPSTATE_Whole());
-                EXPECT_EQ(difference, "") << "Ctrl+Y number " << round << " after " << transform->name
-                                          << ": the map is not the one the transform made, " << difference;
+                difference = WholeMapDifference(after);
+                EXPECT_TRUE(difference.empty()) << "Ctrl+Y number " << round << " after " << transform->name
+                                                << ": the map is not the one the transform made: " << difference;
             }
             // The next row starts from the map as it was.
             if (undone) {
                 QUARNEDX_Press(x, XK_z, true);
-                const std::string difference = MAPSTATE_Difference(before, MAPSTATE_Whole());
-                EXPECT_EQ(difference, "")
-                    << "a third Ctrl+Z after " << transform->name << ": the map is not the one before, " << difference;
+                const std::string difference = WholeMapDifference(before);
+                EXPECT_TRUE(difference.empty())
+                    << "a third Ctrl+Z after " << transform->name << ": the map is not the one before: " << difference;
             }
         });
     }
