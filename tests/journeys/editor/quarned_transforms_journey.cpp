@@ -84,6 +84,7 @@ using Point = std::array<double, 3>;
 struct ThingPlace {
     Point position;
     uint32_t yaw, pitch;
+    std::string type;
 };
 
 // Where the map's vertices and things are, by slot, and the corners of its
@@ -108,7 +109,8 @@ Places PlacesNow()
             places.things[uint32_t(i)] = {
                 {double(thing->position[0]), double(thing->position[1]), double(thing->position[2])},
                 thing->yaw,
-                thing->pitch};
+                thing->pitch,
+                thing->typeName};
     return places;
 }
 
@@ -258,19 +260,22 @@ std::string PlacesDifference(const Places& expected, const Places& shown)
     }
     if (shown.vertices.size() != expected.vertices.size())
         return std::to_string(shown.vertices.size()) + " vertices, not " + std::to_string(expected.vertices.size());
+    // An angle as the thing sheet shows it, in degrees.
+    const auto degrees = [](uint32_t angle) { return std::to_string(double(int32_t(angle)) / ANGLE_UNITS_PER_DEGREE); };
     for (const auto& [slot, thing] : expected.things) {
         const auto at = shown.things.find(slot);
+        const std::string name = "thing " + std::to_string(slot) + " (" + thing.type + ")";
         if (at == shown.things.end())
-            return "thing " + std::to_string(slot) + " is gone";
+            return name + " is gone";
         for (int axis = 0; axis < 3; ++axis)
             if (std::fabs(at->second.position[axis] - thing.position[axis]) > 0.01)
-                return "thing " + std::to_string(slot) + " is at " + Text(at->second.position) + ", not " +
-                       Text(thing.position);
+                return name + " is at " + Text(at->second.position) + ", not " + Text(thing.position);
         if (at->second.yaw != thing.yaw || at->second.pitch != thing.pitch)
-            return "thing " + std::to_string(slot) + " faces yaw " + std::to_string(at->second.yaw) + " pitch " +
-                   std::to_string(at->second.pitch) + ", not yaw " + std::to_string(thing.yaw) + " pitch " +
-                   std::to_string(thing.pitch);
+            return name + " faces yaw " + degrees(at->second.yaw) + " pitch " + degrees(at->second.pitch) +
+                   ", not yaw " + degrees(thing.yaw) + " pitch " + degrees(thing.pitch);
     }
+    if (shown.things.size() != expected.things.size())
+        return std::to_string(shown.things.size()) + " things, not " + std::to_string(expected.things.size());
     for (const auto& [slot, corners] : expected.faces) {
         const auto at = shown.faces.find(slot);
         if (at == shown.faces.end())
@@ -278,6 +283,8 @@ std::string PlacesDifference(const Places& expected, const Places& shown)
         if (at->second != corners)
             return "face " + std::to_string(slot) + "'s corners are not in the order expected";
     }
+    if (shown.faces.size() != expected.faces.size())
+        return std::to_string(shown.faces.size()) + " faces, not " + std::to_string(expected.faces.size());
     return "";
 }
 
