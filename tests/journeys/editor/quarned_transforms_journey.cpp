@@ -1,16 +1,16 @@
 // Every move of the map undone and redone whole, on an X server: QuarnEd's
 // own run in this process, E1L1 opened through File > Open map, and then only
 // real input sent through the X server (XTest, from a second client). In the
-// Top view, in each edit mode a transform works in, the mapper selects with
-// the mouse and moves the selection: dragged whole grid squares with the left
-// button held, scaled by the amount typed into Scale (E), turned by the angle
-// typed into Rotate (O), mirrored with H and J, turned over with
-// I. Then Ctrl+Z, Ctrl+Y, Ctrl+Z and Ctrl+Y. Judged by the map the editor
-// holds: its vertices and things where the mapper's hand put them, and the
-// whole map, as its file would hold it, the one before the transform after
-// every Ctrl+Z and the one after it after every Ctrl+Y. Undo does not keep
-// things' moves: Ctrl+Z and Ctrl+Y leave the things where the transform put
-// them.
+// Top view, in each edit mode a transform works in (Vertices, Lines, Faces,
+// Groups, Things), the mapper selects with the mouse and moves the selection:
+// dragged whole grid squares with the left button held, scaled by the amount
+// typed into Scale (E), turned by the angle typed into Rotate (O), mirrored
+// with H and J, turned over with I. Then Ctrl+Z, Ctrl+Y, Ctrl+Z, Ctrl+Y and a
+// last Ctrl+Z. Judged by the map the editor holds: its vertices and things
+// where the mapper's hand put them, and the whole map, as its file would hold
+// it, the one before the transform after every Ctrl+Z and the one after it
+// after every Ctrl+Y. Undo does not keep things' moves: Ctrl+Z and Ctrl+Y
+// leave the things where the transform put them.
 #include "core/file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -388,8 +388,7 @@ struct Transform {
     Expected expected;
 };
 
-// The dialog the key or menu opens: the amount typed into its field, OK
-// clicked.
+// The dialog that opens: the amount typed into its field, OK clicked.
 void AnswerAmount(CXClient& x, const std::function<void()>& open, int field, const char* amount)
 {
     bool answered = false;
