@@ -340,8 +340,7 @@ void DragOnTop(CXClient& x, const std::vector<QPoint>& path)
         x.MoveTo(at.x(), at.y());
         QUARNEDX_Ticks(2);
     }
-    x.Button(1, false);
-    QUARNEDX_Ticks(2);
+    QUARNEDX_LetGo(x, 1);
 }
 
 // A rubber band drawn round the world's rectangle on the Top view, from
@@ -361,8 +360,7 @@ void ClickOnTop(CXClient& x, Spot spot, bool ctrl)
     if (ctrl)
         x.Key(XK_Control_L, true);
     x.Button(1, true);
-    x.Button(1, false);
-    QUARNEDX_Ticks(2);
+    QUARNEDX_LetGo(x, 1);
     if (ctrl)
         x.Key(XK_Control_L, false);
 }
@@ -434,11 +432,12 @@ void ShowOnTop(CXClient& x, Spot area, float zoom)
             QUARNEDX_Press(x, XK_Up);
         else if (TopZoom() != zoom) {
             // A turn of the wheel away from the hand zooms in.
-            const unsigned wheel = TopZoom() < zoom ? 4 : 5;
+            const float was = TopZoom();
+            const unsigned wheel = was < zoom ? 4 : 5;
             QUARNEDX_PointAt(x, Top(), at);
             x.Button(wheel, true);
             x.Button(wheel, false);
-            QUARNEDX_Ticks(2);
+            EXPECT_TRUE(QUARNEDX_Until([was] { return TopZoom() != was; })) << "the wheel does not zoom the Top view";
         } else {
             break;
         }

@@ -185,34 +185,47 @@ void QUARNEDX_CtrlKey(CXClient& x, unsigned long keysym)
 
 namespace {
 
-// Notes when QuarnEd reads the release of a key from the X server.
-class CReleaseWatch : public QObject {
+// Notes when QuarnEd reads an event of the X server that the test waits for.
+class CEventWatch : public QObject {
 public:
-    explicit CReleaseWatch(unsigned long keysym) : m_keysym(keysym) { qApp->installEventFilter(this); }
-    ~CReleaseWatch() override { qApp->removeEventFilter(this); }
+    explicit CEventWatch(std::function<bool(QEvent*)> awaited) : m_awaited(std::move(awaited))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CEventWatch() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->nativeVirtualKey() == m_keysym)
-            released = true;
+        if (m_awaited(event))
+            seen = true;
         return QObject::eventFilter(watched, event);
     }
-    bool released = false;
+    bool seen = false;
 
 private:
-    unsigned long m_keysym;
+    std::function<bool(QEvent*)> m_awaited;
 };
 
 } // namespace
 
 void QUARNEDX_Press(CXClient& x, unsigned long keysym, bool ctrl)
 {
-    CReleaseWatch watch(keysym);
+    CEventWatch watch([keysym](QEvent* event) {
+        return event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->nativeVirtualKey() == keysym;
+    });
     if (ctrl)
         QUARNEDX_CtrlKey(x, keysym);
     else
         x.Tap(keysym);
-    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.released; })) << "QuarnEd did not read the key";
+    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.seen; })) << "QuarnEd did not read the key";
     // What the key asked for is drawn at the main loop's next ticks.
+    QUARNEDX_Ticks(2);
+}
+
+void QUARNEDX_LetGo(CXClient& x, unsigned button)
+{
+    CEventWatch watch([](QEvent* event) { return event->type() == QEvent::MouseButtonRelease; });
+    x.Button(button, false);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.seen; })) << "QuarnEd did not read the button let go of";
     QUARNEDX_Ticks(2);
 }
 

@@ -71,6 +71,8 @@ void QUARNEDX_CtrlKey(CXClient& x, unsigned long keysym);
 // The key (with Ctrl held when asked) tapped; returns once QuarnEd has read
 // its release, so that what the key does is done.
 void QUARNEDX_Press(CXClient& x, unsigned long keysym, bool ctrl = false);
+// The mouse button (1 left) let go of; returns once QuarnEd has read it.
+void QUARNEDX_LetGo(CXClient& x, unsigned button);
 // A field's text replaced as a person does it: a click into it, Ctrl+A, the
 // new text typed.
 void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text);
