@@ -106,26 +106,14 @@ std::string Shown(const QAction* action)
     return action->text().remove('&').toStdString() + (action->isEnabled() ? "" : " (grey)");
 }
 
-// The pointer over the point of the Top view, the view following it (it
-// takes the keyboard's focus when the pointer moves over it). The window
-// has the keyboard again first, as a window manager gives it back once a
-// dialog has gone (the X server has none).
+// The hand's moves shared with the other journeys, on the Top view.
 void PointAt(CXClient& x, QPoint at)
 {
-    if (!Main()->isActiveWindow())
-        QUARNEDX_ActivateMain();
-    const QPoint global = Top()->mapToGlobal(at);
-    x.MoveTo(global.x(), global.y());
-    EXPECT_TRUE(QUARNEDX_Until([] { return Top()->hasFocus(); })) << "the Top view does not take the focus";
+    QUARNEDX_PointAt(x, Top(), at);
 }
-
-// A mode's key pressed with the pointer over the Top view.
-void Mode(CXClient& x, unsigned long keysym, int mode)
-{
-    x.Tap(keysym);
-    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
-        << "the mode's key over the Top view gave no mode " << mode;
-}
+constexpr auto Mode = QUARNEDX_Mode;
+constexpr auto CtrlKey = QUARNEDX_CtrlKey;
+constexpr auto TypeInto = QUARNEDX_TypeInto;
 
 // What the status bar shows of the zoom.
 std::string Zoom()
@@ -138,14 +126,6 @@ bool ZoomShown()
 {
     const std::string zoom = Zoom();
     return zoom.size() > 7 && zoom.rfind("Zoom: ", 0) == 0 && zoom.back() == '%';
-}
-
-// A key pressed with Ctrl held, as a person types a shortcut.
-void CtrlKey(CXClient& x, unsigned long keysym)
-{
-    x.Key(XK_Control_L, true);
-    x.Tap(keysym);
-    x.Key(XK_Control_L, false);
 }
 
 // The mean colour of a picture's pixels within the rectangle.
@@ -184,19 +164,6 @@ QImage SampleTexture(const std::string& name)
     QImage picture = QImage::fromData(file.GetData(), int(file.GetSize()));
     file.Close();
     return picture.convertToFormat(QImage::Format_RGB32);
-}
-
-// A field's text replaced as a person does it: a click into it, Ctrl+A,
-// the new text typed.
-void TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
-{
-    ASSERT_TRUE(field) << "no field to type " << text << " into";
-    QUARNEDX_Click(x, field, field->rect().center());
-    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
-    CtrlKey(x, XK_a);
-    x.Type(text);
-    EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
-        << "the field reads \"" << field->text().toStdString() << "\" after \"" << text << "\" was typed";
 }
 
 // A square face drawn in the Top view as a mapper draws one, in the Create

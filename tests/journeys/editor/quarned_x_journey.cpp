@@ -4,6 +4,7 @@
 #include "core/timer.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
+#include "editor/model/editor_services.h"
 #include "editor/renderer/renderer.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -222,6 +225,86 @@ void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu)
 {
     x.Tap(XK_Escape);
     EXPECT_TRUE(QUARNEDX_Until([menu] { return !menu->isVisible(); })) << "Escape does not close the menu";
+}
+
+void QUARNEDX_CtrlKey(CXClient& x, unsigned long keysym)
+{
+    x.Key(XK_Control_L, true);
+    x.Tap(keysym);
+    x.Key(XK_Control_L, false);
+}
+
+namespace {
+
+// Notes when QuarnEd reads an event of the X server that the test waits for.
+class CEventWatch : public QObject {
+public:
+    explicit CEventWatch(std::function<bool(QEvent*)> awaited) : m_awaited(std::move(awaited))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CEventWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_awaited(event))
+            seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+    bool seen = false;
+
+private:
+    std::function<bool(QEvent*)> m_awaited;
+};
+
+} // namespace
+
+void QUARNEDX_Press(CXClient& x, unsigned long keysym, bool ctrl)
+{
+    CEventWatch watch([keysym](QEvent* event) {
+        return event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->nativeVirtualKey() == keysym;
+    });
+    if (ctrl)
+        QUARNEDX_CtrlKey(x, keysym);
+    else
+        x.Tap(keysym);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.seen; })) << "QuarnEd did not read the key";
+    // What the key asked for is drawn at the main loop's next ticks.
+    QUARNEDX_Ticks(2);
+}
+
+void QUARNEDX_LetGo(CXClient& x, unsigned button)
+{
+    CEventWatch watch([](QEvent* event) { return event->type() == QEvent::MouseButtonRelease; });
+    x.Button(button, false);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return watch.seen; })) << "QuarnEd did not read the button let go of";
+    QUARNEDX_Ticks(2);
+}
+
+void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
+{
+    ASSERT_TRUE(field) << "no field to type " << text << " into";
+    QUARNEDX_Click(x, field, field->rect().center());
+    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
+    QUARNEDX_CtrlKey(x, XK_a);
+    x.Type(text);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
+        << "the field reads \"" << field->text().toStdString() << "\" after \"" << text << "\" was typed";
+}
+
+void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at)
+{
+    if (!QUARNEDX_Main()->isActiveWindow())
+        QUARNEDX_ActivateMain();
+    const QPoint global = view->mapToGlobal(at);
+    x.MoveTo(global.x(), global.y());
+    EXPECT_TRUE(QUARNEDX_Until([view] { return view->hasFocus(); })) << "the view does not take the focus";
+}
+
+void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)
+{
+    x.Tap(keysym);
+    EXPECT_TRUE(QUARNEDX_Until([mode] { return WINGDI_GetEditMode() == mode; }))
+        << "the mode's key over the view gave no mode " << mode;
 }
 
 void QUARNEDX_ActivateMain()

@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 class CMainWindow;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -74,6 +76,24 @@ void QUARNEDX_ClickEntry(CXClient& x, QMenu* menu, QAction* entry);
 void QUARNEDX_ChooseMenu(CXClient& x, const QString& title, const QString& entry);
 // The open menu closed with Escape.
 void QUARNEDX_CloseMenu(CXClient& x, QMenu* menu);
+
+// A key pressed with Ctrl held, as a person types a shortcut.
+void QUARNEDX_CtrlKey(CXClient& x, unsigned long keysym);
+// The key (with Ctrl held when asked) tapped; returns once QuarnEd has read
+// its release, so that what the key does is done.
+void QUARNEDX_Press(CXClient& x, unsigned long keysym, bool ctrl = false);
+// The mouse button (1 left) let go of; returns once QuarnEd has read it.
+void QUARNEDX_LetGo(CXClient& x, unsigned button);
+// A field's text replaced as a person does it: a click into it, Ctrl+A, the
+// new text typed.
+void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text);
+// The pointer over the point of a view, the view following it (it takes the
+// keyboard's focus when the pointer moves over it). The main window has the
+// keyboard again first, as a window manager gives it back once a dialog has
+// gone (the X server has none).
+void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at);
+// A mode's key pressed with the pointer over a view.
+void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode);
 
 // The keyboard's focus on the main window again, as a window manager gives
 // it back once a dialog has gone (the X server has none).

@@ -13,12 +13,11 @@
 #include "editor/app/ui_seam.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
-#include "editor/model/map_io.h"
-#include "mapfile/map_file.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 #include "services/services.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/editor/app/map_state.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -31,7 +30,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 // TEST_SKIP_WITHOUT for Qt Test: a skip, or under CI a failure, naming what
 // the test needs.
@@ -74,82 +72,6 @@ std::vector<FaceRecord> Faces()
         faces.push_back(record);
     }
     return faces;
-}
-
-// The whole map as its saved file would hold it (without the octree and the
-// lightmap, which follow from the rest), one line a vertex, face, zone and
-// group, so that a difference can be named; and its encoded bytes.
-struct MapState {
-    std::vector<std::string> lines;
-    std::vector<uint8_t> bytes;
-    bool operator==(const MapState& other) const { return lines == other.lines && bytes == other.bytes; }
-};
-
-MapState WholeMap()
-{
-    MapFileData data;
-    char message[MAPFILE_MESSAGE_SIZE];
-    MapState state;
-    if (!MAP_ExportMapFile(data, false, message)) {
-        state.lines.push_back(std::string("the map cannot be written: ") + message);
-        return state;
-    }
-    data.octree.clear();
-    data.lightmap.clear();
-    for (size_t i = 0; i < data.vertices.size(); ++i) {
-        const MapFileVertex& v = data.vertices[i];
-        std::ostringstream line;
-        line << "vertex " << i << " at (" << v.x << ", " << v.y << ", " << v.z << ") values " << v.values[0] << " "
-             << v.values[1] << " " << v.values[2] << " " << v.values[3];
-        state.lines.push_back(line.str());
-    }
-    for (size_t i = 0; i < data.faces.size(); ++i) {
-        const FaceProperties& p = data.faces[i].props;
-        std::ostringstream line;
-        line << "face " << i << " of vertices";
-        for (uint32_t vertex : data.faces[i].vertices)
-            line << " " << vertex;
-        line << " texture " << p.texture << " flags " << p.flags << " rotation " << p.rotation << " scale " << p.scaleX
-             << " " << p.scaleY << " offset " << p.offsetX << " " << p.offsetY << " flip " << int(p.flipX) << int(p.flipY)
-             << " plane " << int(p.texturePlane) << " light " << int(p.light) << " ambient " << p.ambientColor
-             << " friction " << p.friction << " action " << p.action << " activation " << p.activation << " by "
-             << int(p.activatedBy) << " tag " << p.tag << " arguments " << p.args[0] << "," << p.args[1] << ","
-             << p.args[2] << "," << p.args[3] << "," << p.args[4] << " effects " << p.shaderEffects << " fog "
-             << p.fogColor << " " << p.fogStart << " " << p.fogEnd;
-        state.lines.push_back(line.str());
-    }
-    for (size_t i = 0; i < data.zones.size(); ++i) {
-        std::ostringstream line;
-        line << "zone " << i << " type " << data.zones[i].type << " tag " << data.zones[i].tag << " of faces";
-        for (uint32_t face : data.zones[i].faces)
-            line << " " << face;
-        state.lines.push_back(line.str());
-    }
-    for (size_t i = 0; i < data.groups.size(); ++i) {
-        std::ostringstream line;
-        line << "group " << i << " of faces";
-        for (uint32_t face : data.groups[i].faces)
-            line << " " << face;
-        state.lines.push_back(line.str());
-    }
-    if (!MAPFILE_Encode(data, state.bytes, "test", message))
-        state.lines.push_back(std::string("the map cannot be encoded: ") + message);
-    return state;
-}
-
-// Empty when alike; else the first line that differs.
-std::string MapDifference(const MapState& expected, const MapState& shown)
-{
-    if (expected == shown)
-        return "";
-    for (size_t i = 0; i < std::max(expected.lines.size(), shown.lines.size()); ++i) {
-        const std::string a = i < expected.lines.size() ? expected.lines[i] : "nothing";
-        const std::string b = i < shown.lines.size() ? shown.lines[i] : "nothing";
-        if (a != b)
-            return "it holds " + b + "\n  where it held " + a + " (" + std::to_string(shown.lines.size()) + " lines, not " +
-                   std::to_string(expected.lines.size()) + ")";
-    }
-    return "its file differs from the one expected, though every vertex, face, zone and group is alike";
 }
 
 fs::path SampleMap(const char* name)
@@ -446,23 +368,23 @@ void EndToEnd::everyEditIsUndoneWholeAndRedone()
         qInfo("The edit: %s", edit.name);
         edit.prepare();
         UNDOREDO_NextAction();
-        const MapState before = WholeMap();
+        const MapState before = MAPSTATE_Whole();
         edit.act();
         UNDOREDO_NextAction();
-        const MapState after = WholeMap();
+        const MapState after = MAPSTATE_Whole();
         QVERIFY2(focused, qPrintable(QString("the Top view did not take the keyboard for ") + edit.name));
         QVERIFY2(!(after == before), qPrintable(QString(edit.name) + " changed nothing in the map"));
         key(Qt::Key_Z, Qt::ControlModifier);
-        std::string difference = MapDifference(before, WholeMap());
+        std::string difference = MAPSTATE_Difference(before, MAPSTATE_Whole());
         QVERIFY2(difference.empty(), qPrintable(QString("after ") + edit.name + " and Ctrl+Z the map is not as before: " +
                                                 QString::fromStdString(difference)));
         key(Qt::Key_Y, Qt::ControlModifier);
-        difference = MapDifference(after, WholeMap());
+        difference = MAPSTATE_Difference(after, MAPSTATE_Whole());
         QVERIFY2(difference.empty(), qPrintable(QString("after ") + edit.name + ", Ctrl+Z and Ctrl+Y the map is not " +
                                                 "as the edit left it: " + QString::fromStdString(difference)));
         key(Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY2(WholeMap() == before, qPrintable(QString("a second Ctrl+Z after ") + edit.name +
-                                                  " did not give back the map as before"));
+        QVERIFY2(MAPSTATE_Whole() == before,
+                 qPrintable(QString("a second Ctrl+Z after ") + edit.name + " did not give back the map as before"));
     }
     // Saved as it was opened, so that the next map opens without a question.
     key(Qt::Key_S, Qt::ControlModifier);

@@ -1,0 +1,88 @@
+#include "tests/editor/app/map_state.h"
+
+#include "editor/model/map_io.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "mapfile/map_file.h"
+
+#include <algorithm>
+#include <sstream>
+
+MapState MAPSTATE_Whole()
+{
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    MapState state;
+    if (!MAP_ExportMapFile(data, false, message)) {
+        state.lines.push_back(std::string("the map cannot be written: ") + message);
+        return state;
+    }
+    data.octree.clear();
+    data.lightmap.clear();
+    for (size_t i = 0; i < data.vertices.size(); ++i) {
+        const MapFileVertex& v = data.vertices[i];
+        std::ostringstream line;
+        line << "vertex " << i << " at (" << v.x << ", " << v.y << ", " << v.z << ") values " << v.values[0] << " "
+             << v.values[1] << " " << v.values[2] << " " << v.values[3];
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.faces.size(); ++i) {
+        const FaceProperties& p = data.faces[i].props;
+        std::ostringstream line;
+        line << "face " << i << " of vertices";
+        for (uint32_t vertex : data.faces[i].vertices)
+            line << " " << vertex;
+        line << " texture " << p.texture << " flags " << p.flags << " rotation " << p.rotation << " scale " << p.scaleX
+             << " " << p.scaleY << " offset " << p.offsetX << " " << p.offsetY << " flip " << int(p.flipX)
+             << int(p.flipY) << " plane " << int(p.texturePlane) << " light " << int(p.light) << " ambient "
+             << p.ambientColor << " friction " << p.friction << " action " << p.action << " activation " << p.activation
+             << " by " << int(p.activatedBy) << " tag " << p.tag << " arguments " << p.args[0] << "," << p.args[1]
+             << "," << p.args[2] << "," << p.args[3] << "," << p.args[4] << " effects " << p.shaderEffects << " fog "
+             << p.fogColor << " " << p.fogStart << " " << p.fogEnd;
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.zones.size(); ++i) {
+        std::ostringstream line;
+        line << "zone " << i << " type " << data.zones[i].type << " tag " << data.zones[i].tag << " of faces";
+        for (uint32_t face : data.zones[i].faces)
+            line << " " << face;
+        state.lines.push_back(line.str());
+    }
+    for (size_t i = 0; i < data.groups.size(); ++i) {
+        std::ostringstream line;
+        line << "group " << i << " of faces";
+        for (uint32_t face : data.groups[i].faces)
+            line << " " << face;
+        state.lines.push_back(line.str());
+    }
+    // Things by their place in the editor (the file leaves out the camera
+    // the 3D view looks through); the rest of their records is in the bytes.
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
+        if (!thing)
+            continue;
+        std::ostringstream line;
+        line.precision(9);
+        line << "thing " << i << " " << thing->typeName << " at (" << thing->position[0] << ", " << thing->position[1]
+             << ", " << thing->position[2] << ") yaw " << thing->yaw << " pitch " << thing->pitch;
+        state.lines.push_back(line.str());
+    }
+    if (!MAPFILE_Encode(data, state.bytes, "test", message))
+        state.lines.push_back(std::string("the map cannot be encoded: ") + message);
+    return state;
+}
+
+std::string MAPSTATE_Difference(const MapState& expected, const MapState& shown)
+{
+    if (expected == shown)
+        return "";
+    for (size_t i = 0; i < std::max(expected.lines.size(), shown.lines.size()); ++i) {
+        const std::string a = i < expected.lines.size() ? expected.lines[i] : "nothing";
+        const std::string b = i < shown.lines.size() ? shown.lines[i] : "nothing";
+        if (a != b)
+            return "it holds " + b + "\n  where it held " + a + " (" + std::to_string(shown.lines.size()) +
+                   " lines, not " + std::to_string(expected.lines.size()) + ")";
+    }
+    return "its file differs from the one expected, though every vertex, face, "
+           "zone, group and thing is alike";
+}

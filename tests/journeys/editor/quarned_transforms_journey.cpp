@@ -1,0 +1,716 @@
+// Every move of the map undone and redone whole, on an X server: QuarnEd's
+// own run in this process, E1L1 opened through File > Open map, and then only
+// real input sent through the X server (XTest, from a second client). In the
+// Top view, in each edit mode a transform works in (Vertices, Lines, Faces,
+// Groups, Things), the mapper selects with the mouse and moves the selection:
+// dragged whole grid squares with the left button held, scaled by the amount
+// typed into Scale (E), turned by the angle typed into Rotate (O), mirrored
+// with H and J, turned over with I. Then Ctrl+Z, Ctrl+Y, Ctrl+Z, Ctrl+Y and a
+// last Ctrl+Z. Judged by the map the editor holds: its vertices and things
+// where the mapper's hand put them, and the whole map, as its file would hold
+// it, the one before the transform after every Ctrl+Z and the one after it
+// after every Ctrl+Y. Undo does not keep things' moves: Ctrl+Z and Ctrl+Y
+// leave the things where the transform put them.
+#include "core/file.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/undo_redo.h"
+#include "tests/editor/app/map_state.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQtJourneyProgram journey_program;
+fs::path journey_map;
+
+QWidget* Top()
+{
+    return QUARNEDX_Main()->View(PANE_TOP);
+}
+
+// A point of the world on the Top view's two axes, X across and Z.
+struct Spot {
+    double x, z;
+};
+
+// Where the Top view shows it.
+QPoint OnTop(Spot spot)
+{
+    return QPoint(WINGDI_WorldToScreenX(Top(), int32_t(std::lround(spot.x))),
+                  WINGDI_WorldToScreenZ(Top(), int32_t(std::lround(spot.z))));
+}
+
+// The size of a grid square, as the views draw it.
+int GridSize()
+{
+    return 1024 >> WINGDI_GetGridLevel();
+}
+
+using Point = std::array<double, 3>;
+
+struct ThingPlace {
+    Point position;
+    uint32_t yaw, pitch;
+    std::string type;
+};
+
+// Where the map's vertices and things are, by slot, and the corners of its
+// faces in order.
+struct Places {
+    std::map<uint32_t, Point> vertices;
+    std::map<uint32_t, ThingPlace> things;
+    std::map<uint32_t, std::vector<uint32_t>> faces;
+};
+
+Places PlacesNow()
+{
+    Places places;
+    for (size_t i = 0; i < MAP_GetNumVertices(); ++i)
+        if (const EditorVertex* vertex = MAP_GetVertex(i))
+            places.vertices[uint32_t(i)] = {double(vertex->x), double(vertex->y), double(vertex->z)};
+    for (size_t i = 0; i < MAP_GetNumFaces(); ++i)
+        if (const EditorFace* face = MAP_GetFace(i))
+            places.faces[uint32_t(i)] = face->vertices;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i)))
+            places.things[uint32_t(i)] = {
+                {double(thing->position[0]), double(thing->position[1]), double(thing->position[2])},
+                thing->yaw,
+                thing->pitch,
+                thing->typeName};
+    return places;
+}
+
+// What the mapper has selected, as the views show it: the vertices that a
+// transform moves (the selected ones, the ends of the selected lines, the
+// corners of the selected faces or of the selected groups' faces), the
+// selected faces, the selected things.
+struct Selection {
+    std::vector<uint32_t> vertices;
+    std::vector<uint32_t> faces;
+    std::vector<uint32_t> things;
+    size_t picked = 0; // the vertices, lines, faces, groups or things selected
+};
+
+Selection SelectionNow()
+{
+    Selection selection;
+    const int mode = WINGDI_GetEditMode();
+    std::vector<uint8_t> taken(MAP_GetNumVertices(), 0);
+    const auto take = [&](uint32_t slot) {
+        if (slot < taken.size() && !taken[slot]) {
+            taken[slot] = 1;
+            selection.vertices.push_back(slot);
+        }
+    };
+    if (mode == EDITMODE_VERTICES)
+        for (size_t i = 0; i < MAP_GetNumVertices(); ++i)
+            if (const EditorVertex* vertex = MAP_GetVertex(i); vertex && vertex->selected) {
+                take(uint32_t(i));
+                ++selection.picked;
+            }
+    if (mode == EDITMODE_LINES)
+        for (size_t i = 0; i < MAP_GetNumFaces(); ++i)
+            if (const EditorFace* face = MAP_GetFace(i); face && face->selected)
+                for (size_t k = 0; k < face->vertices.size(); ++k)
+                    if (const EditorVertex* start = MAP_GetVertex(face->vertices[k]); start && start->selected) {
+                        // A line from its start to the face's next corner.
+                        take(face->vertices[k]);
+                        take(face->vertices[(k + 1) % face->vertices.size()]);
+                        ++selection.picked;
+                    }
+    if (mode == EDITMODE_FACES || mode == EDITMODE_GROUPS)
+        for (size_t i = 0; i < MAP_GetNumFaces(); ++i)
+            if (const EditorFace* face = MAP_GetFace(i); face && MAP_IsFaceSelected(i)) {
+                selection.faces.push_back(uint32_t(i));
+                for (uint32_t slot : face->vertices)
+                    take(slot);
+            }
+    if (mode == EDITMODE_FACES)
+        selection.picked = selection.faces.size();
+    if (mode == EDITMODE_GROUPS)
+        for (size_t i = 0; i < MAP_GetNumGroups(); ++i)
+            selection.picked += MAP_GetGroup(i) && MAP_GetGroup(i)->selected;
+    if (mode == EDITMODE_THINGS)
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            if (const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i)); thing && thing->selected)
+                selection.things.push_back(uint32_t(i));
+    selection.picked += selection.things.size();
+    return selection;
+}
+
+// A move of the selection as the mapper expects it: where each of its points
+// goes, given all of them; and how a vertex, whose coordinates are whole
+// units, takes a result between two.
+enum class Whole { Exact, TowardZero, Nearest };
+struct Expected {
+    std::function<Point(const Point&, const std::vector<Point>&)> move;
+    Whole whole = Whole::Exact;
+    bool turnsFacesOver = false;
+};
+
+Point Mean(const std::vector<Point>& points)
+{
+    Point mean{0, 0, 0};
+    for (const Point& p : points)
+        for (int axis = 0; axis < 3; ++axis)
+            mean[axis] += p[axis] / double(points.size());
+    return mean;
+}
+
+// The middle of the points' extent along an axis.
+double Middle(const std::vector<Point>& points, int axis)
+{
+    double low = points[0][axis], high = points[0][axis];
+    for (const Point& p : points) {
+        low = std::min(low, p[axis]);
+        high = std::max(high, p[axis]);
+    }
+    return (low + high) / 2.0;
+}
+
+double Rounded(double value, Whole whole)
+{
+    switch (whole) {
+    case Whole::TowardZero:
+        return std::trunc(value);
+    case Whole::Nearest:
+        return std::round(value); // halves away from zero
+    default:
+        return value;
+    }
+}
+
+// The places after the move: the selected vertices and things moved, the
+// rest as they were.
+Places ExpectedPlaces(const Places& before, const Selection& selection, const Expected& expected)
+{
+    Places after = before;
+    std::vector<Point> points;
+    for (uint32_t slot : selection.vertices)
+        points.push_back(before.vertices.at(slot));
+    for (uint32_t slot : selection.things)
+        points.push_back(before.things.at(slot).position);
+    for (uint32_t slot : selection.vertices) {
+        Point& p = after.vertices[slot];
+        p = expected.move(p, points);
+        for (double& c : p)
+            c = Rounded(c, expected.whole);
+    }
+    for (uint32_t slot : selection.things) {
+        ThingPlace& thing = after.things[slot];
+        thing.position = expected.move(thing.position, points);
+    }
+    if (expected.turnsFacesOver)
+        for (uint32_t slot : selection.faces)
+            std::reverse(after.faces[slot].begin(), after.faces[slot].end());
+    return after;
+}
+
+std::string Text(const Point& p)
+{
+    std::ostringstream text;
+    text << "(" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+    return text.str();
+}
+
+// Empty when the places are alike (things within a hundredth of a unit,
+// their angles exactly); else what differs first.
+std::string PlacesDifference(const Places& expected, const Places& shown)
+{
+    for (const auto& [slot, p] : expected.vertices) {
+        const auto at = shown.vertices.find(slot);
+        if (at == shown.vertices.end())
+            return "vertex " + std::to_string(slot) + " is gone";
+        if (at->second != p)
+            return "vertex " + std::to_string(slot) + " is at " + Text(at->second) + ", not " + Text(p);
+    }
+    if (shown.vertices.size() != expected.vertices.size())
+        return std::to_string(shown.vertices.size()) + " vertices, not " + std::to_string(expected.vertices.size());
+    // An angle as the thing sheet shows it, in degrees.
+    const auto degrees = [](uint32_t angle) { return std::to_string(double(int32_t(angle)) / ANGLE_UNITS_PER_DEGREE); };
+    for (const auto& [slot, thing] : expected.things) {
+        const auto at = shown.things.find(slot);
+        const std::string name = "thing " + std::to_string(slot) + " (" + thing.type + ")";
+        if (at == shown.things.end())
+            return name + " is gone";
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::fabs(at->second.position[axis] - thing.position[axis]) > 0.01)
+                return name + " is at " + Text(at->second.position) + ", not " + Text(thing.position);
+        if (at->second.yaw != thing.yaw || at->second.pitch != thing.pitch)
+            return name + " faces yaw " + degrees(at->second.yaw) + " pitch " + degrees(at->second.pitch) +
+                   ", not yaw " + degrees(thing.yaw) + " pitch " + degrees(thing.pitch);
+    }
+    if (shown.things.size() != expected.things.size())
+        return std::to_string(shown.things.size()) + " things, not " + std::to_string(expected.things.size());
+    for (const auto& [slot, corners] : expected.faces) {
+        const auto at = shown.faces.find(slot);
+        if (at == shown.faces.end())
+            return "face " + std::to_string(slot) + " is gone";
+        if (at->second != corners)
+            return "face " + std::to_string(slot) + "'s corners are not in the order expected";
+    }
+    if (shown.faces.size() != expected.faces.size())
+        return std::to_string(shown.faces.size()) + " faces, not " + std::to_string(expected.faces.size());
+    return "";
+}
+
+// The map as the editor holds it: where its vertices and things are, and
+// the whole of it as its file would hold it.
+struct WholeMap {
+    Places places;
+    MapState state;
+};
+
+WholeMap WholeMapNow()
+{
+    return {PlacesNow(), MAPSTATE_Whole()};
+}
+
+// Empty when the map now is the one expected; else what differs first, where
+// a vertex or thing stands before anything else.
+std::string WholeMapDifference(const WholeMap& expected)
+{
+    const std::string moved = PlacesDifference(expected.places, PlacesNow());
+    return moved.empty() ? MAPSTATE_Difference(expected.state, MAPSTATE_Whole()) : moved;
+}
+
+// The Top view as the X server shows it, kept as a picture of the moment.
+void SaveTop(const std::string& row, const char* moment)
+{
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    QUARNEDX_SyncProgram();
+    const QImage picture = QTJOURNEY_Grab(QRect(Top()->mapToGlobal(QPoint(0, 0)), Top()->size()));
+    const fs::path path = JOURNEY_Folder() / ("quarned-transforms-" + JOURNEY_FileName(row) + "-" + moment + ".png");
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
+}
+
+// The pointer brought onto the point of the Top view from beside it, so that
+// what lies under it lights up, as the hand's last move over it does.
+void HoverOnTop(CXClient& x, QPoint at)
+{
+    QUARNEDX_PointAt(x, Top(), at + QPoint(3, 3));
+    QUARNEDX_Ticks(2);
+    QUARNEDX_PointAt(x, Top(), at);
+    QUARNEDX_Ticks(2);
+}
+
+// The left button pressed at the first point of the Top view, the pointer
+// moved through the others with the button held, and let go of at the last.
+void DragOnTop(CXClient& x, const std::vector<QPoint>& path)
+{
+    HoverOnTop(x, path.front());
+    x.Button(1, true);
+    QUARNEDX_Ticks(2);
+    for (size_t i = 1; i < path.size(); ++i) {
+        const QPoint at = Top()->mapToGlobal(path[i]);
+        x.MoveTo(at.x(), at.y());
+        QUARNEDX_Ticks(2);
+    }
+    QUARNEDX_LetGo(x, 1);
+}
+
+// A rubber band drawn round the world's rectangle on the Top view, from
+// outside its one corner to outside the other, far enough for the press to
+// take hold of nothing there.
+void BandOnTop(CXClient& x, Spot low, Spot high)
+{
+    const QPoint a = OnTop(low), b = OnTop(high);
+    const QPoint margin(a.x() < b.x() ? -24 : 24, a.y() < b.y() ? -24 : 24);
+    DragOnTop(x, {a + margin, (a + b) / 2, b - margin});
+}
+
+// A click on the Top view, with Ctrl held when asked.
+void ClickOnTop(CXClient& x, Spot spot, bool ctrl)
+{
+    HoverOnTop(x, OnTop(spot));
+    if (ctrl)
+        x.Key(XK_Control_L, true);
+    x.Button(1, true);
+    QUARNEDX_LetGo(x, 1);
+    if (ctrl)
+        x.Key(XK_Control_L, false);
+}
+
+// An edit mode, what the mapper selects in it and where a drag takes hold of
+// the selection.
+struct Mode {
+    const char* name;
+    int mode;
+    unsigned long keysym;
+    Spot look;  // the middle of the area worked on
+    float zoom; // the Top view's zoom over it
+    std::function<void(CXClient&)> select;
+    size_t picked;        // how many elements of the mode the mouse picks
+    const char* selected; // what they are, for the messages
+    Spot hold;            // a drag takes hold of the selection here
+};
+
+// A transform, as the mapper does it in the Top view, and what it does.
+struct Transform {
+    const char* name;
+    std::function<void(CXClient&, const Mode&)> act;
+    Expected expected;
+};
+
+// The dialog that opens: the amount typed into its field, OK clicked.
+void AnswerAmount(CXClient& x, const std::function<void()>& open, int field, const char* amount)
+{
+    bool answered = false;
+    CWhenModal answer([&](QWidget* dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, field), amount);
+        auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
+        EXPECT_TRUE(ok) << "the dialog has no OK";
+        QPointer<QWidget> window(dialog);
+        if (ok)
+            QUARNEDX_Click(x, ok, ok->rect().center());
+        EXPECT_TRUE(QUARNEDX_Until([&] { return !window || !window->isVisible(); })) << "OK left the dialog up";
+        if (window && window->isVisible())
+            dialog->close();
+        answered = true;
+    });
+    open();
+    EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
+        << "the dialog did not come up, or did not go";
+}
+
+float TopZoom()
+{
+    return WINGDI_GetZoomFactor(WINGDI_LookUpWindow(Top())->zoomIndex);
+}
+
+// The area brought into the middle of the Top view at the zoom asked for:
+// the arrow keys scroll it to the middle and the wheel over it zooms.
+void ShowOnTop(CXClient& x, Spot area, float zoom)
+{
+    QUARNEDX_PointAt(x, Top(), QPoint(Top()->width() / 2, Top()->height() / 2));
+    const QPoint middle(Top()->width() / 2, Top()->height() / 2);
+    for (int turn = 0; turn < 60; ++turn) {
+        const QPoint at = OnTop(area);
+        // A press of an arrow scrolls 64 pixels.
+        if (at.x() > middle.x() + 48)
+            QUARNEDX_Press(x, XK_Right);
+        else if (at.x() < middle.x() - 48)
+            QUARNEDX_Press(x, XK_Left);
+        else if (at.y() > middle.y() + 48)
+            QUARNEDX_Press(x, XK_Down);
+        else if (at.y() < middle.y() - 48)
+            QUARNEDX_Press(x, XK_Up);
+        else if (TopZoom() != zoom) {
+            // A turn of the wheel away from the hand zooms in.
+            const float was = TopZoom();
+            const unsigned wheel = was < zoom ? 4 : 5;
+            QUARNEDX_PointAt(x, Top(), at);
+            x.Button(wheel, true);
+            x.Button(wheel, false);
+            EXPECT_TRUE(QUARNEDX_Until([was] { return TopZoom() != was; })) << "the wheel does not zoom the Top view";
+        } else {
+            break;
+        }
+    }
+    EXPECT_EQ(TopZoom(), zoom) << "the wheel does not zoom the Top view";
+    EXPECT_LE((OnTop(area) - middle).manhattanLength(), 96) << "the arrows do not scroll the Top view";
+}
+
+// File > Open map..., the copy of E1L1 typed into the chooser, the question
+// about unsaved changes, should one come, answered No; returns once the map
+// is open as it was saved, with nothing to undo.
+void OpenMap(CJourney& journey, CXClient& x)
+{
+    bool typed = false;
+    const std::function<void(QWidget*)> chooser =
+        QTJOURNEY_TypeIntoChooser(journey, journey_map.string(), nullptr, typed);
+    std::optional<CWhenModal> next;
+    CWhenModal answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::No)) {
+            // The chooser comes once the question has gone.
+            QUARNEDX_AnswerNo(x)(modal);
+            EXPECT_TRUE(QUARNEDX_Until([box] { return !box->isVisible(); })) << "No left the question up";
+            next.emplace(chooser);
+            return;
+        }
+        if (!qobject_cast<QFileDialog*>(modal)) {
+            std::string said;
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                said += " \"" + label->text().toStdString() + "\"";
+            for (const QListWidget* list : modal->findChildren<QListWidget*>())
+                for (int row = 0; row < list->count(); ++row)
+                    said += " \"" + list->item(row)->text().toStdString() + "\"";
+            ADD_FAILURE() << "File > Open map brought " << modal->windowTitle().toStdString() << ", which says" << said;
+        }
+        chooser(modal);
+    });
+    QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O");
+    CMainWindow* main = QUARNEDX_Main();
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        return typed && !QApplication::activeModalWidget() && MAP_CountFaces() > 0 && !WINMAIN_IsMapModified() &&
+               UNDOREDO_GetUndoType() == UNDO_NONE && main->HasViews() && Top() && Top()->isVisible();
+    })) << "E1L1 did not open in the views";
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+}
+
+void journey_Run(CJourney& journey, CXClient& x)
+{
+    CMainWindow* main = QUARNEDX_Main();
+
+    journey.Step("the window comes up", [&] {
+        ASSERT_TRUE(main);
+        main->resize(1580, 980);
+        QUARNEDX_ActivateMain();
+    });
+    journey.Step("File > Open map..., a copy of E1L1 typed into the chooser", [&] { OpenMap(journey, x); });
+    journey.Step("the bar under the Top view dragged down, the Top view given "
+                 "three quarters of the height",
+                 [&] {
+                     const int height = Top()->height();
+                     const QPoint bar = Top()->mapToGlobal(QPoint(Top()->width() / 2, height + 2));
+                     const int down = main->View(PANE_FRONT)->height() / 2;
+                     x.MoveTo(bar.x(), bar.y());
+                     QUARNEDX_Ticks(2);
+                     x.Button(1, true);
+                     x.MoveTo(bar.x(), bar.y() + down / 2);
+                     x.MoveTo(bar.x(), bar.y() + down);
+                     x.Button(1, false);
+                     EXPECT_TRUE(QUARNEDX_Until([&] { return Top()->height() >= height + down - 4; }))
+                         << "the Top view is " << Top()->height() << " pixels high after the bar was dragged " << down
+                         << " pixels down from under its " << height;
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                 });
+
+    const int grid = GridSize();
+    const double quarter = M_PI / 2.0;
+    // Two grid squares across (+X) and one along +Z.
+    const Transform drag{"dragged two grid squares along X and one along Z",
+                         [&](CXClient& x, const Mode& mode) {
+                             // Whole squares at each move of the hand, so that the
+                             // held element is not first put onto the grid.
+                             const QPoint from = OnTop(mode.hold);
+                             const auto squares = [&](int across, int along) {
+                                 return from + QPoint(OnTop({double(across * grid), 0}).x() - OnTop({0, 0}).x(),
+                                                      OnTop({0, double(along * grid)}).y() - OnTop({0, 0}).y());
+                             };
+                             DragOnTop(x, {from, squares(1, 0), squares(2, 0), squares(2, 1)});
+                         },
+                         {[grid](const Point& p, const std::vector<Point>&) {
+                              return Point{p[0] + 2 * grid, p[1], p[2] + grid};
+                          },
+                          Whole::Exact}};
+    const Transform scale{
+        "scaled by 2 typed into Scale (E)",
+        [&](CXClient& x, const Mode&) {
+            AnswerAmount(
+                x, [&] { x.Tap(XK_e); }, 1092, "2");
+        },
+        {[](const Point& p, const std::vector<Point>& all) {
+             const Point c = Mean(all);
+             return Point{c[0] + (p[0] - c[0]) * 2, c[1] + (p[1] - c[1]) * 2, c[2] + (p[2] - c[2]) * 2};
+         },
+         Whole::TowardZero}};
+    const Transform rotate{"turned by 90 degrees typed into Rotate (O)",
+                           [&](CXClient& x, const Mode&) {
+                               AnswerAmount(
+                                   x, [&] { x.Tap(XK_o); }, 1101, "90");
+                           },
+                           {[quarter](const Point& p, const std::vector<Point>& all) {
+                                // A quarter turn from +X towards +Z about the middle.
+                                const Point c = Mean(all);
+                                const double dx = p[0] - c[0], dz = p[2] - c[2];
+                                return Point{c[0] + dx * std::cos(quarter) - dz * std::sin(quarter), p[1],
+                                             c[2] + dx * std::sin(quarter) + dz * std::cos(quarter)};
+                            },
+                            Whole::Nearest}};
+    const auto mirror = [](int axis) {
+        return [axis](const Point& p, const std::vector<Point>& all) {
+            Point q = p;
+            q[axis] = 2 * Middle(all, axis) - p[axis];
+            return q;
+        };
+    };
+    const Transform flipH{
+        "mirrored across by H", [&](CXClient& x, const Mode&) { QUARNEDX_Press(x, XK_h); }, {mirror(0), Whole::Exact}};
+    const Transform flipJ{
+        "mirrored along Z by J", [&](CXClient& x, const Mode&) { QUARNEDX_Press(x, XK_j); }, {mirror(2), Whole::Exact}};
+    const Transform flipFaces{"turned over by I",
+                              [&](CXClient& x, const Mode&) { QUARNEDX_Press(x, XK_i); },
+                              {[](const Point& p, const std::vector<Point>&) { return p; }, Whole::Exact, true}};
+
+    // What of E1L1 is worked on: three corners of the secret room's floor,
+    // its far edge, the corridor's and the secret room's floors, the door (the
+    // map's one group), and a grunt with two pick-ups in the hall's east.
+    const Mode things{"Things",   EDITMODE_THINGS,
+                      XK_t,       {125, -85},
+                      2.0f,       [&](CXClient& x) { BandOnTop(x, {100, -110}, {150, -60}); },
+                      3,          "the grunt, the coin and the extra life",
+                      {100, -110}};
+    const Mode vertices{"Vertices",
+                        EDITMODE_VERTICES,
+                        XK_v,
+                        {0, 768},
+                        0.75f,
+                        [&](CXClient& x) {
+                            // The vertex modes show the corners of the faces
+                            // selected before: the floor's, clicked in Faces.
+                            QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                            ClickOnTop(x, {0, 760}, false);
+                            QUARNEDX_Mode(x, XK_v, EDITMODE_VERTICES);
+                            ClickOnTop(x, {-128, 896}, false);
+                            ClickOnTop(x, {128, 896}, true);
+                            ClickOnTop(x, {128, 640}, true);
+                        },
+                        3,
+                        "three corners of the secret room's floor",
+                        {-128, 896}};
+    const Mode lines{"Lines",
+                     EDITMODE_LINES,
+                     XK_l,
+                     {0, 768},
+                     0.75f,
+                     [&](CXClient& x) {
+                         QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                         ClickOnTop(x, {0, 760}, false);
+                         QUARNEDX_Mode(x, XK_l, EDITMODE_LINES);
+                         ClickOnTop(x, {0, 896}, false);
+                     },
+                     1,
+                     "the secret room floor's far edge",
+                     {0, 896}};
+    const Mode faces{"Faces",
+                     EDITMODE_FACES,
+                     XK_f,
+                     {0, 555},
+                     0.5f,
+                     [&](CXClient& x) {
+                         ClickOnTop(x, {0, 350}, false);
+                         ClickOnTop(x, {0, 760}, true);
+                     },
+                     2,
+                     "the corridor's and the secret room's floors",
+                     {0, 350}};
+    const Mode groups{
+        "Groups", EDITMODE_GROUPS, XK_g,    {0, 456}, 2.0f, [&](CXClient& x) { ClickOnTop(x, {0, 456}, false); },
+        1,        "the door",      {0, 456}};
+
+    const std::vector<std::pair<const Mode*, const Transform*>> rows = {
+        {&things, &drag},   {&things, &scale},    {&things, &rotate},   {&things, &flipH},   {&things, &flipJ},
+        {&vertices, &drag}, {&vertices, &scale},  {&vertices, &rotate}, {&vertices, &flipH}, {&vertices, &flipJ},
+        {&lines, &drag},    {&faces, &drag},      {&faces, &scale},     {&faces, &rotate},   {&faces, &flipH},
+        {&faces, &flipJ},   {&faces, &flipFaces}, {&groups, &drag},     {&groups, &flipH},   {&groups, &flipJ},
+    };
+    bool reopen = false;
+    for (const auto& [mode, transform] : rows) {
+        const std::string row = std::string(mode->name) + ": " + mode->selected + " " + transform->name;
+        journey.Step(row.c_str(), [&] {
+            // Things stay where a row put them: the map is opened again
+            // after their rows, as it was saved, with nothing to undo.
+            if (reopen)
+                OpenMap(journey, x);
+            reopen = mode->mode == EDITMODE_THINGS;
+            ShowOnTop(x, mode->look, mode->zoom);
+            QUARNEDX_PointAt(x, Top(), OnTop(mode->look));
+            QUARNEDX_Mode(x, mode->keysym, mode->mode);
+            QUARNEDX_Press(x, XK_s); // Deselect all
+            mode->select(x);
+            const Selection selection = SelectionNow();
+            ASSERT_EQ(selection.picked, mode->picked) << "what the mouse selected of " << mode->selected;
+            QUARNEDX_PointAt(x, Top(), OnTop(mode->hold));
+            QUARNEDX_Ticks(2);
+
+            const WholeMap before = WholeMapNow();
+            const Places expected = ExpectedPlaces(before.places, selection, transform->expected);
+            // The Top view's pictures of each drag.
+            const auto picture = [&](const char* moment) {
+                if (transform == &drag)
+                    SaveTop(row, moment);
+            };
+            picture("1-before");
+            transform->act(x, *mode);
+            EXPECT_TRUE(QUARNEDX_Until([&] { return PlacesDifference(before.places, PlacesNow()) != ""; }))
+                << "nothing of the map moved";
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            const WholeMap after = WholeMapNow();
+            picture("2-after");
+            const std::string moved = PlacesDifference(expected, after.places);
+            EXPECT_TRUE(moved.empty()) << "after " << mode->selected << " " << transform->name
+                                       << ", not where the mapper put them: " << moved;
+
+            // Undo keeps no move of things: the whole map stays as the
+            // transform left it.
+            const bool undone = mode->mode != EDITMODE_THINGS;
+            QUARNEDX_PointAt(x, Top(), OnTop(mode->hold));
+            for (int round = 1; round <= 2; ++round) {
+                QUARNEDX_Press(x, XK_z, true);
+                picture(round == 1 ? "3-ctrl-z" : "5-ctrl-z-again");
+                std::string difference = WholeMapDifference(undone ? before : after);
+                EXPECT_TRUE(difference.empty())
+                    << "Ctrl+Z number " << round << " after " << transform->name << ": the map is not "
+                    << (undone ? "the one before" : "as the transform left it") << ": " << difference;
+                QUARNEDX_Press(x, XK_y, true);
+                picture(round == 1 ? "4-ctrl-y" : "6-ctrl-y-again");
+                difference = WholeMapDifference(after);
+                EXPECT_TRUE(difference.empty()) << "Ctrl+Y number " << round << " after " << transform->name
+                                                << ": the map is not the one the transform made: " << difference;
+            }
+            // The next row starts from the map as it was.
+            if (undone) {
+                QUARNEDX_Press(x, XK_z, true);
+                const std::string difference = WholeMapDifference(before);
+                EXPECT_TRUE(difference.empty())
+                    << "a third Ctrl+Z after " << transform->name << ": the map is not the one before: " << difference;
+            }
+        });
+    }
+
+    QUARNEDX_Exit(journey, x);
+}
+
+} // namespace
+
+TEST(QuarnEdTransformsJourney, EveryMoveOfTheSelectionIsUndoneAndRedoneWhole)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    TempFolder folder;
+    QUARNEDX_PrepareUser(folder.Path());
+    char found[260];
+    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
+    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
+    journey_map = folder.Path() / "E1L1.map";
+    fs::copy_file(found, journey_map);
+
+    CJourney journey("quarned-transforms", journey_program);
+    QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
+}
