@@ -179,7 +179,7 @@ TEST_F(SavedView, TheFogVolumeAtThePlayerStartIsThereAfterF9AndAfterLoadGame)
     ExpectTheSame("fog", views, before, "Load Game");
 }
 
-// The switch on the west wall (x -256 to -250, y 64 to 96, z 96 to 128)
+// The switch on the west wall (x -256 to -250, y 32 to 64, z 96 to 128)
 // opens the corridor's door (x -48 to 48, z 448 to 464), which rises and
 // stays open for three seconds. Saved while it is open, both look as they
 // did: the door open, the switch on.
@@ -187,7 +187,7 @@ TEST_F(SavedView, TheOpenDoorAndItsSwitchAreThereAfterF5AndF9)
 {
     const std::vector<ViewPoint> views = {
         {"corridor", "corridor's door", -20, 200, 0, 40, 456},
-        {"switch", "switch on the west wall", -225, 112, -256, 80, 112},
+        {"switch", "switch on the west wall", -225, 112, -256, 48, 112},
     };
     ASSERT_TRUE(StartMap("E1L1"));
     // The blade in hand raised, as a player who looks round first has it.
