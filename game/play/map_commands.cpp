@@ -6,7 +6,6 @@
 
 #include "core/error.h"
 #include "core/game.h"
-#include "core/renderer.h"
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
@@ -181,22 +180,22 @@ static void mapscriptcommand_CountMonsterByTag(CObject*, MapScriptThread*)
     MapCall::SetInt(count);
 }
 
+// The fog commands: the map keeps what they set with the group of the tag,
+// so that a saved game brings it back.
 static void mapscriptcommand_SetVolumetricFogColor(CObject*, MapScriptThread*)
 {
     ScriptArguments args = MapCall::Args(5);
-    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2), c = args.Int(3), d = args.Int(4);
+    const int32_t tag = args.Int(0), r = args.Int(1), g = args.Int(2), b = args.Int(3), a = args.Int(4);
     args.Pop();
-    if (mapcommand_IsTag(tag))
-        RENDERER_SetVolumetricFogColor(tag, a, b, c, d);
+    MAP_SetVolumetricFogColour(tag, r, g, b, a);
 }
 
 static void mapscriptcommand_SetVolumetricFogRange(CObject*, MapScriptThread*)
 {
     ScriptArguments args = MapCall::Args(3);
-    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2);
+    const int32_t tag = args.Int(0), start = args.Int(1), end = args.Int(2);
     args.Pop();
-    if (mapcommand_IsTag(tag))
-        RENDERER_SetVolumetricFogRange(tag, a, b);
+    MAP_SetVolumetricFogRange(tag, start, end);
 }
 
 static void mapscriptcommand_DisableVolumetricFog(CObject*, MapScriptThread*)
@@ -204,20 +203,7 @@ static void mapscriptcommand_DisableVolumetricFog(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(1);
     const int32_t tag = args.Int(0);
     args.Pop();
-    if (mapcommand_IsTag(tag))
-        RENDERER_DisableVolumetricFog(tag);
-}
-
-// The face tag groups of the tag.
-static std::vector<FaceTagGroup*> mapcommand_Groups(int32_t tag)
-{
-    std::vector<FaceTagGroup*> groups;
-    if (!mapcommand_IsTag(tag))
-        return groups;
-    for (uint32_t i = 0; i < MAP_GetNumFaceTagGroups(); ++i)
-        if (FaceTagGroup* group = MAP_GetFaceTagGroup(i); group->tag == tag)
-            groups.push_back(group);
-    return groups;
+    MAP_DisableVolumetricFog(tag);
 }
 
 static void mapscriptcommand_SetGradientFogColor(CObject*, MapScriptThread*)
@@ -225,30 +211,15 @@ static void mapscriptcommand_SetGradientFogColor(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(5);
     const int32_t tag = args.Int(0), r = args.Int(1), g = args.Int(2), b = args.Int(3), a = args.Int(4);
     args.Pop();
-    if (!mapcommand_IsTag(tag))
-        return;
-    for (FaceTagGroup* group : mapcommand_Groups(tag)) {
-        group->gradientFog = 1;
-        group->gradientFogColour = uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 |
-                                   uint32_t(b & 0xFF);
-    }
-    RENDERER_SetGradientFogColor(tag, r, g, b, a);
+    MAP_SetGradientFogColour(tag, r, g, b, a);
 }
 
 static void mapscriptcommand_SetGradientFogRange(CObject*, MapScriptThread*)
 {
     ScriptArguments args = MapCall::Args(4);
-    const int32_t tag = args.Int(0), a = args.Int(1), b = args.Int(2), c = args.Int(3);
+    const int32_t tag = args.Int(0), start = args.Int(1), end = args.Int(2), direction = args.Int(3);
     args.Pop();
-    if (!mapcommand_IsTag(tag))
-        return;
-    for (FaceTagGroup* group : mapcommand_Groups(tag)) {
-        group->gradientFog = 1;
-        group->gradientFogRange[0] = uint32_t(a);
-        group->gradientFogRange[1] = uint32_t(b);
-        group->gradientFogRange[2] = uint32_t(c);
-    }
-    RENDERER_SetGradientFogRange(tag, a, b, c);
+    MAP_SetGradientFogRange(tag, start, end, direction);
 }
 
 static void mapscriptcommand_DisableGradientFog(CObject*, MapScriptThread*)
@@ -256,8 +227,7 @@ static void mapscriptcommand_DisableGradientFog(CObject*, MapScriptThread*)
     ScriptArguments args = MapCall::Args(1);
     const int32_t tag = args.Int(0);
     args.Pop();
-    if (mapcommand_IsTag(tag))
-        RENDERER_DisableGradientFog(tag);
+    MAP_DisableGradientFog(tag);
 }
 
 // The face action of the tag, when it has a script.

@@ -74,6 +74,17 @@ void MAP_BuildFaceTagGroups();
 // -1 for tag 0, a tag above 65535 or one that no face had.
 int32_t MAP_FindFaceTagGroup(uint32_t tag);
 
+// The fog of a face tag's group, which map scripts turn on, change and turn
+// off during play: kept with the group, so that a saved game brings it back,
+// and handed to the renderer as it keeps it: each colour channel's low 8
+// bits. The gradient fog's direction is the renderer's axis bit.
+void MAP_SetVolumetricFogColour(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+void MAP_SetVolumetricFogRange(int32_t tag, int32_t start, int32_t end);
+void MAP_DisableVolumetricFog(int32_t tag);
+void MAP_SetGradientFogColour(int32_t tag, int32_t red, int32_t green, int32_t blue, int32_t alpha);
+void MAP_SetGradientFogRange(int32_t tag, int32_t start, int32_t end, int32_t direction);
+void MAP_DisableGradientFog(int32_t tag);
+
 // The first secret zone not yet found that holds the point: the point lies
 // on the front side of, or on, the plane of every face of the zone. Null
 // when none does.

@@ -28,6 +28,10 @@ void map_ClearSectionVectors();
 void map_AppendSection(uint8_t complete, uint8_t checkpoint);
 bool map_GetSection(uint32_t section, uint8_t& complete, uint8_t& checkpoint);
 
+// Hands the fog the group keeps to the renderer: the gradient fog, then the
+// volumetric fog, each when it is on (a saved game's load).
+void map_ApplyGroupFog(const FaceTagGroup& group);
+
 // Reads a map file's things from the stream: a u16 type name, then the
 // type's own record (a u32 length and that many bytes), which the type's
 // map-read callback reads. The stream is put past the record whatever the

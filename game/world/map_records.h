@@ -128,6 +128,11 @@ struct FaceTagGroup {
     uint8_t gradientFog = 0;
     uint32_t gradientFogColour = 0;
     uint32_t gradientFogRange[3] = {};
+    // The volumetric fog a map script turned on: the colour as 0xAARRGGBB
+    // and the distances it thickens over.
+    uint8_t volumetricFog = 0;
+    uint32_t volumetricFogColour = 0;
+    int32_t volumetricFogRange[2] = {};
     std::vector<CObject*> lights;
     std::vector<uint32_t> values; // filled by a map script command
     std::vector<OctreeNode*> octreeLeaves;

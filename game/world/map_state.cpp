@@ -1,5 +1,9 @@
 // The map's changeable state in a saved game: face and group state, zones,
-// sections, the next map's storyboard, play time, music, skill and cheats.
+// sections, the next map's storyboard, play time, music, skill and cheats;
+// then, in a block of its own behind a mark, what else of the map's look
+// play changes: each group's volumetric fog and the world's time scale. A
+// quicksave written before the block existed ends the state at the cheats,
+// and is read as it was.
 //
 // The reader trusts nothing it reads: a field the stream no longer holds
 // leaves its value alone, counts are bounded by the bytes left, strings are
@@ -8,7 +12,6 @@
 #include "game/world/map_internal.h"
 
 #include "core/cvars.h"
-#include "core/renderer.h"
 #include "core/skill.h"
 #include "core/sound.h"
 #include "core/text.h"
@@ -17,6 +20,7 @@
 #include "game/world/octree.h"
 #include "game/world/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +59,11 @@ static void map_WriteText(CMemoryFile& stream, const char* text)
     if (length)
         stream.Write(text, int32_t(length));
 }
+
+// The mark before the block of the map's look ("QMLK"), and its fields:
+// per group a flag, a colour and two distances.
+constexpr uint32_t MAP_LOOK_MARK = 0x4B4C4D51;
+constexpr uint32_t MAP_LOOK_GROUP_BYTES = 1 + 4 + 4 + 4;
 
 static CBoolCVar* const map_cheats[] = {&cht_invulnerable, &cht_ghost,     &cht_fly,      &cht_infiniteammo,
                                         &cht_allowfinisher, &cht_notarget, &cht_instagib, &cht_freeze};
@@ -126,6 +135,21 @@ void MAP_SaveMapState(CMemoryFile& stream)
     for (const CBoolCVar* cheat : map_cheats)
         STREAM_WriteU8(stream, cheat->GetValue() ? 1 : 0);
     map_saveIndices.clear();
+
+    CMemoryFile look;
+    STREAM_WriteU32(look, MAP_GetNumFaceTagGroups());
+    for (uint32_t g = 0; g < MAP_GetNumFaceTagGroups(); ++g) {
+        const FaceTagGroup* group = MAP_GetFaceTagGroup(g);
+        STREAM_WriteU8(look, group->volumetricFog);
+        STREAM_WriteU32(look, group->volumetricFogColour);
+        STREAM_WriteU32(look, uint32_t(group->volumetricFogRange[0]));
+        STREAM_WriteU32(look, uint32_t(group->volumetricFogRange[1]));
+    }
+    STREAM_WriteF32(look, MAP_GetTimeScale());
+    STREAM_WriteU32(stream, MAP_LOOK_MARK);
+    STREAM_WriteU32(stream, uint32_t(look.GetSize()));
+    stream.Write(look.GetData(), look.GetSize());
+    look.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -133,11 +157,21 @@ void MAP_SaveMapState(CMemoryFile& stream)
 
 namespace {
 
-// Reads fields only while the stream still holds them.
+// Reads fields only while the stream still holds them, and, inside a
+// block, only up to the block's end.
 struct StateReader {
     CMemoryFile& stream;
+    int32_t end = -1; // the block's end; -1 outside a block
 
-    bool Has(uint32_t bytes) const { return STREAM_BytesLeft(stream) >= bytes; }
+    uint32_t Left() const
+    {
+        const uint32_t left = STREAM_BytesLeft(stream);
+        if (end < 0)
+            return left;
+        const int32_t inBlock = end - stream.GetPosition();
+        return inBlock <= 0 ? 0 : std::min(left, uint32_t(inBlock));
+    }
+    bool Has(uint32_t bytes) const { return Left() >= bytes; }
     template <class T> bool U32(T& value)
     {
         if (!Has(4))
@@ -164,7 +198,7 @@ struct StateReader {
     {
         uint32_t count = 0;
         U32(count);
-        const uint32_t most = STREAM_BytesLeft(stream) / elementSize;
+        const uint32_t most = Left() / elementSize;
         return count < most ? count : most;
     }
     // A u32 length and the bytes, cut to the field; false when the stream
@@ -174,7 +208,7 @@ struct StateReader {
         uint32_t length;
         if (!U32(length))
             return false;
-        const uint32_t left = STREAM_BytesLeft(stream);
+        const uint32_t left = Left();
         if (length > left)
             length = left;
         const uint32_t kept = length < N ? length : uint32_t(N - 1);
@@ -211,6 +245,41 @@ static void map_ReadBox(StateReader& in, Box& box)
 {
     for (int32_t* value : {&box.maxX, &box.maxY, &box.maxZ, &box.minX, &box.minY, &box.minZ})
         in.U32(*value);
+}
+
+// The block of the map's look, when the stream holds its mark next; the
+// stream is left at the block's end, or where it was without one. Groups
+// past the map's are skipped, a time scale outside 0 to 1 is not taken.
+static void map_ReadLook(StateReader& in)
+{
+    CMemoryFile& stream = in.stream;
+    const int32_t at = stream.GetPosition();
+    uint32_t mark = 0, length = 0;
+    if (!in.U32(mark) || mark != MAP_LOOK_MARK || !in.U32(length)) {
+        stream.Seek(at, 0);
+        return;
+    }
+    StateReader block{stream, stream.GetPosition() + int32_t(std::min(length, STREAM_BytesLeft(stream)))};
+    const uint32_t groups = block.Count(MAP_LOOK_GROUP_BYTES);
+    for (uint32_t g = 0; g < groups; ++g) {
+        uint8_t fog = 0;
+        uint32_t colour = 0;
+        int32_t range[2] = {};
+        block.U8(fog);
+        block.U32(colour);
+        block.U32(range[0]);
+        block.U32(range[1]);
+        if (FaceTagGroup* group = MAP_GetFaceTagGroup(g)) {
+            group->volumetricFog = fog ? 1 : 0;
+            group->volumetricFogColour = colour;
+            group->volumetricFogRange[0] = range[0];
+            group->volumetricFogRange[1] = range[1];
+        }
+    }
+    float scale;
+    if (block.F32(scale) && scale >= 0.0f && scale <= 1.0f)
+        MAP_SetTimeScale(scale);
+    stream.Seek(block.end, 0);
 }
 
 void MAP_LoadMapState(CMemoryFile& stream)
@@ -274,13 +343,6 @@ void MAP_LoadMapState(CMemoryFile& stream)
         }
         OCTREE_RemoveFaceTagGroup(g);
         OCTREE_InsertFaceTagGroup(OCTREE_GetOctree(OCTREE_COLLISION), g);
-        if (group->gradientFog) {
-            const uint32_t colour = group->gradientFogColour;
-            RENDERER_SetGradientFogColor(group->tag, int32_t(colour >> 16 & 0xFF), int32_t(colour >> 8 & 0xFF),
-                                         int32_t(colour & 0xFF), int32_t(colour >> 24));
-            RENDERER_SetGradientFogRange(group->tag, int32_t(group->gradientFogRange[0]),
-                                         int32_t(group->gradientFogRange[1]), int32_t(group->gradientFogRange[2]));
-        }
     }
     for (uint32_t z = 0; z < MAP_GetNumZones(); ++z) {
         MapZone* zone = MAP_GetZone(z);
@@ -321,4 +383,7 @@ void MAP_LoadMapState(CMemoryFile& stream)
         if (in.U8(value))
             cheat->SetValue(value != 0);
     }
+    map_ReadLook(in);
+    for (uint32_t g = 0; g < MAP_GetNumFaceTagGroups(); ++g)
+        map_ApplyGroupFog(*MAP_GetFaceTagGroup(g));
 }

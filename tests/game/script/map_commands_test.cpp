@@ -192,6 +192,17 @@ TEST_F(MapCommands, FacesAndGroupsOfATagOnly)
     EXPECT_EQ(MAP_GetFaceTagGroup(0)->gradientFog, 1);
     Run("setgradientfogrange", {2, 1, 2, 3});
     EXPECT_EQ(MAP_GetFaceTagGroup(0)->gradientFogRange[2], 3u);
+    // The volumetric fog is kept with the group as the gradient fog is, and
+    // turning either off is kept too: a saved game brings back what shows.
+    Run("setvolumetricfogcolor", {2, 200, 210, 230, 255});
+    Run("setvolumetricfogrange", {2, 0, 240});
+    EXPECT_EQ(MAP_GetFaceTagGroup(0)->volumetricFog, 1);
+    EXPECT_EQ(MAP_GetFaceTagGroup(0)->volumetricFogColour, 0xFFC8D2E6u);
+    EXPECT_EQ(MAP_GetFaceTagGroup(0)->volumetricFogRange[1], 240);
+    Run("disablevolumetricfog", {2});
+    Run("disablegradientfog", {2});
+    EXPECT_EQ(MAP_GetFaceTagGroup(0)->volumetricFog, 0);
+    EXPECT_EQ(MAP_GetFaceTagGroup(0)->gradientFog, 0);
 
     CLightObject* light = LIGHT_Get(Tagged("Lamp", 9));
     MAP_GetFaceTagGroup(0)->lights = {light};

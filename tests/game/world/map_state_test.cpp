@@ -198,8 +198,9 @@ TEST_F(MapSaving, AShortStreamLeavesTheRestAndLongTextsAreCut)
     MAP_SetMapTime(55);
     MAP_SetNextMapStoryboard("before");
     std::string saved = Save();
-    // Cut after the zones: sections, storyboard and time are missing.
-    const size_t zones = saved.size() - (4 + 0 + 4 + 6 + 4 + 4 + 1 + 4 + 8);
+    // Cut after the zones: sections, storyboard and time are missing (and
+    // so is the look block: mark, length, one group, time scale).
+    const size_t zones = saved.size() - (4 + 0 + 4 + 6 + 4 + 4 + 1 + 4 + 8) - (8 + 4 + 13 + 4);
     MAP_SetMapTime(99);
     EmptyLists();
     Load(saved.substr(0, zones));
@@ -224,6 +225,97 @@ TEST_F(MapSaving, AShortStreamLeavesTheRestAndLongTextsAreCut)
     EXPECT_EQ(std::string(MAP_GetNextMapStoryboard()), std::string(31, 'x'));
     EXPECT_EQ(MAP_GetMapTime(), 7u);
     EXPECT_EQ(gm_skill.GetValue(), 0);
+}
+
+// What play changed of the map's look: the volumetric fog a map script
+// turned on, the gradient fog it turned off again, the world stopped.
+TEST_F(MapSaving, TheFogAndTheStoppedWorldComeBack)
+{
+    MAP_SetVolumetricFogColour(4, 200, 210, 230, 255);
+    MAP_SetVolumetricFogRange(4, 0, 240);
+    MAP_SetGradientFogColour(4, 10, 20, 30, 40);
+    MAP_DisableGradientFog(4);
+    MAP_SetTimeScale(0.0f);
+    const std::string saved = Save();
+
+    // As a new load of the map leaves them.
+    FaceTagGroup& group = *MAP_GetFaceTagGroup(0);
+    group = FaceTagGroup{group.faceIndices, group.tag};
+    group.gradientFog = 1;
+    MAP_SetTimeScale(1.0f);
+    EmptyLists();
+    Load(saved);
+    EXPECT_EQ(group.volumetricFog, 1);
+    EXPECT_EQ(group.volumetricFogColour, 0xFFC8D2E6u);
+    EXPECT_EQ(group.volumetricFogRange[0], 0);
+    EXPECT_EQ(group.volumetricFogRange[1], 240);
+    EXPECT_EQ(group.gradientFog, 0);
+    EXPECT_EQ(MAP_GetTimeScale(), 0.0f);
+    MAP_SetTimeScale(1.0f);
+}
+
+// A quicksave of a game that did not write the look block: its map state
+// ends at the cheats and the map script's section follows. It reads as it
+// did, and the next section is left where its reader finds it.
+TEST_F(MapSaving, AQuicksaveWithoutTheLookBlockReadsAsItDid)
+{
+    MAP_SetMapTime(55);
+    const std::string saved = Save();
+    const std::string older = saved.substr(0, saved.size() - (8 + 4 + 13 + 4)) + std::string("\x03\0\0\0", 4);
+    MAP_SetMapTime(0);
+    MAP_SetTimeScale(0.5f);
+    EmptyLists();
+    std::string bytes = older;
+    CMemoryFile stream;
+    stream.AttachBuffer(reinterpret_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    MAP_LoadMapState(stream);
+    EXPECT_EQ(MAP_GetMapTime(), 55u);
+    EXPECT_EQ(MAP_GetTimeScale(), 0.5f);
+    ASSERT_EQ(STREAM_BytesLeft(stream), 4u) << "the map script's section was taken for the map's";
+    EXPECT_EQ(STREAM_ReadU32(stream), 3u);
+    MAP_SetTimeScale(1.0f);
+}
+
+// A look block that is damaged or made by hand: no count reads past the
+// block or the stream, a time scale outside 0 to 1 is not taken, and the
+// next section starts where the block's length says.
+TEST_F(MapSaving, ALookBlockIsReadNoFurtherThanItHolds)
+{
+    const std::string saved = Save();
+    const std::string state = saved.substr(0, saved.size() - (8 + 4 + 13 + 4));
+    const auto words = [](std::initializer_list<uint32_t> values) {
+        std::string text;
+        for (uint32_t value : values)
+            text.append(reinterpret_cast<const char*>(&value), 4);
+        return text;
+    };
+    const uint32_t mark = 0x4B4C4D51, nan = 0x7FC00000, five = 0x40A00000, half = 0x3F000000;
+    const struct {
+        const char* what;
+        std::string block; // after the state
+        uint32_t left;     // bytes left after the load
+        float timeScale;
+    } cases[] = {
+        {"a group count past the block", words({mark, 4, 1000000, 3}), 4, 1.0f},
+        {"a length past the stream", words({mark, 0xFFFFFFFF, 0xFFFFFFFF}), 0, 1.0f},
+        {"no group, a time scale of one half", words({mark, 8, 0, half, 3}), 4, 0.5f},
+        {"a time scale that is no number", words({mark, 8, 0, nan, 3}), 4, 1.0f},
+        {"a time scale of five", words({mark, 8, 0, five, 3}), 4, 1.0f},
+        {"a second group, with its fog on, past the map's one",
+         words({mark, 30, 2}) + std::string(13, '\0') + '\1' + std::string(12, '\0'), 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        MAP_SetTimeScale(1.0f);
+        EmptyLists();
+        std::string bytes = state + c.block;
+        CMemoryFile stream;
+        stream.AttachBuffer(reinterpret_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+        MAP_LoadMapState(stream);
+        EXPECT_EQ(STREAM_BytesLeft(stream), c.left) << c.what;
+        EXPECT_EQ(MAP_GetTimeScale(), c.timeScale) << c.what;
+        EXPECT_EQ(MAP_GetFaceTagGroup(0)->volumetricFog, 0) << c.what;
+    }
+    MAP_SetTimeScale(1.0f);
 }
 
 TEST_F(MapSaving, SectionsCompleteInOrderAndRevivesAndContinuesResetThem)

@@ -286,7 +286,7 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
 
     // The switch on the west wall, used with the activate key.
     WalkTo(journey, "walk to the switch", -220, 112, 400);
-    TurnToward(journey, "face the switch", -256, 64, 112);
+    TurnToward(journey, "face the switch", -256, 48, 112);
     GAMEJOURNEY_StartListening();
     journey.Step("press the activate key at the switch", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_F); });
     journey.Pump(10);

@@ -248,11 +248,11 @@ TEST_F(EntranceHallPlay, PistolHitsABoltAndTheSwitch)
     // wave bolt 3 and its beam 2 (monsters.txt, effects.txt).
     ExpectHurtBy(8, {10, 12}, "Casual");
 
-    // The switch on the west wall (faces of x -256 to -250, y 48 to 80, z 96
+    // The switch on the west wall (faces of x -256 to -250, y 32 to 64, z 96
     // to 128 in the map's source), used from in front of it.
     ASSERT_TRUE(HallObjects("SampleDoor").empty());
     player->SetPosition(-225 << 16, 0, 112 << 16);
-    GAMERUN_LookAt(*player, -250 << 16, 64 << 16, 112 << 16);
+    GAMERUN_LookAt(*player, -250 << 16, 48 << 16, 112 << 16);
     Passes(2);
     Run("+activate");
     Passes(2);
