@@ -240,7 +240,10 @@ TEST_F(MapSaving, TheFogAndTheStoppedWorldComeBack)
 
     // As a new load of the map leaves them.
     FaceTagGroup& group = *MAP_GetFaceTagGroup(0);
-    group = FaceTagGroup{group.faceIndices, group.tag};
+    FaceTagGroup fresh;
+    fresh.faceIndices = group.faceIndices;
+    fresh.tag = group.tag;
+    group = fresh;
     group.gradientFog = 1;
     MAP_SetTimeScale(1.0f);
     EmptyLists();
