@@ -326,6 +326,19 @@ void Quicksave(CJourney& journey)
     }, 60);
 }
 
+// The skill on which a quicksave asks first (restoring it erases it).
+void HardcoreSkill(CJourney& journey)
+{
+    journey.Step("take the Hardcore skill", [] { COMMAND_QueueCommands("gm_skill 3"); });
+    journey.Pump(2);
+}
+
+bool MenuOnTop(const char* name)
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top && strcmp(top->GetName(), name) == 0 && top->GetState() == MENUSTATE_OPEN;
+}
+
 struct ConsoleCommandCase {
     const char* command;
     const char* screen; // what the command brings on screen
@@ -364,6 +377,8 @@ TEST(InputJourney, TheBackquoteClosesTheConsoleAfterEveryCommandThatChangesTheSc
         {"begincredits", "the credits", CREDITS_IsActive},
         {"map E1L2", "E1L2's storyboard", StoryboardShown},
         {"map_next", "E1L2's storyboard", StoryboardShown},
+        {"save_quicksave", "the quicksave's question on the Hardcore skill",
+         [] { return MenuOnTop("Confirm quicksave menu"); }, HardcoreSkill},
     };
     // A journey a case, so that a case that fails leaves the others to run.
     for (const ConsoleCommandCase& c : cases) {
