@@ -59,7 +59,12 @@ void CONSOLE_Construct();
 // Shutdown: empties the log.
 void CONSOLE_Destruct();
 uint32_t CONSOLE_GetState();
-// Closed and at the top at once (map changes, credits).
+// Closed and at the top at once. Nothing in play calls it: only the
+// console's own key closes it. A command typed at the console that changes
+// the map or the screen (a map, a saved game, a replay, the credits) leaves
+// it open over the new screen, as any other command does; closed behind the
+// player's back, the key he then strikes to close it would open it again
+// and take the keys after it into its line.
 void CONSOLE_Close();
 
 void CONSOLE_Printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -230,7 +230,8 @@ bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
     }
     UpdateMusicEQ();
     const float volume = snd_musicvolume.GetValue();
-    alSourcef(m_musicVoice, AL_GAIN, group < SOUND_NUM_GROUPS ? m_groupGain[group] * volume : volume);
+    m_musicGain = group < SOUND_NUM_GROUPS ? m_groupGain[group] * volume : volume;
+    alSourcef(m_musicVoice, AL_GAIN, m_musicGain);
 
     m_musicState = MUSIC_STREAMING;
     m_bufferIndex = 0;
@@ -245,6 +246,7 @@ bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
         alSourcePlay(m_musicVoice);
     m_musicVoicePaused = false;
     m_musicPaused = false;
+    PAUSEFADE_Cancel(m_musicFade);
     return loaded;
 }
 
@@ -255,20 +257,24 @@ void CWin32Sound::StopMusic()
     m_musicState = MUSIC_STOPPED;
 }
 
+// The voice fades out first; FinishPauses pauses it once that is heard.
 void CWin32Sound::PauseMusic()
 {
     std::lock_guard lock(m_musicLock);
     if (m_musicVoice)
-        alSourcePause(m_musicVoice);
+        alSourcef(m_musicVoice, AL_GAIN, 0.0f);
     m_musicVoicePaused = true;
+    PAUSEFADE_Begin(m_musicFade, m_device);
 }
 
 void CWin32Sound::ResumeMusic()
 {
     std::lock_guard lock(m_musicLock);
     m_musicVoicePaused = false;
+    PAUSEFADE_Cancel(m_musicFade);
     if (!m_musicVoice)
         return;
+    alSourcef(m_musicVoice, AL_GAIN, m_musicGain);
     ALint state = 0;
     alGetSourcei(m_musicVoice, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED)

@@ -310,10 +310,12 @@ void CWin32Sound::PlaySoundEffect(const char* name, CObject* emitter, float volu
         alSource3i(voice, AL_AUXILIARY_SEND_FILTER, ALint(m_echoSlot), 1, AL_FILTER_NULL);
     }
     const float effects = snd_sfxvolume.GetValue();
-    alSourcef(voice, AL_GAIN, group < SOUND_NUM_GROUPS ? m_groupGain[group] * effects * volume : effects * volume);
+    const float gain = group < SOUND_NUM_GROUPS ? m_groupGain[group] * effects * volume : effects * volume;
+    alSourcef(voice, AL_GAIN, gain);
 
     PlayingSound sound{};
     sound.voice = voice;
+    sound.gain = gain;
     sound.buffer = effect->buffer;
     TEXT_Copy(sound.name, name);
     sound.volume = volume;
@@ -355,27 +357,50 @@ template <class Action> static void sound_ForPausable(std::vector<PlayingSound> 
     for (uint32_t channel = 0; channel < SOUND_NUM_CHANNELS; ++channel)
         if (channel != SOUND_MENU_CHANNEL)
             for (PlayingSound& sound : channels[channel])
-                action(sound.voice);
+                action(sound);
     for (auto* list : {&mapObjects, &faceActions})
         for (SoundingObject& emitter : *list)
             for (PlayingSound& sound : emitter.sounds)
-                action(sound.voice);
+                action(sound);
 }
 
+// The voices fade out first; FinishPauses pauses them once that is heard.
 void CWin32Sound::PauseSounds()
 {
-    sound_ForPausable(m_channels, m_soundingMapObjects, m_soundingFaceActions,
-                      [](ALuint voice) { alSourcePause(voice); });
+    sound_ForPausable(m_channels, m_soundingMapObjects, m_soundingFaceActions, [](PlayingSound& sound) {
+        sound.held = true;
+        alSourcef(sound.voice, AL_GAIN, 0.0f);
+    });
+    PAUSEFADE_Begin(m_soundsFade, m_device);
 }
 
 void CWin32Sound::ResumeSounds()
 {
-    sound_ForPausable(m_channels, m_soundingMapObjects, m_soundingFaceActions, [](ALuint voice) {
+    PAUSEFADE_Cancel(m_soundsFade);
+    sound_ForPausable(m_channels, m_soundingMapObjects, m_soundingFaceActions, [](PlayingSound& sound) {
+        if (!sound.held)
+            return;
+        sound.held = false;
+        alSourcef(sound.voice, AL_GAIN, sound.gain);
         ALint state = 0;
-        alGetSourcei(voice, AL_SOURCE_STATE, &state);
+        alGetSourcei(sound.voice, AL_SOURCE_STATE, &state);
         if (state == AL_PAUSED)
-            alSourcePlay(voice);
+            alSourcePlay(sound.voice);
     });
+}
+
+// Each update: the voices whose fade out has been mixed pause, the effects'
+// and the music's alike.
+void CWin32Sound::FinishPauses()
+{
+    if (PAUSEFADE_Done(m_soundsFade, m_device))
+        sound_ForPausable(m_channels, m_soundingMapObjects, m_soundingFaceActions, [](PlayingSound& sound) {
+            if (sound.held)
+                alSourcePause(sound.voice);
+        });
+    std::lock_guard lock(m_musicLock);
+    if (PAUSEFADE_Done(m_musicFade, m_device) && m_musicVoice && m_musicVoicePaused)
+        alSourcePause(m_musicVoice);
 }
 
 void CWin32Sound::StopObjectSounds()

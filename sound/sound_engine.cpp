@@ -258,6 +258,7 @@ void CWin32Sound::Update()
     for (std::atomic<bool>& active : m_groupActive)
         active = false;
     UpdateChannelSounds();
+    FinishPauses();
 
     // The music pauses while the game is in the background or a fade holds
     // it silent.
@@ -341,21 +342,27 @@ void CWin32Sound::UpdateVolumes()
     for (uint32_t group = 0; group < SOUND_NUM_GROUPS; ++group) {
         float& gain = m_groupGain[group];
         gain = gain < factor ? std::min(gain + 0.01f, factor) : std::max(gain - 0.01f, factor);
-        auto apply = [&](const PlayingSound& sound) {
-            if (sound.group == group && sound.voice)
-                alSourcef(sound.voice, AL_GAIN, sound.volume * effects * factor);
+        // A voice held by a pause stays silent; it takes the gain when it
+        // resumes.
+        auto apply = [&](PlayingSound& sound) {
+            if (sound.group != group || !sound.voice)
+                return;
+            sound.gain = sound.volume * effects * factor;
+            alSourcef(sound.voice, AL_GAIN, sound.held ? 0.0f : sound.gain);
         };
-        for (const auto& channel : m_channels)
-            for (const PlayingSound& sound : channel)
+        for (auto& channel : m_channels)
+            for (PlayingSound& sound : channel)
                 apply(sound);
         for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
-            for (const SoundingObject& emitter : *list)
-                for (const PlayingSound& sound : emitter.sounds)
+            for (SoundingObject& emitter : *list)
+                for (PlayingSound& sound : emitter.sounds)
                     apply(sound);
         {
             std::lock_guard lock(m_musicLock);
-            if (m_musicVoice && m_musicGroup == group)
-                alSourcef(m_musicVoice, AL_GAIN, factor * music);
+            if (m_musicVoice && m_musicGroup == group) {
+                m_musicGain = factor * music;
+                alSourcef(m_musicVoice, AL_GAIN, m_musicVoicePaused ? 0.0f : m_musicGain);
+            }
         }
         if (m_groupActive[group])
             factor *= snd_priorityfalloff.GetValue();

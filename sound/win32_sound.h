@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/sound.h"
+#include "sound/pause_fade.h"
 #include "sound/positioning.h"
 #include "sound/wave_file.h"
 
@@ -42,6 +43,8 @@ struct PlayingSound {
     uint32_t start; // samples
     uint32_t group;
     uint32_t totalSamples;
+    float gain; // what the volumes give the voice while it plays
+    bool held;  // paused by PauseSounds, or fading out to be
 };
 
 // An emitting object with its sounds.
@@ -132,6 +135,7 @@ private:
     void InitializePositioning();
     void ApplyReverbPreset();
     bool ShouldPauseSounds();
+    void FinishPauses();
     void UpdateVolumes();
     void UpdateMusicEQ();
     void UpdateChannelSounds();
@@ -178,6 +182,7 @@ private:
 
     bool m_soundsPaused = false;
     bool m_musicPaused = false;
+    PauseFade m_soundsFade, m_musicFade;
     float m_groupGain[SOUND_NUM_GROUPS];
     std::atomic<bool> m_groupActive[SOUND_NUM_GROUPS];
     uint32_t m_eqHoldCounter = 0;
@@ -195,7 +200,8 @@ private:
     uint32_t m_musicChannels = 2; // the voice's format, from the first track
     uint32_t m_musicRate = 44100;
     int m_bufferIndex = 0;
-    bool m_musicVoicePaused = false;
+    bool m_musicVoicePaused = false; // held silent, or fading out to be
+    float m_musicGain = 0.0f;        // what the volumes give the voice while it plays
     uint64_t m_trackBytes = 0;  // decoded since the current track was rewound
     int m_failedFills = 0;      // fills in a row that a read error left empty
     std::atomic<bool> m_musicFinished{false}; // posted by the thread, sent by Update

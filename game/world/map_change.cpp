@@ -30,7 +30,8 @@ static bool map_ChangesRefused()
     return state == MAPSTATE_THREAD_RUNNING || state == MAPSTATE_THREAD_DONE;
 }
 
-// Leaves whatever screen is up before a new load starts.
+// Leaves whatever screen is up before a new load starts. The console is
+// not one of them: see CONSOLE_Close.
 static void map_LeaveCurrentScreen()
 {
     SOUND_StopMusic();
@@ -42,7 +43,6 @@ static void map_LeaveCurrentScreen()
     CUTSCENE_Stop();
     STORYBOARD_Stop();
     MENU_CloseAllMenus();
-    CONSOLE_Close();
 }
 
 // A refused change prints its reason on the console and leaves the screen

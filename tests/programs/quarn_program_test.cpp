@@ -1,3 +1,4 @@
+#include "tests/support/heard_clicks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -716,6 +718,132 @@ TEST(QuarnProgram, SignalWhileThePlayMapQuestionWaitsEndsTheGameThereAndWritesTh
     EXPECT_EQ(text.rfind("// Quarn configuration file\r\n", 0), 0u) << text;
     for (const char* line : {"\r\nvid_fov=70\r\n", "\r\nw=+jump\r\n", "\r\ngm_mapautoplay=2\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+}
+
+// A wave file as OpenAL Soft's wave writer leaves it: 16-bit or float
+// samples, plain or in the extensible format, stereo. The samples as
+// floats at full scale 1, interleaved, and the rate; empty when the file is
+// no such wave. Only the file's first bytes are read, as far as they go (a
+// writer that never closed the file leaves it cut short as well).
+std::vector<float> ReadStereoWave(const fs::path& path, size_t bytes, int& rate)
+{
+    const std::string file = TEST_ReadFile(path).substr(0, bytes);
+    auto u16 = [&](size_t at) { return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::vector<float> samples;
+    if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0)
+        return samples;
+    uint32_t format = 0, channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const std::string id = file.substr(at, 4);
+        const size_t size = u32(at + 4);
+        if (id == "fmt " && at + 24 <= file.size()) {
+            format = u16(at + 8);
+            channels = u16(at + 10);
+            rate = int(u32(at + 12));
+            bits = u16(at + 22);
+            if (format == 0xFFFE && at + 34 <= file.size())
+                format = u16(at + 32); // the extensible format's sub-format
+        }
+        if (id == "data") {
+            const size_t end = size && at + 8 + size <= file.size() ? at + 8 + size : file.size();
+            if (channels != 2 || !((format == 1 && bits == 16) || (format == 3 && bits == 32)))
+                return samples;
+            for (size_t sample = at + 8; sample + bits / 8 <= end; sample += bits / 8) {
+                if (bits == 16) {
+                    samples.push_back(float(int16_t(u16(sample))) / 32768.0f);
+                } else {
+                    const uint32_t word = u32(sample);
+                    float value;
+                    memcpy(&value, &word, sizeof(value));
+                    samples.push_back(value);
+                }
+            }
+            samples.resize(samples.size() / 2 * 2);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+// The stretches of the mix where it pauses: every sample 0 for 50 ms or
+// more, after it first sounded and before its end. As frames, [begin, end).
+std::vector<std::pair<size_t, size_t>> Pauses(const std::vector<float>& stereo, int rate)
+{
+    std::vector<std::pair<size_t, size_t>> pauses;
+    const size_t frames = stereo.size() / 2, least = size_t(rate) / 20;
+    bool sounded = false;
+    size_t quietFrom = 0;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        if (stereo[frame * 2] == 0.0f && stereo[frame * 2 + 1] == 0.0f)
+            continue;
+        if (sounded && frame - quietFrom >= least)
+            pauses.push_back({quietFrom, frame});
+        sounded = true;
+        quietFrom = frame + 1;
+    }
+    return pauses;
+}
+
+// E1L1 started from the command line on a display, heard through OpenAL
+// Soft's wave writer: the mix as a speaker gets it, in real time, kept as
+// build/tests/quarn-map-start.wav. The window takes the keyboard focus a
+// moment after the loading music has begun, and the music holds while the
+// window lacks it: the mix pauses. It fades out into the pause and in from
+// it: around each edge of a pause no sample jumps far beyond what the sound
+// around it does (a click). The map is heard when the game is ended.
+TEST(QuarnProgram, MapStartPausesAndResumesWithoutAClick)
+{
+    XServer server;
+    if (server.Display().empty())
+        TEST_SKIP_WITHOUT("Xvfb (scripts/install-deps.sh installs it)");
+    Game game;
+    TempFolder folder;
+    const fs::path wave = fs::path(QUARN_BUILD_DIR) / "tests" / "quarn-map-start.wav";
+    fs::remove(wave);
+    const fs::path settings =
+        folder.Write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wave.string() + "\n");
+    game.extraEnvironment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.Display(), "ALSOFT_CONF=" + settings.string()};
+    // Ended once the mix holds four seconds past the map's load, at the
+    // writer's rate (a second's bytes, from its header); what was written
+    // until then is listened to, not the game's shutdown.
+    size_t loaded = 0, ended = 0;
+    const GameRun run = game.Start({"+map", "E1L1"}, [&](const std::string& out) {
+        if (out.find("  Precaching meshes...\n") == std::string::npos || !fs::exists(wave))
+            return false;
+        const std::string header = TEST_ReadFile(wave).substr(0, 64);
+        if (header.size() < 32)
+            return false;
+        const size_t second = size_t(uint8_t(header[28])) | size_t(uint8_t(header[29])) << 8 |
+                              size_t(uint8_t(header[30])) << 16 | size_t(uint8_t(header[31])) << 24;
+        if (!loaded)
+            loaded = fs::file_size(wave);
+        ended = fs::file_size(wave);
+        return ended >= loaded + 4 * second;
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    int rate = 0;
+    const std::vector<float> heard = ReadStereoWave(wave, ended, rate);
+    ASSERT_GT(rate, 0) << "the wave writer wrote no stereo wave at " << wave;
+    ASSERT_GT(heard.size(), size_t(rate) * 2 * 4) << wave;
+
+    const std::vector<HeardClick> clicks = TEST_FindClicks(heard, rate);
+    const size_t near = size_t(rate) / 100; // 10 ms
+    for (const auto& [begin, end] : Pauses(heard, rate)) {
+        printf("The mix pauses from %.3f s to %.3f s (%s)\n", double(begin) / rate, double(end) / rate,
+               wave.c_str());
+        for (const size_t edge : {begin, end})
+            for (const HeardClick& click : clicks)
+                if (click.frame + near >= edge && click.frame <= edge + near)
+                    ADD_FAILURE() << TEST_DescribeClick(click, rate) << ", as the mix "
+                                  << (edge == begin ? "pauses" : "resumes") << " (" << wave.string() << ")";
+    }
+    // The last second before the end: the map's music and sounds.
+    double squares = 0;
+    for (size_t i = heard.size() - size_t(rate) * 2; i < heard.size(); ++i)
+        squares += double(heard[i]) * heard[i];
+    EXPECT_GT(std::sqrt(squares / (double(rate) * 2)), 0.001) << "the map is not heard at the end";
 }
 
 } // namespace

@@ -191,10 +191,11 @@ TEST_F(SoundEffects, PausedGameHoldsTheEffectsButNotTheMenus)
         alGetSourcei(Sound().GetChannel(channel)[0].voice, AL_SOURCE_STATE, &value);
         return value;
     };
-    // The console's own toggle key starts it sliding open.
+    // The console's own toggle key starts it sliding open; the effects
+    // pause once their fade out is heard.
     CONSOLE_HandleInput(InputEvent{INPUTEVENT_CHARACTER, '`', 0, 0});
     ASSERT_EQ(CONSOLE_GetState(), uint32_t(CONSOLESTATE_OPENING));
-    SOUND_Update();
+    Ticks(3);
     EXPECT_EQ(state(0), AL_PAUSED);
     EXPECT_EQ(state(SOUND_MENU_CHANNEL), AL_PLAYING);
     CONSOLE_Close();

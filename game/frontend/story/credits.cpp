@@ -77,7 +77,6 @@ void CREDITS_BeginCreditsCommand()
     GAMEOVER_Stop();
     PLAYER_ClearCarriedState();
     MENU_CloseAllMenus();
-    CONSOLE_Close();
     CUTSCENE_Stop();
     STORYBOARD_Stop();
     REPLAY_StopAll();

@@ -7,11 +7,19 @@
 // an unknown command, a wrong autosave slot and a kill that cannot happen
 // each get their line, and new output brings the view back down from where
 // Page Up left it. The backquote closes the console after any command, and
-// while it still slides down, and the keys after it are the game's.
+// while it still slides down, and the keys after it are the game's. That
+// holds for every command that changes the map or the screen: the console
+// the command was typed at is still there over the new screen, and one
+// backquote sends it up.
 #include "tests/journeys/game/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 
+#include "core/command.h"
 #include "core/console.h"
+#include "core/map_state.h"
+#include "game/frontend/hud/hud.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/steam/achievements.h"
 #include "game/play/item_objects.h"
 #include "game/world/object_type.h"
 
@@ -20,6 +28,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -234,5 +243,177 @@ TEST(InputJourney, EveryPressCountsAndEveryWrongInputIsAnswered)
     });
     journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
     journey.SaveScreen("after the backquote twice");
+    GAMEJOURNEY_Stop();
+}
+
+namespace {
+
+// A key struck as a keyboard gives it: down, the character it types, up.
+void Strike(int scancode, const char* character)
+{
+    GAMEJOURNEY_KeyDown(scancode);
+    GAMEJOURNEY_TypeText(character);
+    GAMEJOURNEY_KeyUp(scancode);
+}
+
+// Set while a map loads: a command's map has run anew once this is set and
+// the map runs.
+bool g_mapLoaded;
+
+void NoteLoading()
+{
+    const uint32_t state = MAP_GetMapState();
+    if (state == MAPSTATE_THREAD_RUNNING || state == MAPSTATE_THREAD_DONE || state == MAPSTATE_LOADED)
+        g_mapLoaded = true;
+}
+
+std::function<bool()> Loaded(const char* map)
+{
+    return [map] { return g_mapLoaded && MAP_GetMapState() == MAPSTATE_RUNNING && MapIs(map); };
+}
+
+bool StoryboardShown()
+{
+    return STORYBOARD_GetCurrent() && STORYBOARD_GetPlayback().state != 0;
+}
+
+// E1L1 running with the player free to move, the console closed: what a
+// command's screen (or a case that failed) left is cleared away first.
+void BackToE1L1(CJourney& journey)
+{
+    const uint32_t console = CONSOLE_GetState();
+    if (console == CONSOLESTATE_OPEN || console == CONSOLESTATE_OPENING)
+        journey.Step("close the console", [] { Strike(SDL_SCANCODE_GRAVE, "`"); });
+    journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
+    if (ACHIEVEMENTS_IsPageOpen())
+        journey.Step("close the achievements page", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    const bool playing = MAP_GetMapState() == MAPSTATE_RUNNING && MapIs("E1L1") && PlayerAlive() &&
+                         GAME_GetGameMode() == GAMEMODE_NORMAL && !REPLAY_GetPlaybackState() &&
+                         !INTERMISSION_GetState();
+    if (!playing) {
+        journey.Step("start E1L1", [] {
+            g_mapLoaded = false;
+            COMMAND_QueueCommands("map E1L1");
+        });
+        journey.WaitUntil("E1L1 is loaded", Loaded("E1L1"), 3000);
+    }
+    WaitForPlay(journey, "E1L1");
+}
+
+// An autosave in slot 0: E1L1 ended from the console, its tally passed
+// with Space, the game goes on to the next map (E1L1 again) and saves.
+void AutosaveInSlotZero(CJourney& journey)
+{
+    journey.Step("end E1L1 toward E1L1 again", [] {
+        g_mapLoaded = false;
+        COMMAND_QueueCommands("save_autosavenum 0; map_change E1L1");
+    });
+    journey.WaitUntil("the tally has gone on to E1L1", [&] {
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE);
+        return g_mapLoaded;
+    }, 3000);
+    journey.WaitUntil("E1L1 is loaded", Loaded("E1L1"), 3000);
+    WaitForPlay(journey, "E1L1");
+}
+
+// A quicksave, made with its key.
+void Quicksave(CJourney& journey)
+{
+    journey.Step("press F5 to save", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_F5); });
+    journey.WaitUntil("the HUD says \"Game saved.\"", [] {
+        const HudState hud = HUD_GetState();
+        return strcmp(hud.slots[0].text, "Game saved.") == 0 && hud.slots[0].state != 0;
+    }, 60);
+}
+
+// The skill on which a quicksave asks first (restoring it erases it).
+void HardcoreSkill(CJourney& journey)
+{
+    journey.Step("take the Hardcore skill", [] { COMMAND_QueueCommands("gm_skill 3"); });
+    journey.Pump(2);
+}
+
+bool MenuOnTop(const char* name)
+{
+    const CMenu* top = MENU_GetTopMenu();
+    return top && strcmp(top->GetName(), name) == 0 && top->GetState() == MENUSTATE_OPEN;
+}
+
+struct ConsoleCommandCase {
+    const char* command;
+    const char* screen; // what the command brings on screen
+    std::function<bool()> shown;
+    void (*prepare)(CJourney&) = nullptr;
+};
+
+} // namespace
+
+// Each command typed at the console in E1L1, its screen waited for, then the
+// backquote and Space as a player strikes them: the console goes up at
+// once, the screen shows no console, and Space went to the screen behind it
+// (a jump, the storyboard's next page), not into the console's line.
+TEST(InputJourney, TheBackquoteClosesTheConsoleAfterEveryCommandThatChangesTheScreen)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CGameJourneyProgram game;
+    GAMEJOURNEY_SetTicksPerPass(4);
+    GAMEJOURNEY_SetTickObserver(NoteLoading);
+
+    const ConsoleCommandCase cases[] = {
+        {"map_reload", "E1L1 loaded again", Loaded("E1L1")},
+        {"map E1L1", "E1L1 loaded again", Loaded("E1L1")},
+        {"timeattack E1L1", "E1L1's time attack", Loaded("E1L1")},
+        {"scoreattack E1L1", "E1L1's score attack", Loaded("E1L1")},
+        {"record E1L1", "E1L1 loaded again to record", Loaded("E1L1")},
+        {"replay titledemo1", "the demo playing in E1L1", Loaded("E1L1")},
+        {"save_quickload", "E1L1 as it was saved", Loaded("E1L1"), Quicksave},
+        {"loadgame 0", "E1L1 from the autosave", Loaded("E1L1"), AutosaveInSlotZero},
+        {"map_change E1L1", "the tally", [] { return INTERMISSION_GetState() != 0; }},
+        {"kill_self", "the player dead", PlayerDead},
+        {"displayachievements", "the achievements page", ACHIEVEMENTS_IsPageOpen},
+        {"begincredits", "the credits", CREDITS_IsActive},
+        {"map E1L2", "E1L2's storyboard", StoryboardShown},
+        {"map_next", "E1L2's storyboard", StoryboardShown},
+        {"save_quicksave", "the quicksave's question on the Hardcore skill",
+         [] { return MenuOnTop("Confirm quicksave menu"); }, HardcoreSkill},
+    };
+    // A journey a case, so that a case that fails leaves the others to run.
+    for (const ConsoleCommandCase& c : cases) {
+        const std::string command = c.command;
+        CJourney journey(("console-" + command).c_str(), game);
+        BackToE1L1(journey);
+        if (c.prepare)
+            c.prepare(journey);
+        OpenConsole(journey);
+        journey.Step(("type \"" + command + "\" and Enter").c_str(), [&] {
+            g_mapLoaded = false;
+            GAMEJOURNEY_TypeText(c.command);
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+        });
+        journey.WaitUntil((command + " brings up " + c.screen).c_str(), c.shown, 3000);
+        journey.SaveScreen((std::string("the console over ") + c.screen).c_str());
+        journey.Step(("after " + command + ", press the backquote, then Space").c_str(), [&] {
+            GAMEJOURNEY_SetTicksPerPass(1);
+            Strike(SDL_SCANCODE_GRAVE, "`");
+            journey.Pump(1);
+            Strike(SDL_SCANCODE_SPACE, " ");
+            journey.Pump(1);
+            GAMEJOURNEY_SetTicksPerPass(4);
+        });
+        journey.WaitUntil(("after " + command + ", the console goes up").c_str(),
+                          [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
+        const GamePictureTexts seen = GAMEPICTURE_Read(journey, ("after " + command + " and the backquote").c_str());
+        journey.Step(("after " + command + ", the screen shows no console and Space is not in its line").c_str(), [&] {
+            EXPECT_FALSE(seen.Shows("]")) << "the console's prompt is on screen over " << c.screen << ": "
+                                          << seen.All();
+            ConsoleView view;
+            CONSOLE_GetView(view);
+            EXPECT_STREQ(view.input, "") << "Space went into the console's line";
+        });
+    }
+    GAMEJOURNEY_SetTickObserver(nullptr);
     GAMEJOURNEY_Stop();
 }

@@ -1,0 +1,142 @@
+// What a player hears when E1L1 starts and when he pauses and resumes the
+// game: the mix, pulled from the loopback device from the start, through
+// the loading screen into the map, then the pause menu opened and closed
+// with ESC and the console opened and closed with the backquote. Wherever
+// the mix pauses or resumes it fades out or in: no sample jumps far beyond
+// what the sound itself does around it (a click), and the sound is back
+// after each resume. The music is off: its beats are steep enough to cover
+// a click of the quiet hum and steps that the pauses hold (the music's own
+// pause, when the window loses the focus as a map starts, is heard in the
+// game program's test). The mix is kept as quiet-pause.wav beside the
+// journey's pictures.
+#include "tests/journeys/game/game_steps.h"
+
+#include "core/console.h"
+#include "tests/support/game_start.h"
+#include "tests/support/heard_clicks.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TICK_FRAMES = TEST_GAME_SOUND_RATE / 60;
+
+// The ticks heard since listening began: a moment's place in the mix.
+int g_ticksHeard;
+
+void CountTick()
+{
+    ++g_ticksHeard;
+}
+
+struct Moment {
+    std::string what;
+    int tick;
+};
+
+// The root mean square of both channels over the ticks [from, to).
+float Level(const JourneySound& sound, int from, int to)
+{
+    const size_t begin = size_t(std::max(from, 0)) * TICK_FRAMES * 2;
+    const size_t end = std::min(sound.samples.size(), size_t(std::max(to, 0)) * TICK_FRAMES * 2);
+    double squares = 0;
+    for (size_t i = begin; i < end; ++i)
+        squares += double(sound.samples[i]) * sound.samples[i];
+    return end > begin ? float(std::sqrt(squares / double(end - begin))) : 0.0f;
+}
+
+void WaitForMenuClosed(CJourney& journey, const char* step)
+{
+    journey.WaitUntil(step, [] { return !MENU_IsMenuOpen(true) && !GAME_IsPaused(); }, 600);
+}
+
+} // namespace
+
+TEST(QuietPauseJourney, TheMapStartAndEveryPauseAndResumeAreHeardWithoutAClick)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1", "+snd_musicvolume", "0"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CGameJourneyProgram game;
+    CJourney journey("quiet-pause", game);
+    GAMEJOURNEY_SetTickObserver(CountTick);
+    g_ticksHeard = 0;
+    GAMEJOURNEY_StartListening();
+    GAMEJOURNEY_SetTicksPerPass(4);
+
+    // The pauses and resumes, each with the tick it came at.
+    std::vector<Moment> pauses, resumes;
+    WaitForPlay(journey, "E1L1");
+    journey.Pump(60);
+
+    journey.Step("press ESC for the pause menu", [&] {
+        pauses.push_back({"the pause menu opened", g_ticksHeard});
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE);
+    });
+    WaitForMenu(journey, "Pause menu");
+    journey.Pump(30);
+    journey.Step("press ESC to play on", [&] {
+        resumes.push_back({"the pause menu closed", g_ticksHeard});
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE);
+    });
+    WaitForMenuClosed(journey, "the game plays on");
+    journey.Pump(60);
+
+    journey.Step("open the console", [&] {
+        pauses.push_back({"the console opened", g_ticksHeard});
+        GAMEJOURNEY_TypeText("`");
+    });
+    journey.WaitUntil("the console is open", [] { return CONSOLE_GetState() == CONSOLESTATE_OPEN; }, 60);
+    journey.Pump(30);
+    journey.Step("close the console", [&] {
+        resumes.push_back({"the console closed", g_ticksHeard});
+        GAMEJOURNEY_TypeText("`");
+    });
+    journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
+    journey.Pump(60);
+
+    GAMEJOURNEY_SetTickObserver(nullptr);
+    const JourneySound heard = GAMEJOURNEY_StopListening();
+    const std::filesystem::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + ".wav");
+    journey.Step("the mix is kept to listen to", [&] { EXPECT_TRUE(GAMEJOURNEY_WriteWave(wave, heard)) << wave; });
+    for (const std::vector<Moment>* moments : {&pauses, &resumes})
+        for (const Moment& moment : *moments)
+            printf("Journey: %s at %.3f s of the mix\n", moment.what.c_str(), double(moment.tick) / 60.0);
+    journey.Step("the mix never jumps", [&] {
+        ASSERT_GT(heard.rms, GAMEJOURNEY_SILENCE) << "nothing was heard";
+        const std::vector<HeardClick> clicks = TEST_FindClicks(heard.samples, TEST_GAME_SOUND_RATE);
+        for (size_t i = 0; i < std::min<size_t>(clicks.size(), 8); ++i) {
+            std::string when;
+            const int tick = int(clicks[i].frame / TICK_FRAMES);
+            for (const std::vector<Moment>* moments : {&pauses, &resumes})
+                for (const Moment& moment : *moments)
+                    if (tick >= moment.tick && tick <= moment.tick + 30)
+                        when += ", as " + moment.what;
+            ADD_FAILURE() << TEST_DescribeClick(clicks[i], TEST_GAME_SOUND_RATE) << when << " (" << wave.string()
+                          << ")";
+        }
+        EXPECT_TRUE(clicks.empty()) << clicks.size() << " clicks";
+    });
+    journey.Step("the sound comes back after each resume", [&] {
+        ASSERT_EQ(pauses.size(), resumes.size());
+        for (size_t i = 0; i < pauses.size(); ++i) {
+            // Half a second before the pause, and half a second from a
+            // quarter of a second after the resume.
+            const float before = Level(heard, pauses[i].tick - 30, pauses[i].tick);
+            const float after = Level(heard, resumes[i].tick + 15, resumes[i].tick + 45);
+            printf("Journey: %s, then %s: root mean square %.4f before, %.4f after\n", pauses[i].what.c_str(),
+                   resumes[i].what.c_str(), double(before), double(after));
+            EXPECT_GT(before, GAMEJOURNEY_SILENCE) << "nothing was heard before " << pauses[i].what;
+            EXPECT_GT(after, before / 2) << "the sound did not come back after " << resumes[i].what;
+        }
+    });
+    GAMEJOURNEY_Stop();
+}
