@@ -19,6 +19,7 @@
 #include "editor/model/undo_redo.h"
 #include "services/services.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/support/test_exit_qt.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -565,12 +566,13 @@ void EndToEnd::publishUpdateAndSubscribe()
 
 int main(int argc, char** argv)
 {
+    TESTEXIT_GuardQtTest(argv[0]);
     editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     EndToEnd test;
     const int result = QTest::qExec(&test, argc, argv);
     EDITOR_Shutdown();
-    return result;
+    return TESTEXIT_Finished(result);
 }
 
 #include "quarned_end_to_end.moc"
