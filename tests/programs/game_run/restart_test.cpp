@@ -140,7 +140,9 @@ protected:
     // failed; its failures are printed above.
     bool FirstGame(const std::function<void(Notes&)>& play, Ending ending, Notes& notes)
     {
-        const fs::path noted = HomeFolder() / "first_game_notes.txt";
+        // Asked where used: the child takes this test's home folder only as its
+        // game starts.
+        auto noted = [this] { return HomeFolder() / "first_game_notes.txt"; };
         const ChildEnd end = RunInChildProcess(
             [&] {
                 Notes seen;
@@ -149,7 +151,7 @@ protected:
                 // second game then shows what else was kept.
                 if (HasFailure())
                     seen["first game failed"] = "yes";
-                WriteNotes(noted, seen);
+                WriteNotes(noted(), seen);
             },
             [&] {
                 ShutDownAtExit();
@@ -173,7 +175,7 @@ protected:
                     ADD_FAILURE() << "Quit on the Quit question did not end the game";
                 }
             });
-        notes = ReadNotes(noted);
+        notes = ReadNotes(noted());
         EXPECT_EQ(notes.erase("first game failed"), 0u) << "the first game failed (see above)";
         return end.status == 0;
     }
