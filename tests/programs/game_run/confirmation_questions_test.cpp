@@ -83,6 +83,16 @@ const Answer confirmation_ANSWERS[] = {
     {MOD_TURNED_ON, "Restart Quarn menu", "No", "the Steam Workshop menu", ""},
 };
 
+// The answer's name among the tests: how it is asked, and the answer.
+std::string AnswerName(const Answer& answer)
+{
+    std::string name = std::string(confirmation_ASKINGS[answer.asking]) + "_";
+    for (const char* c = answer.choice; *c; ++c)
+        if (isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
 // What is on the screen, in the table's words; empty while a menu moves or
 // fades, or a map loads.
 std::string Seen()
@@ -181,6 +191,11 @@ protected:
             Passes(3);
         }
         ASSERT_EQ(menu->GetSelectedIndex(), row) << answer.choice << " is not highlighted";
+        // The question as the player sees it, the answer highlighted.
+        PassUntil([menu] { return menu->GetHighlightState() == HIGHLIGHT_STEADY; }, 10);
+        uint32_t width = 0, height = 0;
+        const std::string picture = "confirmation-" + AnswerName(answer) + ".png";
+        EXPECT_FALSE(Screenshot(picture.c_str(), width, height).empty());
     }
 
     // New Game, the main campaign and the skill row: E1L1 in play.
@@ -269,10 +284,4 @@ TEST_P(ConfirmationQuestions, EachAnswerDoesWhatItSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, ConfirmationQuestions, testing::ValuesIn(confirmation_ANSWERS),
-                         [](const testing::TestParamInfo<Answer>& info) {
-                             std::string name = std::string(confirmation_ASKINGS[info.param.asking]) + "_";
-                             for (const char* c = info.param.choice; *c; ++c)
-                                 if (isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<Answer>& info) { return AnswerName(info.param); });
