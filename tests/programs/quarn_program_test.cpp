@@ -234,7 +234,8 @@ public:
         // stopped: one that ended of itself (its quit run by mistake) would
         // pass for one that ended on the stop, with the same status.
         if (stopWhen && !stopped)
-            ADD_FAILURE() << "the game ended with status " << run.exitCode << " before the test stopped it\n" << run.out;
+            ADD_FAILURE() << "the game ended with status " << run.exitCode << " before the test stopped it\n"
+                          << run.out;
         if (stopped)
             run.secondsAfterStop = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
         return run;

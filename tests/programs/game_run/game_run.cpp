@@ -184,7 +184,8 @@ void GameRun::Choose(uint32_t row)
         Press(menu->GetSelectedIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
         Passes(3);
     }
-    ASSERT_EQ(menu->GetSelectedIndex(), row) << "the highlight never reached row " << row << " of " << GAMERUN_TopMenu();
+    ASSERT_EQ(menu->GetSelectedIndex(), row)
+        << "the highlight never reached row " << row << " of " << GAMERUN_TopMenu();
     Press(SDL_SCANCODE_RETURN);
 }
 
