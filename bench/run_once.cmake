@@ -3,8 +3,9 @@
 #   cmake -DPROGRAM=... -DOUT=file.json [-DFILTER=regex] [-DX_SERVER=ON]
 #         -P run_once.cmake
 # (X_SERVER: under xvfb-run). It fails when the program fails or crashes,
-# when it ran no benchmark, and when a benchmark ended in an error
-# (SkipWithError) or ran no iteration.
+# when it ended before its benchmarks had finished, when it ran no
+# benchmark, and when a benchmark ended in an error (SkipWithError) or ran
+# no iteration.
 if(NOT PROGRAM OR NOT OUT)
   message(FATAL_ERROR "run_once.cmake: PROGRAM and OUT are needed")
 endif()
@@ -27,8 +28,14 @@ if(NOT EXISTS ${OUT})
 endif()
 file(READ ${OUT} json)
 string(JSON count ERROR_VARIABLE error LENGTH "${json}" benchmarks)
-if(error OR count EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} ran no benchmark ${error}")
+# The results are written as the benchmarks run and closed at the end: a
+# program that ended in the middle (the code under test ended the process
+# with status 0) leaves them unfinished.
+if(error)
+  message(FATAL_ERROR "${PROGRAM} ended before its benchmarks had finished: its results do not read (${error})")
+endif()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} ran no benchmark")
 endif()
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})

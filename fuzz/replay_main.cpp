@@ -1,16 +1,29 @@
 // Replays a fuzz target's corpus without a fuzzing engine, so every build
-// checks the saved inputs: each argument is a file or a folder of files.
+// checks the saved inputs: each argument is a file or a folder of files. A
+// replay that ends before its last input (code under test that ends the
+// process) fails, naming the input (test_exit.h).
+#include "tests/support/test_exit.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+static std::string replay_input;
+
+static std::string replay_Input()
+{
+    return replay_input;
+}
+
 static void replay_File(const std::filesystem::path& path, int& count)
 {
+    replay_input = path.string();
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -19,6 +32,7 @@ static void replay_File(const std::filesystem::path& path, int& count)
 
 int main(int argc, char** argv)
 {
+    TESTEXIT_Guard(argv[0], replay_Input);
     // A corpus folder that is missing or empty replays nothing, and a run
     // that replays nothing must not pass: a moved folder or a checkout
     // without the shared test data would otherwise turn the check green.
@@ -39,5 +53,5 @@ int main(int argc, char** argv)
         }
     }
     printf("replayed %d inputs\n", count);
-    return missing || count == 0 ? 1 : 0;
+    return TESTEXIT_Finished(missing || count == 0 ? 1 : 0);
 }

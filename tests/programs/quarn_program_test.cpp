@@ -116,7 +116,8 @@ std::vector<std::string> Lines(const std::string& text)
 // Starts the game headless with its user folder in a temporary folder.
 // stopWhen, when given, is asked after each piece of standard output; once
 // it answers true the game is stopped: by default the whole process group is
-// sent SIGTERM (as closing the window or pressing Ctrl+C would end it).
+// sent SIGTERM (as closing the window or pressing Ctrl+C would end it). A
+// game that ends before it is stopped fails the test.
 class Game {
 public:
     Game() : m_program(QUARN_PROGRAM) {}
@@ -231,6 +232,12 @@ public:
         int status = 0;
         waitpid(child, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // A game the test means to stop must still be running when it is
+        // stopped: one that ended of itself (its quit run by mistake) would
+        // pass for one that ended on the stop, with the same status.
+        if (stopWhen && !stopped)
+            ADD_FAILURE() << "the game ended with status " << run.exitCode << " before the test stopped it\n"
+                          << run.out;
         if (stopped)
             run.secondsAfterStop = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
         return run;

@@ -1,11 +1,14 @@
 // The test programs' main: GoogleTest's own, with the leak check run when
-// the tests are done instead of at exit.
+// the tests are done instead of at exit, and a program that ends before its
+// tests have finished failing (test_exit.h).
 //
 // The test programs that open a display close it as their tests end
 // (test_end.h), as the game does at its end, so the check also covers what
 // the shutdown lets go of. Blocks the GL driver allocated are not counted as
 // leaks: it keeps some where the scan cannot see them until the display
 // closes.
+#include "tests/support/test_exit.h"
+
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,10 +30,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.s
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    TESTEXIT_GuardGoogleTest(argv[0]);
     int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
     if (__lsan_do_recoverable_leak_check() != 0)
         result = 1;
 #endif
-    return result;
+    return TESTEXIT_Finished(result);
 }

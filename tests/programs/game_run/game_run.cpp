@@ -1,5 +1,6 @@
 #include "tests/support/game_start.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/test_exit.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "core/angle.h"
@@ -11,6 +12,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "game/frontend/menus/menu_classes.h"
+#include "game/frontend/menus/menu_items.h"
 #include "game/frontend/menus/menus.h"
 #include "game/frontend/story/title.h"
 #include "platform/main_window.h"
@@ -21,7 +23,14 @@
 #include "game/world/map.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -65,6 +74,61 @@ void GameRun::StartGame()
     MAIN_StartLoop();
 }
 
+GameRun::ChildEnd GameRun::RunInChildProcess(const std::function<void()>& play, const std::function<void()>& ending)
+{
+    static const char* const CHILD_HOME = "QUARN_GAMERUN_CHILD_HOME";
+    if (const char* home = getenv(CHILD_HOME)) {
+        SetHomeFolder(home);
+        StartGame();
+        if (!HasFatalFailure())
+            play();
+        if (!HasFatalFailure()) {
+            TESTEXIT_ExpectEnd();
+            ending();
+            ADD_FAILURE() << "the game did not end";
+        }
+        fflush(stdout);
+        _exit(1);
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string variable = std::string(CHILD_HOME) + "=" + HomeFolder().string();
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    // The filter on the command line goes before this one: only a program
+    // started again without arguments takes it.
+    static char noTests[] = "GTEST_FILTER=-*";
+    environment.push_back(noTests);
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    fflush(stdout);
+    // The programs the child leaves running become this process's children
+    // when it ends, to be told apart and waited for.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ChildEnd end;
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) != 0) {
+        ADD_FAILURE() << "the test's child process could not be started";
+    } else {
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        for (int left = 0; waitpid(-1, &left, 0) > 0;)
+            ++end.startedAgain;
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    return end;
+}
+
+void GameRun::ShutDownAtExit()
+{
+    atexit(WIN32_Shutdown);
+    atexit(MAIN_Destruct);
+}
+
 void GameRun::TearDown()
 {
     if (m_started)
@@ -103,6 +167,41 @@ bool GameRun::StartMap(const char* name)
     COMMAND_QueueCommands((std::string("map ") + name).c_str());
     return PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000) &&
            PassUntil([] { return GAMESCRIPT_GetFreezeAction() == 0; }, 2000);
+}
+
+void GameRun::ToMainMenu()
+{
+    ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600, 4));
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitShown("Main menu")) << "Enter at the title showed " << GAMERUN_TopMenu();
+}
+
+void GameRun::Choose(uint32_t row)
+{
+    const CMenu* menu = MENU_GetTopMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 20 && menu->GetSelectedIndex() != row; ++i) {
+        Press(menu->GetSelectedIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+        Passes(3);
+    }
+    ASSERT_EQ(menu->GetSelectedIndex(), row)
+        << "the highlight never reached row " << row << " of " << GAMERUN_TopMenu();
+    Press(SDL_SCANCODE_RETURN);
+}
+
+uint32_t GameRun::Row(const char* label)
+{
+    const CMenu* menu = MENU_GetTopMenu();
+    for (uint32_t i = 0; menu && i < menu->GetItemCount(); ++i)
+        if (std::string(menu->GetItem(i)->GetLabel()) == label)
+            return i;
+    ADD_FAILURE() << GAMERUN_TopMenu() << " has no row " << label;
+    return 0;
+}
+
+bool GameRun::WaitShown(const char* name)
+{
+    return PassUntil([name] { return GAMERUN_MenuShown(name); }, 300);
 }
 
 std::string GameRun::ErrorText()

@@ -79,6 +79,16 @@ protected:
     static void Press(SDL_Scancode scancode);
     // Starts the map and runs until the game script lets the player move.
     static bool StartMap(const char* name);
+    // From the title, Enter and the main menu shown.
+    static void ToMainMenu();
+    // Down (or Up) to the row of the open menu, a few passes a press, then
+    // Enter.
+    static void Choose(uint32_t row);
+    // The row of the open menu with that caption.
+    static uint32_t Row(const char* label);
+    // Passes until the menu is shown (GAMERUN_MenuShown); false when it
+    // never was.
+    static bool WaitShown(const char* name);
     // The text of the error menu; empty while it shows none.
     static std::string ErrorText();
     // Takes a screenshot with the console command and keeps it under the
@@ -102,6 +112,25 @@ protected:
     bool m_startInSetUp = true;
     // The game's start-up as SetUp makes it, then its loop's first steps.
     void StartGame();
+    // How a test's child process ended.
+    struct ChildEnd {
+        int status = -1; // its exit status; -1 when it did not exit
+        // The programs it started that were still running when it ended:
+        // the program started again by a restart. Started again there, this
+        // test program runs no tests.
+        int startedAgain = 0;
+    };
+    // The test again, in a process of its own (this test program started
+    // again for this test alone) on this test's home folder: there the game
+    // starts and `play` runs; then, unless a fatal failure stopped it,
+    // `ending` runs, which ends the program through the game's own end, as
+    // for a player (a test that ends the program itself: test_exit.h). The
+    // failures there are printed above, and end that process with status
+    // 1; a program that had ended earlier ends with status 1 too.
+    ChildEnd RunInChildProcess(const std::function<void()>& play, const std::function<void()>& ending);
+    // At the program's end, the shutdown as the program registers it: the
+    // game's, then the window side's (for an ending in a child process).
+    static void ShutDownAtExit();
 
 private:
     TempFolder m_home;

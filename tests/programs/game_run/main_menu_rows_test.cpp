@@ -22,42 +22,7 @@
 
 #include <string>
 
-namespace {
-
-} // namespace
-
-class MainMenuRows : public GameRun {
-protected:
-    static void ToMainMenu()
-    {
-        ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600, 4));
-        Press(SDL_SCANCODE_RETURN);
-        ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Main menu"); }, 300)) << "Enter at the title showed " << GAMERUN_TopMenu();
-    }
-    // Down to the row of the open menu, a few passes a press, then Enter.
-    static void Choose(uint32_t row)
-    {
-        const CMenu* menu = MENU_GetTopMenu();
-        ASSERT_NE(menu, nullptr);
-        for (int i = 0; i < 20 && menu->GetSelectedIndex() != row; ++i) {
-            Press(menu->GetSelectedIndex() < row ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
-            Passes(3);
-        }
-        ASSERT_EQ(menu->GetSelectedIndex(), row) << "the highlight never reached row " << row << " of " << GAMERUN_TopMenu();
-        Press(SDL_SCANCODE_RETURN);
-    }
-    // The row of the open menu with that caption.
-    static uint32_t Row(const char* label)
-    {
-        const CMenu* menu = MENU_GetTopMenu();
-        for (uint32_t i = 0; menu && i < menu->GetItemCount(); ++i)
-            if (std::string(menu->GetItem(i)->GetLabel()) == label)
-                return i;
-        ADD_FAILURE() << GAMERUN_TopMenu() << " has no row " << label;
-        return 0;
-    }
-    static bool WaitShown(const char* name) { return PassUntil([name] { return GAMERUN_MenuShown(name); }, 300); }
-};
+class MainMenuRows : public GameRun {};
 
 TEST_F(MainMenuRows, EachRowLeadsWhereItSaysAndEscapeLeadsBack)
 {

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/game.h"
+#include "core/texture.h"
 #include "game/frontend/screens/intermission.h"
 #include "game/frontend/steam/achievements.h"
 #include "game/script/game_script.h"
@@ -17,17 +18,11 @@
 #include "game/frontend/menus/menus.h"
 #include "game/frontend/story/title.h"
 #include "platform/main_window.h"
-#include "programs/quarn/main.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -88,13 +83,6 @@ class Restart : public GameRun {
 protected:
     Restart() { m_startInSetUp = false; }
 
-    // From the title, Enter and the main menu's slide-in.
-    static void ToMainMenu()
-    {
-        ASSERT_TRUE(PassUntil([] { return TITLE_GetState() == TITLESTATE_TITLE; }, 600));
-        Press(SDL_SCANCODE_RETURN);
-        ASSERT_TRUE(PassUntil([] { return GAMERUN_MenuShown("Main menu"); }, 300));
-    }
     // Down (wrapping) until the row of that label is the selected one.
     static void GoTo(const char* label)
     {
@@ -145,32 +133,38 @@ protected:
         QUIT_FROM_MAIN_MENU, // Quit on the main menu and Quit on its question
         CLOSE_WINDOW,        // the window's close box, wherever the game is
     };
-    // The first game's process: never returns.
-    void PlayFirstGame(const std::function<void(Notes&)>& play, Ending ending)
+    // The player's first game, in a process of its own on this test's user
+    // folder: the game's start, play (which notes what the player saw), then
+    // the ending, which ends the program through its exit (the shutdown
+    // steps run from there, as in the program). False when the first game
+    // failed; its failures are printed above.
+    bool FirstGame(const std::function<void(Notes&)>& play, Ending ending, Notes& notes)
     {
-        StartGame();
-        Notes seen;
-        if (!HasFatalFailure())
-            play(seen);
-        // A failed expectation still lets the player quit: the second game
-        // then shows what else was kept.
-        if (HasFailure())
-            seen["first game failed"] = "yes";
-        WriteNotes(HomeFolder() / "first_game_notes.txt", seen);
-        if (!HasFatalFailure()) {
-            // As the program registers them: the game's shutdown, then the
-            // window side's.
-            atexit(WIN32_Shutdown);
-            atexit(MAIN_Destruct);
-            if (ending == CLOSE_WINDOW) {
-                SDL_Event close{};
-                close.type = SDL_WINDOWEVENT;
-                close.window.event = SDL_WINDOWEVENT_CLOSE;
-                close.window.windowID = SDL_GetWindowID(WIN32_GetWindowHandle());
-                SDL_PushEvent(&close);
-                Passes(2);
-                ADD_FAILURE() << "the window's close box did not end the game";
-            } else {
+        // Asked where used: the child takes this test's home folder only as its
+        // game starts.
+        auto noted = [this] { return HomeFolder() / "first_game_notes.txt"; };
+        const ChildEnd end = RunInChildProcess(
+            [&] {
+                Notes seen;
+                play(seen);
+                // A failed expectation still lets the player quit: the
+                // second game then shows what else was kept.
+                if (HasFailure())
+                    seen["first game failed"] = "yes";
+                WriteNotes(noted(), seen);
+            },
+            [&] {
+                ShutDownAtExit();
+                if (ending == CLOSE_WINDOW) {
+                    SDL_Event close{};
+                    close.type = SDL_WINDOWEVENT;
+                    close.window.event = SDL_WINDOWEVENT_CLOSE;
+                    close.window.windowID = SDL_GetWindowID(WIN32_GetWindowHandle());
+                    SDL_PushEvent(&close);
+                    Passes(2);
+                    ADD_FAILURE() << "the window's close box did not end the game";
+                    return;
+                }
                 BackTo("Main menu");
                 if (!HasFatalFailure())
                     Open("menuitem_quitgame", "Quit menu");
@@ -180,46 +174,10 @@ protected:
                     Passes(10);
                     ADD_FAILURE() << "Quit on the Quit question did not end the game";
                 }
-            }
-        }
-        fflush(stdout);
-        _exit(1);
-    }
-    // The player's first game, in a process of its own on this test's user
-    // folder (this test program started again for this test alone): the
-    // game's start, play (which notes what the player saw), then the
-    // ending, which ends the program through its exit (the shutdown steps
-    // run from there, as in the program). False when the first game
-    // failed; its failures are printed above.
-    bool FirstGame(const std::function<void(Notes&)>& play, Ending ending, Notes& notes)
-    {
-        static const char* const FIRST_GAME = "QUARN_RESTART_FIRST_GAME";
-        if (const char* home = getenv(FIRST_GAME)) {
-            SetHomeFolder(home);
-            PlayFirstGame(play, ending);
-        }
-        const fs::path noted = HomeFolder() / "first_game_notes.txt";
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string variable = std::string(FIRST_GAME) + "=" + HomeFolder().string();
-        std::vector<char*> environment;
-        for (char** entry = environ; *entry; ++entry)
-            environment.push_back(*entry);
-        environment.push_back(const_cast<char*>(variable.c_str()));
-        environment.push_back(nullptr);
-        char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-        fflush(stdout);
-        pid_t child = 0;
-        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) != 0) {
-            ADD_FAILURE() << "the first game could not be started";
-            return false;
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        notes = ReadNotes(noted);
+            });
+        notes = ReadNotes(noted());
         EXPECT_EQ(notes.erase("first game failed"), 0u) << "the first game failed (see above)";
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return end.status == 0;
     }
 };
 

@@ -1,6 +1,7 @@
 // Typing, dialog OKs and texture loads on the dialog thread while the
 // render thread ticks and draws: whole settings and whole textures reach
 // it, and the window shows finished frames only.
+#include "tests/support/test_exit_qt.h"
 #include "tests/tools/sparkbench/sparkbench_test_support.h"
 #include "tools/sparkbench/main_dialog.h"
 #include "tools/sparkbench/render_thread.h"
@@ -59,10 +60,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    TESTEXIT_GuardQtTest(argv[0]);
     SPARKBENCH_PrepareApplication();
     QApplication application(argc, argv);
     SparkbenchConcurrentTest test;
-    return QTest::qExec(&test, argc, argv);
+    return TESTEXIT_Finished(QTest::qExec(&test, argc, argv));
 }
 
 #include "sparkbench_concurrent_test.moc"

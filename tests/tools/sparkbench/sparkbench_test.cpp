@@ -1,5 +1,6 @@
 // The particle tool: its window and dialogs, the preview's particles and
 // generator, and the pictures the preview draws.
+#include "tests/support/test_exit_qt.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/sparkbench/sparkbench_test_support.h"
 #include "tools/sparkbench/main_dialog.h"
@@ -820,10 +821,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    TESTEXIT_GuardQtTest(argv[0]);
     SPARKBENCH_PrepareApplication();
     QApplication application(argc, argv);
     SparkbenchTest test;
-    return QTest::qExec(&test, argc, argv);
+    return TESTEXIT_Finished(QTest::qExec(&test, argc, argv));
 }
 
 #include "sparkbench_test.moc"

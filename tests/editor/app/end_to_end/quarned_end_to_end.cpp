@@ -18,6 +18,7 @@
 #include "services/services.h"
 #include "tests/editor/app/editor_session.h"
 #include "tests/editor/app/map_state.h"
+#include "tests/support/test_exit_qt.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -487,12 +488,13 @@ void EndToEnd::publishUpdateAndSubscribe()
 
 int main(int argc, char** argv)
 {
+    TESTEXIT_GuardQtTest(argv[0]);
     editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     EndToEnd test;
     const int result = QTest::qExec(&test, argc, argv);
     EDITOR_Shutdown();
-    return result;
+    return TESTEXIT_Finished(result);
 }
 
 #include "quarned_end_to_end.moc"

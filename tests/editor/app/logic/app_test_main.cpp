@@ -1,5 +1,6 @@
 // The editor's logic tests run on Qt's offscreen platform: no display.
 #include "editor/renderer/renderer.h"
+#include "tests/support/test_exit.h"
 
 #include <QApplication>
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
+    TESTEXIT_GuardGoogleTest(argv[0]);
     editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    return TESTEXIT_Finished(RUN_ALL_TESTS());
 }

@@ -2,6 +2,7 @@
 // (xvfb-run), with OpenGL panes.
 #include "editor/app/app_main.h"
 #include "editor/renderer/renderer.h"
+#include "tests/support/test_exit.h"
 
 #include <QApplication>
 
@@ -10,9 +11,10 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    TESTEXIT_GuardGoogleTest(argv[0]);
     editor::RENDERER_PrepareApplication();
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
     EDITOR_Shutdown();
-    return result;
+    return TESTEXIT_Finished(result);
 }
