@@ -278,9 +278,10 @@ TEST_P(ConfirmationQuestions, EachAnswerDoesWhatItSays)
         shows = Seen() + Where();
     }
     EXPECT_EQ(shows, answer.shows) << answer << " showed " << shows << ", not " << answer.shows;
-    if (answer.quicksave[0])
+    if (answer.quicksave[0]) {
         EXPECT_EQ(fs::exists(Quicksave()) ? "kept" : "none", std::string(answer.quicksave))
             << "the quicksave after " << answer;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, ConfirmationQuestions, testing::ValuesIn(confirmation_ANSWERS),
