@@ -11,6 +11,7 @@
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -56,11 +57,16 @@ protected:
     // A new face with new vertices at the given corners, its geometry current.
     static uint32_t AddFace(std::initializer_list<std::initializer_list<int>> corners)
     {
+        std::vector<std::array<int, 3>> points;
+        for (const auto& corner : corners)
+            points.push_back({corner.begin()[0], corner.begin()[1], corner.begin()[2]});
+        return AddFace(points);
+    }
+    static uint32_t AddFace(const std::vector<std::array<int, 3>>& corners)
+    {
         std::vector<uint32_t> vertices;
-        for (const auto& corner : corners) {
-            const int* c = corner.begin();
+        for (const auto& c : corners)
             vertices.push_back(AddVertex(c[0], c[1], c[2]));
-        }
         const uint32_t slot = MAP_CreateFace();
         EditorFace* face = MAP_GetFace(slot);
         MAP_InitFace(face);

@@ -554,11 +554,8 @@ TEST(QuarnEdNavigationJourney, LookRoundE1L1WithTheMouseAndTheCameraKeys)
     ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
     TempFolder folder;
     QUARNEDX_PrepareUser(folder.Path());
-    char found[260];
-    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
-    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
-    journey_sample = folder.Path() / "E1L1.map";
-    fs::copy_file(found, journey_sample);
+    journey_sample = QUARNEDX_CopySampleMap(folder.Path());
+    ASSERT_FALSE(journey_sample.empty());
 
     CJourney journey("quarned-navigation", journey_program);
     QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });

@@ -1263,11 +1263,8 @@ TEST(QuarnEdWindowTextsJourney, DrawPlaceUndoAndReadWhatTheWindowsSay)
     ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
     TempFolder folder;
     QUARNEDX_PrepareUser(folder.Path());
-    char found[260];
-    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
-    ASSERT_TRUE(FILE_FindPathNoCase(sample.c_str(), found)) << sample;
-    journey_e1l1 = folder.Path() / "E1L1.map";
-    fs::copy_file(found, journey_e1l1);
+    journey_e1l1 = QUARNEDX_CopySampleMap(folder.Path());
+    ASSERT_FALSE(journey_e1l1.empty());
     CJourney journey("quarned-window-texts", journey_program);
     QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
 }

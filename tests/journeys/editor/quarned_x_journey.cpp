@@ -1,6 +1,7 @@
 #include "tests/journeys/editor/quarned_x_journey.h"
 
 #include "core/config_file.h"
+#include "core/file.h"
 #include "core/timer.h"
 #include "editor/app/app_main.h"
 #include "editor/app/main_window.h"
@@ -50,6 +51,19 @@ void QUARNEDX_PrepareUser(const fs::path& folder)
     std::ofstream(appdata / "QuarnEd" / ("QuarnEd-" + std::string(user) + ".ini"))
         << "[Settings]\r\nTipOfTheDay=false\r\nInstallationPath=" << QUARN_BUILD_DIR << "\r\n";
     setenv("APPDATA", appdata.c_str(), 1);
+}
+
+fs::path QUARNEDX_CopySampleMap(const fs::path& folder)
+{
+    char found[260];
+    const std::string sample = std::string(QUARN_BUILD_DIR) + "/generated/maps/maps/E1L1.map";
+    if (!FILE_FindPathNoCase(sample.c_str(), found)) {
+        ADD_FAILURE() << "the build holds no sample map " << sample;
+        return {};
+    }
+    const fs::path copy = folder / "E1L1.map";
+    fs::copy_file(found, copy);
+    return copy;
 }
 
 void QUARNEDX_Run(CJourney& journey, const std::function<void()>& steps)

@@ -34,6 +34,9 @@ constexpr uint32_t QUARNEDX_SOME_TICKS = 6;
 // A fresh user's settings file under folder/appdata (no tip of the day, the
 // build's data as the installation), with APPDATA pointed there.
 void QUARNEDX_PrepareUser(const std::filesystem::path& folder);
+// A copy of the built sample map E1L1 in the folder, for a mapper to open
+// and change; an empty path (and the test's failure) when the build has none.
+std::filesystem::path QUARNEDX_CopySampleMap(const std::filesystem::path& folder);
 
 // Runs QuarnEd as its program does; once its main window is up and started,
 // the steps run from its event loop. Fails unless the steps reach their end

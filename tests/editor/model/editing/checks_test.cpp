@@ -77,11 +77,7 @@ TEST_F(Checks, TheQuickCheckStopsAtTheFirstProblem)
     };
     for (const QuickCase& c : cases) {
         MAP_ClearMap();
-        const uint32_t face = MAP_CreateFace();
-        MAP_InitFace(MAP_GetFace(face));
-        for (const auto& corner : c.corners)
-            MAP_GetFace(face)->vertices.push_back(AddVertex(corner[0], corner[1], corner[2]));
-        MAP_UpdateFaceGeometry(MAP_GetFace(face));
+        AddFace(c.corners);
         if (c.strayVertex)
             AddVertex(500, 500, 500);
         if (c.playerStart)
@@ -165,11 +161,7 @@ TEST_F(Checks, AWalkThatSkippedProblemsDoesNotEndInNoProblemsFound)
     for (const auto& c : cases) {
         MAP_ClearMap();
         AddThing("PlayerStart", 0, 0, 0);
-        const uint32_t face = MAP_CreateFace();
-        MAP_InitFace(MAP_GetFace(face));
-        for (const auto& corner : c.corners)
-            MAP_GetFace(face)->vertices.push_back(AddVertex(corner[0], corner[1], corner[2]));
-        MAP_UpdateFaceGeometry(MAP_GetFace(face));
+        AddFace(c.corners);
         if (c.strayVertex)
             AddVertex(500, 0, 0);
         App().asked.clear();

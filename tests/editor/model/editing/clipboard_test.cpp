@@ -389,8 +389,9 @@ TEST_F(Clipboard, CopyAndPasteSayWhatTheyDid)
         std::string said;
         EXPECT_EQ(MAP_CopySelection(nullptr, c.cut, said), c.copySaid[0] != 'N') << c.what;
         EXPECT_EQ(said, c.copySaid) << c.what;
-        if (c.copySaid[0] == 'N')
+        if (c.copySaid[0] == 'N') {
             EXPECT_TRUE(App().clipboard.empty()) << c.what;
+        }
         EXPECT_EQ(MAP_PasteSelection(View(TOP)), c.pasteSaid) << c.what;
     }
 }
