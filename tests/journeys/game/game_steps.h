@@ -45,4 +45,17 @@ int32_t Bullets(const CPlayer& player);
 void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps);
 // The objects of that type.
 std::vector<CObject*> ObjectsOfType(const char* type);
+
+// A secret zone as the mapper placed it in the map's source
+// (data/maps-src/<map>.txt): the boxes of the rooms and boxes it names.
+struct SourceBox {
+    double min[3], max[3];
+};
+using SecretZone = std::vector<SourceBox>;
+// The map source's secret zones ("type secret" or "type bigsecret"), in the
+// order they are written; a source that does not read is the test's
+// failure.
+std::vector<SecretZone> SecretZonesOf(const char* map);
+// The player's middle stands inside one of the zone's boxes.
+bool PlayerInside(const SecretZone& zone);
 bool MapIs(const char* name);
