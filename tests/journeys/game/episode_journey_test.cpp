@@ -5,7 +5,7 @@
 // way a quicksave and a quickload, a death and a revive, and the pause
 // menu. Keys and the mouse go in through the game's input layer; the
 // console is used where a player would use it.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/saved_sections.h"
 
@@ -248,17 +248,19 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     const GamePictureTexts onEntering = GAMEPICTURE_Read(journey, "in the secret room");
     // The three places are each looked at, whichever fails: the journey
     // plays on to the tally.
-    if (!journey.Failed())
+    if (!journey.Failed()) {
         EXPECT_TRUE(onEntering.Shows(secretMessage))
             << "walking into the secret room shows no \"" << secretMessage << "\" (texts shown: " << onEntering.All()
             << ")";
+    }
     journey.Step("press Tab for the statistics", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_TAB); });
     WaitForMenu(journey, "Statistics menu");
     const GamePictureTexts statisticsPage = GAMEPICTURE_Read(journey, "statistics in the secret room");
-    if (!journey.Failed())
+    if (!journey.Failed()) {
         EXPECT_EQ(statisticsPage.OnLineOf("Secrets"), secretsRow)
             << "the statistics page's Secrets row, after the player walked into " << found << " of the " << placed
             << " secret zones";
+    }
     journey.Step("press Tab to play on", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_TAB); });
     journey.WaitUntil("the game runs again", [] { return !GAME_IsPaused() && !MENU_IsMenuOpen(true); }, 400);
     HoldKeyUntil(journey, "walk on to the exit", SDL_SCANCODE_W,

@@ -8,7 +8,7 @@
 // each get their line, and new output brings the view back down from where
 // Page Up left it. The backquote closes the console after any command, and
 // while it still slides down, and the keys after it are the game's.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 
 #include "core/console.h"

@@ -1,4 +1,4 @@
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "core/angle.h"
 #include "game/play/item_objects.h"
@@ -132,6 +132,35 @@ void TurnToward(CJourney& journey, const char* step, double x, double y, double 
         ADD_FAILURE() << "still " << yaw / 11930465 << " degrees across and " << pitch / 11930465
                       << " degrees up or down from it";
     });
+}
+
+bool MoveMouseToward(double x, double y, double z)
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return false;
+    int32_t yaw = 0, pitch = 0;
+    steps_TurnNeeded(*player, x, y, z, yaw, pitch);
+    GAMEJOURNEY_MoveMouse(steps_Close(yaw) ? 0 : steps_Pixels(yaw), steps_Close(pitch) ? 0 : -steps_Pixels(pitch));
+    return std::abs(yaw) < (1 << 25) && std::abs(pitch) < (1 << 25);
+}
+
+void ShootDead(CJourney& journey, const char* step, const CMapObject* target, int maxPumps)
+{
+    bool down = false;
+    journey.WaitUntil(step, [&] {
+        if (!PLAYER_GetPlayer() || !target || target->health <= 0)
+            return true;
+        // A click every other turn once aimed.
+        const bool aimed = MoveMouseToward(target->position.x / 65536.0,
+                                           (target->position.y + target->GetHeight() / 2.0) / 65536.0,
+                                           target->position.z / 65536.0);
+        down = aimed && !down;
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, down);
+        return false;
+    }, maxPumps);
+    GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, false);
+    journey.Pump();
 }
 
 void HoldKeyUntil(CJourney& journey, const char* step, int scancode, const std::function<bool()>& condition,

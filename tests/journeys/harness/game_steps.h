@@ -32,6 +32,12 @@ bool PlayerDead();
 void WaitForPlay(CJourney& journey, const char* map);
 // Clicks the left mouse button (fire) until the condition holds.
 void ShootUntil(CJourney& journey, const char* step, const std::function<bool()>& condition, int maxPumps);
+// One turn's move of the mouse toward the point (map units); true when the
+// view is within a few degrees of it.
+bool MoveMouseToward(double x, double y, double z);
+// Aims at the map object with the mouse turn after turn, wherever it goes,
+// and clicks (fire) while aimed, until it is dead.
+void ShootDead(CJourney& journey, const char* step, const CMapObject* target, int maxPumps);
 // Turns the player with the mouse until it faces the point (map units),
 // level or looking up or down at it as asked.
 void TurnToward(CJourney& journey, const char* step, double x, double y, double z);
