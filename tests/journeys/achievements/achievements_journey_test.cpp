@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -187,60 +188,6 @@ Names Stored(const fs::path& home, const std::vector<Listed>& listed)
 
 // ---------------------------------------------------------------- play
 
-// The ways a map's end is reached in the sample's first map.
-enum GobletChoice { LEAVE_THE_GOBLET, TAKE_THE_GOBLET };
-
-// E1L1 from its start to its exit as a player plays it: forward to the
-// pistol, the grunt ahead shot dead, the target on the east wall shot (it
-// opens the corridor's door), past the crate and the fog box, up the
-// corridor and through the secret room (its goblet taken or not) into the
-// exit panel; then the tally, to its end.
-void PlayE1L1ToItsEnd(CJourney& journey, GobletChoice goblet)
-{
-    WaitForPlay(journey, "E1L1");
-    GAMEJOURNEY_SetTicksPerPass(4);
-    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
-                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
-    const CPlayer* player = PLAYER_GetPlayer();
-    CMapObject* grunt = nullptr;
-    int64_t nearest = INT64_MAX;
-    for (CObject* object : ObjectsOfType("Grunt")) {
-        CMapObject* candidate = MAPOBJECT_GetMapObject(object);
-        if (!player || !candidate || candidate->health <= 0)
-            continue;
-        const int64_t dx = (candidate->position.x - player->position.x) >> 16;
-        const int64_t dz = (candidate->position.z - player->position.z) >> 16;
-        if (dx * dx + dz * dz < nearest) {
-            nearest = dx * dx + dz * dz;
-            grunt = candidate;
-        }
-    }
-    journey.Step("a grunt stands ahead", [&] { ASSERT_NE(grunt, nullptr); });
-    if (grunt) {
-        TurnToward(journey, "aim at the grunt", grunt->position.x / 65536.0,
-                   (grunt->position.y + grunt->GetHeight() / 2.0) / 65536.0, grunt->position.z / 65536.0);
-        ShootUntil(journey, "shoot the grunt dead", [&] { return grunt->health <= 0; }, 600);
-    }
-    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
-    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
-    WalkTo(journey, "walk past the crate", 14, 40, 200);
-    WalkTo(journey, "walk past the fog box", -8, 100, 200);
-    WalkTo(journey, "walk to the corridor", -8, 300, 200);
-    if (goblet == TAKE_THE_GOBLET) {
-        WalkTo(journey, "walk through the door into the secret room", -8, 700, 300);
-        TurnToward(journey, "face the goblet", 60, 16, 800);
-        HoldKeyUntil(journey, "walk to the goblet", SDL_SCANCODE_W, [] { return ObjectsOfType("Goblet").empty(); },
-                     200);
-    }
-    TurnToward(journey, "face the exit", 0, 40, 890);
-    HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
-                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
-    GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; },
-                      3000);
-    GAMEJOURNEY_SetTicksPerPass(4);
-}
-
 // The living monster nearest the player (of that type, but the one spared),
 // or null.
 CMapObject* NearestMonster(const char* type = "MapObject", const CMapObject* spared = nullptr)
@@ -263,26 +210,40 @@ CMapObject* NearestMonster(const char* type = "MapObject", const CMapObject* spa
     return nearest;
 }
 
-// The pistol in hand, the nearest monster shot dead, then the next nearest,
-// that many; each kill comes well within the kill chain's delay of the one
-// before.
-void ShootTheNearest(CJourney& journey, int count)
+// Shoots dead the monster of that type nearest the player (but the one
+// spared), with the pistol in hand.
+void ShootTheNearest(CJourney& journey, const char* type = "MapObject", const CMapObject* spared = nullptr)
 {
-    for (int i = 0; i < count && !journey.Failed(); ++i) {
-        const CMapObject* monster = NearestMonster();
-        const std::string step = "shoot monster " + std::to_string(i + 1) + " dead";
-        journey.Step((step + ": one stands in the map").c_str(), [&] { ASSERT_NE(monster, nullptr); });
-        ShootDead(journey, step.c_str(), monster, 400);
-    }
+    const CMapObject* monster = NearestMonster(type, spared);
+    const std::string step = std::string("shoot the nearest ") + (monster ? monster->type->name : type) + " dead";
+    journey.Step((step + ": one stands in the map").c_str(), [&] { ASSERT_NE(monster, nullptr); });
+    ShootDead(journey, step.c_str(), monster, 400);
 }
 
-// E1L1's corridor spawner has sent both its grunts into the map.
-void WaitForTheSpawnersGrunts(CJourney& journey)
+// E1L1 runs: forward to the pistol, which lies straight ahead of the start.
+void TakeThePistol(CJourney& journey)
 {
-    journey.WaitUntil("the corridor's spawner has sent its grunts", [] {
+    WaitForPlay(journey, "E1L1");
+    GAMEJOURNEY_SetTicksPerPass(2);
+    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
+                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
+}
+
+// The pistol, then that many of the hall's monsters shot dead one after
+// another, each well within the kill chain's delay of the one before.
+void ChainKills(CJourney& journey, int kills)
+{
+    TakeThePistol(journey);
+    for (int i = 0; i < kills && !journey.Failed(); ++i)
+        ShootTheNearest(journey);
+}
+
+// E1L1's corridor spawner has sent that many of its grunts into the map.
+void WaitForTheSpawner(CJourney& journey, uint32_t grunts)
+{
+    journey.WaitUntil(("the corridor's spawner has sent " + std::to_string(grunts) + " grunts").c_str(), [grunts] {
         const std::vector<CObject*> spawners = ObjectsOfType("MonsterSpawner");
-        return !spawners.empty() &&
-               SPAWNER_GetSpawnIndex(spawners[0]) == uint32_t(SPAWNER_GetNumSpawnTypes(spawners[0]));
+        return !spawners.empty() && SPAWNER_GetSpawnIndex(spawners[0]) >= grunts;
     }, 600);
 }
 
@@ -294,28 +255,57 @@ void TakeThePickup(CJourney& journey, const char* type)
     journey.Step((std::string("the ") + type + " lies in the map").c_str(), [&] { ASSERT_NE(pickup, nullptr); });
     if (!pickup)
         return;
-    const double x = pickup->position.x / 65536.0, z = pickup->position.z / 65536.0;
-    WalkTo(journey, (std::string("walk to the ") + type).c_str(), x, z, 300);
-    HoldKeyUntil(journey, (std::string("take the ") + type).c_str(), SDL_SCANCODE_W,
-                 [type] { return ObjectsOfType(type).empty(); }, 100);
+    const CPlayer* player = PLAYER_GetPlayer();
+    TurnToward(journey, (std::string("face the ") + type).c_str(), pickup->position.x / 65536.0,
+               player ? (player->position.y + player->GetEyeHeight()) / 65536.0 : 0.0, pickup->position.z / 65536.0);
+    HoldKeyUntil(journey, (std::string("walk into the ") + type).c_str(), SDL_SCANCODE_W,
+                 [type] { return ObjectsOfType(type).empty(); }, 300);
 }
 
-// The pistol picked up, then that many monsters shot dead one after
-// another, and the chain they make left to run out.
-void ChainKills(CJourney& journey, int kills)
-{
-    WaitForPlay(journey, "E1L1");
-    GAMEJOURNEY_SetTicksPerPass(2);
-    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
-                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
-    ShootTheNearest(journey, kills);
-}
-
-// The tally seen, and Space.
+// The tally runs to its end; its picture, then Space.
 void LeaveTheTally(CJourney& journey, const char* moment)
 {
+    GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil((std::string("the tally runs to its end: ") + moment).c_str(),
+                      [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
+    GAMEJOURNEY_SetTicksPerPass(4);
     GAMEPICTURE_Look(journey, moment);
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+}
+
+// The ways a map's end is reached in the sample's first map.
+enum GobletChoice { LEAVE_THE_GOBLET, TAKE_THE_GOBLET };
+
+// From the hall of E1L1, its pistol in hand: past the crate to the west
+// of the fog box, the target on the east wall shot from there (it opens
+// the corridor's door for three seconds), up the corridor and through the
+// secret room (its goblet taken or not) into the exit panel; then the
+// tally.
+void ThroughTheSecretRoomToTheExit(CJourney& journey, GobletChoice goblet, const char* tally)
+{
+    GAMEJOURNEY_SetTicksPerPass(4);
+    WalkTo(journey, "walk past the crate", 14, 40, 200);
+    WalkTo(journey, "walk west of the fog box", -8, 70, 200);
+    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
+    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
+    WalkTo(journey, "walk to the corridor", -8, 300, 200);
+    if (goblet == TAKE_THE_GOBLET) {
+        WalkTo(journey, "walk through the door into the secret room", -8, 700, 300);
+        TakeThePickup(journey, "Goblet");
+    }
+    TurnToward(journey, "face the exit", 0, 40, 890);
+    HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
+                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
+    LeaveTheTally(journey, tally);
+}
+
+// E1L1 from its start to its exit as a player plays it: the pistol, the
+// grunt ahead shot dead, then through the secret room to the exit.
+void PlayE1L1ToItsEnd(CJourney& journey, GobletChoice goblet, const char* tally)
+{
+    TakeThePistol(journey);
+    ShootTheNearest(journey, "Grunt");
+    ThroughTheSecretRoomToTheExit(journey, goblet, tally);
 }
 
 // From the tally of E1L1 in a new game: E1L2's storyboard, Space through
@@ -330,6 +320,29 @@ void OnToE1L2(CJourney& journey)
         return false;
     }, 600);
     WaitForPlay(journey, "E1L2");
+}
+
+// E1L2 from its start to its exit without a shot (the hyperblade in hand
+// all the way, and no monster in the map to fight), its tally, the
+// credits, ESC to the run's summary, ESC to the title, Enter to the main
+// menu.
+void ToTheEpisodesEnd(CJourney& journey, const char* skill)
+{
+    OnToE1L2(journey);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    TurnToward(journey, "face E1L2's exit", 0, 60, -1788);
+    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W,
+                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 2000);
+    LeaveTheTally(journey, (std::string("E1L2's tally on ") + skill).c_str());
+    journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 1200);
+    journey.Pump(30);
+    journey.Step("press Escape at the credits", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    journey.WaitUntil("the run's summary shows", [] {
+        return CREDITS_IsActive() && CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE && CREDITS_GetFadeTimer() == 0;
+    }, 200);
+    GAMEPICTURE_Look(journey, (std::string("the run's summary on ") + skill).c_str());
+    journey.Step("press Escape at the summary", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    TitleToMainMenu(journey);
 }
 
 // In play: ESC, Quit to Title and Yes, then Enter at the title.
@@ -349,33 +362,25 @@ void NewGame(CJourney& journey, const char* skill)
     Choose(journey, "Skill menu", skill);
 }
 
-// E1L2 from its start to its exit without a shot: the hyperblade in hand
-// all the way, and no monster in the map to fight.
-void PlayE1L2WithoutAShot(CJourney& journey)
-{
-    GAMEJOURNEY_SetTicksPerPass(4);
-    TurnToward(journey, "face E1L2's exit", 0, 60, -1788);
-    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W,
-                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 2000);
-    GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; },
-                      3000);
-    GAMEJOURNEY_SetTicksPerPass(4);
-}
+// A time or score attack's menus from the main menu's row, to the Entrance
+// Hall's own menu.
+struct Attack {
+    const char* mainMenuRow;
+    const char* menu;
+    const char* mapMenu;
+    const char* tally;
+};
+const Attack achievements_TIME_ATTACK = {"menuitem_timeattack", "Time attack menu", "start time attack map menu",
+                                         "a time attack's tally"};
+const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack", "Score attack menu", "start score attack map menu",
+                                          "a score attack's tally"};
 
-// The episode's end after E1L2's tally: the credits, ESC to the run's
-// summary, ESC to the title, Enter to the main menu.
-void ThroughTheCredits(CJourney& journey)
+void ToTheEntranceHallsAttackMenu(CJourney& journey, const Attack& attack)
 {
-    journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 1200);
-    journey.Pump(30);
-    journey.Step("press Escape at the credits", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
-    journey.WaitUntil("the run's summary shows", [] {
-        return CREDITS_IsActive() && CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE && CREDITS_GetFadeTimer() == 0;
-    }, 200);
-    GAMEPICTURE_Look(journey, "the run's summary");
-    journey.Step("press Escape at the summary", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
-    TitleToMainMenu(journey);
+    Choose(journey, "Main menu", attack.mainMenuRow);
+    WaitForMenu(journey, attack.menu);
+    journey.Step("press Enter on the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, attack.mapMenu);
 }
 
 // ---------------------------------------------------------------- what earns
@@ -410,24 +415,29 @@ void ViewAGalleryPicture(CJourney& journey)
     BackToMainMenu(journey);
 }
 
+void FinishAnAttack(CJourney& journey, const Attack& attack)
+{
+    ToTheEntranceHallsAttackMenu(journey, attack);
+    Choose(journey, attack.mapMenu, "Start Map");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, attack.tally);
+    WaitForMenu(journey, attack.mapMenu);
+    BackToMainMenu(journey);
+}
+
 void FinishATimeAttack(CJourney& journey)
 {
-    Choose(journey, "Main menu", "menuitem_timeattack");
-    WaitForMenu(journey, "Time attack menu");
-    journey.Step("press Enter on the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
-    Choose(journey, "start time attack map menu", "Start Map");
-    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET);
-    LeaveTheTally(journey, "a time attack's tally");
-    WaitForMenu(journey, "start time attack map menu");
-    BackToMainMenu(journey);
+    FinishAnAttack(journey, achievements_TIME_ATTACK);
+}
+
+void FinishAScoreAttack(CJourney& journey)
+{
+    FinishAnAttack(journey, achievements_SCORE_ATTACK);
 }
 
 void WatchALeaderboardReplay(CJourney& journey)
 {
-    Choose(journey, "Main menu", "menuitem_timeattack");
-    WaitForMenu(journey, "Time attack menu");
-    journey.Step("press Enter on the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
-    Choose(journey, "start time attack map menu", "View Leaderboard");
+    ToTheEntranceHallsAttackMenu(journey, achievements_TIME_ATTACK);
+    Choose(journey, achievements_TIME_ATTACK.mapMenu, "View Leaderboard");
     WaitForMenu(journey, "Time attack leaderboard menu");
     journey.WaitUntil("the leaderboard lists the player's run", [] {
         const CMenu* top = MENU_GetTopMenu();
@@ -436,31 +446,14 @@ void WatchALeaderboardReplay(CJourney& journey)
     GAMEPICTURE_Look(journey, "the time attack's leaderboard");
     journey.Step("press Enter on the run", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     journey.WaitUntil("the replay plays", [] { return REPLAY_GetPlaybackState() != 0; }, 1200);
-    GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("the replay plays to its tally", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; },
-                      3000);
-    GAMEJOURNEY_SetTicksPerPass(4);
     LeaveTheTally(journey, "the replay's tally");
-    BackToMainMenu(journey);
-}
-
-void FinishAScoreAttack(CJourney& journey)
-{
-    Choose(journey, "Main menu", "menuitem_scoreattack");
-    WaitForMenu(journey, "Score attack menu");
-    journey.Step("press Enter on the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
-    Choose(journey, "start score attack map menu", "Start Map");
-    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET);
-    LeaveTheTally(journey, "a score attack's tally");
-    WaitForMenu(journey, "start score attack map menu");
     BackToMainMenu(journey);
 }
 
 void FinishE1L1ForGold(CJourney& journey)
 {
     NewGame(journey, "menuitem_casual");
-    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET);
-    LeaveTheTally(journey, "E1L1's tally on Casual");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Casual");
     OnToE1L2(journey);
     QuitToTheMainMenu(journey);
 }
@@ -468,8 +461,7 @@ void FinishE1L1ForGold(CJourney& journey)
 void BeatE1L1sHighScore(CJourney& journey)
 {
     NewGame(journey, "menuitem_casual");
-    PlayE1L1ToItsEnd(journey, TAKE_THE_GOBLET);
-    LeaveTheTally(journey, "E1L1's tally with the goblet");
+    PlayE1L1ToItsEnd(journey, TAKE_THE_GOBLET, "E1L1's tally with the goblet");
     OnToE1L2(journey);
     QuitToTheMainMenu(journey);
 }
@@ -486,42 +478,51 @@ void ChainFourKills(CJourney& journey)
     QuitToTheMainMenu(journey);
 }
 
+// The hyperblade in hand, the right button (the chain finisher) held
+// until the blade has been raised and swings it (the blade takes no order
+// while it is raised), or until the chain has run out; with the spared
+// monster, only once it has come within the blade's reach, turning to face
+// it.
+void SwingTheFinisher(CJourney& journey, const CMapObject* at = nullptr)
+{
+    journey.Step("press 1 for the hyperblade", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_1); });
+    CPlayer* player = PLAYER_GetPlayer();
+    journey.WaitUntil("hold the right button: the blade ends the chain", [&] {
+        if (!player || player->killChain == 0)
+            return true;
+        double distance = 0;
+        if (at) {
+            MoveMouseToward(at->position.x / 65536.0, (player->position.y + player->GetEyeHeight()) / 65536.0,
+                            at->position.z / 65536.0);
+            const double dx = (at->position.x - player->position.x) / 65536.0;
+            const double dz = (at->position.z - player->position.z) / 65536.0;
+            distance = std::sqrt(dx * dx + dz * dz);
+        }
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, distance < 110.0);
+        return false;
+    }, 300);
+    GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, false);
+    journey.Pump(30);
+}
+
 void FinishAChainWithTheBlade(CJourney& journey)
 {
     NewGame(journey, "menuitem_casual");
     ChainKills(journey, 3);
-    journey.Step("press 1 for the hyperblade", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_1); });
-    journey.WaitUntil("the hyperblade is in hand", [] {
-        const CPlayer* player = PLAYER_GetPlayer();
-        return player && player->currentWeapon && strcmp(player->currentWeapon->type->name, "Hyperblade") == 0;
-    }, 60);
-    // The right button, the chain finisher, held until the blade has been
-    // raised and swings it (the blade takes no order while it is raised).
-    GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, true);
-    journey.WaitUntil("hold the right button: the blade ends the chain", [] {
-        return PLAYER_GetPlayer() && PLAYER_GetPlayer()->killChain == 0;
-    }, 100);
-    GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, false);
-    journey.Pump(30);
+    SwingTheFinisher(journey);
     GAMEPICTURE_Look(journey, "the chain finished with the blade");
     QuitToTheMainMenu(journey);
 }
 
 // A grunt the spawner has just sent up the corridor has not seen the
 // player: three of the hall's monsters shot dead one after another (two
-// grunts and the sentry), the hyperblade taken, west of the fog box, and
-// the blade's finisher swung at the grunt as it comes within reach.
+// grunts and the sentry), then, west of the fog box, the blade's finisher
+// swung at the grunt as it comes within reach.
 void CutDownAnUnawareGrunt(CJourney& journey)
 {
     NewGame(journey, "menuitem_casual");
-    WaitForPlay(journey, "E1L1");
-    GAMEJOURNEY_SetTicksPerPass(2);
-    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
-                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
-    journey.WaitUntil("the corridor's spawner sends a grunt", [] {
-        const std::vector<CObject*> spawners = ObjectsOfType("MonsterSpawner");
-        return !spawners.empty() && SPAWNER_GetSpawnIndex(spawners[0]) >= 1;
-    }, 600);
+    TakeThePistol(journey);
+    WaitForTheSpawner(journey, 1);
     // The newcomer is the grunt in the corridor, north of the hall.
     const CMapObject* unaware = nullptr;
     for (CObject* object : ObjectsOfType("Grunt"))
@@ -531,60 +532,37 @@ void CutDownAnUnawareGrunt(CJourney& journey)
     if (!unaware)
         return;
     for (const char* type : {"Grunt", "Grunt", "Sentry"})
-        ShootDead(journey, (std::string("shoot the nearest ") + type + " dead").c_str(), NearestMonster(type, unaware),
-                  400);
-    journey.Step("press 1 for the hyperblade", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_1); });
+        ShootTheNearest(journey, type, unaware);
     WalkTo(journey, "walk west of the fog box", -24, 60, 200);
-    CPlayer* player = PLAYER_GetPlayer();
-    journey.WaitUntil("face the grunt and swing the finisher as it comes within reach", [&] {
-        if (!player || unaware->health <= 0 || player->killChain == 0)
-            return true;
-        MoveMouseToward(unaware->position.x / 65536.0, (player->position.y + player->GetEyeHeight()) / 65536.0,
-                        unaware->position.z / 65536.0);
-        const double dx = (unaware->position.x - player->position.x) / 65536.0;
-        const double dz = (unaware->position.z - player->position.z) / 65536.0;
-        GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, dx * dx + dz * dz < 110.0 * 110.0);
-        return false;
-    }, 300);
-    GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, false);
+    SwingTheFinisher(journey, unaware);
     journey.Step("the grunt is down", [&] { EXPECT_LE(unaware->health, 0); });
-    journey.Pump(30);
     GAMEPICTURE_Look(journey, "an unaware grunt cut down");
     QuitToTheMainMenu(journey);
 }
 
+void FinishTheEpisodeOnMedium(CJourney& journey)
+{
+    NewGame(journey, "menuitem_medium");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Medium");
+    ToTheEpisodesEnd(journey, "Medium");
+}
+
 // E1L1 on Hardcore cleared as fast as the player can: the pistol, every
-// monster shot dead (the hall's, then the spawner's two), the coin and the
-// goblet taken, the secret room walked through, the exit; then E1L2 and the
-// episode's end.
+// monster shot dead (the hall's, then the spawner's two), the coin taken,
+// then through the secret room, its goblet taken, to the exit; then E1L2
+// and the episode's end, after which the main menu says the bonus skill
+// is there.
 void ClearTheEpisodeOnHardcore(CJourney& journey)
 {
     NewGame(journey, "menuitem_hardcore");
     ChainKills(journey, 3);
-    WaitForTheSpawnersGrunts(journey);
-    ShootTheNearest(journey, 2);
+    WaitForTheSpawner(journey, 2);
+    ShootTheNearest(journey);
+    ShootTheNearest(journey);
     journey.Step("no monster is left standing", [] { EXPECT_EQ(NearestMonster(), nullptr); });
     TakeThePickup(journey, "Coin");
-    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
-    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
-    WalkTo(journey, "walk past the crate", 14, 40, 200);
-    WalkTo(journey, "walk past the fog box", -8, 100, 200);
-    WalkTo(journey, "walk to the corridor", -8, 300, 200);
-    WalkTo(journey, "walk through the door into the secret room", -8, 700, 300);
-    TakeThePickup(journey, "Goblet");
-    TurnToward(journey, "face the exit", 0, 40, 890);
-    HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
-                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
-    GAMEJOURNEY_SetTicksPerPass(8);
-    journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; },
-                      3000);
-    GAMEJOURNEY_SetTicksPerPass(4);
-    LeaveTheTally(journey, "E1L1's tally on Hardcore");
-    OnToE1L2(journey);
-    PlayE1L2WithoutAShot(journey);
-    LeaveTheTally(journey, "E1L2's tally on Hardcore");
-    ThroughTheCredits(journey);
-    // The main menu says the bonus skill is there.
+    ThroughTheSecretRoomToTheExit(journey, TAKE_THE_GOBLET, "E1L1's tally on Hardcore");
+    ToTheEpisodesEnd(journey, "Hardcore");
     WaitForMenu(journey, "Skill unlocked menu");
     GAMEPICTURE_Look(journey, "a new skill unlocked");
     journey.Step("press Enter for OK", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
@@ -595,23 +573,8 @@ void ClearTheEpisodeOnHardcore(CJourney& journey)
 void FinishTheEpisodeOnInsane(CJourney& journey)
 {
     NewGame(journey, "menuitem_bullshit");
-    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET);
-    LeaveTheTally(journey, "E1L1's tally on Insane");
-    OnToE1L2(journey);
-    PlayE1L2WithoutAShot(journey);
-    LeaveTheTally(journey, "E1L2's tally on Insane");
-    ThroughTheCredits(journey);
-}
-
-void FinishTheEpisodeOnMedium(CJourney& journey)
-{
-    NewGame(journey, "menuitem_medium");
-    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET);
-    LeaveTheTally(journey, "E1L1's tally on Medium");
-    OnToE1L2(journey);
-    PlayE1L2WithoutAShot(journey);
-    LeaveTheTally(journey, "E1L2's tally on Medium");
-    ThroughTheCredits(journey);
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Insane");
+    ToTheEpisodesEnd(journey, "Insane");
 }
 
 // What the player does, and the achievements that earns by their names in
