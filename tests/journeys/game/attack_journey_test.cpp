@@ -4,7 +4,7 @@
 // run's time, the pause menu), leads back to the time-attack menus with the
 // map gone, and the main menu reached from there looks as it looked when
 // the game started.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 
 #include "core/command.h"

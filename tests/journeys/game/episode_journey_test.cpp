@@ -5,7 +5,7 @@
 // way a quicksave and a quickload, a death and a revive, and the pause
 // menu. Keys and the mouse go in through the game's input layer; the
 // console is used where a player would use it.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/saved_sections.h"
 
@@ -22,6 +22,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -225,7 +226,44 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     WalkTo(journey, "walk past the fog box", -8, 100, 200);
     WalkTo(journey, "walk to the corridor", -8, 300, 200);
     TurnToward(journey, "turn to the secret room", 0, 40, 890);
-    HoldKeyUntil(journey, "walk through the door to the exit", SDL_SCANCODE_W,
+    // The secret room is the map's one secret zone: walked into, the secret
+    // is found, and the game says so where the player looks: the message
+    // on entering, the statistics page (Tab) and the tally's SECRETS row.
+    const std::vector<SecretZone> secretZones = SecretZonesOf("E1L1");
+    journey.Step("E1L1's source places one secret zone", [&] { EXPECT_EQ(secretZones.size(), 1u); });
+    std::vector<bool> walkedInto(secretZones.size(), false);
+    const auto walkedIntoAny = [&] {
+        for (size_t i = 0; i < secretZones.size(); ++i)
+            walkedInto[i] = walkedInto[i] || PlayerInside(secretZones[i]);
+        return std::find(walkedInto.begin(), walkedInto.end(), true) != walkedInto.end();
+    };
+    HoldKeyUntil(journey, "walk through the door into the secret room", SDL_SCANCODE_W, walkedIntoAny, 600);
+    const int32_t placed = int32_t(secretZones.size());
+    const size_t entered = size_t(std::find(walkedInto.begin(), walkedInto.end(), true) - walkedInto.begin());
+    const int32_t found = int32_t(std::count(walkedInto.begin(), walkedInto.end(), true));
+    const std::string secretMessage =
+        "SECRET #" + std::to_string(entered + 1) + " OUT OF " + std::to_string(placed);
+    const std::string secretsRow = std::to_string(found) + " / " + std::to_string(placed);
+    journey.Pump(10);
+    const GamePictureTexts onEntering = GAMEPICTURE_Read(journey, "in the secret room");
+    // The three places are each looked at, whichever fails: the journey
+    // plays on to the tally.
+    if (!journey.Failed()) {
+        EXPECT_TRUE(onEntering.Shows(secretMessage))
+            << "walking into the secret room shows no \"" << secretMessage << "\" (texts shown: " << onEntering.All()
+            << ")";
+    }
+    journey.Step("press Tab for the statistics", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_TAB); });
+    WaitForMenu(journey, "Statistics menu");
+    const GamePictureTexts statisticsPage = GAMEPICTURE_Read(journey, "statistics in the secret room");
+    if (!journey.Failed()) {
+        EXPECT_EQ(statisticsPage.OnLineOf("Secrets"), secretsRow)
+            << "the statistics page's Secrets row, after the player walked into " << found << " of the " << placed
+            << " secret zones";
+    }
+    journey.Step("press Tab to play on", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_TAB); });
+    journey.WaitUntil("the game runs again", [] { return !GAME_IsPaused() && !MENU_IsMenuOpen(true); }, 400);
+    HoldKeyUntil(journey, "walk on to the exit", SDL_SCANCODE_W,
                  [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("the tally runs to its end without a key", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
@@ -233,7 +271,7 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     // The medals the tallies award, which the profile keeps as the maps' best.
     int32_t medals[2] = {-1, -1};
     medals[0] = INTERMISSION_GetSequence().medal;
-    GAMEPICTURE_Look(journey, "E1L1 tally", GAMEPICTURE_TALLY);
+    GAMEPICTURE_Look(journey, "E1L1 tally", GAMEPICTURE_TALLY, {found, placed});
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 
     // E1L2's storyboard: Space through it.
@@ -256,7 +294,8 @@ TEST(GameJourney, TheSampleEpisodeFromAFreshUserFolder)
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("E1L2's tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     medals[1] = INTERMISSION_GetSequence().medal;
-    GAMEPICTURE_Look(journey, "E1L2 tally", GAMEPICTURE_TALLY);
+    // E1L2 holds no secret zone: none to find.
+    GAMEPICTURE_Look(journey, "E1L2 tally", GAMEPICTURE_TALLY, {0, int32_t(SecretZonesOf("E1L2").size())});
     journey.Step("press Space after E1L2's tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
 
     // The end of the episode: the credits, Escape to the run's summary,

@@ -5,7 +5,7 @@
 // fired took; a grunt's bolt is heard as the player's cry of pain. The
 // lamp's hum is heard, then stopped, and the music, reverb and echo are
 // off, so that each event's sound stands out.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/heard_sound.h"
 

@@ -6,7 +6,7 @@
 // the title. Each ending is a game of its own, in a process of its own.
 // What decides the run's "without a continue" achievement is checked on
 // the way: the continues the level's end hands on to the run's summary.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 
 #include "core/command.h"

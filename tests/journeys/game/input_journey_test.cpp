@@ -11,7 +11,7 @@
 // holds for every command that changes the map or the screen: the console
 // the command was typed at is still there over the new screen, and one
 // backquote sends it up.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/game_picture.h"
 
 #include "core/command.h"

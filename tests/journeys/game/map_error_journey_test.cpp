@@ -6,7 +6,7 @@
 // storyboard). The error box comes up by itself, without a key pressed,
 // naming the file and what is wrong, and the game goes on: OK leads to the
 // main menu.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "platform/command_line_file.h"
 

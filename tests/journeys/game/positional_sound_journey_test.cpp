@@ -4,7 +4,7 @@
 // The side each place is on is read from the frame as it is drawn (its view
 // transform), and the game's mix, pulled from the loopback device, must be
 // louder on that side, and even when the lamp is straight ahead.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "core/command.h"
 #include "game/play/map_object.h"

@@ -7,7 +7,7 @@
 // player and the map objects stand as they stood in the recording, and the
 // playback ends on the tick the recording ended. On the way the menus'
 // music and the fight's shots are heard.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "core/command.h"
 #include "core/cvars.h"

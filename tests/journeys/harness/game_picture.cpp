@@ -152,6 +152,44 @@ std::string gamepicture_Read(const std::vector<Drawn>& draws, float left, float 
     return read;
 }
 
+// The texts the frame shows, where it drew them.
+std::vector<GamePictureText> gamepicture_Placed(const std::vector<Drawn>& draws)
+{
+    std::vector<GamePictureText> placed;
+    for (const Drawn& draw : draws)
+        if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
+            placed.push_back({gamepicture_Trimmed(draw.string), draw.x, draw.y, draw.virtualScreen});
+    return placed;
+}
+
+// How far from a label's top a text on its line may begin: a smaller text
+// beside a label sits a little lower.
+constexpr float LINE_SLACK = 4.0f;
+
+// The texts on the line of the first text that reads label (letter case
+// aside), right of it and placed alike, left to right; false when no text
+// reads label.
+bool gamepicture_OnLineOf(const std::vector<GamePictureText>& placed, const std::string& label,
+                          std::vector<std::string>& line)
+{
+    const auto found = std::find_if(placed.begin(), placed.end(), [&](const GamePictureText& text) {
+        return strcasecmp(text.text.c_str(), label.c_str()) == 0;
+    });
+    line.clear();
+    if (found == placed.end())
+        return false;
+    std::vector<const GamePictureText*> right;
+    for (const GamePictureText& text : placed)
+        if (text.virtualScreen == found->virtualScreen && text.x > found->x &&
+            std::abs(text.y - found->y) <= LINE_SLACK)
+            right.push_back(&text);
+    std::stable_sort(right.begin(), right.end(),
+                     [](const GamePictureText* a, const GamePictureText* b) { return a->x < b->x; });
+    for (const GamePictureText* text : right)
+        line.push_back(text->text);
+    return true;
+}
+
 // Every text the frame showed, for a failure's message.
 std::string gamepicture_AllTexts(const std::vector<Drawn>& draws)
 {
@@ -345,10 +383,11 @@ std::string gamepicture_Clock(int32_t seconds)
 
 // The tally's rows at its end as a person reads them: each label and, on
 // its line to the right, the row's value (then the markers beside the
-// panel). The values are the map's statistics: the counters, the map's time
+// panel). The values are the map's statistics: the counters (the secrets
+// as the player found them where the journey says so), the map's time
 // against its par, the points the tally counted against the map's par
-// score, and the medal the counters earn under the medal cap.
-void gamepicture_CheckTallyRows(const char* moment, const std::vector<Drawn>& draws)
+// score, and the medal those earn under the medal cap.
+void gamepicture_CheckTallyRows(const char* moment, const std::vector<Drawn>& draws, const GamePictureTally& played)
 {
     static const char* const medals[5] = {"BRONZE", "SILVER", "GOLD", "PLATINUM", "RUVOVAZI"};
     const IntermissionState& tally = INTERMISSION_GetSequence();
@@ -363,8 +402,8 @@ void gamepicture_CheckTallyRows(const char* moment, const std::vector<Drawn>& dr
                              INTERMISSION_GetNumMonsters(),
                              INTERMISSION_GetTreasure(),
                              INTERMISSION_GetTreasureTotal(),
-                             INTERMISSION_GetSecrets(),
-                             INTERMISSION_GetSecretTotal(),
+                             played.secretsFound >= 0 ? played.secretsFound : INTERMISSION_GetSecrets(),
+                             played.secretTotal >= 0 ? played.secretTotal : INTERMISSION_GetSecretTotal(),
                              seconds,
                              parTime,
                              tally.points,
@@ -383,23 +422,20 @@ void gamepicture_CheckTallyRows(const char* moment, const std::vector<Drawn>& dr
         {"MAP SCORE", std::string(score) + " / " + par},
         {"MEDAL", medals[medal]},
     };
+    const std::vector<GamePictureText> placed = gamepicture_Placed(draws);
     for (const auto& row : rows) {
-        const auto label = std::find_if(draws.begin(), draws.end(), [&](const Drawn& draw) {
-            return draw.text && draw.shown && draw.string == row.label;
-        });
-        if (label == draws.end()) {
+        std::vector<std::string> line;
+        if (!gamepicture_OnLineOf(placed, row.label, line)) {
             ADD_FAILURE() << moment << ": the tally shows no " << row.label << " row (texts shown: "
                           << gamepicture_AllTexts(draws) << ")";
             continue;
         }
-        const std::vector<std::string> line =
-            gamepicture_Texts(draws, label->x + 1.0f, label->y - 1.0f, float(INT32_MAX), label->y + 1.0f);
         std::string read = row.label;
         for (const std::string& text : line)
             read += " " + text;
         EXPECT_TRUE(!line.empty() && line[0] == row.value)
             << moment << ": the tally's " << row.label << " row reads \"" << read
-            << "\" where the map's statistics give \"" << row.value << "\"";
+            << "\" where the play gives \"" << row.value << "\"";
     }
 }
 
@@ -562,7 +598,7 @@ double GAMEPICTURE_UnlikeMostCommon(const JourneyImage& image, uint32_t& colour)
     return double(unlike) / double(image.pixels.size());
 }
 
-JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t checks)
+JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t checks, const GamePictureTally& played)
 {
     JourneyImage picture;
     if (journey.Failed()) {
@@ -593,7 +629,7 @@ JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t ch
     }
     if (checks & GAMEPICTURE_TALLY) {
         gamepicture_CheckTally(moment, picture);
-        gamepicture_CheckTallyRows(moment, draws);
+        gamepicture_CheckTallyRows(moment, draws, played);
     }
     if (checks & GAMEPICTURE_COUNTDOWN)
         gamepicture_CheckCountdown(moment, draws);
@@ -614,6 +650,16 @@ std::string GamePictureTexts::All() const
     return all.empty() ? "none" : all;
 }
 
+std::string GamePictureTexts::OnLineOf(const std::string& label) const
+{
+    std::vector<std::string> line;
+    gamepicture_OnLineOf(placed, label, line);
+    std::string read;
+    for (const std::string& text : line)
+        read += (read.empty() ? "" : " ") + text;
+    return read;
+}
+
 GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
 {
     GamePictureTexts read;
@@ -626,6 +672,7 @@ GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
     for (const Drawn& draw : draws)
         if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
             read.texts.push_back(draw.string);
+    read.placed = gamepicture_Placed(draws);
     if (const CPlayer* player = PLAYER_GetPlayer())
         for (const Readout& readout : gamepicture_HudReadouts(*player))
             read.readouts[readout.name] =

@@ -46,12 +46,21 @@ enum GamePictureCheck : uint32_t {
     GAMEPICTURE_COUNTDOWN = 1u << 6,
 };
 
+// What the player's own play says the tally's SECRETS row must read, where
+// the journey knows it: the secret zones the player walked into of those
+// the mapper placed. Left at -1, the row (and the medal) are held against
+// the map's counters.
+struct GamePictureTally {
+    int32_t secretsFound = -1, secretTotal = -1;
+};
+
 // Draws the 3D scene for a few turns (the frames the journey takes no
 // picture of are drawn without it), saves the screen as the moment's
 // picture and makes the checks asked for; their failures are the test's,
 // named after the moment, and do not stop the journey. After a failed step
 // the picture is only saved. The picture taken.
-JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t checks = 0);
+JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t checks = 0,
+                              const GamePictureTally& played = {});
 
 // What a moment's picture shows in words and numbers, read from the 2D
 // draws of the frame saved (as <journey>-<moment>.png, the 3D scene drawn as
@@ -59,13 +68,25 @@ JourneyImage GAMEPICTURE_Look(CJourney& journey, const char* moment, uint32_t ch
 // "ammo", "lives", "score") as the texts drawn where the HUD's definition
 // puts it, read as one line (empty where nothing is drawn); and every text
 // the frame shows, in the order drawn.
+// A text of the frame and where it was drawn (on the virtual 4:3 screen or
+// in the screen's pixels).
+struct GamePictureText {
+    std::string text;
+    float x, y;
+    bool virtualScreen;
+};
 struct GamePictureTexts {
     std::map<std::string, std::string> readouts;
     std::vector<std::string> texts;
+    std::vector<GamePictureText> placed;
     // True when one of the texts holds the text.
     bool Shows(const std::string& text) const;
     // The texts, quoted and separated by commas, for a failure's message.
     std::string All() const;
+    // What reads on the line of the first text that reads label (letter
+    // case aside, as a person reads it), right of it: the texts as one
+    // line, a space between them; empty when no text reads label.
+    std::string OnLineOf(const std::string& label) const;
 };
 GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment);
 

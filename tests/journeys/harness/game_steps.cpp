@@ -1,4 +1,4 @@
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "core/angle.h"
 #include "game/play/item_objects.h"
@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <strings.h>
 
 void WaitForMenu(CJourney& journey, const char* name)
@@ -131,6 +134,35 @@ void TurnToward(CJourney& journey, const char* step, double x, double y, double 
     });
 }
 
+bool MoveMouseToward(double x, double y, double z)
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return false;
+    int32_t yaw = 0, pitch = 0;
+    steps_TurnNeeded(*player, x, y, z, yaw, pitch);
+    GAMEJOURNEY_MoveMouse(steps_Close(yaw) ? 0 : steps_Pixels(yaw), steps_Close(pitch) ? 0 : -steps_Pixels(pitch));
+    return std::abs(yaw) < (1 << 25) && std::abs(pitch) < (1 << 25);
+}
+
+void ShootDead(CJourney& journey, const char* step, const CMapObject* target, int maxPumps)
+{
+    bool down = false;
+    journey.WaitUntil(step, [&] {
+        if (!PLAYER_GetPlayer() || !target || target->health <= 0)
+            return true;
+        // A click every other turn once aimed.
+        const bool aimed = MoveMouseToward(target->position.x / 65536.0,
+                                           (target->position.y + target->GetHeight() / 2.0) / 65536.0,
+                                           target->position.z / 65536.0);
+        down = aimed && !down;
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, down);
+        return false;
+    }, maxPumps);
+    GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, false);
+    journey.Pump();
+}
+
 void HoldKeyUntil(CJourney& journey, const char* step, int scancode, const std::function<bool()>& condition,
                   int maxPumps)
 {
@@ -174,4 +206,101 @@ std::vector<CObject*> ObjectsOfType(const char* type)
     for (CObject* object = it.Next(); object; object = it.Next())
         objects.push_back(object);
     return objects;
+}
+
+// The words of a map source: "//" comments left out, braces words of their
+// own, quoted texts kept whole.
+static std::vector<std::string> steps_SourceWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        } else if (isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '{' || c == '}') {
+            words.emplace_back(1, c);
+            ++i;
+        } else if (c == '"') {
+            const size_t end = text.find('"', i + 1);
+            words.push_back(text.substr(i, end == std::string::npos ? std::string::npos : end + 1 - i));
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            size_t end = i;
+            while (end < text.size() && !isspace(static_cast<unsigned char>(text[end])) && text[end] != '{' &&
+                   text[end] != '}')
+                ++end;
+            words.push_back(text.substr(i, end - i));
+            i = end;
+        }
+    }
+    return words;
+}
+
+std::vector<SecretZone> SecretZonesOf(const char* map)
+{
+    const std::filesystem::path source = TEST_SourceFolder() / "data" / "maps-src" / (std::string(map) + ".txt");
+    const std::vector<std::string> words = steps_SourceWords(TEST_ReadFile(source));
+    EXPECT_FALSE(words.empty()) << source << " does not read";
+    // Each block: its kind, its name and its words between the braces.
+    std::map<std::string, SourceBox> boxes;
+    std::vector<std::vector<std::string>> secretFaces;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+        const std::string& kind = words[i];
+        if ((kind != "room" && kind != "box" && kind != "zone") || words[i + 2] != "{")
+            continue;
+        const std::string& name = words[i + 1];
+        size_t end = i + 3;
+        while (end < words.size() && words[end] != "}")
+            ++end;
+        const std::vector<std::string> block(words.begin() + long(i + 3), words.begin() + long(end));
+        if (kind == "zone") {
+            const auto type = std::find(block.begin(), block.end(), "type");
+            const auto faces = std::find(block.begin(), block.end(), "faces");
+            if (type != block.end() && type + 1 != block.end() && (type[1] == "secret" || type[1] == "bigsecret")) {
+                std::vector<std::string> named;
+                for (auto word = faces == block.end() ? block.end() : faces + 1;
+                     word != block.end() && *word != "type" && *word != "tag"; ++word)
+                    named.push_back(*word);
+                secretFaces.push_back(named);
+            }
+        } else {
+            SourceBox box{};
+            for (size_t k = 0; k + 3 < block.size(); ++k)
+                if (block[k] == "min" || block[k] == "max")
+                    for (int axis = 0; axis < 3; ++axis)
+                        (block[k] == "min" ? box.min : box.max)[axis] = std::stod(block[k + 1 + size_t(axis)]);
+            boxes[name] = box;
+        }
+        i = end;
+    }
+    std::vector<SecretZone> zones;
+    for (const std::vector<std::string>& named : secretFaces) {
+        SecretZone zone;
+        for (const std::string& name : named) {
+            EXPECT_EQ(boxes.count(name), 1u) << source << ": a secret zone names " << name << ", which is no room or box";
+            if (boxes.count(name))
+                zone.push_back(boxes[name]);
+        }
+        zones.push_back(zone);
+    }
+    return zones;
+}
+
+bool PlayerInside(const SecretZone& zone)
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return false;
+    const double at[3] = {player->position.x / 65536.0, (player->position.y + player->GetHeight() / 2) / 65536.0,
+                          player->position.z / 65536.0};
+    return std::any_of(zone.begin(), zone.end(), [&](const SourceBox& box) {
+        for (int axis = 0; axis < 3; ++axis)
+            if (at[axis] < box.min[axis] || at[axis] > box.max[axis])
+                return false;
+        return true;
+    });
 }

@@ -32,6 +32,12 @@ bool PlayerDead();
 void WaitForPlay(CJourney& journey, const char* map);
 // Clicks the left mouse button (fire) until the condition holds.
 void ShootUntil(CJourney& journey, const char* step, const std::function<bool()>& condition, int maxPumps);
+// One turn's move of the mouse toward the point (map units); true when the
+// view is within a few degrees of it.
+bool MoveMouseToward(double x, double y, double z);
+// Aims at the map object with the mouse turn after turn, wherever it goes,
+// and clicks (fire) while aimed, until it is dead.
+void ShootDead(CJourney& journey, const char* step, const CMapObject* target, int maxPumps);
 // Turns the player with the mouse until it faces the point (map units),
 // level or looking up or down at it as asked.
 void TurnToward(CJourney& journey, const char* step, double x, double y, double z);
@@ -45,4 +51,17 @@ int32_t Bullets(const CPlayer& player);
 void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps);
 // The objects of that type.
 std::vector<CObject*> ObjectsOfType(const char* type);
+
+// A secret zone as the mapper placed it in the map's source
+// (data/maps-src/<map>.txt): the boxes of the rooms and boxes it names.
+struct SourceBox {
+    double min[3], max[3];
+};
+using SecretZone = std::vector<SourceBox>;
+// The map source's secret zones ("type secret" or "type bigsecret"), in the
+// order they are written; a source that does not read is the test's
+// failure.
+std::vector<SecretZone> SecretZonesOf(const char* map);
+// The player's middle stands inside one of the zone's boxes.
+bool PlayerInside(const SecretZone& zone);
 bool MapIs(const char* name);

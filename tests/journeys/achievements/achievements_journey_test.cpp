@@ -1,0 +1,656 @@
+// The achievements a player earns with the sample content, each earned as a
+// player earns it and then read where the player reads it. From a fresh
+// user folder the player does, one after another, what an achievement's
+// name asks (enters the code at the title, views a picture of the gallery,
+// finishes a time attack, ...) with the keys and the mouse, going back to
+// the main menu each time; there the achievements page (the main menu's
+// Achievements row) is read page by page. The badges it shows unlocked that
+// it did not show before must be exactly those the player has just earned,
+// by their names in the sample data's list of achievements; and the stats
+// file of the user folder must hold exactly the badges the page shows. The
+// pages are kept as build/tests/journeys/achievements-*.png.
+#include "tests/journeys/harness/game_picture.h"
+#include "tests/journeys/harness/game_steps.h"
+
+#include "game/frontend/menus/menu_items.h"
+#include "game/frontend/persistence/replay.h"
+#include "game/frontend/steam/achievements.h"
+#include "game/frontend/steam/leaderboards.h"
+#include "game/play/map_object.h"
+#include "game/play/spawner_object.h"
+#include "game/play/weapon_object.h"
+#include "game/world/object_type.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An achievement of the sample data's list, as the page names it.
+struct Listed {
+    std::string apiName, name;
+};
+
+// The sample data's list of achievements, in its order (the page's).
+std::vector<Listed> SampleAchievements()
+{
+    std::vector<Listed> listed;
+    std::istringstream in(
+        TEST_ReadFile(TEST_SourceFolder() / "data" / "scriptdefs" / "services" / "achievements.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.rfind("//", 0) == 0)
+            continue;
+        const size_t open = line.find('"'), close = line.find('"', open + 1);
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        listed.push_back({line.substr(0, line.find(' ')), line.substr(open + 1, close - open - 1)});
+    }
+    return listed;
+}
+
+using Names = std::set<std::string>;
+
+std::string Quoted(const Names& names)
+{
+    std::string all;
+    for (const std::string& name : names)
+        all += (all.empty() ? "\"" : ", \"") + name + "\"";
+    return all.empty() ? "none" : all;
+}
+
+// The selected row's label on the top menu.
+std::string SelectedLabel()
+{
+    const CMenu* top = MENU_GetTopMenu();
+    const CMenuItem* row = top ? top->GetItem(top->GetSelectedIndex()) : nullptr;
+    return row && row->GetLabel() ? row->GetLabel() : "";
+}
+
+// On the menu, Down until the row of that label is selected, then Enter.
+void Choose(CJourney& journey, const char* menu, const char* label)
+{
+    WaitForMenu(journey, menu);
+    const std::string step = std::string("choose ") + label + " on the " + menu;
+    journey.Step(step.c_str(), [&] {
+        const uint32_t rows = MENU_GetTopMenu() ? MENU_GetTopMenu()->GetItemCount() : 0;
+        for (uint32_t i = 0; i <= rows && SelectedLabel() != label; ++i) {
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
+            journey.Pump(4);
+        }
+        ASSERT_EQ(SelectedLabel(), label) << "the " << menu << " has no row " << label;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+    });
+}
+
+// ESC until the main menu is on top.
+void BackToMainMenu(CJourney& journey)
+{
+    journey.WaitUntil("ESC back to the main menu", [] {
+        const CMenu* top = MENU_GetTopMenu();
+        if (top && strcmp(top->GetName(), "Main menu") == 0)
+            return true;
+        if (top && top->GetState() == MENUSTATE_OPEN && MENU_GetPendingAction() == MENUACTION_NONE)
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE);
+        return false;
+    }, 600);
+    WaitForMenu(journey, "Main menu");
+}
+
+// From the title, Enter to the main menu.
+void TitleToMainMenu(CJourney& journey)
+{
+    journey.WaitUntil("the title shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
+    journey.Pump(10);
+    journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+}
+
+// The achievements page read as the player reads it: the main menu's
+// Achievements row, every page of it (Page Down), each achievement's row
+// found by its name and read as "UNLOCKED ..." or "LOCKED". The names it
+// shows unlocked.
+Names ReadUnlocked(CJourney& journey, const std::vector<Listed>& listed, const std::string& moment)
+{
+    Names unlocked;
+    Choose(journey, "Main menu", "menuitem_achievements");
+    journey.WaitUntil("the achievements page opens", ACHIEVEMENTS_IsPageOpen, 60);
+    std::map<std::string, std::string> status;
+    std::string heading;
+    const int pages = (int(listed.size()) + 9) / 10;
+    for (int page = 0; page < pages && !journey.Failed(); ++page) {
+        const GamePictureTexts shown =
+            GAMEPICTURE_Read(journey, (moment + " page " + std::to_string(page + 1)).c_str());
+        // The count of unlocked achievements beside the page's title.
+        for (const std::string& text : shown.texts)
+            if (text.find(" OF ") != std::string::npos && text.find("UNLOCKED") != std::string::npos)
+                heading = text;
+        for (const Listed& row : listed)
+            if (std::string read = shown.OnLineOf(row.name); !read.empty() && !status.count(row.name))
+                status[row.name] = read;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_PAGEDOWN);
+        journey.Pump(2);
+    }
+    journey.Step("close the achievements page", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, "Main menu");
+    if (journey.Failed())
+        return unlocked;
+    for (const Listed& row : listed) {
+        const auto read = status.find(row.name);
+        if (read == status.end()) {
+            ADD_FAILURE() << moment << ": the achievements page shows no row \"" << row.name << "\"";
+            continue;
+        }
+        if (read->second.rfind("UNLOCKED", 0) == 0)
+            unlocked.insert(row.name);
+        else
+            EXPECT_EQ(read->second, "LOCKED") << moment << ": the row \"" << row.name << "\" reads neither";
+    }
+    EXPECT_EQ(heading, std::to_string(unlocked.size()) + " OF " + std::to_string(listed.size()) + " UNLOCKED")
+        << moment << ": the page's heading against the rows it shows unlocked";
+    return unlocked;
+}
+
+// The achievements the stats file in the user folder holds, by the names
+// the page gives them.
+Names Stored(const fs::path& home, const std::vector<Listed>& listed)
+{
+    Names names;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(home, error)) {
+        if (!entry.is_regular_file() || entry.path().filename() != "stats.txt")
+            continue;
+        std::istringstream in(TEST_ReadFile(entry.path()));
+        std::string apiName;
+        int achieved = 0;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            if (!(fields >> apiName >> achieved) || achieved != 1)
+                continue;
+            const auto row = std::find_if(listed.begin(), listed.end(),
+                                          [&](const Listed& l) { return l.apiName == apiName; });
+            names.insert(row == listed.end() ? apiName : row->name);
+        }
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------- play
+
+// The living monster nearest the player (of that type, but the one spared),
+// or null.
+CMapObject* NearestMonster(const char* type = "MapObject", const CMapObject* spared = nullptr)
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    CMapObject* nearest = nullptr;
+    int64_t best = INT64_MAX;
+    for (CObject* object : ObjectsOfType(type)) {
+        CMapObject* monster = MAPOBJECT_GetMapObject(object);
+        if (!player || !monster || monster == spared || !(monster->GetFlags() & MAPOBJECT_MONSTER) ||
+            monster->health <= 0)
+            continue;
+        const int64_t dx = (monster->position.x - player->position.x) >> 16;
+        const int64_t dz = (monster->position.z - player->position.z) >> 16;
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            nearest = monster;
+        }
+    }
+    return nearest;
+}
+
+// Shoots dead the monster of that type nearest the player (but the one
+// spared), with the pistol in hand.
+void ShootTheNearest(CJourney& journey, const char* type = "MapObject", const CMapObject* spared = nullptr)
+{
+    const CMapObject* monster = NearestMonster(type, spared);
+    const std::string step = std::string("shoot the nearest ") + (monster ? monster->type->name : type) + " dead";
+    journey.Step((step + ": one stands in the map").c_str(), [&] { ASSERT_NE(monster, nullptr); });
+    ShootDead(journey, step.c_str(), monster, 400);
+}
+
+// E1L1 runs: forward to the pistol, which lies straight ahead of the start.
+void TakeThePistol(CJourney& journey)
+{
+    WaitForPlay(journey, "E1L1");
+    GAMEJOURNEY_SetTicksPerPass(2);
+    HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
+                 [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
+}
+
+// The pistol, then that many of the hall's monsters shot dead one after
+// another, each well within the kill chain's delay of the one before.
+void ChainKills(CJourney& journey, int kills)
+{
+    TakeThePistol(journey);
+    for (int i = 0; i < kills && !journey.Failed(); ++i)
+        ShootTheNearest(journey);
+}
+
+// E1L1's corridor spawner has sent that many of its grunts into the map.
+void WaitForTheSpawner(CJourney& journey, uint32_t grunts)
+{
+    journey.WaitUntil(("the corridor's spawner has sent " + std::to_string(grunts) + " grunts").c_str(), [grunts] {
+        const std::vector<CObject*> spawners = ObjectsOfType("MonsterSpawner");
+        return !spawners.empty() && SPAWNER_GetSpawnIndex(spawners[0]) >= grunts;
+    }, 600);
+}
+
+// Walks into the pick-up of that type.
+void TakeThePickup(CJourney& journey, const char* type)
+{
+    const std::vector<CObject*> pickups = ObjectsOfType(type);
+    const CMapObject* pickup = pickups.empty() ? nullptr : MAPOBJECT_GetMapObject(pickups[0]);
+    journey.Step((std::string("the ") + type + " lies in the map").c_str(), [&] { ASSERT_NE(pickup, nullptr); });
+    if (!pickup)
+        return;
+    const CPlayer* player = PLAYER_GetPlayer();
+    TurnToward(journey, (std::string("face the ") + type).c_str(), pickup->position.x / 65536.0,
+               player ? (player->position.y + player->GetEyeHeight()) / 65536.0 : 0.0, pickup->position.z / 65536.0);
+    HoldKeyUntil(journey, (std::string("walk into the ") + type).c_str(), SDL_SCANCODE_W,
+                 [type] { return ObjectsOfType(type).empty(); }, 300);
+}
+
+// The tally runs to its end; its picture, then Space.
+void LeaveTheTally(CJourney& journey, const char* moment)
+{
+    GAMEJOURNEY_SetTicksPerPass(8);
+    journey.WaitUntil((std::string("the tally runs to its end: ") + moment).c_str(),
+                      [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    GAMEPICTURE_Look(journey, moment);
+    journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+}
+
+// The ways a map's end is reached in the sample's first map.
+enum GobletChoice { LEAVE_THE_GOBLET, TAKE_THE_GOBLET };
+
+// From the hall of E1L1, its pistol in hand: past the crate to the west
+// of the fog box, the target on the east wall shot from there (it opens
+// the corridor's door for three seconds), up the corridor and through the
+// secret room (its goblet taken or not) into the exit panel; then the
+// tally.
+void ThroughTheSecretRoomToTheExit(CJourney& journey, GobletChoice goblet, const char* tally)
+{
+    GAMEJOURNEY_SetTicksPerPass(4);
+    WalkTo(journey, "walk past the crate", 14, 40, 200);
+    WalkTo(journey, "walk west of the fog box", -8, 70, 200);
+    TurnToward(journey, "aim at the target on the east wall", 250, 84, -40);
+    ShootUntil(journey, "shoot the target: the door opens", [] { return !ObjectsOfType("SampleDoor").empty(); }, 200);
+    WalkTo(journey, "walk to the corridor", -8, 300, 200);
+    if (goblet == TAKE_THE_GOBLET) {
+        WalkTo(journey, "walk through the door into the secret room", -8, 700, 300);
+        TakeThePickup(journey, "Goblet");
+    }
+    TurnToward(journey, "face the exit", 0, 40, 890);
+    HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
+                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
+    LeaveTheTally(journey, tally);
+}
+
+// E1L1 from its start to its exit as a player plays it: the pistol, the
+// grunt ahead shot dead, then through the secret room to the exit.
+void PlayE1L1ToItsEnd(CJourney& journey, GobletChoice goblet, const char* tally)
+{
+    TakeThePistol(journey);
+    ShootTheNearest(journey, "Grunt");
+    ThroughTheSecretRoomToTheExit(journey, goblet, tally);
+}
+
+// From the tally of E1L1 in a new game: E1L2's storyboard, Space through
+// it, and E1L2 runs.
+void OnToE1L2(CJourney& journey)
+{
+    journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
+    journey.WaitUntil("Space through the storyboard", [] {
+        if (STORYBOARD_GetPlayback().state == 0)
+            return true;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE);
+        return false;
+    }, 600);
+    WaitForPlay(journey, "E1L2");
+}
+
+// E1L2 from its start to its exit without a shot (the hyperblade in hand
+// all the way, and no monster in the map to fight), its tally, the
+// credits, ESC to the run's summary, ESC to the title, Enter to the main
+// menu.
+void ToTheEpisodesEnd(CJourney& journey, const char* skill)
+{
+    OnToE1L2(journey);
+    GAMEJOURNEY_SetTicksPerPass(4);
+    TurnToward(journey, "face E1L2's exit", 0, 60, -1788);
+    HoldKeyUntil(journey, "walk to E1L2's exit", SDL_SCANCODE_W,
+                 [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 2000);
+    LeaveTheTally(journey, (std::string("E1L2's tally on ") + skill).c_str());
+    journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 1200);
+    journey.Pump(30);
+    journey.Step("press Escape at the credits", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    journey.WaitUntil("the run's summary shows", [] {
+        return CREDITS_IsActive() && CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE && CREDITS_GetFadeTimer() == 0;
+    }, 200);
+    GAMEPICTURE_Look(journey, (std::string("the run's summary on ") + skill).c_str());
+    journey.Step("press Escape at the summary", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    TitleToMainMenu(journey);
+}
+
+// In play: ESC, Quit to Title and Yes, then Enter at the title.
+void QuitToTheMainMenu(CJourney& journey)
+{
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    Choose(journey, "Pause menu", "Quit to Title");
+    Choose(journey, "End game menu", "Yes");
+    TitleToMainMenu(journey);
+}
+
+// A new game of the sample episode at the skill of that row.
+void NewGame(CJourney& journey, const char* skill)
+{
+    Choose(journey, "Main menu", "menuitem_newgame");
+    Choose(journey, "Episode menu", "menuitem_maincampaign");
+    Choose(journey, "Skill menu", skill);
+}
+
+// A time or score attack's menus from the main menu's row, to the Entrance
+// Hall's own menu.
+struct Attack {
+    const char* mainMenuRow;
+    const char* menu;
+    const char* mapMenu;
+    const char* tally;
+};
+const Attack achievements_TIME_ATTACK = {"menuitem_timeattack", "Time attack menu", "start time attack map menu",
+                                         "a time attack's tally"};
+const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack", "Score attack menu", "start score attack map menu",
+                                          "a score attack's tally"};
+
+void ToTheEntranceHallsAttackMenu(CJourney& journey, const Attack& attack)
+{
+    Choose(journey, "Main menu", attack.mainMenuRow);
+    WaitForMenu(journey, attack.menu);
+    journey.Step("press Enter on the Entrance Hall", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, attack.mapMenu);
+}
+
+// ---------------------------------------------------------------- what earns
+
+// At the title, the twelve keys of the thirty-lives code, then Enter.
+void EnterTheLivesCode(CJourney& journey)
+{
+    journey.Step("press Escape on the main menu", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    Choose(journey, "Return to title menu", "Yes");
+    journey.WaitUntil("the title shows", [] { return TITLE_GetState() == TITLESTATE_TITLE; }, 3000);
+    journey.Pump(10);
+    journey.Step("type the thirty-lives code", [&] {
+        for (const int key : {SDL_SCANCODE_R, SDL_SCANCODE_R, SDL_SCANCODE_S, SDL_SCANCODE_S, SDL_SCANCODE_W,
+                              SDL_SCANCODE_F, SDL_SCANCODE_W, SDL_SCANCODE_F, SDL_SCANCODE_C, SDL_SCANCODE_Z,
+                              SDL_SCANCODE_C, SDL_SCANCODE_Z}) {
+            GAMEJOURNEY_PressKey(key);
+            journey.Pump(2);
+        }
+    });
+    journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+}
+
+void ViewAGalleryPicture(CJourney& journey)
+{
+    Choose(journey, "Main menu", "menuitem_viewgallery");
+    WaitForMenu(journey, "View gallery menu");
+    journey.Step("press Enter on the first picture", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    journey.WaitUntil("the picture shows", [] { return MENU_GetGalleryPicture() != nullptr; }, 120);
+    GAMEPICTURE_Look(journey, "a gallery picture");
+    journey.Step("press Escape at the picture", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    BackToMainMenu(journey);
+}
+
+void FinishAnAttack(CJourney& journey, const Attack& attack)
+{
+    ToTheEntranceHallsAttackMenu(journey, attack);
+    Choose(journey, attack.mapMenu, "Start Map");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, attack.tally);
+    WaitForMenu(journey, attack.mapMenu);
+    BackToMainMenu(journey);
+}
+
+void FinishATimeAttack(CJourney& journey)
+{
+    FinishAnAttack(journey, achievements_TIME_ATTACK);
+}
+
+void FinishAScoreAttack(CJourney& journey)
+{
+    FinishAnAttack(journey, achievements_SCORE_ATTACK);
+}
+
+void WatchALeaderboardReplay(CJourney& journey)
+{
+    ToTheEntranceHallsAttackMenu(journey, achievements_TIME_ATTACK);
+    Choose(journey, achievements_TIME_ATTACK.mapMenu, "View Leaderboard");
+    WaitForMenu(journey, "Time attack leaderboard menu");
+    journey.WaitUntil("the leaderboard lists the player's run", [] {
+        const CMenu* top = MENU_GetTopMenu();
+        return !LEADERBOARDS_IsBusy() && top && top->GetItemCount() > 0;
+    }, 600);
+    GAMEPICTURE_Look(journey, "the time attack's leaderboard");
+    journey.Step("press Enter on the run", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    journey.WaitUntil("the replay plays", [] { return REPLAY_GetPlaybackState() != 0; }, 1200);
+    LeaveTheTally(journey, "the replay's tally");
+    BackToMainMenu(journey);
+}
+
+void FinishE1L1ForGold(CJourney& journey)
+{
+    NewGame(journey, "menuitem_casual");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Casual");
+    OnToE1L2(journey);
+    QuitToTheMainMenu(journey);
+}
+
+void BeatE1L1sHighScore(CJourney& journey)
+{
+    NewGame(journey, "menuitem_casual");
+    PlayE1L1ToItsEnd(journey, TAKE_THE_GOBLET, "E1L1's tally with the goblet");
+    OnToE1L2(journey);
+    QuitToTheMainMenu(journey);
+}
+
+void ChainFourKills(CJourney& journey)
+{
+    NewGame(journey, "menuitem_casual");
+    ChainKills(journey, 4);
+    journey.WaitUntil("the chain runs out", [] { return PLAYER_GetPlayer() && PLAYER_GetPlayer()->killChain == 0; },
+                      200);
+    // The HUD shows the chain's result and pays it.
+    journey.Pump(60);
+    GAMEPICTURE_Look(journey, "a chain of four paid");
+    QuitToTheMainMenu(journey);
+}
+
+// The hyperblade in hand, the right button (the chain finisher) held
+// until the blade has been raised and swings it (the blade takes no order
+// while it is raised), or until the chain has run out; with the spared
+// monster, only once it has come within the blade's reach, turning to face
+// it.
+void SwingTheFinisher(CJourney& journey, const CMapObject* at = nullptr)
+{
+    journey.Step("press 1 for the hyperblade", [&] { HoldKeyForATurn(journey, SDL_SCANCODE_1); });
+    CPlayer* player = PLAYER_GetPlayer();
+    journey.WaitUntil("hold the right button: the blade ends the chain", [&] {
+        if (!player || player->killChain == 0)
+            return true;
+        double distance = 0;
+        if (at) {
+            MoveMouseToward(at->position.x / 65536.0, (player->position.y + player->GetEyeHeight()) / 65536.0,
+                            at->position.z / 65536.0);
+            const double dx = (at->position.x - player->position.x) / 65536.0;
+            const double dz = (at->position.z - player->position.z) / 65536.0;
+            distance = std::sqrt(dx * dx + dz * dz);
+        }
+        GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, distance < 110.0);
+        return false;
+    }, 300);
+    GAMEJOURNEY_MouseButton(SDL_BUTTON_RIGHT, false);
+    journey.Pump(30);
+}
+
+void FinishAChainWithTheBlade(CJourney& journey)
+{
+    NewGame(journey, "menuitem_casual");
+    ChainKills(journey, 3);
+    SwingTheFinisher(journey);
+    GAMEPICTURE_Look(journey, "the chain finished with the blade");
+    QuitToTheMainMenu(journey);
+}
+
+// A grunt the spawner has just sent up the corridor has not seen the
+// player: three of the hall's monsters shot dead one after another (two
+// grunts and the sentry), then, west of the fog box, the blade's finisher
+// swung at the grunt as it comes within reach.
+void CutDownAnUnawareGrunt(CJourney& journey)
+{
+    NewGame(journey, "menuitem_casual");
+    TakeThePistol(journey);
+    WaitForTheSpawner(journey, 1);
+    // The newcomer is the grunt in the corridor, north of the hall.
+    const CMapObject* unaware = nullptr;
+    for (CObject* object : ObjectsOfType("Grunt"))
+        if (const CMapObject* grunt = MAPOBJECT_GetMapObject(object); grunt && grunt->position.z > (256 << 16))
+            unaware = grunt;
+    journey.Step("a grunt comes down the corridor", [&] { ASSERT_NE(unaware, nullptr); });
+    if (!unaware)
+        return;
+    for (const char* type : {"Grunt", "Grunt", "Sentry"})
+        ShootTheNearest(journey, type, unaware);
+    WalkTo(journey, "walk west of the fog box", -24, 60, 200);
+    SwingTheFinisher(journey, unaware);
+    journey.Step("the grunt is down", [&] { EXPECT_LE(unaware->health, 0); });
+    GAMEPICTURE_Look(journey, "an unaware grunt cut down");
+    QuitToTheMainMenu(journey);
+}
+
+void FinishTheEpisodeOnMedium(CJourney& journey)
+{
+    NewGame(journey, "menuitem_medium");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Medium");
+    ToTheEpisodesEnd(journey, "Medium");
+}
+
+// E1L1 on Hardcore cleared as fast as the player can: the pistol, every
+// monster shot dead (the hall's, then the spawner's two), the coin taken,
+// then through the secret room, its goblet taken, to the exit; then E1L2
+// and the episode's end, after which the main menu says the bonus skill
+// is there.
+void ClearTheEpisodeOnHardcore(CJourney& journey)
+{
+    NewGame(journey, "menuitem_hardcore");
+    ChainKills(journey, 3);
+    WaitForTheSpawner(journey, 2);
+    ShootTheNearest(journey);
+    ShootTheNearest(journey);
+    journey.Step("no monster is left standing", [] { EXPECT_EQ(NearestMonster(), nullptr); });
+    TakeThePickup(journey, "Coin");
+    ThroughTheSecretRoomToTheExit(journey, TAKE_THE_GOBLET, "E1L1's tally on Hardcore");
+    ToTheEpisodesEnd(journey, "Hardcore");
+    WaitForMenu(journey, "Skill unlocked menu");
+    GAMEPICTURE_Look(journey, "a new skill unlocked");
+    journey.Step("press Enter for OK", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    WaitForMenu(journey, "Main menu");
+}
+
+// The skill that the episode's end on Hardcore unlocked.
+void FinishTheEpisodeOnInsane(CJourney& journey)
+{
+    NewGame(journey, "menuitem_bullshit");
+    PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, "E1L1's tally on Insane");
+    ToTheEpisodesEnd(journey, "Insane");
+}
+
+// What the player does, and the achievements that earns by their names in
+// the sample data's list.
+struct Earning {
+    const char* does;
+    void (*play)(CJourney& journey);
+    Names badges;
+};
+
+const Earning achievements_EARNINGS[] = {
+    {"enter the thirty-lives code at the title", EnterTheLivesCode, {"Old Habits"}},
+    {"view a picture of the gallery", ViewAGalleryPicture, {"Art Lover"}},
+    {"finish E1L1 in a time attack", FinishATimeAttack, {"Against the Clock"}},
+    {"watch the time attack's replay from its leaderboard", WatchALeaderboardReplay, {"Student"}},
+    {"finish E1L1 in a score attack", FinishAScoreAttack, {"For the Points"}},
+    // Casual allows gold at best; every term but the kills' is met.
+    {"finish E1L1 of a new game on Casual with a gold medal", FinishE1L1ForGold, {"Golden"}},
+    {"finish E1L1 again, the goblet taken too: a higher score", BeatE1L1sHighScore, {"Personal Best"}},
+    {"shoot four monsters dead one after another and let the chain run out", ChainFourKills, {"Chain of Four"}},
+    {"shoot three monsters dead one after another and end the chain with the hyperblade's finisher",
+     FinishAChainWithTheBlade,
+     {"Finisher"}},
+    {"cut down with the hyperblade a grunt that has not seen the player", CutDownAnUnawareGrunt, {"Patience"}},
+    // Medium allows platinum; E1L2 holds no monster to shoot or to leave
+    // whole, and the run found E1L1's secret, took less than an hour and
+    // needed no continue.
+    {"finish the episode on Medium, E1L2 without a shot",
+     FinishTheEpisodeOnMedium,
+     {"Platinum", "Only the Blade", "Nothing Whole", "Every Corner", "In a Hurry", "No Second Chances", "Seasoned"}},
+    // Hardcore allows the highest medal: every kill, treasure and secret of
+    // E1L1 within its par minute and over its par score; the run holds every
+    // kill and treasure of the episode, and finishing it unlocks the bonus
+    // skill.
+    {"clear E1L1 on Hardcore within its par time, then finish the episode",
+     ClearTheEpisodeOnHardcore,
+     {"Beyond Platinum", "Nobody Left", "Every Coin", "Hardened"}},
+    {"finish the episode on the bonus skill", FinishTheEpisodeOnInsane, {"Unreasonable"}},
+};
+
+} // namespace
+
+TEST(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path());
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CGameJourneyProgram game;
+    CJourney journey("achievements", game);
+    const std::vector<Listed> listed = SampleAchievements();
+    ASSERT_EQ(listed.size(), size_t(ACHIEVEMENTS_COUNT)) << "the sample data's list of achievements";
+
+    GAMEJOURNEY_SetTicksPerPass(4);
+    TitleToMainMenu(journey);
+    Names before = ReadUnlocked(journey, listed, "at start-up");
+    EXPECT_EQ(before, Names()) << "a fresh user folder's achievements page shows " << Quoted(before) << " unlocked";
+    for (const Earning& earning : achievements_EARNINGS) {
+        earning.play(journey);
+        if (journey.Failed())
+            break;
+        const Names after = ReadUnlocked(journey, listed, std::string("after ") + earning.does);
+        Names earned;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::inserter(earned, earned.end()));
+        EXPECT_EQ(earned, earning.badges) << "after the player did \"" << earning.does
+                                          << "\" the achievements page shows newly unlocked " << Quoted(earned)
+                                          << " where the player earned " << Quoted(earning.badges);
+        // The stats file, written by the services layer's worker, holds
+        // what the page shows.
+        for (int turn = 0; turn < 600 && Stored(home.Path(), listed) != after; ++turn)
+            journey.Pump();
+        EXPECT_EQ(Stored(home.Path(), listed), after)
+            << "after the player did \"" << earning.does << "\" the stats file holds "
+            << Quoted(Stored(home.Path(), listed)) << " where the page shows " << Quoted(after) << " unlocked";
+        before = after;
+    }
+    GAMEJOURNEY_Stop();
+}
