@@ -9,7 +9,7 @@
 // pause, when the window loses the focus as a map starts, is heard in the
 // game program's test). The mix is kept as quiet-pause.wav beside the
 // journey's pictures.
-#include "tests/journeys/game/game_steps.h"
+#include "tests/journeys/harness/game_steps.h"
 
 #include "core/console.h"
 #include "tests/support/game_start.h"
