@@ -217,7 +217,7 @@ private:
     std::mutex m_musicLock;
     std::vector<std::unique_ptr<MusicTrack>> m_tracks;
     ALuint m_musicVoice = 0;
-    ALuint m_musicBuffers[2] = {0, 0}; // a voice that fades out takes its own along
+    ALuint m_musicBuffers[2] = {0, 0}; // the voice's; they go with it when it fades out
     bool m_musicLoop = false;
     uint32_t m_musicGroup = 0;
     uint32_t m_musicState = MUSIC_STOPPED;
