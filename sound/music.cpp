@@ -138,7 +138,8 @@ void CWin32Sound::UnloadMusicFile(const char* name)
     auto unload = [&](size_t index) {
         MusicTrack* track = m_tracks[index].get();
         if (track == m_currentTrack || track == m_nextTrack) {
-            DestroyMusicVoice();
+            // The voice fades out on what it has queued; nothing more is read.
+            FadeOutMusicVoice();
             m_musicState = MUSIC_STOPPED;
             m_currentTrack = m_nextTrack = nullptr;
         }
@@ -172,12 +173,18 @@ int CWin32Sound::GetNumMusicTracks()
 
 void CWin32Sound::DestroyMusicVoice()
 {
+    DeleteVoice(m_musicVoice);
+}
+
+// The voice may still sound: it fades out with the buffers it has queued,
+// and the next music streams through new ones.
+void CWin32Sound::FadeOutMusicVoice()
+{
     if (!m_musicVoice)
         return;
-    alSourceStop(m_musicVoice);
-    alSourcei(m_musicVoice, AL_BUFFER, 0);
-    alDeleteSources(1, &m_musicVoice);
+    FadeOutVoice(m_musicVoice, 0, m_musicBuffers);
     m_musicVoice = 0;
+    m_musicBuffers[0] = m_musicBuffers[1] = 0;
 }
 
 bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
@@ -214,8 +221,11 @@ bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
     std::lock_guard lock(m_musicLock);
     m_musicLoop = loop;
     m_musicGroup = group;
-    DestroyMusicVoice();
+    // The music that plays fades out under the new one.
+    FadeOutMusicVoice();
     alGetError();
+    if (!m_musicBuffers[0])
+        alGenBuffers(2, m_musicBuffers);
     alGenSources(1, &m_musicVoice);
     if (alGetError() != AL_NO_ERROR || (current->channels != 1 && current->channels != 2))
         ERROR_FatalError("%s: Failed to create music voice!", "CWin32Sound::PlayMusic");
@@ -253,7 +263,7 @@ bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
 void CWin32Sound::StopMusic()
 {
     std::lock_guard lock(m_musicLock);
-    DestroyMusicVoice();
+    FadeOutMusicVoice();
     m_musicState = MUSIC_STOPPED;
 }
 

@@ -4,7 +4,8 @@
 // OpenAL Soft spreads across the next mix it renders (a few milliseconds),
 // and pauses them only once that mix is out. A paused voice keeps the
 // silence it faded to: resumed with its gain set back, it rises across its
-// first mix the same way.
+// first mix the same way. A voice stopped while it sounds fades out the
+// same way before it is deleted.
 #pragma once
 
 #include <AL/alc.h>

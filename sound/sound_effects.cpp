@@ -139,6 +139,8 @@ void CWin32Sound::UnloadSoundEffect(const char* name)
                 std::erase_if(*list, [](const SoundingObject& emitter) { return emitter.sounds.empty(); });
             }
             StopMatching(m_orphans, usesBuffer, buffer);
+            // Not even fading out.
+            EndStops(buffer);
             alDeleteBuffers(1, &it->buffer);
         }
         m_effects.erase(it);
@@ -181,13 +183,80 @@ void CWin32Sound::Precache()
 // ---------------------------------------------------------------------------
 // Voices
 
+void CWin32Sound::DeleteVoice(ALuint& voice)
+{
+    if (!voice)
+        return;
+    alSourceStop(voice);
+    alSourcei(voice, AL_BUFFER, 0);
+    alDeleteSources(1, &voice);
+    voice = 0;
+}
+
 void CWin32Sound::DestroyVoice(PlayingSound& sound)
 {
-    if (!sound.voice)
+    DeleteVoice(sound.voice);
+}
+
+// A voice that has ended, or has paused after its fade, is silent: it can
+// go at once.
+static bool sound_IsPlaying(ALuint voice)
+{
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+// The voice falls silent across the next mix, as a pausing one does, and
+// FinishStops deletes it once that is heard. Its stream buffers go with it.
+void CWin32Sound::FadeOutVoice(ALuint voice, ALuint samples, const ALuint* stream)
+{
+    StoppingVoice stopping{voice, samples, {stream ? stream[0] : 0, stream ? stream[1] : 0}, {}};
+    if (!voice || !sound_IsPlaying(voice)) {
+        DeleteStopping(stopping);
         return;
-    alSourceStop(sound.voice);
-    alDeleteSources(1, &sound.voice);
-    sound.voice = 0;
+    }
+    alSourcef(voice, AL_GAIN, 0.0f);
+    PAUSEFADE_Begin(stopping.fade, m_device);
+    std::lock_guard lock(m_stoppingLock);
+    m_stopping.push_back(stopping);
+}
+
+void CWin32Sound::DeleteStopping(StoppingVoice& stopping)
+{
+    DeleteVoice(stopping.voice);
+    if (stopping.stream[0])
+        alDeleteBuffers(2, stopping.stream);
+}
+
+// Each update: the stopped voices whose fade out has been mixed go, and
+// those that ended meanwhile (a lost device stops every voice).
+void CWin32Sound::FinishStops()
+{
+    std::lock_guard lock(m_stoppingLock);
+    std::erase_if(m_stopping, [&](StoppingVoice& stopping) {
+        if (sound_IsPlaying(stopping.voice) && !PAUSEFADE_Done(stopping.fade, m_device))
+            return false;
+        DeleteStopping(stopping);
+        return true;
+    });
+}
+
+void CWin32Sound::EndStops(ALuint samples)
+{
+    std::lock_guard lock(m_stoppingLock);
+    std::erase_if(m_stopping, [&](StoppingVoice& stopping) {
+        if (samples && stopping.samples != samples)
+            return false;
+        DeleteStopping(stopping);
+        return true;
+    });
+}
+
+size_t CWin32Sound::GetNumStoppingVoices()
+{
+    std::lock_guard lock(m_stoppingLock);
+    return m_stopping.size();
 }
 
 void CWin32Sound::StopMatching(std::vector<PlayingSound>& sounds, bool (*matches)(const PlayingSound&, uint32_t),
@@ -196,7 +265,7 @@ void CWin32Sound::StopMatching(std::vector<PlayingSound>& sounds, bool (*matches
     std::erase_if(sounds, [&](PlayingSound& sound) {
         if (!matches(sound, value))
             return false;
-        DestroyVoice(sound);
+        FadeOutVoice(sound.voice, sound.buffer, nullptr);
         return true;
     });
 }
@@ -408,11 +477,11 @@ void CWin32Sound::StopObjectSounds()
     for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions}) {
         for (SoundingObject& emitter : *list)
             for (PlayingSound& sound : emitter.sounds)
-                DestroyVoice(sound);
+                FadeOutVoice(sound.voice, sound.buffer, nullptr);
         list->clear();
     }
     for (PlayingSound& sound : m_orphans)
-        DestroyVoice(sound);
+        FadeOutVoice(sound.voice, sound.buffer, nullptr);
     m_orphans.clear();
 }
 

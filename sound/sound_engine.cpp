@@ -90,7 +90,6 @@ CWin32Sound::CWin32Sound(ALCdevice* device, const ALCint* attributes) : m_device
     // not by the library.
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);
-    alGenBuffers(2, m_musicBuffers);
     InitializePositioning();
     for (int group = 0; group < SOUND_NUM_GROUPS; ++group) {
         m_groupGain[group] = 1.0f;
@@ -115,6 +114,7 @@ CWin32Sound::~CWin32Sound()
                 DestroyVoice(sound);
     for (PlayingSound& sound : m_orphans)
         DestroyVoice(sound);
+    EndStops(0);
     for (SoundEffect& effect : m_effects)
         if (effect.buffer)
             alDeleteBuffers(1, &effect.buffer);
@@ -259,6 +259,7 @@ void CWin32Sound::Update()
         active = false;
     UpdateChannelSounds();
     FinishPauses();
+    FinishStops();
 
     // The music pauses while the game is in the background or a fade holds
     // it silent.

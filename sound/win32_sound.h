@@ -47,6 +47,16 @@ struct PlayingSound {
     bool held;  // paused by PauseSounds, or fading out to be
 };
 
+// A voice stopped while it sounded. Cut off mid-wave it would drop to
+// silence in one sample (a click), so it is silenced as a pausing voice is
+// and plays on unheard until that fade has been mixed; it is deleted then.
+struct StoppingVoice {
+    ALuint voice;
+    ALuint samples;   // the effect's buffer it reads; 0 for the music
+    ALuint stream[2]; // the music's stream buffers, its own, deleted with it
+    PauseFade fade;
+};
+
 // An emitting object with its sounds.
 struct SoundingObject {
     CObject* object;
@@ -129,6 +139,7 @@ public:
     uint32_t GetMusicState();
     int GetNumMusicTracks();
     uint32_t GetEQHoldCounter() const { return m_eqHoldCounter; }
+    size_t GetNumStoppingVoices();
 
 private:
     void InitializeSubmixVoice();
@@ -136,6 +147,7 @@ private:
     void ApplyReverbPreset();
     bool ShouldPauseSounds();
     void FinishPauses();
+    void FinishStops();
     void UpdateVolumes();
     void UpdateMusicEQ();
     void UpdateChannelSounds();
@@ -143,7 +155,15 @@ private:
     void PositionSound(const SoundingObject& emitter, const PlayingSound& sound);
     void PlaceVoice(const PlayingSound& sound, const Placement& place, float directMultiplier, const Vec3& position);
     bool GetListener(Listener& listener, SoundVector& cameraPosition);
+    // DeleteVoice and DestroyVoice end a voice at once (one that has
+    // finished, or one whose samples go); FadeOutVoice stops one that may be
+    // sounding.
+    static void DeleteVoice(ALuint& voice);
     void DestroyVoice(PlayingSound& sound);
+    void FadeOutVoice(ALuint voice, ALuint samples, const ALuint* stream);
+    // Ends at once the stopping voices that read the samples (0: all).
+    void EndStops(ALuint samples);
+    static void DeleteStopping(StoppingVoice& stopping);
     void StopMatching(std::vector<PlayingSound>& sounds, bool (*matches)(const PlayingSound&, uint32_t),
                       uint32_t value);
     SoundingObject* FindEmitter(std::vector<SoundingObject>& list, CObject* object);
@@ -153,6 +173,7 @@ private:
     // Music; the callers hold m_musicLock.
     void StreamMusic();
     void DestroyMusicVoice();
+    void FadeOutMusicVoice();
     MusicTrack* FindTrack(const char* name, bool last);
     MusicTrack* OpenTrack(const char* name);
     void CloseTrack(size_t index);
@@ -170,6 +191,11 @@ private:
     // Sounds of objects that went away; they play on unpositioned.
     std::vector<PlayingSound> m_orphans;
     std::vector<SoundEffect> m_effects;
+    // Voices fading out to be deleted, the music's included. A map's
+    // script may change the music from the loading thread, hence the lock
+    // (taken after m_musicLock where both are held).
+    std::vector<StoppingVoice> m_stopping;
+    std::mutex m_stoppingLock;
 
     // EFX: the reverb and echo slots (auxiliary sends 0 and 1 of every
     // effect voice), the music equaliser slot, and one filter that carries
@@ -191,7 +217,7 @@ private:
     std::mutex m_musicLock;
     std::vector<std::unique_ptr<MusicTrack>> m_tracks;
     ALuint m_musicVoice = 0;
-    ALuint m_musicBuffers[2] = {0, 0};
+    ALuint m_musicBuffers[2] = {0, 0}; // the voice's; they go with it when it fades out
     bool m_musicLoop = false;
     uint32_t m_musicGroup = 0;
     uint32_t m_musicState = MUSIC_STOPPED;

@@ -137,6 +137,8 @@ TEST_F(Music, VolumeAndFadesReachTheirTargetsOnTheirTicks)
     EXPECT_TRUE(Sound().IsMusicLoaded());
 }
 
+// Stopped music is stopped to the game at once; what is heard fades out
+// across the next mix (tests/sound/pause_fade_test.cpp listens to it).
 TEST_F(Music, StoppingIsImmediate)
 {
     Start();
@@ -145,7 +147,8 @@ TEST_F(Music, StoppingIsImmediate)
     SOUND_StopMusic();
     EXPECT_FALSE(Sound().IsMusicLoaded());
     EXPECT_EQ(SOUND_GetMusicName(), nullptr);
-    EXPECT_LT(TEST_Rms(Render(TEST_TICK_FRAMES), 0, 64), 0.001f);
+    Render(TEST_TICK_FRAMES);
+    EXPECT_LT(TEST_Rms(Render(TEST_TICK_FRAMES), 0), 0.001f);
 }
 
 TEST_F(Music, TracksWithoutSoundEndInsteadOfLooping)
@@ -252,7 +255,8 @@ TEST_F(Music, ConcurrentChangesWhileTheThreadStreams)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     SOUND_StopMusic();
-    EXPECT_LT(TEST_Rms(Render(TEST_TICK_FRAMES), 0, 64), 0.001f);
+    Render(TEST_TICK_FRAMES); // the fade out
+    EXPECT_LT(TEST_Rms(Render(TEST_TICK_FRAMES), 0), 0.001f);
 }
 
 } // namespace

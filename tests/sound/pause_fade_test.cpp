@@ -1,9 +1,11 @@
-// Pausing and resuming the mix, rendered through the loopback device: a
-// sound on a channel and an object's sound held while the console is open,
-// the music and the sounds held by a silent fade, and the music paused and
-// resumed as when the window loses and regains the focus. Each fades out
-// before it pauses and in when it resumes: the mix never jumps (a click),
-// is silent while held, and the sound is back after.
+// Pausing, resuming and stopping the mix, rendered through the loopback
+// device: a sound on a channel and an object's sound held while the console
+// is open, the music and the sounds held by a silent fade, and the music
+// paused and resumed as when the window loses and regains the focus. Each
+// fades out before it pauses and in when it resumes: the mix never jumps (a
+// click), is silent while held, and the sound is back after. Sounds and
+// music stopped while they sound, as a map change and a map's unload stop
+// them, fade out the same way, and are not heard again.
 #include "core/console.h"
 #include "core/input.h"
 #include "core/map_state.h"
@@ -20,6 +22,9 @@ namespace {
 // period is no whole part of a tick), so that a voice stopped at a tick's
 // end stops mid-wave; low enough that its own steps are small.
 constexpr float TONE = 220.0f;
+// What may start as the tone stops: a sound or a music beginning at its
+// first sample, where its wave stands at 0.
+constexpr float NEXT = 330.0f;
 
 class QuietPause : public SoundTest {
 protected:
@@ -27,8 +32,18 @@ protected:
     {
         SoundTest::SetUp();
         AddAudio("sounds/tone220.wav", TEST_MakeWave(1, TEST_RATE, 16, TEST_Pcm16Tone(TONE, TEST_RATE, 1, 0.5f)));
+        AddAudio("sounds/tone330.wav", TEST_MakeWave(1, TEST_RATE, 16, TEST_Pcm16Tone(NEXT, TEST_RATE, 1, 0.5f)));
         AddAudio("music/tone220.ogg", TEST_EncodeOgg(2, TEST_RATE, TEST_Tone(TONE, 3.0f, 2)));
-        AddMusicDefinitions("{ name = \"Tone\" body = \"tone220.ogg\" }\n");
+        AddAudio("music/tone330.ogg", TEST_EncodeOgg(2, TEST_RATE, TEST_Tone(NEXT, 3.0f, 2)));
+        AddMusicDefinitions("{ name = \"Tone\" body = \"tone220.ogg\" }\n"
+                            "{ name = \"Next\" body = \"tone330.ogg\" }\n");
+    }
+
+    void PlaceObject()
+    {
+        MAPSTATE_Set(MAPSTATE_RUNNING);
+        g_world.camera = true;
+        g_world.objects[0].place.origin = g_world.objects[0].place.position = TEST_MapPoint(0, 0, 100);
     }
 };
 
@@ -45,9 +60,7 @@ struct PauseCase {
 TEST_F(QuietPause, PausingAndResumingFadeInsteadOfClicking)
 {
     Start();
-    MAPSTATE_Set(MAPSTATE_RUNNING);
-    g_world.camera = true;
-    g_world.objects[0].place.origin = g_world.objects[0].place.position = TEST_MapPoint(0, 0, 100);
+    PlaceObject();
     const PauseCase cases[] = {
         {"a sound on a channel, held while the console is open",
          [] { SOUND_PlaySoundEffect("tone220.wav", nullptr, 1.0f, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS, 0, 0, 0); },
@@ -87,6 +100,83 @@ TEST_F(QuietPause, PausingAndResumingFadeInsteadOfClicking)
         SOUND_StopAllSounds();
         SOUND_StopMusic();
         Ticks(2);
+    }
+}
+
+void PlayOnAChannel()
+{
+    SOUND_PlaySoundEffect("tone220.wav", nullptr, 1.0f, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS, 0, 0, 0);
+}
+
+void PlayFromAnObject()
+{
+    SOUND_PlaySoundEffect("tone220.wav", TEST_Object(0), 1.0f, SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS, 0, 0, 0);
+}
+
+void PlayMusic()
+{
+    SOUND_PlayMusic("Tone", 1, 3);
+}
+
+struct StopCase {
+    const char* what;
+    std::function<void()> play, stop;
+    bool next = false; // the NEXT tone begins as the tone stops
+};
+
+TEST_F(QuietPause, StoppingFadesOutInsteadOfClicking)
+{
+    Start();
+    PlaceObject();
+    const StopCase cases[] = {
+        {"a sound on a channel, stopped", PlayOnAChannel, [] { SOUND_StopSounds(nullptr, true, 0); }},
+        {"a sound on a channel, stopped by the next one played there", PlayOnAChannel,
+         [] {
+             SOUND_PlaySoundEffect("tone330.wav", nullptr, 1.0f,
+                                   SOUNDFLAG_LOOP | SOUNDFLAG_NOSENDS | SOUNDFLAG_STOPLOOPING, 0, 0, 0);
+         },
+         true},
+        {"an object's sound, stopped as the map unloads", PlayFromAnObject, SOUND_StopAllSounds},
+        {"an object's sound, stopped by its object", PlayFromAnObject,
+         [] { SOUND_StopSounds(TEST_Object(0), true, 0); }},
+        {"the music, stopped", PlayMusic, SOUND_StopMusic},
+        {"the music, unloaded while it plays", PlayMusic, [] { SOUND_UnloadMusic("Tone"); }},
+        {"the music, stopped and another begun at once, as a map change begins its loading music", PlayMusic,
+         [] {
+             SOUND_StopMusic();
+             SOUND_PlayMusic("Next", 1, 3);
+         },
+         true},
+        {"the music, switched straight to another", PlayMusic, [] { SOUND_PlayMusic("Next", 1, 3); }, true},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.play();
+        std::vector<float> heard = Ticks(10);
+        const float before = TEST_Strength(heard, TONE, 0, heard.size() / 2);
+        ASSERT_GT(before, 0.1f) << "the sound does not play";
+        c.stop();
+        const std::vector<float> after = Ticks(20);
+        heard.insert(heard.end(), after.begin(), after.end());
+
+        for (const HeardClick& click : TEST_FindClicks(heard, TEST_RATE))
+            ADD_FAILURE() << TEST_DescribeClick(click, TEST_RATE) << " (the stop came at 0.1667 s)";
+        // Past the fade out, nothing of the tone, or only the next one.
+        if (c.next) {
+            EXPECT_LT(TEST_Strength(after, TONE, TEST_TICK_FRAMES, after.size() / 2), before * 0.01f)
+                << "the stopped sound goes on";
+            EXPECT_NEAR(TEST_Strength(after, NEXT, TEST_TICK_FRAMES, after.size() / 2), before, before * 0.1f)
+                << "the next sound does not play as loud as the stopped one did";
+        } else {
+            EXPECT_LT(TEST_Rms(after, 0, TEST_TICK_FRAMES), 0.0005f) << "the stopped sound goes on";
+            EXPECT_LT(TEST_Rms(after, 1, TEST_TICK_FRAMES), 0.0005f) << "the stopped sound goes on";
+        }
+        EXPECT_EQ(Sound().GetNumStoppingVoices(), 0u) << "the stopped voices are never let go";
+
+        SOUND_StopSounds(nullptr, true, 0);
+        SOUND_StopAllSounds();
+        SOUND_StopMusic();
+        Ticks(4);
     }
 }
 

@@ -8,7 +8,8 @@
 // a click of the quiet hum and steps that the pauses hold (the music's own
 // pause, when the window loses the focus as a map starts, is heard in the
 // game program's test). The mix is kept as quiet-pause.wav beside the
-// journey's pictures.
+// journey's pictures. A map change, heard with the music on, stops the
+// music without a click too.
 #include "tests/journeys/harness/game_steps.h"
 
 #include "core/console.h"
@@ -50,6 +51,30 @@ float Level(const JourneySound& sound, int from, int to)
     for (size_t i = begin; i < end; ++i)
         squares += double(sound.samples[i]) * sound.samples[i];
     return end > begin ? float(std::sqrt(squares / double(end - begin))) : 0.0f;
+}
+
+// The root mean square of both channels over that many frames from the
+// first.
+float FrameLevel(const JourneySound& sound, size_t first, size_t count)
+{
+    double squares = 0;
+    size_t summed = 0;
+    for (size_t i = first * 2; i < (first + count) * 2 && i < sound.samples.size(); ++i, ++summed)
+        squares += double(sound.samples[i]) * sound.samples[i];
+    return summed ? float(std::sqrt(squares / double(summed))) : 0.0f;
+}
+
+// The music that played when listening began, and the tick heard in which
+// it stopped (-1 while it plays).
+std::string g_mapMusic;
+int g_musicStopped;
+
+void NoteMusicStop()
+{
+    const char* music = SOUND_GetMusicName();
+    if (g_musicStopped < 0 && (!music || g_mapMusic != music))
+        g_musicStopped = g_ticksHeard;
+    ++g_ticksHeard;
 }
 
 void WaitForMenuClosed(CJourney& journey, const char* step)
@@ -137,6 +162,70 @@ TEST(QuietPauseJourney, TheMapStartAndEveryPauseAndResumeAreHeardWithoutAClick)
             EXPECT_GT(before, GAMEJOURNEY_SILENCE) << "nothing was heard before " << pauses[i].what;
             EXPECT_GT(after, before / 2) << "the sound did not come back after " << resumes[i].what;
         }
+    });
+    GAMEJOURNEY_Stop();
+}
+
+// A player in E1L1 with its music playing types map_next at the console:
+// the map's music and sounds stop as the map goes, and the storyboard's
+// music begins on the next tick. Heard from the mix around the stop, the
+// map's music fades out across the tick it stops in, down to silence where
+// the storyboard's begins: no sample jumps far beyond what the sound around
+// it does (a click). The mix is kept as map-change.wav beside the journey's
+// pictures.
+TEST(QuietPauseJourney, AMapChangeStopsTheMusicWithoutAClick)
+{
+    TempFolder home;
+    GAMEJOURNEY_Start(home.Path(), {"+map", "E1L1"});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CGameJourneyProgram game;
+    CJourney journey("map-change", game);
+    WaitForPlay(journey, "E1L1");
+    journey.Pump(60);
+    journey.Step("open the console", [] { GAMEJOURNEY_TypeText("`"); });
+    journey.WaitUntil("the console is open", [] { return CONSOLE_GetState() == CONSOLESTATE_OPEN; }, 60);
+    journey.Step("type map_next", [] { GAMEJOURNEY_TypeText("map_next"); });
+    journey.Pump(30);
+
+    ASSERT_NE(SOUND_GetMusicName(), nullptr) << "E1L1's music does not play";
+    g_mapMusic = SOUND_GetMusicName();
+    g_musicStopped = -1;
+    g_ticksHeard = 0;
+    GAMEJOURNEY_SetTickObserver(NoteMusicStop);
+    GAMEJOURNEY_StartListening();
+    journey.Pump(30);
+    journey.Step("press Enter", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
+    journey.WaitUntil("E1L2's storyboard comes", [] { return STORYBOARD_GetCurrent() != nullptr; }, 60);
+    journey.Pump(60);
+    journey.SaveScreen("E1L2's storyboard");
+    GAMEJOURNEY_SetTickObserver(nullptr);
+    const JourneySound heard = GAMEJOURNEY_StopListening();
+    const std::filesystem::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + ".wav");
+    journey.Step("the mix is kept to listen to", [&] { EXPECT_TRUE(GAMEJOURNEY_WriteWave(wave, heard)) << wave; });
+
+    const int stop = g_musicStopped;
+    journey.Step("the map's music stops without a click", [&] {
+        ASSERT_GE(stop, 0) << "E1L1's music never stopped";
+        printf("Journey: E1L1's music stopped in the tick at %.3f s of the mix (%s); around its end:\n",
+               double(stop) / 60.0, wave.c_str());
+        const size_t end = size_t(stop + 1) * TICK_FRAMES;
+        for (size_t frame = end - 12; frame < end + 12 && frame < heard.samples.size() / 2; ++frame)
+            printf("Journey:   %.5f s  %+.4f %+.4f\n", double(frame) / TEST_GAME_SOUND_RATE,
+                   double(heard.samples[frame * 2]), double(heard.samples[frame * 2 + 1]));
+        const float before = Level(heard, stop - 30, stop);
+        ASSERT_GT(before, GAMEJOURNEY_SILENCE) << "E1L1's music is not heard before map_next";
+        for (const HeardClick& click : TEST_FindClicks(heard.samples, TEST_GAME_SOUND_RATE))
+            if (click.frame + TICK_FRAMES >= size_t(stop) * TICK_FRAMES)
+                ADD_FAILURE() << TEST_DescribeClick(click, TEST_GAME_SOUND_RATE) << ", as E1L1's music stops at "
+                              << double(stop) / 60.0 << " s (" << wave.string() << ")";
+        // The tick's first and last twentieth: the music, then next to
+        // nothing of it.
+        const float first = FrameLevel(heard, size_t(stop) * TICK_FRAMES, TICK_FRAMES / 20);
+        const float last = FrameLevel(heard, end - TICK_FRAMES / 20, TICK_FRAMES / 20);
+        printf("Journey: root mean square %.4f before, %.4f at the tick's start, %.4f at its end\n",
+               double(before), double(first), double(last));
+        EXPECT_LT(last, first / 4) << "E1L1's music does not fade out in the tick it stops in";
     });
     GAMEJOURNEY_Stop();
 }
