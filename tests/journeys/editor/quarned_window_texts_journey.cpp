@@ -325,6 +325,37 @@ std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char
     return said;
 }
 
+// Answers each message box that comes while it lives, once: its text is
+// kept in `said`, then `answer` is called with the box (exposed) and returns
+// the button that is clicked.
+class CEachBox
+{
+public:
+    CEachBox(CXClient& x, std::function<QAbstractButton*(QMessageBox*)> answer)
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this, &x, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || std::find(m_answered.begin(), m_answered.end(), box) != m_answered.end())
+                return;
+            m_answered.push_back(box);
+            said.push_back(box->text().toStdString());
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            QUARNEDX_Ticks(1);
+            QAbstractButton* button = answer(box);
+            QUARNEDX_Click(x, button, button->rect().center());
+        });
+        m_watch.start(5);
+    }
+
+    void Stop() { m_watch.stop(); }
+
+    std::vector<std::string> said;
+
+private:
+    std::vector<QPointer<QWidget>> m_answered;
+    QTimer m_watch;
+};
+
 // The sheet's OK clicked.
 void Ok(CXClient& x, QWidget* sheet)
 {
@@ -718,33 +749,22 @@ void journey_Run(CJourney& journey, CXClient& x)
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
     });
     journey.Step("F4 over the Top view: Cancel on each finding; the last box says the problems skipped remain", [&] {
-        std::vector<std::string> said;
-        std::vector<QPointer<QWidget>> answered;
         int cancelled = 0;
         bool ended = false; // a box without Cancel: the check's last
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || std::find(answered.begin(), answered.end(), box) != answered.end())
-                return;
-            answered.push_back(box);
-            said.push_back(box->text().toStdString());
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-            QUARNEDX_Ticks(1);
+        CEachBox boxes(x, [&](QMessageBox* box) {
             QAbstractButton* cancel = box->button(QMessageBox::Cancel);
             ended = !cancel;
             if (ended)
                 journey.SaveScreen("problem-check-last-box");
-            QAbstractButton* button = cancel ? cancel : box->buttons().value(0);
             cancelled += cancel != nullptr;
-            QUARNEDX_Click(x, button, button->rect().center());
+            return cancel ? cancel : box->buttons().value(0);
         });
-        watch.start(5);
+        const std::vector<std::string>& said = boxes.said;
         PointAt(x, middle);
         x.Tap(XK_F4);
         EXPECT_TRUE(QUARNEDX_Until([&] { return ended && !QApplication::activeModalWidget(); }))
             << "F4's boxes did not come to an end, or its last box did not go";
-        watch.stop();
+        boxes.Stop();
         const std::string face = "Face " + std::to_string(doubled);
         // The twin of the second corner lies on the line from the first
         // through the second; the doubled corner is found with its twin, and
@@ -1129,36 +1149,24 @@ void journey_Run(CJourney& journey, CXClient& x)
         setenv("PATH", nothing.c_str(), 1);
         // Every box that comes is kept and answered with a click on its No
         // (a question) or its one button.
-        std::vector<std::string> said;
-        std::vector<QPointer<QWidget>> answered;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || std::find(answered.begin(), answered.end(), box) != answered.end())
-                return;
-            answered.push_back(box);
-            said.push_back(box->text().toStdString());
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-            QUARNEDX_Ticks(1);
-            if (said.size() == 1)
+        CEachBox boxes(x, [&](QMessageBox* box) {
+            if (boxes.said.size() == 1)
                 journey.SaveScreen("edit-script-no-editor");
-            QAbstractButton* button = box->button(QMessageBox::No);
-            if (!button)
-                button = box->buttons().value(0);
-            QUARNEDX_Click(x, button, button->rect().center());
+            QAbstractButton* no = box->button(QMessageBox::No);
+            return no ? no : box->buttons().value(0);
         });
-        watch.start(5);
+        const std::vector<std::string>& said = boxes.said;
         QUARNEDX_ActivateMain();
         QUARNEDX_ChooseMenu(x, "S&cript", "&Edit script...");
         EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !QApplication::activeModalWidget(); }))
             << "Edit script showed nothing, or its box did not go";
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-        watch.stop();
+        boxes.Stop();
         setenv("PATH", path.c_str(), 1);
-        std::string boxes;
+        std::string shown;
         for (const std::string& text : said)
-            boxes += "\n  \"" + text + "\"";
-        ASSERT_EQ(said.size(), 1u) << "Edit script showed:" << boxes;
+            shown += "\n  \"" + text + "\"";
+        ASSERT_EQ(said.size(), 1u) << "Edit script showed:" << shown;
         EXPECT_EQ(said[0], "No editor could be started for the script. Tried: $VISUAL and $EDITOR (neither is set); "
                            "xdg-open (could not be run).");
         EXPECT_EQ(scriptNow(), script) << "the map's script changed";
