@@ -8,7 +8,7 @@
 // it did not show before must be exactly those the player has just earned,
 // by their names in the sample data's list of achievements; and the stats
 // file of the user folder must hold exactly the badges the page shows. The
-// pages are kept as build/tests/journeys/achievements-*.png.
+// pages are kept as build/tests/journeys/achievements-<run>-*.png.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 
@@ -585,46 +585,75 @@ struct Earning {
     Names badges;
 };
 
-const Earning achievements_EARNINGS[] = {
-    {"enter the thirty-lives code at the title", EnterTheLivesCode, {"Old Habits"}},
-    {"view a picture of the gallery", ViewAGalleryPicture, {"Art Lover"}},
-    {"finish E1L1 in a time attack", FinishATimeAttack, {"Against the Clock"}},
-    {"watch the time attack's replay from its leaderboard", WatchALeaderboardReplay, {"Student"}},
-    {"finish E1L1 in a score attack", FinishAScoreAttack, {"For the Points"}},
-    // Casual allows gold at best; every term but the kills' is met.
-    {"finish E1L1 of a new game on Casual with a gold medal", FinishE1L1ForGold, {"Golden"}},
-    {"finish E1L1 again, the goblet taken too: a higher score", BeatE1L1sHighScore, {"Personal Best"}},
-    {"shoot four monsters dead one after another and let the chain run out", ChainFourKills, {"Chain of Four"}},
-    {"shoot three monsters dead one after another and end the chain with the hyperblade's finisher",
-     FinishAChainWithTheBlade,
-     {"Finisher"}},
-    {"cut down with the hyperblade a grunt that has not seen the player", CutDownAnUnawareGrunt, {"Patience"}},
-    // Medium allows platinum; E1L2 holds no monster to shoot or to leave
-    // whole, and the run found E1L1's secret, took less than an hour and
-    // needed no continue.
-    {"finish the episode on Medium, E1L2 without a shot",
-     FinishTheEpisodeOnMedium,
-     {"Platinum", "Only the Blade", "Nothing Whole", "Every Corner", "In a Hurry", "No Second Chances", "Seasoned"}},
-    // Hardcore allows the highest medal: every kill, treasure and secret of
-    // E1L1 within its par minute and over its par score; the run holds every
-    // kill and treasure of the episode, and finishing it unlocks the bonus
-    // skill.
-    {"clear E1L1 on Hardcore within its par time, then finish the episode",
-     ClearTheEpisodeOnHardcore,
-     {"Beyond Platinum", "Nobody Left", "Every Coin", "Hardened"}},
-    {"finish the episode on the bonus skill", FinishTheEpisodeOnInsane, {"Unreasonable"}},
+// The earnings in three runs, each from a fresh user folder, that need
+// nothing of one another, so that they play side by side. Within a run the
+// order matters: the replay watched is the time attack's, the high score
+// beaten is the gold medal's, and the bonus skill is the one the episode's
+// end on Hardcore unlocks.
+struct Run {
+    const char* name;
+    std::vector<Earning> earnings;
 };
+
+const Run achievements_RUNS[] = {
+    {"TheTitleTheGalleryAndTheAttacks",
+     {
+         {"enter the thirty-lives code at the title", EnterTheLivesCode, {"Old Habits"}},
+         {"view a picture of the gallery", ViewAGalleryPicture, {"Art Lover"}},
+         {"finish E1L1 in a time attack", FinishATimeAttack, {"Against the Clock"}},
+         {"watch the time attack's replay from its leaderboard", WatchALeaderboardReplay, {"Student"}},
+         {"finish E1L1 in a score attack", FinishAScoreAttack, {"For the Points"}},
+     }},
+    {"E1L1OnCasual",
+     {
+         // Casual allows gold at best; every term but the kills' is met.
+         {"finish E1L1 of a new game on Casual with a gold medal", FinishE1L1ForGold, {"Golden"}},
+         {"finish E1L1 again, the goblet taken too: a higher score", BeatE1L1sHighScore, {"Personal Best"}},
+         {"shoot four monsters dead one after another and let the chain run out", ChainFourKills, {"Chain of Four"}},
+         {"shoot three monsters dead one after another and end the chain with the hyperblade's finisher",
+          FinishAChainWithTheBlade,
+          {"Finisher"}},
+         {"cut down with the hyperblade a grunt that has not seen the player", CutDownAnUnawareGrunt, {"Patience"}},
+     }},
+    {"TheEpisodeOnEachSkill",
+     {
+         // Medium allows platinum, which is gold or better; E1L2 holds no
+         // monster to shoot or to leave whole, and the run found E1L1's
+         // secret, took less than an hour and needed no continue.
+         {"finish the episode on Medium, E1L2 without a shot",
+          FinishTheEpisodeOnMedium,
+          {"Golden", "Platinum", "Only the Blade", "Nothing Whole", "Every Corner", "In a Hurry", "No Second Chances",
+           "Seasoned"}},
+         // Hardcore allows the highest medal: every kill, treasure and
+         // secret of E1L1 within its par minute and over its par score; the
+         // run holds every kill and treasure of the episode, and finishing
+         // it unlocks the bonus skill. Its score beats the Medium run's.
+         {"clear E1L1 on Hardcore within its par time, then finish the episode",
+          ClearTheEpisodeOnHardcore,
+          {"Beyond Platinum", "Nobody Left", "Every Coin", "Hardened", "Personal Best"}},
+         {"finish the episode on the bonus skill", FinishTheEpisodeOnInsane, {"Unreasonable"}},
+     }},
+};
+
+class AchievementsJourney : public testing::TestWithParam<Run>
+{
+};
+
+void PrintTo(const Run& run, std::ostream* out)
+{
+    *out << run.name;
+}
 
 } // namespace
 
-TEST(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
+TEST_P(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
 {
     TempFolder home;
     GAMEJOURNEY_Start(home.Path());
     if (HasFatalFailure() || IsSkipped())
         return;
     CGameJourneyProgram game;
-    CJourney journey("achievements", game);
+    CJourney journey(("achievements-" + std::string(GetParam().name)).c_str(), game);
     const std::vector<Listed> listed = SampleAchievements();
     ASSERT_EQ(listed.size(), size_t(ACHIEVEMENTS_COUNT)) << "the sample data's list of achievements";
 
@@ -632,7 +661,7 @@ TEST(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
     TitleToMainMenu(journey);
     Names before = ReadUnlocked(journey, listed, "at start-up");
     EXPECT_EQ(before, Names()) << "a fresh user folder's achievements page shows " << Quoted(before) << " unlocked";
-    for (const Earning& earning : achievements_EARNINGS) {
+    for (const Earning& earning : GetParam().earnings) {
         earning.play(journey);
         if (journey.Failed())
             break;
@@ -654,3 +683,6 @@ TEST(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
     }
     GAMEJOURNEY_Stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreeRuns, AchievementsJourney, testing::ValuesIn(achievements_RUNS),
+                         [](const testing::TestParamInfo<Run>& run) { return std::string(run.param.name); });
