@@ -47,12 +47,74 @@ function(quarn_test_compile_options target)
   # In a unity build each test file is an included file, where GCC warns of
   # every test fixture in an unnamed namespace.
   target_compile_options(${target} PRIVATE -O0 -g1 -Wno-subobject-linkage)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
   # A unity build (the test script's) compiles a test program's files
   # several to a unit too: GoogleTest's code is then generated once per unit,
   # which more than halves the program's compile time.
   set_target_properties(${target} PROPERTIES QUARN_TEST_PROGRAM ON)
+  # The header is given once every target is known (quarn_test_headers).
+  set_property(GLOBAL APPEND PROPERTY QUARN_TEST_PROGRAMS ${target})
 endfunction()
+
+set(QUARN_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+
+# True in ${out} when the target links Qt, directly or through the
+# libraries it links.
+function(quarn_links_qt target out)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item MATCHES "Qt6::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${item} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      if(link AND NOT link MATCHES "-NOTFOUND$")
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Every test program compiled the same way shares one precompiled header,
+# built once in place of once per program (the header takes as long to build
+# as a whole test file). Programs that link Qt are compiled as position
+# independent code with Qt's macros, which the shared header was not: each
+# builds its own.
+function(quarn_test_headers)
+  get_property(programs GLOBAL PROPERTY QUARN_TEST_PROGRAMS)
+  if(NOT programs)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/quarn_test_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The test programs' shared precompiled header is built here.\n")
+  add_library(quarn_test_headers OBJECT ${source})
+  target_link_libraries(quarn_test_headers PRIVATE quarn_options GTest::gmock)
+  target_compile_definitions(quarn_test_headers PRIVATE QUARN_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_options(quarn_test_headers PRIVATE -O0 -g1 -Wno-subobject-linkage)
+  set_target_properties(quarn_test_headers PROPERTIES QUARN_TEST_PROGRAM ON)
+  target_precompile_headers(quarn_test_headers PRIVATE ${QUARN_TEST_HEADERS})
+  foreach(program ${programs})
+    quarn_links_qt(${program} qt)
+    if(qt)
+      target_precompile_headers(${program} PRIVATE ${QUARN_TEST_HEADERS})
+    else()
+      target_precompile_headers(${program} REUSE_FROM quarn_test_headers)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quarn_test_headers)
 
 # quarn_test(name folder [DEPS ...] [SANITIZE] [CHECKED suite...] [THREADS]
 # [JOURNEY]): one GoogleTest program per test folder. SANITIZE puts it into
@@ -101,8 +163,10 @@ function(quarn_test name folder)
   set(properties "")
   if(ARG_JOURNEY)
     # A journey plays for minutes on software OpenGL: more than the test
-    # script's default allows a unit test on a busy two-core machine.
-    set(properties TIMEOUT 900)
+    # script's default allows a unit test on a busy two-core machine. It
+    # starts before the quick tests, which fill the other cores meanwhile,
+    # so that no journey is left running alone at the end.
+    set(properties TIMEOUT 900 COST 1000)
   endif()
   if(NOT QUARN_SANITIZE STREQUAL "")
     # Mesa's software rasteriser hands work between threads of its own in

@@ -9,9 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace {
-
-struct Param {
+struct GfxEffectParam {
     std::string name;
     GLenum type = 0;
     u32 components = 0; // floats or ints per element
@@ -22,17 +20,15 @@ struct Param {
     u32 version = 1;
 };
 
-struct ParamBinding {
+struct GfxParamBinding {
     u32 param;
     GLint location;
     u32 version;
 };
 
-} // namespace
-
 struct GfxPassProgram {
     GfxProgram program;
-    std::vector<ParamBinding> bindings;
+    std::vector<GfxParamBinding> bindings;
 };
 
 struct GfxEffect : GfxResource {
@@ -43,7 +39,7 @@ struct GfxEffect : GfxResource {
     }
     std::vector<GfxEffectTechnique> techniques;
     std::vector<std::unique_ptr<GfxPassProgram>> programs;
-    std::vector<Param> params;
+    std::vector<GfxEffectParam> params;
     std::unordered_map<std::string_view, u32> paramIndex;
     u32 generation = 0;
     i32 technique = 0;
@@ -121,7 +117,7 @@ static void effect_collect_uniforms(GfxEffect* effect, GfxPassProgram* pass, con
         while (index < effect->params.size() && effect->params[index].name != name)
             index++;
         if (index == effect->params.size()) {
-            Param param;
+            GfxEffectParam param;
             param.name = name;
             param.type = type;
             param.components = components;
@@ -135,7 +131,7 @@ static void effect_collect_uniforms(GfxEffect* effect, GfxPassProgram* pass, con
         } else if (effect->params[index].type != type) {
             continue; // one name, two types: the first program's wins
         } else if ((u32)size > effect->params[index].elements) {
-            Param& param = effect->params[index];
+            GfxEffectParam& param = effect->params[index];
             param.elements = (u32)size;
             param.floats.resize(param.isInt ? 0 : components * param.elements, 0.0f);
             param.ints.resize(param.isInt ? components * param.elements : 0, 0);
@@ -145,8 +141,8 @@ static void effect_collect_uniforms(GfxEffect* effect, GfxPassProgram* pass, con
 }
 
 static void effect_upload(GfxEffect* effect, GfxPassProgram* pass) {
-    for (ParamBinding& binding : pass->bindings) {
-        const Param& param = effect->params[binding.param];
+    for (GfxParamBinding& binding : pass->bindings) {
+        const GfxEffectParam& param = effect->params[binding.param];
         if (binding.version == param.version)
             continue;
         binding.version = param.version;
@@ -310,18 +306,18 @@ const char* GFX_EffectGetTechnique(const GfxEffect* effect) {
     return effect ? effect->techniques[(size_t)effect->technique].name.c_str() : nullptr;
 }
 
-static Param* effect_param(const GfxEffect* effect, const char* name) {
+static GfxEffectParam* effect_param(const GfxEffect* effect, const char* name) {
     if (!effect || !name)
         return nullptr;
     auto found = effect->paramIndex.find(std::string_view(name));
-    return found == effect->paramIndex.end() ? nullptr : const_cast<Param*>(&effect->params[found->second]);
+    return found == effect->paramIndex.end() ? nullptr : const_cast<GfxEffectParam*>(&effect->params[found->second]);
 }
 
 bool GFX_EffectHasParameter(const GfxEffect* effect, const char* name) { return effect_param(effect, name); }
 
 // Copies count values into the parameter from its start (as floats or ints).
 static bool effect_set(GfxEffect* effect, const char* name, const float* values, u32 count, bool matrix) {
-    Param* param = effect_param(effect, name);
+    GfxEffectParam* param = effect_param(effect, name);
     if (!param || (matrix != (param->components == 16)))
         return false;
     if (param->isInt) {
@@ -366,7 +362,7 @@ bool GFX_EffectSetBool(GfxEffect* effect, const char* name, bool value) {
 }
 
 bool GFX_EffectGetFloatArray(const GfxEffect* effect, const char* name, float* values, u32 count) {
-    const Param* param = effect_param(effect, name);
+    const GfxEffectParam* param = effect_param(effect, name);
     if (!param || !values)
         return false;
     const u32 total = (u32)(param->isInt ? param->ints.size() : param->floats.size());

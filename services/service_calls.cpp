@@ -50,10 +50,12 @@ static std::atomic<uint32_t> services_failureDelay{0};
 // no call result waits, unclaimed, for the binding, which hands it to the
 // next pump; one that nobody binds within a while (its call was forgotten,
 // or the caller never wanted it: handles are never reused) is dropped.
+namespace {
 struct UnclaimedReply {
     ServiceReply reply;
     std::chrono::steady_clock::time_point since;
 };
+} // namespace
 static constexpr std::chrono::seconds services_UNCLAIMED_WAIT{10};
 static std::mutex services_handlerLock;
 static std::unordered_map<ServiceCall, ServiceHandler> services_callResults;
