@@ -188,28 +188,6 @@ Names Stored(const fs::path& home, const std::vector<Listed>& listed)
 
 // ---------------------------------------------------------------- play
 
-// The living monster nearest the player (of that type, but the one spared),
-// or null.
-CMapObject* NearestMonster(const char* type = "MapObject", const CMapObject* spared = nullptr)
-{
-    const CPlayer* player = PLAYER_GetPlayer();
-    CMapObject* nearest = nullptr;
-    int64_t best = INT64_MAX;
-    for (CObject* object : ObjectsOfType(type)) {
-        CMapObject* monster = MAPOBJECT_GetMapObject(object);
-        if (!player || !monster || monster == spared || !(monster->GetFlags() & MAPOBJECT_MONSTER) ||
-            monster->health <= 0)
-            continue;
-        const int64_t dx = (monster->position.x - player->position.x) >> 16;
-        const int64_t dz = (monster->position.z - player->position.z) >> 16;
-        if (dx * dx + dz * dz < best) {
-            best = dx * dx + dz * dz;
-            nearest = monster;
-        }
-    }
-    return nearest;
-}
-
 // Shoots dead the monster of that type nearest the player (but the one
 // spared), with the pistol in hand.
 void ShootTheNearest(CJourney& journey, const char* type = "MapObject", const CMapObject* spared = nullptr)

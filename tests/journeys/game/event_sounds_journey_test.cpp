@@ -82,25 +82,6 @@ void ListenFromTheHurt()
     }
 }
 
-CMapObject* NearestGrunt()
-{
-    const CPlayer* player = PLAYER_GetPlayer();
-    CMapObject* nearest = nullptr;
-    int64_t best = INT64_MAX;
-    for (CObject* object : ObjectsOfType("Grunt")) {
-        CMapObject* grunt = MAPOBJECT_GetMapObject(object);
-        if (!grunt || grunt->health <= 0 || !player)
-            continue;
-        const int64_t dx = (grunt->position.x - player->position.x) >> 16;
-        const int64_t dz = (grunt->position.z - player->position.z) >> 16;
-        if (dx * dx + dz * dz < best) {
-            best = dx * dx + dz * dz;
-            nearest = grunt;
-        }
-    }
-    return nearest;
-}
-
 bool Still()
 {
     const CPlayer* player = PLAYER_GetPlayer();
@@ -255,7 +236,7 @@ TEST(GameJourney, EachEventIsHeardAsItsOwnSoundAndTheHudReadsWhatWasTaken)
     g_wholeness = player->health + player->armor;
     GAMEJOURNEY_SetTickObserver(ListenFromTheHurt);
     for (int attempt = 0; attempt < 3 && !g_hurt; ++attempt) {
-        CMapObject* grunt = NearestGrunt();
+        CMapObject* grunt = NearestMonster("Grunt");
         journey.Step("a grunt is left", [&] { ASSERT_NE(grunt, nullptr); });
         if (!grunt)
             break;

@@ -208,6 +208,28 @@ std::vector<CObject*> ObjectsOfType(const char* type)
     return objects;
 }
 
+// The living monster nearest the player (of that type, but the one spared),
+// or null.
+CMapObject* NearestMonster(const char* type, const CMapObject* spared)
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    CMapObject* nearest = nullptr;
+    int64_t best = INT64_MAX;
+    for (CObject* object : ObjectsOfType(type)) {
+        CMapObject* monster = MAPOBJECT_GetMapObject(object);
+        if (!player || !monster || monster == spared || !(monster->GetFlags() & MAPOBJECT_MONSTER) ||
+            monster->health <= 0)
+            continue;
+        const int64_t dx = (monster->position.x - player->position.x) >> 16;
+        const int64_t dz = (monster->position.z - player->position.z) >> 16;
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            nearest = monster;
+        }
+    }
+    return nearest;
+}
+
 // The words of a map source: "//" comments left out, braces words of their
 // own, quoted texts kept whole.
 static std::vector<std::string> steps_SourceWords(const std::string& text)

@@ -51,6 +51,9 @@ int32_t Bullets(const CPlayer& player);
 void WalkTo(CJourney& journey, const char* step, double x, double z, int maxPumps);
 // The objects of that type.
 std::vector<CObject*> ObjectsOfType(const char* type);
+// The living monster nearest the player (of that type, but the one spared),
+// or null.
+CMapObject* NearestMonster(const char* type = "MapObject", const CMapObject* spared = nullptr);
 
 // A secret zone as the mapper placed it in the map's source
 // (data/maps-src/<map>.txt): the boxes of the rooms and boxes it names.
