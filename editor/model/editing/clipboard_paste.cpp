@@ -244,6 +244,16 @@ void MAP_PostDragCreatedFaces(int)
 
 void MAP_FinishPlacement(int mode)
 {
+    // Things keep no undo records: placed, they change the map themselves.
+    bool things = false, lights = false;
+    for (CObject* object : paste_things) {
+        if (!paste_Exists(object))
+            continue;
+        things = true;
+        lights = lights || editing_IsLight(object);
+    }
+    if (things)
+        MAP_MarkChanged(lights);
     MAP_SetDragCopies(false);
     if (editing_IsVertexMode(mode)) {
         for (size_t v = 0; v < MAP_GetNumVertices(); ++v)
