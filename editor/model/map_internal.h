@@ -23,9 +23,6 @@ extern SlotArray<EditorZone> map_zones;
 extern SlotArray<EditorGroup> map_groups;
 extern bool map_compactedFacesValid;
 
-// map_state.cpp
-extern bool map_dragCopies;
-
 // map_selection.cpp
 extern int32_t map_highlightedVertex;
 extern EditorFace* map_highlightedFace;
