@@ -211,6 +211,10 @@ static void winmain_InstallHooks()
             winmain_window->CheckToolbarButton(EDITMODE_COMMANDS[mode], true);
     };
     hooks.updateTitle = WINMAIN_UpdateTitle;
+    hooks.placementEnded = [] {
+        if (winmain_window)
+            winmain_window->EndPlacementNotice();
+    };
     hooks.resetFaces = editor::RENDERER_ResetFaces;
     hooks.rebuildRenderLists = editor::RENDERER_RebuildRenderLists;
     hooks.findMesh = [](const char* name) -> const EditorMesh* { return MESH_FindMesh(name); };

@@ -88,8 +88,6 @@ void WINGDI_CreateVertexEditDialog(QWidget* parent)
         UNDOREDO_PostMoveVertex(slot);
     }
     MAP_RefreshFacesOfVertices(edited, true);
-    WINMAIN_SetMapModified(true);
-    WINMAIN_SetLightMapOutOfDate(true);
     if (CMainWindow* main = WINMAIN_GetMainWindowObject())
         main->RedrawAll();
 }

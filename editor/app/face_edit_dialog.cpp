@@ -63,25 +63,25 @@ bool faceedit_IsVarious(const std::string& text)
     return TEXT_EqualNoCase(text.c_str(), faceedit_VARIOUS);
 }
 
-// The face flags as the Properties page shows them: bit, box, label, and
-// whether a change of the bit puts the lightmap out of date.
+// The face flags as the Properties page shows them: bit, box, label. (The
+// undo record of the edit tells whether a change of one puts the lightmap
+// out of date.)
 struct FlagBox {
     uint32_t bit;
     int id;
     const char* label;
-    bool lightmap;
 };
 
 const FlagBox faceedit_FLAGS[] = {
-    {0x1, 1022, "Players can cross", false},      {0x2, 1023, "Monsters can cross", false},
-    {0x4, 1024, "Projectiles can cross", false},  {0x8, 1124, "Bounce collision", false},
-    {0x10, 1144, "Don't render", true},           {0x20, 1186, "Skybox view portal", false},
-    {0x40, 1187, "Texture locked", false},        {0x80, 1219, "Light can cross", true},
-    {0x100, 1220, "Bullets can cross", false},    {0x200, 1221, "Sight can cross", false},
-    {0x400, 1222, "Don't lightmap", true},        {0x800, 1230, "Sound can cross", false},
-    {0x1000, 1237, "No activate message", false}, {0x2000, 1242, "No ambient occlusion", false},
-    {0x4000, 1243, "Additive blending", false},   {0x8000, 1265, "No dynamic lighting", false},
-    {0x10000, 1300, "Don't reflect light", false},
+    {0x1, 1022, "Players can cross"},      {0x2, 1023, "Monsters can cross"},
+    {0x4, 1024, "Projectiles can cross"},  {0x8, 1124, "Bounce collision"},
+    {0x10, 1144, "Don't render"},          {0x20, 1186, "Skybox view portal"},
+    {0x40, 1187, "Texture locked"},        {0x80, 1219, "Light can cross"},
+    {0x100, 1220, "Bullets can cross"},    {0x200, 1221, "Sight can cross"},
+    {0x400, 1222, "Don't lightmap"},       {0x800, 1230, "Sound can cross"},
+    {0x1000, 1237, "No activate message"}, {0x2000, 1242, "No ambient occlusion"},
+    {0x4000, 1243, "Additive blending"},   {0x8000, 1265, "No dynamic lighting"},
+    {0x10000, 1300, "Don't reflect light"},
 };
 
 // What the number fields take: what the face's fields hold, and what makes
@@ -350,19 +350,14 @@ public:
                 p.flipY = values.flipY.value;
             if (values.texturePlane.set)
                 p.texturePlane = values.texturePlane.value;
-            if (values.light.set && p.light != values.light.value) {
+            if (values.light.set)
                 p.light = values.light.value;
-                WINMAIN_SetLightMapOutOfDate(true);
-            }
             uint32_t ambient = 0;
             for (int i = 0; i < 4; ++i) {
                 const uint32_t own = p.ambientColor >> (24 - 8 * i) & 0xFF;
                 ambient |= (values.ambient[i].set ? values.ambient[i].value : own) << (24 - 8 * i);
             }
-            if (ambient != p.ambientColor) {
-                p.ambientColor = ambient;
-                WINMAIN_SetLightMapOutOfDate(true);
-            }
+            p.ambientColor = ambient;
             if (values.friction.set)
                 p.friction = values.friction.value;
             MAP_RefreshFace(face, false);
@@ -370,7 +365,6 @@ public:
         }
         faceedit_EndOfApply();
         editor::RENDERER_RemoveWindow(1);
-        WINMAIN_SetMapModified(true);
         faceedit_appearance = nullptr;
         faceedit_GiveRenderer();
     }
@@ -555,10 +549,7 @@ public:
                 if (checks[i] < 0)
                     continue;
                 const uint32_t bit = faceedit_FLAGS[i].bit;
-                const uint32_t flags = checks[i] ? p.flags | bit : p.flags & ~bit;
-                if (faceedit_FLAGS[i].lightmap && flags != p.flags)
-                    WINMAIN_SetLightMapOutOfDate(true);
-                p.flags = flags;
+                p.flags = checks[i] ? p.flags | bit : p.flags & ~bit;
             }
             if (!faceedit_IsVarious(action))
                 TEXT_Copy(p.action, action.c_str());

@@ -493,9 +493,15 @@ void WINMAIN_Command(int command)
         MAP_DeleteSelection(commands_FocusWindow());
         break;
     case CMD_PASTE:
-        // What was pasted replaces what an earlier paste or copy said.
-        if (QWidget* view = commands_TwoDView())
-            main->ShowNotice(MAP_PasteSelection(view).c_str());
+        // What was pasted replaces what an earlier paste or copy said; how
+        // to place it holds until it is placed.
+        if (QWidget* view = commands_TwoDView()) {
+            const std::string said = MAP_PasteSelection(view);
+            if (MAP_GetDragCopies())
+                main->ShowPlacementNotice(said.c_str());
+            else
+                main->ShowNotice(said.c_str());
+        }
         break;
     case CMD_FIND:
         DIALOG_Find(commands_FocusWindow());

@@ -576,6 +576,20 @@ void CMainWindow::ShowNotice(const char* text)
     m_statusBar->showMessage(QString::fromUtf8(text), 20000);
 }
 
+void CMainWindow::ShowPlacementNotice(const char* text)
+{
+    m_placementNotice = QString::fromUtf8(text);
+    m_statusBar->showMessage(m_placementNotice);
+}
+
+void CMainWindow::EndPlacementNotice()
+{
+    // A notice given since stays.
+    if (!m_placementNotice.isEmpty() && m_statusBar->currentMessage() == m_placementNotice)
+        m_statusBar->clearMessage();
+    m_placementNotice.clear();
+}
+
 void CMainWindow::ShowNavigation(bool navigating)
 {
     if (navigating == m_navigating)

@@ -94,6 +94,10 @@ public:
     void RedrawTwoDViews();                              // leaving 3D navigation in Things mode
     // A notice over the status bar's parts (until the next one, or a while).
     void ShowNotice(const char* text);
+    // A notice that holds while pasted copies follow the pointer (how to
+    // place them or take them back): it goes once they no longer do.
+    void ShowPlacementNotice(const char* text);
+    void EndPlacementNotice();
     // While the user flies the 3D view's camera the status bar says so and
     // how to leave it (menus and shortcuts wait meanwhile).
     void ShowNavigation(bool navigating);
@@ -154,6 +158,7 @@ private:
     int m_splitX = 0, m_splitY = 0;
     bool m_draggingX = false, m_draggingY = false;
     bool m_navigating = false;
+    QString m_placementNotice;
     std::map<int, QAction*> m_actions;
     std::map<int, QAction*> m_toolActions;
     std::vector<QMenu*> m_menus;

@@ -317,8 +317,13 @@ public:
         int checks[9];
         for (int i = 0; i < 9; ++i)
             checks[i] = DLG_GetCheck(DLG_Find<QCheckBox>(this, thing_PLACEMENTS[i].id));
+        // A light moved or turned lights the faces anew.
+        const EditorObjectType* light = OBJECTTYPE_GetBuiltinType(BUILTIN_LIGHTOBJECT);
+        bool lighting = false;
         for (CMapObject* thing : thing_Edited()) {
-            float at[3] = {thing->position[0], thing->position[1], thing->position[2]};
+            const float was[3] = {thing->position[0], thing->position[1], thing->position[2]};
+            const uint32_t yaw = thing->yaw, pitch = thing->pitch;
+            float at[3] = {was[0], was[1], was[2]};
             for (int i = 0; i < 3; ++i)
                 if (typed[FIELD_X + i].set)
                     at[i] = float(typed[FIELD_X + i].value);
@@ -344,8 +349,10 @@ public:
             for (int i = 0; i < 5; ++i)
                 if (!SHEET_IsVarious(properties[i]))
                     TEXT_Copy(thing->properties[i], properties[i].c_str());
+            lighting = lighting || (thing->IsKindOf(light) && (!std::equal(was, was + 3, thing->position) ||
+                                                              thing->yaw != yaw || thing->pitch != pitch));
         }
-        WINMAIN_SetMapModified(true);
+        MAP_MarkChanged(lighting);
     }
 
 private:

@@ -112,6 +112,9 @@ struct EditorHooks {
     void (*mainWindowMessage)(int message, void* window, int mask);
     void (*editModeChanged)(int mode); // presses the mode's toolbar button
     void (*updateTitle)();
+    // Pasted copies no longer follow the pointer: placed, taken back or
+    // undone.
+    void (*placementEnded)();
     void (*resetFaces)();         // renderer: rebuild the face buffer
     void (*rebuildRenderLists)(); // renderer: rebuild face and thing lists
     const EditorMesh* (*findMesh)(const char* name); // mesh list; null hook: no meshes loaded

@@ -148,7 +148,7 @@ void MAP_CreateGroupAtSlot(uint32_t slot)
     map_CreateInArrayAt(map_groups, slot, "MAP_CreateGroupAtSlot");
 }
 
-void map_Modified(bool lighting)
+void MAP_MarkChanged(bool lighting)
 {
     WINMAIN_SetMapModified(true);
     if (lighting)
@@ -163,7 +163,7 @@ void MAP_DeleteZone(uint32_t slot)
     if (zone == map_highlightedZone)
         map_highlightedZone = nullptr;
     map_Release(map_zones, slot);
-    map_Modified(false);
+    MAP_MarkChanged(false);
 }
 
 void MAP_DeleteGroup(uint32_t slot)
@@ -174,7 +174,7 @@ void MAP_DeleteGroup(uint32_t slot)
     if (group == map_highlightedGroup)
         map_highlightedGroup = nullptr;
     map_Release(map_groups, slot);
-    map_Modified(true);
+    MAP_MarkChanged(true);
 }
 
 static bool map_FaceUses(const EditorFace* face, uint32_t vertex)
@@ -213,7 +213,7 @@ void MAP_DeleteVertex(uint32_t slot, bool postUndo)
     map_Release(map_vertices, slot);
     if (map_highlightedVertex == int32_t(slot))
         map_highlightedVertex = -1;
-    map_Modified(true);
+    MAP_MarkChanged(true);
 }
 
 void MAP_DeleteFace(uint32_t slot, bool dropEmpty, bool postUndo)
@@ -254,7 +254,7 @@ void MAP_DeleteFace(uint32_t slot, bool dropEmpty, bool postUndo)
     MAP_FreeFaceLists(face);
     map_Release(map_faces, slot);
     map_compactedFacesValid = false;
-    map_Modified(true);
+    MAP_MarkChanged(true);
 }
 
 uint32_t MAP_GetCompactedFaceIndex(uint32_t slot)

@@ -53,6 +53,14 @@ void MAP_DeleteGroup(uint32_t slot);
 void MAP_DeleteFace(uint32_t slot, bool dropEmpty, bool postUndo);
 void MAP_DeleteVertex(uint32_t slot, bool postUndo);
 
+// The map differs from its file: marks it modified (the title's "*", and the
+// question before it is closed) and, when the change reaches the lighting,
+// its lightmap out of date (the title's "+"). Every change that can be taken
+// back marks it as its undo record is posted or applied; the deletions above
+// and the changes that keep no undo record (things, the map's properties and
+// script, zones' types and tags) mark it themselves.
+void MAP_MarkChanged(bool lighting);
+
 // The face's index once free face slots are left out, as the map file
 // stores it.
 uint32_t MAP_GetCompactedFaceIndex(uint32_t slot);

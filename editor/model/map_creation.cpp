@@ -78,13 +78,13 @@ int MAP_RemoveLastCreationPoint()
 int MAP_CancelDragOrCreation()
 {
     const int mode = WINGDI_GetEditMode();
-    if (map_dragCopies) {
+    if (MAP_GetDragCopies()) {
         // Escape while pasted copies follow the pointer: faces go again;
         // groups and things stay where they are.
         if (mode == EDITMODE_FACES) {
             MAP_RemovePastedCopies();
         } else if (mode == EDITMODE_VERTICES) {
-            map_dragCopies = false;
+            MAP_SetDragCopies(false);
             for (size_t v = 0; v < map_vertices.slots.size(); ++v)
                 if (map_vertices.slots[v] && map_vertices.slots[v]->selected)
                     MAP_DeleteVertex(uint32_t(v), false);

@@ -39,7 +39,6 @@ void MAP_GroupFaces()
     UNDOREDO_AddCreateGroup(slot);
     WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
     group->selected = 1;
-    map_Modified(true);
     map_TellMainWindow(8);
 }
 
@@ -59,7 +58,6 @@ void MAP_ZoneFaces()
     UNDOREDO_AddCreateZone(slot);
     WINGDI_SetEditMode(EDITMODE_ZONES, nullptr, false);
     zone->selected = 1;
-    map_Modified(false);
     map_TellMainWindow(4);
 }
 

@@ -22,10 +22,6 @@ extern SlotArray<EditorFace> map_faces;
 extern SlotArray<EditorZone> map_zones;
 extern SlotArray<EditorGroup> map_groups;
 extern bool map_compactedFacesValid;
-void map_Modified(bool lighting);
-
-// map_state.cpp
-extern bool map_dragCopies;
 
 // map_selection.cpp
 extern int32_t map_highlightedVertex;

@@ -16,14 +16,22 @@ static MapInfo map_info;
 static std::vector<uint8_t> map_script;
 static bool map_loaded = false;
 static bool map_suppressNextClick = false;
-bool map_dragCopies = false;
+static bool map_dragCopies = false;
 
 MapInfo* MAP_GetMapInfo() { return &map_info; }
 std::vector<uint8_t>& MAP_GetScript() { return map_script; }
 bool MAP_IsMapLoaded() { return map_loaded; }
 void MAP_SetMapLoaded(bool loaded) { map_loaded = loaded; }
 bool MAP_GetDragCopies() { return map_dragCopies; }
-void MAP_SetDragCopies(bool set) { map_dragCopies = set; }
+
+void MAP_SetDragCopies(bool set)
+{
+    const bool ended = map_dragCopies && !set;
+    map_dragCopies = set;
+    if (const EditorHooks& hooks = EDITOR_GetHooks(); ended && hooks.placementEnded)
+        hooks.placementEnded();
+}
+
 void MAP_SuppressNextClick() { map_suppressNextClick = true; }
 
 bool MAP_TakeSuppressedClick()
@@ -64,7 +72,7 @@ static void map_ResetState()
 {
     map_loaded = false;
     map_suppressNextClick = false;
-    map_dragCopies = false;
+    MAP_SetDragCopies(false);
     MAP_ClearHighlights();
     MAP_ClearSelectionBox();
     MAP_GetDragAnchor()[0] = MAP_GetDragAnchor()[1] = -1;

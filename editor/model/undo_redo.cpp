@@ -64,6 +64,45 @@ void UNDOREDO_NameAction(const char* name)
 }
 
 // ---------------------------------------------------------------------------
+// The map's flags: every record is a change of the map, posted or applied.
+
+// The face flags whose change puts a built lightmap out of date.
+static const uint32_t undoredo_LIGHTMAP_FLAGS = FACE_DONT_RENDER | FACE_LIGHT_CROSS | FACE_DONT_LIGHTMAP;
+
+// Whether a face's change reaches what the lightmap is built from: its
+// corners (their places or their order), its light, its ambient colour or
+// a flag the lightmap reads.
+static bool undoredo_LightingDiffers(const FaceSnapshot& a, const FaceSnapshot& b)
+{
+    if (a.vertexSlots != b.vertexSlots || a.vertices.size() != b.vertices.size())
+        return true;
+    for (size_t i = 0; i < a.vertices.size(); ++i)
+        if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y ||
+            a.vertices[i].z != b.vertices[i].z)
+            return true;
+    return a.props.light != b.props.light || a.props.ambientColor != b.props.ambientColor ||
+           ((a.props.flags ^ b.props.flags) & undoredo_LIGHTMAP_FLAGS) != 0;
+}
+
+// Zones reach no lighting; a face's edit only as far as it changed what the
+// lightmap reads (an edit not yet made, none); vertices, faces and groups do.
+static void undoredo_MarkChanged(const UndoRecord& record)
+{
+    switch (record.type) {
+    case UNDO_CREATE_ZONE:
+    case UNDO_DELETE_ZONE:
+        MAP_MarkChanged(false);
+        break;
+    case UNDO_EDIT_FACE:
+        MAP_MarkChanged(undoredo_LightingDiffers(record.snapshots[0], record.snapshots[1]));
+        break;
+    default:
+        MAP_MarkChanged(true);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Posting.
 
 static UndoRecord& undoredo_Post(uint32_t type, uint32_t element, bool replaceNewest = false)
@@ -77,6 +116,7 @@ static UndoRecord& undoredo_Post(uint32_t type, uint32_t element, bool replaceNe
     record.serial = undoredo_serial;
     record.element = element;
     record.action = undoredo_actionName;
+    undoredo_MarkChanged(record);
     return record;
 }
 
@@ -185,8 +225,10 @@ void UNDOREDO_PreEditFace(uint32_t face)
 
 void UNDOREDO_PostEditFace(uint32_t face)
 {
-    if (!undoredo_undo.empty() && undoredo_undo.back().type == UNDO_EDIT_FACE && undoredo_undo.back().element == face)
+    if (!undoredo_undo.empty() && undoredo_undo.back().type == UNDO_EDIT_FACE && undoredo_undo.back().element == face) {
         undoredo_TakeSnapshot(face, undoredo_undo.back().snapshots[1]);
+        undoredo_MarkChanged(undoredo_undo.back());
+    }
 }
 
 static void undoredo_PostZone(uint32_t type, uint32_t zone)
@@ -419,6 +461,7 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
         UndoRecord record = std::move(from.back());
         from.pop_back();
         apply(record);
+        undoredo_MarkChanged(record);
         if (record.type == UNDO_MOVE_VERTEX)
             moved.push_back(record.vertexSlot);
         to.push_back(std::move(record));

@@ -2,7 +2,9 @@
 // created, deleted and edited, zones and groups created and deleted. Every
 // record carries the action serial current when it was posted; the editor's
 // main loop advances the serial once per tick, so one Undo takes back
-// everything one user action posted.
+// everything one user action posted. Each record posted, undone or redone is
+// a change of the map: it marks the map modified, and the lightmap out of
+// date unless the change is a zone's or leaves a face's lighting as it was.
 #pragma once
 
 #include <cstdint>

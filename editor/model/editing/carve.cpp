@@ -280,11 +280,8 @@ void MAP_Carve()
             break;
         }
     }
-    if (carved) {
+    if (carved)
         UNDOREDO_NameAction("carve");
-        WINMAIN_SetMapModified(true);
-        WINMAIN_SetLightMapOutOfDate(true);
-    }
     MAP_ClearHighlightedFace();
     MAP_RelightFaces(false);
     EDITOR_ResetFaces();

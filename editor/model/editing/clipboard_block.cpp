@@ -7,6 +7,7 @@
 #include "editor/model/object.h"
 #include "editor/model/object_type.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -155,26 +156,29 @@ uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type)
     if (!type || !type->Create || !type->GetCopySize || !type->CopyData || !type->PasteData ||
         !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)))
         return 0;
-    // The editor has one camera: a second is never made.
-    if (OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_EDITORCAMERA)) && PLAYER_GetEditorCamera())
-        return 0;
-    std::vector<CObject*> existing;
-    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
-        existing.push_back(OBJECT_GetObject(i));
-    CObject* probe = OBJECT_CreateObject(type);
-    if (!probe)
-        return 0;
-    // A type that hands out an object that was already there (the editor's
-    // one camera) makes no new things.
-    for (CObject* object : existing)
-        if (object == probe)
+    // The editor's one camera is measured itself: asked for another, its type
+    // hands it back (and says so). A paste then makes no second camera.
+    CObject* probe = PLAYER_GetEditorCamera();
+    const bool made = !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_EDITORCAMERA)) || !probe;
+    if (made) {
+        std::vector<CObject*> existing;
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            existing.push_back(OBJECT_GetObject(i));
+        probe = OBJECT_CreateObject(type);
+        if (!probe)
             return 0;
+        // Any other type that hands out an object that was already there
+        // makes no new things.
+        if (std::find(existing.begin(), existing.end(), probe) != existing.end())
+            return 0;
+    }
     uint32_t size = type->GetCopySize(probe);
     // The snapshot must fit the size the type gives for it.
     std::vector<uint8_t> scratch;
     if (block_Snapshot(type, probe, size, scratch) > size)
         size = 0;
-    OBJECT_Destroy(probe);
+    if (made)
+        OBJECT_Destroy(probe);
     return size;
 }
 

@@ -68,6 +68,6 @@ bool CLIPBOARD_ReadBlock(const uint8_t* bytes, size_t size, ClipboardBlock& bloc
 const char* CLIPBOARD_ItemNoun(uint8_t mode);
 std::string CLIPBOARD_Items(uint8_t mode, size_t count);
 
-// The snapshot size of a type's things (a probe thing is made and destroyed),
-// 0 when its things cannot be pasted.
+// The snapshot size of a type's things (a probe thing is made and destroyed;
+// the editor's camera measures itself), 0 when its things cannot be pasted.
 uint32_t CLIPBOARD_SnapshotSize(EditorObjectType* type);

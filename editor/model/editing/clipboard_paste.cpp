@@ -146,11 +146,20 @@ std::string MAP_PasteSelection(void* window)
         if (!paste_faces.empty())
             MAP_SetHighlightedFace(MAP_GetFace(paste_faces.back()));
     } else {
-        MAP_DeselectAllThings();
         for (const ClipboardThing& item : block.things) {
-            CMapObject* thing = editing_MapObject(OBJECT_CreateObject(item.type));
+            // The map's one camera is handed back for a copied camera (its
+            // type has said so in the error list): no second one is made,
+            // and the map's own stays as it is.
+            const CObject* camera = PLAYER_GetEditorCamera();
+            CObject* object = OBJECT_CreateObject(item.type);
+            if (object && object == camera)
+                continue;
+            CMapObject* thing = editing_MapObject(object);
             if (!thing)
                 continue;
+            // What was selected stays so when nothing is pasted.
+            if (paste_things.empty())
+                MAP_DeselectAllThings();
             const uint8_t* cursor = bytes.data() + item.offset;
             item.type->PasteData(thing, cursor);
             thing->AfterRead();
@@ -158,8 +167,9 @@ std::string MAP_PasteSelection(void* window)
             thing->selected = 1;
             paste_things.push_back(thing);
         }
-        if (!paste_things.empty())
-            MAP_SetHighlightedThing(static_cast<CMapObject*>(paste_things.back()));
+        if (paste_things.empty())
+            return "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.";
+        MAP_SetHighlightedThing(static_cast<CMapObject*>(paste_things.back()));
     }
     if (!vertices.empty()) {
         MAP_SetHighlightedVertex(int32_t(vertices.back()));
@@ -244,6 +254,16 @@ void MAP_PostDragCreatedFaces(int)
 
 void MAP_FinishPlacement(int mode)
 {
+    // Things keep no undo records: placed, they change the map themselves.
+    bool things = false, lights = false;
+    for (CObject* object : paste_things) {
+        if (!paste_Exists(object))
+            continue;
+        things = true;
+        lights = lights || editing_IsLight(object);
+    }
+    if (things)
+        MAP_MarkChanged(lights);
     MAP_SetDragCopies(false);
     if (editing_IsVertexMode(mode)) {
         for (size_t v = 0; v < MAP_GetNumVertices(); ++v)

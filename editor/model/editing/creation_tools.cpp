@@ -200,8 +200,6 @@ int MAP_CreationLeftButtonDown(void* window, int32_t x, int32_t y)
             MAP_CreateFaceFromPoints();
             WINGDI_SetEditMode(EDITMODE_FACES, window, false);
             MAP_RelightFaces(false);
-            WINMAIN_SetMapModified(true);
-            WINMAIN_SetLightMapOutOfDate(true);
             return MAP_REDRAW;
         }
         // The follower becomes a corner; a face holds at most 128.
@@ -319,8 +317,6 @@ int MAP_BuildPrism(void* window)
             MAP_CarveWithFace(side, true);
     }
     MAP_RelightFaces(false);
-    WINMAIN_SetMapModified(true);
-    WINMAIN_SetLightMapOutOfDate(true);
     MAP_ClearCreationPoints();
 
     EditorGroup* record = MAP_GetGroup(group);

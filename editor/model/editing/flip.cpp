@@ -111,8 +111,6 @@ static void flip_Mirror(void* window, bool vertical)
             MAP_RefreshFace(face, false);
         }
     }
-    WINMAIN_SetMapModified(true);
-    WINMAIN_SetLightMapOutOfDate(true);
     EDITOR_ResetFaces();
 }
 
@@ -137,17 +135,11 @@ void MAP_ReverseFaceWinding(uint32_t slot)
 
 void MAP_FlipFaces()
 {
-    bool flipped = false;
     for (uint32_t slot : flip_SelectedFaces()) {
         UNDOREDO_PreEditFace(slot);
         MAP_ReverseFaceWinding(slot);
         UNDOREDO_PostEditFace(slot);
         MAP_RefreshFace(MAP_GetFace(slot), false);
-        flipped = true;
-    }
-    if (flipped) {
-        WINMAIN_SetMapModified(true);
-        WINMAIN_SetLightMapOutOfDate(true);
     }
     EDITOR_ResetFaces();
 }

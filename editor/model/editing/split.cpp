@@ -23,8 +23,6 @@ void MAP_SplitFaceEdge(uint32_t slot, uint32_t k)
     face->vertices.insert(face->vertices.begin() + k + 1, vertex);
     UNDOREDO_AddCreateVertex(vertex);
     MAP_RefreshFace(face, true);
-    WINMAIN_SetMapModified(true);
-    WINMAIN_SetLightMapOutOfDate(true);
 }
 
 static std::vector<uint32_t> split_Faces(int mode)

@@ -241,8 +241,6 @@ static int drag_Vertices(const EditView& view, int mode, int32_t dx, int32_t dy)
                 vertex->stepFlag = 0;
         MAP_RelightFaces(false);
     }
-    WINMAIN_SetMapModified(true);
-    WINMAIN_SetLightMapOutOfDate(true);
     return MAP_REDRAW;
 }
 

@@ -114,6 +114,10 @@ void PointAt(CXClient& x, QPoint at)
 constexpr auto Mode = QUARNEDX_Mode;
 constexpr auto CtrlKey = QUARNEDX_CtrlKey;
 constexpr auto TypeInto = QUARNEDX_TypeInto;
+constexpr auto ShowTab = QUARNEDX_ShowTab;
+constexpr auto RunModal = QUARNEDX_RunModal;
+constexpr auto Ok = QUARNEDX_Ok;
+constexpr auto Cancel = QUARNEDX_Cancel;
 
 // What the status bar shows of the zoom.
 std::string Zoom()
@@ -212,74 +216,6 @@ std::pair<std::string, std::string> ReadEdit(CJourney& journey, CXClient& x, con
     return shown;
 }
 
-int TabOf(CPropertySheet* sheet, const char* title)
-{
-    for (int index = 0; index < sheet->Tabs()->count(); ++index)
-        if (sheet->Tabs()->tabText(index) == title)
-            return index;
-    ADD_FAILURE() << "the sheet has no tab " << title;
-    return 0;
-}
-
-// A sheet's tab clicked; its page once it is built and shown. Every tab of
-// the sheet is in sight, none hidden behind scroll arrows.
-QWidget* ShowTab(CXClient& x, CPropertySheet* sheet, const char* title)
-{
-    const int index = TabOf(sheet, title);
-    QTabBar* tabs = sheet->Tabs()->tabBar();
-    for (int tab = 0; tab < tabs->count(); ++tab)
-        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab)))
-            << "the sheet's tab " << tabs->tabText(tab).toStdString() << " is out of sight";
-    QUARNEDX_Click(x, tabs, tabs->tabRect(index).center());
-    EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }))
-        << "a click on the tab " << title << " does not show its page";
-    // The page laid out before it is read or kept as a picture.
-    QUARNEDX_Ticks(2);
-    return sheet->Page(index);
-}
-
-// The sheet's Cancel clicked.
-void Cancel(CXClient& x, QWidget* sheet)
-{
-    auto* cancel = DLG_Find<QAbstractButton>(sheet, DLG_IDCANCEL);
-    EXPECT_TRUE(cancel) << "the sheet has no Cancel";
-    if (cancel)
-        QUARNEDX_Click(x, cancel, cancel->rect().center());
-    else
-        sheet->close();
-}
-
-// A modal window opened by the action and worked by the answer (from the
-// window's own event loop); done once the window has gone.
-void RunModal(CJourney& journey, const char* name, const std::function<void()>& open,
-              const std::function<void(QWidget*)>& answer)
-{
-    {
-        bool answered = false;
-        CWhenModal when([&](QWidget* modal) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-            answer(modal);
-            answered = true;
-            // The answer's last click closes the window; one still up
-            // after it would hold the journey in its event loop for ever.
-            QPointer<QWidget> window(modal);
-            EXPECT_TRUE(testing::Test::HasFailure() ||
-                        QUARNEDX_Until([&] { return !window || !window->isVisible(); }))
-                << "the window is still up after its answer";
-            // A window that the answer could not finish is closed, so that
-            // the journey can end.
-            if (window && testing::Test::HasFailure()) {
-                journey.SaveScreen(JOURNEY_FileName(std::string(name) + " failing").c_str());
-                modal->close();
-            }
-        });
-        QUARNEDX_ActivateMain();
-        open();
-        EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
-            << "the window did not come up, or did not go";
-    }
-}
-
 // The same as a step of the journey.
 void WithModal(CJourney& journey, const char* name, const std::function<void()>& open,
                const std::function<void(QWidget*)>& answer)
@@ -323,48 +259,6 @@ std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char
         [&] { return !said.empty() && !answering && QApplication::activeModalWidget() == sheet; }))
         << "OK brought no message, or the sheet went";
     return said;
-}
-
-// Answers each message box that comes while it lives, once: its text is
-// kept in `said`, then `answer` is called with the box (exposed) and returns
-// the button that is clicked.
-class CEachBox
-{
-public:
-    CEachBox(CXClient& x, std::function<QAbstractButton*(QMessageBox*)> answer)
-    {
-        QObject::connect(&m_watch, &QTimer::timeout, [this, &x, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || std::find(m_answered.begin(), m_answered.end(), box) != m_answered.end())
-                return;
-            m_answered.push_back(box);
-            said.push_back(box->text().toStdString());
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-            QUARNEDX_Ticks(1);
-            QAbstractButton* button = answer(box);
-            QUARNEDX_Click(x, button, button->rect().center());
-        });
-        m_watch.start(5);
-    }
-
-    void Stop() { m_watch.stop(); }
-
-    std::vector<std::string> said;
-
-private:
-    std::vector<QPointer<QWidget>> m_answered;
-    QTimer m_watch;
-};
-
-// The sheet's OK clicked.
-void Ok(CXClient& x, QWidget* sheet)
-{
-    auto* ok = DLG_Find<QAbstractButton>(sheet, DLG_IDOK);
-    EXPECT_TRUE(ok) << "the sheet has no OK";
-    if (ok)
-        QUARNEDX_Click(x, ok, ok->rect().center());
-    else
-        sheet->close();
 }
 
 // A type chosen in the Type tab's tree as a person does it: its category

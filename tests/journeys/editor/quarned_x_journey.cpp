@@ -4,6 +4,7 @@
 #include "core/file.h"
 #include "core/timer.h"
 #include "editor/app/app_main.h"
+#include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/model/editor_services.h"
 #include "editor/renderer/renderer.h"
@@ -20,7 +21,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
@@ -29,6 +33,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -338,6 +343,112 @@ std::function<void(QWidget*)> QUARNEDX_AnswerNo(CXClient& x)
         else
             modal->close();
     };
+}
+
+static int quarnedx_TabOf(CPropertySheet* sheet, const char* title)
+{
+    for (int index = 0; index < sheet->Tabs()->count(); ++index)
+        if (sheet->Tabs()->tabText(index) == title)
+            return index;
+    ADD_FAILURE() << "the sheet has no tab " << title;
+    return 0;
+}
+
+// A sheet's tab clicked; its page once it is built and shown. Every tab of
+// the sheet is in sight, none hidden behind scroll arrows.
+QWidget* QUARNEDX_ShowTab(CXClient& x, CPropertySheet* sheet, const char* title)
+{
+    const int index = quarnedx_TabOf(sheet, title);
+    QTabBar* tabs = sheet->Tabs()->tabBar();
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab)))
+            << "the sheet's tab " << tabs->tabText(tab).toStdString() << " is out of sight";
+    QUARNEDX_Click(x, tabs, tabs->tabRect(index).center());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return sheet->Tabs()->currentIndex() == index && sheet->Page(index); }))
+        << "a click on the tab " << title << " does not show its page";
+    // The page laid out before it is read or kept as a picture.
+    QUARNEDX_Ticks(2);
+    return sheet->Page(index);
+}
+
+// A modal window opened by the action and worked by the answer (from the
+// window's own event loop); done once the window has gone.
+void QUARNEDX_RunModal(CJourney& journey, const char* name, const std::function<void()>& open,
+                       const std::function<void(QWidget*)>& answer)
+{
+    {
+        bool answered = false;
+        CWhenModal when([&](QWidget* modal) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+            answer(modal);
+            answered = true;
+            // The answer's last click closes the window; one still up
+            // after it would hold the journey in its event loop for ever.
+            QPointer<QWidget> window(modal);
+            EXPECT_TRUE(testing::Test::HasFailure() ||
+                        QUARNEDX_Until([&] { return !window || !window->isVisible(); }))
+                << "the window is still up after its answer";
+            // A window that the answer could not finish is closed, so that
+            // the journey can end.
+            if (window && testing::Test::HasFailure()) {
+                journey.SaveScreen(JOURNEY_FileName(std::string(name) + " failing").c_str());
+                modal->close();
+            }
+        });
+        QUARNEDX_ActivateMain();
+        open();
+        EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
+            << "the window did not come up, or did not go";
+    }
+}
+
+// The window's button of that id clicked (what it is called, for the
+// message); a window without one is closed.
+static void quarnedx_Button(CXClient& x, QWidget* window, int id, const char* name)
+{
+    auto* button = DLG_Find<QAbstractButton>(window, id);
+    EXPECT_TRUE(button) << "the window has no " << name;
+    if (button)
+        QUARNEDX_Click(x, button, button->rect().center());
+    else
+        window->close();
+}
+
+void QUARNEDX_Ok(CXClient& x, QWidget* window)
+{
+    quarnedx_Button(x, window, DLG_IDOK, "OK");
+}
+
+void QUARNEDX_Cancel(CXClient& x, QWidget* window)
+{
+    quarnedx_Button(x, window, DLG_IDCANCEL, "Cancel");
+}
+
+CEachBox::CEachBox(CXClient& x, std::function<QAbstractButton*(QMessageBox*)> answer) : m_watch(new QTimer)
+{
+    QObject::connect(m_watch, &QTimer::timeout, [this, &x, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || std::find(m_answered.begin(), m_answered.end(), box) != m_answered.end())
+            return;
+        m_answered.push_back(box);
+        said.push_back(box->text().toStdString());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        QUARNEDX_Ticks(1);
+        QAbstractButton* button = answer(box);
+        QUARNEDX_Click(x, button, button->rect().center());
+    });
+    m_watch->start(5);
+}
+
+CEachBox::~CEachBox()
+{
+    delete m_watch.data();
+}
+
+void CEachBox::Stop()
+{
+    if (m_watch)
+        m_watch->stop();
 }
 
 void QUARNEDX_Exit(CJourney& journey, CXClient& x)

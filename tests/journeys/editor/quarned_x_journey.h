@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -17,11 +18,16 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CMainWindow;
+class CPropertySheet;
+class QAbstractButton;
 class QAction;
 class QLineEdit;
 class QMenu;
+class QMessageBox;
+class QTimer;
 class QWidget;
 
 // How long a wait for QuarnEd's answer lasts at most. Waits end as soon as
@@ -105,6 +111,34 @@ void QUARNEDX_ActivateMain();
 // A question about unsaved changes, should one come, answered with a click
 // on No; any other window that comes is closed. For CWhenModal.
 std::function<void(QWidget*)> QUARNEDX_AnswerNo(CXClient& x);
+
+// A sheet's tab clicked; its page once it is built and shown. Every tab of
+// the sheet is in sight, none hidden behind scroll arrows.
+QWidget* QUARNEDX_ShowTab(CXClient& x, CPropertySheet* sheet, const char* title);
+// A sheet's (or dialog's) OK or Cancel clicked.
+void QUARNEDX_Ok(CXClient& x, QWidget* window);
+void QUARNEDX_Cancel(CXClient& x, QWidget* window);
+// A modal window opened by the action and worked by the answer (from the
+// window's own event loop); done once the window has gone.
+void QUARNEDX_RunModal(CJourney& journey, const char* name, const std::function<void()>& open,
+                       const std::function<void(QWidget*)>& answer);
+
+// Answers each message box that comes while it lives, once: its text is
+// kept in `said`, then `answer` is called with the box (exposed) and returns
+// the button that is clicked.
+class CEachBox {
+public:
+    CEachBox(CXClient& x, std::function<QAbstractButton*(QMessageBox*)> answer);
+    ~CEachBox();
+
+    void Stop();
+
+    std::vector<std::string> said;
+
+private:
+    std::vector<QPointer<QWidget>> m_answered;
+    QPointer<QTimer> m_watch;
+};
 
 // The journey's last step: File > Exit, the question about unsaved changes
 // (if one comes) answered No.

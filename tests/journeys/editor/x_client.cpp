@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "tests/editor/app/windows/window_title.h"
+
 namespace {
 
 Display* Xd(void* display)
@@ -166,6 +168,11 @@ unsigned long CXClient::WindowUnderPointer()
     unsigned mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
     return child;
+}
+
+std::string CXClient::Title(unsigned long window)
+{
+    return XWINDOW_Title(Xd(m_display), Window(window));
 }
 
 void CXClient::SyncOther(void* display)

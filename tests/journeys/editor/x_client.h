@@ -42,6 +42,10 @@ public:
     bool Shows(unsigned long window, int x, int y, int width, int height);
     // The top-level window under the pointer, or 0 over the bare screen.
     unsigned long WindowUnderPointer();
+    // The title that the window (an X window id) gives the X server for a
+    // window manager to show: its _NET_WM_NAME, else its WM_NAME; empty when
+    // it gives none.
+    std::string Title(unsigned long window);
 
     // Waits until the X server has carried out every request another client
     // made on its own connection (an Xlib Display*): where the program under

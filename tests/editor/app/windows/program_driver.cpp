@@ -17,6 +17,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "tests/editor/app/windows/window_title.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -124,21 +126,7 @@ bool CEditorProcess::Spawn(const fs::path& program, const fs::path& workingFolde
 
 std::string CEditorProcess::Title(unsigned long window)
 {
-    Display* display = Xd(m_display);
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
-            Success &&
-        data) {
-        title.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
-    }
-    return title;
+    return XWINDOW_Title(Xd(m_display), window);
 }
 
 std::vector<unsigned long> CEditorProcess::Windows(const std::string& titleStart)

@@ -320,17 +320,21 @@ TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
     EXPECT_EQ(OBJECT_GetNumObjects(), before);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("the object type \"NoSuchType\" is unknown"), std::string::npos);
-    // The editor's one camera cannot be pasted as a second.
+    // A copy of the camera makes no second one: its type says so, and the
+    // map's own camera stays where it is.
     MAP_CreateEditorCamera();
+    PLAYER_GetEditorCamera()->SetPosition(64, 32, 16);
     memset(block.data() + 5, 0, 32);
     memcpy(block.data() + 5, "EditorCamera", 12);
     App().clipboard = block;
     ERROR_ClearErrors();
     const size_t things = CountThings();
-    MAP_PasteSelection(View(TOP));
+    EXPECT_EQ(MAP_PasteSelection(View(TOP)),
+              "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.");
     EXPECT_EQ(CountThings(), things);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("cannot be pasted"), std::string::npos);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(PLAYER_GetEditorCamera()->position[0], 64.0f);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"WARNING! Camera object already exists! This camera will not be created."});
     // A snapshot cut short.
     memset(block.data() + 5, 0, 32);
     memcpy(block.data() + 5, "LightObject", 11);

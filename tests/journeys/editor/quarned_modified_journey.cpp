@@ -1,0 +1,720 @@
+// What the title says of the map's changes, and the question before they are
+// lost, on an X server: QuarnEd's own run in this process, used only through
+// real input that a second X client sends through the X server (XTest).
+// File > New map and Prefab > Load prefab... (a box of six faces): the title
+// the X server shows says the map is changed ("*") and its lighting out of
+// date ("+"), and File > Exit asks whether to save it. A light placed in the
+// box, and the map saved with its lightmap under a name. Then each command
+// that changes the map, from the map as it was saved: a prefab loaded, faces
+// and a light pasted, a prism generated, a face deleted, each transform of a
+// face and of things, each sheet's OK, Undo and Redo from the keys and the
+// Edit menu; judged by the title ("*", and "+" where the lighting changed)
+// and by the question that comes when the map is opened again from the
+// recent maps, answered No. Then the camera copied and pasted: the warning
+// that the map has its camera, and no second one; a pasted face's hint in
+// the status bar, gone once the face is placed, taken back with Escape or
+// undone; and File > Close map asking about the changes.
+#include "core/byte_order.h"
+#include "core/config_file.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "editor/model/undo_redo.h"
+#include "tests/editor/app/map_state.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQtJourneyProgram journey_program;
+fs::path journey_prefab; // the box
+fs::path journey_map;    // where the map is saved
+
+CMainWindow* Main()
+{
+    return QUARNEDX_Main();
+}
+
+QWidget* Top()
+{
+    return Main()->View(PANE_TOP);
+}
+
+// A box 128 units a side as a prefab file holds it: each of its six faces
+// with four corners of its own around the box's middle, in the default face
+// texture, light 255.
+void WriteBoxPrefab(const fs::path& path)
+{
+    std::string bytes = "PPFB";
+    const auto put = [&bytes](const void* data, size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+    };
+    const auto word = [&](uint32_t value) {
+        uint8_t out[4];
+        BYTEORDER_WriteU32(out, value);
+        put(out, 4);
+    };
+    const auto real = [&](float value) {
+        uint32_t bits;
+        memcpy(&bits, &value, 4);
+        word(bits);
+    };
+    const auto text = [&](const char* value) {
+        char field[32] = {};
+        strncpy(field, value, sizeof(field) - 1);
+        put(field, sizeof(field));
+    };
+    // Each face's corners, facing out of the box.
+    const int16_t h = 64;
+    const int16_t faces[6][4][3] = {
+        {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},     {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
+        {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
+        {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}}, {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
+    };
+    word(2);
+    word(24);
+    word(6);
+    for (const auto& face : faces)
+        for (const auto& corner : face) {
+            for (int16_t coordinate : corner) {
+                uint8_t out[2];
+                BYTEORDER_WriteU16(out, uint16_t(coordinate));
+                put(out, 2);
+            }
+            real(1.0f);
+            real(1.0f);
+        }
+    for (uint32_t f = 0; f < 6; ++f) {
+        word(4);
+        for (uint32_t k = 0; k < 4; ++k)
+            word(f * 4 + k);
+        word(0);                     // flags
+        text("wall_biobig04.png");   // texture
+        for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 0.0f}) // rotation, scale, offsets
+            real(value);
+        const uint8_t flipsPlaneLight[4] = {0, 0, 0, 255};
+        put(flipsPlaneLight, 4);
+        word(0xFFFFFFFF); // ambient colour
+        word(0);
+        word(0);
+        text(""); // face action
+        word(0);  // activation
+        bytes.append(3, '\0'); // activated by, tag
+        for (int i = 0; i < 5; ++i)
+            text("");
+        word(0); // shader effects
+        word(0); // fog colour
+        real(0.0f);
+        real(0.0f);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The main window's title as the X server shows it, once it has carried out
+// what QuarnEd asked of it.
+std::string Title(CXClient& x)
+{
+    QUARNEDX_SyncProgram();
+    return x.Title(Main()->winId());
+}
+
+std::string Saved()
+{
+    return "QuarnEd - " + journey_map.string();
+}
+
+std::string Changed(bool lighting)
+{
+    return std::string("QuarnEd - *") + (lighting ? "+" : "") + journey_map.string();
+}
+
+std::string Notice()
+{
+    return Main()->StatusBar()->currentMessage().toStdString();
+}
+
+// Where the Top view shows a point of the world (x across, z).
+QPoint OnTop(int x, int z)
+{
+    return QPoint(WINGDI_WorldToScreenX(Top(), x), WINGDI_WorldToScreenZ(Top(), z));
+}
+
+// What is worked on: a spot on the box's top and bottom faces, the light
+// placed inside the box, and the camera, which a new map has at the origin.
+const QPoint kFace(-32, -32), kLight(32, 32), kCamera(0, 0);
+
+QPoint At(QPoint world)
+{
+    return OnTop(world.x(), world.y());
+}
+
+// The pointer brought onto the point of the Top view from beside it, so that
+// what lies under it lights up.
+void Hover(CXClient& x, QPoint at)
+{
+    QUARNEDX_PointAt(x, Top(), at + QPoint(3, 3));
+    QUARNEDX_Ticks(2);
+    QUARNEDX_PointAt(x, Top(), at);
+    QUARNEDX_Ticks(2);
+}
+
+void Click(CXClient& x, QPoint at, unsigned button = 1)
+{
+    Hover(x, at);
+    x.Button(button, true);
+    QUARNEDX_LetGo(x, button);
+}
+
+// The left button held on the point and let go of two grid squares across.
+void Drag(CXClient& x, QPoint at)
+{
+    const int grid = 1024 >> WINGDI_GetGridLevel();
+    const QPoint far = OnTop(at.x() + 2 * grid, at.y()), near = OnTop(at.x() + grid, at.y());
+    Hover(x, At(at));
+    x.Button(1, true);
+    QUARNEDX_Ticks(2);
+    for (QPoint to : {near, far}) {
+        const QPoint global = Top()->mapToGlobal(to);
+        x.MoveTo(global.x(), global.y());
+        QUARNEDX_Ticks(2);
+    }
+    QUARNEDX_LetGo(x, 1);
+}
+
+// The mode's key over the Top view, and a click on what is worked on there.
+void Pick(CXClient& x, unsigned long key, int mode, QPoint world)
+{
+    QUARNEDX_PointAt(x, Top(), At(world));
+    QUARNEDX_Mode(x, key, mode);
+    QUARNEDX_Press(x, XK_s); // nothing else selected
+    Click(x, At(world));
+}
+
+void PickFace(CXClient& x)
+{
+    Pick(x, XK_f, EDITMODE_FACES, kFace);
+    EXPECT_NE(MAP_GetSelectedFace(false), -1) << "the click selected no face";
+}
+
+// A menu's entry clicked, for its command.
+void Choose(CXClient& x, const QString& menu, int command)
+{
+    QUARNEDX_ActivateMain();
+    QMenu* opened = QUARNEDX_OpenMenu(x, menu);
+    ASSERT_TRUE(opened);
+    QUARNEDX_ClickEntry(x, opened, Main()->Action(command));
+}
+
+// The face clicked made a zone (Advanced > Zone faces).
+void ZoneFace(CXClient& x)
+{
+    PickFace(x);
+    const int zones = Main()->StatusPart(2)->text().split(' ').value(0).toInt();
+    Choose(x, "&Advanced", CMD_ZONE_FACES);
+    const QString more = QString("%1 zones").arg(zones + 1);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return Main()->StatusPart(2)->text() == more; })) << "Zone faces made no zone";
+}
+
+// The boxes that come while it lives, answered as the mapper does: No to
+// saving the changes (or Cancel, with cancel), No to looking at the problems
+// a save found (the map has no player start), OK to the lightmap's report.
+class CAnswers {
+public:
+    explicit CAnswers(CXClient& x, bool cancel = false)
+        : m_boxes(x, [cancel](QMessageBox* box) {
+              const bool save = box->text().startsWith("Do you want to save changes");
+              if (save && cancel)
+                  return box->button(QMessageBox::Cancel);
+              if (box->button(QMessageBox::No))
+                  return box->button(QMessageBox::No);
+              return box->buttons().value(0);
+          })
+    {
+    }
+    // The questions about saving the changes, as they were asked.
+    std::vector<std::string> SaveQuestions() const
+    {
+        std::vector<std::string> asked;
+        for (const std::string& text : m_boxes.said)
+            if (text.rfind("Do you want to save changes", 0) == 0)
+                asked.push_back(text);
+        return asked;
+    }
+    const std::vector<std::string>& Said() const { return m_boxes.said; }
+
+private:
+    CEachBox m_boxes;
+};
+
+// Prefab > Load prefab..., the box typed into the chooser.
+void LoadPrefab(CJourney& journey, CXClient& x)
+{
+    const size_t faces = MAP_CountFaces();
+    bool typed = false;
+    CWhenModal chooser(QTJOURNEY_TypeIntoChooser(journey, journey_prefab.string(), nullptr, typed));
+    Choose(x, "&Prefab", CMD_LOAD_PREFAB);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return typed && MAP_CountFaces() == faces + 6; }))
+        << "Load prefab added no six faces";
+}
+
+// File > Save with lightmap...; the chooser, for a map without a name, gets
+// the map's path. Returns once the title shows the map saved.
+void SaveWithLightmap(CJourney& journey, CXClient& x)
+{
+    bool typed = false;
+    CAnswers answers(x);
+    std::optional<CWhenModal> chooser;
+    // A map without a name is given one first.
+    const std::string title = Title(x);
+    if (title.size() >= 8 && title.compare(title.size() - 8, 8, "Untitled") == 0)
+        chooser.emplace(QTJOURNEY_TypeIntoChooser(journey, journey_map.string(), nullptr, typed));
+    Choose(x, "&File", CMD_SAVE_WITH_LIGHTMAP);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && Title(x) == Saved(); }))
+        << "the title reads \"" << Title(x) << "\" after File > Save with lightmap...";
+    bool reported = false;
+    for (const std::string& said : answers.Said())
+        reported = reported || said.rfind("Lightmap successfully built in: ", 0) == 0;
+    EXPECT_TRUE(reported) << "no report of the lightmap built";
+}
+
+// Ctrl+S over the Top view; returns once the title shows the map saved.
+void Save(CXClient& x)
+{
+    ASSERT_NE(Title(x), Saved()) << "nothing to save";
+    CAnswers answers(x);
+    QUARNEDX_PointAt(x, Top(), At(kFace));
+    QUARNEDX_CtrlKey(x, XK_s);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && Title(x) == Saved(); }))
+        << "the title reads \"" << Title(x) << "\" after Ctrl+S";
+}
+
+// The map's entry among the recent maps of the File menu: the question about
+// its changes, should one come, answered No, and the map as it was saved
+// opened again. The questions asked.
+std::vector<std::string> Reopen(CXClient& x)
+{
+    CAnswers answers(x);
+    QUARNEDX_ActivateMain();
+    QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(journey_map.string()));
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        return !QApplication::activeModalWidget() && MAP_CountFaces() > 0 && Title(x) == Saved() &&
+               UNDOREDO_GetUndoType() == UNDO_NONE;
+    })) << "the map was not opened again as it was saved; the title reads \"" << Title(x) << "\"";
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    return answers.SaveQuestions();
+}
+
+// A dialog's field typed into and its OK clicked.
+void TypeAndOk(CXClient& x, QWidget* dialog, int field, const char* text)
+{
+    QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, field), text);
+    QUARNEDX_Ok(x, dialog);
+}
+
+// The sheet of what lies under the point of the Top view in the mode, opened
+// with a right click: the field of its tab typed into, OK.
+void Sheet(CJourney& journey, CXClient& x, unsigned long key, int mode, QPoint world, const char* tab, int field,
+           const char* text)
+{
+    QUARNEDX_PointAt(x, Top(), At(world));
+    QUARNEDX_Mode(x, key, mode);
+    QUARNEDX_Press(x, XK_s);
+    QUARNEDX_RunModal(
+        journey, tab ? tab : "sheet", [&] { Click(x, At(world), 3); },
+        [&](QWidget* dialog) {
+            QWidget* page = dialog;
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog); sheet && tab)
+                page = QUARNEDX_ShowTab(x, sheet, tab);
+            QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(page, field), text);
+            QUARNEDX_Ok(x, dialog);
+        });
+}
+
+// A dialog opened by the key over the Top view: the amount typed, OK.
+void Amount(CJourney& journey, CXClient& x, unsigned long key, int field, const char* amount)
+{
+    QUARNEDX_RunModal(
+        journey, "amount", [&] {
+            QUARNEDX_PointAt(x, Top(), At(kFace));
+            x.Tap(key);
+        },
+        [&](QWidget* dialog) { TypeAndOk(x, dialog, field, amount); });
+}
+
+// Ctrl+C, then Ctrl+V over the Top view away from the box: the copy hangs
+// on the pointer, and the status bar says how to place it.
+void CopyAndPaste(CXClient& x, const char* items)
+{
+    QUARNEDX_Press(x, XK_c, true);
+    const QPoint away = OnTop(224, -64);
+    QUARNEDX_PointAt(x, Top(), away);
+    QUARNEDX_Press(x, XK_v, true);
+    EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
+    EXPECT_EQ(Notice(), std::string("Pasted 1 ") + items + "; a left click places it, Escape takes it back.");
+}
+
+// A left click right where the copy hangs places it.
+void Place(CXClient& x)
+{
+    QUARNEDX_Click(x, Top(), OnTop(224, -64));
+    EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the click placed nothing";
+}
+
+void Undo(CXClient& x)
+{
+    QUARNEDX_PointAt(x, Top(), At(kFace));
+    QUARNEDX_Press(x, XK_z, true);
+}
+
+// A command that changes the map, from the map as it was saved (after what
+// comes first, which is saved again): the title then shows "*", and "+"
+// when the lighting changed.
+struct Change {
+    const char* name;
+    std::function<void()> act;
+    bool lighting;
+    std::function<void()> first;
+};
+
+void journey_Run(CJourney& journey, CXClient& x)
+{
+    journey.Step("the window comes up", [&] {
+        ASSERT_TRUE(Main());
+        Main()->resize(1580, 980);
+        QUARNEDX_ActivateMain();
+    });
+
+    journey.Step("File > New map, Prefab > Load prefab...: the box's 24 vertices and 6 faces, Undo load prefab, and "
+                 "the title says the map is changed and its lighting out of date",
+                 [&] {
+                     Choose(x, "&File", CMD_NEW_MAP);
+                     ASSERT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && Top() && Top()->isVisible(); }))
+                         << "File > New map made no map";
+                     EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+                     LoadPrefab(journey, x);
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     EXPECT_EQ(Main()->StatusPart(0)->text().toStdString(), "24 vertices");
+                     EXPECT_EQ(Main()->StatusPart(1)->text().toStdString(), "6 faces");
+                     EXPECT_EQ(Title(x), "QuarnEd - *+Untitled");
+                     QUARNEDX_SaveTitled(journey, "prefab-loaded");
+                     QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
+                     ASSERT_TRUE(edit);
+                     EXPECT_EQ(Main()->Action(CMD_UNDO)->text().remove('&').toStdString(),
+                               "Undo load prefab\tCtrl+Z");
+                     QUARNEDX_CloseMenu(x, edit);
+                 });
+    journey.Step("File > Exit asks whether to save the untitled map; Cancel keeps it open", [&] {
+        CAnswers answers(x, true);
+        Choose(x, "&File", CMD_EXIT);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return !answers.Said().empty() && !QApplication::activeModalWidget(); }))
+            << "File > Exit asked nothing";
+        EXPECT_EQ(answers.SaveQuestions(), std::vector<std::string>{"Do you want to save changes to \"untitled\"?"});
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        EXPECT_FALSE(WINMAIN_QuitRequested()) << "Cancel did not keep QuarnEd open";
+        EXPECT_EQ(Title(x), "QuarnEd - *+Untitled");
+    });
+    journey.Step("a light placed in the box with a right click in Things mode, on the grid made finer (])", [&] {
+        QUARNEDX_PointAt(x, Top(), At(kLight));
+        const int grid = WINGDI_GetGridLevel();
+        x.Tap(XK_bracketright);
+        EXPECT_TRUE(QUARNEDX_Until([grid] { return WINGDI_GetGridLevel() == grid + 1; })) << "] left the grid as it was";
+        QUARNEDX_Mode(x, XK_t, EDITMODE_THINGS);
+        Click(x, At(kLight), 3);
+        EXPECT_TRUE(QUARNEDX_Until([] { return Main()->StatusPart(4)->text() == "2 things"; }))
+            << "the right click placed no thing: " << Main()->StatusPart(4)->text().toStdString();
+    });
+    journey.Step("File > Save with lightmap...: saved under its name and lit, neither \"*\" nor \"+\"", [&] {
+        SaveWithLightmap(journey, x);
+        QUARNEDX_SaveTitled(journey, "saved-with-lightmap");
+    });
+
+    const std::vector<Change> changes = {
+        {"Prefab > Load prefab...", [&] { LoadPrefab(journey, x); }, true, nullptr},
+        {"a face copied, pasted (Ctrl+C, Ctrl+V) and placed with a click; the hint goes",
+         [&] {
+             PickFace(x);
+             CopyAndPaste(x, "face");
+             Place(x);
+             EXPECT_EQ(Notice(), "") << "the status bar after the face was placed";
+         },
+         true, nullptr},
+        {"the light copied, pasted and placed",
+         [&] {
+             Pick(x, XK_t, EDITMODE_THINGS, kLight);
+             CopyAndPaste(x, "thing");
+             Place(x);
+         },
+         true, nullptr},
+        {"Generate prism (Ctrl+G) over the Top view, built with Enter",
+         [&] {
+             QUARNEDX_RunModal(
+                 journey, "Generate prism", [&] {
+                     QUARNEDX_PointAt(x, Top(), OnTop(-256, 0));
+                     QUARNEDX_CtrlKey(x, XK_g);
+                 },
+                 [&](QWidget* dialog) {
+                     QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, 1225), "4");
+                     QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, 1228), "32");
+                     QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, 1229), "64");
+                     // Facing outwards, a block, which carves nothing out of the box.
+                     auto* outwards = DLG_Find<QAbstractButton>(dialog, 1227);
+                     ASSERT_TRUE(outwards) << "the dialog has no Outwards";
+                     QUARNEDX_Click(x, outwards, QPoint(8, outwards->height() / 2));
+                     EXPECT_TRUE(QUARNEDX_Until([outwards] { return outwards->isChecked(); }));
+                     QUARNEDX_Ok(x, dialog);
+                 });
+             QUARNEDX_PointAt(x, Top(), OnTop(-256, 0) + QPoint(1, 1));
+             x.Tap(XK_Return);
+             EXPECT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 12; })) << "Enter built no prism";
+         },
+         true, nullptr},
+        {"a face deleted (Delete)",
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_Delete);
+         },
+         true, nullptr},
+        {"a face dragged two grid squares",
+         [&] {
+             PickFace(x);
+             Drag(x, kFace);
+         },
+         true, nullptr},
+        {"a face scaled by 2 (E)",
+         [&] {
+             PickFace(x);
+             Amount(journey, x, XK_e, 1092, "2");
+         },
+         true, nullptr},
+        {"a face turned by 90 degrees (O)",
+         [&] {
+             PickFace(x);
+             Amount(journey, x, XK_o, 1101, "90");
+         },
+         true, nullptr},
+        {"a face mirrored across (H)",
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_h);
+         },
+         true, nullptr},
+        {"a face mirrored along (J)",
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_j);
+         },
+         true, nullptr},
+        {"a face turned over (I)",
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_i);
+         },
+         true, nullptr},
+        {"the light dragged two grid squares",
+         [&] {
+             Pick(x, XK_t, EDITMODE_THINGS, kLight);
+             Drag(x, kLight);
+         },
+         true, nullptr},
+        {"the camera dragged two grid squares",
+         [&] {
+             Pick(x, XK_t, EDITMODE_THINGS, kCamera);
+             Drag(x, kCamera);
+         },
+         false, nullptr},
+        {"the face's sheet: Light 200 typed, OK",
+         [&] { Sheet(journey, x, XK_f, EDITMODE_FACES, kFace, "Appearance", 1062, "200"); }, true, nullptr},
+        {"the face's sheet: Friction 2 typed, OK",
+         [&] { Sheet(journey, x, XK_f, EDITMODE_FACES, kFace, "Appearance", 1025, "2"); }, false, nullptr},
+        {"a corner's sheet: X -96 typed, OK",
+         [&] {
+             // The Vertices mode shows the corners of the face selected.
+             PickFace(x);
+             QUARNEDX_Mode(x, XK_v, EDITMODE_VERTICES);
+             QUARNEDX_RunModal(
+                 journey, "vertex", [&] { Click(x, OnTop(-64, -64), 3); },
+                 [&](QWidget* dialog) { TypeAndOk(x, dialog, 1029, "-96"); });
+         },
+         true, nullptr},
+        {"the light's sheet: X 48 typed, OK",
+         [&] { Sheet(journey, x, XK_t, EDITMODE_THINGS, kLight, "Properties", 1029, "48"); }, true, nullptr},
+        {"the camera's sheet: Yaw 90 typed, OK",
+         [&] { Sheet(journey, x, XK_t, EDITMODE_THINGS, kCamera, "Properties", 1101, "90"); }, false, nullptr},
+        {"Advanced > Zone faces", [&] { ZoneFace(x); }, false, nullptr},
+        {"the zone's sheet: Tag 5 typed, OK",
+         [&] { Sheet(journey, x, XK_z, EDITMODE_ZONES, kFace, nullptr, 1267, "5"); }, false,
+         [&] {
+             ZoneFace(x);
+             Save(x);
+         }},
+        {"File > Map properties...: a name typed, OK",
+         [&] {
+             QUARNEDX_RunModal(
+                 journey, "Map properties", [&] { Choose(x, "&File", CMD_MAP_PROPERTIES); },
+                 [&](QWidget* dialog) { TypeAndOk(x, dialog, 1247, "The box"); });
+         },
+         false, nullptr},
+        {"Ctrl+Z of a face turned over before the save", [&] { Undo(x); }, true,
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_i);
+             SaveWithLightmap(journey, x);
+         }},
+        {"Edit > Redo of a face turned over, taken back before the save", [&] { Choose(x, "&Edit", CMD_REDO); },
+         true,
+         [&] {
+             PickFace(x);
+             QUARNEDX_Press(x, XK_i);
+             Undo(x);
+             SaveWithLightmap(journey, x);
+         }},
+        {"Edit > Undo of faces zoned before the save", [&] { Choose(x, "&Edit", CMD_UNDO); }, false,
+         [&] {
+             ZoneFace(x);
+             Save(x);
+         }},
+    };
+    for (const Change& change : changes) {
+        const std::string name = std::string(change.name) + ": \"*" + (change.lighting ? "+" : "") +
+                                 "\", and opened again the map asks about its changes";
+        journey.Step(name.c_str(), [&] {
+            if (change.first) {
+                change.first();
+                ASSERT_EQ(Title(x), Saved()) << "before " << change.name;
+            }
+            const MapState before = MAPSTATE_Whole();
+            change.act();
+            EXPECT_TRUE(QUARNEDX_Until([&] { return !(MAPSTATE_Whole() == before); })) << "the map did not change";
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            EXPECT_EQ(Title(x), Changed(change.lighting)) << "after " << change.name;
+            QUARNEDX_SaveTitled(journey, change.name);
+            EXPECT_EQ(Reopen(x), std::vector<std::string>{"Do you want to save changes to \"" +
+                                                          journey_map.string() + "\"?"})
+                << "opening the map again after " << change.name;
+        });
+    }
+
+    journey.Step("the camera copied and pasted: the error list says the map has its camera, and it keeps its one",
+                 [&] {
+                     const CEditorCamera* camera = PLAYER_GetEditorCamera();
+                     ASSERT_TRUE(camera);
+                     const float was[3] = {camera->position[0], camera->position[1], camera->position[2]};
+                     Pick(x, XK_t, EDITMODE_THINGS, kCamera);
+                     QUARNEDX_Press(x, XK_c, true);
+                     EXPECT_EQ(Notice(), "Copied 1 thing.");
+                     std::string listed;
+                     QUARNEDX_RunModal(
+                         journey, "errors", [&] {
+                             QUARNEDX_PointAt(x, Top(), OnTop(224, -64));
+                             QUARNEDX_CtrlKey(x, XK_v);
+                         },
+                         [&](QWidget* dialog) {
+                             EXPECT_EQ(dialog->windowTitle().toStdString(), "Errors");
+                             if (auto* text = dialog->findChild<QPlainTextEdit*>())
+                                 listed = text->toPlainText().toStdString();
+                             journey.SaveScreen("camera-pasted-errors");
+                             QUARNEDX_Ok(x, dialog);
+                         });
+                     EXPECT_EQ(listed, "WARNING! Camera object already exists! This camera will not be created.\n");
+                     EXPECT_EQ(Notice(),
+                               "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.");
+                     EXPECT_EQ(Main()->StatusPart(4)->text().toStdString(), "2 things");
+                     EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
+                     EXPECT_EQ(std::vector<float>(was, was + 3),
+                               std::vector<float>(camera->position, camera->position + 3))
+                         << "the camera moved";
+                     EXPECT_FALSE(MAP_GetDragCopies()) << "something hangs on the pointer";
+                     EXPECT_EQ(Title(x), Saved()) << "the map changed";
+                     QUARNEDX_SaveTitled(journey, "camera-pasted");
+                 });
+
+    // The hint of a pasted face goes with the face's placement: a click
+    // places it (and Ctrl+Z then takes it back), Escape or Ctrl+Z takes it
+    // back before.
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"placed with a click, then Ctrl+Z",
+         [&] {
+             Place(x);
+             Undo(x);
+         }},
+        {"taken back with Escape",
+         [&] {
+             QUARNEDX_Press(x, XK_Escape);
+         }},
+        {"taken back with Ctrl+Z", [&] { QUARNEDX_Press(x, XK_z, true); }},
+    };
+    for (const auto& end : ends) {
+        const std::string name = std::string("a face pasted and ") + end.name + ": the status bar's hint goes";
+        journey.Step(name.c_str(), [&] {
+            PickFace(x);
+            CopyAndPaste(x, "face");
+            end.end();
+            EXPECT_FALSE(MAP_GetDragCopies()) << "the pasted face still hangs on the pointer";
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            EXPECT_EQ(Notice(), "");
+        });
+    }
+
+    journey.Step("File > Close map asks whether to save the changes; No closes it", [&] {
+        CAnswers answers(x);
+        Choose(x, "&File", CMD_CLOSE_MAP);
+        EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+            << "File > Close map left the map open";
+        EXPECT_EQ(answers.SaveQuestions(),
+                  std::vector<std::string>{"Do you want to save changes to \"" + journey_map.string() + "\"?"});
+        EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+    });
+
+    QUARNEDX_Exit(journey, x);
+}
+
+} // namespace
+
+TEST(QuarnEdModifiedJourney, EveryChangeOfTheMapShowsInTheTitleAndIsAskedAboutBeforeItIsLost)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    TempFolder folder;
+    QUARNEDX_PrepareUser(folder.Path());
+    // The mapper's things are lights.
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    std::ofstream(folder.Path() / "appdata" / "QuarnEd" / ("QuarnEd-" + std::string(user) + ".ini"), std::ios::app)
+        << "DefaultThingType=LightObject\r\n";
+    journey_prefab = folder.Path() / "box.pfb";
+    WriteBoxPrefab(journey_prefab);
+    journey_map = folder.Path() / "box.map";
+    CJourney journey("quarned-modified", journey_program);
+    QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
+}
