@@ -106,5 +106,10 @@ EfxEqualizer EQUALIZER_MusicBands(float trebleGain)
 
 float EQUALIZER_TrebleGain(uint32_t holdCounter)
 {
-    return (1.0f - float(holdCounter) / 30.0f) * 0.874f + 0.126f;
+    return (1.0f - float(holdCounter) / 30.0f) * (1.0f - EQUALIZER_HELD_TREBLE) + EQUALIZER_HELD_TREBLE;
+}
+
+float EQUALIZER_FlatShare(float trebleGain)
+{
+    return efx_Clamp((trebleGain - EQUALIZER_HELD_TREBLE) / (1.0f - EQUALIZER_HELD_TREBLE), 0.0f, 1.0f);
 }

@@ -61,3 +61,12 @@ struct EfxEqualizer {
 EfxEqualizer EQUALIZER_MusicBands(float trebleGain);
 // The treble gain for the hold counter (30 down to 0).
 float EQUALIZER_TrebleGain(uint32_t holdCounter);
+// The treble held down while effects play.
+constexpr float EQUALIZER_HELD_TREBLE = 0.126f;
+// The music sounds through two equalisers whose settings never change, one
+// with its treble held down and one flat, and the treble gain between is a
+// blend of the two: the flat one's share of the music (0 at the held treble,
+// 1 at full treble). A gain of a voice's path glides across the mix it
+// changes in, where an equaliser's settings changed under the sounding
+// music would throw out a sample (a click).
+float EQUALIZER_FlatShare(float trebleGain);

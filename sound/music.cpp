@@ -4,6 +4,7 @@
 // asked. The sound thread streams; every other operation runs on the main
 // thread, and both hold m_musicLock while they touch the music.
 #include "sound/al.h"
+#include "sound/efx_parameters.h"
 #include "sound/win32_sound.h"
 
 #include "core/cvars.h"
@@ -231,14 +232,14 @@ bool CWin32Sound::PlayMusic(const char* name, bool loop, uint32_t group)
         ERROR_FatalError("%s: Failed to create music voice!", "CWin32Sound::PlayMusic");
     alSourcei(m_musicVoice, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(m_musicVoice, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    UpdateMusicEQ();
     if (m_effectsAvailable) {
-        // The music sounds through its equaliser only.
+        // The music sounds through its equalisers only.
         alFilterf(m_filter, AL_LOWPASS_GAIN, 0.0f);
         alFilterf(m_filter, AL_LOWPASS_GAINHF, 1.0f);
         alSourcei(m_musicVoice, AL_DIRECT_FILTER, ALint(m_filter));
-        alSource3i(m_musicVoice, AL_AUXILIARY_SEND_FILTER, ALint(m_eqSlot), 0, AL_FILTER_NULL);
+        ApplyMusicEQ(EQUALIZER_TrebleGain(m_eqHoldCounter));
     }
-    UpdateMusicEQ();
     const float volume = snd_musicvolume.GetValue();
     m_musicGain = group < SOUND_NUM_GROUPS ? m_groupGain[group] * volume : volume;
     alSourcef(m_musicVoice, AL_GAIN, m_musicGain);

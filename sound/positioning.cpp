@@ -31,6 +31,11 @@ float POSITION_LowPassGainHF(float coefficient, float sampleRate)
     return gain > 1.0f ? 1.0f : gain;
 }
 
+float POSITION_GlideGainHF(float current, float target)
+{
+    return std::fmin(std::fmax(target, current - POSITION_GAINHF_GLIDE), current + POSITION_GAINHF_GLIDE);
+}
+
 float POSITION_DopplerFactor(const Listener& listener, const Emitter& emitter, float scaler)
 {
     const Vec3 toListener = {listener.position.x - emitter.position.x, listener.position.y - emitter.position.y,

@@ -38,6 +38,13 @@ float POSITION_VolumeCurve(float distance);
 // gain: the two-pole filter with cutoff rate × coefficient / 6 and a Q of 1,
 // measured at 10 kHz, held to 0-1.
 float POSITION_LowPassGainHF(float coefficient, float sampleRate);
+// The low-pass a sounding voice takes this update on its way from the one
+// it has to the target: at most POSITION_GAINHF_GLIDE nearer. A filter's
+// settings changed under a sounding wave throw its next sample off by about
+// as much as they change, so a jump (a teleport) is spread over updates
+// that each move it by no more than walking does.
+constexpr float POSITION_GAINHF_GLIDE = 0.01f;
+float POSITION_GlideGainHF(float current, float target);
 // (c - s·vl) / (c - s·ve) with the listener's and the emitter's velocities
 // along the line from the emitter to the listener.
 float POSITION_DopplerFactor(const Listener& listener, const Emitter& emitter, float scaler);

@@ -374,10 +374,6 @@ void CWin32Sound::PlaySoundEffect(const char* name, CObject* emitter, float volu
     alSourcei(voice, AL_LOOPING, (flags & SOUNDFLAG_LOOP) ? AL_TRUE : AL_FALSE);
     alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    if (m_effectsAvailable && !(flags & SOUNDFLAG_NOSENDS)) {
-        alSource3i(voice, AL_AUXILIARY_SEND_FILTER, ALint(m_reverbSlot), 0, AL_FILTER_NULL);
-        alSource3i(voice, AL_AUXILIARY_SEND_FILTER, ALint(m_echoSlot), 1, AL_FILTER_NULL);
-    }
     const float effects = snd_sfxvolume.GetValue();
     const float gain = group < SOUND_NUM_GROUPS ? m_groupGain[group] * effects * volume : effects * volume;
     alSourcef(voice, AL_GAIN, gain);
@@ -394,8 +390,9 @@ void CWin32Sound::PlaySoundEffect(const char* name, CObject* emitter, float volu
     sound.totalSamples = total;
     std::vector<PlayingSound>& sounds = owner ? owner->sounds : m_channels[channel];
     sounds.push_back(sound);
+    ApplySends(sound);
     if (owner && !(flags & SOUNDFLAG_NOTPOSITIONED))
-        PositionSound(*owner, sound);
+        PositionSound(*owner, sounds.back());
 
     alSourcei(voice, AL_SAMPLE_OFFSET, ALint(begin));
     alSourcePlay(voice);

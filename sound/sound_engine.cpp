@@ -105,25 +105,17 @@ CWin32Sound::~CWin32Sound()
         while (!m_tracks.empty())
             CloseTrack(m_tracks.size() - 1);
     }
-    for (auto& channel : m_channels)
-        for (PlayingSound& sound : channel)
-            DestroyVoice(sound);
-    for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
-        for (SoundingObject& emitter : *list)
-            for (PlayingSound& sound : emitter.sounds)
-                DestroyVoice(sound);
-    for (PlayingSound& sound : m_orphans)
-        DestroyVoice(sound);
+    ForEachVoice([this](PlayingSound& sound) { DestroyVoice(sound); });
     EndStops(0);
     for (SoundEffect& effect : m_effects)
         if (effect.buffer)
             alDeleteBuffers(1, &effect.buffer);
     alDeleteBuffers(2, m_musicBuffers);
     if (m_effectsAvailable) {
-        const ALuint slots[3] = {m_reverbSlot, m_echoSlot, m_eqSlot};
-        const ALuint effects[3] = {m_reverbEffect, m_echoEffect, m_eqEffect};
-        alDeleteAuxiliaryEffectSlots(3, slots);
-        alDeleteEffects(3, effects);
+        const ALuint slots[4] = {m_reverbSlot, m_echoSlot, m_eqSlots[0], m_eqSlots[1]};
+        const ALuint effects[4] = {m_reverbEffect, m_echoEffect, m_eqEffects[0], m_eqEffects[1]};
+        alDeleteAuxiliaryEffectSlots(4, slots);
+        alDeleteEffects(4, effects);
     }
     if (m_filter)
         alDeleteFilters(1, &m_filter);
@@ -150,6 +142,22 @@ static bool sound_CreateEffect(ALuint& effect, ALuint& slot, ALint type)
     return alGetError() == AL_NO_ERROR;
 }
 
+static void sound_SetEqualizer(ALuint effect, ALuint slot, float treble)
+{
+    const EfxEqualizer bands = EQUALIZER_MusicBands(treble);
+    alEffectf(effect, AL_EQUALIZER_LOW_GAIN, bands.lowGain);
+    alEffectf(effect, AL_EQUALIZER_LOW_CUTOFF, bands.lowCutoff);
+    alEffectf(effect, AL_EQUALIZER_MID1_GAIN, bands.mid1Gain);
+    alEffectf(effect, AL_EQUALIZER_MID1_CENTER, bands.mid1Center);
+    alEffectf(effect, AL_EQUALIZER_MID1_WIDTH, bands.mid1Width);
+    alEffectf(effect, AL_EQUALIZER_MID2_GAIN, bands.mid2Gain);
+    alEffectf(effect, AL_EQUALIZER_MID2_CENTER, bands.mid2Center);
+    alEffectf(effect, AL_EQUALIZER_MID2_WIDTH, bands.mid2Width);
+    alEffectf(effect, AL_EQUALIZER_HIGH_GAIN, bands.highGain);
+    alEffectf(effect, AL_EQUALIZER_HIGH_CUTOFF, bands.highCutoff);
+    alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, ALint(effect));
+}
+
 void CWin32Sound::InitializeSubmixVoice()
 {
     m_effectsAvailable = false;
@@ -161,78 +169,28 @@ void CWin32Sound::InitializeSubmixVoice()
     if (!alcIsExtensionPresent(m_device, "ALC_EXT_EFX") || sends < 2 ||
         !sound_CreateEffect(m_reverbEffect, m_reverbSlot, AL_EFFECT_EAXREVERB) ||
         !sound_CreateEffect(m_echoEffect, m_echoSlot, AL_EFFECT_ECHO) ||
-        !sound_CreateEffect(m_eqEffect, m_eqSlot, AL_EFFECT_EQUALIZER)) {
+        !sound_CreateEffect(m_eqEffects[0], m_eqSlots[0], AL_EFFECT_EQUALIZER) ||
+        !sound_CreateEffect(m_eqEffects[1], m_eqSlots[1], AL_EFFECT_EQUALIZER)) {
         sound_ShowEffectsWarning();
         alGetError();
         return;
     }
     // The slots keep only the wet signal (the voices' direct paths carry the
-    // dry one); the echo and the equaliser take their settings below.
-    alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
-    alAuxiliaryEffectSloti(m_echoSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
-    alAuxiliaryEffectSloti(m_eqSlot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
+    // dry one); the echo takes its settings below. The equalisers take
+    // theirs here, once.
+    for (ALuint slot : {m_reverbSlot, m_echoSlot, m_eqSlots[0], m_eqSlots[1]})
+        alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_AUXILIARY_SEND_AUTO, AL_FALSE);
+    sound_SetEqualizer(m_eqEffects[0], m_eqSlots[0], EQUALIZER_HELD_TREBLE);
+    sound_SetEqualizer(m_eqEffects[1], m_eqSlots[1], 1.0f);
+    // Without a preset the reverb keeps the effect's defaults, fully wet.
     if (snd_reverbpreset.GetValue() < 30)
         ApplyReverbPreset();
     else
         alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_EFFECT, ALint(m_reverbEffect));
     m_effectsAvailable = true;
-    UpdateEchoParameters();
+    ApplyEchoSettings();
     if (alGetError() != AL_NO_ERROR)
         ERROR_FatalError("%s: Failed to set reverb effect parameters!", "CWin32Sound::InitializeSubmixVoice");
-}
-
-void CWin32Sound::ApplyReverbPreset()
-{
-    int32_t preset = snd_reverbpreset.GetValue();
-    if (preset < 0 || preset >= REVERB_NUM_PRESETS)
-        return;
-    const EfxReverb r = REVERB_ConvertI3DL2(REVERB_PRESETS[preset]);
-    const ALuint e = m_reverbEffect;
-    alEffectf(e, AL_EAXREVERB_DENSITY, r.density);
-    alEffectf(e, AL_EAXREVERB_DIFFUSION, r.diffusion);
-    alEffectf(e, AL_EAXREVERB_GAIN, r.gain);
-    alEffectf(e, AL_EAXREVERB_GAINHF, r.gainHF);
-    alEffectf(e, AL_EAXREVERB_GAINLF, r.gainLF);
-    alEffectf(e, AL_EAXREVERB_DECAY_TIME, r.decayTime);
-    alEffectf(e, AL_EAXREVERB_DECAY_HFRATIO, r.decayHFRatio);
-    alEffectf(e, AL_EAXREVERB_DECAY_LFRATIO, r.decayLFRatio);
-    alEffectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, r.reflectionsGain);
-    alEffectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, r.reflectionsDelay);
-    alEffectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, r.lateReverbGain);
-    alEffectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, r.lateReverbDelay);
-    alEffectf(e, AL_EAXREVERB_ECHO_TIME, r.echoTime);
-    alEffectf(e, AL_EAXREVERB_ECHO_DEPTH, r.echoDepth);
-    alEffectf(e, AL_EAXREVERB_MODULATION_TIME, r.modulationTime);
-    alEffectf(e, AL_EAXREVERB_MODULATION_DEPTH, r.modulationDepth);
-    alEffectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.airAbsorptionGainHF);
-    alEffectf(e, AL_EAXREVERB_HFREFERENCE, r.hfReference);
-    alEffectf(e, AL_EAXREVERB_LFREFERENCE, r.lfReference);
-    alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.roomRolloffFactor);
-    alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.decayHFLimit ? AL_TRUE : AL_FALSE);
-    // A slot takes a copy of its effect's settings when the effect is set.
-    alAuxiliaryEffectSloti(m_reverbSlot, AL_EFFECTSLOT_EFFECT, ALint(e));
-    alAuxiliaryEffectSlotf(m_reverbSlot, AL_EFFECTSLOT_GAIN, snd_reverb_wetdrymix.GetValue());
-}
-
-void CWin32Sound::UpdateReverbParameters()
-{
-    if (m_effectsAvailable && snd_reverbpreset.GetValue() < 30)
-        ApplyReverbPreset();
-}
-
-void CWin32Sound::UpdateEchoParameters()
-{
-    if (!m_effectsAvailable)
-        return;
-    const EfxEcho echo =
-        ECHO_Convert(snd_echo_wetdrymix.GetValue(), snd_echo_feedback.GetValue(), snd_echo_delay.GetValue());
-    alEffectf(m_echoEffect, AL_ECHO_DELAY, echo.delay);
-    alEffectf(m_echoEffect, AL_ECHO_LRDELAY, echo.lrDelay);
-    alEffectf(m_echoEffect, AL_ECHO_DAMPING, echo.damping);
-    alEffectf(m_echoEffect, AL_ECHO_FEEDBACK, echo.feedback);
-    alEffectf(m_echoEffect, AL_ECHO_SPREAD, echo.spread);
-    alAuxiliaryEffectSloti(m_echoSlot, AL_EFFECTSLOT_EFFECT, ALint(m_echoEffect));
-    alAuxiliaryEffectSlotf(m_echoSlot, AL_EFFECTSLOT_GAIN, echo.slotGain);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,6 +218,7 @@ void CWin32Sound::Update()
     UpdateChannelSounds();
     FinishPauses();
     FinishStops();
+    FinishEffectChanges();
 
     // The music pauses while the game is in the background or a fade holds
     // it silent.
@@ -351,13 +310,7 @@ void CWin32Sound::UpdateVolumes()
             sound.gain = sound.volume * effects * factor;
             alSourcef(sound.voice, AL_GAIN, sound.held ? 0.0f : sound.gain);
         };
-        for (auto& channel : m_channels)
-            for (PlayingSound& sound : channel)
-                apply(sound);
-        for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
-            for (SoundingObject& emitter : *list)
-                for (PlayingSound& sound : emitter.sounds)
-                    apply(sound);
+        ForEachListedVoice(apply);
         {
             std::lock_guard lock(m_musicLock);
             if (m_musicVoice && m_musicGroup == group) {
@@ -382,19 +335,17 @@ void CWin32Sound::UpdateMusicEQ()
     if (m_eqHoldCounter)
         --m_eqHoldCounter;
     const float treble = EQUALIZER_TrebleGain(m_eqHoldCounter);
-    if (!m_effectsAvailable || treble == m_appliedTrebleGain)
-        return;
-    const EfxEqualizer bands = EQUALIZER_MusicBands(treble);
-    alEffectf(m_eqEffect, AL_EQUALIZER_LOW_GAIN, bands.lowGain);
-    alEffectf(m_eqEffect, AL_EQUALIZER_LOW_CUTOFF, bands.lowCutoff);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_GAIN, bands.mid1Gain);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_CENTER, bands.mid1Center);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID1_WIDTH, bands.mid1Width);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_GAIN, bands.mid2Gain);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_CENTER, bands.mid2Center);
-    alEffectf(m_eqEffect, AL_EQUALIZER_MID2_WIDTH, bands.mid2Width);
-    alEffectf(m_eqEffect, AL_EQUALIZER_HIGH_GAIN, bands.highGain);
-    alEffectf(m_eqEffect, AL_EQUALIZER_HIGH_CUTOFF, bands.highCutoff);
-    alAuxiliaryEffectSloti(m_eqSlot, AL_EFFECTSLOT_EFFECT, ALint(m_eqEffect));
+    if (m_effectsAvailable && treble != m_appliedTrebleGain)
+        ApplyMusicEQ(treble);
+}
+
+void CWin32Sound::ApplyMusicEQ(float treble)
+{
+    const float flat = EQUALIZER_FlatShare(treble);
+    alFilterf(m_filter, AL_LOWPASS_GAINHF, 1.0f);
+    alFilterf(m_filter, AL_LOWPASS_GAIN, 1.0f - flat);
+    alSource3i(m_musicVoice, AL_AUXILIARY_SEND_FILTER, ALint(m_eqSlots[0]), 0, ALint(m_filter));
+    alFilterf(m_filter, AL_LOWPASS_GAIN, flat);
+    alSource3i(m_musicVoice, AL_AUXILIARY_SEND_FILTER, ALint(m_eqSlots[1]), 1, ALint(m_filter));
     m_appliedTrebleGain = treble;
 }

@@ -48,8 +48,10 @@ bool CWin32Sound::GetListener(Listener& listener, SoundVector& cameraPosition)
 }
 
 // The direct path carries the distance volume (and the line-of-sight
-// multiplier) and its low-pass; both sends carry the reverb level.
-void CWin32Sound::PlaceVoice(const PlayingSound& sound, const Placement& place, float directMultiplier,
+// multiplier) and its low-pass; both sends carry the reverb level. The
+// low-pass glides toward the distance's (POSITION_GlideGainHF) once the
+// voice sounds.
+void CWin32Sound::PlaceVoice(PlayingSound& sound, const Placement& place, float directMultiplier,
                              const Vec3& position)
 {
     float at[3];
@@ -57,15 +59,14 @@ void CWin32Sound::PlaceVoice(const PlayingSound& sound, const Placement& place, 
     alSourcei(sound.voice, AL_SOURCE_RELATIVE, AL_FALSE);
     alSourcefv(sound.voice, AL_POSITION, at);
     alSourcef(sound.voice, AL_PITCH, place.pitch);
+    sound.directGainHF = sound.directGainHF > 0.0f ? POSITION_GlideGainHF(sound.directGainHF, place.directGainHF)
+                                                   : place.directGainHF;
     alFilterf(m_filter, AL_LOWPASS_GAIN, place.directGain * directMultiplier);
-    alFilterf(m_filter, AL_LOWPASS_GAINHF, place.directGainHF);
+    alFilterf(m_filter, AL_LOWPASS_GAINHF, sound.directGainHF);
     alSourcei(sound.voice, AL_DIRECT_FILTER, ALint(m_filter));
-    if (m_effectsAvailable && !(sound.flags & SOUNDFLAG_NOSENDS)) {
-        alFilterf(m_filter, AL_LOWPASS_GAIN, place.sendGain);
-        alFilterf(m_filter, AL_LOWPASS_GAINHF, place.sendGainHF);
-        alSource3i(sound.voice, AL_AUXILIARY_SEND_FILTER, ALint(m_reverbSlot), 0, ALint(m_filter));
-        alSource3i(sound.voice, AL_AUXILIARY_SEND_FILTER, ALint(m_echoSlot), 1, ALint(m_filter));
-    }
+    sound.sendGain = place.sendGain;
+    sound.sendGainHF = place.sendGainHF;
+    ApplySends(sound);
 }
 
 static bool position_LineOfSight(const SoundVector& from, const SoundVector& to)
@@ -74,7 +75,7 @@ static bool position_LineOfSight(const SoundVector& from, const SoundVector& to)
     return hooks.lineOfSight ? hooks.lineOfSight(from, to) : true;
 }
 
-void CWin32Sound::PositionSound(const SoundingObject& emitter, const PlayingSound& sound)
+void CWin32Sound::PositionSound(const SoundingObject& emitter, PlayingSound& sound)
 {
     Listener listener;
     SoundVector camera;

@@ -45,6 +45,10 @@ struct PlayingSound {
     uint32_t totalSamples;
     float gain; // what the volumes give the voice while it plays
     bool held;  // paused by PauseSounds, or fading out to be
+    // Its placement's low-pass on the direct path (0 until it is placed),
+    // and its sends' level and low-pass.
+    float directGainHF = 0.0f;
+    float sendGain = 1.0f, sendGainHF = 1.0f;
 };
 
 // A voice stopped while it sounded. Cut off mid-wave it would drop to
@@ -150,10 +154,26 @@ private:
     void FinishStops();
     void UpdateVolumes();
     void UpdateMusicEQ();
+    // The music voice's share of each equaliser for the treble; the caller
+    // holds m_musicLock.
+    void ApplyMusicEQ(float treble);
     void UpdateChannelSounds();
     void UpdatePositions();
-    void PositionSound(const SoundingObject& emitter, const PlayingSound& sound);
-    void PlaceVoice(const PlayingSound& sound, const Placement& place, float directMultiplier, const Vec3& position);
+    void PositionSound(const SoundingObject& emitter, PlayingSound& sound);
+    void PlaceVoice(PlayingSound& sound, const Placement& place, float directMultiplier, const Vec3& position);
+    // The voice's sends to the reverb and the echo, at its level times each
+    // effect's share.
+    void ApplySends(const PlayingSound& sound);
+    template <class Action> void ForEachListedVoice(Action action);
+    template <class Action> void ForEachVoice(Action action);
+    // A change of the reverb's (0) or the echo's (1) settings, and, once
+    // the effect has been heard to fall silent, its new settings.
+    void ChangeEffectSettings(int effect);
+    void FinishEffectChanges();
+    void ApplyEchoSettings();
+    // Sets the effect's settings on its slot as a fresh effect, at its
+    // slot's gain.
+    void RestartEffect(int effect);
     bool GetListener(Listener& listener, SoundVector& cameraPosition);
     // DeleteVoice and DestroyVoice end a voice at once (one that has
     // finished, or one whose samples go); FadeOutVoice stops one that may be
@@ -198,13 +218,24 @@ private:
     std::mutex m_stoppingLock;
 
     // EFX: the reverb and echo slots (auxiliary sends 0 and 1 of every
-    // effect voice), the music equaliser slot, and one filter that carries
-    // low-pass settings onto voices.
+    // effect voice), the music's two equaliser slots (its sends 0 and 1:
+    // the treble held down, and flat; EQUALIZER_FlatShare), and one filter
+    // that carries low-pass settings onto voices.
     bool m_effectsAvailable = false;
-    ALuint m_reverbEffect = 0, m_echoEffect = 0, m_eqEffect = 0;
-    ALuint m_reverbSlot = 0, m_echoSlot = 0, m_eqSlot = 0;
+    ALuint m_reverbEffect = 0, m_echoEffect = 0, m_eqEffects[2] = {0, 0};
+    ALuint m_reverbSlot = 0, m_echoSlot = 0, m_eqSlots[2] = {0, 0};
     ALuint m_filter = 0;
     float m_appliedTrebleGain = -1.0f;
+    // The reverb's or the echo's settings, changed under a ringing effect,
+    // would throw its wave off at once (a click), and a fresh effect fed a
+    // sounding wave starts it mid-wave. So a change silences the effect and
+    // what the voices send it, which glide across the next mix, and applies
+    // the settings to a fresh effect once that mix is heard; the sends and
+    // the effect then glide back in.
+    float m_sendShare[2] = {1.0f, 1.0f};
+    float m_slotGain[2] = {1.0f, 1.0f}; // the wet level each effect is heard at
+    bool m_settingsDue[2] = {false, false};
+    PauseFade m_settingsFade;
 
     bool m_soundsPaused = false;
     bool m_musicPaused = false;
@@ -233,3 +264,23 @@ private:
     std::atomic<bool> m_musicFinished{false}; // posted by the thread, sent by Update
     char m_pcm[MUSIC_BUFFER_BYTES];
 };
+
+// The voices in the channels' and the emitters' lists, in that order.
+template <class Action> void CWin32Sound::ForEachListedVoice(Action action)
+{
+    for (auto& channel : m_channels)
+        for (PlayingSound& sound : channel)
+            action(sound);
+    for (auto* list : {&m_soundingMapObjects, &m_soundingFaceActions})
+        for (SoundingObject& emitter : *list)
+            for (PlayingSound& sound : emitter.sounds)
+                action(sound);
+}
+
+// Every voice that plays an effect: those listed and the orphans.
+template <class Action> void CWin32Sound::ForEachVoice(Action action)
+{
+    ForEachListedVoice(action);
+    for (PlayingSound& sound : m_orphans)
+        action(sound);
+}

@@ -371,6 +371,7 @@ TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)
     for (const auto& c : cases) {
         snd_echo_delay.SetValue(c.delay);
         SOUND_EchoChanged(&snd_echo_wetdrymix);
+        Ticks(3); // the new settings wait until the echo has been silenced
         SOUND_PlaySoundEffect("click.wav", nullptr, 1.0f, 0, 0, 5, 0);
         const std::vector<float> frames = Render(TEST_RATE);
         auto at = [](float seconds) { return size_t(seconds * TEST_RATE); };

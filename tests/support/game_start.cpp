@@ -34,7 +34,7 @@ GameStarted TEST_StartGame(const std::string &userFolder,
     // The only back end OpenAL probes: the machine's own devices and
     // servers are never opened.
     setenv("ALSOFT_DRIVERS", "null", 1);
-    CWin32Sound::UseLoopbackDevice(TEST_GAME_SOUND_RATE);
+    CWin32Sound::UseLoopbackDevice(start.soundRate);
   } else
     words.push_back("-nosound");
   words.insert(words.end(), {"+vid_fullscreen", "0"});

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// The loopback device's rate (sample frames a second): 400 frames a tick,
+// enough to tell sound from silence at half the mixing work of a speaker's
+// rate.
+constexpr int TEST_GAME_SOUND_RATE = 24000;
+
 struct GameStart {
   // The title sequence starts as at the program's start (unless the
   // command line asks for something else).
@@ -22,6 +27,9 @@ struct GameStart {
   // server, and moves on only as far as the test pulls its mix
   // (TEST_MixGameSound). Without it the game starts with "-nosound".
   bool sound = false;
+  // The loopback device's rate: a speaker's (44100) where what is listened
+  // for lies in the treble that TEST_GAME_SOUND_RATE cannot carry.
+  int soundRate = TEST_GAME_SOUND_RATE;
 };
 
 struct GameStarted {
@@ -38,11 +46,6 @@ struct GameStarted {
 GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});
-
-// The loopback device's rate (sample frames a second): 400 frames a tick,
-// enough to tell sound from silence at half the mixing work of a speaker's
-// rate.
-constexpr int TEST_GAME_SOUND_RATE = 24000;
 
 // Mixes the game's next sample frames (interleaved stereo floats, 2 * count
 // of them) into frames; false, with silence in frames, when the game has no

@@ -9,7 +9,9 @@
 // pause, when the window loses the focus as a map starts, is heard in the
 // game program's test). The mix is kept as quiet-pause.wav beside the
 // journey's pictures. A map change, heard with the music on, stops the
-// music without a click too.
+// music without a click too; and so does a player on Medium who stands at
+// E1L1's start while the sentry and the grunts shoot him, with the music
+// on: each hit's cry holds the music's treble down.
 #include "tests/journeys/harness/game_steps.h"
 
 #include "core/console.h"
@@ -74,6 +76,21 @@ void NoteMusicStop()
     const char* music = SOUND_GetMusicName();
     if (g_musicStopped < 0 && (!music || g_mapMusic != music))
         g_musicStopped = g_ticksHeard;
+    ++g_ticksHeard;
+}
+
+// The player's health after the last tick, and the ticks heard in which it
+// dropped: the hits taken.
+int32_t g_health;
+std::vector<int> g_hits;
+
+void NoteHits()
+{
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (player && player->health < g_health)
+        g_hits.push_back(g_ticksHeard);
+    if (player)
+        g_health = player->health;
     ++g_ticksHeard;
 }
 
@@ -226,6 +243,67 @@ TEST(QuietPauseJourney, AMapChangeStopsTheMusicWithoutAClick)
         printf("Journey: root mean square %.4f before, %.4f at the tick's start, %.4f at its end\n",
                double(before), double(first), double(last));
         EXPECT_LT(last, first / 4) << "E1L1's music does not fade out in the tick it stops in";
+    });
+    GAMEJOURNEY_Stop();
+}
+
+// A player on Medium who stands at E1L1's start, the music playing, while
+// the sentry and the grunts shoot him: each hit he takes is heard as his
+// cry, and the music's treble is held down while it sounds. Heard from the
+// mix from the start of play until he has taken eight hits or has died, no
+// sample jumps far beyond what the sound around it does (a click), nor
+// leaves both its neighbours where they agree. The mix is kept as
+// shot-on-medium.wav beside the journey's pictures.
+TEST(QuietPauseJourney, BeingShotOnMediumIsHeardWithoutAClick)
+{
+    TempFolder home;
+    // At a speaker's rate: the music's treble, which the hits hold down,
+    // lies above what the journeys' usual rate carries.
+    constexpr int RATE = 44100;
+    GAMEJOURNEY_Start(home.Path(), {"+gm_skill", "2", "+map", "E1L1"}, RATE);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CGameJourneyProgram game;
+    CJourney journey("shot-on-medium", game);
+    WaitForPlay(journey, "E1L1");
+    ASSERT_EQ(GAME_GetSkill(), 2) << "the game does not play on Medium";
+    g_ticksHeard = 0;
+    g_hits.clear();
+    g_health = PLAYER_GetPlayer()->health;
+    GAMEJOURNEY_SetTickObserver(NoteHits);
+    GAMEJOURNEY_StartListening();
+    GAMEJOURNEY_SetTicksPerPass(8);
+    GAMEJOURNEY_DrawFrames(false);
+    journey.WaitUntil("the player has taken eight hits or died",
+                      [] { return g_hits.size() >= 8 || !PlayerAlive(); }, 60 * 90 / 8);
+    GAMEJOURNEY_DrawFrames(true);
+    GAMEJOURNEY_SetTickObserver(nullptr);
+    const JourneySound heard = GAMEJOURNEY_StopListening();
+    const std::filesystem::path wave = JOURNEY_Folder() / (JOURNEY_FileName(journey.Name()) + ".wav");
+    journey.Step("the mix is kept to listen to", [&] { EXPECT_TRUE(GAMEJOURNEY_WriteWave(wave, heard)) << wave; });
+    printf("Journey: %zu hits in %.1f s of the mix (%s)\n", g_hits.size(), double(heard.ticks) / 60.0,
+           wave.c_str());
+    journey.Step("the mix never jumps", [&] {
+        ASSERT_GE(g_hits.size(), 3u) << "the player was hardly shot";
+        ASSERT_GT(heard.rms, GAMEJOURNEY_SILENCE) << "nothing was heard";
+        // The hit the tick is in or just after, to name it.
+        auto after = [](int tick) {
+            std::string hit;
+            for (size_t i = 0; i < g_hits.size(); ++i)
+                if (tick >= g_hits[i] && tick <= g_hits[i] + 30)
+                    hit = ", " + std::to_string(tick - g_hits[i]) + " ticks after hit " + std::to_string(i + 1);
+            return hit;
+        };
+        const std::vector<HeardClick> clicks = TEST_FindClicks(heard.samples, RATE);
+        for (size_t i = 0; i < std::min<size_t>(clicks.size(), 8); ++i)
+            ADD_FAILURE() << TEST_DescribeClick(clicks[i], RATE) << after(int(clicks[i].frame * 60 / RATE)) << " ("
+                          << wave.string() << ")";
+        EXPECT_TRUE(clicks.empty()) << clicks.size() << " clicks";
+        const std::vector<HeardClick> spikes = TEST_FindSpikes(heard.samples, RATE);
+        for (size_t i = 0; i < std::min<size_t>(spikes.size(), 8); ++i)
+            ADD_FAILURE() << TEST_DescribeSpike(spikes[i], RATE) << after(int(spikes[i].frame * 60 / RATE)) << " ("
+                          << wave.string() << ")";
+        EXPECT_TRUE(spikes.empty()) << spikes.size() << " spikes";
     });
     GAMEJOURNEY_Stop();
 }

@@ -56,9 +56,8 @@ MainLoopSteps g_gameSteps;
 void (*g_tickObserver)();
 bool g_drawFrames = true;
 
-// The sound's mix of one tick, and what was heard while listening.
-constexpr int TICK_FRAMES = TEST_GAME_SOUND_RATE / 60;
-static_assert(TICK_FRAMES * 60 == TEST_GAME_SOUND_RATE, "a tick's mix is a whole number of frames");
+// The mix's rate, and what was heard while listening.
+int g_soundRate = TEST_GAME_SOUND_RATE;
 bool g_listening;
 JourneySound g_heard;
 double g_heardSquares;
@@ -68,8 +67,9 @@ double g_heardSquares;
 // many ticks may go by before it wakes.
 void gamejourney_HearTick()
 {
-    float frames[TICK_FRAMES * 2];
-    if (!TEST_MixGameSound(frames, TICK_FRAMES))
+    // A tick's share, a whole number of frames at the rates a journey takes.
+    std::vector<float> frames(size_t(g_soundRate / 60) * 2);
+    if (!TEST_MixGameSound(frames.data(), g_soundRate / 60))
         return;
     SOUND_GetSound()->UpdateMusicStream();
     if (!g_listening)
@@ -79,7 +79,7 @@ void gamejourney_HearTick()
         g_heard.peak = std::max(g_heard.peak, std::fabs(sample));
         g_heardSquares += double(sample) * sample;
     }
-    g_heard.samples.insert(g_heard.samples.end(), std::begin(frames), std::end(frames));
+    g_heard.samples.insert(g_heard.samples.end(), frames.begin(), frames.end());
 }
 
 // The game's tick, what it sounded like, then the journey's look at it.
@@ -141,7 +141,7 @@ bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud)
     return backBuffer && GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
 }
 
-void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments)
+void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments, int soundRate)
 {
     static bool once = false;
     ASSERT_FALSE(once) << "one game per process";
@@ -154,6 +154,7 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     words.insert(firstSwitch, {"+vid_renderscene", "0"});
     GameStart start;
     start.sound = true;
+    start.soundRate = g_soundRate = soundRate;
     // A start that cannot go on (no OpenGL context for the renderer, a data
     // file missing) ends the game with its reason, and a process ended in the
     // middle of its start aborts on threads still running. Here the reason is
@@ -304,6 +305,7 @@ void GAMEJOURNEY_DrawFrames(bool draw)
 void GAMEJOURNEY_StartListening()
 {
     g_heard = JourneySound{};
+    g_heard.rate = g_soundRate;
     g_heardSquares = 0;
     g_listening = true;
 }
@@ -326,7 +328,7 @@ bool GAMEJOURNEY_WriteWave(const fs::path& path, const JourneySound& sound)
         samples += char(value & 0xFF);
         samples += char(value >> 8);
     }
-    const std::string wave = TEST_MakeWave(2, TEST_GAME_SOUND_RATE, 16, samples);
+    const std::string wave = TEST_MakeWave(2, uint32_t(sound.rate), 16, samples);
     std::ofstream file(path, std::ios::binary);
     file.write(wave.data(), std::streamsize(wave.size()));
     return bool(file);

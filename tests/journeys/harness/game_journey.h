@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tests/journeys/harness/journey.h"
+#include "tests/support/game_start.h"
 
 #include <filesystem>
 #include <string>
@@ -32,7 +33,10 @@ public:
 // failure with the game's reason, or its skip when what is missing is
 // OpenGL (a failure under CI); the caller then stops:
 //   if (HasFatalFailure() || IsSkipped()) return;
-void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {});
+// The mix is heard at soundRate (TEST_GAME_SOUND_RATE, or a speaker's
+// 44100 or 48000 where the treble matters).
+void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {},
+                       int soundRate = TEST_GAME_SOUND_RATE);
 // The standard output of the start-up.
 const std::string& GAMEJOURNEY_StartOutput();
 // The game's shutdown (it writes the configuration file).
@@ -72,8 +76,9 @@ void GAMEJOURNEY_DrawScene(bool draw);
 bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud);
 
 // What the player heard over a stretch of the journey: the game's mix,
-// interleaved stereo at TEST_GAME_SOUND_RATE, full scale 1.
+// interleaved stereo at its rate, full scale 1.
 struct JourneySound {
+    int rate = TEST_GAME_SOUND_RATE;
     int ticks = 0;
     float peak = 0; // the loudest sample's magnitude
     float rms = 0;  // the root mean square of all the samples
