@@ -83,12 +83,17 @@ enum class Effect {
     CONSOLE,    // the console down, and up again
 };
 
+// The world stands still for a case (the cheats menu's Freeze Mode, typed)
+// where a roaming grunt would jostle the player or walk off the crosshair.
+constexpr bool STILL_WORLD = true;
+
 struct ControlCase {
     Device device;
     const char* action; // the row's label or action, the command, or the key's name
     Effect effect;
     int arg = 0;
     const char* weapon = nullptr; // for DRAWS without a row named after the weapon
+    bool stillWorld = false;
 };
 
 const ControlCase CASES[] = {
@@ -108,23 +113,23 @@ const ControlCase CASES[] = {
     {Device::MENU_KEY, "Shotgun", Effect::DRAWS},
     {Device::MENU_KEY, "Chain Finisher", Effect::FINISHES},
     {Device::MENU_KEY, "Pistol", Effect::DRAWS},
-    {Device::MENU_KEY, "Forward", Effect::MOVES, 0},
-    {Device::MENU_KEY, "Right", Effect::MOVES, 90},
-    {Device::MENU_KEY, "Backward", Effect::MOVES, 180},
-    {Device::MENU_KEY, "Left", Effect::MOVES, 270},
-    {Device::MENU_KEY, "Jump / Move Up", Effect::JUMPS},
-    {Device::MENU_KEY, "Crouch / Move Down", Effect::CROUCHES},
-    {Device::MENU_KEY, "Invert Mouse", Effect::LOOKS},
+    {Device::MENU_KEY, "Forward", Effect::MOVES, 0, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Right", Effect::MOVES, 90, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Backward", Effect::MOVES, 180, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Left", Effect::MOVES, 270, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Jump / Move Up", Effect::JUMPS, 0, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Crouch / Move Down", Effect::CROUCHES, 0, nullptr, STILL_WORLD},
+    {Device::MENU_KEY, "Invert Mouse", Effect::LOOKS, 0, nullptr, STILL_WORLD},
     // The game pad, by the Gamepad menu, and its d-pad's weapons.
     {Device::PAD_BUTTON, "Previous Weapon", Effect::STEPS, -1},
     {Device::PAD_BUTTON, "Next Weapon", Effect::STEPS, +1},
     {Device::PAD_BUTTON, "Fire", Effect::FIRES},
-    {Device::PAD_BUTTON, "Jump", Effect::JUMPS},
-    {Device::PAD_BUTTON, "Crouch", Effect::CROUCHES},
     {Device::PAD_BOUND, "weapon_change shotgun", Effect::DRAWS, 0, "Shotgun"},
     {Device::PAD_BUTTON, "Chain Finisher", Effect::FINISHES},
     {Device::PAD_BOUND, "weapon_change pistol", Effect::DRAWS, 0, "Pistol"},
-    {Device::PAD_BUTTON, "Aim Lock", Effect::AIMS},
+    {Device::PAD_BUTTON, "Jump", Effect::JUMPS, 0, nullptr, STILL_WORLD},
+    {Device::PAD_BUTTON, "Crouch", Effect::CROUCHES, 0, nullptr, STILL_WORLD},
+    {Device::PAD_BUTTON, "Aim Lock", Effect::AIMS, 0, nullptr, STILL_WORLD},
     // At the switch on the west wall: saved with its lamp red, used with the
     // keyboard, the save restored, used again with the pad.
     {Device::MENU_KEY, "Quicksave", Effect::QUICKSAVES},
@@ -208,6 +213,8 @@ private:
     void Press(uint16_t code, int turns = 1);
     void TypeAtConsole(const std::vector<std::string>& lines);
     void ChooseRow(const char* label, uint16_t down, uint16_t choose);
+    void LeaveMenus(const char* name, uint16_t back);
+    void StandStill();
     GamePictureTexts Look(const std::string& moment);
     void ExpectWeapon(const ControlCase& c, const std::string& expected, const GamePictureTexts& seen);
     void ExpectAmmo(const ControlCase& c, int clip, int rest, const GamePictureTexts& seen);
@@ -253,6 +260,7 @@ private:
     // Where the quicksave was made.
     Point m_saved{};
     int m_case = 0;
+    bool m_stillWorld = false;
 };
 
 void ControlsJourney::Press(uint16_t code, int turns)
@@ -368,11 +376,17 @@ void ControlsJourney::ReadControlSettings()
         m_keys["Screenshot"] = value.text;
     });
     Look("the Screenshot row bound");
-    m_journey.WaitUntil("Escape leads back to the game", [&] {
+    LeaveMenus("Escape", INPUT_GetKeyCode("escape"));
+}
+
+// The back input, menu after menu, until the game runs again.
+void ControlsJourney::LeaveMenus(const char* name, uint16_t back)
+{
+    m_journey.WaitUntil((std::string(name) + " leads back to the game").c_str(), [&] {
         if (!MENU_IsMenuOpen(true) && !GAME_IsPaused())
             return true;
         if (const CMenu* top = MENU_GetTopMenu(); top && top->GetState() == MENUSTATE_OPEN)
-            GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE);
+            Press(back);
         return false;
     }, 200);
 }
@@ -406,13 +420,7 @@ void ControlsJourney::ReadGamepadSettings()
         }
     });
     Look("the Gamepad menu");
-    m_journey.WaitUntil("B leads back to the game", [&] {
-        if (!MENU_IsMenuOpen(true) && !GAME_IsPaused())
-            return true;
-        if (const CMenu* top = MENU_GetTopMenu(); top && top->GetState() == MENUSTATE_OPEN)
-            Press(b);
-        return false;
-    }, 200);
+    LeaveMenus("B", b);
 }
 
 uint16_t ControlsJourney::CodeFor(const ControlCase& c, std::string& shown)
@@ -556,6 +564,7 @@ void ControlsJourney::Moves(const ControlCase& c, uint16_t code)
     CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
+    StandStill();
     const Point from = Place(*player);
     double x, z;
     Heading(int32_t(uint32_t(player->angles[0]) + uint32_t(Degrees(c.arg))), x, z);
@@ -574,11 +583,21 @@ void ControlsJourney::Moves(const ControlCase& c, uint16_t code)
     });
 }
 
+// Each move starts from a standstill.
+void ControlsJourney::StandStill()
+{
+    m_journey.WaitUntil("the player stands still", [] {
+        const CPlayer* player = PLAYER_GetPlayer();
+        return player && player->velocity.x == 0 && player->velocity.y == 0 && player->velocity.z == 0;
+    }, 100);
+}
+
 void ControlsJourney::Jumps(const ControlCase& c, uint16_t code)
 {
     CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
+    StandStill();
     const double ground = Eyes(*player);
     double highest = ground;
     GAMEJOURNEY_Input(code, true);
@@ -602,6 +621,7 @@ void ControlsJourney::Crouches(const ControlCase& c, uint16_t code)
     CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
+    StandStill();
     const double standing = Eyes(*player);
     GAMEJOURNEY_Input(code, true);
     m_journey.Pump(6);
@@ -657,10 +677,9 @@ double OffAim(const CPlayer& player, const CMapObject& monster)
     return std::hypot(ToDegrees(yaw), ToDegrees(pitch));
 }
 
-// A grunt some way off (the nearest more than 80 units away), the world
-// stopped (the cheats menu's Freeze Mode, typed) so that it stands, and the
-// crosshair on its body but off its middle: held, the aim lock turns the
-// view onto its middle.
+// A grunt some way off (the nearest more than 80 units away), standing in
+// the still world, and the crosshair on its body but off its middle: held,
+// the aim lock turns the view onto its middle.
 void ControlsJourney::Aims(const ControlCase& c, uint16_t code)
 {
     CPlayer* player = PLAYER_GetPlayer();
@@ -680,27 +699,25 @@ void ControlsJourney::Aims(const ControlCase& c, uint16_t code)
         m_journey.Step(c.action, [] { ADD_FAILURE() << "no grunt to aim at"; });
         return;
     }
-    TypeAtConsole({"cht_freeze 1"});
-    // Five units right of its middle and four above, inside its 16-unit
-    // wide and high body.
+    // Six units right of its middle and five above, inside its 16-unit wide
+    // and high body.
     const double x = grunt->position.x / 65536.0, z = grunt->position.z / 65536.0;
     const double dx = x - player->position.x / 65536.0, dz = z - player->position.z / 65536.0;
     const double length = std::hypot(dx, dz);
-    TurnToward(m_journey, "put the crosshair on the grunt, off its middle", x + 5 * dz / length,
-               (grunt->position.y + grunt->GetHeight() / 2.0) / 65536.0 + 4, z - 5 * dx / length);
+    TurnToward(m_journey, "put the crosshair on the grunt, off its middle", x + 6 * dz / length,
+               (grunt->position.y + grunt->GetHeight() / 2.0) / 65536.0 + 5, z - 6 * dx / length);
     const double before = OffAim(*player, *grunt);
     GAMEJOURNEY_Input(code, true);
     m_journey.Pump(4);
     const double after = OffAim(*player, *grunt);
     GAMEJOURNEY_Input(code, false);
     m_journey.Pump(1);
-    TypeAtConsole({"cht_freeze 0"});
     m_journey.Step((std::string(c.action) + " turns the view onto the grunt's middle").c_str(), [&] {
         char text[96];
         snprintf(text, sizeof(text), "the view %.1f degrees off the grunt's middle, then %.1f", before, after);
         m_result = text;
-        EXPECT_GT(before, 2.0) << m_result;
-        EXPECT_LT(after, 0.5) << m_result;
+        EXPECT_GT(before, 1.0) << m_result;
+        EXPECT_LT(after, 0.25) << m_result;
     });
 }
 
@@ -887,6 +904,10 @@ void ControlsJourney::Run(const ControlCase& c)
     if (m_journey.Failed())
         return;
     ++m_case;
+    if (c.stillWorld != m_stillWorld) {
+        TypeAtConsole({c.stillWorld ? "cht_freeze 1" : "cht_freeze 0"});
+        m_stillWorld = c.stillWorld;
+    }
     std::string shown;
     const uint16_t code = CodeFor(c, shown);
     const bool mouse = c.effect == Effect::LOOKS;
