@@ -10,7 +10,7 @@
 static std::unique_ptr<CRenderer> renderer_renderer;
 static bool renderer_shutDown;
 static RendererHooks renderer_hooks;
-// Handed a copy of every 2D draw (tests); not owned.
+// Handed a copy of every 2D draw and of the view model's (tests); not owned.
 static CRenderer* renderer_drawWatcher;
 static bool renderer_sceneCovered;
 
@@ -172,6 +172,8 @@ void RENDERER_RenderCoronaObject(CMapObject* corona)
 
 void RENDERER_RenderMeshWeaponObject(CObject* weapon)
 {
+    if (renderer_renderer && renderer_drawWatcher)
+        renderer_drawWatcher->RenderMeshWeaponObject(weapon);
     RENDERER_CALL(RenderMeshWeaponObject(weapon));
 }
 

@@ -276,9 +276,10 @@ void RENDERER_SetHooks(const RendererHooks& hooks);
 const RendererHooks& RENDERER_GetHooks();
 
 // A second renderer handed every 2D draw too (DrawQuad and DrawTextA, with
-// the same arguments) while the installed one draws it: a test reads the
-// numbers and words a frame of the real renderer shows through its
-// recording renderer. Not owned; null stops it.
+// the same arguments) and the weapon's view model (RenderMeshWeaponObject)
+// while the installed one draws them: a test reads the numbers and words a
+// frame of the real renderer shows, and the weapon in the player's hand,
+// through its recording renderer. Not owned; null stops it.
 void RENDERER_SetDrawWatcher(CRenderer* watcher);
 
 // Whether a screen of the front end covers the whole picture with an opaque

@@ -238,6 +238,11 @@ void PLAYER_FormatNumberWithCommas(uint32_t value, size_t size, char* buffer)
                  value % 1000);
 }
 
+void PLAYER_FormatTime(uint32_t ticks, size_t size, char* buffer)
+{
+    snprintf(buffer, size, "%02u:%02u.%02u", ticks / 3600, ticks / 60 % 60, ticks % 60 * 100 / 60);
+}
+
 void PLAYER_ClearEpisodeRun()
 {
     if (player_current)

@@ -175,6 +175,10 @@ void PLAYER_Construct();
 
 // "%d" below 1000, then groups of three digits with commas.
 void PLAYER_FormatNumberWithCommas(uint32_t value, size_t size, char* buffer);
+// A time in ticks as minutes, seconds and hundredths, "00:22.01" (the
+// hundredths cut toward zero): the one form of every time the game shows,
+// the clock, the tally's, the menus' and the leaderboards'.
+void PLAYER_FormatTime(uint32_t ticks, size_t size, char* buffer);
 // The chain sound of a chain of count kills.
 void PLAYER_PlayChainSound(uint32_t count);
 // The run no longer started from the episode menu: clears the flag of the

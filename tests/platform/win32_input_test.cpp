@@ -5,6 +5,7 @@
 #include "core/map_state.h"
 #include "platform/main_window.h"
 #include "platform/win32_input.h"
+#include "tests/support/virtual_pad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -39,20 +40,12 @@ protected:
         ASSERT_TRUE(WIN32_RegisterWindowClass());
         WIN32_CreateMainWindow(false);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
-        SDL_VirtualJoystickDesc pad;
-        SDL_zero(pad);
-        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        pad.naxes = SDL_CONTROLLER_AXIS_MAX;
-        pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        pad.name = "test pad";
-        pad.Rumble = [](void*, Uint16 left, Uint16 right) {
+        s_padIndex = TEST_AttachVirtualPad("test pad", [](void*, Uint16 left, Uint16 right) {
             ++g_rumbles;
             g_rumbleLeft = left;
             g_rumbleRight = right;
             return 0;
-        };
-        s_padIndex = SDL_JoystickAttachVirtualEx(&pad);
+        });
         ASSERT_GE(s_padIndex, 0);
         s_pad = SDL_JoystickOpen(s_padIndex);
         ASSERT_NE(s_pad, nullptr);

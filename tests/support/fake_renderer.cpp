@@ -107,12 +107,16 @@ CFakeRenderer* TEST_InstallFakeRenderer()
     return renderer;
 }
 
-std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action)
+std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action,
+                                             std::vector<const CObject*>* weapons)
 {
     static CFakeRenderer recorder;
     recorder.draws.clear();
+    recorder.weaponsDrawn.clear();
     RENDERER_SetDrawWatcher(&recorder);
     action();
     RENDERER_SetDrawWatcher(nullptr);
+    if (weapons)
+        *weapons = std::exchange(recorder.weaponsDrawn, {});
     return std::exchange(recorder.draws, {});
 }

@@ -92,7 +92,7 @@ public:
         return true;
     }
     void RenderMeshMapObject(CMapObject*) override {}
-    void RenderMeshWeaponObject(CObject*) override {}
+    void RenderMeshWeaponObject(CObject* weapon) override { weaponsDrawn.push_back(weapon); }
     bool GetFramePosition(MeshFrame*, const char*, int32_t[3]) override { return false; }
     void SetMaterialVisibility(CMapObject*, const char*, bool) override {}
     void SetMaterialTexture(CMapObject*, const char*, const char*) override {}
@@ -114,6 +114,8 @@ public:
     void SetFrameMaterialTexture(MeshFrame*, const char*, const char*) override {}
 
     int meshLoads = 0;
+    // The weapons whose view models were drawn, in order.
+    std::vector<const CObject*> weaponsDrawn;
     const TextureRecord* noTexture = nullptr;
     const TextureRecord* nullTexture = nullptr;
     const TextureRecord* shadingTexture = nullptr;
@@ -126,5 +128,7 @@ CFakeRenderer* TEST_InstallFakeRenderer();
 
 // The 2D draws (pictures and texts) that the action makes, recorded with
 // their options on their way to the installed renderer, which still draws
-// them: what a frame of the real renderer shows, in words and numbers.
-std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action);
+// them: what a frame of the real renderer shows, in words and numbers. The
+// weapons whose view models it draws go into weapons, when given.
+std::vector<RecordedDraw> TEST_Record2DDraws(const std::function<void()>& action,
+                                             std::vector<const CObject*>* weapons = nullptr);

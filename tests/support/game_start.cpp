@@ -62,12 +62,17 @@ GameStarted TEST_StartGame(const std::string &userFolder,
   return started;
 }
 
+Uint32 TEST_GameWindowId()
+{
+    return WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+}
+
 bool TEST_PushGameKey(SDL_Scancode scancode, bool down)
 {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.key.windowID = TEST_GameWindowId();
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     return SDL_PushEvent(&event) == 1;

@@ -52,6 +52,9 @@ GameStarted TEST_StartGame(const std::string &userFolder,
 // sound on a loopback device.
 bool TEST_MixGameSound(float *frames, int count);
 
+// The game's window as SDL's events name it; 0 without one.
+Uint32 TEST_GameWindowId();
+
 // A key going down or up on the game's window, as the window system delivers
 // it: the key's symbol from the keyboard's layout. False when the event
 // queue refused it.

@@ -339,7 +339,7 @@ void hud_DrawClock()
     const Font* font = FONT_GetDefaultFont();
     const uint32_t t = MAP_GetMapTime();
     char text[16];
-    snprintf(text, sizeof(text), "%02d:%02d.%02d", int(t / 3600), int(t / 60 % 60), int(float(t % 60) / 60.0f * 100.0f));
+    PLAYER_FormatTime(t, sizeof(text), text);
     const float x = 512.0f - FONT_GetStringWidth(font, "00:00.00", 2) / 2.0f;
     RENDERER_DrawText(text, x, float(font->lineHeight) + 72.0f, RENDER_4_3, RENDER_KERNINGMODE, 2, RENDER_ALPHA,
                       double(hud_frame.alpha), RENDER_END);

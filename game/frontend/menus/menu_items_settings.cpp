@@ -333,8 +333,7 @@ void menu_FormatNumber(char* out, size_t size, uint32_t number)
 
 void menu_FormatAttackTime(char* out, size_t size, uint32_t ticks)
 {
-    TEXT_Format(out, std::min<size_t>(size, 255), "%02d:%02d.%02d", int(ticks / 3600), int(ticks / 60 % 60),
-                int(double(ticks % 60) / 60.0 * 100.0));
+    PLAYER_FormatTime(ticks, std::min<size_t>(size, 255), out);
 }
 
 // The player's totals that the statistics show. The player object is read

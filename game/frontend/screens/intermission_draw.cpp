@@ -393,11 +393,6 @@ void intermission_DrawMedal(const IntermissionState& st)
                           RENDER_END);
 }
 
-void intermission_FormatTicks(uint32_t ticks, const char* format, char* out, size_t size)
-{
-    snprintf(out, size, format, int(ticks / 3600), int(ticks / 60 % 60), int(float(ticks % 60) / 60.0f * 100.0f));
-}
-
 // A result's value, right-aligned at the panel's edge on its label's line
 // at the results' scale; a value wider than the room its label leaves (a
 // score of millions) is drawn smaller still, centred on the line, so that
@@ -425,7 +420,8 @@ void intermission_DrawResults(const IntermissionState& st)
     char text[64];
     int64_t result = 0;
     if (timed) {
-        intermission_FormatTicks(MAP_GetMapTime(), "%02d:%02d:%02d", text, sizeof(text));
+        // The run's time reads as its best time and the clock do.
+        PLAYER_FormatTime(MAP_GetMapTime(), sizeof(text), text);
     } else {
         result = int64_t(st.points) + (st.state >= INTERMISSION_WAITING ? INTERMISSION_GetMedalBonus(st.medal) : 0);
         PLAYER_FormatNumberWithCommas(uint32_t(result), sizeof(text), text);
@@ -436,7 +432,7 @@ void intermission_DrawResults(const IntermissionState& st)
     int64_t best = 0;
     if (timed) {
         best = PROFILE_GetTimeAttackBest(map);
-        intermission_FormatTicks(uint32_t(best), "%02d:%02d.%02d", text, sizeof(text));
+        PLAYER_FormatTime(uint32_t(best), sizeof(text), text);
     } else {
         best = mode == 0 ? int64_t(PROFILE_GetHighScore(map)) : int64_t(PROFILE_GetScoreAttackBest(map));
         PLAYER_FormatNumberWithCommas(uint32_t(best), sizeof(text), text);

@@ -2,9 +2,11 @@
 
 #include "tests/support/game_start.h"
 #include "tests/support/test_support.h"
+#include "tests/support/virtual_pad.h"
 
 #include "core/args.h"
 #include "core/console.h"
+#include "core/input.h"
 #include "core/cvar.h"
 #include "programs/quarn/main.h"
 #include "core/main_loop.h"
@@ -15,7 +17,7 @@
 #include "gfx/device.h"
 #include "gfx/texture.h"
 #include "gfx/surface_pixels.h"
-#include "platform/main_window.h"
+#include "platform/win32_input.h"
 #include "services/services.h"
 
 #include <SDL.h>
@@ -236,12 +238,22 @@ void GAMEJOURNEY_PressKey(int scancode)
 
 void GAMEJOURNEY_TypeText(const char* text)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
-    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-    SDL_PushEvent(&event);
+    // An event holds 31 bytes of text: a longer text comes in several, as
+    // the keyboard gives it, each ending on a whole character.
+    const size_t room = sizeof(SDL_Event{}.text.text) - 1;
+    for (size_t length = strlen(text); length > 0;) {
+        size_t part = std::min(length, room);
+        while (part < length && part > 0 && (static_cast<unsigned char>(text[part]) & 0xC0) == 0x80)
+            --part;
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = TEST_GameWindowId();
+        memcpy(event.text.text, text, part);
+        SDL_PushEvent(&event);
+        text += part;
+        length -= part;
+    }
 }
 
 void GAMEJOURNEY_MouseButton(int button, bool down)
@@ -249,7 +261,7 @@ void GAMEJOURNEY_MouseButton(int button, bool down)
     SDL_Event event;
     SDL_zero(event);
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.button.windowID = TEST_GameWindowId();
     event.button.button = uint8_t(button);
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
@@ -261,10 +273,93 @@ void GAMEJOURNEY_MoveMouse(int dx, int dy)
     SDL_Event event;
     SDL_zero(event);
     event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WIN32_GetWindowHandle() ? SDL_GetWindowID(WIN32_GetWindowHandle()) : 0;
+    event.motion.windowID = TEST_GameWindowId();
     event.motion.xrel = dx;
     event.motion.yrel = dy;
     SDL_PushEvent(&event);
+}
+
+void GAMEJOURNEY_TurnWheel(int clicks)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = TEST_GameWindowId();
+    event.wheel.y = clicks;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
+namespace {
+
+SDL_Joystick* g_pad;
+
+// The pad's buttons in the order of the game's pad codes, from
+// INPUTCODE_PAD_FIRST; the two triggers after them are axes.
+const SDL_GameControllerButton PAD_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_DPAD_UP,       SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,    SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,     SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,             SDL_CONTROLLER_BUTTON_Y,
+};
+const SDL_GameControllerAxis PAD_TRIGGERS[] = {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+constexpr int PAD_BUTTON_COUNT = int(sizeof(PAD_BUTTONS) / sizeof(PAD_BUTTONS[0]));
+static_assert(INPUTCODE_PAD_FIRST + PAD_BUTTON_COUNT + 2 == INPUTCODE_PAD_LAST + 1, "a pad code for each");
+
+// A trigger at rest reads its lowest value.
+constexpr Sint16 TRIGGER_REST = -32768, TRIGGER_PULLED = 32767;
+
+} // namespace
+
+bool GAMEJOURNEY_PlugInPad()
+{
+    if (g_pad)
+        return true;
+    const int index = TEST_AttachVirtualPad("journey pad");
+    if (index < 0)
+        return false;
+    g_pad = SDL_JoystickOpen(index);
+    if (!g_pad)
+        return false;
+    for (const SDL_GameControllerAxis trigger : PAD_TRIGGERS)
+        SDL_JoystickSetVirtualAxis(g_pad, trigger, TRIGGER_REST);
+    return true;
+}
+
+void GAMEJOURNEY_Input(uint16_t code, bool down)
+{
+    if (code < INPUTCODE_MOUSE1) {
+        for (int scancode = 0; code != 0 && scancode < SDL_NUM_SCANCODES; ++scancode)
+            if (WIN32_KeyCodeFromScancode(scancode) == code) {
+                TEST_PushGameKey(SDL_Scancode(scancode), down);
+                return;
+            }
+        ADD_FAILURE() << "no key of the keyboard gives the code " << code;
+    } else if (code < INPUTCODE_WHEELUP) {
+        // The game's mouse buttons: left, right, middle, then SDL's 4 on.
+        const int index = code - INPUTCODE_MOUSE1;
+        GAMEJOURNEY_MouseButton(index == 0 ? SDL_BUTTON_LEFT : index == 1 ? SDL_BUTTON_RIGHT
+                                : index == 2                ? SDL_BUTTON_MIDDLE
+                                                            : index + 1,
+                                down);
+    } else if (code <= INPUTCODE_WHEELDOWN) {
+        if (down)
+            GAMEJOURNEY_TurnWheel(code == INPUTCODE_WHEELUP ? 1 : -1);
+    } else if (code <= INPUTCODE_PAD_LAST) {
+        if (!g_pad) {
+            ADD_FAILURE() << "no pad is plugged in for " << INPUT_GetKeyName(code);
+            return;
+        }
+        const int index = code - INPUTCODE_PAD_FIRST;
+        if (index < PAD_BUTTON_COUNT)
+            SDL_JoystickSetVirtualButton(g_pad, PAD_BUTTONS[index], down ? 1 : 0);
+        else
+            SDL_JoystickSetVirtualAxis(g_pad, PAD_TRIGGERS[index - PAD_BUTTON_COUNT],
+                                       down ? TRIGGER_PULLED : TRIGGER_REST);
+    } else {
+        ADD_FAILURE() << "no input gives the code " << code;
+    }
 }
 
 void GAMEJOURNEY_SetTickObserver(void (*observer)())

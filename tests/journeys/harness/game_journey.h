@@ -47,13 +47,27 @@ void GAMEJOURNEY_Stop();
 void GAMEJOURNEY_PressKey(int scancode);
 void GAMEJOURNEY_KeyDown(int scancode);
 void GAMEJOURNEY_KeyUp(int scancode);
-// Text typed as the keyboard's text input gives it.
+// Text typed as the keyboard's text input gives it, in as many events as
+// its length needs.
 void GAMEJOURNEY_TypeText(const char* text);
 
 // The mouse: a button (SDL_BUTTON_LEFT, ...) going down or up, and a move
 // by that many pixels.
 void GAMEJOURNEY_MouseButton(int button, bool down);
 void GAMEJOURNEY_MoveMouse(int dx, int dy);
+// The mouse wheel turned by that many clicks, away from the player (up)
+// for positive ones.
+void GAMEJOURNEY_TurnWheel(int clicks);
+// A game pad plugged in (one of SDL's virtual pads), which the game finds
+// as it finds any; false when SDL cannot make one. Its buttons and
+// triggers rest until GAMEJOURNEY_Input moves them.
+bool GAMEJOURNEY_PlugInPad();
+// The input that the game's key names name (INPUT_GetKeyName: "w",
+// "mouse1", "mousewheelup", "gamepad_b", ...) going down or up, as its
+// device gives it: a key, a mouse button, a click of the wheel (when it
+// goes down) or a button or trigger of the plugged-in pad (read by the
+// game at its next update, so held for a turn at least).
+void GAMEJOURNEY_Input(uint16_t code, bool down);
 
 // The ticks each turn runs (1 at the start): more ticks a turn draw fewer
 // frames, and the frames are most of a journey's time. A turn runs one tick

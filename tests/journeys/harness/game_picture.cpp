@@ -20,6 +20,7 @@
 #include "game/play/player.h"
 #include "game/play/weapon_object.h"
 #include "game/world/map.h"
+#include "game/world/object.h"
 #include "game/world/object_type.h"
 #include "gfx/device.h"
 #include "gfx/surface_pixels.h"
@@ -102,12 +103,21 @@ struct Drawn {
     bool virtualScreen;
 };
 
-// Saves the moment's picture; the path written (empty when none), and the
-// frame's 2D draws in drawn.
-std::string gamepicture_SaveDrawn(CJourney& journey, const char* moment, std::vector<Drawn>& drawn)
+// Saves the moment's picture; the path written (empty when none), the
+// frame's 2D draws in drawn and, when asked, the names of the weapons whose
+// view models it draws in weapons.
+std::string gamepicture_SaveDrawn(CJourney& journey, const char* moment, std::vector<Drawn>& drawn,
+                                  std::vector<std::string>* weapons = nullptr)
 {
     std::filesystem::path path;
-    const std::vector<RecordedDraw> draws = TEST_Record2DDraws([&] { path = journey.SaveScreen(moment); });
+    std::vector<const CObject*> viewModels;
+    const std::vector<RecordedDraw> draws =
+        TEST_Record2DDraws([&] { path = journey.SaveScreen(moment); }, &viewModels);
+    if (weapons) {
+        weapons->clear();
+        for (const CObject* weapon : viewModels)
+            weapons->push_back(weapon && weapon->type ? weapon->type->name : "an object of no type");
+    }
     drawn.clear();
     for (const RecordedDraw& draw : draws) {
         const RecordedOption* alpha = draw.Find(RENDER_ALPHA);
@@ -667,8 +677,11 @@ GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
     journey.Pump(SCENE_TURNS);
     GAMEJOURNEY_DrawScene(false);
     std::vector<Drawn> draws;
-    if (gamepicture_SaveDrawn(journey, moment, draws).empty())
+    std::vector<std::string> weapons;
+    if (gamepicture_SaveDrawn(journey, moment, draws, &weapons).empty())
         ADD_FAILURE() << moment << ": the screen shows nothing";
+    for (const std::string& weapon : weapons)
+        read.weapon += (read.weapon.empty() ? "" : ", ") + weapon;
     for (const Drawn& draw : draws)
         if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
             read.texts.push_back(draw.string);

@@ -77,6 +77,10 @@ struct GamePictureText {
 };
 struct GamePictureTexts {
     std::map<std::string, std::string> readouts;
+    // The weapon in the player's hand as the frame draws it: the type of the
+    // view model drawn (the names of all, with commas, should it draw more
+    // than one); empty when it draws none.
+    std::string weapon;
     std::vector<std::string> texts;
     std::vector<GamePictureText> placed;
     // True when one of the texts holds the text.

@@ -4,8 +4,9 @@
 // name stand on a dark ground, not on the cream comic panel, and the record
 // marker beside the panel stands whole on the screen. After a time attack
 // (intermission_time_attack.png) the time and the best time stand beside
-// their labels, not over them.
+// their labels, not over them, and read in the clock's own form.
 #include "tests/programs/game_run/game_run.h"
+#include "tests/support/fake_renderer.h"
 
 #include "core/texture.h"
 #include "game/frontend/screens/intermission.h"
@@ -14,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,28 @@ bool NearBlack(uint32_t p)
 bool LabelGold(uint32_t p)
 {
     return Red(p) >= 200 && Green(p) >= 100 && Green(p) <= 235 && Blue(p) <= 120;
+}
+
+// A time read as minutes, seconds and hundredths ("00:22.01", or
+// "00:22:01"), in hundredths.
+int Hundredths(const std::string& time)
+{
+    int minutes = 0, seconds = 0, hundredths = 0;
+    char separator = 0;
+    sscanf(time.c_str(), "%d:%d%c%d", &minutes, &seconds, &separator, &hundredths);
+    return (minutes * 60 + seconds) * 100 + hundredths;
+}
+
+// The times the pass draws, in the order drawn: texts of two-digit groups
+// such as "00:22.01", or "00:22:01".
+std::vector<std::string> TimesDrawn(const std::function<void()>& pass)
+{
+    static const std::regex time("[0-9]{2,}:[0-9]{2}[.:][0-9]{2}");
+    std::vector<std::string> times;
+    for (const RecordedDraw& draw : TEST_Record2DDraws(pass))
+        if (draw.text && std::regex_match(draw.string, time))
+            times.push_back(draw.string);
+    return times;
 }
 
 } // namespace
@@ -175,9 +201,26 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     Run("timeattack E1L1");
     ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
     Passes(30, 4);
+    // The run's time as the clock shows it at its end.
+    const std::vector<std::string> clock = TimesDrawn([] { Passes(1); });
+    ASSERT_EQ(clock.size(), 1u) << "the time-attack clock is drawn";
     Run("map_change E1L1");
     ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 600, 8));
     Passes(2);
+    // YOUR TIME, then PERSONAL BEST, are the last times the tally's frame
+    // draws. YOUR TIME reads in the clock's own form, what the clock read at
+    // the run's end (the tick that ended it aside); PERSONAL BEST, on a fresh
+    // profile, the half hour a map never finished stands at, as the
+    // time-attack menu shows it.
+    const std::vector<std::string> tally = TimesDrawn([] { Passes(1); });
+    ASSERT_GE(tally.size(), 2u);
+    const std::string yourTime = tally[tally.size() - 2], best = tally.back();
+    EXPECT_TRUE(std::regex_match(yourTime, std::regex("[0-9]{2}:[0-9]{2}\\.[0-9]{2}")))
+        << "YOUR TIME reads \"" << yourTime << "\" where the clock read \"" << clock[0] << "\"";
+    EXPECT_LE(std::abs(Hundredths(yourTime) - Hundredths(clock[0])), 2)
+        << "YOUR TIME reads \"" << yourTime << "\" where the clock read \"" << clock[0] << "\"";
+    EXPECT_EQ(best, "30:00.00") << "PERSONAL BEST";
+
     Picture shot;
     shot.pixels = Screenshot("intermission_time_attack.png", shot.width, shot.height);
     ASSERT_FALSE(shot.pixels.empty());
