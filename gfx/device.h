@@ -222,6 +222,7 @@ struct GfxStats {
     u32 stateChanges; // OpenGL state calls made to apply render, sampler and stage states
     u32 textureBinds;
     u32 programBinds;
+    u32 anisotropicDraws; // draws that sample a texture with an anisotropic minifying filter
 };
 
 // Sets the SDL OpenGL attributes the device needs (3.3 core, depth 24,

@@ -190,6 +190,11 @@ static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
     device_apply_uniforms(d, program);
     device_apply_states(d);
     device_apply_textures(d);
+    for (u32 stage = 0; stage < GFX_MAX_STAGES; stage++)
+        if (d.textures[stage] && d.samp[stage][GFX_SAMP_MINFILTER] == GFX_FILTER_ANISOTROPIC) {
+            d.stats.anisotropicDraws++;
+            break;
+        }
     return decl;
 }
 

@@ -13,6 +13,7 @@ struct ProfileRecord {
     char name[32];
     GLuint time = 0, fragments = 0;
     u32 drawStart = 0, drawEnd = 0;
+    u32 anisotropicStart = 0, anisotropicEnd = 0;
     double wallMilliseconds = 0;
 };
 
@@ -46,6 +47,7 @@ static void profile_close() {
     if (record.fragments)
         glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
     record.drawEnd = gfx_device->stats.drawCalls;
+    record.anisotropicEnd = gfx_device->stats.anisotropicDraws;
     // A renderer that defers its work (a software rasteriser bins the
     // frame and draws at its flushes) charges a section's timer query to
     // whichever section flushes: the wall time to a finish is the section's
@@ -91,6 +93,7 @@ void GFX_ProfileSection(const char* name) {
     snprintf(record.name, sizeof record.name, "%s", name);
     record.time = profile_query();
     record.drawStart = gfx_device->stats.drawCalls;
+    record.anisotropicStart = gfx_device->stats.anisotropicDraws;
     glFinish();
     profile_started = std::chrono::steady_clock::now();
     glBeginQuery(GL_TIME_ELAPSED, record.time);
@@ -114,6 +117,9 @@ std::vector<GfxProfileSection> GFX_ProfileCollect() {
         glGetQueryObjectui64v(record.time, GL_QUERY_RESULT, &nanoseconds);
         section.gpuMilliseconds = double(nanoseconds) / 1.0e6;
         section.drawCalls = record.drawEnd >= record.drawStart ? record.drawEnd - record.drawStart : record.drawEnd;
+        section.anisotropicDraws = record.anisotropicEnd >= record.anisotropicStart
+                                       ? record.anisotropicEnd - record.anisotropicStart
+                                       : record.anisotropicEnd;
         section.wallMilliseconds = record.wallMilliseconds;
         section.pixels = -1;
         if (record.fragments) {

@@ -1,7 +1,8 @@
 // A frame's GPU cost by section: the renderer names the section it starts
 // (each start closes the one before), and the answers give per section the
-// GPU time (a timer query), the draw calls and the fragments the section
-// shaded (a pipeline statistics query, where the OpenGL has one). Off
+// GPU time (a timer query), the draw calls (and how many of them filter a
+// texture anisotropically) and the fragments the section shaded (a
+// pipeline statistics query, where the OpenGL has one). Off
 // unless switched on: a section start then costs a branch. Switched on,
 // each section also ends in a finish, and its wall time to that finish is
 // kept beside the timer query's answer.
@@ -16,6 +17,7 @@ struct GfxProfileSection {
     double gpuMilliseconds;  // the timer query's answer
     double wallMilliseconds; // from the section's start to the finish after it
     u32 drawCalls;
+    u32 anisotropicDraws;   // of them, those that minify a texture anisotropically
     i64 pixels;             // fragments shaded; negative where it cannot tell
 };
 

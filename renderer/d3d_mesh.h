@@ -27,6 +27,18 @@ public:
                                   GfxMeshContainer** newMeshContainer) override;
 };
 
+// Stage 0 minifies a mesh's textures trilinearly while the mesh is drawn,
+// where it filtered anisotropically; returns the filter it replaced, which
+// RENDERER_EndMeshFiltering puts back. Anisotropic filtering is for the
+// map's large faces seen at a slant. On a mesh it shows next to nothing,
+// and Mesa's software rasteriser takes seconds over a mesh triangle seen
+// nearly edge-on with it (a grunt's bolt striking the player at E1L1's
+// start, its fins toward the eye: 8 to 10 s for one draw of 68 triangles,
+// whatever the anisotropy's degree), where trilinear filtering costs what
+// it always does.
+uint32_t RENDERER_BeginMeshFiltering();
+void RENDERER_EndMeshFiltering(uint32_t filter);
+
 // Writes at the offset of TEXCOORD1 of every vertex the normalised sum of
 // the normals (at normalOffset) of every vertex at the same position that
 // is reached from it across shared edges, going round the position face by

@@ -24,6 +24,19 @@ static bool renderer_MaterialShown(const MeshFrame* frame, uint32_t material, ui
     return mode == MESHDRAW_ALL || (mode == MESHDRAW_MUZZLE) == muzzle;
 }
 
+uint32_t RENDERER_BeginMeshFiltering()
+{
+    const uint32_t filter = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
+    if (filter == GFX_FILTER_ANISOTROPIC)
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
+    return filter;
+}
+
+void RENDERER_EndMeshFiltering(uint32_t filter)
+{
+    GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
+}
+
 bool CD3DRenderer::BindMaterialTextures(MeshFrame* frame, uint32_t material, const TextureList* replaced,
                                         const TextureList* replacements, bool bloomOnly)
 {
@@ -73,6 +86,7 @@ void CD3DRenderer::SetMeshWorldMatrices(MeshContainer* container, MeshFrame* fra
     GFX_EffectSetMatrix(m_effect, "matWorld", &combined);
     GFX_EffectSetMatrix(m_effect, "matWorldRotation", &rotation);
     GFX_EffectCommitChanges(m_effect);
+    const uint32_t filter = RENDERER_BeginMeshFiltering();
     for (uint32_t material = 0; material < container->numMaterials; ++material) {
         if (!renderer_MaterialShown(frame, material, mode))
             continue;
@@ -84,6 +98,7 @@ void CD3DRenderer::SetMeshWorldMatrices(MeshContainer* container, MeshFrame* fra
             continue;
         mesh->DrawSubset(material);
     }
+    RENDERER_EndMeshFiltering(filter);
     m_counters.primitives += mesh->GetNumFaces();
 }
 
@@ -95,6 +110,7 @@ void CD3DRenderer::SetSkinnedMeshWorldMatrices(MeshContainer* container, MeshFra
     if (!mesh || !m_effect || !container->boneCombinations)
         return;
     const GfxBoneCombination* combinations = container->boneCombinations->GetCombinations();
+    const uint32_t filter = RENDERER_BeginMeshFiltering();
     for (uint32_t g = 0; g < container->numBoneCombinations; ++g) {
         const uint32_t material = combinations[g].attribId;
         if (!renderer_MaterialShown(frame, material, mode))
@@ -104,6 +120,7 @@ void CD3DRenderer::SetSkinnedMeshWorldMatrices(MeshContainer* container, MeshFra
         SetBonePalette(container, g);
         mesh->DrawSubset(g);
     }
+    RENDERER_EndMeshFiltering(filter);
     m_counters.primitives += mesh->GetNumFaces();
 }
 

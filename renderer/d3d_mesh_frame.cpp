@@ -109,6 +109,7 @@ void CD3DRenderer::RenderMeshContainerShadow(MeshContainer* container, MeshFrame
     GfxMesh* mesh = container->meshData.mesh;
     if (!mesh || !m_effect)
         return;
+    const uint32_t filter = RENDERER_BeginMeshFiltering();
     if (!container->skinInfo) {
         const GfxMatrix& combined = frame->combinedMatrix;
         GFX_SetTransform(GFX_TS_WORLD, &combined);
@@ -127,6 +128,7 @@ void CD3DRenderer::RenderMeshContainerShadow(MeshContainer* container, MeshFrame
             mesh->DrawSubset(g);
         }
     }
+    RENDERER_EndMeshFiltering(filter);
     m_counters.primitives += mesh->GetNumFaces();
 }
 
