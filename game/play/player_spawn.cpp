@@ -52,7 +52,6 @@ void PLAYER_StoreCarriedState()
     // Stored again (the level end, then its autosave), the inventory is
     // the player's once, not twice.
     c.inventory.clear();
-    c.clips.clear();
     TEXT_Copy(c.weaponName, player_TypeName(player->currentWeapon));
     c.lives = player->lives;
     c.score = player->score;
@@ -74,11 +73,8 @@ void PLAYER_StoreCarriedState()
             continue;
         if (item->IsKindOf(weapons) || item->IsKindOf(artifacts))
             c.inventory.push_back(player_Item(player_TypeName(item), 1));
-        else if (const CAmmoObject* ammo = dynamic_cast<const CAmmoObject*>(item); ammo && item->IsKindOf(ammunition)) {
+        else if (const CAmmoObject* ammo = dynamic_cast<const CAmmoObject*>(item); ammo && item->IsKindOf(ammunition))
             c.inventory.push_back(player_Item(player_TypeName(item), ammo->amount));
-            if (!(ammo->itemFlags & AMMO_NOCLIP))
-                c.clips.push_back(player_Item(player_TypeName(item), ammo->clipAmount));
-        }
     }
 }
 
@@ -92,7 +88,6 @@ void PLAYER_ClearCarriedState()
 {
     player_carried.valid = 0;
     player_carried.inventory.clear();
-    player_carried.clips.clear();
 }
 
 // Gives the player count of the named item type; a type that no longer
@@ -106,17 +101,6 @@ static void player_Give(CPlayer& player, const char* name, int32_t amount)
         WEAPONOBJECT_GiveWeapon(nullptr, type, amount, &player);
     else if (type->GiveItem)
         type->GiveItem(nullptr, type, amount, &player);
-}
-
-// The clip-fed ammunition's clip as it was carried (an autosave of an
-// earlier version carries none: the clip stays empty).
-static void player_LoadClip(CAmmoObject& ammo, const std::vector<NamedValue>& clips)
-{
-    if (ammo.itemFlags & AMMO_NOCLIP)
-        return;
-    for (const NamedValue& clip : clips)
-        if (TEXT_EqualNoCase(clip.name, player_TypeName(&ammo)))
-            ammo.clipAmount = std::clamp(clip.value, 0, std::max(ammo.maxClipAmount, 0));
 }
 
 void PLAYER_ApplyCarriedState()
@@ -146,10 +130,8 @@ void PLAYER_ApplyCarriedState()
     for (const NamedValue& item : c.inventory)
         player_Give(*player, item.name, item.value);
     for (CObject* item : player->inventory)
-        if (CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(item)) {
-            player_LoadClip(*ammo, c.clips);
+        if (CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(item))
             ammo->TakeSnapshots();
-        }
     if (c.weaponName[0])
         WEAPONOBJECT_ChangeWeapon(player, c.weaponName, false);
     else

@@ -31,9 +31,6 @@ struct CarriedPlayerState {
     uint8_t episodeStarted = 0;
     // Weapons and artifacts with amount 1, ammunition with its amount.
     std::vector<NamedValue> inventory;
-    // The rounds in the clip of each clip-fed ammunition carried, by its
-    // type name: the next map's weapons are loaded as they were left.
-    std::vector<NamedValue> clips;
 };
 
 CarriedPlayerState& PLAYER_GetCarriedState();

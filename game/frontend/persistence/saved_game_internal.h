@@ -9,9 +9,6 @@
 constexpr char SAVEDGAME_QUICKSAVE_MAGIC[4] = {'Q', 'Q', 'S', 'V'};
 constexpr char SAVEDGAME_AUTOSAVE_MAGIC[4] = {'Q', 'S', 'V', 'G'};
 constexpr int32_t SAVEDGAME_VERSION = 1;
-// The mark of the autosave's block of clips, after the items: autosaves
-// written before it existed end at the items and still read.
-constexpr char SAVEDGAME_CLIPS_MARK[4] = {'Q', 'C', 'L', 'P'};
 
 struct SavedGameHeader {
     char magic[4] = {};
@@ -31,9 +28,6 @@ struct SavedCheckpoint {
     int32_t totals[10] = {};
     uint8_t runFlag = 0;
     std::vector<std::pair<std::string, int32_t>> items;
-    // The rounds in each clip-fed ammunition's clip (none in an autosave of
-    // an earlier version).
-    std::vector<std::pair<std::string, int32_t>> clips;
 };
 
 // Visits the carried state's fields that a checkpoint stores as its seven
@@ -55,8 +49,6 @@ class CSavedGameReader {
 public:
     CSavedGameReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool Bytes(void* out, size_t count);
-    // The next bytes, without reading past them.
-    bool Peek(void* out, size_t count) const;
     bool Skip(size_t count);
     bool Int(int32_t& value);
     // A string of at most limit bytes; a negative or larger length, or one

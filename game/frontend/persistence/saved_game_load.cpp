@@ -129,18 +129,6 @@ bool SAVEDGAME_LoadQuicksave(bool checkOnly)
     return true;
 }
 
-// The checkpoint's names and values, as the carried state holds them.
-static void savedgame_AppendNamedValues(const std::vector<std::pair<std::string, int32_t>>& from,
-                                        std::vector<NamedValue>& to)
-{
-    for (const auto& [name, value] : from) {
-        NamedValue entry{};
-        TEXT_Copy(entry.name, name.c_str());
-        entry.value = value;
-        to.push_back(entry);
-    }
-}
-
 bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly)
 {
     if (slot < 0 || slot >= SAVEDGAME_NUM_AUTOSAVES)
@@ -169,8 +157,12 @@ bool SAVEDGAME_LoadAutosave(int32_t slot, bool checkOnly)
     for (int i = 0; i < CARRIED_NUM_COUNTERS; ++i)
         carried.counters[i] = uint32_t(checkpoint.totals[i]);
     carried.episodeStarted = checkpoint.runFlag;
-    savedgame_AppendNamedValues(checkpoint.items, carried.inventory);
-    savedgame_AppendNamedValues(checkpoint.clips, carried.clips);
+    for (const auto& [name, value] : checkpoint.items) {
+        NamedValue item{};
+        TEXT_Copy(item.name, name.c_str());
+        item.value = value;
+        carried.inventory.push_back(item);
+    }
     GAME_SetGameMode(GAMEMODE_NORMAL);
     PLAYER_SetCarriedState(carried);
     LOADING_PickTipAndImage();

@@ -14,18 +14,11 @@ constexpr int32_t SAVEDGAME_MAX_FILE = 256 << 20;
 
 bool CSavedGameReader::Bytes(void* out, size_t count)
 {
-    if (!Peek(out, count))
-        return false;
-    m_position += count;
-    return true;
-}
-
-bool CSavedGameReader::Peek(void* out, size_t count) const
-{
     if (count > Left())
         return false;
     if (count)
         memcpy(out, m_data + m_position, count);
+    m_position += count;
     return true;
 }
 
@@ -90,28 +83,6 @@ SavedGameRead savedgame_ReadHeader(CSavedGameReader& reader, const char (&magic)
     return SAVEDGAMEREAD_OK;
 }
 
-// The block of clips when the reader holds its mark next; without the mark
-// (an autosave of an earlier version) there are none. Its entries must fill
-// the length it gives.
-static bool savedgame_ReadClips(CSavedGameReader& reader, std::vector<std::pair<std::string, int32_t>>& clips)
-{
-    char mark[4] = {};
-    if (!reader.Peek(mark, 4) || memcmp(mark, SAVEDGAME_CLIPS_MARK, 4) != 0)
-        return true;
-    reader.Skip(4);
-    int32_t length = 0, count = 0;
-    if (!reader.Int(length) || length < 4 || size_t(length) > reader.Left())
-        return false;
-    const size_t end = reader.Position() + size_t(length);
-    if (!reader.Int(count) || count < 0 || size_t(count) > (end - reader.Position()) / 8)
-        return false;
-    clips.resize(size_t(count));
-    for (auto& [name, value] : clips)
-        if (!reader.String(name, SAVEDGAME_MAX_TYPE_NAME) || !reader.Int(value) || reader.Position() > end)
-            return false;
-    return reader.Position() == end;
-}
-
 bool savedgame_ReadCheckpoint(CSavedGameReader& reader, SavedCheckpoint& checkpoint)
 {
     if (!reader.String(checkpoint.weaponName, SAVEDGAME_MAX_TYPE_NAME))
@@ -130,7 +101,7 @@ bool savedgame_ReadCheckpoint(CSavedGameReader& reader, SavedCheckpoint& checkpo
     for (auto& [name, value] : checkpoint.items)
         if (!reader.String(name, SAVEDGAME_MAX_TYPE_NAME) || !reader.Int(value))
             return false;
-    return savedgame_ReadClips(reader, checkpoint.clips);
+    return true;
 }
 
 // The header of the slot's save, silently; false when it is missing or does

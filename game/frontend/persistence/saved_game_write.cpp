@@ -124,22 +124,6 @@ static bool savedgame_ItemValue(const NamedValue& item, int32_t& value)
     return false;
 }
 
-// After the items, behind a mark and its length: the rounds in the clips
-// carried. A reader of an earlier version stops at the items.
-static void savedgame_WriteClips(CMemoryFile& stream, const std::vector<NamedValue>& clips)
-{
-    int32_t length = 4;
-    for (const NamedValue& clip : clips)
-        length += 4 + int32_t(strnlen(clip.name, SAVEDGAME_MAX_TYPE_NAME)) + 4;
-    stream.Write(SAVEDGAME_CLIPS_MARK, 4);
-    savedgame_WriteInt(stream, length);
-    savedgame_WriteInt(stream, int32_t(clips.size()));
-    for (const NamedValue& clip : clips) {
-        savedgame_WriteString(stream, clip.name, SAVEDGAME_MAX_TYPE_NAME);
-        savedgame_WriteInt(stream, clip.value);
-    }
-}
-
 bool SAVEDGAME_Autosave(const char* nextMap)
 {
     const int32_t slot = save_autosavenum.GetValue() & 3;
@@ -165,7 +149,6 @@ bool SAVEDGAME_Autosave(const char* nextMap)
             savedgame_WriteString(stream, item.name, SAVEDGAME_MAX_TYPE_NAME);
             savedgame_WriteInt(stream, value);
         }
-    savedgame_WriteClips(stream, carried.clips);
     if (!savedgame_Store(stream, fileName, "SAVEDGAME_Autosave"))
         return false;
     save_autosavenum.SetValue((slot + 1) & 3);

@@ -91,53 +91,6 @@ TEST_F(PlayerLife, TheCarriedStateArrivesInTheNextLevel)
     EXPECT_EQ(stored.inventory[1].value, 1);
 }
 
-// The rounds in a clip travel with the rest: a weapon arrives loaded as it
-// was left; a clip carried fuller than the clip holds is held to it; one
-// not carried (an earlier autosave carries none) arrives empty; ammunition
-// without a clip gets none.
-TEST_F(PlayerLife, EachClipArrivesLoadedAsItWasLeft)
-{
-    const struct {
-        const char* type;
-        int32_t carried; // -1: no clip carried
-        int32_t clip;
-    } ammunition[] = {
-        {"Bullets", 5, 5},
-        {"Darts", 40, 12},
-        {"Nails", -1, 0},
-        {"Cells", 7, 0},
-    };
-    CarriedPlayerState carried;
-    for (const auto& a : ammunition) {
-        carried.inventory.push_back({});
-        strcpy(carried.inventory.back().name, a.type);
-        carried.inventory.back().value = 9;
-        if (a.carried >= 0) {
-            carried.clips.push_back({});
-            strcpy(carried.clips.back().name, a.type);
-            carried.clips.back().value = a.carried;
-        }
-    }
-    PLAYER_SetCarriedState(carried);
-    Load();
-    for (const auto& a : ammunition) {
-        const CAmmoObject* ammo = nullptr;
-        for (CObject* item : Player().inventory)
-            if (item->type && strcmp(item->type->name, a.type) == 0)
-                ammo = dynamic_cast<CAmmoObject*>(item);
-        ASSERT_NE(ammo, nullptr) << a.type;
-        EXPECT_EQ(ammo->amount, 9) << a.type;
-        EXPECT_EQ(ammo->clipAmount, a.clip) << a.type;
-        EXPECT_EQ(ammo->snapshotAClip, a.clip) << a.type << ": a revive goes back to the clip that arrived";
-    }
-    PLAYER_StoreCarriedState();
-    const CarriedPlayerState& stored = PLAYER_GetCarriedState();
-    std::string clips;
-    for (const NamedValue& clip : stored.clips)
-        clips += std::string(clip.name) + " " + std::to_string(clip.value) + ", ";
-    EXPECT_EQ(clips, "Bullets 5, Darts 12, Nails 0, ") << "each clip-fed ammunition's clip, carried on";
-}
-
 TEST_F(PlayerLife, AMapWithoutStartsIsRefusedAndTheLaterOfTwoStartsIsUsed)
 {
     FixtureMap map = FIXTURE_Room(512, 256);

@@ -11,10 +11,6 @@ namespace {
 
 const char* const PLAYER_TYPES = R"(
 Shells : AmmoObject { maxamount = 50 lowamount = 10 }
-Bullets : AmmoObject { maxamount = 100 maxclipamount = 12 }
-Darts : AmmoObject { maxamount = 100 maxclipamount = 12 }
-Nails : AmmoObject { maxamount = 100 maxclipamount = 12 }
-Cells : AmmoObject { maxamount = 100 maxclipamount = 12 + noclip }
 Hero : Player replaces Player
 {
     speed = 8

@@ -98,20 +98,6 @@ std::string Checkpoint(const std::string& weapon, int32_t score, std::vector<std
     return bytes;
 }
 
-// The autosave's block of clips behind its mark, with the length and the
-// count given (-1: the entries').
-std::string Clips(int32_t length, std::vector<std::pair<std::string, int32_t>> clips, int32_t count = -1)
-{
-    std::string bytes = "QCLP";
-    TEST_PutU32(bytes, length);
-    TEST_PutU32(bytes, count < 0 ? int32_t(clips.size()) : count);
-    for (const auto& [name, value] : clips) {
-        PutString(bytes, name);
-        TEST_PutU32(bytes, value);
-    }
-    return bytes;
-}
-
 } // namespace
 
 TEST_F(SavedGames, AQuicksaveHoldsItsHeaderAndRestoresTheMapsSections)
@@ -184,7 +170,6 @@ TEST_F(SavedGames, AutosavesRotateAndCarryThePlayersCheckpoint)
     carried.counters[6] = 12345;
     carried.episodeStarted = 1;
     carried.inventory = {{"WeaponObject", 1}, {"AmmoObject", 50}, {"ArtifactObject", 3}, {"MapObject", 9}};
-    carried.clips = {{"AmmoObject", 7}};
     PLAYER_SetCarriedState(carried);
     std::vector<int32_t> slots;
     for (int i = 0; i < 5; ++i) {
@@ -217,24 +202,8 @@ TEST_F(SavedGames, AutosavesRotateAndCarryThePlayersCheckpoint)
     EXPECT_STREQ(loaded.inventory[1].name, "AmmoObject");
     EXPECT_EQ(loaded.inventory[1].value, 50);
     EXPECT_EQ(loaded.inventory[2].value, 1);
-    ASSERT_EQ(loaded.clips.size(), 1u);
-    EXPECT_STREQ(loaded.clips[0].name, "AmmoObject");
-    EXPECT_EQ(loaded.clips[0].value, 7);
     ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
     EXPECT_STREQ(MAP_GetMapName(), "room.map");
-}
-
-// An autosave written before the clips were carried ends at the items: it
-// loads, with its ammunition and no clips.
-TEST_F(SavedGames, AnAutosaveOfAnEarlierVersionLoadsWithoutClips)
-{
-    Store("savedgames\\autosave01.qsg", Header("QSVG") + Checkpoint("", 1, {{"AmmoObject", 40}}));
-    ASSERT_TRUE(SAVEDGAME_LoadAutosave(1, false));
-    const CarriedPlayerState& loaded = PLAYER_GetCarriedState();
-    ASSERT_EQ(loaded.inventory.size(), 1u);
-    EXPECT_EQ(loaded.inventory[0].value, 40);
-    EXPECT_TRUE(loaded.clips.empty());
-    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
 }
 
 TEST_F(SavedGames, ASaveMadeWithOtherModsNamesThemAndDoesNotLoad)
@@ -269,10 +238,6 @@ TEST_F(SavedGames, DamagedSavesAreRefusedWithALineAndQueriesStaySilent)
         {"an item count past the data", header + Checkpoint("", 1, {}).substr(0, 4 + 68 + 1) + bigCount, true},
         {"an item name of 32", header + Checkpoint("", 1, {{std::string(32, 'i'), 1}}), true},
         {"cut in the checkpoint", header + Checkpoint("", 1, {}).substr(0, 40), true},
-        {"a clip block past the data", header + Checkpoint("", 1, {}) + Clips(100, {{"Ammo", 7}}), true},
-        {"a clip count past the block", header + Checkpoint("", 1, {}) + Clips(12, {{"Ammo", 7}}, 2), true},
-        {"clips short of the block", header + Checkpoint("", 1, {}) + Clips(20, {{"Ammo", 7}}) + std::string(4, '\0'), true},
-        {"a clip name of 32", header + Checkpoint("", 1, {}) + Clips(44, {{std::string(32, 'c'), 7}}), true},
         {"another magic", Header("QQSV") + Checkpoint("", 1, {}), false},
         {"another version", std::string("QSVG\2\0\0\0", 8) + Header("QSVG").substr(8), false},
         {"too short for a version", "QSVG", false},
