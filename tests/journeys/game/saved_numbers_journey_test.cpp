@@ -11,9 +11,9 @@
 // the rest, dies and is revived, so that the numbers read otherwise; then
 // F9, and every number read off the screen again reads as at the save; and
 // once more after the quicksave is loaded from the main menu's Load Game.
-// Then on through the exit: each weapon arrives in E1L2 loaded as it was
-// left, and E1L2's autosave, loaded from Load Game, gives back every number
-// read on arrival. The sample data holds no keys: there is no key to carry.
+// Then on through the exit: each weapon arrives in E1L2 with the rounds it
+// had in reserve (those in its clip stay behind with the map), and E1L2's
+// autosave, loaded from Load Game, gives back every number read on arrival. The sample data holds no keys: there is no key to carry.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 
@@ -374,7 +374,7 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     ExpectAsRead(journey, saved, loaded, "after Load Game's quicksave");
 
     // Through the exit on the secret room's far wall: the tally, E1L2's
-    // storyboard, and E1L2, where each weapon reads as it was left.
+    // storyboard, and E1L2, where each weapon holds the reserve it left with.
     TurnToward(journey, "face the exit", 0, 40, 896);
     HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
                  [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
@@ -385,12 +385,22 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     GAMEJOURNEY_SetTicksPerPass(1);
     OnToE1L2(journey);
     const Reading arrived = ReadAll(journey, "in E1L2");
-    Reading weaponsLeft;
+    // The HUD reads "clip / reserve": the reserve is what goes to the next map.
+    const auto reserve = [](const Reading& reading, const std::string& where) -> std::string {
+        const auto found = reading.find(where);
+        if (found == reading.end())
+            return "(not read)";
+        const size_t slash = found->second.find('/');
+        return slash == std::string::npos ? found->second : found->second.substr(slash + 1);
+    };
+    Reading reservesLeft, reservesArrived;
     for (const WeaponKey& weapon : WEAPONS) {
-        const std::string where = std::string(weapon.name) + "'s ammunition";
-        weaponsLeft[where] = loaded.count(where) ? loaded.at(where) : "";
+        const std::string where = std::string(weapon.name) + "'s reserve";
+        const std::string ammunition = std::string(weapon.name) + "'s ammunition";
+        reservesLeft[where] = reserve(loaded, ammunition);
+        reservesArrived[where] = reserve(arrived, ammunition);
     }
-    ExpectAsRead(journey, weaponsLeft, arrived, "in E1L2");
+    ExpectAsRead(journey, reservesLeft, reservesArrived, "in E1L2");
 
     // E1L2's autosave, the first of the rotation, from Load Game.
     LoadGame(journey, "Autosave 1", "E1L2");
