@@ -69,30 +69,6 @@ std::string Quoted(const Names& names)
     return all.empty() ? "none" : all;
 }
 
-// The selected row's label on the top menu.
-std::string SelectedLabel()
-{
-    const CMenu* top = MENU_GetTopMenu();
-    const CMenuItem* row = top ? top->GetItem(top->GetSelectedIndex()) : nullptr;
-    return row && row->GetLabel() ? row->GetLabel() : "";
-}
-
-// On the menu, Down until the row of that label is selected, then Enter.
-void Choose(CJourney& journey, const char* menu, const char* label)
-{
-    WaitForMenu(journey, menu);
-    const std::string step = std::string("choose ") + label + " on the " + menu;
-    journey.Step(step.c_str(), [&] {
-        const uint32_t rows = MENU_GetTopMenu() ? MENU_GetTopMenu()->GetItemCount() : 0;
-        for (uint32_t i = 0; i <= rows && SelectedLabel() != label; ++i) {
-            GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
-            journey.Pump(4);
-        }
-        ASSERT_EQ(SelectedLabel(), label) << "the " << menu << " has no row " << label;
-        GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
-    });
-}
-
 // ESC until the main menu is on top.
 void BackToMainMenu(CJourney& journey)
 {
@@ -284,20 +260,6 @@ void PlayE1L1ToItsEnd(CJourney& journey, GobletChoice goblet, const char* tally)
     TakeThePistol(journey);
     ShootTheNearest(journey, "Grunt");
     ThroughTheSecretRoomToTheExit(journey, goblet, tally);
-}
-
-// From the tally of E1L1 in a new game: E1L2's storyboard, Space through
-// it, and E1L2 runs.
-void OnToE1L2(CJourney& journey)
-{
-    journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
-    journey.WaitUntil("Space through the storyboard", [] {
-        if (STORYBOARD_GetPlayback().state == 0)
-            return true;
-        GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE);
-        return false;
-    }, 600);
-    WaitForPlay(journey, "E1L2");
 }
 
 // E1L2 from its start to its exit without a shot (the hyperblade in hand

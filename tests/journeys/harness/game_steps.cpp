@@ -1,6 +1,7 @@
 #include "tests/journeys/harness/game_steps.h"
 
 #include "core/angle.h"
+#include "game/frontend/menus/menu_items.h"
 #include "game/play/item_objects.h"
 #include "game/play/map_object.h"
 #include "game/play/weapon_object.h"
@@ -25,6 +26,28 @@ void WaitForMenu(CJourney& journey, const char* name)
         return top && strcmp(top->GetName(), name) == 0 && top->GetState() == MENUSTATE_OPEN &&
                MENU_GetPendingAction() == MENUACTION_NONE;
     }, 1200);
+}
+
+std::string SelectedLabel()
+{
+    const CMenu* top = MENU_GetTopMenu();
+    const CMenuItem* row = top ? top->GetItem(top->GetSelectedIndex()) : nullptr;
+    return row && row->GetLabel() ? row->GetLabel() : "";
+}
+
+void Choose(CJourney& journey, const char* menu, const char* label)
+{
+    WaitForMenu(journey, menu);
+    const std::string step = std::string("choose ") + label + " on the " + menu;
+    journey.Step(step.c_str(), [&] {
+        const uint32_t rows = MENU_GetTopMenu() ? MENU_GetTopMenu()->GetItemCount() : 0;
+        for (uint32_t i = 0; i <= rows && SelectedLabel() != label; ++i) {
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
+            journey.Pump(4);
+        }
+        ASSERT_EQ(SelectedLabel(), label) << "the " << menu << " has no row " << label;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+    });
 }
 
 bool MapIs(const char* name)
@@ -59,6 +82,18 @@ void WaitForPlay(CJourney& journey, const char* map)
     journey.WaitUntil((std::string("the player is free in ") + map).c_str(), [] {
         return GAMESCRIPT_GetFreezeAction() == 0 && PLAYER_GetPlayer() && !GAME_IsPaused();
     }, 1200);
+}
+
+void OnToE1L2(CJourney& journey)
+{
+    journey.WaitUntil("E1L2's storyboard shows", [] { return STORYBOARD_GetPlayback().state != 0; }, 1200);
+    journey.WaitUntil("Space through the storyboard", [] {
+        if (STORYBOARD_GetPlayback().state == 0)
+            return true;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE);
+        return false;
+    }, 600);
+    WaitForPlay(journey, "E1L2");
 }
 
 int32_t Bullets(const CPlayer& player)

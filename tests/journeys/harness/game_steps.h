@@ -22,6 +22,11 @@
 // Waits until the named menu is the top one, fully open, with no menu
 // action counting down.
 void WaitForMenu(CJourney& journey, const char* name);
+// The selected row's label on the top menu.
+std::string SelectedLabel();
+// On the menu, once it is open, Down until the row of that label is
+// selected, then Enter.
+void Choose(CJourney& journey, const char* menu, const char* label);
 // The key held down for one turn, then let go.
 void HoldKeyForATurn(CJourney& journey, int scancode);
 // A player in the map who is neither dead nor out of health.
@@ -30,6 +35,9 @@ bool PlayerAlive();
 bool PlayerDead();
 // Waits until the map runs and the game script lets the player move.
 void WaitForPlay(CJourney& journey, const char* map);
+// From the tally of E1L1 in a new game: E1L2's storyboard, Space through
+// it, and E1L2 runs.
+void OnToE1L2(CJourney& journey);
 // Clicks the left mouse button (fire) until the condition holds.
 void ShootUntil(CJourney& journey, const char* step, const std::function<bool()>& condition, int maxPumps);
 // One turn's move of the mouse toward the point (map units); true when the
