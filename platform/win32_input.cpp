@@ -328,7 +328,7 @@ void CWin32Input::HandleEvent(const SDL_Event& event)
         const uint8_t down = event.type == SDL_KEYDOWN;
         if (down != m_keysNow[code]) {
             m_keysNow[code] = down;
-            ++m_keyChanges[code];
+            m_changes.push_back({code, down, m_cursorX, m_cursorY});
         }
         break;
     }
@@ -348,7 +348,7 @@ void CWin32Input::HandleEvent(const SDL_Event& event)
         const uint8_t down = event.type == SDL_MOUSEBUTTONDOWN;
         if (down != m_buttonsNow[index]) {
             m_buttonsNow[index] = down;
-            ++m_buttonChanges[index];
+            m_changes.push_back({uint16_t(INPUTCODE_MOUSE1 + index), down, m_cursorX, m_cursorY});
         }
         break;
     }
@@ -378,8 +378,10 @@ void CWin32Input::Update()
     while (WIN32_PollEvent(event))
         if (!WIN32_WndProc(event))
             HandleEvent(event);
-    UpdateKeyboard();
+    // The pointer first, so that a click lands where it was moved to.
     UpdateMouse();
+    ReportChanges();
+    UpdateKeyboard();
     if (con_enablegamepad.GetValue())
         UpdateGamepad();
 }
@@ -397,22 +399,36 @@ static void win32_CountHold(int32_t& counter, bool down, uint16_t code, bool fro
         win32_AddEvent(INPUTEVENT_HELD, code, 0, 0, fromPad);
 }
 
-// The next change of a key or button since the last update, the oldest
-// first: the state it reports from then on.
-static bool win32_NextChange(uint8_t& reported, int32_t& changes)
+// Every key and button change since the last update, in the order they
+// came (a tap between two updates is a press and a release). The reported
+// state follows captured or not, so that a button held when the capture
+// starts or ends gives no event.
+void CWin32Input::ReportChanges()
 {
-    if (changes == 0)
-        return false;
-    reported = !reported;
-    --changes;
-    return true;
+    const bool captured = INPUT_ShouldCaptureMouse();
+    for (const Change& change : m_changes) {
+        const bool pressed = change.down != 0;
+        if (change.code < 256) {
+            m_keys[change.code] = change.down;
+            win32_AddEvent(pressed ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, change.code, 0, 0, false);
+            continue;
+        }
+        const int index = change.code - INPUTCODE_MOUSE1;
+        m_buttons[index] = change.down;
+        if (captured) {
+            win32_AddEvent(pressed ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, change.code, 0, 0, false);
+        } else if (index < 2) {
+            // Without capture only the two main buttons, at the cursor.
+            const uint32_t type = index == 0 ? (pressed ? INPUTEVENT_LEFTDOWN : INPUTEVENT_LEFTUP)
+                                             : (pressed ? INPUTEVENT_RIGHTDOWN : INPUTEVENT_RIGHTUP);
+            win32_AddEvent(type, 0, change.x, change.y, false);
+        }
+    }
+    m_changes.clear();
 }
 
 void CWin32Input::UpdateKeyboard()
 {
-    for (uint16_t code = 0; code < 256; ++code)
-        while (win32_NextChange(m_keys[code], m_keyChanges[code]))
-            win32_AddEvent(m_keys[code] ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, code, 0, 0, false);
     for (uint16_t code = 0; code < 256; ++code)
         win32_CountHold(m_keyHold[code], m_keys[code] != 0, code, false);
 }
@@ -429,23 +445,6 @@ void CWin32Input::UpdateMouse()
     if (m_wheel)
         win32_AddEvent(INPUTEVENT_WHEEL, m_wheel > 0 ? uint16_t(1) : uint16_t(0xFFFF), 0, 0, false);
     m_motionX = m_motionY = m_wheel = 0;
-
-    // The reported state follows captured or not, so that a button held
-    // when the capture starts or ends gives no event.
-    for (int index = 0; index < 8; ++index) {
-        while (win32_NextChange(m_buttons[index], m_buttonChanges[index])) {
-            const bool pressed = m_buttons[index] != 0;
-            if (captured) {
-                win32_AddEvent(pressed ? INPUTEVENT_PRESSED : INPUTEVENT_RELEASED, uint16_t(INPUTCODE_MOUSE1 + index), 0,
-                               0, false);
-            } else if (index < 2) {
-                // Without capture only the two main buttons, at the cursor.
-                const uint32_t type = index == 0 ? (pressed ? INPUTEVENT_LEFTDOWN : INPUTEVENT_LEFTUP)
-                                                 : (pressed ? INPUTEVENT_RIGHTDOWN : INPUTEVENT_RIGHTUP);
-                win32_AddEvent(type, 0, m_cursorX, m_cursorY, false);
-            }
-        }
-    }
 }
 
 // Zero inside the dead zone, tested per axis: -32768 x zone < v < 32767 x zone.

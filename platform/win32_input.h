@@ -11,6 +11,8 @@
 // taps are as many presses.
 #pragma once
 
+#include <vector>
+
 #include "core/input.h"
 
 #include <cstdint>
@@ -28,6 +30,7 @@ public:
     void AcquireMouse() override;
     void ReleaseMouse() override;
 
+    void ReportChanges();
     void UpdateKeyboard();
     void UpdateMouse();
     void UpdateGamepad();
@@ -46,19 +49,27 @@ private:
     bool ReadPad(PadState& state);
     void SetVibration(uint16_t left, uint16_t right);
 
+    // A key or mouse button going down or up since the last update (code
+    // 0-255 a key, 256 + i mouse button i), with the cursor where it
+    // happened. Kept in the order they came, which a slow frame's update
+    // reports them in: keys struck in turn act in turn.
+    struct Change {
+        uint16_t code;
+        uint8_t down;
+        int32_t x, y;
+    };
+    std::vector<Change> m_changes;
+
     // Keyboard: the state reported to the game, the state the events left,
-    // the changes since the last update (each turns the reported state
-    // over), and the repeat counters.
+    // and the repeat counters.
     uint8_t m_keys[256] = {};
     uint8_t m_keysNow[256] = {};
-    int32_t m_keyChanges[256] = {};
     int32_t m_keyHold[256] = {};
 
     // Mouse: buttons 1-8 likewise, the motion and wheel since the last
     // update, the cursor in the main window.
     uint8_t m_buttons[8] = {};
     uint8_t m_buttonsNow[8] = {};
-    int32_t m_buttonChanges[8] = {};
     int32_t m_motionX = 0, m_motionY = 0;
     int32_t m_wheel = 0;
     int32_t m_cursorX = 0, m_cursorY = 0;

@@ -258,6 +258,19 @@ TEST_F(Win32Input, EveryChangeBetweenTwoUpdatesIsReportedInOrder)
         Events();
     }
 
+    // Keys and buttons struck in turn act in turn, whatever their codes: a
+    // player at a slow frame who types Escape, Down, Down, Enter and clicks
+    // gets the menu, two moves, the choice and then the click.
+    const SDL_Scancode typed[] = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN};
+    for (const SDL_Scancode key : typed) {
+        Key(key, true);
+        Key(key, false);
+    }
+    Button(SDL_BUTTON_LEFT, true);
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_EQ(Events(), (EventList{"1:1:0:0", "2:1:0:0", "1:208:0:0", "2:208:0:0", "1:208:0:0", "2:208:0:0",
+                                   "1:28:0:0", "2:28:0:0", "1:256:0:0", "2:256:0:0"}));
+
     // Without capture the main buttons' clicks likewise, at the cursor.
     g_menuOpen = true;
     INPUT_UpdateMouseAcquisition();
@@ -278,8 +291,8 @@ TEST_F(Win32Input, CharactersComeFirstWithTheEditingKeysOwn)
     Key(SDL_SCANCODE_ESCAPE, true, SDLK_ESCAPE);
     Text("`~\xC3\xA9\xE2\x82\xAC!"); // e acute is one byte; the euro sign has none
     EXPECT_EQ(Events(), (EventList{"10:97:0:0", "10:8:0:0", "10:9:0:0", "10:13:0:0", "10:27:0:0", "10:96:0:0",
-                                "10:126:0:0", "10:233:0:0", "10:33:0:0", "1:1:0:0", "1:14:0:0", "1:15:0:0",
-                                "1:28:0:0", "1:30:0:0"}));
+                                "10:126:0:0", "10:233:0:0", "10:33:0:0", "1:30:0:0", "1:14:0:0", "1:15:0:0",
+                                "1:28:0:0", "1:1:0:0"}));
 
     // The system's own repeat of an editing key types it again.
     SDL_Event repeat{};
