@@ -1,8 +1,10 @@
 // Every question the game asks before it does something that cannot be
 // undone, answered from the keyboard in the game's own loop (Down or Up to
-// the answer, Enter): each answer does what it says. The answers that end
-// the program are given in a process of their own, which the game's quit
-// ends (the program's shutdown runs there as in the program).
+// the answer, Enter): each answer does what it says. The answers follow one
+// another in one game as a player gives them (No, then the question asked
+// again and Yes), so that a game start serves several; the answers that end
+// the program are given last, in a process of their own, which the game's
+// quit ends (the program's shutdown runs there as in the program).
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/game_start.h"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,23 +68,41 @@ std::ostream& operator<<(std::ostream& out, const Answer& answer)
 const char* const ENDED = "the program ended with status 0";
 const char* const STARTED_AGAIN = "the program ended with status 0, and started again";
 
-const Answer confirmation_ANSWERS[] = {
-    {QUIT_ON_THE_MAIN_MENU, "Quit menu", "Quit", ENDED, ""},
-    {QUIT_ON_THE_MAIN_MENU, "Quit menu", "Don't quit", "the Main menu", ""},
-    {ESCAPE_ON_THE_MAIN_MENU, "Return to title menu", "Yes", THE_TITLE, ""},
-    {ESCAPE_ON_THE_MAIN_MENU, "Return to title menu", "No", "the Main menu", ""},
-    {QUIT_TO_TITLE_IN_PLAY, "End game menu", "Yes", THE_TITLE, ""},
-    {QUIT_TO_TITLE_IN_PLAY, "End game menu", "No", "the Pause menu over E1L1", ""},
-    {QUIT_GAME_IN_PLAY, "Quit menu", "Quit", ENDED, ""},
-    {QUIT_GAME_IN_PLAY, "Quit menu", "Don't quit", "the Pause menu over E1L1", ""},
-    {QUICKSAVE_ON_HARDCORE, "Confirm quicksave menu", "Yes", THE_TITLE, "kept"},
-    {QUICKSAVE_ON_HARDCORE, "Confirm quicksave menu", "No", IN_PLAY, "none"},
-    // The question warns that the quicksave is gone once restored.
-    {QUICKSAVE_LOADED_ON_HARDCORE, "Confirm quickload menu", "Proceed", "E1L1 in play where it was saved", "none"},
-    {QUICKSAVE_LOADED_ON_HARDCORE, "Confirm quickload menu", "Back", "the Load game menu", "kept"},
-    {MOD_TURNED_ON, "Restart Quarn menu", "Yes", STARTED_AGAIN, ""},
-    {MOD_TURNED_ON, "Restart Quarn menu", "No", "the Steam Workshop menu", ""},
+// The answers given one after another in one game: each is asked from
+// where the one before left the player.
+struct AnswerRun {
+    const char* name;
+    std::vector<Answer> answers;
 };
+
+std::ostream& operator<<(std::ostream& out, const AnswerRun& run)
+{
+    return out << run.name;
+}
+
+const AnswerRun confirmation_RUNS[] = {
+    {"MenusAndPause",
+     {{ESCAPE_ON_THE_MAIN_MENU, "Return to title menu", "No", "the Main menu", ""},
+      {ESCAPE_ON_THE_MAIN_MENU, "Return to title menu", "Yes", THE_TITLE, ""},
+      {QUIT_TO_TITLE_IN_PLAY, "End game menu", "No", "the Pause menu over E1L1", ""},
+      {QUIT_TO_TITLE_IN_PLAY, "End game menu", "Yes", THE_TITLE, ""}}},
+    {"Hardcore",
+     {{QUICKSAVE_ON_HARDCORE, "Confirm quicksave menu", "No", IN_PLAY, "none"},
+      {QUICKSAVE_ON_HARDCORE, "Confirm quicksave menu", "Yes", THE_TITLE, "kept"},
+      {QUICKSAVE_LOADED_ON_HARDCORE, "Confirm quickload menu", "Back", "the Load game menu", "kept"},
+      // The question warns that the quicksave is gone once restored.
+      {QUICKSAVE_LOADED_ON_HARDCORE, "Confirm quickload menu", "Proceed", "E1L1 in play where it was saved", "none"}}},
+    {"QuitOnTheMainMenu",
+     {{QUIT_ON_THE_MAIN_MENU, "Quit menu", "Don't quit", "the Main menu", ""},
+      {QUIT_ON_THE_MAIN_MENU, "Quit menu", "Quit", ENDED, ""}}},
+    {"QuitInPlay",
+     {{QUIT_GAME_IN_PLAY, "Quit menu", "Don't quit", "the Pause menu over E1L1", ""},
+      {QUIT_GAME_IN_PLAY, "Quit menu", "Quit", ENDED, ""}}},
+    // Turned on again after No, the mod would be turned off: a game each.
+    {"ModTurnedOn_No", {{MOD_TURNED_ON, "Restart Quarn menu", "No", "the Steam Workshop menu", ""}}},
+    {"ModTurnedOn_Yes", {{MOD_TURNED_ON, "Restart Quarn menu", "Yes", STARTED_AGAIN, ""}}},
+};
+
 
 // The answer's name among the tests: how it is asked, and the answer.
 std::string AnswerName(const Answer& answer)
@@ -129,7 +150,7 @@ void PublishAMod()
 
 } // namespace
 
-class ConfirmationQuestions : public GameRun, public testing::WithParamInterface<Answer> {
+class ConfirmationQuestions : public GameRun, public testing::WithParamInterface<AnswerRun> {
 protected:
     ConfirmationQuestions() { m_startInSetUp = false; }
 
@@ -141,35 +162,44 @@ protected:
     {
         switch (answer.asking) {
         case QUIT_ON_THE_MAIN_MENU:
-            ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+            ASSERT_NO_FATAL_FAILURE(ToMainMenuFromHere());
             ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_quitgame")));
             break;
         case ESCAPE_ON_THE_MAIN_MENU:
-            ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+            ASSERT_NO_FATAL_FAILURE(ToMainMenuFromHere());
             Press(SDL_SCANCODE_ESCAPE);
             break;
         case QUIT_TO_TITLE_IN_PLAY:
         case QUIT_GAME_IN_PLAY:
-            ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_medium"));
-            Press(SDL_SCANCODE_ESCAPE);
-            ASSERT_TRUE(WaitShown("Pause menu")) << "Escape in play showed " << GAMERUN_TopMenu();
+            if (Seen() != "the Pause menu over E1L1") {
+                ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_medium"));
+                Press(SDL_SCANCODE_ESCAPE);
+                ASSERT_TRUE(WaitShown("Pause menu")) << "Escape in play showed " << GAMERUN_TopMenu();
+            }
             ASSERT_NO_FATAL_FAILURE(
                 Choose(Row(answer.asking == QUIT_TO_TITLE_IN_PLAY ? "Quit to Title" : "Quit Game")));
             break;
         case QUICKSAVE_ON_HARDCORE:
-            ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_hardcore"));
+            if (Seen() != IN_PLAY) {
+                ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_hardcore"));
+            }
+            ASSERT_NO_FATAL_FAILURE(WalkAndStand());
             Press(SDL_SCANCODE_F5);
             break;
         case QUICKSAVE_LOADED_ON_HARDCORE:
-            ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_hardcore"));
-            ASSERT_NO_FATAL_FAILURE(WalkAndQuicksave());
-            ASSERT_NO_FATAL_FAILURE(ToMainMenu());
-            ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_loadgame")));
-            ASSERT_TRUE(WaitShown("Load game menu")) << "Load Game showed " << GAMERUN_TopMenu();
+            if (!fs::exists(Quicksave()) || !m_haveSaved) {
+                ASSERT_NO_FATAL_FAILURE(NewGame("menuitem_hardcore"));
+                ASSERT_NO_FATAL_FAILURE(WalkAndQuicksave());
+            }
+            if (Seen() != "the Load game menu") {
+                ASSERT_NO_FATAL_FAILURE(ToMainMenuFromHere());
+                ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_loadgame")));
+                ASSERT_TRUE(WaitShown("Load game menu")) << "Load Game showed " << GAMERUN_TopMenu();
+            }
             ASSERT_NO_FATAL_FAILURE(Choose(Row("Quicksave")));
             break;
         case MOD_TURNED_ON:
-            ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+            ASSERT_NO_FATAL_FAILURE(ToMainMenuFromHere());
             ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_newgame")));
             ASSERT_TRUE(WaitShown("Episode menu")) << "New Game showed " << GAMERUN_TopMenu();
             ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_steamworkshop")));
@@ -198,10 +228,18 @@ protected:
         EXPECT_FALSE(Screenshot(picture.c_str(), width, height).empty());
     }
 
+    // The main menu, from the title or where it already shows.
+    static void ToMainMenuFromHere()
+    {
+        if (!GAMERUN_MenuShown("Main menu")) {
+            ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+        }
+    }
+
     // New Game, the main campaign and the skill row: E1L1 in play.
     static void NewGame(const char* skill)
     {
-        ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+        ASSERT_NO_FATAL_FAILURE(ToMainMenuFromHere());
         ASSERT_NO_FATAL_FAILURE(Choose(Row("menuitem_newgame")));
         ASSERT_TRUE(WaitShown("Episode menu")) << "New Game showed " << GAMERUN_TopMenu();
         ASSERT_NO_FATAL_FAILURE(Choose(0));
@@ -212,10 +250,9 @@ protected:
             << skill << " started no map: " << Seen();
     }
 
-    // A few steps forward, where the quicksave is made once the player
-    // stands still: F5 and Yes on its question, which ends the game for the
-    // title.
-    void WalkAndQuicksave()
+    // A few steps forward, until the player stands still: where a
+    // quicksave made now puts him back.
+    void WalkAndStand()
     {
         ASSERT_TRUE(TEST_PushGameKey(SDL_SCANCODE_W, true));
         Passes(20);
@@ -229,12 +266,49 @@ protected:
                 return still;
             },
             600));
-        m_saved = last;
+        m_stood = last;
+    }
+
+    // A quicksave made: the place it puts the player back at.
+    void Saved()
+    {
+        m_saved = m_stood;
         m_haveSaved = true;
+    }
+
+    // There, F5 and Yes on its question, which ends the game for the title.
+    void WalkAndQuicksave()
+    {
+        ASSERT_NO_FATAL_FAILURE(WalkAndStand());
         Press(SDL_SCANCODE_F5);
         ASSERT_TRUE(WaitShown("Confirm quicksave menu")) << "F5 on Hardcore showed " << GAMERUN_TopMenu();
         ASSERT_NO_FATAL_FAILURE(Choose(Row("Yes")));
         ASSERT_TRUE(PassUntil([] { return Seen() == THE_TITLE; }, 600, 4)) << "Yes showed " << Seen();
+        Saved();
+    }
+
+    // The answer given: Enter on its row, and what the player then sees
+    // (with where he stands, after a quickload) against the table, with
+    // the quicksave's file; false when it showed otherwise, as the next
+    // answer would be asked from somewhere else.
+    bool Answered(const Answer& answer)
+    {
+        Press(SDL_SCANCODE_RETURN);
+        PassUntil([&] { return Seen() + Where() == answer.shows; }, 2000, 4);
+        const std::string shows = Seen() + Where();
+        if (answer.asking == QUICKSAVE_ON_HARDCORE && fs::exists(Quicksave()))
+            Saved();
+        EXPECT_EQ(shows, answer.shows) << answer << " showed " << shows << ", not " << answer.shows;
+        ExpectQuicksave(answer);
+        return shows == answer.shows;
+    }
+
+    void ExpectQuicksave(const Answer& answer) const
+    {
+        if (answer.quicksave[0]) {
+            EXPECT_EQ(fs::exists(Quicksave()) ? "kept" : "none", std::string(answer.quicksave))
+                << "the quicksave after " << answer;
+        }
     }
 
     // Where the player stands: "where it was saved" when within a unit of
@@ -248,41 +322,53 @@ protected:
         return std::hypot(dx, dz) < 1.0 ? " where it was saved" : "";
     }
 
+    FixedVector m_stood{}; // where the player last stood still
     FixedVector m_saved{};
     bool m_haveSaved = false;
 };
 
 TEST_P(ConfirmationQuestions, EachAnswerDoesWhatItSays)
 {
-    const Answer& answer = GetParam();
-    if (answer.asking == MOD_TURNED_ON) {
+    const AnswerRun& run = GetParam();
+    if (run.answers.front().asking == MOD_TURNED_ON) {
         workshopstore_SetFolder((UserFolder() / "workshop_items").c_str());
         ASSERT_NO_FATAL_FAILURE(PublishAMod());
     }
-    std::string shows;
-    if (answer.shows == ENDED || answer.shows == STARTED_AGAIN) {
-        const ChildEnd end = RunInChildProcess(
-            [&] { Ask(answer); },
-            [&] {
-                ShutDownAtExit();
-                Press(SDL_SCANCODE_RETURN);
-                Passes(10);
-            });
-        shows = "the program ended with status " + std::to_string(end.status) +
-                (end.startedAgain ? ", and started again" : "");
-    } else {
+    // Each answer that leaves the program running, in turn.
+    const Answer& last = run.answers.back();
+    const bool ends = last.shows == ENDED || last.shows == STARTED_AGAIN;
+    const auto answerInTurn = [&] {
+        for (const Answer& answer : run.answers) {
+            if (&answer == &last && ends)
+                break;
+            SCOPED_TRACE(AnswerName(answer));
+            ASSERT_NO_FATAL_FAILURE(Ask(answer));
+            if (!Answered(answer))
+                return;
+        }
+    };
+    if (!ends) {
         StartGame();
-        ASSERT_NO_FATAL_FAILURE(Ask(answer));
-        Press(SDL_SCANCODE_RETURN);
-        PassUntil([&] { return Seen() + Where() == answer.shows; }, 2000, 4);
-        shows = Seen() + Where();
+        answerInTurn();
+        return;
     }
-    EXPECT_EQ(shows, answer.shows) << answer << " showed " << shows << ", not " << answer.shows;
-    if (answer.quicksave[0]) {
-        EXPECT_EQ(fs::exists(Quicksave()) ? "kept" : "none", std::string(answer.quicksave))
-            << "the quicksave after " << answer;
-    }
+    // The last answer ends the program: the run goes on in a process of
+    // its own, whose failures end it with status 1.
+    const ChildEnd end = RunInChildProcess(
+        [&] {
+            answerInTurn();
+            if (!HasFailure())
+                Ask(last);
+        },
+        [&] {
+            ShutDownAtExit();
+            Press(SDL_SCANCODE_RETURN);
+            Passes(10);
+        });
+    const std::string shows =
+        "the program ended with status " + std::to_string(end.status) + (end.startedAgain ? ", and started again" : "");
+    EXPECT_EQ(shows, last.shows) << last << " showed " << shows << ", not " << last.shows;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryQuestion, ConfirmationQuestions, testing::ValuesIn(confirmation_ANSWERS),
-                         [](const testing::TestParamInfo<Answer>& info) { return AnswerName(info.param); });
+INSTANTIATE_TEST_SUITE_P(EveryQuestion, ConfirmationQuestions, testing::ValuesIn(confirmation_RUNS),
+                         [](const testing::TestParamInfo<AnswerRun>& info) { return std::string(info.param.name); });
