@@ -25,9 +25,42 @@ QLineEdit* DLG_Edit(QWidget* parent, int id, int maxLength)
     return edit;
 }
 
+namespace {
+
+// A box that can show "left as it is" for elements that differ. A click
+// ticks an unticked box and clears a ticked one, as a person expects: the
+// in-between state, which OK passes over, comes back in the round only on a
+// box that showed it when the dialog opened.
+class CCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override
+    {
+        if (!isTristate()) {
+            QCheckBox::nextCheckState();
+            return;
+        }
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(property("dlgMixed").toBool() ? Qt::PartiallyChecked : Qt::Unchecked);
+            break;
+        default:
+            setCheckState(Qt::Unchecked);
+            break;
+        }
+    }
+};
+
+} // namespace
+
 QCheckBox* DLG_Check(QWidget* parent, int id, const char* label, bool triState)
 {
-    auto* box = new QCheckBox(label, parent);
+    auto* box = new CCheckBox(label, parent);
     box->setObjectName(QString::number(id));
     box->setTristate(triState);
     return box;
@@ -162,8 +195,10 @@ int DLG_GetCheck(const QCheckBox* box)
 
 void DLG_SetCheck(QCheckBox* box, int state)
 {
-    if (box)
-        box->setCheckState(state > 0 ? Qt::Checked : state == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+    if (!box)
+        return;
+    box->setProperty("dlgMixed", state < 0);
+    box->setCheckState(state > 0 ? Qt::Checked : state == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
 }
 
 void DLG_SetCheckFromBit(QCheckBox* box, const Gathered<bool>& bit)

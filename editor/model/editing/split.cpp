@@ -105,9 +105,16 @@ bool MAP_SplitFacePlanes()
         std::vector<EditorVertex> corners;
         for (uint32_t v : face->vertices)
             corners.push_back(*MAP_GetVertex(v));
+        // The triangles are the face in pieces: they keep its texture, its
+        // mapping and every other property it had. (Copied before new faces
+        // are made, which may move the face's record.)
+        const FaceProperties props = face->props;
         for (size_t k = 2; k < corners.size(); ++k) {
-            const uint32_t triangle = editing_FaceFromPoints({corners[0], corners[k - 1], corners[k]}, "");
-            for (uint32_t v : MAP_GetFace(triangle)->vertices)
+            const uint32_t triangle = editing_FaceFromPoints({corners[0], corners[k - 1], corners[k]}, props.texture);
+            EditorFace* piece = MAP_GetFace(triangle);
+            piece->props = props;
+            MAP_SetFaceTextureCoordinates(piece);
+            for (uint32_t v : piece->vertices)
                 MAP_GetVertex(v)->selected = MAP_GetVertex(v)->moved = MAP_GetVertex(v)->dragging = 0;
         }
         EDITOR_ResetFaces();

@@ -169,7 +169,7 @@ TEST_F(Commands, SplitFacePlanesMakesTrianglesAndEmptiesTheUndoStacks)
     for (uint32_t slot : UsedFaces())
         if (slot != planar) {
             triangles.push_back(Corners(slot));
-            EXPECT_STREQ(MAP_GetFace(slot)->props.texture, "") << "defaults, not the split face's";
+            EXPECT_STREQ(MAP_GetFace(slot)->props.texture, "wall.png") << "the split face's texture";
         }
     std::sort(triangles.begin(), triangles.end());
     EXPECT_EQ(triangles, (std::vector<std::vector<std::array<int, 3>>>{
