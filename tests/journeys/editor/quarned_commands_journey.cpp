@@ -1,22 +1,25 @@
 // Every command of QuarnEd's menus and keys once, on an X server: QuarnEd's
 // own run in this process, used only through real input that a second X
 // client sends through the X server (XTest). A table of rows, one after the
-// other on one small map (a prism generated with Ctrl+G on a new map; later
-// the map saved, closed and opened again, and a second prism on a new map for
-// the clipboard and Carve): each row is a command, the key or menu entry that
+// other on one small map (a prism generated with Ctrl+G on a new map and a
+// box of six faces loaded as a prefab; the map saved, closed and opened
+// again; then the box alone on a new map for the clipboard and Carve): each
+// row is a command, the key or menu entry that
 // gives it, and what the mapper then sees change: the status bar (the mode,
 // the grid, the counts, what was said), the title, the faces shown or hidden
 // and selected, the corners of the faces, the views, the dialog that comes
 // and what its OK does, and the files written.
 //
-// Driven elsewhere from their keys, with their effect on the map read, and
-// not again here: Rotate (O), Scale (E), Flip horizontally (H), Flip
-// vertically (J) and Flip face(s) (I) in every mode, each undone and redone
-// (Journey.QuarnEdTransforms); Save with lightmap and Exit's question
-// (Journey.QuarnEdModified); the recent maps of the File menu
+// Rotate (O), Scale (E), the flips (H, J, I) and Undo here act on one face
+// each; in every mode, each undone and redone, they are driven in
+// Journey.QuarnEdTransforms. Driven elsewhere and not here: Save with
+// lightmap, the recent maps of the File menu and Exit's question
 // (Journey.QuarnEdModified); flying the 3D view's camera
-// (Journey.QuarnEdNavigation). Run map (F5) and the Workshop's entries are
-// judged by what the editor shows, not by a game started or a service asked.
+// (Journey.QuarnEdNavigation). The toolbar's buttons give the same commands
+// as the menus; only the settings' buttons are looked at here, for their
+// state. Browse prefabs is grey and does nothing. Run map (F5) and the
+// Workshop's entries are judged by what the editor shows, not by a game
+// started or a service asked.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
@@ -55,8 +58,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -571,6 +572,40 @@ std::string Changed()
     return "QuarnEd - *+" + journey_map.string();
 }
 
+// The face of the box clicked at the spot, moved by the key (and the amount
+// typed into the dialog it opens, with OK): each corner where `move` takes
+// it from the box's middle (none: the same corners the other way round).
+// Then Ctrl+Z puts it back.
+void Transform(CJourney& journey, CXClient& x, unsigned long key, int field, const char* amount,
+               const std::function<Corner(const Corner&)>& move)
+{
+    const uint32_t face = PickFace(x, kSpot.x(), kSpot.y());
+    const std::vector<Corner> before = Corners(face);
+    std::vector<Corner> expected = before;
+    if (move)
+        std::transform(before.begin(), before.end(), expected.begin(), move);
+    else
+        std::reverse(expected.begin(), expected.end());
+    if (field) {
+        CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
+            QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, field), amount);
+            QUARNEDX_Ok(x, dialog);
+        });
+        KeyOverTopForWindow(x, key);
+        ASSERT_TRUE(modals.Done(1)) << "the key brought no dialog";
+    } else {
+        KeyOverTop(x, key);
+    }
+    QUARNEDX_Ticks(2);
+    const std::vector<Corner> after = Corners(face);
+    std::ostringstream shown;
+    for (const Corner& c : after)
+        shown << " (" << c.x << ", " << c.y << ", " << c.z << ")";
+    EXPECT_TRUE(after == expected) << "the face's corners are" << shown.str();
+    KeyOverTop(x, XK_z, true);
+    EXPECT_TRUE(Corners(face) == before) << "Ctrl+Z did not put the face back";
+}
+
 struct Row {
     std::string command; // and the key or menu path that gives it
     std::string effect;
@@ -654,6 +689,26 @@ void journey_Run(CJourney& journey, CXClient& x)
              KeyOverTop(x, XK_s);
              EXPECT_EQ(Text(SelectedFaces()), "{}");
          }},
+        {"Edit > Scale (E), 2 typed, OK", "the face clicked twice as big about its middle: 256 across; Ctrl+Z takes "
+                                         "it back",
+         [&] { Transform(journey, x, XK_e, 1092, "2", [](const Corner& c) { return Corner{2 * c.x, c.y, 2 * c.z}; }); }},
+        {"Edit > Rotate (O), 45 typed, OK", "the square face clicked turned into a diamond: its corners on the axes",
+         [&] {
+             // An eighth of a turn from +X towards +Z about the middle: a
+             // corner 64 along each axis turns onto an axis, 90.5 out, which
+             // the whole units of a corner take as 91.
+             Transform(journey, x, XK_o, 1101, "45", [](const Corner& c) {
+                 const double r = std::hypot(double(c.x), double(c.z));
+                 const double a = std::atan2(double(c.z), double(c.x)) + M_PI / 4;
+                 return Corner{int(std::lround(r * std::cos(a))), c.y, int(std::lround(r * std::sin(a)))};
+             });
+         }},
+        {"Edit > Flip horizontally (H)", "each corner of the face clicked mirrored across the middle (X)",
+         [&] { Transform(journey, x, XK_h, 0, "", [](const Corner& c) { return Corner{-c.x, c.y, c.z}; }); }},
+        {"Edit > Flip vertically (J)", "each corner of the face clicked mirrored along the middle (Z)",
+         [&] { Transform(journey, x, XK_j, 0, "", [](const Corner& c) { return Corner{c.x, c.y, -c.z}; }); }},
+        {"Edit > Flip face(s) (I)", "the face clicked turned over: its corners the other way round",
+         [&] { Transform(journey, x, XK_i, 0, "", nullptr); }},
         {"Advanced > Hide face(s) (Ctrl+H)", "the face clicked is hidden, the others shown",
          [&] {
              cap = PickFace(x, kSpot.x(), kSpot.y());
