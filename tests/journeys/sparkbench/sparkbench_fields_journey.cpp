@@ -1,0 +1,574 @@
+// Each of sparkbench's particle fields set as an author sets it (clicks and
+// keys sent through the X server by a second client) and judged by what it
+// does to the preview's pixels: the colour a lone particle shows, how big it
+// is, how high it climbs before it fades and vanishes, where gravity turns
+// it, how its colour varies, what additive blending adds, how many of a
+// burst lie on one another and which way the generator's angle offsets
+// send it.
+//
+// The preview's camera looks from (0, 48, -96) straight along z at a room
+// 128 units wide; a particle at z 0 is drawn 233 / 120 pixels per unit. The
+// empty room (particles of size 0) is the background every particle is
+// measured against.
+#include "tests/journeys/editor/x_client.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tools/sparkbench/main_dialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using sparkbench::CMainDialog;
+
+namespace {
+
+// The preview's picture and the projection of its camera at z 0.
+constexpr int VIEW_W = 414, VIEW_H = 233;
+constexpr double PX_PER_UNIT_Y = VIEW_H / (2.0 * 0.625 * 96.0);
+constexpr double PX_PER_UNIT_X = VIEW_W / (2.0 * 1.2 * 96.0);
+// The generator's "Center" place (0, 64, 0) on the screen.
+constexpr double CENTER_X = VIEW_W / 2.0;
+constexpr double CENTER_Y = VIEW_H / 2.0 - (64.0 - 48.0) * PX_PER_UNIT_Y;
+
+constexpr std::chrono::milliseconds PATIENCE{30000};
+
+CJourney* fields_journey;
+CQtJourneyProgram fields_program;
+bool fields_finished;
+
+bool Until(const std::function<bool()>& condition, std::chrono::milliseconds patience = PATIENCE)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        fields_journey->Pump();
+    return condition();
+}
+
+CMainDialog* Dialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = dynamic_cast<CMainDialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// A hand on the X server.
+
+void SyncProgram()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        CXClient::SyncOther(x11->display());
+}
+
+void Click(CXClient& x, QWidget* widget, QPoint at)
+{
+    QWidget* window = widget->window();
+    const auto placed = [&] {
+        QCoreApplication::sendPostedEvents();
+        SyncProgram();
+        const QRect inside = window->geometry();
+        return widget->isVisible() && x.Shows(window->winId(), inside.x(), inside.y(), inside.width(), inside.height());
+    };
+    EXPECT_TRUE(Until(placed)) << "the X server does not show the window where sparkbench placed it";
+    const QPoint global = widget->mapToGlobal(at);
+    x.MoveTo(global.x(), global.y());
+    EXPECT_TRUE(Until([&] { return x.WindowUnderPointer() == window->winId(); }))
+        << "another window lies over the point to click";
+    x.Button(1, true);
+    x.Button(1, false);
+}
+
+void ClickCentre(CXClient& x, QWidget* widget)
+{
+    Click(x, widget, widget->rect().center());
+}
+
+QLineEdit* Field(QWidget* window, int id)
+{
+    auto* field = window->findChild<QLineEdit*>(QString::number(id));
+    EXPECT_TRUE(field) << "no field " << id;
+    return field;
+}
+
+// A click into the field, Ctrl+A, the text typed.
+void TypeInto(CXClient& x, QWidget* window, int id, const std::string& text)
+{
+    QLineEdit* field = Field(window, id);
+    if (!field)
+        return;
+    ClickCentre(x, field);
+    EXPECT_TRUE(Until([field] { return field->hasFocus(); })) << "a click into field " << id << " gives it no focus";
+    x.Key(XK_Control_L, true);
+    x.Tap(XK_a);
+    x.Key(XK_Control_L, false);
+    x.Type(text);
+    EXPECT_TRUE(Until([&] { return field->text().toStdString() == text; }))
+        << "field " << id << " reads \"" << field->text().toStdString() << "\" after \"" << text << "\"";
+}
+
+void Tick(CXClient& x, QWidget* window, int id, bool on)
+{
+    auto* box = window->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_TRUE(box) << "no box " << id;
+    // On the box itself: the rest of the widget's width beyond its words
+    // takes no click.
+    if (box->isChecked() != on)
+        Click(x, box, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(Until([&] { return box->isChecked() == on; })) << "a click on box " << id << " does not change it";
+}
+
+void ChooseInList(CXClient& x, QWidget* window, int id, const QString& text)
+{
+    auto* list = window->findChild<QComboBox*>(QString::number(id));
+    ASSERT_TRUE(list) << "no list " << id;
+    const int index = list->findText(text);
+    ASSERT_GE(index, 0) << "no " << text.toStdString() << " in the list";
+    ClickCentre(x, list);
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(Until([view] { return view->isVisible(); })) << "the list does not drop down";
+    fields_journey->Pump(4);
+    Click(x, view->viewport(), view->visualRect(list->model()->index(index, 0)).center());
+    EXPECT_TRUE(Until([&] { return list->currentIndex() == index; })) << "the click does not choose " << text.toStdString();
+}
+
+// A menu entry chosen with two clicks; the dialog it opens is worked by the
+// answer from the dialog's own loop, and gone before this returns.
+void ThroughDialog(CXClient& x, CMainDialog* dialog, const char* menuTitle, const char* entry,
+                   const std::function<void(QWidget*)>& answer)
+{
+    bool answered = false;
+    CWhenModal when([&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        answer(modal);
+        answered = true;
+        QPointer<QWidget> window(modal);
+        if (!Until([&] { return !window || !window->isVisible(); }, std::chrono::milliseconds(5000)) && window) {
+            ADD_FAILURE() << "the dialog stays up";
+            modal->close();
+        }
+    });
+    QMenuBar* bar = dialog->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QMenu* menu = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == menuTitle)
+            menu = action->menu();
+    ASSERT_TRUE(menu) << "no menu " << menuTitle;
+    Click(x, bar, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(Until([menu] { return menu->isVisible(); })) << menuTitle << " does not open";
+    fields_journey->Pump(4);
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            item = action;
+    ASSERT_TRUE(item) << "no entry " << entry;
+    Click(x, menu, menu->actionGeometry(item).center());
+    EXPECT_TRUE(Until([&] { return answered && !QApplication::activeModalWidget(); }))
+        << "the dialog did not come up, or did not go";
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+}
+
+// ---------------------------------------------------------------------------
+// The preview's pixels.
+
+QImage Preview(CMainDialog* dialog)
+{
+    QWidget* preview = dialog->Preview();
+    return QTJOURNEY_Grab(QRect(preview->mapToGlobal(QPoint(0, 0)), preview->size()));
+}
+
+int Channel(QRgb c, int i)
+{
+    return i == 0 ? qRed(c) : i == 1 ? qGreen(c) : qBlue(c);
+}
+
+// One picture's particle: the pixels that differ from the empty room.
+struct Blob {
+    int count = 0;
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    double colour[3] = {}; // mean of the blob's middle
+    double room[3] = {};   // mean of the empty room there
+    double Width() const { return x1 - x0 + 1; }
+    double Height() const { return y1 - y0 + 1; }
+    double Cx() const { return (x0 + x1) / 2.0; }
+    double Cy() const { return (y0 + y1) / 2.0; }
+};
+
+Blob Measure(const QImage& picture, const QImage& room)
+{
+    Blob blob;
+    if (picture.size() != room.size())
+        return blob;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = room.pixel(x, y);
+            int most = 0;
+            for (int i = 0; i < 3; ++i)
+                most = std::max(most, std::abs(Channel(a, i) - Channel(b, i)));
+            if (most <= 6)
+                continue;
+            ++blob.count;
+            blob.x0 = std::min(blob.x0, x);
+            blob.x1 = std::max(blob.x1, x);
+            blob.y0 = std::min(blob.y0, y);
+            blob.y1 = std::max(blob.y1, y);
+        }
+    if (!blob.count)
+        return blob;
+    // The middle half of the blob each way, where neither edge nor
+    // filtering reaches.
+    int n = 0;
+    const int mx = int(blob.Width() / 4), my = int(blob.Height() / 4);
+    for (int y = blob.y0 + my; y <= blob.y1 - my; ++y)
+        for (int x = blob.x0 + mx; x <= blob.x1 - mx; ++x) {
+            ++n;
+            for (int i = 0; i < 3; ++i) {
+                blob.colour[i] += Channel(picture.pixel(x, y), i);
+                blob.room[i] += Channel(room.pixel(x, y), i);
+            }
+        }
+    for (int i = 0; i < 3; ++i) {
+        blob.colour[i] /= n;
+        blob.room[i] /= n;
+    }
+    return blob;
+}
+
+std::string Describe(const Blob& b)
+{
+    char text[200];
+    snprintf(text, sizeof(text), "%d pixels, %gx%g at (%g, %g), colour (%.0f, %.0f, %.0f) over (%.0f, %.0f, %.0f)",
+             b.count, b.Width(), b.Height(), b.Cx(), b.Cy(), b.colour[0], b.colour[1], b.colour[2], b.room[0],
+             b.room[1], b.room[2]);
+    return b.count ? text : "no particle";
+}
+
+// Watches the preview frame by frame (each new picture once) until `enough`
+// says the frames seen so far show what they should, or the patience ends.
+// Every particle seen is handed to `see`.
+bool Watch(CMainDialog* dialog, const QImage& room, const std::function<void(const Blob&, const QImage&)>& see,
+           const std::function<bool()>& enough, std::chrono::milliseconds patience = PATIENCE)
+{
+    QImage last;
+    return Until(
+        [&] {
+            const QImage picture = Preview(dialog);
+            if (picture != last) {
+                last = picture;
+                const Blob blob = Measure(picture, room);
+                if (blob.count)
+                    see(blob, picture);
+            }
+            return enough();
+        },
+        patience);
+}
+
+void SavePicture(const QImage& picture, const char* moment)
+{
+    const auto path = JOURNEY_Folder() / ("sparkbench-fields-" + JOURNEY_FileName(moment) + ".png");
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
+}
+
+// What a rising particle's centre says of its age: its height above the
+// generator over its speed (units a tick), with no gravity.
+double AgeOf(const Blob& b, double speed)
+{
+    return (CENTER_Y - b.Cy()) / PX_PER_UNIT_Y / speed;
+}
+
+// Waits until every particle made before the last change has run out its
+// lifetime and fade-out (60 ticks of the tool's first particles at most).
+void Settle(int ticks = 64)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(16 * ticks + 100);
+    Until([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(16 * ticks + 200));
+}
+
+bool Near(double value, double expected, double slack)
+{
+    return std::abs(value - expected) <= slack;
+}
+
+// ---------------------------------------------------------------------------
+// The journey.
+
+void Journey()
+{
+    CJourney& journey = *fields_journey;
+    CXClient x;
+    CMainDialog* dialog = nullptr;
+    QImage room;
+    journey.WaitUntil("the window opens", [&] { return (dialog = Dialog()) != nullptr; }, 3000);
+    journey.Step("the hand reaches the X server", [&] {
+        ASSERT_TRUE(x.Usable()) << "no X server with XTest";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    });
+    const auto type = [&](int id, const char* text) { TypeInto(x, dialog, id, text); };
+
+    // Particles of size 0 draw nothing: once the last one drawn has gone,
+    // the picture stays the empty room.
+    journey.Step("Size 0: the empty room", [&] {
+        type(1005, "0");
+        QImage a, b;
+        int same = 0;
+        EXPECT_TRUE(Until([&] {
+            b = a;
+            a = Preview(dialog);
+            same = a == b && !a.isNull() ? same + 1 : 0;
+            if (same < 20)
+                fields_journey->Pump();
+            return same >= 20;
+        })) << "the preview never settles";
+        room = a;
+        SavePicture(room, "empty room");
+    });
+
+    // A still particle in the middle of the room: its colour is the three
+    // fields', its edge the size's, and it stands where "Center" puts it.
+    const double red = 250, green = 140, blue = 30, size = 20;
+    journey.Step("Speed 0, Gravity 0, Orientation Center, Red 250, Green 140, Blue 30, Size 20", [&] {
+        type(1029, "0");
+        type(1031, "0");
+        ChooseInList(x, dialog, 1004, "Center");
+        type(1010, "250");
+        type(1011, "140");
+        type(1012, "30");
+        type(1005, "20");
+        Settle();
+    });
+    journey.Step("the preview shows a still orange square of 20 units at the room's middle", [&] {
+        Blob last;
+        QImage shot;
+        const bool shown = Watch(
+            dialog, room, [&](const Blob& b, const QImage& picture) { last = b, shot = picture; },
+            [&] {
+                return last.count && Near(last.colour[0], red, 3) && Near(last.colour[1], green, 3) &&
+                       Near(last.colour[2], blue, 3) && Near(last.Width(), size * PX_PER_UNIT_X, 2.5) &&
+                       Near(last.Height(), size * PX_PER_UNIT_Y, 2.5) && Near(last.Cx(), CENTER_X, 2) &&
+                       Near(last.Cy(), CENTER_Y, 2);
+            });
+        SavePicture(shot, "colours 250 140 30");
+        EXPECT_TRUE(shown) << "the last particle: " << Describe(last);
+    });
+
+    // Rising at half a unit a tick: the particle's height tells its age. Full
+    // colour while its age is up to the lifetime, fading after, gone after
+    // lifetime + fade-out; its edge grows by the growth every tick.
+    const double speed = 0.5, lifetime = 24, fade = 8, growth = 0.4;
+    journey.Step("Speed 0.5, Lifetime 24, Fade out time 8, Growth 0.4, Rises", [&] {
+        type(1016, "24");
+        type(1018, "8");
+        type(1008, "0.4");
+        type(1029, "0.5");
+        Tick(x, dialog, 1002, true);
+        Settle();
+    });
+    journey.Step("the particle climbs, full-coloured to age 24, fading to age 32, growing 0.4 units a tick", [&] {
+        double fullest = -1, highest = -1;
+        std::string wrong;
+        int seen = 0;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage&) {
+                const double age = AgeOf(b, speed);
+                if (age < 0.5)
+                    return; // one of the still particles, or just born
+                ++seen;
+                highest = std::max(highest, age);
+                const bool full = Near(b.colour[0], red, 3) && Near(b.colour[1], green, 3) && Near(b.colour[2], blue, 3);
+                if (full) {
+                    fullest = std::max(fullest, age);
+                    const double edge = (size + growth * std::round(age)) * PX_PER_UNIT_X;
+                    if (!Near(b.Width(), edge, 3) && wrong.empty())
+                        wrong = "at age " + std::to_string(age) + " the particle is " + Describe(b) +
+                                ", edge expected " + std::to_string(edge);
+                }
+                if (age > lifetime + fade + 0.7 && wrong.empty())
+                    wrong = "a particle older than its lifetime and fade-out: " + Describe(b);
+                if (full && age > lifetime + 0.7 && wrong.empty())
+                    wrong = "full colour after the lifetime: " + Describe(b);
+            },
+            [&] { return seen > 60 && fullest >= lifetime - 2 && highest >= lifetime + fade - 3; });
+        EXPECT_TRUE(shown) << seen << " pictures; full colour up to age " << fullest << ", seen up to age "
+                           << highest;
+        EXPECT_EQ(wrong, "");
+    });
+
+    // Gravity 0.1 pulls 0.1 x 12288 / 65536 units a tick each tick: a
+    // particle launched at half a unit a tick turns after 26 ticks, 6.4
+    // units up.
+    journey.Step("Gravity 0.1", [&] {
+        type(1031, "0.1");
+        Settle(34);
+    });
+    journey.Step("the particle turns 6.4 units above the generator", [&] {
+        const double pull = 0.1 * 12288 / 65536;
+        double top = 0;
+        for (int t = 1; t <= int(lifetime + fade); ++t)
+            top = std::max(top, speed * t - pull * t * (t + 1) / 2);
+        double highest = -1;
+        int seen = 0;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage&) {
+                ++seen;
+                highest = std::max(highest, (CENTER_Y - b.Cy()) / PX_PER_UNIT_Y);
+            },
+            [&] { return seen > 60 && highest >= top - 1; });
+        EXPECT_TRUE(shown) << "the highest particle of " << seen << ": " << highest << " units, expected " << top;
+        EXPECT_LE(highest, top + 0.6) << "expected the turn at " << top;
+    });
+
+    // Each particle's colour drawn once within base +- range: the red
+    // spreads widest, blue least.
+    const double ranges[3] = {50, 20, 8};
+    journey.Step("Gravity 0, Red 200, Green 120, Blue 40, Rand red 50, Rand green 20, Rand blue 8", [&] {
+        type(1031, "0");
+        type(1010, "200");
+        type(1011, "120");
+        type(1012, "40");
+        type(1013, "50");
+        type(1014, "20");
+        type(1015, "8");
+        Settle(34);
+    });
+    journey.Step("each particle's colour varies, red by up to 50, green 20, blue 8", [&] {
+        const double base[3] = {200, 120, 40};
+        double widest[3] = {0, 0, 0};
+        int seen = 0;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage&) {
+                const double age = AgeOf(b, speed);
+                // Full colour only: young, and none of the older still or
+                // pulled particles.
+                if (age < 2 || age > lifetime - 2 || !Near(b.Cx(), CENTER_X, 2))
+                    return;
+                ++seen;
+                for (int i = 0; i < 3; ++i)
+                    widest[i] = std::max(widest[i], std::abs(b.colour[i] - base[i]));
+            },
+            [&] { return seen > 40 && widest[0] >= 30 && widest[1] >= 12 && widest[2] >= 5; });
+        EXPECT_TRUE(shown) << seen << " pictures; the colours varied by up to " << widest[0] << ", " << widest[1]
+                           << ", " << widest[2];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(widest[i], ranges[i] + 2) << "channel " << i;
+    });
+
+    // Additive: the particle's colour is added to the room behind it.
+    journey.Step("Rand red, green, blue 0 again; Red 30, Green 60, Blue 90; Additive", [&] {
+        type(1013, "0");
+        type(1014, "0");
+        type(1015, "0");
+        type(1010, "30");
+        type(1011, "60");
+        type(1012, "90");
+        Tick(x, dialog, 1003, true);
+        Settle(34);
+    });
+    const double added[3] = {30, 60, 90};
+    const auto addedTimes = [&](int times, const char* moment) {
+        Blob last;
+        QImage shot;
+        const auto shows = [&](const Blob& b) {
+            const double age = AgeOf(b, speed);
+            if (age < 2 || age > lifetime - 2 || !Near(b.Cx(), CENTER_X, 2))
+                return false;
+            for (int i = 0; i < 3; ++i)
+                if (!Near(b.colour[i], std::min(255.0, b.room[i] + times * added[i]), 4))
+                    return false;
+            return true;
+        };
+        bool seen = false;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage& picture) {
+                const double age = AgeOf(b, speed);
+                if (age < 2 || age > lifetime - 2 || !Near(b.Cx(), CENTER_X, 2))
+                    return;
+                last = b;
+                shot = picture;
+                seen = shows(b);
+            },
+            [&] { return seen; });
+        SavePicture(shot, moment);
+        EXPECT_TRUE(shown) << "expected the room plus " << times << " x (30, 60, 90); the last young particle: "
+                           << Describe(last);
+    };
+    journey.Step("the room shows through, brightened by (30, 60, 90)", [&] { addedTimes(1, "additive"); });
+
+    // The Generator dialog: three particles a burst, at one place, each
+    // adding its colour; launched with the yaw and pitch offsets.
+    journey.Step("Generator > Generator properties...: 3 particles, Rand position offset 0, Yaw 90, Pitch -30, OK", [&] {
+        ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
+            TypeInto(x, properties, 1023, "3");
+            TypeInto(x, properties, 1026, "0");
+            TypeInto(x, properties, 1041, "0");
+            TypeInto(x, properties, 1042, "0");
+            ClickCentre(x, properties->findChild<QPushButton*>("1"));
+        });
+        Settle(34);
+    });
+    journey.Step("three particles on one another add three times their colour", [&] { addedTimes(3, "burst of 3"); });
+    SavePicture(Preview(dialog), "last");
+}
+
+} // namespace
+
+TEST(SparkbenchFieldsJourney, EachFieldSetAndSeenInThePreview)
+{
+    CJourney journey("sparkbench-fields", fields_program);
+    fields_journey = &journey;
+    qAddPreRoutine([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                Journey();
+                fields_finished = !fields_journey->Failed() && !testing::Test::HasFailure();
+                if (fields_finished) {
+                    // The quit question answered Yes by the program's own
+                    // exit step is the sparks journey's; here the run just ends.
+                    QCoreApplication::exit(0);
+                } else {
+                    QCoreApplication::exit(3);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    char name[] = "sparkbench";
+    char* argv[] = {name, nullptr};
+    const int status = sparkbench::SPARKBENCH_Main(1, argv);
+    EXPECT_TRUE(fields_finished) << "the journey did not reach its end";
+    EXPECT_EQ(status, 0);
+    fields_journey = nullptr;
+}
