@@ -261,6 +261,50 @@ Blob Measure(const QImage& picture, const QImage& room)
     return blob;
 }
 
+// The particles of a picture that lie apart from one another: each
+// connected patch of pixels that differ from the empty room (no colour).
+std::vector<Blob> Patches(const QImage& picture, const QImage& room)
+{
+    std::vector<Blob> patches;
+    if (picture.size() != room.size())
+        return patches;
+    const int w = picture.width(), h = picture.height();
+    std::vector<int8_t> state(size_t(w) * h, 0); // 1 differs, 2 taken
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb a = picture.pixel(x, y), b = room.pixel(x, y);
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(Channel(a, i) - Channel(b, i)) > 6)
+                    state[size_t(y) * w + x] = 1;
+        }
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (state[size_t(start)] != 1)
+            continue;
+        Blob blob;
+        stack.assign(1, start);
+        state[size_t(start)] = 2;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int x = at % w, y = at / w;
+            ++blob.count;
+            blob.x0 = std::min(blob.x0, x);
+            blob.x1 = std::max(blob.x1, x);
+            blob.y0 = std::min(blob.y0, y);
+            blob.y1 = std::max(blob.y1, y);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next)
+                if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && state[size_t(n[1]) * w + n[0]] == 1) {
+                    state[size_t(n[1]) * w + n[0]] = 2;
+                    stack.push_back(n[1] * w + n[0]);
+                }
+        }
+        patches.push_back(blob);
+    }
+    return patches;
+}
+
 std::string Describe(const Blob& b)
 {
     char text[200];
@@ -540,6 +584,75 @@ void Journey()
         Settle(34);
     });
     journey.Step("three particles on one another add three times their colour", [&] { addedTimes(3, "burst of 3"); });
+
+    // The generator's angle offsets turn the launch: with Rises the
+    // particle goes straight up (yaw 0, pitch 90); yaw 90 and pitch -30 more
+    // send it up at 60 degrees to the right, across the view: on the screen
+    // 0.5 x 1.797 pixels right for 0.866 x 1.942 up.
+    journey.Step("Generator > Generator properties...: Yaw 90, Pitch -30, OK", [&] {
+        ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
+            TypeInto(x, properties, 1041, "90");
+            TypeInto(x, properties, 1042, "-30");
+            ClickCentre(x, properties->findChild<QPushButton*>("1"));
+        });
+        Settle(34);
+    });
+    journey.Step("the particles rise to the right at 60 degrees", [&] {
+        const double slope = 0.5 * PX_PER_UNIT_X / (0.866 * PX_PER_UNIT_Y);
+        double farthest = 0;
+        std::string wrong;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage&) {
+                const double up = CENTER_Y - b.Cy(), right = b.Cx() - CENTER_X;
+                if (up < 6)
+                    return;
+                farthest = std::max(farthest, up);
+                if (!Near(right / up, slope, 0.1) && wrong.empty())
+                    wrong = Describe(b) + ": " + std::to_string(right) + " right for " + std::to_string(up) + " up";
+            },
+            [&] { return farthest >= 10; });
+        EXPECT_TRUE(shown) << "the particles went up " << farthest << " pixels at most";
+        EXPECT_EQ(wrong, "") << "expected " << slope << " pixels right for each up";
+    });
+
+    // A continuous stream: one particle every Delay + 1 ticks, so small
+    // ones climbing half a unit a tick stand 8 units apart one above the
+    // other; a burst never shows two.
+    journey.Step("Size 6, Growth 0; Generator: Continuous stream, Delay 15, Yaw 0, Pitch 0, OK", [&] {
+        type(1005, "6");
+        type(1008, "0");
+        ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
+            ClickCentre(x, properties->findChild<QRadioButton*>("1024"));
+            EXPECT_TRUE(Until([&] { return Field(properties, 1025)->isEnabled(); })) << "Delay stays greyed";
+            TypeInto(x, properties, 1025, "15");
+            TypeInto(x, properties, 1041, "0");
+            TypeInto(x, properties, 1042, "0");
+            ClickCentre(x, properties->findChild<QPushButton*>("1"));
+        });
+        Settle(34);
+    });
+    journey.Step("the stream's particles climb 8 units apart", [&] {
+        const double apart = 16 * speed * PX_PER_UNIT_Y;
+        int most = 0;
+        std::string wrong;
+        QImage shot;
+        Until([&] {
+            const QImage picture = Preview(dialog);
+            std::vector<Blob> patches = Patches(picture, room);
+            std::sort(patches.begin(), patches.end(), [](const Blob& a, const Blob& b) { return a.Cy() < b.Cy(); });
+            for (size_t i = 1; i < patches.size(); ++i)
+                if (!Near(patches[i].Cy() - patches[i - 1].Cy(), apart, 1.5) && wrong.empty())
+                    wrong = Describe(patches[i - 1]) + " and " + Describe(patches[i]);
+            if (int(patches.size()) > most)
+                most = int(patches.size()), shot = picture;
+            return most >= 2;
+        });
+        SavePicture(shot, "stream");
+        EXPECT_GE(most, 2) << "the stream never showed two particles at once";
+        EXPECT_EQ(wrong, "") << "expected " << apart << " pixels between them";
+    });
+
     SavePicture(Preview(dialog), "last");
 }
 
