@@ -300,6 +300,20 @@ std::vector<Blob> Patches(const QImage& picture, const QImage& room)
                     stack.push_back(n[1] * w + n[0]);
                 }
         }
+        int n = 0;
+        const int mx = int(blob.Width() / 4), my = int(blob.Height() / 4);
+        for (int y = blob.y0 + my; y <= blob.y1 - my; ++y)
+            for (int x = blob.x0 + mx; x <= blob.x1 - mx; ++x) {
+                ++n;
+                for (int i = 0; i < 3; ++i) {
+                    blob.colour[i] += Channel(picture.pixel(x, y), i);
+                    blob.room[i] += Channel(room.pixel(x, y), i);
+                }
+            }
+        for (int i = 0; i < 3; ++i) {
+            blob.colour[i] /= n;
+            blob.room[i] /= n;
+        }
         patches.push_back(blob);
     }
     return patches;
@@ -652,6 +666,159 @@ void Journey()
         EXPECT_GE(most, 2) << "the stream never showed two particles at once";
         EXPECT_EQ(wrong, "") << "expected " << apart << " pixels between them";
     });
+
+
+    // The stream's particles one by one: each patch, its age told by its
+    // height, and whether it shows its whole colour added to the room.
+    const auto watchStream = [&](const std::function<void(const Blob&, double age, bool full)>& see,
+                                 const std::function<bool()>& enough) {
+        QImage last;
+        return Until([&] {
+            const QImage picture = Preview(dialog);
+            if (picture != last) {
+                last = picture;
+                for (const Blob& b : Patches(picture, room)) {
+                    bool full = true;
+                    for (int i = 0; i < 3; ++i)
+                        full = full && Near(b.colour[i], std::min(255.0, b.room[i] + added[i]), 4);
+                    see(b, (CENTER_Y - b.Cy()) / PX_PER_UNIT_Y / speed, full);
+                }
+            }
+            return enough();
+        });
+    };
+    // A field typed, the stream watched until it has shown what it should,
+    // then the field set back.
+    struct RandomCase {
+        const char* what;
+        int id;
+        const char* typed;
+        const char* after;
+    };
+    const auto randomCase = [&](const RandomCase& c, const std::function<void(const Blob&, double, bool)>& see,
+                                const std::function<bool()>& enough, const std::function<std::string()>& said) {
+        journey.Step((std::string(c.what) + " " + c.typed).c_str(), [&] {
+            type(c.id, c.typed);
+            Settle(40);
+            const bool shown = watchStream(see, enough);
+            EXPECT_TRUE(shown) << said();
+            type(c.id, c.after);
+            Settle(40);
+        });
+    };
+    const double unit = speed * PX_PER_UNIT_Y;
+
+    // Rand speed 0.3: each particle climbs at 0.2 to 0.8 units a tick, and
+    // so ends up to 0.8 x 32 units high.
+    {
+        double highest = 0;
+        randomCase(
+            {"Rand speed", 1030, "0.3", "0"},
+            [&](const Blob& b, double, bool) {
+                const double up = (CENTER_Y - b.Cy()) / PX_PER_UNIT_Y;
+                highest = std::max(highest, up);
+                EXPECT_LE(up, 0.8 * (lifetime + fade) + 0.6) << Describe(b);
+            },
+            [&] { return highest >= 0.68 * (lifetime + fade - 4); },
+            [&] { return "the particles climbed " + std::to_string(highest) + " units at most"; });
+    }
+    // Rand lifetime 8: full colour for 16 to 32 ticks.
+    {
+        double fullest = 0;
+        randomCase(
+            {"Rand lifetime", 1017, "8", "0"},
+            [&](const Blob& b, double age, bool full) {
+                if (!full)
+                    return;
+                fullest = std::max(fullest, age);
+                EXPECT_LE(age, lifetime + 8 + 0.7) << Describe(b);
+            },
+            [&] { return fullest >= lifetime + 5; },
+            [&] { return "full colour up to age " + std::to_string(fullest); });
+    }
+    // Rand fade out time 6: fading for 2 to 14 ticks after a full colour of
+    // 24.
+    {
+        double oldest = 0;
+        randomCase(
+            {"Rand fade out time", 1019, "6", "0"},
+            [&](const Blob& b, double age, bool full) {
+                oldest = std::max(oldest, age);
+                EXPECT_LE(age, lifetime + fade + 6 + 0.7) << Describe(b);
+                if (full)
+                    EXPECT_LE(age, lifetime + 0.7) << Describe(b);
+            },
+            [&] { return oldest >= lifetime + fade + 2; },
+            [&] { return "seen up to age " + std::to_string(oldest); });
+    }
+    // Rand size 4: edges of 2 to 10 units.
+    {
+        double widest = 0;
+        randomCase(
+            {"Rand size", 1007, "4", "0"},
+            [&](const Blob& b, double age, bool full) {
+                if (!full || age < 1)
+                    return;
+                widest = std::max(widest, b.Width());
+                EXPECT_LE(b.Width(), 10 * PX_PER_UNIT_X + 2) << Describe(b);
+            },
+            [&] { return widest >= 8.4 * PX_PER_UNIT_X; },
+            [&] { return "the widest particle " + std::to_string(widest) + " pixels"; });
+    }
+    // Rand growth 0.3: each particle grows by up to 0.3 units a tick (a
+    // growth below 0 counts as none).
+    {
+        double fastest = 0;
+        randomCase(
+            {"Rand growth", 1009, "0.3", "0"},
+            [&](const Blob& b, double age, bool full) {
+                if (!full || age < 12)
+                    return;
+                const double grown = b.Width() / PX_PER_UNIT_X - 6;
+                fastest = std::max(fastest, grown / age);
+                EXPECT_LE(b.Width(), (6 + 0.3 * (age + 0.7)) * PX_PER_UNIT_X + 2) << Describe(b) << " at age " << age;
+            },
+            [&] { return fastest >= 0.18; },
+            [&] { return "the fastest growth seen " + std::to_string(fastest) + " units a tick"; });
+    }
+    // Spin 30: every tick a twelfth of a turn more, so a square particle
+    // shows upright or turned by 30 or 60 degrees (as wide as 1.366 upright
+    // ones), never anything between. (A busy preview may draw every other
+    // tick only; these two looks come either way.)
+    const double upright = 6 * PX_PER_UNIT_X, thirty = upright * (std::cos(M_PI / 6) + std::sin(M_PI / 6));
+    {
+        int squares = 0, diamonds = 0;
+        randomCase(
+            {"Spin", 1036, "30", "0"},
+            [&](const Blob& b, double age, bool full) {
+                if (!full || age < 1)
+                    return;
+                const bool square = Near(b.Width(), upright, 1.5), turned = Near(b.Width(), thirty, 1.5);
+                squares += square;
+                diamonds += turned;
+                EXPECT_TRUE(square || turned) << Describe(b);
+            },
+            [&] { return squares >= 3 && diamonds >= 3; },
+            [&] { return std::to_string(squares) + " upright, " + std::to_string(diamonds) + " turned"; });
+    }
+    // Random roll, Rand spin 20: particles turned by any angle.
+    const auto between = [&](const Blob& b) { return b.Width() > upright + 2; };
+    journey.Step("Random roll: particles turned by any angle", [&] {
+        Tick(x, dialog, 1039, true);
+        Settle(40);
+        int turned = 0;
+        EXPECT_TRUE(watchStream([&](const Blob& b, double age, bool full) { turned += full && age >= 1 && between(b); },
+                                [&] { return turned >= 3; }));
+        Tick(x, dialog, 1039, false);
+        Settle(40);
+    });
+    {
+        int turned = 0;
+        randomCase(
+            {"Rand. spin (degrees)", 1037, "20", "0"},
+            [&](const Blob& b, double age, bool full) { turned += full && age >= 3 && between(b); },
+            [&] { return turned >= 3; }, [&] { return "no particle turned"; });
+    }
 
     SavePicture(Preview(dialog), "last");
 }
