@@ -820,6 +820,68 @@ void Journey()
             [&] { return turned >= 3; }, [&] { return "no particle turned"; });
     }
 
+    // Sideways: the generator's offsets turn the rising stream (yaw 0,
+    // pitch 90) to yaw 90, pitch 0, along x across the view at z 0. A
+    // random yaw then sends particles towards or away from the camera
+    // (higher or lower on the screen, as the generator stands above the
+    // eye), a random pitch up or down.
+    const auto generatorAngles = [&](const char* yaw, const char* pitch, const char* offset) {
+        ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
+            TypeInto(x, properties, 1041, yaw);
+            TypeInto(x, properties, 1042, pitch);
+            TypeInto(x, properties, 1026, offset);
+            ClickCentre(x, properties->findChild<QPushButton*>("1"));
+        });
+        Settle(40);
+    };
+    journey.Step("Generator: Yaw 90, Pitch -90, OK", [&] { generatorAngles("90", "-90", "0"); });
+    const auto screenUp = [&](const Blob& b) { return CENTER_Y - b.Cy(); };
+    {
+        // Rand angle 50: at most sin 50 x 16 units nearer or farther.
+        const double nearest = 96.0 / (96.0 - std::sin(50 * M_PI / 180) * speed * (lifetime + fade));
+        const double farthest = 96.0 / (96.0 + std::sin(50 * M_PI / 180) * speed * (lifetime + fade));
+        const double above = VIEW_H / 2.0 - CENTER_Y, highest = above * (nearest - 1), lowest = above * (1 - farthest);
+        double most = 0;
+        randomCase(
+            {"Rand angle", 1000, "50", "0"},
+            [&](const Blob& b, double, bool) {
+                most = std::max(most, std::abs(screenUp(b)));
+                EXPECT_TRUE(screenUp(b) <= highest + 1.5 && -screenUp(b) <= lowest + 1.5)
+                    << Describe(b) << ": expected from " << lowest << " below to " << highest << " above";
+            },
+            [&] { return most >= 2.5; },
+            [&] { return "the particles stayed within " + std::to_string(most) + " pixels of their level"; });
+    }
+    {
+        // Rand pitch 15: up to sin 15 x 16 units up or down.
+        const double reach = std::sin(15 * M_PI / 180) * speed * (lifetime + fade) * PX_PER_UNIT_Y;
+        double most = 0;
+        randomCase(
+            {"Rand pitch", 1001, "15", "0"},
+            [&](const Blob& b, double, bool) {
+                most = std::max(most, std::abs(screenUp(b)));
+                EXPECT_LE(std::abs(screenUp(b)), reach + 1.5) << Describe(b);
+            },
+            [&] { return most >= 0.6 * reach; },
+            [&] { return "the particles stayed within " + std::to_string(most) + " pixels of their level"; });
+    }
+    // Rand position offset 20: each particle starts up to 10 units from the
+    // generator each way (never behind it).
+    journey.Step("Generator: Rand position offset 20, OK", [&] { generatorAngles("90", "-90", "20"); });
+    journey.Step("the particles start up to 10 units above or below the generator", [&] {
+        const double reach = 10 * PX_PER_UNIT_Y;
+        double most = 0;
+        QImage shot;
+        EXPECT_TRUE(watchStream(
+            [&](const Blob& b, double, bool) {
+                most = std::max(most, std::abs(screenUp(b)));
+                EXPECT_LE(std::abs(screenUp(b)), reach + 1.5) << Describe(b);
+            },
+            [&] { return most >= 0.6 * reach; }))
+            << "the particles stayed within " << most << " pixels of the generator's level";
+        SavePicture(Preview(dialog), "spread");
+    });
+
     SavePicture(Preview(dialog), "last");
 }
 
