@@ -882,6 +882,88 @@ void Journey()
         SavePicture(Preview(dialog), "spread");
     });
 
+    // Orientation: the newest particle starts at the chosen place, seen
+    // where the camera sees it (the back wall's 64 units farther off).
+    journey.Step("Generator: Rand position offset 0, OK", [&] { generatorAngles("90", "-90", "0"); });
+    const struct {
+        const char* place;
+        double x, y;
+    } places[] = {{"Floor", CENTER_X, VIEW_H / 2.0 + 48 * PX_PER_UNIT_Y},
+                  {"Side wall", CENTER_X - 64 * PX_PER_UNIT_X, CENTER_Y},
+                  {"Back wall", CENTER_X, VIEW_H / 2.0 - 16 * PX_PER_UNIT_Y * 96 / 160},
+                  {"Center", CENTER_X, CENTER_Y}};
+    for (const auto& place : places)
+        journey.Step((std::string("Orientation ") + place.place + ": the particles start there").c_str(), [&] {
+            ChooseInList(x, dialog, 1004, place.place);
+            Settle(40);
+            Blob nearest;
+            double closest = 1e9;
+            EXPECT_TRUE(watchStream(
+                [&](const Blob& b, double, bool) {
+                    // Half the particle may be behind the floor or the wall it
+                    // starts on: the place lies within what shows of it.
+                    const double d = std::hypot(std::max({0.0, b.x0 - place.x, place.x - b.x1}),
+                                                std::max({0.0, b.y0 - place.y, place.y - b.y1}));
+                    if (d < closest && b.count < 200)
+                        closest = d, nearest = b;
+                },
+                [&] { return closest <= 1; }))
+                << "expected a particle starting at (" << place.x << ", " << place.y << "); the nearest: "
+                << Describe(nearest);
+        });
+
+    // The camera: "Face generator" turns it to the generator (on the
+    // ceiling, 125 units off, in the middle of the view); "Zoom" halves its
+    // field of view. Each look has its own empty room.
+    const auto emptyRoom = [&](const char* moment) {
+        type(1005, "0");
+        QImage a, b;
+        int same = 0;
+        EXPECT_TRUE(Until([&] {
+            b = a;
+            a = Preview(dialog);
+            same = a == b && !a.isNull() ? same + 1 : 0;
+            if (same < 20)
+                fields_journey->Pump();
+            return same >= 20;
+        })) << "the preview never settles";
+        room = a;
+        SavePicture(room, moment);
+        type(1005, "6");
+        Settle(40);
+    };
+    const double ceilingDistance = std::hypot(80.0, 96.0);
+    const struct {
+        const char* what;
+        int id;
+        double tanHalf;
+    } looks[] = {{"Orientation Ceiling, Face generator", 1027, 0.625},
+                 {"Zoom", 1028, 0.625 / (1 + std::sqrt(1 + 0.625 * 0.625))}};
+    for (const auto& look : looks)
+        journey.Step((std::string(look.what) + ": the generator in the middle of the view").c_str(), [&] {
+            if (look.id == 1027)
+                ChooseInList(x, dialog, 1004, "Ceiling");
+            Tick(x, dialog, look.id, true);
+            emptyRoom(look.what);
+            const double edge = 6 * (VIEW_W / 2.0) / (look.tanHalf * 1.92 * ceilingDistance);
+            Blob nearest;
+            double closest = 1e9;
+            QImage shot;
+            EXPECT_TRUE(watchStream(
+                [&](const Blob& b, double, bool) {
+                    // Its upper half is behind the ceiling.
+                    const double d = std::hypot(std::max({0.0, b.x0 - VIEW_W / 2.0, VIEW_W / 2.0 - b.x1}),
+                                                std::max({0.0, b.y0 - VIEW_H / 2.0, VIEW_H / 2.0 - b.y1}));
+                    if (d < closest || (d <= 1 && !Near(b.Width(), edge, 1.5)))
+                        closest = d, nearest = b, shot = Preview(dialog);
+                    EXPECT_FALSE(d <= 1 && b.y1 - b.y0 < edge && !Near(b.Width(), edge, 1.5))
+                        << Describe(b) << ": expected " << edge << " pixels wide";
+                },
+                [&] { return closest <= 1; }))
+                << "expected a particle starting in the middle; the nearest: " << Describe(nearest);
+            SavePicture(shot, look.what);
+        });
+
     SavePicture(Preview(dialog), "last");
 }
 
