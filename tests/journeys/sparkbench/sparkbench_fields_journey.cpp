@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -115,11 +116,9 @@ QLineEdit* Field(QWidget* window, int id)
 }
 
 // A click into the field, Ctrl+A, the text typed.
-void TypeInto(CXClient& x, QWidget* window, int id, const std::string& text)
+void TypeText(CXClient& x, QLineEdit* field, const std::string& text)
 {
-    QLineEdit* field = Field(window, id);
-    if (!field)
-        return;
+    const std::string id = field->objectName().toStdString();
     ClickCentre(x, field);
     EXPECT_TRUE(Until([field] { return field->hasFocus(); })) << "a click into field " << id << " gives it no focus";
     x.Key(XK_Control_L, true);
@@ -128,6 +127,12 @@ void TypeInto(CXClient& x, QWidget* window, int id, const std::string& text)
     x.Type(text);
     EXPECT_TRUE(Until([&] { return field->text().toStdString() == text; }))
         << "field " << id << " reads \"" << field->text().toStdString() << "\" after \"" << text << "\"";
+}
+
+void TypeInto(CXClient& x, QWidget* window, int id, const std::string& text)
+{
+    if (QLineEdit* field = Field(window, id))
+        TypeText(x, field, text);
 }
 
 void Tick(CXClient& x, QWidget* window, int id, bool on)
@@ -915,7 +920,7 @@ void Journey()
     // The camera: "Face generator" turns it to the generator (on the
     // ceiling, 125 units off, in the middle of the view); "Zoom" halves its
     // field of view. Each look has its own empty room.
-    const auto emptyRoom = [&](const char* moment) {
+    const auto emptyRoom = [&](const std::string& moment, const char* size) {
         type(1005, "0");
         QImage a, b;
         int same = 0;
@@ -928,8 +933,8 @@ void Journey()
             return same >= 20;
         })) << "the preview never settles";
         room = a;
-        SavePicture(room, moment);
-        type(1005, "6");
+        SavePicture(room, (moment + " empty room").c_str());
+        type(1005, size);
         Settle(40);
     };
     const double ceilingDistance = std::hypot(80.0, 96.0);
@@ -944,7 +949,7 @@ void Journey()
             if (look.id == 1027)
                 ChooseInList(x, dialog, 1004, "Ceiling");
             Tick(x, dialog, look.id, true);
-            emptyRoom(look.what);
+            emptyRoom(look.what, "6");
             const double edge = 6 * (VIEW_W / 2.0) / (look.tanHalf * 1.92 * ceilingDistance);
             Blob nearest;
             double closest = 1e9;
@@ -963,6 +968,92 @@ void Journey()
                 << "expected a particle starting in the middle; the nearest: " << Describe(nearest);
             SavePicture(shot, look.what);
         });
+
+    // The Animation dialog over the numbered sheet (4 x 4 cells, each its
+    // own hue): 4 columns and 2 rows a cell show two of the sheet's cells
+    // one above the other; the 3 frames, 5 ticks each, step along the top
+    // row, so a particle of age a shows cells f and f + 4 with f = a / 5
+    // mod 3.
+    journey.Step("the camera back; Red, Green, Blue 255, not additive; Generator: 1 particle at the same time", [&] {
+        Tick(x, dialog, 1028, false);
+        Tick(x, dialog, 1027, false);
+        ChooseInList(x, dialog, 1004, "Center");
+        Tick(x, dialog, 1003, false);
+        type(1010, "255");
+        type(1011, "255");
+        type(1012, "255");
+        ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
+            ClickCentre(x, properties->findChild<QRadioButton*>("1022"));
+            EXPECT_TRUE(Until([&] { return Field(properties, 1023)->isEnabled(); })) << "Number stays greyed";
+            TypeInto(x, properties, 1023, "1");
+            ClickCentre(x, properties->findChild<QPushButton*>("1"));
+        });
+        emptyRoom("upright", "20");
+    });
+    journey.Step("File > Load particle texture..., sheet4x4.png", [&] {
+        ThroughDialog(x, dialog, "&File", "Load particle texture...", [&](QWidget* chooser) {
+            auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name) << "the chooser has no file name box";
+            TypeText(x, name, QDir::current().absoluteFilePath("sheet4x4.png").toStdString());
+            x.Tap(XK_Return);
+        });
+    });
+    journey.Step("Animation > Animation properties...: Horizontal 4, Vertical 2, Delay between frames 5, "
+                 "Number of frames 3, OK",
+                 [&] {
+                     ThroughDialog(x, dialog, "&Animation", "&Animation properties...", [&](QWidget* properties) {
+                         TypeInto(x, properties, 1032, "4");
+                         TypeInto(x, properties, 1040, "2");
+                         TypeInto(x, properties, 1033, "5");
+                         TypeInto(x, properties, 1034, "3");
+                         ClickCentre(x, properties->findChild<QPushButton*>("1"));
+                     });
+                     Settle(40);
+                 });
+    journey.Step("the particle steps through cells 0 1 2 over 4 5 6 every 5 ticks", [&] {
+        const auto cellOf = [](const QRgb c) {
+            int best = -1;
+            double bestDistance = 1e9;
+            for (int k = 0; k < 16; ++k) {
+                const double hue = k * 2 * M_PI / 16;
+                const int r = int(128 + 100 * std::cos(hue)), g = int(128 + 100 * std::cos(hue - 2.094)),
+                          b = int(128 + 100 * std::cos(hue + 2.094));
+                const double d = std::hypot(qRed(c) - r, qGreen(c) - g, qBlue(c) - b);
+                if (d < bestDistance)
+                    bestDistance = d, best = k;
+            }
+            return bestDistance <= 30 ? best : -1;
+        };
+        int checked = 0;
+        bool frames[3] = {};
+        std::string wrong;
+        QImage shot;
+        const bool shown = Watch(
+            dialog, room,
+            [&](const Blob& b, const QImage& picture) {
+                const double age = (b.Cx() - CENTER_X) / PX_PER_UNIT_X / speed;
+                const double inFrame = std::fmod(age, 5.0);
+                if (age < 0.5 || age > lifetime - 1 || inFrame < 0.6 || inFrame > 4.4)
+                    return;
+                const int frame = int(age / 5) % 3;
+                // A quarter of a cell in from its left, a fifth down from its
+                // top: clear of the border and the number.
+                const int px = int(b.x0 + b.Width() * 0.25);
+                const int top = cellOf(picture.pixel(px, int(b.y0 + b.Height() * 0.1)));
+                const int bottom = cellOf(picture.pixel(px, int(b.y0 + b.Height() * 0.6)));
+                ++checked;
+                frames[frame] = true;
+                shot = picture;
+                if ((top != frame || bottom != frame + 4) && wrong.empty())
+                    wrong = "at age " + std::to_string(age) + " cells " + std::to_string(top) + " over " +
+                            std::to_string(bottom) + ", expected " + std::to_string(frame) + " over " +
+                            std::to_string(frame + 4) + "; " + Describe(b);
+            },
+            [&] { return checked >= 12 && frames[0] && frames[1] && frames[2]; });
+        SavePicture(shot, "animation");
+        EXPECT_TRUE(shown) << checked << " pictures checked";
+        EXPECT_EQ(wrong, "");
+    });
 
     SavePicture(Preview(dialog), "last");
 }
