@@ -792,19 +792,29 @@ void Journey()
     // tick only; these two looks come either way.)
     const double upright = 6 * PX_PER_UNIT_X, thirty = upright * (std::cos(M_PI / 6) + std::sin(M_PI / 6));
     {
-        int squares = 0, diamonds = 0;
+        // Widths come as whole pixels: each look within a pixel of its own.
+        // Any other turn (10 or 80 degrees, say) gives a width between; a
+        // spin drawn at random for each particle gives such widths to about
+        // a quarter of them.
+        int squares = 0, turned = 0, others = 0;
         randomCase(
             {"Spin", 1036, "30", "0"},
             [&](const Blob& b, double age, bool full) {
                 if (!full || age < 1)
                     return;
-                const bool square = Near(b.Width(), upright, 1.5), turned = Near(b.Width(), thirty, 1.5);
+                const bool square = Near(b.Width(), upright, 1), thirtyTurned = Near(b.Width(), thirty, 1);
                 squares += square;
-                diamonds += turned;
-                EXPECT_TRUE(square || turned) << Describe(b);
+                turned += thirtyTurned;
+                others += !square && !thirtyTurned;
             },
-            [&] { return squares >= 3 && diamonds >= 3; },
-            [&] { return std::to_string(squares) + " upright, " + std::to_string(diamonds) + " turned"; });
+            [&] { return squares >= 10 && turned >= 10 && squares + turned + others >= 60; },
+            [&] {
+                return std::to_string(squares) + " upright, " + std::to_string(turned) + " turned by 30 or 60";
+            });
+        printf("Journey sparkbench-fields: spin 30: %d upright, %d turned by 30 or 60, %d otherwise\n", squares, turned,
+               others);
+        EXPECT_LE(others * 20, squares + turned + others)
+            << others << " particles turned otherwise, " << squares << " upright, " << turned << " turned by 30 or 60";
     }
     // Random roll, Rand spin 20: particles turned by any angle.
     const auto between = [&](const Blob& b) { return b.Width() > upright + 2; };
