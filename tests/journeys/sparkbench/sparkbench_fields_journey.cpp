@@ -711,7 +711,6 @@ void Journey()
             Settle(40);
         });
     };
-    const double unit = speed * PX_PER_UNIT_Y;
 
     // Rand speed 0.3: each particle climbs at 0.2 to 0.8 units a tick, and
     // so ends up to 0.8 x 32 units high.
@@ -750,8 +749,9 @@ void Journey()
             [&](const Blob& b, double age, bool full) {
                 oldest = std::max(oldest, age);
                 EXPECT_LE(age, lifetime + fade + 6 + 0.7) << Describe(b);
-                if (full)
+                if (full) {
                     EXPECT_LE(age, lifetime + 0.7) << Describe(b);
+                }
             },
             [&] { return oldest >= lifetime + fade + 2; },
             [&] { return "seen up to age " + std::to_string(oldest); });
