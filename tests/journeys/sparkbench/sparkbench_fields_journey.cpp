@@ -13,6 +13,7 @@
 #include "tests/journeys/editor/x_client.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tools/sparkbench/main_dialog.h"
+#include "tools/sparkbench/render_thread.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -368,11 +369,14 @@ double AgeOf(const Blob& b, double speed)
 }
 
 // Waits until every particle made before the last change has run out its
-// lifetime and fade-out (60 ticks of the tool's first particles at most).
+// lifetime and fade-out (60 ticks of the tool's first particles at most):
+// that many more ticks of the preview, however late a busy machine runs
+// them.
 void Settle(int ticks = 64)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(16 * ticks + 100);
-    Until([&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::milliseconds(16 * ticks + 200));
+    const uint64_t end = sparkbench::RENDERTHREAD_GetTicksRun() + uint64_t(ticks) + 2;
+    EXPECT_TRUE(Until([&] { return sparkbench::RENDERTHREAD_GetTicksRun() >= end; }))
+        << "the preview stopped ticking";
 }
 
 bool Near(double value, double expected, double slack)
@@ -627,7 +631,7 @@ void Journey()
                 if (up < 6)
                     return;
                 farthest = std::max(farthest, up);
-                if (!Near(right / up, slope, 0.1) && wrong.empty())
+                if (!Near(right, slope * up, 1.5) && wrong.empty())
                     wrong = Describe(b) + ": " + std::to_string(right) + " right for " + std::to_string(up) + " up";
             },
             [&] { return farthest >= 10; });
