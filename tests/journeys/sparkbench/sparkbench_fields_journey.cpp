@@ -2,14 +2,17 @@
 // keys sent through the X server by a second client) and judged by what it
 // does to the preview's pixels: the colour a lone particle shows, how big it
 // is, how high it climbs before it fades and vanishes, where gravity turns
-// it, how its colour varies, what additive blending adds, how many of a
-// burst lie on one another and which way the generator's angle offsets
-// send it.
+// it, how far its colour, speed, times, size, growth and turn vary from one
+// particle to the next, what additive blending adds, how many of a burst lie
+// on one another, which way the generator's angle offsets send it, where
+// each orientation and the camera's options show the generator, and which
+// cells of a sprite sheet the Animation dialog's values step through.
 //
-// The preview's camera looks from (0, 48, -96) straight along z at a room
-// 128 units wide; a particle at z 0 is drawn 233 / 120 pixels per unit. The
-// empty room (particles of size 0) is the background every particle is
-// measured against.
+// Each field takes a value unlike its neighbours', so that a field read in
+// place of another shows. The preview's camera looks from (0, 48, -96)
+// straight along z at a room 128 units wide; at z 0 a unit is 233 / 120
+// pixels high and 414 / 230.4 wide. The empty room (particles of size 0) is
+// the background every particle is measured against.
 #include "tests/journeys/editor/x_client.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tools/sparkbench/main_dialog.h"
@@ -594,14 +597,11 @@ void Journey()
     };
     journey.Step("the room shows through, brightened by (30, 60, 90)", [&] { addedTimes(1, "additive"); });
 
-    // The Generator dialog: three particles a burst, at one place, each
-    // adding its colour; launched with the yaw and pitch offsets.
-    journey.Step("Generator > Generator properties...: 3 particles, Rand position offset 0, Yaw 90, Pitch -30, OK", [&] {
+    // The Generator dialog: three particles a burst, at one place (no
+    // position offset yet), each adding its colour.
+    journey.Step("Generator > Generator properties...: Number of particles 3, OK", [&] {
         ThroughDialog(x, dialog, "&Generator", "&Generator properties...", [&](QWidget* properties) {
             TypeInto(x, properties, 1023, "3");
-            TypeInto(x, properties, 1026, "0");
-            TypeInto(x, properties, 1041, "0");
-            TypeInto(x, properties, 1042, "0");
             ClickCentre(x, properties->findChild<QPushButton*>("1"));
         });
         Settle(34);
@@ -730,16 +730,16 @@ void Journey()
             [&] { return highest >= 0.68 * (lifetime + fade - 4); },
             [&] { return "the particles climbed " + std::to_string(highest) + " units at most"; });
     }
-    // Rand lifetime 8: full colour for 16 to 32 ticks.
+    // Rand lifetime 7: full colour for 17 to 31 ticks.
     {
         double fullest = 0;
         randomCase(
-            {"Rand lifetime", 1017, "8", "0"},
+            {"Rand lifetime", 1017, "7", "0"},
             [&](const Blob& b, double age, bool full) {
                 if (!full)
                     return;
                 fullest = std::max(fullest, age);
-                EXPECT_LE(age, lifetime + 8 + 0.7) << Describe(b);
+                EXPECT_LE(age, lifetime + 7 + 0.7) << Describe(b);
             },
             [&] { return fullest >= lifetime + 5; },
             [&] { return "full colour up to age " + std::to_string(fullest); });
@@ -1085,8 +1085,8 @@ TEST(SparkbenchFieldsJourney, EachFieldSetAndSeenInThePreview)
                 Journey();
                 fields_finished = !fields_journey->Failed() && !testing::Test::HasFailure();
                 if (fields_finished) {
-                    // The quit question answered Yes by the program's own
-                    // exit step is the sparks journey's; here the run just ends.
+                    // File > Exit and its question are the sparks
+                    // journey's; here the run just ends.
                     QCoreApplication::exit(0);
                 } else {
                     QCoreApplication::exit(3);
