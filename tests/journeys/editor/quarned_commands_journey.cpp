@@ -92,45 +92,6 @@ std::string Notice()
     return Main()->StatusBar()->currentMessage().toStdString();
 }
 
-// The main window's title as the X server shows it.
-std::string Title(CXClient& x)
-{
-    QUARNEDX_SyncProgram();
-    return x.Title(Main()->winId());
-}
-
-QPoint OnTop(int x, int z)
-{
-    return QPoint(WINGDI_WorldToScreenX(Top(), x), WINGDI_WorldToScreenZ(Top(), z));
-}
-
-void Hover(CXClient& x, QPoint at)
-{
-    QUARNEDX_PointAt(x, Top(), at + QPoint(3, 3));
-    QUARNEDX_Ticks(2);
-    QUARNEDX_PointAt(x, Top(), at);
-    QUARNEDX_Ticks(2);
-}
-
-void Click(CXClient& x, QPoint at, unsigned button = 1)
-{
-    Hover(x, at);
-    x.Button(button, true);
-    QUARNEDX_LetGo(x, button);
-}
-
-// A menu's entry clicked, for its command.
-void Choose(CXClient& x, const QString& menu, int command)
-{
-    QUARNEDX_ActivateMain();
-    QMenu* opened = QUARNEDX_OpenMenu(x, menu);
-    ASSERT_TRUE(opened);
-    QAction* entry = Main()->Action(command);
-    ASSERT_TRUE(entry) << "no entry for the command";
-    EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString() << " is grey";
-    QUARNEDX_ClickEntry(x, opened, entry);
-}
-
 // The pointer over the Top view, then the key (with Ctrl when asked).
 void KeyOverTop(CXClient& x, unsigned long keysym, bool ctrl = false, QPoint at = QPoint(-1, -1))
 {
@@ -300,7 +261,7 @@ bool AllInSightOnTop()
     const Box box = MapBox();
     for (int x : {box.low[0], box.high[0]})
         for (int z : {box.low[2], box.high[2]})
-            if (!Top()->rect().contains(OnTop(x, z)))
+            if (!Top()->rect().contains(QUARNEDX_OnTop(x, z)))
                 return false;
     return true;
 }
@@ -410,7 +371,7 @@ void LoadBox(CJourney& journey, CXClient& x)
 {
     const std::vector<uint32_t> before = AllFaces();
     CModals modals(journey, x, nullptr, journey_box.string());
-    Choose(x, "&Prefab", CMD_LOAD_PREFAB);
+    QUARNEDX_ChooseCommand(x, "&Prefab", CMD_LOAD_PREFAB);
     ASSERT_TRUE(modals.Done(1));
     ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == before.size() + 6; })) << "no six faces more";
     std::vector<uint32_t> fresh;
@@ -431,10 +392,10 @@ void LoadBox(CJourney& journey, CXClient& x)
 // its slot.
 uint32_t PickFace(CXClient& x, int wx, int wz)
 {
-    QUARNEDX_PointAt(x, Top(), OnTop(wx, wz));
+    QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(wx, wz));
     QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
     QUARNEDX_Press(x, XK_s);
-    Click(x, OnTop(wx, wz));
+    QUARNEDX_ClickTop(x, QUARNEDX_OnTop(wx, wz));
     const std::vector<uint32_t> selected = SelectedFaces();
     EXPECT_EQ(selected.size(), 1u) << "the click selected the faces " << Text(selected);
     return selected.empty() ? UINT32_MAX : selected[0];
@@ -523,7 +484,7 @@ void NewMap(CJourney& journey, CXClient& x)
                !QApplication::activeModalWidget();
     })) << "Ctrl+N made no new map";
     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-    EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+    EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - Untitled");
     EXPECT_EQ(Part(1), "0 faces");
 }
 
@@ -680,7 +641,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              for (int press = 0; press < 40 && AllInSightOnTop(); ++press)
                  KeyOverTop(x, XK_Right);
              ASSERT_FALSE(AllInSightOnTop()) << "the arrows did not scroll the prism out of sight";
-             Choose(x, "&Edit", CMD_ZOOM_ALL);
+             QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
              EXPECT_TRUE(QUARNEDX_Until(AllInSightOnTop)) << "Zoom all left the prism out of sight";
          }},
         {"Deselect all (S)", "the face clicked is no longer selected",
@@ -734,32 +695,32 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              cap = PickFace(x, kSpot.x(), kSpot.y());
              const std::string more = std::to_string(std::atoi(Part(2).c_str()) + 1) + " zones";
-             Choose(x, "&Advanced", CMD_ZONE_FACES);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_ZONE_FACES);
              EXPECT_TRUE(QUARNEDX_Until([&] { return Part(2) == more; })) << Part(2);
          }},
         {"Advanced > Unzone faces", "the zone clicked in Zones mode is gone: one zone fewer",
          [&] {
              const std::string fewer = std::to_string(std::atoi(Part(2).c_str()) - 1) + " zones";
-             QUARNEDX_PointAt(x, Top(), OnTop(kSpot.x(), kSpot.y()));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              QUARNEDX_Mode(x, XK_z, EDITMODE_ZONES);
-             Click(x, OnTop(kSpot.x(), kSpot.y()));
-             Choose(x, "&Advanced", CMD_UNZONE_FACES);
+             QUARNEDX_ClickTop(x, QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_UNZONE_FACES);
              EXPECT_TRUE(QUARNEDX_Until([&] { return Part(2) == fewer; })) << Part(2);
          }},
         {"Advanced > Group faces", "the status bar counts one group more (the prism is one already)",
          [&] {
              cap = PickFace(x, kSpot.x(), kSpot.y());
              const std::string more = std::to_string(std::atoi(Part(3).c_str()) + 1) + " groups";
-             Choose(x, "&Advanced", CMD_GROUP_FACES);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_GROUP_FACES);
              EXPECT_TRUE(QUARNEDX_Until([&] { return Part(3) == more; })) << Part(3);
          }},
         {"Advanced > Ungroup faces", "the group clicked in Groups mode is gone: one group fewer",
          [&] {
              const std::string fewer = std::to_string(std::atoi(Part(3).c_str()) - 1) + " groups";
-             QUARNEDX_PointAt(x, Top(), OnTop(kSpot.x(), kSpot.y()));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              QUARNEDX_Mode(x, XK_g, EDITMODE_GROUPS);
-             Click(x, OnTop(kSpot.x(), kSpot.y()));
-             Choose(x, "&Advanced", CMD_UNGROUP_FACES);
+             QUARNEDX_ClickTop(x, QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_UNGROUP_FACES);
              EXPECT_TRUE(QUARNEDX_Until([&] { return Part(3) == fewer; })) << Part(3);
          }},
         {"Advanced > Split line(s) (Ctrl+P)", "the face clicked gains a corner in the middle of each edge: 8 corners",
@@ -801,7 +762,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              };
              for (const Corner& m : middles)
                  ASSERT_EQ(holders(m), 0) << "a side has the middle corner before Fix seams";
-             Choose(x, "&Advanced", CMD_FIX_SEAMS);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_FIX_SEAMS);
              QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
              for (const Corner& m : middles)
                  EXPECT_EQ(holders(m), 1) << "the sides holding the corner (" << m.x << ", " << m.y << ", " << m.z
@@ -812,7 +773,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              ASSERT_EQ(Text(SelectedFaces()), Text({cap}));
              const size_t faces = MAP_CountFaces();
              CModals modals(journey, x);
-             Choose(x, "&Advanced", CMD_SPLIT_FACE_PLANES);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_SPLIT_FACE_PLANES);
              ASSERT_TRUE(modals.Done(1));
              EXPECT_EQ(modals.came[0].text, "All face vertices are coplanar. No split needed.");
              EXPECT_EQ(MAP_CountFaces(), faces);
@@ -824,23 +785,23 @@ void journey_Run(CJourney& journey, CXClient& x)
              const std::vector<Corner> corners = Corners(cap);
              // The Vertices mode shows the corners of the face selected.
              const Corner raised = corners[1];
-             QUARNEDX_PointAt(x, Top(), OnTop(raised.x, raised.z));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(raised.x, raised.z));
              QUARNEDX_Mode(x, XK_v, EDITMODE_VERTICES);
              {
                  CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
                      QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, 1030), std::to_string(raised.y + 32));
                      QUARNEDX_Ok(x, dialog);
                  });
-                 Click(x, OnTop(raised.x, raised.z), 3);
+                 QUARNEDX_ClickTop(x, QUARNEDX_OnTop(raised.x, raised.z), 3);
                  ASSERT_TRUE(modals.Done(1)) << "the right click brought no vertex sheet";
              }
              std::vector<Corner> now = Corners(cap);
              ASSERT_EQ(now[1].y, raised.y + 32) << "the corner was not raised";
-             QUARNEDX_PointAt(x, Top(), OnTop(raised.x, raised.z));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(raised.x, raised.z));
              QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
              ASSERT_EQ(Text(SelectedFaces()), Text({cap}));
              const std::vector<uint32_t> before = AllFaces();
-             Choose(x, "&Advanced", CMD_SPLIT_FACE_PLANES);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_SPLIT_FACE_PLANES);
              ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_GetFace(cap) == nullptr || AllFaces() != before; }));
              QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
              std::vector<uint32_t> fresh;
@@ -875,11 +836,11 @@ void journey_Run(CJourney& journey, CXClient& x)
                          << "one click on the unticked box does not tick it";
                      QUARNEDX_Ok(x, dialog);
                  });
-                 Click(x, OnTop(30, 20), 3);
+                 QUARNEDX_ClickTop(x, QUARNEDX_OnTop(30, 20), 3);
                  ASSERT_TRUE(modals.Done(1)) << "the right click brought no sheet";
              }
              ASSERT_TRUE(MAP_GetFace(face)->props.flags & 0x10) << "the sheet's OK did not keep Don't render";
-             Choose(x, "&Advanced", CMD_HIDE_NON_RENDERED);
+             QUARNEDX_ChooseCommand(x, "&Advanced", CMD_HIDE_NON_RENDERED);
              QUARNEDX_Ticks(2);
              EXPECT_EQ(Text(HiddenFaces()), Text({face}));
              KeyOverTop(x, XK_u, true);
@@ -887,7 +848,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          }},
         {"Edit > Find... (Ctrl+F) in Things mode", "the dialog Find; Type EditorCamera found: the camera alone selected",
          [&] {
-             QUARNEDX_PointAt(x, Top(), OnTop(kSpot.x(), kSpot.y()));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              QUARNEDX_Mode(x, XK_t, EDITMODE_THINGS);
              CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
                  EXPECT_EQ(dialog->windowTitle().toStdString(), "Find");
@@ -915,9 +876,9 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"File > Save map as...", "the chooser; the map saved under the name typed, which the title shows",
          [&] {
              CModals modals(journey, x, nullptr, journey_map.string());
-             Choose(x, "&File", CMD_SAVE_MAP_AS);
-             EXPECT_TRUE(QUARNEDX_Until([&] { return Title(x) == Saved() && modals.Done(2); }))
-                 << "the title reads " << Title(x);
+             QUARNEDX_ChooseCommand(x, "&File", CMD_SAVE_MAP_AS);
+             EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Title(x) == Saved() && modals.Done(2); }))
+                 << "the title reads " << QUARNEDX_Title(x);
              EXPECT_TRUE(fs::exists(journey_map));
              savedFaces = Part(1);
          }},
@@ -928,16 +889,16 @@ void journey_Run(CJourney& journey, CXClient& x)
                  QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(dialog, 1247), "Command table");
                  QUARNEDX_Ok(x, dialog);
              });
-             Choose(x, "&File", CMD_MAP_PROPERTIES);
+             QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES);
              ASSERT_TRUE(modals.Done(1));
-             EXPECT_EQ(Title(x), Changed());
+             EXPECT_EQ(QUARNEDX_Title(x), Changed());
          }},
         {"File > Save map (Ctrl+S)", "the title without \"*\"; the file holds the name",
          [&] {
              CModals modals(journey, x);
              KeyOverTopForWindow(x, XK_s, true);
-             EXPECT_TRUE(QUARNEDX_Until([&] { return Title(x) == Saved(); }))
-                 << "the title reads " << Title(x);
+             EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Title(x) == Saved(); }))
+                 << "the title reads " << QUARNEDX_Title(x);
              EXPECT_TRUE(Holds(journey_map, "Command table"));
          }},
         {"Script > Edit script...", "the script opened for editing; Yes to keeping the changes: the map holds the "
@@ -946,20 +907,20 @@ void journey_Run(CJourney& journey, CXClient& x)
              CModals modals(journey, x, [](const std::string& text) {
                  return text == "Do you want to save the changes to your script?" ? QMessageBox::Yes : QMessageBox::No;
              });
-             Choose(x, "S&cript", CMD_EDIT_SCRIPT);
+             QUARNEDX_ChooseCommand(x, "S&cript", CMD_EDIT_SCRIPT);
              ASSERT_TRUE(modals.Done(1));
              EXPECT_EQ(modals.came[0].text, "Do you want to save the changes to your script?");
-             EXPECT_EQ(Title(x), Changed());
+             EXPECT_EQ(QUARNEDX_Title(x), Changed());
              KeyOverTopForWindow(x, XK_s, true);
-             EXPECT_TRUE(QUARNEDX_Until([&] { return Title(x) == Saved(); }));
+             EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Title(x) == Saved(); }));
              EXPECT_TRUE(Holds(journey_map, marker)) << "the saved map has not the script's new line";
          }},
         {"File > Close map", "no map: title Untitled, the views gone, the status bar empty",
          [&] {
              CModals modals(journey, x);
-             Choose(x, "&File", CMD_CLOSE_MAP);
+             QUARNEDX_ChooseCommand(x, "&File", CMD_CLOSE_MAP);
              EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !Main()->HasViews(); }));
-             EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+             EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - Untitled");
              EXPECT_EQ(Part(1), "");
              EXPECT_TRUE(modals.came.empty()) << "a question came for a saved map";
          }},
@@ -973,14 +934,14 @@ void journey_Run(CJourney& journey, CXClient& x)
                  EXPECT_TRUE(modals.Done(1));
              }
              QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-             EXPECT_EQ(Title(x), Saved());
+             EXPECT_EQ(QUARNEDX_Title(x), Saved());
              EXPECT_EQ(Part(1), savedFaces);
              std::string name;
              CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
                  name = DLG_Find<QLineEdit>(dialog, 1247)->text().toStdString();
                  QUARNEDX_Cancel(x, dialog);
              });
-             Choose(x, "&File", CMD_MAP_PROPERTIES);
+             QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES);
              ASSERT_TRUE(modals.Done(1));
              EXPECT_EQ(name, "Command table");
          }},
@@ -1016,16 +977,16 @@ void journey_Run(CJourney& journey, CXClient& x)
              cap = PickFace(x, kSpot.x(), kSpot.y());
              capProps = MAP_GetFace(cap)->props;
              capCorners = Corners(cap);
-             KeyOverTop(x, XK_c, true, OnTop(kSpot.x(), kSpot.y()));
+             KeyOverTop(x, XK_c, true, QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              EXPECT_EQ(Notice(), "Copied 1 face.");
          }},
         {"Edit > Paste (Ctrl+V), placed with a click", "a seventh face of the copied face's shape, at its height",
          [&] {
              const std::vector<uint32_t> before = AllFaces();
-             const QPoint at = OnTop(108, -12);
+             const QPoint at = QUARNEDX_OnTop(108, -12);
              KeyOverTop(x, XK_v, true, at);
              ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
-             Click(x, at);
+             QUARNEDX_ClickTop(x, at);
              ASSERT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the click placed nothing";
              EXPECT_EQ(Part(1), "7 faces");
              for (uint32_t slot : AllFaces())
@@ -1059,7 +1020,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                           outside[2] = {ax - dx / 2 + 0.5, az - dz / 2 + 0.5};
              far = QPoint(int(std::lround(outside[0])), int(std::lround(outside[1])));
              ASSERT_EQ(FlatFacesAt(y, inside[0], inside[1]).size(), 2u);
-             KeyOverTop(x, XK_r, false, OnTop(0, -100));
+             KeyOverTop(x, XK_r, false, QUARNEDX_OnTop(0, -100));
              QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
              EXPECT_EQ(Text(FlatFacesAt(y, inside[0], inside[1])), Text({cutter}))
                  << "under the pasted face";
@@ -1072,7 +1033,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"Edit > Delete (Del)", "the pasted face gone, one face fewer",
          [&] {
              const size_t faces = MAP_CountFaces();
-             KeyOverTop(x, XK_Delete, false, OnTop(0, -100));
+             KeyOverTop(x, XK_Delete, false, QUARNEDX_OnTop(0, -100));
              EXPECT_EQ(MAP_CountFaces(), faces - 1);
              EXPECT_EQ(MAP_GetFace(cutter), nullptr);
          }},
@@ -1099,13 +1060,13 @@ void journey_Run(CJourney& journey, CXClient& x)
              const uint32_t face = PickFace(x, far.x(), far.y());
              const std::vector<Corner> shape = Shape(Corners(face));
              const size_t faces = MAP_CountFaces();
-             KeyOverTop(x, XK_x, true, OnTop(far.x(), far.y()));
+             KeyOverTop(x, XK_x, true, QUARNEDX_OnTop(far.x(), far.y()));
              EXPECT_EQ(Notice(), "Cut 1 face.");
              EXPECT_EQ(MAP_CountFaces(), faces - 1);
-             const QPoint at = OnTop(far.x(), far.y());
+             const QPoint at = QUARNEDX_OnTop(far.x(), far.y());
              KeyOverTop(x, XK_v, true, at);
              ASSERT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
-             Click(x, at);
+             QUARNEDX_ClickTop(x, at);
              ASSERT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); }));
              EXPECT_EQ(MAP_CountFaces(), faces);
              const std::vector<uint32_t> selected = SelectedFaces();
@@ -1117,7 +1078,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              cap = PickFace(x, far.x(), far.y());
              capCorners = Corners(cap);
              CModals modals(journey, x, nullptr, journey_prefab.string());
-             Choose(x, "&Prefab", CMD_SAVE_PREFAB);
+             QUARNEDX_ChooseCommand(x, "&Prefab", CMD_SAVE_PREFAB);
              ASSERT_TRUE(modals.Done(1));
              const std::string bytes = Bytes(journey_prefab);
              ASSERT_GE(bytes.size(), 16u) << "no prefab written";
@@ -1131,7 +1092,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              const std::vector<uint32_t> before = AllFaces();
              CModals modals(journey, x, nullptr, journey_prefab.string());
-             Choose(x, "&Prefab", CMD_LOAD_PREFAB);
+             QUARNEDX_ChooseCommand(x, "&Prefab", CMD_LOAD_PREFAB);
              ASSERT_TRUE(modals.Done(1));
              ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == before.size() + 1; }));
              uint32_t fresh = UINT32_MAX;
@@ -1178,7 +1139,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                                 command == SETTINGS_COMMAND_BACK_FACES || command == SETTINGS_COMMAND_ORTHOGONAL;
                             if (seen)
                                 before = QUARNEDX_3DViewPicture();
-                            Choose(x, "&Settings", command);
+                            QUARNEDX_ChooseCommand(x, "&Settings", command);
                             QUARNEDX_Ticks(2);
                             EXPECT_NE(Checked(x, "&Settings", command), was);
                             ASSERT_TRUE(ToolButton(command));
@@ -1190,13 +1151,13 @@ void journey_Run(CJourney& journey, CXClient& x)
 
     const auto dialogRow = [&](const char* menu, int command, const char* title) {
         return [&, menu, command, title] {
-            const std::string was = Title(x);
+            const std::string was = QUARNEDX_Title(x);
             CModals modals(journey, x);
-            Choose(x, menu, command);
+            QUARNEDX_ChooseCommand(x, menu, command);
             ASSERT_TRUE(modals.Done(1));
             EXPECT_EQ(modals.came[0].title, title);
             EXPECT_EQ(modals.came.size(), 1u);
-            EXPECT_EQ(Title(x), was) << "closing it changed the map";
+            EXPECT_EQ(QUARNEDX_Title(x), was) << "closing it changed the map";
         };
     };
     const std::vector<Row> last = {
@@ -1221,7 +1182,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                       {CMD_PUBLISH_MAP, "The map must have a name and description before it can be published!"},
                       {CMD_UPDATE_MAP, "The map must have a name and description before it can be updated!"}}) {
                  CModals modals(journey, x, [](const std::string&) { return QMessageBox::Ok; });
-                 Choose(x, "Steam &Workshop", command);
+                 QUARNEDX_ChooseCommand(x, "Steam &Workshop", command);
                  ASSERT_TRUE(modals.Done(1));
                  EXPECT_EQ(modals.came[0].text, said);
              }
@@ -1230,7 +1191,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              for (int command : {CMD_PUBLISH_MOD, CMD_UPDATE_MOD}) {
                  CModals modals(journey, x);
-                 Choose(x, "Steam &Workshop", command);
+                 QUARNEDX_ChooseCommand(x, "Steam &Workshop", command);
                  ASSERT_TRUE(modals.Done(1));
                  QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
                  EXPECT_EQ(modals.came.size(), 1u);

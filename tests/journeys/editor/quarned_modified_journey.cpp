@@ -138,14 +138,6 @@ void WriteBoxPrefab(const fs::path& path)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The main window's title as the X server shows it, once it has carried out
-// what QuarnEd asked of it.
-std::string Title(CXClient& x)
-{
-    QUARNEDX_SyncProgram();
-    return x.Title(Main()->winId());
-}
-
 std::string Saved()
 {
     return "QuarnEd - " + journey_map.string();
@@ -161,44 +153,21 @@ std::string Notice()
     return Main()->StatusBar()->currentMessage().toStdString();
 }
 
-// Where the Top view shows a point of the world (x across, z).
-QPoint OnTop(int x, int z)
-{
-    return QPoint(WINGDI_WorldToScreenX(Top(), x), WINGDI_WorldToScreenZ(Top(), z));
-}
-
 // What is worked on: a spot on the box's top and bottom faces, the light
 // placed inside the box, and the camera, which a new map has at the origin.
 const QPoint kFace(-32, -32), kLight(32, 32), kCamera(0, 0);
 
 QPoint At(QPoint world)
 {
-    return OnTop(world.x(), world.y());
-}
-
-// The pointer brought onto the point of the Top view from beside it, so that
-// what lies under it lights up.
-void Hover(CXClient& x, QPoint at)
-{
-    QUARNEDX_PointAt(x, Top(), at + QPoint(3, 3));
-    QUARNEDX_Ticks(2);
-    QUARNEDX_PointAt(x, Top(), at);
-    QUARNEDX_Ticks(2);
-}
-
-void Click(CXClient& x, QPoint at, unsigned button = 1)
-{
-    Hover(x, at);
-    x.Button(button, true);
-    QUARNEDX_LetGo(x, button);
+    return QUARNEDX_OnTop(world.x(), world.y());
 }
 
 // The left button held on the point and let go of two grid squares across.
 void Drag(CXClient& x, QPoint at)
 {
     const int grid = 1024 >> WINGDI_GetGridLevel();
-    const QPoint far = OnTop(at.x() + 2 * grid, at.y()), near = OnTop(at.x() + grid, at.y());
-    Hover(x, At(at));
+    const QPoint far = QUARNEDX_OnTop(at.x() + 2 * grid, at.y()), near = QUARNEDX_OnTop(at.x() + grid, at.y());
+    QUARNEDX_HoverTop(x, At(at));
     x.Button(1, true);
     QUARNEDX_Ticks(2);
     for (QPoint to : {near, far}) {
@@ -215,7 +184,7 @@ void Pick(CXClient& x, unsigned long key, int mode, QPoint world)
     QUARNEDX_PointAt(x, Top(), At(world));
     QUARNEDX_Mode(x, key, mode);
     QUARNEDX_Press(x, XK_s); // nothing else selected
-    Click(x, At(world));
+    QUARNEDX_ClickTop(x, At(world));
 }
 
 void PickFace(CXClient& x)
@@ -224,21 +193,12 @@ void PickFace(CXClient& x)
     EXPECT_NE(MAP_GetSelectedFace(false), -1) << "the click selected no face";
 }
 
-// A menu's entry clicked, for its command.
-void Choose(CXClient& x, const QString& menu, int command)
-{
-    QUARNEDX_ActivateMain();
-    QMenu* opened = QUARNEDX_OpenMenu(x, menu);
-    ASSERT_TRUE(opened);
-    QUARNEDX_ClickEntry(x, opened, Main()->Action(command));
-}
-
 // The face clicked made a zone (Advanced > Zone faces).
 void ZoneFace(CXClient& x)
 {
     PickFace(x);
     const int zones = Main()->StatusPart(2)->text().split(' ').value(0).toInt();
-    Choose(x, "&Advanced", CMD_ZONE_FACES);
+    QUARNEDX_ChooseCommand(x, "&Advanced", CMD_ZONE_FACES);
     const QString more = QString("%1 zones").arg(zones + 1);
     EXPECT_TRUE(QUARNEDX_Until([&] { return Main()->StatusPart(2)->text() == more; })) << "Zone faces made no zone";
 }
@@ -280,7 +240,7 @@ void LoadPrefab(CJourney& journey, CXClient& x)
     const size_t faces = MAP_CountFaces();
     bool typed = false;
     CWhenModal chooser(QTJOURNEY_TypeIntoChooser(journey, journey_prefab.string(), nullptr, typed));
-    Choose(x, "&Prefab", CMD_LOAD_PREFAB);
+    QUARNEDX_ChooseCommand(x, "&Prefab", CMD_LOAD_PREFAB);
     EXPECT_TRUE(QUARNEDX_Until([&] { return typed && MAP_CountFaces() == faces + 6; }))
         << "Load prefab added no six faces";
 }
@@ -293,12 +253,12 @@ void SaveWithLightmap(CJourney& journey, CXClient& x)
     CAnswers answers(x);
     std::optional<CWhenModal> chooser;
     // A map without a name is given one first.
-    const std::string title = Title(x);
+    const std::string title = QUARNEDX_Title(x);
     if (title.size() >= 8 && title.compare(title.size() - 8, 8, "Untitled") == 0)
         chooser.emplace(QTJOURNEY_TypeIntoChooser(journey, journey_map.string(), nullptr, typed));
-    Choose(x, "&File", CMD_SAVE_WITH_LIGHTMAP);
-    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && Title(x) == Saved(); }))
-        << "the title reads \"" << Title(x) << "\" after File > Save with lightmap...";
+    QUARNEDX_ChooseCommand(x, "&File", CMD_SAVE_WITH_LIGHTMAP);
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && QUARNEDX_Title(x) == Saved(); }))
+        << "the title reads \"" << QUARNEDX_Title(x) << "\" after File > Save with lightmap...";
     bool reported = false;
     for (const std::string& said : answers.Said())
         reported = reported || said.rfind("Lightmap successfully built in: ", 0) == 0;
@@ -308,12 +268,12 @@ void SaveWithLightmap(CJourney& journey, CXClient& x)
 // Ctrl+S over the Top view; returns once the title shows the map saved.
 void Save(CXClient& x)
 {
-    ASSERT_NE(Title(x), Saved()) << "nothing to save";
+    ASSERT_NE(QUARNEDX_Title(x), Saved()) << "nothing to save";
     CAnswers answers(x);
     QUARNEDX_PointAt(x, Top(), At(kFace));
     QUARNEDX_CtrlKey(x, XK_s);
-    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && Title(x) == Saved(); }))
-        << "the title reads \"" << Title(x) << "\" after Ctrl+S";
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && QUARNEDX_Title(x) == Saved(); }))
+        << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
 }
 
 // The map's entry among the recent maps of the File menu: the question about
@@ -325,9 +285,9 @@ std::vector<std::string> Reopen(CXClient& x)
     QUARNEDX_ActivateMain();
     QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(journey_map.string()));
     EXPECT_TRUE(QUARNEDX_Until([&] {
-        return !QApplication::activeModalWidget() && MAP_CountFaces() > 0 && Title(x) == Saved() &&
+        return !QApplication::activeModalWidget() && MAP_CountFaces() > 0 && QUARNEDX_Title(x) == Saved() &&
                UNDOREDO_GetUndoType() == UNDO_NONE;
-    })) << "the map was not opened again as it was saved; the title reads \"" << Title(x) << "\"";
+    })) << "the map was not opened again as it was saved; the title reads \"" << QUARNEDX_Title(x) << "\"";
     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
     return answers.SaveQuestions();
 }
@@ -348,7 +308,7 @@ void Sheet(CJourney& journey, CXClient& x, unsigned long key, int mode, QPoint w
     QUARNEDX_Mode(x, key, mode);
     QUARNEDX_Press(x, XK_s);
     QUARNEDX_RunModal(
-        journey, tab ? tab : "sheet", [&] { Click(x, At(world), 3); },
+        journey, tab ? tab : "sheet", [&] { QUARNEDX_ClickTop(x, At(world), 3); },
         [&](QWidget* dialog) {
             QWidget* page = dialog;
             if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog); sheet && tab)
@@ -374,7 +334,7 @@ void Amount(CJourney& journey, CXClient& x, unsigned long key, int field, const 
 void CopyAndPaste(CXClient& x, const char* items)
 {
     QUARNEDX_Press(x, XK_c, true);
-    const QPoint away = OnTop(224, -64);
+    const QPoint away = QUARNEDX_OnTop(224, -64);
     QUARNEDX_PointAt(x, Top(), away);
     QUARNEDX_Press(x, XK_v, true);
     EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
@@ -384,7 +344,7 @@ void CopyAndPaste(CXClient& x, const char* items)
 // A left click right where the copy hangs places it.
 void Place(CXClient& x)
 {
-    QUARNEDX_Click(x, Top(), OnTop(224, -64));
+    QUARNEDX_Click(x, Top(), QUARNEDX_OnTop(224, -64));
     EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the click placed nothing";
 }
 
@@ -415,15 +375,15 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("File > New map, Prefab > Load prefab...: the box's 24 vertices and 6 faces, Undo load prefab, and "
                  "the title says the map is changed and its lighting out of date",
                  [&] {
-                     Choose(x, "&File", CMD_NEW_MAP);
+                     QUARNEDX_ChooseCommand(x, "&File", CMD_NEW_MAP);
                      ASSERT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && Top() && Top()->isVisible(); }))
                          << "File > New map made no map";
-                     EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+                     EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - Untitled");
                      LoadPrefab(journey, x);
                      QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
                      EXPECT_EQ(Main()->StatusPart(0)->text().toStdString(), "24 vertices");
                      EXPECT_EQ(Main()->StatusPart(1)->text().toStdString(), "6 faces");
-                     EXPECT_EQ(Title(x), "QuarnEd - *+Untitled");
+                     EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - *+Untitled");
                      QUARNEDX_SaveTitled(journey, "prefab-loaded");
                      QMenu* edit = QUARNEDX_OpenMenu(x, "&Edit");
                      ASSERT_TRUE(edit);
@@ -433,13 +393,13 @@ void journey_Run(CJourney& journey, CXClient& x)
                  });
     journey.Step("File > Exit asks whether to save the untitled map; Cancel keeps it open", [&] {
         CAnswers answers(x, true);
-        Choose(x, "&File", CMD_EXIT);
+        QUARNEDX_ChooseCommand(x, "&File", CMD_EXIT);
         EXPECT_TRUE(QUARNEDX_Until([&] { return !answers.Said().empty() && !QApplication::activeModalWidget(); }))
             << "File > Exit asked nothing";
         EXPECT_EQ(answers.SaveQuestions(), std::vector<std::string>{"Do you want to save changes to \"untitled\"?"});
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         EXPECT_FALSE(WINMAIN_QuitRequested()) << "Cancel did not keep QuarnEd open";
-        EXPECT_EQ(Title(x), "QuarnEd - *+Untitled");
+        EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - *+Untitled");
     });
     journey.Step("a light placed in the box with a right click in Things mode, on the grid made finer (])", [&] {
         QUARNEDX_PointAt(x, Top(), At(kLight));
@@ -447,7 +407,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         x.Tap(XK_bracketright);
         EXPECT_TRUE(QUARNEDX_Until([grid] { return WINGDI_GetGridLevel() == grid + 1; })) << "] left the grid as it was";
         QUARNEDX_Mode(x, XK_t, EDITMODE_THINGS);
-        Click(x, At(kLight), 3);
+        QUARNEDX_ClickTop(x, At(kLight), 3);
         EXPECT_TRUE(QUARNEDX_Until([] { return Main()->StatusPart(4)->text() == "2 things"; }))
             << "the right click placed no thing: " << Main()->StatusPart(4)->text().toStdString();
     });
@@ -477,7 +437,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              QUARNEDX_RunModal(
                  journey, "Generate prism", [&] {
-                     QUARNEDX_PointAt(x, Top(), OnTop(-256, 0));
+                     QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(-256, 0));
                      QUARNEDX_CtrlKey(x, XK_g);
                  },
                  [&](QWidget* dialog) {
@@ -491,7 +451,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                      EXPECT_TRUE(QUARNEDX_Until([outwards] { return outwards->isChecked(); }));
                      QUARNEDX_Ok(x, dialog);
                  });
-             QUARNEDX_PointAt(x, Top(), OnTop(-256, 0) + QPoint(1, 1));
+             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(-256, 0) + QPoint(1, 1));
              x.Tap(XK_Return);
              EXPECT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 12; })) << "Enter built no prism";
          },
@@ -560,7 +520,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              PickFace(x);
              QUARNEDX_Mode(x, XK_v, EDITMODE_VERTICES);
              QUARNEDX_RunModal(
-                 journey, "vertex", [&] { Click(x, OnTop(-64, -64), 3); },
+                 journey, "vertex", [&] { QUARNEDX_ClickTop(x, QUARNEDX_OnTop(-64, -64), 3); },
                  [&](QWidget* dialog) { TypeAndOk(x, dialog, 1029, "-96"); });
          },
          true, nullptr},
@@ -578,7 +538,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"File > Map properties...: a name typed, OK",
          [&] {
              QUARNEDX_RunModal(
-                 journey, "Map properties", [&] { Choose(x, "&File", CMD_MAP_PROPERTIES); },
+                 journey, "Map properties", [&] { QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES); },
                  [&](QWidget* dialog) { TypeAndOk(x, dialog, 1247, "The box"); });
          },
          false, nullptr},
@@ -588,7 +548,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              QUARNEDX_Press(x, XK_i);
              SaveWithLightmap(journey, x);
          }},
-        {"Edit > Redo of a face turned over, taken back before the save", [&] { Choose(x, "&Edit", CMD_REDO); },
+        {"Edit > Redo of a face turned over, taken back before the save", [&] { QUARNEDX_ChooseCommand(x, "&Edit", CMD_REDO); },
          true,
          [&] {
              PickFace(x);
@@ -596,7 +556,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              Undo(x);
              SaveWithLightmap(journey, x);
          }},
-        {"Edit > Undo of faces zoned before the save", [&] { Choose(x, "&Edit", CMD_UNDO); }, false,
+        {"Edit > Undo of faces zoned before the save", [&] { QUARNEDX_ChooseCommand(x, "&Edit", CMD_UNDO); }, false,
          [&] {
              ZoneFace(x);
              Save(x);
@@ -608,13 +568,13 @@ void journey_Run(CJourney& journey, CXClient& x)
         journey.Step(name.c_str(), [&] {
             if (change.first) {
                 change.first();
-                ASSERT_EQ(Title(x), Saved()) << "before " << change.name;
+                ASSERT_EQ(QUARNEDX_Title(x), Saved()) << "before " << change.name;
             }
             const MapState before = MAPSTATE_Whole();
             change.act();
             EXPECT_TRUE(QUARNEDX_Until([&] { return !(MAPSTATE_Whole() == before); })) << "the map did not change";
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
-            EXPECT_EQ(Title(x), Changed(change.lighting)) << "after " << change.name;
+            EXPECT_EQ(QUARNEDX_Title(x), Changed(change.lighting)) << "after " << change.name;
             QUARNEDX_SaveTitled(journey, change.name);
             EXPECT_EQ(Reopen(x), std::vector<std::string>{"Do you want to save changes to \"" +
                                                           journey_map.string() + "\"?"})
@@ -633,7 +593,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                      std::string listed;
                      QUARNEDX_RunModal(
                          journey, "errors", [&] {
-                             QUARNEDX_PointAt(x, Top(), OnTop(224, -64));
+                             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(224, -64));
                              QUARNEDX_CtrlKey(x, XK_v);
                          },
                          [&](QWidget* dialog) {
@@ -652,7 +612,7 @@ void journey_Run(CJourney& journey, CXClient& x)
                                std::vector<float>(camera->position, camera->position + 3))
                          << "the camera moved";
                      EXPECT_FALSE(MAP_GetDragCopies()) << "something hangs on the pointer";
-                     EXPECT_EQ(Title(x), Saved()) << "the map changed";
+                     EXPECT_EQ(QUARNEDX_Title(x), Saved()) << "the map changed";
                      QUARNEDX_SaveTitled(journey, "camera-pasted");
                  });
 
@@ -688,12 +648,12 @@ void journey_Run(CJourney& journey, CXClient& x)
 
     journey.Step("File > Close map asks whether to save the changes; No closes it", [&] {
         CAnswers answers(x);
-        Choose(x, "&File", CMD_CLOSE_MAP);
+        QUARNEDX_ChooseCommand(x, "&File", CMD_CLOSE_MAP);
         EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
             << "File > Close map left the map open";
         EXPECT_EQ(answers.SaveQuestions(),
                   std::vector<std::string>{"Do you want to save changes to \"" + journey_map.string() + "\"?"});
-        EXPECT_EQ(Title(x), "QuarnEd - Untitled");
+        EXPECT_EQ(QUARNEDX_Title(x), "QuarnEd - Untitled");
     });
 
     QUARNEDX_Exit(journey, x);

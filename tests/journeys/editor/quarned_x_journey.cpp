@@ -8,6 +8,7 @@
 #include "editor/app/main_window.h"
 #include "editor/model/editor_services.h"
 #include "editor/renderer/renderer.h"
+#include "editor/app/wingdi_views.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
 
@@ -459,4 +460,43 @@ void QUARNEDX_Exit(CJourney& journey, CXClient& x)
         QUARNEDX_ChooseMenu(x, "&File", "E&xit");
         EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested)) << "QuarnEd is not ending after File > Exit";
     });
+}
+
+void QUARNEDX_ChooseCommand(CXClient& x, const QString& title, int command)
+{
+    QUARNEDX_ActivateMain();
+    QMenu* opened = QUARNEDX_OpenMenu(x, title);
+    ASSERT_TRUE(opened);
+    QAction* entry = QUARNEDX_Main()->Action(command);
+    ASSERT_TRUE(entry) << "no entry for the command";
+    EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString() << " is grey";
+    QUARNEDX_ClickEntry(x, opened, entry);
+}
+
+QPoint QUARNEDX_OnTop(int x, int z)
+{
+    QWidget* top = QUARNEDX_Main()->View(PANE_TOP);
+    return QPoint(WINGDI_WorldToScreenX(top, x), WINGDI_WorldToScreenZ(top, z));
+}
+
+void QUARNEDX_HoverTop(CXClient& x, QPoint at)
+{
+    QWidget* top = QUARNEDX_Main()->View(PANE_TOP);
+    QUARNEDX_PointAt(x, top, at + QPoint(3, 3));
+    QUARNEDX_Ticks(2);
+    QUARNEDX_PointAt(x, top, at);
+    QUARNEDX_Ticks(2);
+}
+
+void QUARNEDX_ClickTop(CXClient& x, QPoint at, unsigned button)
+{
+    QUARNEDX_HoverTop(x, at);
+    x.Button(button, true);
+    QUARNEDX_LetGo(x, button);
+}
+
+std::string QUARNEDX_Title(CXClient& x)
+{
+    QUARNEDX_SyncProgram();
+    return x.Title(QUARNEDX_Main()->winId());
 }

@@ -81,6 +81,9 @@ void QUARNEDX_SaveTitled(CJourney& journey, const char* moment);
 QMenu* QUARNEDX_OpenMenu(CXClient& x, const QString& title);
 // The open menu's entry clicked.
 void QUARNEDX_ClickEntry(CXClient& x, QMenu* menu, QAction* entry);
+// The menu of that title opened and the entry of the command clicked (it
+// must not be grey).
+void QUARNEDX_ChooseCommand(CXClient& x, const QString& title, int command);
 // The menu of that title opened and its entry of that text clicked.
 void QUARNEDX_ChooseMenu(CXClient& x, const QString& title, const QString& entry);
 // The open menu closed with Escape.
@@ -101,6 +104,17 @@ void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text);
 // keyboard again first, as a window manager gives it back once a dialog has
 // gone (the X server has none).
 void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at);
+// Where the Top view shows a point of the world (x across, z).
+QPoint QUARNEDX_OnTop(int x, int z);
+// The pointer brought onto the point of the Top view from beside it, so that
+// what lies under it lights up.
+void QUARNEDX_HoverTop(CXClient& x, QPoint at);
+// The button (1 left, 3 right) pressed and let go of on the point of the Top
+// view, the pointer brought there as above.
+void QUARNEDX_ClickTop(CXClient& x, QPoint at, unsigned button = 1);
+// The main window's title as the X server shows it, once it has carried out
+// what QuarnEd asked of it.
+std::string QUARNEDX_Title(CXClient& x);
 // A mode's key pressed with the pointer over a view.
 void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode);
 
