@@ -230,6 +230,26 @@ struct Blob {
     double Cy() const { return (y0 + y1) / 2.0; }
 };
 
+// The blob's colour and the empty room's there: the means over the middle
+// half of the blob each way, where neither edge nor filtering reaches.
+void MeasureColour(Blob& blob, const QImage& picture, const QImage& room)
+{
+    int n = 0;
+    const int mx = int(blob.Width() / 4), my = int(blob.Height() / 4);
+    for (int y = blob.y0 + my; y <= blob.y1 - my; ++y)
+        for (int x = blob.x0 + mx; x <= blob.x1 - mx; ++x) {
+            ++n;
+            for (int i = 0; i < 3; ++i) {
+                blob.colour[i] += Channel(picture.pixel(x, y), i);
+                blob.room[i] += Channel(room.pixel(x, y), i);
+            }
+        }
+    for (int i = 0; i < 3; ++i) {
+        blob.colour[i] /= n;
+        blob.room[i] /= n;
+    }
+}
+
 Blob Measure(const QImage& picture, const QImage& room)
 {
     Blob blob;
@@ -249,24 +269,8 @@ Blob Measure(const QImage& picture, const QImage& room)
             blob.y0 = std::min(blob.y0, y);
             blob.y1 = std::max(blob.y1, y);
         }
-    if (!blob.count)
-        return blob;
-    // The middle half of the blob each way, where neither edge nor
-    // filtering reaches.
-    int n = 0;
-    const int mx = int(blob.Width() / 4), my = int(blob.Height() / 4);
-    for (int y = blob.y0 + my; y <= blob.y1 - my; ++y)
-        for (int x = blob.x0 + mx; x <= blob.x1 - mx; ++x) {
-            ++n;
-            for (int i = 0; i < 3; ++i) {
-                blob.colour[i] += Channel(picture.pixel(x, y), i);
-                blob.room[i] += Channel(room.pixel(x, y), i);
-            }
-        }
-    for (int i = 0; i < 3; ++i) {
-        blob.colour[i] /= n;
-        blob.room[i] /= n;
-    }
+    if (blob.count)
+        MeasureColour(blob, picture, room);
     return blob;
 }
 
@@ -309,20 +313,7 @@ std::vector<Blob> Patches(const QImage& picture, const QImage& room)
                     stack.push_back(n[1] * w + n[0]);
                 }
         }
-        int n = 0;
-        const int mx = int(blob.Width() / 4), my = int(blob.Height() / 4);
-        for (int y = blob.y0 + my; y <= blob.y1 - my; ++y)
-            for (int x = blob.x0 + mx; x <= blob.x1 - mx; ++x) {
-                ++n;
-                for (int i = 0; i < 3; ++i) {
-                    blob.colour[i] += Channel(picture.pixel(x, y), i);
-                    blob.room[i] += Channel(room.pixel(x, y), i);
-                }
-            }
-        for (int i = 0; i < 3; ++i) {
-            blob.colour[i] /= n;
-            blob.room[i] /= n;
-        }
+        MeasureColour(blob, picture, room);
         patches.push_back(blob);
     }
     return patches;
