@@ -77,7 +77,14 @@ const MapErrorCase kCases[] = {
      [](const fs::path& folder) { return "Couldn't find map: \"" + LongMissingPath(folder) + "\"!"; }, ""},
 };
 
+// Under AddressSanitizer each refused file is read and shown at one screen
+// size: what it checks, the memory of the refusal, is the same at both; the
+// plain build judges the layout at each.
+#if defined(__SANITIZE_ADDRESS__)
+const ScreenSize kSizes[] = {{1024, 768}};
+#else
 const ScreenSize kSizes[] = {{1024, 768}, {1024, 576}};
+#endif
 
 void PrintTo(const MapErrorCase& test, std::ostream* out)
 {
