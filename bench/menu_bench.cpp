@@ -2,8 +2,14 @@
 // MENU_Draw of the main menu over its backdrop, and of the 50-row gallery,
 // through the recording renderer (the menus' own work); then the main menu
 // through the real renderer on the headless device (SDL's offscreen
-// driver, Mesa's software OpenGL) at 1280 x 720, and the precache of the
-// 99 menu pictures there.
+// driver, Mesa's software OpenGL) at 1280 x 720 and at 1024 x 768, a
+// picture of the sample storyboard with its text at 1024 x 768, and the
+// precache of the 99 menu pictures. Each whole frame of the real renderer
+// (its start, the 2D, the composite onto the back buffer, the present) is
+// profiled once more at the end: per section the wall time to a finish,
+// the draw calls and the fragments shaded, printed after the run. The
+// offscreen driver keeps the first size of the program's window: measure
+// one size per run (--benchmark_filter=BM_MainMenuFrameMesa/1024/768).
 #include "bench/bench_runs.h"
 #include "core/args.h"
 #include "core/bindings.h"
@@ -17,14 +23,20 @@
 #include "game/frontend/font.h"
 #include "game/frontend/menus/menu_classes.h"
 #include "game/frontend/menus/menus.h"
+#include "game/frontend/story/storyboard.h"
+#include "gfx/profile.h"
 #include "platform/main_window.h"
 #include "renderer/d3d_renderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,29 +195,92 @@ void BM_GalleryFrame(benchmark::State& state)
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
-// The real renderer on a display of 1280 x 720 (the offscreen driver's own
-// screen is 1024 x 768).
+// The real renderer on a display of the size asked for (the offscreen
+// driver's own screen is 1024 x 768).
 class CBenchRenderer : public CD3DRenderer {
 public:
+    CBenchRenderer(uint32_t width, uint32_t height) : m_width(width), m_height(height) {}
     void EnumerateDisplayModes() override
     {
         m_displayModes.clear();
-        AddDisplayMode(1280, 720);
+        AddDisplayMode(m_width, m_height);
         SelectDisplayMode();
     }
+
+private:
+    uint32_t m_width, m_height;
 };
 
-// The real renderer, one window for the program.
-CD3DRenderer* menu_RealRenderer()
+// The real renderer, one window for the program at the size asked for.
+CD3DRenderer* menu_RealRenderer(uint32_t width = 1280, uint32_t height = 720)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     vid_fullscreen.SetValue(false);
     vid_vsync.SetValue(false);
     vid_endframequerytest.SetValue(false);
-    vid_screenwidth.SetValue(1280);
-    vid_screenheight.SetValue(720);
+    vid_screenwidth.SetValue(int32_t(width));
+    vid_screenheight.SetValue(int32_t(height));
     static bool window = WIN32_RegisterWindowClass() && (WIN32_CreateMainWindow(false), true);
-    return window ? new CBenchRenderer() : nullptr;
+    if (!window)
+        return nullptr;
+    WIN32_ApplyWindowMode();
+    return new CBenchRenderer(width, height);
+}
+
+// The sections of whole frames, printed after the run.
+std::vector<std::string> menu_reports;
+
+// Five frames more with the sections profiled: per section the median wall
+// time to its finish, and the draw calls and fragments of the last frame.
+void menu_ProfileFrames(const char* name, void (*draw)())
+{
+    std::vector<std::vector<GfxProfileSection>> frames;
+    GFX_ProfileEnable(true);
+    for (int i = 0; i < 5; i++) {
+        RENDERER_SetGameFrameBrightness();
+        draw();
+        RENDERER_EndRendering();
+        frames.push_back(GFX_ProfileCollect());
+    }
+    GFX_ProfileEnable(false);
+    std::string table = std::string(name) + " at " + std::to_string(RENDERER_GetDisplayWidth()) + " x " +
+                        std::to_string(RENDERER_GetDisplayHeight()) + "\n";
+    char line[160];
+    snprintf(line, sizeof line, "  %-26s %9s %7s %10s\n", "section", "wall ms", "draws", "fragments");
+    table += line;
+    const std::vector<GfxProfileSection>& last = frames.back();
+    double total = 0;
+    uint32_t draws = 0;
+    int64_t fragments = 0;
+    for (size_t i = 0; i < last.size(); i++) {
+        std::vector<double> walls;
+        for (const auto& frame : frames)
+            if (i < frame.size() && strcmp(frame[i].name, last[i].name) == 0)
+                walls.push_back(frame[i].wallMilliseconds);
+        std::sort(walls.begin(), walls.end());
+        const double wall = walls[walls.size() / 2];
+        total += wall;
+        draws += last[i].drawCalls;
+        fragments += std::max<int64_t>(last[i].pixels, 0);
+        snprintf(line, sizeof line, "  %-26s %9.2f %7u %10lld\n", last[i].name, wall, last[i].drawCalls,
+                 (long long)last[i].pixels);
+        table += line;
+    }
+    snprintf(line, sizeof line, "  %-26s %9.2f %7u %10lld\n", "total", total, draws, (long long)fragments);
+    table += line;
+    // A benchmark run again (the library's first, short run) keeps its last.
+    for (std::string& kept : menu_reports)
+        if (kept.compare(0, kept.find('\n'), table, 0, table.find('\n')) == 0) {
+            kept = table;
+            return;
+        }
+    menu_reports.push_back(table);
+}
+
+void menu_DrawMenus()
+{
+    MENU_Tick();
+    MENU_Draw();
 }
 
 void BM_MainMenuFrameMesa(benchmark::State& state)
@@ -214,7 +289,7 @@ void BM_MainMenuFrameMesa(benchmark::State& state)
         state.SkipWithError("the sample data is not built");
         return;
     }
-    CD3DRenderer* renderer = menu_RealRenderer();
+    CD3DRenderer* renderer = menu_RealRenderer(uint32_t(state.range(0)), uint32_t(state.range(1)));
     if (!renderer) {
         state.SkipWithError("no OpenGL here");
         return;
@@ -222,15 +297,49 @@ void BM_MainMenuFrameMesa(benchmark::State& state)
     MenuScene scene(renderer);
     MenuScene::OpenMenus(nullptr);
     for (auto _ : state) {
-        MENU_Tick();
         RENDERER_SetGameFrameBrightness();
-        MENU_Draw();
+        menu_DrawMenus();
         RENDERER_EndRendering();
     }
     state.counters["width"] = double(RENDERER_GetDisplayWidth());
     state.counters["height"] = double(RENDERER_GetDisplayHeight());
+    menu_ProfileFrames("main menu", menu_DrawMenus);
 }
-BENCHMARK(BM_MainMenuFrameMesa)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainMenuFrameMesa)->Args({1024, 768})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sample episode's first storyboard (a picture over the width of the
+// screen, its text below) once its text is all shown.
+void BM_StoryboardFrameMesa(benchmark::State& state)
+{
+    if (!menu_HasData()) {
+        state.SkipWithError("the sample data is not built");
+        return;
+    }
+    CD3DRenderer* renderer = menu_RealRenderer(1024, 768);
+    if (!renderer) {
+        state.SkipWithError("no OpenGL here");
+        return;
+    }
+    MenuScene scene(renderer);
+    MENU_CloseAllMenus();
+    STORYBOARD_Construct();
+    STORYBOARD_Start("TowerIntro", "E1L2");
+    for (int i = 0; i < 600 && STORYBOARD_GetPlayback().state != 5; i++)
+        STORYBOARD_Tick();
+    if (STORYBOARD_GetPlayback().state != 5) {
+        state.SkipWithError("the storyboard did not show its first picture");
+        return;
+    }
+    for (auto _ : state) {
+        RENDERER_SetGameFrameBrightness();
+        STORYBOARD_Draw();
+        RENDERER_EndRendering();
+    }
+    menu_ProfileFrames("storyboard picture", STORYBOARD_Draw);
+    TEXTURE_FreeTextures(TEXTURE_LOADING);
+    STORYBOARD_Destruct();
+}
+BENCHMARK(BM_StoryboardFrameMesa)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrecacheMenuPicturesMesa(benchmark::State& state)
 {
@@ -254,4 +363,14 @@ BENCHMARK(BM_PrecacheMenuPicturesMesa)->Unit(benchmark::kMillisecond)->UseRealTi
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const std::string& report : menu_reports)
+        printf("\n%s", report.c_str());
+    return 0;
+}

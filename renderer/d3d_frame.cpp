@@ -62,6 +62,9 @@ void CD3DRenderer::SetGameFrameBrightness()
         const GfxVector4 brightness{float(GAME_GetTicks()), vid_brightness.GetValue(), 0.0f, 0.0f};
         GFX_EffectSetVector(m_effect, "g_v4dGameFrameBrightness", &brightness);
     }
+    // What is drawn before the scene, or without one (menus, storyboards,
+    // the loading screen), is a section of its own.
+    GFX_ProfileSection("2D without a scene");
 }
 
 void CD3DRenderer::DrawFullScreenQuad(GfxTexture* texture, bool letterbox)

@@ -204,6 +204,24 @@ static void renderer_EndScreenStage(const ScreenDrawOptions& options)
         GFX_SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_FILTER_LINEAR);
 }
 
+// The filtering of a picture drawn on a quad of this size. A picture
+// shrunk by the same factor both ways (to within a pixel) has a round
+// footprint on every pixel, where anisotropic filtering takes plain
+// filtering's sample: plain filtering gives it without the many texture
+// reads a software rasteriser spends on every anisotropic pixel.
+static uint32_t renderer_PictureFiltering(const TextureRecord* picture, float width, float height)
+{
+    GfxTexture* texture = renderer_DeviceTexture(picture);
+    const uint32_t filter = renderer_TexelFiltering(texture, uint32_t(width), uint32_t(height), false);
+    if (filter != GFX_FILTER_ANISOTROPIC || !picture || !picture->imageWidth || !picture->imageHeight)
+        return filter;
+    const float imageWidth = float(picture->imageWidth), imageHeight = float(picture->imageHeight);
+    if (std::fabs(width - height * imageWidth / imageHeight) <= 1.0f &&
+        std::fabs(height - width * imageHeight / imageWidth) <= 1.0f)
+        GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
+    return filter;
+}
+
 void CD3DRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_list list)
 {
     ScreenDrawOptions options;
@@ -266,8 +284,7 @@ void CD3DRenderer::DrawQuad(const TextureRecord* texture, float x, float y, va_l
         GFX_SetRenderState(GFX_RS_COLORWRITEENABLE, GFX_COLORWRITE_ALL);
     }
     GFX_SetTexture(0, renderer_DeviceTexture(texture));
-    const uint32_t filter = renderer_TexelFiltering(renderer_DeviceTexture(texture), uint32_t(std::fabs(right - left)),
-                                                    uint32_t(std::fabs(bottom - top)), false);
+    const uint32_t filter = renderer_PictureFiltering(texture, std::fabs(right - left), std::fabs(bottom - top));
     renderer_DrawThroughEffect(m_effect, options, GFX_PT_TRIANGLESTRIP, 2, quad);
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, filter);
     if (options.mask)

@@ -182,6 +182,37 @@ TEST_F(ScreenQuads, AQuadNotSmallerThanItsImageLooksAlikeWithAndWithoutAnisotrop
     EXPECT_EQ(pictures[1], pictures[0]);
 }
 
+TEST_F(ScreenQuads, APictureShrunkAlikeBothWaysIsSampledWithoutAnisotropy)
+{
+    // A software rasteriser reads many texels for every pixel it filters
+    // anisotropically: the menus' pictures, shrunk alike both ways to the
+    // screen, took half of a menu's frame there. Their footprint is round,
+    // where plain filtering gives the picture; one squeezed one way keeps
+    // its anisotropic filtering.
+    std::vector<uint32_t> checker(size_t(64) * 32);
+    for (size_t i = 0; i < checker.size(); i++)
+        checker[i] = (i % 64 / 4 + i / 64 / 4) % 2 ? 0xFFFFFFFFu : 0xFF000080u;
+    TestTexture texture(64, 32, checker);
+    const int32_t saved = vid_anisotropicfiltering.GetValue();
+    vid_anisotropicfiltering.SetValue(5);
+    TEST_Renderer()->SetTextureFiltering();
+    RenderTarget target(64, 64);
+    GFX_ProfileEnable(true);
+    GFX_ProfileSection("alike");
+    RENDERER_DrawQuad(&texture.record, 0, 0, RENDER_SIZE, 48.0, 24.0, RENDER_END);
+    RENDERER_DrawQuad(&texture.record, 0, 30, RENDER_SIZE, 33.0, 16.0, RENDER_END); // within a pixel
+    GFX_ProfileSection("squeezed");
+    RENDERER_DrawQuad(&texture.record, 0, 50, RENDER_SIZE, 60.0, 8.0, RENDER_END);
+    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+    GFX_ProfileEnable(false);
+    vid_anisotropicfiltering.SetValue(saved);
+    TEST_Renderer()->SetTextureFiltering();
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].drawCalls, 2u);
+    EXPECT_EQ(sections[0].anisotropicDraws, 0u) << "a picture shrunk alike both ways was filtered anisotropically";
+    EXPECT_EQ(sections[1].anisotropicDraws, 1u) << "a picture squeezed one way lost its anisotropic filtering";
+}
+
 TEST_F(ScreenQuads, AMaskStripLimitsTheQuad)
 {
     RenderTarget target(32, 16);
