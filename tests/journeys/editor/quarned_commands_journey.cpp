@@ -300,69 +300,6 @@ namespace {
 // A spot of the box's top and bottom faces, as the Top view shows them.
 const QPoint kSpot(-20, -12);
 
-// A box 128 units a side as a prefab file holds it: each of its six faces
-// with four corners of its own around the box's middle, in the default face
-// texture, light 255.
-void WriteBoxPrefab(const fs::path& path)
-{
-    std::string bytes = "PPFB";
-    const auto word = [&](uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes += char((value >> (8 * i)) & 0xFF);
-    };
-    const auto real = [&](float value) {
-        uint32_t bits;
-        memcpy(&bits, &value, 4);
-        word(bits);
-    };
-    const auto text = [&](const char* value) {
-        char field[32] = {};
-        strncpy(field, value, sizeof(field) - 1);
-        bytes.append(field, sizeof(field));
-    };
-    const int16_t h = 64;
-    const int16_t faces[6][4][3] = {
-        {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},     {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
-        {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
-        {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}}, {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
-    };
-    word(2);
-    word(24);
-    word(6);
-    for (const auto& face : faces)
-        for (const auto& corner : face) {
-            for (int16_t coordinate : corner) {
-                bytes += char(uint16_t(coordinate) & 0xFF);
-                bytes += char(uint16_t(coordinate) >> 8);
-            }
-            real(1.0f);
-            real(1.0f);
-        }
-    for (uint32_t f = 0; f < 6; ++f) {
-        word(4);
-        for (uint32_t k = 0; k < 4; ++k)
-            word(f * 4 + k);
-        word(0);
-        text("wall_biobig04.png");
-        for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 0.0f})
-            real(value);
-        bytes += std::string{'\0', '\0', '\0', char(255)};
-        word(0xFFFFFFFF);
-        word(0);
-        word(0);
-        text("");
-        word(0);
-        bytes.append(3, '\0');
-        for (int i = 0; i < 5; ++i)
-            text("");
-        word(0);
-        word(0);
-        real(0.0f);
-        real(0.0f);
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 fs::path journey_box; // the box's prefab
 
 // Prefab > Load prefab..., the box typed into the chooser: six faces more,
@@ -1219,7 +1156,7 @@ TEST(QuarnEdCommandsJourney, EveryMenuCommandAndShortcutDoesWhatItSays)
     journey_map = folder.Path() / "commands.map";
     journey_prefab = folder.Path() / "face.pfb";
     journey_box = folder.Path() / "box.pfb";
-    WriteBoxPrefab(journey_box);
+    QUARNEDX_WriteBoxPrefab(journey_box);
     // The mapper's desktop opens the script in an editor where a line is
     // added to it.
     const fs::path bin = folder.Path() / "bin";

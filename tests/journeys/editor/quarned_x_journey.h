@@ -44,6 +44,11 @@ void QUARNEDX_PrepareUser(const std::filesystem::path& folder);
 // and change; an empty path (and the test's failure) when the build has none.
 std::filesystem::path QUARNEDX_CopySampleMap(const std::filesystem::path& folder);
 
+// A box 128 units a side as a prefab file holds it: each of its six faces
+// with four corners of its own around the box's middle, in the default face
+// texture, light 255.
+void QUARNEDX_WriteBoxPrefab(const std::filesystem::path& path);
+
 // Runs QuarnEd as its program does; once its main window is up and started,
 // the steps run from its event loop. Fails unless the steps reach their end
 // without a failure (a failed journey makes QuarnEd end with status 3) and
