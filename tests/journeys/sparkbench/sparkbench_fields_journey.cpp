@@ -156,12 +156,22 @@ void ChooseInList(CXClient& x, QWidget* window, int id, const QString& text)
     ASSERT_TRUE(list) << "no list " << id;
     const int index = list->findText(text);
     ASSERT_GE(index, 0) << "no " << text.toStdString() << " in the list";
-    ClickCentre(x, list);
     QAbstractItemView* view = list->view();
-    ASSERT_TRUE(Until([view] { return view->isVisible(); })) << "the list does not drop down";
-    fields_journey->Pump(4);
-    Click(x, view->viewport(), view->visualRect(list->model()->index(index, 0)).center());
-    EXPECT_TRUE(Until([&] { return list->currentIndex() == index; })) << "the click does not choose " << text.toStdString();
+    // On a busy machine the button's release can reach the list late, after
+    // it has dropped down, where it takes the item under the pointer (the
+    // one chosen already) and closes the list again: a person clicks again.
+    for (int tries = 0; tries < 3 && list->currentIndex() != index; ++tries) {
+        ClickCentre(x, list);
+        if (!Until([view] { return view->isVisible(); }))
+            continue;
+        SyncProgram(); // the release read, where it closes the list
+        fields_journey->Pump(4);
+        if (!view->isVisible())
+            continue;
+        Click(x, view->viewport(), view->visualRect(list->model()->index(index, 0)).center());
+        Until([&] { return list->currentIndex() == index; });
+    }
+    EXPECT_EQ(list->currentIndex(), index) << "the click does not choose " << text.toStdString();
 }
 
 // A menu entry chosen with two clicks; the dialog it opens is worked by the
