@@ -223,6 +223,23 @@ QImage Preview(CMainDialog* dialog)
     return QTJOURNEY_Grab(QRect(preview->mapToGlobal(QPoint(0, 0)), preview->size()));
 }
 
+// The preview once the last particle drawn has gone: the same picture
+// twenty times running.
+QImage Settled(CMainDialog* dialog)
+{
+    QImage a, b;
+    int same = 0;
+    EXPECT_TRUE(Until([&] {
+        b = a;
+        a = Preview(dialog);
+        same = a == b && !a.isNull() ? same + 1 : 0;
+        if (same < 20)
+            fields_journey->Pump();
+        return same >= 20;
+    })) << "the preview never settles";
+    return a;
+}
+
 int Channel(QRgb c, int i)
 {
     return i == 0 ? qRed(c) : i == 1 ? qGreen(c) : qBlue(c);
@@ -410,17 +427,7 @@ void Journey()
     // the picture stays the empty room.
     journey.Step("Size 0: the empty room", [&] {
         type(1005, "0");
-        QImage a, b;
-        int same = 0;
-        EXPECT_TRUE(Until([&] {
-            b = a;
-            a = Preview(dialog);
-            same = a == b && !a.isNull() ? same + 1 : 0;
-            if (same < 20)
-                fields_journey->Pump();
-            return same >= 20;
-        })) << "the preview never settles";
-        room = a;
+        room = Settled(dialog);
         SavePicture(room, "empty room");
     });
 
@@ -937,17 +944,7 @@ void Journey()
     // field of view. Each look has its own empty room.
     const auto emptyRoom = [&](const std::string& moment, const char* size) {
         type(1005, "0");
-        QImage a, b;
-        int same = 0;
-        EXPECT_TRUE(Until([&] {
-            b = a;
-            a = Preview(dialog);
-            same = a == b && !a.isNull() ? same + 1 : 0;
-            if (same < 20)
-                fields_journey->Pump();
-            return same >= 20;
-        })) << "the preview never settles";
-        room = a;
+        room = Settled(dialog);
         SavePicture(room, (moment + " empty room").c_str());
         type(1005, size);
         Settle(40);
