@@ -221,8 +221,9 @@ void WINMAIN_OpenMap(const char* path)
     if (MAP_LoadMapData(data, path)) {
         SETTINGS_AddLastLoaded(path);
     } else {
-        // A thing its type could not read: the map is left empty, and named
-        // after no file, so that a save cannot put the empty map over it.
+        // A thing of a type that only the map's own archives bring, which
+        // that type could not read: the map is left empty, and named after
+        // no file, so that a save cannot put the empty map over it.
         WINMAIN_SetMapFileName("");
         WINMAIN_UpdateTitle();
     }

@@ -155,6 +155,39 @@ bool MAP_SaveMap(const char* path, bool withLightmap)
     return true;
 }
 
+// Reads every thing record through its type: into the model, or, with check
+// set, only to see that it reads, saying nothing of the types that are left
+// out (the load that follows says it). False, with the message, at the first
+// record that its type cannot read.
+static bool mapio_ReadThings(const MapFileData& data, const char* name, bool check,
+                             char (&message)[MAPFILE_MESSAGE_SIZE])
+{
+    for (size_t i = 0; i < data.things.size(); ++i) {
+        const MapFileThing& thing = data.things[i];
+        EditorObjectType* type = OBJECTTYPE_FindType(thing.type);
+        if (!type) {
+            if (!check)
+                ERROR_NonFatalError("%s: Unknown object type, \"%s\"! Object will not be loaded.", "MAP_LoadMap",
+                                    thing.type);
+            continue;
+        }
+        if (!type->ReadMapData) {
+            if (!check)
+                ERROR_NonFatalError("%s: Object type \"%s\" is not a map object! Object will not be loaded.",
+                                    "MAP_LoadMap", thing.type);
+            continue;
+        }
+        MapReader record(thing.record.data(), thing.record.size());
+        (check ? type->CheckMapData : type->ReadMapData)(type, record);
+        if (record.Failed()) {
+            mapio_Message(message, "%s: Map %s is damaged (thing %zu: %s) and was not loaded!", "MAP_LoadMap", name, i,
+                          record.Reason());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message)[MAPFILE_MESSAGE_SIZE])
 {
     message[0] = 0;
@@ -199,26 +232,9 @@ bool MAP_ImportMapFile(const MapFileData& data, const char* name, char (&message
         if (group->faces.empty())
             MAP_DeleteGroup(slot);
     }
-    for (size_t i = 0; i < data.things.size(); ++i) {
-        const MapFileThing& thing = data.things[i];
-        EditorObjectType* type = OBJECTTYPE_FindType(thing.type);
-        if (!type) {
-            ERROR_NonFatalError("%s: Unknown object type, \"%s\"! Object will not be loaded.", "MAP_LoadMap", thing.type);
-            continue;
-        }
-        if (!type->ReadMapData) {
-            ERROR_NonFatalError("%s: Object type \"%s\" is not a map object! Object will not be loaded.", "MAP_LoadMap",
-                                thing.type);
-            continue;
-        }
-        MapReader record(thing.record.data(), thing.record.size());
-        type->ReadMapData(type, record);
-        if (record.Failed()) {
-            mapio_Message(message, "%s: Map %s is damaged (thing %zu: %s) and was not loaded!", "MAP_LoadMap", name, i,
-                          record.Reason());
-            MAP_ClearMap();
-            return false;
-        }
+    if (!mapio_ReadThings(data, name, false, message)) {
+        MAP_ClearMap();
+        return false;
     }
     MAP_GetScript().assign(data.script.begin(), data.script.end());
 
@@ -241,7 +257,8 @@ bool MAP_ReadMapFile(const char* path, MapFileData& data)
     std::vector<uint8_t> bytes;
     char message[MAPFILE_MESSAGE_SIZE];
     if (!MAPFILE_ReadFile(path, bytes, "MAP_LoadMap", message) ||
-        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok) {
+        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok ||
+        !mapio_ReadThings(data, path, true, message)) {
         ERROR_NonFatalError("%s", message);
         return false;
     }

@@ -19,10 +19,11 @@ bool MAP_LoadMap(const char* path);
 
 // MAP_LoadMap in its two halves, so that the open command can refuse a file
 // before it lets the open map go. MAP_ReadMapFile reads and checks the whole
-// file and leaves the model alone: false, with the reason in the error list,
-// when it cannot be read, is no map file, is of another version or is
-// damaged. MAP_LoadMapData then clears the map and builds it from the image
-// (path is used in messages).
+// file, each thing record through its type as the load will read it, and
+// leaves the model alone: false, with the reason in the error list, when it
+// cannot be read, is no map file, is of another version or is damaged.
+// MAP_LoadMapData then clears the map and builds it from the image (path is
+// used in messages).
 bool MAP_ReadMapFile(const char* path, MapFileData& data);
 bool MAP_LoadMapData(const MapFileData& data, const char* path);
 

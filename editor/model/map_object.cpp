@@ -148,31 +148,61 @@ template <class Stream, class Thing> static void mapobject_CommonFields(Stream& 
 
 // The body is read through its own bounded reader, so a record longer than
 // its class reads (a newer tail) is skipped whole and a shorter one fails.
-void CMapObject::ReadMapData(EditorObjectType* type, MapReader& stream)
+// make creates the thing the record is read into; null when the record's
+// length does not fit or make gave no map object.
+static CMapObject* mapobject_ReadRecord(EditorObjectType* type, MapReader& stream, CreateFn make)
 {
     uint32_t length = 0;
     if (!stream.U32(length))
-        return;
+        return nullptr;
     if (length > stream.Remaining()) {
         stream.Fail("a thing record claims %u bytes, more than remain", length);
-        return;
+        return nullptr;
     }
     MapReader body(stream.Here(), length);
     stream.Skip(length);
-    CObject* created = OBJECT_CreateObject(type);
+    CObject* created = make(type);
     CMapObject* thing = dynamic_cast<CMapObject*>(created);
     if (!thing) {
         if (created)
             OBJECT_Destroy(created);
-        return; // no object: the record is skipped
+        return nullptr; // no object: the record is skipped
     }
     mapobject_CommonFields(body, thing);
     thing->ReadTail(body);
     if (body.Failed())
         stream.Fail("the record of a %s thing is damaged: %s", thing->typeName, body.Reason());
+    return thing;
+}
+
+void CMapObject::ReadMapData(EditorObjectType* type, MapReader& stream)
+{
+    CMapObject* thing = mapobject_ReadRecord(type, stream, OBJECT_CreateObject);
+    if (!thing)
+        return;
     thing->selected = 0;
     thing->CalcBoundingBox();
     thing->AfterRead();
+}
+
+// The record is read into a thing of its own that goes again at once, so the
+// open map is not touched.
+static void mapobject_CheckRecord(EditorObjectType* type, MapReader& stream, CreateFn make)
+{
+    if (CMapObject* scratch = mapobject_ReadRecord(type, stream, make))
+        OBJECT_Destroy(scratch);
+}
+
+void CMapObject::CheckMapData(EditorObjectType* type, MapReader& stream)
+{
+    mapobject_CheckRecord(type, stream, OBJECT_CreateObject);
+}
+
+// Not through Create: that would hand over the open map's camera to be read
+// into.
+void CEditorCamera::CheckMapData(EditorObjectType* type, MapReader& stream)
+{
+    mapobject_CheckRecord(type, stream, MAPOBJECT_Create<CEditorCamera>);
 }
 
 void CMapObject::WriteMapData(CObject* object, MapWriter& stream)

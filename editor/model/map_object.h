@@ -69,6 +69,7 @@ public:
     // common header and the class's tail; the copy block likewise.
     static bool ParseEntry(EditorObjectType* type, const char* key, const char* value, bool topLevel);
     static void ReadMapData(EditorObjectType* type, MapReader& stream);
+    static void CheckMapData(EditorObjectType* type, MapReader& stream);
     static void WriteMapData(CObject* object, MapWriter& stream);
     static uint32_t GetCopySize(CObject* object);
     static void CopyData(CObject* object, uint8_t*& cursor);
@@ -126,6 +127,7 @@ public:
     // Returns the existing camera (with a warning) when one exists.
     static CObject* Create(EditorObjectType* type);
     static void Delete(CObject* object);
+    static void CheckMapData(EditorObjectType* type, MapReader& stream);
 };
 
 CEditorCamera* PLAYER_GetEditorCamera();

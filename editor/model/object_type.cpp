@@ -76,6 +76,7 @@ static EditorObjectType& objecttype_Register(const BuiltinType& builtin)
     type.Delete = OBJECT_DeleteObject;
     if (builtin.mapSet) {
         type.ReadMapData = CMapObject::ReadMapData;
+        type.CheckMapData = CMapObject::CheckMapData;
         type.WriteMapData = CMapObject::WriteMapData;
         type.GetCopySize = CMapObject::GetCopySize;
         type.CopyData = CMapObject::CopyData;
@@ -166,6 +167,7 @@ static void objecttype_RegisterBuiltins()
     find("Camera")->WriteMapData = nullptr;
     find("Camera")->defaults.typeFlags = MAPOBJECT_TYPE_NOT_IN_MAP;
     find("EditorCamera")->Delete = CEditorCamera::Delete;
+    find("EditorCamera")->CheckMapData = CEditorCamera::CheckMapData;
     for (const char* mesh : {"MeshMapObject", "SentryObject", "WaveMissileObject"}) {
         EditorObjectType* type = find(mesh);
         type->Delete = CMeshMapObject::Delete;

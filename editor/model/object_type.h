@@ -22,6 +22,9 @@ using DeleteFn = void (*)(CObject* object);
 // Reads the object's record of the map file (from its u32 length on) and
 // creates the object; a record that does not read fails the reader.
 using ReadMapDataFn = void (*)(EditorObjectType* type, MapReader& stream);
+// Reads the record as ReadMapData does, failing the reader alike, into an
+// object that is dropped again: neither the objects nor the map change.
+using CheckMapDataFn = void (*)(EditorObjectType* type, MapReader& stream);
 // Writes the object's record: u32 length, then the bytes it counts.
 using WriteMapDataFn = void (*)(CObject* object, MapWriter& stream);
 using CopySizeFn = uint32_t (*)(CObject* object);
@@ -56,6 +59,7 @@ struct EditorObjectType {
     CreateFn Create;
     DeleteFn Delete;
     ReadMapDataFn ReadMapData;   // null: objects of the type are never read from a map
+    CheckMapDataFn CheckMapData; // set with ReadMapData
     WriteMapDataFn WriteMapData; // null: objects of the type are never written to a map
     CopySizeFn GetCopySize;
     CopyDataFn CopyData;

@@ -1,6 +1,7 @@
 // The map file's bytes against the format tables, and the reader's refusal
 // of every kind of damaged, truncated or foreign file.
 #include "editor/model/light_object.h"
+#include "editor/model/map_object.h"
 #include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
 #include "editor/model/object.h"
@@ -9,6 +10,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -330,6 +333,68 @@ TEST_F(MapFile, AThingRecordThatItsTypeCannotReadMakesTheMapDamaged)
               std::string::npos)
         << errors;
     EXPECT_TRUE(ModelEmpty());
+}
+
+// The open command reads and checks a file before it lets the open map go:
+// each thing record is read as the load would read it, and neither a damaged
+// record nor a camera in the file touches the things of the map that is open
+// (its camera, or a free slot between its things).
+TEST_F(MapFile, ReadingAFileChecksItsThingsAndLeavesTheOpenMapAlone)
+{
+    SmallModel();
+    MAP_CreateEditorCamera();
+    CEditorCamera* camera = PLAYER_GetEditorCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(5.0f, 6.0f, 7.0f);
+    CObject* spare = OBJECT_CreateObject(OBJECTTYPE_FindType("CoronaObject"));
+    OBJECT_CreateObject(OBJECTTYPE_FindType("CoronaObject"));
+    OBJECT_Destroy(spare);
+    auto things = [] {
+        std::vector<std::string> held;
+        for (size_t slot = 0; slot < OBJECT_GetNumObjects(); ++slot) {
+            const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(slot));
+            held.push_back(!thing ? "free"
+                                  : std::string(thing->typeName) + " " + std::to_string(thing->position[0]) + " " +
+                                        std::to_string(thing->position[1]) + " " +
+                                        std::to_string(thing->position[2]) + " " + thing->action);
+        }
+        return held;
+    };
+    const std::vector<std::string> before = things();
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before[2], "free");
+
+    const struct {
+        const char* type;
+        uint32_t actionLength;
+        const char* damage; // null: the file reads
+    } cases[] = {
+        {"LightObject", 40, "(thing 0: the record of a LightObject thing is damaged: a text of 40 bytes"},
+        {"EditorCamera", 40, "(thing 0: the record of a EditorCamera thing is damaged: a text of 40 bytes"},
+        {"EditorCamera", 0, nullptr},
+        {"LightObject", 0, nullptr},
+        // Left out with its message by the load, not by the check.
+        {"NoSuchType", 40, nullptr},
+    };
+    for (const auto& c : cases) {
+        SmallMap m;
+        m.thingType = c.type;
+        m.actionLength = c.actionLength;
+        const fs::path path = m_folder.Write("other.map", SmallMapBytes(m));
+        ERROR_ClearErrors();
+        MapFileData data;
+        EXPECT_EQ(MAP_ReadMapFile(path.c_str(), data), c.damage == nullptr) << c.type;
+        if (c.damage) {
+            ASSERT_EQ(ERROR_GetNumErrors(), 1u) << c.type;
+            EXPECT_NE(std::string(ERROR_GetError(0)).find(c.damage), std::string::npos) << ERROR_GetError(0);
+        } else {
+            EXPECT_EQ(ERROR_GetNumErrors(), 0u) << c.type << ": " << ERROR_GetError(0);
+        }
+        EXPECT_EQ(things(), before) << c.type;
+        EXPECT_EQ(PLAYER_GetEditorCamera(), camera) << c.type;
+        EXPECT_EQ(MAP_GetNumFaces(), 1u) << c.type;
+    }
+    ERROR_ClearErrors();
 }
 
 TEST_F(MapFile, UnknownThingTypesAreSkippedByTheirLength)

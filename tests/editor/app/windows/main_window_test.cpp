@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -328,7 +329,8 @@ TEST_F(QuarnEdWindow, OpenSaveAndTheRecentList)
 
 // A file that cannot be opened is refused before the open map goes: the
 // error list says what the file is, and the map, its title and the recent
-// maps stay as they were.
+// maps stay as they were, whether it was chosen in the Open dialog or is a
+// recent map that has been damaged since.
 TEST_F(QuarnEdWindow, AFileThatCannotBeOpenedLeavesTheOpenMapAsItWas)
 {
     const fs::path kept = TestMap("kept.map");
@@ -338,77 +340,84 @@ TEST_F(QuarnEdWindow, AFileThatCannotBeOpenedLeavesTheOpenMapAsItWas)
     WINMAIN_SetMapModified(true);
     const std::string title = Main()->windowTitle().toStdString();
     ASSERT_NE(title.find(kept.string()), std::string::npos) << title;
-    std::vector<std::string> recent, recentMenu;
-    for (int i = 0; SETTINGS_GetLastLoaded(i); ++i)
-        recent.emplace_back(SETTINGS_GetLastLoaded(i));
-    for (int i = 0; i < 4; ++i)
-        recentMenu.push_back(Action(CMD_RECENT_MAP + i)->text().toStdString());
+    auto recentMaps = [this] {
+        std::vector<std::string> recent;
+        for (int i = 0; SETTINGS_GetLastLoaded(i); ++i)
+            recent.emplace_back(SETTINGS_GetLastLoaded(i));
+        for (int i = 0; i < 4; ++i)
+            recent.push_back(Action(CMD_RECENT_MAP + i)->text().toStdString());
+        return recent;
+    };
+    const std::vector<std::string> recent = recentMaps();
+    ASSERT_EQ(recent[0], kept.string());
+    auto playerStarts = [] {
+        size_t count = 0;
+        CObjectIterator things("PlayerStart");
+        while (things.Next())
+            ++count;
+        return count;
+    };
 
     std::string newerVersion = TEST_ReadFile(kept);
     newerVersion[4] = 26;
     std::string olderVersion = TEST_ReadFile(kept);
     olderVersion[4] = 24;
     const std::string whole = TEST_ReadFile(kept);
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::string error; // %s: the file's path
-    } cases[] = {
-        {"notes.map", "Just some notes, renamed.\n", "MAP_LoadMap: \"%s\" is not a map file and was not loaded!"},
-        {"future.map", newerVersion,
-         "MAP_LoadMap: Map %s is of a newer format. The editor must be updated to load this map."},
-        {"past.map", olderVersion, "MAP_LoadMap: Map %s is of an older format. Convert to new format before using."},
-        {"cut.map", whole.substr(0, whole.size() / 2), "MAP_LoadMap: Map %s is damaged ("},
-    };
-    for (const auto& c : cases) {
-        const fs::path path = m_session->Temp().Write(c.name, c.bytes);
-        ERROR_ClearErrors();
-        // No to saving the changes, then the file chosen.
-        UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {path.string()}}});
-        WINMAIN_Command(CMD_OPEN_MAP);
-        EXPECT_EQ(UI_AnswersLeft(), 0u) << c.name;
-        char error[1024];
-        snprintf(error, sizeof(error), c.error.c_str(), path.c_str());
-        ASSERT_EQ(ERROR_GetNumErrors(), 1u) << c.name;
-        EXPECT_EQ(std::string(ERROR_GetError(0)).rfind(error, 0), 0u) << ERROR_GetError(0);
-        EXPECT_EQ(Main()->windowTitle().toStdString(), title) << c.name;
-        std::vector<std::string> recentNow, recentMenuNow;
-        for (int i = 0; SETTINGS_GetLastLoaded(i); ++i)
-            recentNow.emplace_back(SETTINGS_GetLastLoaded(i));
-        for (int i = 0; i < 4; ++i)
-            recentMenuNow.push_back(Action(CMD_RECENT_MAP + i)->text().toStdString());
-        EXPECT_EQ(recentNow, recent) << c.name;
-        EXPECT_EQ(recentMenuNow, recentMenu) << c.name;
-        // The map with its unsaved change is still open.
-        EXPECT_EQ(MAP_CountFaces(), 2u) << c.name;
-        EXPECT_EQ(MAP_GetMapInfo()->parTime, 31) << c.name;
-        EXPECT_TRUE(WINMAIN_IsMapModified()) << c.name;
-        EXPECT_STREQ(WINMAIN_GetMapFileName(), kept.c_str());
-    }
-
-    // A file whose thing its type cannot read is found out only once the
-    // map's resources are in: the open map is gone then, and the empty map
-    // is named after no file, so that Save cannot put it over either file.
+    // The player start's record (the second thing, after the editor's
+    // camera) with the action text's length made longer than its field: the
+    // type name, the record's length, the position and three words, then
+    // that length.
     std::string oddThing = whole;
     const size_t type = oddThing.find(std::string("\x0b\0PlayerStart", 13));
     ASSERT_NE(type, std::string::npos);
-    // The type name, the record's length, the position and three words;
-    // then the action text's length, made longer than its field.
     oddThing[type + 13 + 4 + 24] = 40;
-    const fs::path odd = m_session->Temp().Write("odd.map", oddThing);
-    ERROR_ClearErrors();
-    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {odd.string()}}});
-    WINMAIN_Command(CMD_OPEN_MAP);
-    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
-    EXPECT_NE(std::string(ERROR_GetError(0)).find("the record of a PlayerStart thing is damaged: a text of 40 bytes"),
-              std::string::npos)
-        << ERROR_GetError(0);
-    EXPECT_STREQ(WINMAIN_GetMapFileName(), "");
-    EXPECT_EQ(Main()->windowTitle().toStdString().find(odd.string()), std::string::npos);
-    EXPECT_EQ(Main()->windowTitle().toStdString().find(kept.string()), std::string::npos);
-    EXPECT_EQ(SETTINGS_GetLastLoaded(0), recent[0]);
-    EXPECT_EQ(MAP_CountFaces(), 0u);
-    EXPECT_FALSE(WINMAIN_IsMapModified());
+    const struct {
+        const char* name;
+        std::string bytes;
+        int command;
+        std::string error; // %s: the file's path
+    } cases[] = {
+        {"notes.map", "Just some notes, renamed.\n", CMD_OPEN_MAP,
+         "MAP_LoadMap: \"%s\" is not a map file and was not loaded!"},
+        {"future.map", newerVersion, CMD_OPEN_MAP,
+         "MAP_LoadMap: Map %s is of a newer format. The editor must be updated to load this map."},
+        {"past.map", olderVersion, CMD_OPEN_MAP,
+         "MAP_LoadMap: Map %s is of an older format. Convert to new format before using."},
+        {"cut.map", whole.substr(0, whole.size() / 2), CMD_OPEN_MAP, "MAP_LoadMap: Map %s is damaged ("},
+        {"odd.map", oddThing, CMD_OPEN_MAP,
+         "MAP_LoadMap: Map %s is damaged (thing 1: the record of a PlayerStart thing is damaged: a text of 40 bytes "
+         "does not fit its field of 32) and was not loaded!"},
+        // The first recent map, damaged on disk since it was opened.
+        {nullptr, oddThing, CMD_RECENT_MAP,
+         "MAP_LoadMap: Map %s is damaged (thing 1: the record of a PlayerStart thing is damaged: a text of 40 bytes "
+         "does not fit its field of 32) and was not loaded!"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = c.name ? m_session->Temp().Write(c.name, c.bytes) : kept;
+        if (!c.name)
+            std::ofstream(kept, std::ios::binary | std::ios::trunc) << c.bytes;
+        const std::string label = path.filename().string();
+        ERROR_ClearErrors();
+        // No to saving the changes, then the file chosen.
+        UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {path.string()}}});
+        WINMAIN_Command(c.command);
+        EXPECT_EQ(UI_AnswersLeft(), c.command == CMD_OPEN_MAP ? 0u : 1u) << label;
+        UI_ScriptAnswers({});
+        char error[1024];
+        snprintf(error, sizeof(error), c.error.c_str(), path.c_str());
+        ASSERT_EQ(ERROR_GetNumErrors(), 1u) << label;
+        EXPECT_EQ(std::string(ERROR_GetError(0)).rfind(error, 0), 0u) << ERROR_GetError(0);
+        EXPECT_EQ(Main()->windowTitle().toStdString(), title) << label;
+        EXPECT_EQ(recentMaps(), recent) << label;
+        // The map with its unsaved change is still open, its things too.
+        EXPECT_EQ(MAP_CountFaces(), 2u) << label;
+        EXPECT_EQ(playerStarts(), 1u) << label;
+        EXPECT_EQ(MAP_GetMapInfo()->parTime, 31) << label;
+        EXPECT_TRUE(WINMAIN_IsMapModified()) << label;
+        EXPECT_STREQ(WINMAIN_GetMapFileName(), kept.c_str()) << label;
+        EXPECT_TRUE(Action(CMD_SAVE_MAP)->isEnabled()) << label;
+        EXPECT_TRUE(Action(CMD_CLOSE_MAP)->isEnabled()) << label;
+    }
     ERROR_ClearErrors();
 }
 
