@@ -13,7 +13,12 @@
 // recent maps, answered No. Then the camera copied and pasted: the warning
 // that the map has its camera, and no second one; a pasted face's hint in
 // the status bar, gone once the face is placed, taken back with Escape or
-// undone; and File > Close map asking about the changes.
+// undone. Then files that cannot be opened, each from File > Open map...
+// with No to saving the changes: an older map (v19.map), what maplift makes
+// of it (a thing's record damaged), a text file and a map cut short, and the
+// converted map again from the recent maps; the error list says why, and
+// the map, its "*", the title and the recent maps stay as they were. Last,
+// File > Close map asking about the changes.
 #include "core/config_file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -30,19 +35,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -56,6 +66,9 @@ namespace {
 CQtJourneyProgram journey_program;
 fs::path journey_prefab; // the box
 fs::path journey_map;    // where the map is saved
+fs::path journey_older;  // v19.map, a map of an older format
+fs::path journey_lifted; // what maplift made of it, also among the recent maps
+fs::path journey_notes;  // a text file named .map
 
 CMainWindow* Main()
 {
@@ -281,6 +294,53 @@ void Undo(CXClient& x)
 {
     QUARNEDX_PointAt(x, Top(), At(kFace));
     QUARNEDX_Press(x, XK_z, true);
+}
+
+// The windows other than questions (those CAnswers answers) that opening a
+// file brings, each answered once as the mapper does: the file's path typed
+// into the chooser, and OK clicked in the error list, whose text is kept and
+// whose picture is kept as the moment.
+class COpenWindows {
+public:
+    COpenWindows(CJourney& journey, CXClient& x, const std::string& path, const std::string& moment)
+        : m_watch(new QTimer)
+    {
+        QObject::connect(m_watch, &QTimer::timeout, [this, &journey, &x, path, moment] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || qobject_cast<QMessageBox*>(modal) ||
+                std::find(m_answered.begin(), m_answered.end(), modal) != m_answered.end())
+                return;
+            m_answered.push_back(modal);
+            if (qobject_cast<QFileDialog*>(modal)) {
+                QTJOURNEY_TypeIntoChooser(journey, path, nullptr, m_typed)(modal);
+                return;
+            }
+            auto* text = modal->findChild<QPlainTextEdit*>();
+            EXPECT_TRUE(text) << "a window came that is neither the chooser nor the error list";
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+            listed = text ? text->toPlainText().toStdString() : "?";
+            journey.SaveScreen(moment.c_str());
+            QUARNEDX_Ok(x, modal);
+        });
+        m_watch->start(5);
+    }
+    ~COpenWindows() { delete m_watch.data(); }
+
+    std::string listed;
+
+private:
+    std::vector<QPointer<QWidget>> m_answered;
+    QPointer<QTimer> m_watch;
+    bool m_typed = false;
+};
+
+// The File menu's recent maps as it shows them.
+std::vector<std::string> RecentMaps()
+{
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i)
+        shown.push_back(Main()->Action(CMD_RECENT_MAP + i)->text().toStdString());
+    return shown;
 }
 
 // A command that changes the map, from the map as it was saved (after what
@@ -575,6 +635,73 @@ void journey_Run(CJourney& journey, CXClient& x)
         });
     }
 
+    journey.Step("a face mirrored across (H): the title says the map is changed", [&] {
+        PickFace(x);
+        QUARNEDX_Press(x, XK_h);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Title(x) == Changed(true); }))
+            << "the title reads \"" << QUARNEDX_Title(x) << "\" after the face was mirrored";
+    });
+    // What each refused file brings up in the error list; %s is its path.
+    const std::string damagedSentry = "MAP_LoadMap: Map %s is damaged (thing 4: the record of a Sentry thing is "
+                                      "damaged: a text of 44968 bytes does not fit its field of 32) and was not loaded!";
+    const struct {
+        const char* name;
+        fs::path file;
+        bool recent; // from the recent maps, else from File > Open map...
+        std::string error;
+    } refused[] = {
+        {"v19.map", journey_older, false,
+         "MAP_LoadMap: Map %s is of an older format. Convert to new format before using."},
+        {"maplift's v19.map", journey_lifted, false, damagedSentry},
+        {"notes.map", journey_notes, false, "MAP_LoadMap: \"%s\" is not a map file and was not loaded!"},
+        {"box.map cut short", journey_map.parent_path() / "cut.map", false,
+         "MAP_LoadMap: Map %s is damaged ("},
+        {"maplift's v19.map", journey_lifted, true, damagedSentry},
+    };
+    {
+        const std::string box = TEST_ReadFile(journey_map);
+        std::ofstream(refused[3].file, std::ios::binary) << box.substr(0, box.size() / 2);
+    }
+    for (const auto& file : refused) {
+        const std::string name = std::string(file.name) + (file.recent ? " chosen from the recent maps" :
+                                                                          " typed into File > Open map...") +
+                                 ", No to saving the changes: the error list says why, and the map, its \"*\", the "
+                                 "title and the recent maps are as they were";
+        journey.Step(name.c_str(), [&] {
+            const MapState before = MAPSTATE_Whole();
+            const std::string title = QUARNEDX_Title(x);
+            ASSERT_EQ(title, Changed(true));
+            const std::vector<std::string> recent = RecentMaps();
+            ASSERT_EQ(recent[0], journey_map.string());
+            ASSERT_EQ(recent[1], journey_lifted.string());
+            const std::string moment = std::string("refused ") + file.name + (file.recent ? " recent" : "");
+            CAnswers answers(x);
+            COpenWindows windows(journey, x, file.file.string(), moment + " errors");
+            if (file.recent)
+                QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(file.file.string()));
+            else
+                QUARNEDX_ChooseCommand(x, "&File", CMD_OPEN_MAP);
+            EXPECT_TRUE(QUARNEDX_Until([&] { return !windows.listed.empty() && !QApplication::activeModalWidget(); }))
+                << "no error list came";
+            EXPECT_EQ(answers.SaveQuestions(),
+                      std::vector<std::string>{"Do you want to save changes to \"" + journey_map.string() + "\"?"});
+            char error[1024];
+            snprintf(error, sizeof(error), file.error.c_str(), file.file.c_str());
+            EXPECT_EQ(windows.listed.rfind(error, 0), 0u) << windows.listed;
+            EXPECT_EQ(std::count(windows.listed.begin(), windows.listed.end(), '\n'), 1) << windows.listed;
+            QUARNEDX_ActivateMain();
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            EXPECT_EQ(QUARNEDX_Title(x), title);
+            EXPECT_EQ(MAPSTATE_Difference(before, MAPSTATE_Whole()), "");
+            EXPECT_TRUE(MAPSTATE_Whole() == before);
+            EXPECT_EQ(RecentMaps(), recent);
+            EXPECT_TRUE(Main()->Action(CMD_SAVE_MAP)->isEnabled());
+            EXPECT_TRUE(Main()->Action(CMD_CLOSE_MAP)->isEnabled());
+            EXPECT_TRUE(Top() && Top()->isVisible()) << "the views are gone";
+            QUARNEDX_SaveTitled(journey, moment.c_str());
+        });
+    }
+
     journey.Step("File > Close map asks whether to save the changes; No closes it", [&] {
         CAnswers answers(x);
         QUARNEDX_ChooseCommand(x, "&File", CMD_CLOSE_MAP);
@@ -604,6 +731,19 @@ TEST(QuarnEdModifiedJourney, EveryChangeOfTheMapShowsInTheTitleAndIsAskedAboutBe
     journey_prefab = folder.Path() / "box.pfb";
     QUARNEDX_WriteBoxPrefab(journey_prefab);
     journey_map = folder.Path() / "box.map";
+    // An older map and what maplift makes of it, whose fifth thing (a
+    // sentry) holds a text longer than its field; the converted map is
+    // among the recent maps, as if it had been opened before it was damaged.
+    journey_older = folder.Path() / "v19.map";
+    fs::copy_file(TEST_SourceFolder() / "fuzz/corpus/maplift/v19.map", journey_older);
+    const std::string lift = std::string(QUARN_BUILD_DIR) + "/maplift \"" + journey_older.string() + "\" >/dev/null";
+    ASSERT_EQ(std::system(lift.c_str()), 0) << lift;
+    journey_lifted = journey_older.string() + "-CONVERTED";
+    ASSERT_TRUE(fs::exists(journey_lifted)) << "maplift wrote no " << journey_lifted;
+    std::ofstream(folder.Path() / "appdata" / "QuarnEd" / ("QuarnEd-" + std::string(user) + ".ini"), std::ios::app)
+        << "[LastLoaded]\r\nFile=" << journey_lifted.string() << "\r\n";
+    journey_notes = folder.Path() / "notes.map";
+    std::ofstream(journey_notes) << "Just some notes, renamed.\n";
     CJourney journey("quarned-modified", journey_program);
     QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
 }
