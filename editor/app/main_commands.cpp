@@ -19,6 +19,7 @@
 #include "editor/model/lightmap/lightmap_builder.h"
 #include "editor/model/lightmap_image.h"
 #include "editor/model/map.h"
+#include "editor/model/map_geometry.h"
 #include "editor/model/prefab.h"
 #include "mapfile/map_file.h"
 #include "editor/model/map_io.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,26 +188,16 @@ static bool commands_Contains(const std::vector<std::string>& list, const std::s
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-void WINMAIN_OpenMap(const char* path)
+// Puts in the additional archives that add brings in place of those loaded
+// now: the textures and meshes of the archives that go are dropped, those of
+// the archives that come are loaded, and the object types are read again
+// (the things of the open map keep theirs by name). True when the archives
+// changed.
+static bool commands_ChangeArchives(const std::function<void()>& add)
 {
-    CMainWindow* main = WINMAIN_GetMainWindowObject();
-    // The file is read and checked before the open map goes: one that is no
-    // map, of another version or damaged leaves the open map, the title and
-    // the recent maps as they were, and the error list says why.
-    MapFileData data;
-    if (!MAP_ReadMapFile(path, data)) {
-        WININPUT_SetProgressText(nullptr);
-        return;
-    }
-    WINMAIN_SetMapModified(false);
-    MAP_ClearMap();
-    WINMAIN_SetMapFileName(path);
-    WINMAIN_UpdateTitle();
-    main->CreateChildWindows();
-
     const std::vector<std::string> before = commands_AdditionalArchives();
     FILE_RemoveSources(false, true);
-    SETTINGS_LoadMapResources(path);
+    add();
     const std::vector<std::string> after = commands_AdditionalArchives();
     for (const std::string& archive : before)
         if (!commands_Contains(after, archive))
@@ -217,13 +209,46 @@ void WINMAIN_OpenMap(const char* path)
         }
     }
     EDITOR_ReloadObjectTypes();
+    return after != before;
+}
+
+void WINMAIN_OpenMap(const char* path)
+{
+    CMainWindow* main = WINMAIN_GetMainWindowObject();
+    // The file is read and checked before the open map goes: one that is no
+    // map, of another version or damaged leaves the open map, the title and
+    // the recent maps as they were, and the error list says why.
+    MapFileData data;
+    if (!MAP_ReadMapFile(path, data)) {
+        WININPUT_SetProgressText(nullptr);
+        return;
+    }
+    // The map's own archives may bring the types of its things, so they come
+    // in first and the things are checked once more; a thing its type cannot
+    // read puts the open map's archives back, and that map stays.
+    const std::vector<std::string> archives = commands_AdditionalArchives();
+    if (commands_ChangeArchives([path] { SETTINGS_LoadMapResources(path); }) && !MAP_CheckMapThings(data, path)) {
+        commands_ChangeArchives([&archives] {
+            for (const std::string& archive : archives)
+                FILE_AddFile(archive.c_str(), false);
+        });
+        MAP_PrecacheTextures();
+        MAP_PrecacheMeshes();
+        WININPUT_SetProgressText(nullptr);
+        commands_Redraw();
+        return;
+    }
+    WINMAIN_SetMapModified(false);
+    MAP_ClearMap();
+    WINMAIN_SetMapFileName(path);
+    WINMAIN_UpdateTitle();
+    main->CreateChildWindows();
 
     if (MAP_LoadMapData(data, path)) {
         SETTINGS_AddLastLoaded(path);
     } else {
-        // A thing of a type that only the map's own archives bring, which
-        // that type could not read: the map is left empty, and named after
-        // no file, so that a save cannot put the empty map over it.
+        // Should the load fail all the same, the map is left empty, and named
+        // after no file, so that a save cannot put the empty map over it.
         WINMAIN_SetMapFileName("");
         WINMAIN_UpdateTitle();
     }

@@ -257,8 +257,17 @@ bool MAP_ReadMapFile(const char* path, MapFileData& data)
     std::vector<uint8_t> bytes;
     char message[MAPFILE_MESSAGE_SIZE];
     if (!MAPFILE_ReadFile(path, bytes, "MAP_LoadMap", message) ||
-        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok ||
-        !mapio_ReadThings(data, path, true, message)) {
+        MAPFILE_Parse(bytes.data(), bytes.size(), data, "MAP_LoadMap", path, message) != MapFileResult::Ok) {
+        ERROR_NonFatalError("%s", message);
+        return false;
+    }
+    return MAP_CheckMapThings(data, path);
+}
+
+bool MAP_CheckMapThings(const MapFileData& data, const char* path)
+{
+    char message[MAPFILE_MESSAGE_SIZE];
+    if (!mapio_ReadThings(data, path, true, message)) {
         ERROR_NonFatalError("%s", message);
         return false;
     }

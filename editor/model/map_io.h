@@ -25,6 +25,11 @@ bool MAP_LoadMap(const char* path);
 // MAP_LoadMapData then clears the map and builds it from the image (path is
 // used in messages).
 bool MAP_ReadMapFile(const char* path, MapFileData& data);
+// The thing records of an image checked against the object types as they
+// are now, as MAP_ReadMapFile checks them, the model left alone: false, with
+// the reason in the error list, at a record its type cannot read. The open
+// command checks again once the map's own archives have brought their types.
+bool MAP_CheckMapThings(const MapFileData& data, const char* path);
 bool MAP_LoadMapData(const MapFileData& data, const char* path);
 
 // Points every mesh thing at its mesh of the editor's mesh list and resolves

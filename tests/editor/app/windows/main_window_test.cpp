@@ -1,7 +1,9 @@
 // The editor's main window: menus and their states, the title, the panes
 // around the split, the status bar, the commands and their messages, focus
 // following the mouse, the program's start, Run map and Edit script.
+#include "core/file.h"
 #include "core/input.h"
+#include "editor/app/app_main.h"
 #include "editor/app/dialog_support.h"
 #include "editor/renderer/renderer.h"
 #include "editor/app/run_map.h"
@@ -14,6 +16,8 @@
 #include "editor/model/map_geometry.h"
 #include "editor/model/map_io.h"
 #include "editor/model/map_object.h"
+#include "editor/model/editor_settings.h"
+#include "editor/model/object_type.h"
 #include "editor/model/object.h"
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
@@ -418,6 +422,89 @@ TEST_F(QuarnEdWindow, AFileThatCannotBeOpenedLeavesTheOpenMapAsItWas)
         EXPECT_TRUE(Action(CMD_SAVE_MAP)->isEnabled()) << label;
         EXPECT_TRUE(Action(CMD_CLOSE_MAP)->isEnabled()) << label;
     }
+    ERROR_ClearErrors();
+}
+
+// A thing of a type that only the map's own archive brings is checked once
+// that archive is in, still before the open map goes: a record that the type
+// cannot read puts the open map's archives back, and the map, its title and
+// the recent maps stay. The same map undamaged opens with its thing.
+TEST_F(QuarnEdWindow, AThingOfATypeFromTheMapsOwnArchiveIsCheckedBeforeTheOpenMapGoes)
+{
+    const fs::path plain = TestMap("plain.map");
+    // A map with a turret, whose type its archive defines, the archive kept
+    // among the map's resources.
+    const fs::path archive = m_session->Temp().Write(
+        "turrets.zip", TEST_MakeZip({{"objectdef/turret.txt", "Turret : SentryObject\n{\n    displayname = "
+                                                              "\"Turret\"\n}\n"}}));
+    const fs::path turrets = TestMap("turrets.map");
+    ASSERT_TRUE(FILE_AddFile(archive.c_str(), false));
+    EDITOR_ReloadObjectTypes();
+    auto* turret = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("Turret")));
+    ASSERT_NE(turret, nullptr) << "the archive brought no Turret";
+    turret->SetPosition(64, 0, 64);
+    SETTINGS_SaveMapResources(turrets.c_str());
+    ASSERT_TRUE(MAP_SaveMap(turrets.c_str(), false));
+    const std::string whole = TEST_ReadFile(turrets);
+    // The turret's action text made longer than its field: the type name,
+    // the record's length, the position and three words, then its length.
+    // It is the third thing, after the camera and the player start.
+    std::string damaged = whole;
+    const size_t type = damaged.find(std::string("\x06\0Turret", 8));
+    ASSERT_NE(type, std::string::npos);
+    damaged[type + 8 + 4 + 24] = 40;
+    std::ofstream(turrets, std::ios::binary | std::ios::trunc) << damaged;
+
+    auto additionalArchives = [] {
+        std::vector<std::string> archives;
+        for (int i = 0; i < FILE_GetNumSources(); ++i)
+            if (!FILE_IsMainSource(i))
+                archives.emplace_back(FILE_GetSourceName(i));
+        return archives;
+    };
+    WINMAIN_OpenMap(plain.c_str());
+    ASSERT_EQ(additionalArchives(), std::vector<std::string>{});
+    ASSERT_EQ(OBJECTTYPE_FindType("Turret"), nullptr);
+    MAP_GetMapInfo()->parTime = 31;
+    WINMAIN_SetMapModified(true);
+    const std::string title = Main()->windowTitle().toStdString();
+    const std::string recent = Action(CMD_RECENT_MAP)->text().toStdString();
+    ASSERT_EQ(recent, plain.string());
+
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {turrets.string()}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    EXPECT_EQ(UI_AnswersLeft(), 0u);
+    ASSERT_EQ(ERROR_GetNumErrors(), 1u);
+    EXPECT_EQ(std::string(ERROR_GetError(0)),
+              "MAP_LoadMap: Map " + turrets.string() +
+                  " is damaged (thing 2: the record of a Turret thing is damaged: a text of 40 bytes does not fit its "
+                  "field of 32) and was not loaded!");
+    EXPECT_EQ(Main()->windowTitle().toStdString(), title);
+    EXPECT_EQ(Action(CMD_RECENT_MAP)->text().toStdString(), recent);
+    EXPECT_EQ(SETTINGS_GetLastLoaded(0), recent);
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+    EXPECT_EQ(MAP_GetMapInfo()->parTime, 31);
+    EXPECT_TRUE(WINMAIN_IsMapModified());
+    EXPECT_STREQ(WINMAIN_GetMapFileName(), plain.c_str());
+    EXPECT_EQ(additionalArchives(), std::vector<std::string>{});
+    EXPECT_EQ(OBJECTTYPE_FindType("Turret"), nullptr);
+
+    std::ofstream(turrets, std::ios::binary | std::ios::trunc) << whole;
+    ERROR_ClearErrors();
+    UI_ScriptAnswers({{UiQuestion::MessageBox, IDNO, {}}, {UiQuestion::OpenFile, IDOK, {turrets.string()}}});
+    WINMAIN_Command(CMD_OPEN_MAP);
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u) << ERROR_GetError(0);
+    EXPECT_STREQ(WINMAIN_GetMapFileName(), turrets.c_str());
+    EXPECT_EQ(additionalArchives(), std::vector<std::string>{archive.string()});
+    size_t found = 0;
+    CObjectIterator things("Turret");
+    while (things.Next())
+        ++found;
+    EXPECT_EQ(found, 1u);
+    // Its archive goes with it.
+    WINMAIN_OpenMap(plain.c_str());
+    EXPECT_EQ(additionalArchives(), std::vector<std::string>{});
     ERROR_ClearErrors();
 }
 
