@@ -194,9 +194,11 @@ void MAP_DeleteVertex(uint32_t slot, bool postUndo)
     for (size_t f = 0; f < map_faces.slots.size(); ++f) {
         EditorFace* face = map_faces.slots[f];
         if (face && !face->deleting && face->vertices.size() < 4 && map_FaceUses(face, slot)) {
+            // The zones and groups the face empties go with it, each with
+            // its own record, so that Undo brings them back to take it in.
             if (postUndo)
                 UNDOREDO_AddDeleteFace(uint32_t(f), true);
-            MAP_DeleteFace(uint32_t(f), true, false);
+            MAP_DeleteFace(uint32_t(f), true, postUndo);
             return;
         }
     }
