@@ -391,9 +391,17 @@ static void undoredo_RecreateDeletedFace(const UndoRecord& record)
         return;
     undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
     undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
-    const std::vector<uint32_t>& corners = record.snapshots[0].vertexSlots;
-    for (size_t i = 0; i < corners.size() && i < record.cornersInFaces.size(); ++i)
-        undoredo_RefreshFaces(undoredo_PutBack(corners[i], record.cornersInFaces[i], undoredo_FACES), false);
+    const FaceSnapshot& snapshot = record.snapshots[0];
+    for (size_t i = 0; i < snapshot.vertexSlots.size() && i < record.cornersInFaces.size(); ++i) {
+        if (record.cornersInFaces[i].empty())
+            continue;
+        undoredo_RefreshFaces(undoredo_PutBack(snapshot.vertexSlots[i], record.cornersInFaces[i], undoredo_FACES),
+                              false);
+        // A shared corner holds the texture coordinates of whichever of its
+        // faces took its shape last: it gets back those it had.
+        if (EditorVertex* corner = MAP_GetVertex(snapshot.vertexSlots[i]))
+            std::copy(std::begin(snapshot.vertices[i].values), std::end(snapshot.vertices[i].values), corner->values);
+    }
 }
 
 static void undoredo_MoveVertex(const UndoRecord& record, const EditorVertex& state)

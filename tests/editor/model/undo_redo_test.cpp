@@ -201,10 +201,11 @@ std::string ListsOf(const std::string& bytes)
 
 // A small map whose elements all sit in lists: the squares A, B and C in a
 // secret zone (tag 5) and in a group, B also in a second zone; the triangle
-// D alone in a zone and a group of its own; the squares E and F, F listing
-// one of E's corners as its own.
+// D alone in a zone and a group of its own; the square E, one of whose
+// corners the square F lists as its own; the square H, one of whose corners
+// the triangle G (in E's zone) lists as its own.
 struct Rooms {
-    uint32_t a, b, c, d, e, f;
+    uint32_t a, b, c, d, e, f, g, h;
     uint32_t secret, group;
 };
 
@@ -293,6 +294,11 @@ protected:
         EditorFace* f = MAP_GetFace(rooms.f);
         f->vertices.insert(f->vertices.begin(), shared);
         MAP_UpdateFaceGeometry(f);
+        rooms.h = square(256, 256);
+        rooms.g = AddFace({{256, 0, 192}, {192, 0, 256}});
+        EditorFace* g = MAP_GetFace(rooms.g);
+        g->vertices.insert(g->vertices.begin(), MAP_GetFace(rooms.h)->vertices[0]); // (256, 0, 256)
+        MAP_UpdateFaceGeometry(g);
 
         const auto zone = [](std::vector<uint32_t> faces, uint32_t type, uint16_t tag) {
             const uint32_t slot = MAP_CreateZone();
@@ -308,11 +314,12 @@ protected:
         };
         rooms.secret = zone({rooms.a, rooms.b, rooms.c}, ZONE_SECRET, 5);
         zone({rooms.d}, ZONE_NORMAL, 0);
-        zone({rooms.e, rooms.b}, ZONE_BIG_SECRET, 9);
+        zone({rooms.e, rooms.b, rooms.g}, ZONE_BIG_SECRET, 9);
         rooms.group = group({rooms.c, rooms.a, rooms.b});
         group({rooms.d});
-        // Texture coordinates on every corner, as the editor keeps them.
-        for (uint32_t face : {rooms.a, rooms.b, rooms.c, rooms.d, rooms.e, rooms.f})
+        // Texture coordinates on every corner, as the editor keeps them: a
+        // shared corner has those of the face that took its shape last.
+        for (uint32_t face : {rooms.a, rooms.b, rooms.c, rooms.d, rooms.e, rooms.f, rooms.h, rooms.g})
             MAP_RefreshFace(MAP_GetFace(face), false);
         return rooms;
     }
@@ -321,8 +328,9 @@ protected:
 // Each deletion, undone, gives back the map the file held before it, byte
 // for byte: every element comes back into every list that named it (a face
 // into its zones and groups, a vertex into its faces, a shared corner into
-// the faces that share it), and the zones and groups it emptied come back
-// to take it. Redone, it gives the map it made; undone again, the one
+// the faces that share it), a triangle that went with a shared corner comes
+// back, and the zones and groups the deletion emptied come back to take
+// what they listed. Redone, it gives the map it made; undone again, the one
 // before once more.
 TEST_P(UndoRedoOfADeletion, GivesBackTheSavedFileByteForByte)
 {
@@ -377,8 +385,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Rooms& r) { Select({r.a, r.c}, EDITMODE_FACES); }, Delete},
         Deletion{"TheTriangleAloneInItsZoneAndGroup", EDITMODE_FACES,
                  [](const Rooms& r) { Select({r.d}, EDITMODE_FACES); }, Delete},
-        Deletion{"ASquareWhoseCornerAnotherFaceShares", EDITMODE_FACES,
+        Deletion{"ASquareWhoseCornerAnotherSquareShares", EDITMODE_FACES,
                  [](const Rooms& r) { Select({r.e}, EDITMODE_FACES); }, Delete},
+        Deletion{"ASquareWhoseCornerATriangleSharesTakingTheTriangle", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.h}, EDITMODE_FACES); }, Delete},
         Deletion{"ACornerOfASquare", EDITMODE_VERTICES,
                  [](const Rooms& r) { Select({Corner(r.a, 1)}, EDITMODE_VERTICES); }, Delete},
         Deletion{"ACornerThatTwoFacesShare", EDITMODE_VERTICES,
