@@ -392,16 +392,15 @@ static void undoredo_RecreateDeletedFace(const UndoRecord& record)
     undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
     undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
     const FaceSnapshot& snapshot = record.snapshots[0];
-    for (size_t i = 0; i < snapshot.vertexSlots.size() && i < record.cornersInFaces.size(); ++i) {
-        if (record.cornersInFaces[i].empty())
-            continue;
+    const size_t corners = std::min(snapshot.vertexSlots.size(), record.cornersInFaces.size());
+    for (size_t i = 0; i < corners; ++i)
         undoredo_RefreshFaces(undoredo_PutBack(snapshot.vertexSlots[i], record.cornersInFaces[i], undoredo_FACES),
                               false);
-        // A shared corner holds the texture coordinates of whichever of its
-        // faces took its shape last: it gets back those it had.
-        if (EditorVertex* corner = MAP_GetVertex(snapshot.vertexSlots[i]))
+    // A shared corner holds the texture coordinates of whichever of its
+    // faces took its shape last: once all have, it gets back those it had.
+    for (size_t i = 0; i < corners; ++i)
+        if (EditorVertex* corner = MAP_GetVertex(snapshot.vertexSlots[i]); corner && !record.cornersInFaces[i].empty())
             std::copy(std::begin(snapshot.vertices[i].values), std::end(snapshot.vertices[i].values), corner->values);
-    }
 }
 
 static void undoredo_MoveVertex(const UndoRecord& record, const EditorVertex& state)
