@@ -187,16 +187,24 @@ static void map_Remove(std::vector<uint32_t>& list, uint32_t value)
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-void MAP_DeleteVertex(uint32_t slot, bool postUndo)
+// How a vertex's deletion records the face that goes instead (one the vertex
+// would leave with fewer than three corners): not at all; in place of the
+// newest record, the vertex's own; or as a record of its own, when the
+// vertex is a corner of a face being deleted that the other face shares.
+enum FacePosting { POST_NONE, POST_REPLACING, POST_APPENDING };
+
+static void map_DeleteVertex(uint32_t slot, FacePosting posting)
 {
     if (!MAP_GetVertex(slot))
         return;
     for (size_t f = 0; f < map_faces.slots.size(); ++f) {
         EditorFace* face = map_faces.slots[f];
         if (face && !face->deleting && face->vertices.size() < 4 && map_FaceUses(face, slot)) {
-            if (postUndo)
-                UNDOREDO_AddDeleteFace(uint32_t(f), true);
-            MAP_DeleteFace(uint32_t(f), true, false);
+            // The zones and groups the face empties go with it, each with
+            // its own record, so that Undo brings them back to take it in.
+            if (posting != POST_NONE)
+                UNDOREDO_AddDeleteFace(uint32_t(f), posting == POST_REPLACING);
+            MAP_DeleteFace(uint32_t(f), true, posting != POST_NONE);
             return;
         }
     }
@@ -216,6 +224,11 @@ void MAP_DeleteVertex(uint32_t slot, bool postUndo)
     MAP_MarkChanged(true);
 }
 
+void MAP_DeleteVertex(uint32_t slot, bool postUndo)
+{
+    map_DeleteVertex(slot, postUndo ? POST_REPLACING : POST_NONE);
+}
+
 void MAP_DeleteFace(uint32_t slot, bool dropEmpty, bool postUndo)
 {
     EditorFace* face = MAP_GetFace(slot);
@@ -224,7 +237,7 @@ void MAP_DeleteFace(uint32_t slot, bool dropEmpty, bool postUndo)
     face->deleting = 1;
     const std::vector<uint32_t> vertices = face->vertices;
     for (uint32_t vertex : vertices)
-        MAP_DeleteVertex(vertex, false);
+        map_DeleteVertex(vertex, postUndo ? POST_APPENDING : POST_NONE);
     for (size_t z = 0; z < map_zones.slots.size(); ++z) {
         EditorZone* zone = map_zones.slots[z];
         if (!zone || std::find(zone->faces.begin(), zone->faces.end(), slot) == zone->faces.end())

@@ -1,6 +1,7 @@
 #include "editor/model/undo_redo.h"
 
 #include "editor/model/editor_services.h"
+#include "editor/model/light_object.h"
 #include "editor/model/map.h"
 #include "editor/model/map_geometry.h"
 #include "editor/model/texture_catalogue.h"
@@ -17,6 +18,15 @@ struct FaceSnapshot {
     FaceProperties props{};
     const TextureEntry* texture = nullptr;
     uint32_t unsavedWord = 0;
+    int32_t lightmapRect[4] = {};
+};
+
+// A place in a list that names an element: the list's holder (the face that
+// lists a vertex, the zone or group that lists a face) and the element's
+// position in the list.
+struct ListPlace {
+    uint32_t holder;
+    uint32_t position;
 };
 
 struct UndoRecord {
@@ -24,17 +34,18 @@ struct UndoRecord {
     uint32_t serial = 0;
     uint32_t element = 0;
     // Vertex records: the vertex (before a move), the vertex after a move,
-    // the moved vertex's slot, the first face that holds the vertex and the
-    // vertex's place in it.
+    // the moved vertex's slot, and every place where a face lists the vertex.
     EditorVertex vertex{};
     EditorVertex vertexAfter{};
     uint32_t vertexSlot = 0;
-    uint32_t face = UINT32_MAX;
-    uint32_t position = 0;
-    // Face records: before and after; a deleted face's group and place.
+    std::vector<ListPlace> inFaces;
+    // Face records: before and after. A deleted face's places in zones and
+    // groups, and for each of its corners the places where other faces list
+    // it (a corner they share goes with the face).
     FaceSnapshot snapshots[2];
-    uint32_t group = 0x7FFFFFFF;
-    uint32_t groupPosition = 0;
+    std::vector<ListPlace> inZones;
+    std::vector<ListPlace> inGroups;
+    std::vector<std::vector<ListPlace>> cornersInFaces;
     // Zone and group records: all their faces; a zone's type and tag.
     std::vector<uint32_t> faces;
     uint32_t zoneType = 0;
@@ -120,23 +131,71 @@ static UndoRecord& undoredo_Post(uint32_t type, uint32_t element, bool replaceNe
     return record;
 }
 
-// The first face, in slot order, that lists the vertex, and the vertex's
-// place in it.
-static void undoredo_FindFace(uint32_t vertex, uint32_t& face, uint32_t& position)
+// The lists that name elements: the faces' corner lists (vertex slots), the
+// zones' and groups' face lists (face slots).
+struct ListKind {
+    size_t (*count)();
+    std::vector<uint32_t>* (*listOf)(size_t slot);
+};
+
+static std::vector<uint32_t>* undoredo_FaceCorners(size_t slot)
 {
-    face = UINT32_MAX;
-    position = 0;
-    for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
-        const EditorFace* candidate = MAP_GetFace(f);
-        if (!candidate)
-            continue;
-        auto at = std::find(candidate->vertices.begin(), candidate->vertices.end(), vertex);
-        if (at != candidate->vertices.end()) {
-            face = uint32_t(f);
-            position = uint32_t(at - candidate->vertices.begin());
-            return;
-        }
+    EditorFace* face = MAP_GetFace(slot);
+    return face ? &face->vertices : nullptr;
+}
+
+static std::vector<uint32_t>* undoredo_ZoneFaces(size_t slot)
+{
+    EditorZone* zone = MAP_GetZone(slot);
+    return zone ? &zone->faces : nullptr;
+}
+
+static std::vector<uint32_t>* undoredo_GroupFaces(size_t slot)
+{
+    EditorGroup* group = MAP_GetGroup(slot);
+    return group ? &group->faces : nullptr;
+}
+
+static const ListKind undoredo_FACES = {MAP_GetNumFaces, undoredo_FaceCorners};
+static const ListKind undoredo_ZONES = {MAP_GetNumZones, undoredo_ZoneFaces};
+static const ListKind undoredo_GROUPS = {MAP_GetNumGroups, undoredo_GroupFaces};
+
+// Every place, in slot order and then list order, where a list of that kind
+// names the element; the holder in slot `except` is passed over.
+static std::vector<ListPlace> undoredo_PlacesOf(uint32_t element, const ListKind& kind, size_t except = SIZE_MAX)
+{
+    std::vector<ListPlace> places;
+    for (size_t slot = 0; slot < kind.count(); ++slot) {
+        const std::vector<uint32_t>* list = slot == except ? nullptr : kind.listOf(slot);
+        for (size_t i = 0; list && i < list->size(); ++i)
+            if ((*list)[i] == element)
+                places.push_back({uint32_t(slot), uint32_t(i)});
     }
+    return places;
+}
+
+// Puts the element back at each recorded place, in the recorded order, so
+// that every list reads as it did before the element left it. A holder that
+// is gone, or that lists the element already, is left alone. Answers the
+// holders that took it back.
+static std::vector<uint32_t> undoredo_PutBack(uint32_t element, const std::vector<ListPlace>& places,
+                                              const ListKind& kind)
+{
+    std::vector<uint32_t> skipped, holders;
+    for (const ListPlace& place : places) {
+        std::vector<uint32_t>* list = kind.listOf(place.holder);
+        if (!list || std::find(skipped.begin(), skipped.end(), place.holder) != skipped.end())
+            continue;
+        if (std::find(holders.begin(), holders.end(), place.holder) == holders.end()) {
+            if (std::find(list->begin(), list->end(), element) != list->end()) {
+                skipped.push_back(place.holder);
+                continue;
+            }
+            holders.push_back(place.holder);
+        }
+        list->insert(list->begin() + std::min<size_t>(place.position, list->size()), element);
+    }
+    return holders;
 }
 
 static void undoredo_TakeSnapshot(uint32_t slot, FaceSnapshot& snapshot)
@@ -153,6 +212,7 @@ static void undoredo_TakeSnapshot(uint32_t slot, FaceSnapshot& snapshot)
     snapshot.props = face->props;
     snapshot.texture = face->texture;
     snapshot.unsavedWord = face->unsavedWord;
+    std::copy(std::begin(face->lightmapRect), std::end(face->lightmapRect), snapshot.lightmapRect);
 }
 
 static void undoredo_PostVertex(uint32_t type, uint32_t vertex)
@@ -160,7 +220,7 @@ static void undoredo_PostVertex(uint32_t type, uint32_t vertex)
     UndoRecord& record = undoredo_Post(type, vertex);
     if (const EditorVertex* current = MAP_GetVertex(vertex))
         record.vertex = *current;
-    undoredo_FindFace(vertex, record.face, record.position);
+    record.inFaces = undoredo_PlacesOf(vertex, undoredo_FACES);
 }
 
 void UNDOREDO_AddCreateVertex(uint32_t vertex)
@@ -175,9 +235,9 @@ void UNDOREDO_AddDeleteVertex(uint32_t vertex)
 
 void UNDOREDO_PreMoveVertex(uint32_t vertex)
 {
-    uint32_t face, position;
-    undoredo_FindFace(vertex, face, position);
-    UndoRecord& record = undoredo_Post(UNDO_MOVE_VERTEX, face);
+    // The record names the first face that lists the vertex, to select it.
+    const std::vector<ListPlace> inFaces = undoredo_PlacesOf(vertex, undoredo_FACES);
+    UndoRecord& record = undoredo_Post(UNDO_MOVE_VERTEX, inFaces.empty() ? UINT32_MAX : inFaces.front().holder);
     record.vertexSlot = vertex;
     if (const EditorVertex* current = MAP_GetVertex(vertex))
         record.vertex = record.vertexAfter = *current;
@@ -204,16 +264,10 @@ void UNDOREDO_AddDeleteFace(uint32_t face, bool replaceNewest)
 {
     UndoRecord& record = undoredo_Post(UNDO_DELETE_FACE, face, replaceNewest);
     undoredo_TakeSnapshot(face, record.snapshots[0]);
-    for (size_t g = 0; g < MAP_GetNumGroups(); ++g) {
-        const EditorGroup* group = MAP_GetGroup(g);
-        if (!group)
-            continue;
-        auto at = std::find(group->faces.begin(), group->faces.end(), face);
-        if (at != group->faces.end()) {
-            record.group = uint32_t(g);
-            record.groupPosition = uint32_t(at - group->faces.begin());
-        }
-    }
+    record.inZones = undoredo_PlacesOf(face, undoredo_ZONES);
+    record.inGroups = undoredo_PlacesOf(face, undoredo_GROUPS);
+    for (uint32_t corner : record.snapshots[0].vertexSlots)
+        record.cornersInFaces.push_back(undoredo_PlacesOf(corner, undoredo_FACES, face));
 }
 
 void UNDOREDO_PreEditFace(uint32_t face)
@@ -256,11 +310,6 @@ void UNDOREDO_AddDeleteGroup(uint32_t group) { undoredo_PostGroup(UNDO_DELETE_GR
 // ---------------------------------------------------------------------------
 // Applying records.
 
-static void undoredo_Insert(std::vector<uint32_t>& list, uint32_t position, uint32_t value)
-{
-    list.insert(list.begin() + std::min<size_t>(position, list.size()), value);
-}
-
 static void undoredo_RecreateVertex(uint32_t slot, const EditorVertex& copy, bool selected)
 {
     MAP_CreateVertexAtSlot(slot);
@@ -281,6 +330,7 @@ static void undoredo_RestoreSnapshot(uint32_t slot, const FaceSnapshot& snapshot
     // unloaded): find the texture again by its name.
     face->texture = TEXTURE_FindTexture(face->props.texture);
     face->unsavedWord = snapshot.unsavedWord;
+    std::copy(std::begin(snapshot.lightmapRect), std::end(snapshot.lightmapRect), face->lightmapRect);
     face->selected = face->dragCreated = face->hidden = face->deleting = 0;
     face->vertices = snapshot.vertexSlots;
     for (size_t i = 0; i < snapshot.vertexSlots.size(); ++i) {
@@ -314,15 +364,43 @@ static void undoredo_RecreateFace(const UndoRecord& record, bool ascending)
         face->selected = 1;
 }
 
+// The faces that took a corner back take their shape again.
+static void undoredo_RefreshFaces(const std::vector<uint32_t>& faces, bool select)
+{
+    for (uint32_t slot : faces) {
+        if (EditorFace* face = MAP_GetFace(slot)) {
+            MAP_RefreshFace(face, true);
+            face->selected |= uint8_t(select);
+        }
+    }
+}
+
 static void undoredo_RecreateVertexRecord(const UndoRecord& record)
 {
     undoredo_RecreateVertex(record.element, record.vertex, true);
-    if (EditorFace* face = MAP_GetFace(record.face)) {
-        if (std::find(face->vertices.begin(), face->vertices.end(), record.element) == face->vertices.end())
-            undoredo_Insert(face->vertices, record.position, record.element);
-        MAP_RefreshFace(face, true);
-        face->selected = 1;
-    }
+    undoredo_RefreshFaces(undoredo_PutBack(record.element, record.inFaces, undoredo_FACES), true);
+}
+
+// A deleted face comes back with its corners, into every zone and group
+// that listed it, and its shared corners into the other faces that listed
+// them.
+static void undoredo_RecreateDeletedFace(const UndoRecord& record)
+{
+    undoredo_RecreateFace(record, true);
+    if (!MAP_GetFace(record.element))
+        return;
+    undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
+    undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
+    const FaceSnapshot& snapshot = record.snapshots[0];
+    const size_t corners = std::min(snapshot.vertexSlots.size(), record.cornersInFaces.size());
+    for (size_t i = 0; i < corners; ++i)
+        undoredo_RefreshFaces(undoredo_PutBack(snapshot.vertexSlots[i], record.cornersInFaces[i], undoredo_FACES),
+                              false);
+    // A shared corner holds the texture coordinates of whichever of its
+    // faces took its shape last: once all have, it gets back those it had.
+    for (size_t i = 0; i < corners; ++i)
+        if (EditorVertex* corner = MAP_GetVertex(snapshot.vertexSlots[i]); corner && !record.cornersInFaces[i].empty())
+            std::copy(std::begin(snapshot.vertices[i].values), std::end(snapshot.vertices[i].values), corner->values);
 }
 
 static void undoredo_MoveVertex(const UndoRecord& record, const EditorVertex& state)
@@ -372,9 +450,7 @@ static void undoredo_Revert(const UndoRecord& record)
         MAP_DeleteFace(record.element, true, false);
         break;
     case UNDO_DELETE_FACE:
-        undoredo_RecreateFace(record, true);
-        if (EditorGroup* group = MAP_GetGroup(record.group); group && MAP_GetFace(record.element))
-            undoredo_Insert(group->faces, record.groupPosition, record.element);
+        undoredo_RecreateDeletedFace(record);
         break;
     case UNDO_EDIT_FACE:
         undoredo_RestoreSnapshot(record.element, record.snapshots[0]);
@@ -457,6 +533,7 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
     undoredo_DeselectAll();
     const uint32_t serial = from.back().serial;
     std::vector<uint32_t> moved;
+    bool geometry = false;
     while (!from.empty() && from.back().serial == serial) {
         UndoRecord record = std::move(from.back());
         from.pop_back();
@@ -464,12 +541,17 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
         undoredo_MarkChanged(record);
         if (record.type == UNDO_MOVE_VERTEX)
             moved.push_back(record.vertexSlot);
+        geometry = geometry || record.type < UNDO_CREATE_ZONE;
         to.push_back(std::move(record));
     }
     // The faces holding moved corners take their new shape once the whole
     // action is back: box, plane and texture coordinates.
     if (!moved.empty())
         MAP_RefreshFacesOfVertices(moved, true);
+    // Faces that came back, or changed, are listed again by the lights that
+    // reach them, as the edit itself relit them.
+    if (geometry)
+        MAP_RelightFaces(false);
     return true;
 }
 

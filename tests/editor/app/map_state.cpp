@@ -8,23 +8,15 @@
 #include <algorithm>
 #include <sstream>
 
-MapState MAPSTATE_Whole()
+// One line a vertex, face, zone and group of the file's image.
+static void mapstate_Elements(const MapFileData& data, std::vector<std::string>& lines)
 {
-    MapFileData data;
-    char message[MAPFILE_MESSAGE_SIZE];
-    MapState state;
-    if (!MAP_ExportMapFile(data, false, message)) {
-        state.lines.push_back(std::string("the map cannot be written: ") + message);
-        return state;
-    }
-    data.octree.clear();
-    data.lightmap.clear();
     for (size_t i = 0; i < data.vertices.size(); ++i) {
         const MapFileVertex& v = data.vertices[i];
         std::ostringstream line;
         line << "vertex " << i << " at (" << v.x << ", " << v.y << ", " << v.z << ") values " << v.values[0] << " "
              << v.values[1] << " " << v.values[2] << " " << v.values[3];
-        state.lines.push_back(line.str());
+        lines.push_back(line.str());
     }
     for (size_t i = 0; i < data.faces.size(); ++i) {
         const FaceProperties& p = data.faces[i].props;
@@ -39,22 +31,36 @@ MapState MAPSTATE_Whole()
              << " by " << int(p.activatedBy) << " tag " << p.tag << " arguments " << p.args[0] << "," << p.args[1]
              << "," << p.args[2] << "," << p.args[3] << "," << p.args[4] << " effects " << p.shaderEffects << " fog "
              << p.fogColor << " " << p.fogStart << " " << p.fogEnd;
-        state.lines.push_back(line.str());
+        lines.push_back(line.str());
     }
     for (size_t i = 0; i < data.zones.size(); ++i) {
         std::ostringstream line;
         line << "zone " << i << " type " << data.zones[i].type << " tag " << data.zones[i].tag << " of faces";
         for (uint32_t face : data.zones[i].faces)
             line << " " << face;
-        state.lines.push_back(line.str());
+        lines.push_back(line.str());
     }
     for (size_t i = 0; i < data.groups.size(); ++i) {
         std::ostringstream line;
         line << "group " << i << " of faces";
         for (uint32_t face : data.groups[i].faces)
             line << " " << face;
-        state.lines.push_back(line.str());
+        lines.push_back(line.str());
     }
+}
+
+MapState MAPSTATE_Whole()
+{
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    MapState state;
+    if (!MAP_ExportMapFile(data, false, message)) {
+        state.lines.push_back(std::string("the map cannot be written: ") + message);
+        return state;
+    }
+    data.octree.clear();
+    data.lightmap.clear();
+    mapstate_Elements(data, state.lines);
     // Things by their place in the editor (the file leaves out the camera
     // the 3D view looks through); the rest of their records is in the bytes.
     for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
@@ -69,6 +75,24 @@ MapState MAPSTATE_Whole()
     }
     if (!MAPFILE_Encode(data, state.bytes, "test", message))
         state.lines.push_back(std::string("the map cannot be encoded: ") + message);
+    return state;
+}
+
+MapState MAPSTATE_OfFile(const std::string& bytes)
+{
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    MapState state;
+    state.bytes.assign(bytes.begin(), bytes.end());
+    if (MAPFILE_Parse(state.bytes.data(), state.bytes.size(), data, "test", "the saved map", message) !=
+        MapFileResult::Ok) {
+        state.lines.push_back(message);
+        return state;
+    }
+    mapstate_Elements(data, state.lines);
+    for (size_t i = 0; i < data.things.size(); ++i)
+        state.lines.push_back("thing " + std::to_string(i) + " " + data.things[i].type + " of " +
+                              std::to_string(data.things[i].record.size()) + " bytes");
     return state;
 }
 

@@ -16,5 +16,8 @@ struct MapState {
 };
 
 MapState MAPSTATE_Whole();
+// A saved map file: the same lines of its vertices, faces, zones and groups,
+// a line a thing (its type and the size of its record), and its bytes whole.
+MapState MAPSTATE_OfFile(const std::string& bytes);
 // Empty when alike; else the first line that differs.
 std::string MAPSTATE_Difference(const MapState& expected, const MapState& shown);

@@ -1,10 +1,19 @@
 // Undo and redo restore exactly what was there, one user action at a time.
 #include "editor/model/editing/edit_commands.h"
+#include "editor/model/light_object.h"
+#include "editor/model/map_io.h"
+#include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
+#include "mapfile/map_file.h"
 #include "tests/editor/model/model_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/mapbuild/map_source.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -165,6 +174,264 @@ TEST_F(UndoRedo, UndoWhilePastedCopiesFollowThePointerTakesThemAway)
     // The next Undo is an ordinary one.
     ASSERT_TRUE(UNDOREDO_Undo());
     EXPECT_EQ(MAP_CountFaces(), 0u);
+}
+
+// What of a map file a mapper reads in the editor's lists: how many vertices
+// and faces it holds, and the face lists of its zones and groups.
+std::string ListsOf(const std::string& bytes)
+{
+    MapFileData data;
+    char message[MAPFILE_MESSAGE_SIZE];
+    if (MAPFILE_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, "test", "saved", message) !=
+        MapFileResult::Ok)
+        return message;
+    std::ostringstream text;
+    text << data.vertices.size() << " vertices, " << data.faces.size() << " faces";
+    const auto list = [&](const char* what, size_t i, const std::vector<uint32_t>& faces) {
+        text << "; " << what << " " << i << ":";
+        for (uint32_t face : faces)
+            text << " " << face;
+    };
+    for (size_t i = 0; i < data.zones.size(); ++i)
+        list("zone", i, data.zones[i].faces);
+    for (size_t i = 0; i < data.groups.size(); ++i)
+        list("group", i, data.groups[i].faces);
+    return text.str();
+}
+
+// A small map whose elements all sit in lists: the squares A, B and C in a
+// secret zone (tag 5) and in a group, B also in a second zone; the triangle
+// D alone in a zone and a group of its own; the square E, one of whose
+// corners the square F lists as its own; the square H, one of whose corners
+// the triangle G (in E's zone) lists as its own.
+struct Rooms {
+    uint32_t a, b, c, d, e, f, g, h;
+    uint32_t secret, group;
+};
+
+// The sample episode's pillar hall built from its source: its hall's six
+// faces make its one zone.
+void BuildPillarHall()
+{
+    const std::filesystem::path data = TEST_SourceFolder() / "data";
+    MapBuildOptions options;
+    options.definitionFiles = TEST_SampleObjectDefinitions();
+    options.textureFolders = {(data / "maptextures").string()};
+    testing::internal::CaptureStdout();
+    MAPBUILD_Construct(options);
+    std::string error;
+    const bool built = MAPBUILD_BuildMap((data / "maps-src" / "E1L2.txt").c_str(), error);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(built) << error;
+}
+
+// The hall's floor, as the Top view shows it: the face at height 0 that
+// reaches from wall to wall.
+uint32_t PillarHallFloor()
+{
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot) {
+        const EditorFace* face = MAP_GetFace(slot);
+        if (face && face->box[1] == 0 && face->box[4] == 0 && face->box[0] == -2048 && face->box[5] == 2048)
+            return uint32_t(slot);
+    }
+    ADD_FAILURE() << "the pillar hall has no floor";
+    return 0;
+}
+
+void Select(std::initializer_list<uint32_t> slots, int mode)
+{
+    for (uint32_t slot : slots) {
+        if (mode == EDITMODE_VERTICES)
+            MAP_GetVertex(slot)->selected = 1;
+        else if (mode == EDITMODE_ZONES)
+            MAP_GetZone(slot)->selected = 1;
+        else if (mode == EDITMODE_GROUPS)
+            MAP_GetGroup(slot)->selected = 1;
+        else
+            MAP_GetFace(slot)->selected = 1;
+    }
+}
+
+uint32_t Corner(uint32_t face, size_t i)
+{
+    return MAP_GetFace(face)->vertices[i];
+}
+
+void Delete()
+{
+    MAP_DeleteSelection(nullptr);
+}
+
+// A deletion as the mapper makes it: the edit mode, what is selected in it
+// and the command.
+struct Deletion {
+    const char* name;
+    int mode;
+    std::function<void(const Rooms&)> select; // null: the pillar hall's floor
+    void (*command)();
+};
+
+void PrintTo(const Deletion& deletion, std::ostream* out)
+{
+    *out << deletion.name;
+}
+
+class UndoRedoOfADeletion : public UndoRedo, public testing::WithParamInterface<Deletion> {
+protected:
+    static Rooms BuildRooms()
+    {
+        const auto square = [](int x, int z) {
+            return AddFace({{x, 0, z}, {x, 0, z + 64}, {x + 64, 0, z + 64}, {x + 64, 0, z}});
+        };
+        Rooms rooms{};
+        rooms.a = square(0, 0);
+        rooms.b = square(64, 0);
+        rooms.c = square(128, 0);
+        rooms.d = AddFace({{0, 0, 128}, {0, 0, 192}, {64, 0, 128}});
+        rooms.e = square(0, 256);
+        const uint32_t shared = MAP_GetFace(rooms.e)->vertices[3]; // (64, 0, 256)
+        rooms.f = AddFace({{64, 0, 192}, {128, 0, 192}, {128, 0, 256}});
+        EditorFace* f = MAP_GetFace(rooms.f);
+        f->vertices.insert(f->vertices.begin(), shared);
+        MAP_UpdateFaceGeometry(f);
+        rooms.h = square(256, 256);
+        rooms.g = AddFace({{256, 0, 192}, {192, 0, 256}});
+        EditorFace* g = MAP_GetFace(rooms.g);
+        g->vertices.insert(g->vertices.begin(), MAP_GetFace(rooms.h)->vertices[0]); // (256, 0, 256)
+        MAP_UpdateFaceGeometry(g);
+
+        const auto zone = [](std::vector<uint32_t> faces, uint32_t type, uint16_t tag) {
+            const uint32_t slot = MAP_CreateZone();
+            MAP_GetZone(slot)->faces = std::move(faces);
+            MAP_GetZone(slot)->type = type;
+            MAP_GetZone(slot)->tag = tag;
+            return slot;
+        };
+        const auto group = [](std::vector<uint32_t> faces) {
+            const uint32_t slot = MAP_CreateGroup();
+            MAP_GetGroup(slot)->faces = std::move(faces);
+            return slot;
+        };
+        rooms.secret = zone({rooms.a, rooms.b, rooms.c}, ZONE_SECRET, 5);
+        zone({rooms.d}, ZONE_NORMAL, 0);
+        zone({rooms.e, rooms.b, rooms.g}, ZONE_BIG_SECRET, 9);
+        rooms.group = group({rooms.c, rooms.a, rooms.b});
+        group({rooms.d});
+        // Texture coordinates on every corner, as the editor keeps them: a
+        // shared corner has those of the face that took its shape last.
+        for (uint32_t face : {rooms.a, rooms.b, rooms.c, rooms.d, rooms.e, rooms.f, rooms.h, rooms.g})
+            MAP_RefreshFace(MAP_GetFace(face), false);
+        return rooms;
+    }
+};
+
+// Each deletion, undone, gives back the map the file held before it, byte
+// for byte: every element comes back into every list that named it (a face
+// into its zones and groups, a vertex into its faces, a shared corner into
+// the faces that share it), a triangle that went with a shared corner comes
+// back, and the zones and groups the deletion emptied come back to take
+// what they listed. Redone, it gives the map it made; undone again, the one
+// before once more.
+TEST_P(UndoRedoOfADeletion, GivesBackTheSavedFileByteForByte)
+{
+    const Deletion& deletion = GetParam();
+    Rooms rooms{};
+    if (deletion.select)
+        rooms = BuildRooms();
+    else
+        ASSERT_NO_FATAL_FAILURE(BuildPillarHall());
+    TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "map.map";
+    const auto saved = [&] {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(MAP_SaveMap(file.c_str(), false));
+        testing::internal::GetCapturedStdout();
+        return TEST_ReadFile(file);
+    };
+    const std::string before = saved();
+
+    UNDOREDO_NextAction();
+    WINGDI_SetEditMode(deletion.mode, nullptr, false);
+    if (deletion.select)
+        deletion.select(rooms);
+    else
+        Select({PillarHallFloor()}, EDITMODE_FACES);
+    deletion.command();
+    UNDOREDO_NextAction();
+    const std::string after = saved();
+    ASSERT_NE(ListsOf(after), ListsOf(before)) << "the deletion took nothing away";
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(UNDOREDO_Undo());
+        std::string now = saved();
+        EXPECT_EQ(ListsOf(now), ListsOf(before)) << "undo number " << round;
+        EXPECT_TRUE(now == before) << "undo number " << round << " saves another file than the one before";
+        ASSERT_TRUE(UNDOREDO_Redo());
+        now = saved();
+        EXPECT_EQ(ListsOf(now), ListsOf(after)) << "redo number " << round;
+        EXPECT_TRUE(now == after) << "redo number " << round << " saves another file than the deletion did";
+    }
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_TRUE(saved() == before) << "the last undo saves another file than the one before";
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, UndoRedoOfADeletion,
+    testing::Values(
+        Deletion{"ASquareInTwoZonesAndAGroup", EDITMODE_FACES, [](const Rooms& r) { Select({r.b}, EDITMODE_FACES); },
+                 Delete},
+        Deletion{"TwoSquaresOfOneZoneAndGroup", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.a, r.c}, EDITMODE_FACES); }, Delete},
+        Deletion{"TheTriangleAloneInItsZoneAndGroup", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.d}, EDITMODE_FACES); }, Delete},
+        Deletion{"ASquareWhoseCornerAnotherSquareShares", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.e}, EDITMODE_FACES); }, Delete},
+        Deletion{"ASquareWhoseCornerATriangleSharesTakingTheTriangle", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.h}, EDITMODE_FACES); }, Delete},
+        Deletion{"ACornerOfASquare", EDITMODE_VERTICES,
+                 [](const Rooms& r) { Select({Corner(r.a, 1)}, EDITMODE_VERTICES); }, Delete},
+        Deletion{"ACornerThatTwoFacesShare", EDITMODE_VERTICES,
+                 [](const Rooms& r) { Select({Corner(r.e, 3)}, EDITMODE_VERTICES); }, Delete},
+        Deletion{"TwoCornersOfASquareTheSecondTakingTheSquare", EDITMODE_VERTICES,
+                 [](const Rooms& r) { Select({Corner(r.c, 0), Corner(r.c, 2)}, EDITMODE_VERTICES); }, Delete},
+        Deletion{"ACornerOfTheTriangleTakingItsZoneAndGroup", EDITMODE_VERTICES,
+                 [](const Rooms& r) { Select({Corner(r.d, 0)}, EDITMODE_VERTICES); }, Delete},
+        Deletion{"AZoneUnzoned", EDITMODE_ZONES, [](const Rooms& r) { Select({r.secret}, EDITMODE_ZONES); },
+                 MAP_UnzoneFaces},
+        Deletion{"AGroupUngrouped", EDITMODE_GROUPS, [](const Rooms& r) { Select({r.group}, EDITMODE_GROUPS); },
+                 MAP_UngroupFaces},
+        Deletion{"ThePillarHallsFloor", EDITMODE_FACES, nullptr, Delete}),
+    [](const testing::TestParamInfo<Deletion>& info) { return std::string(info.param.name); });
+
+// A face that Undo brings back is lit again by the lights that lit it, as
+// the 3D view draws it, and each of them lists it again.
+TEST_F(UndoRedo, AFaceBroughtBackIsLitAgainByTheLightsThatLitIt)
+{
+    const uint32_t floor = AddFloor(0, 0);
+    auto* light = dynamic_cast<CLightObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("LightObject")));
+    ASSERT_NE(light, nullptr);
+    light->position[0] = light->position[2] = 32.0f;
+    light->position[1] = 64.0f;
+    light->lightRadius = 500.0f;
+    light->intensity = 1.0f;
+    light->CalcBoundingBox();
+    MAP_RelightFaces(false);
+    ASSERT_EQ(MAP_GetFace(floor)->lights.size(), 1u) << "the light does not reach the floor";
+    ASSERT_EQ(light->faces, std::vector<uint32_t>{floor});
+
+    UNDOREDO_NextAction();
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(floor)->selected = 1;
+    MAP_DeleteSelection(nullptr);
+    ASSERT_EQ(MAP_GetFace(floor), nullptr);
+    EXPECT_TRUE(light->faces.empty());
+
+    ASSERT_TRUE(UNDOREDO_Undo());
+    ASSERT_NE(MAP_GetFace(floor), nullptr);
+    ASSERT_EQ(MAP_GetFace(floor)->lights.size(), 1u);
+    EXPECT_EQ(MAP_GetFace(floor)->lights[0].light, light);
+    EXPECT_EQ(light->faces, std::vector<uint32_t>{floor});
 }
 
 TEST_F(UndoRedo, AMoveWithoutItsPreRecordIsReported)

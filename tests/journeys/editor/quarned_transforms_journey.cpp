@@ -10,7 +10,9 @@
 // where the mapper's hand put them, and the whole map, as its file would hold
 // it, the one before the transform after every Ctrl+Z and the one after it
 // after every Ctrl+Y. Undo does not keep things' moves: Ctrl+Z and Ctrl+Y
-// leave the things where the transform put them.
+// leave the things where the transform put them. Last, a floor in a zone
+// deleted with Delete and taken back with Ctrl+Z: Ctrl+S saves the file
+// that it saved before the deletion.
 #include "core/file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -446,6 +448,20 @@ void ShowOnTop(CXClient& x, Spot area, float zoom)
     EXPECT_LE((OnTop(area) - middle).manhattanLength(), 96) << "the arrows do not scroll the Top view";
 }
 
+// Ctrl+S over the Top view; the map's file as it then holds it, once the
+// title no longer marks the map changed.
+std::string SaveWithCtrlS(CXClient& x)
+{
+    std::error_code gone;
+    fs::remove(journey_map, gone); // what is read next is what this save wrote
+    QUARNEDX_Press(x, XK_s, true);
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        return !QApplication::activeModalWidget() && fs::exists(journey_map) &&
+               QUARNEDX_Title(x).find('*') == std::string::npos;
+    })) << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
+    return TEST_ReadFile(journey_map);
+}
+
 // File > Open map..., the copy of E1L1 typed into the chooser, the question
 // about unsaved changes, should one come, answered No; returns once the map
 // is open as it was saved, with nothing to undo.
@@ -693,6 +709,39 @@ void journey_Run(CJourney& journey, CXClient& x)
             }
         });
     }
+
+    // A deletion taken back gives back the map whole: the secret room's
+    // floor deleted, Ctrl+Z, Ctrl+S saves the file that Ctrl+S saved before,
+    // byte for byte, the floor in the secret zone's list as before; Ctrl+Y
+    // and Ctrl+Z again do the same.
+    journey.Step("Faces: the secret room's floor deleted with Delete, Ctrl+Z, Ctrl+S: the file saved before", [&] {
+        ShowOnTop(x, vertices.look, vertices.zoom);
+        QUARNEDX_PointAt(x, Top(), OnTop(vertices.look));
+        QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+        const std::string before = SaveWithCtrlS(x);
+        QUARNEDX_Press(x, XK_s); // Deselect all
+        ClickOnTop(x, {0, 760}, false);
+        ASSERT_EQ(SelectionNow().picked, 1u) << "the click on the secret room's floor";
+        const size_t faces = MAP_CountFaces();
+        QUARNEDX_Press(x, XK_Delete);
+        ASSERT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == faces - 1; })) << "Delete took no face";
+        SaveTop("secret-floor-deleted", "1-delete");
+        struct Round {
+            const char* keys;
+            bool redoFirst;
+            const char* moment;
+        };
+        for (const Round& round : {Round{"Ctrl+Z", false, "2-ctrl-z"}, Round{"Ctrl+Y, Ctrl+Z", true, "3-ctrl-y-z"}}) {
+            if (round.redoFirst)
+                QUARNEDX_Press(x, XK_y, true);
+            QUARNEDX_Press(x, XK_z, true);
+            const std::string now = SaveWithCtrlS(x);
+            SaveTop("secret-floor-deleted", round.moment);
+            EXPECT_TRUE(now == before) << "after Delete, " << round.keys
+                                       << " and Ctrl+S the file saved is not the one before: "
+                                       << MAPSTATE_Difference(MAPSTATE_OfFile(before), MAPSTATE_OfFile(now));
+        }
+    });
 
     QUARNEDX_Exit(journey, x);
 }
