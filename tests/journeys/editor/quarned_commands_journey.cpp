@@ -8,7 +8,9 @@
 // gives it, and what the mapper then sees change: the status bar (the mode,
 // the grid, the counts, what was said), the title, the faces shown or hidden
 // and selected, the corners of the faces, the views, the dialog that comes
-// and what its OK does, and the files written.
+// and what its OK does, and the files written. The sheets that open centred
+// over the main window are opened in a small main window, where the X server
+// shows them.
 //
 // Rotate (O), Scale (E), the flips (H, J, I) and Undo here act on one face
 // each; in every mode, each undone and redone, they are driven in

@@ -11,9 +11,12 @@
 // Edit menu; judged by the title ("*", and "+" where the lighting changed)
 // and by the question that comes when the map is opened again from the
 // recent maps, answered No. Then the camera copied and pasted: the warning
-// that the map has its camera, and no second one; a pasted face's hint in
-// the status bar, gone once the face is placed, taken back with Escape or
-// undone; and File > Close map asking about the changes.
+// that the map has its camera, and its one camera placed with the paste,
+// with the copy's angle; a copy pasted in each mode and Escape pressed, as
+// the status bar's hint says: taken back (the map as it was) or left where
+// it is (the map changed); a pasted face's hint in the status bar, gone once
+// the face is placed, taken back with Escape or undone; and File > Close map
+// asking about the changes.
 #include "core/config_file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
