@@ -5,6 +5,7 @@
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -398,6 +399,18 @@ void WINGDI_CenterWindow(QWidget* window)
     const QWidget* main = WINMAIN_GetMainWindow();
     if (!window || !main)
         return;
+    if (!window->isVisible())
+        window->adjustSize();
+    // The main window's middle in screen coordinates: its left and top edges
+    // count, or a main window away from the screen's corner would put the
+    // window towards that corner.
     const QRect frame = main->frameGeometry();
-    window->move(frame.right() / 2 - window->width() / 2, frame.bottom() / 2 - window->height() / 2);
+    QRect placed(QPoint(0, 0), window->frameGeometry().size());
+    placed.moveCenter(frame.center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    }
+    window->move(placed.topLeft());
 }

@@ -89,6 +89,8 @@ void WINGDI_ZoomAll();
 // or 0.
 int WINGDI_HandleViewInput(QWidget* window, int kind, int code, int x, int y);
 
-// Moves a window (keeping its size) so that its top-left corner lies at the
-// middle of the main window less half its size.
+// Moves a window (keeping its size) so that its middle lies on the main
+// window's middle, but never past an edge of the main window's screen. A
+// window not shown yet is first given the size its contents ask for, which
+// it would take when shown.
 void WINGDI_CenterWindow(QWidget* window);

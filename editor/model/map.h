@@ -233,5 +233,10 @@ void MAP_PostDragCreatedFaces(int mode);
 // copies stay, their create records are posted, vertices and things stop
 // dragging.
 void MAP_FinishPlacement(int mode);
-// Takes pasted copies away again (no undo record: none was posted yet).
+// Takes pasted copies away again (no undo record: none was posted yet); a
+// pasted camera, the map's own, takes back what it was before.
 void MAP_RemovePastedCopies();
+// Whether Escape, while pasted copies follow the pointer in the mode, takes
+// them away again (Vertices and Faces) or only ends their placement where
+// they are (Lines, Groups and Things).
+bool MAP_EscapeTakesPasteBack(int mode);

@@ -75,22 +75,21 @@ int MAP_RemoveLastCreationPoint()
     return changed ? MAP_REDRAW : 0;
 }
 
+bool MAP_EscapeTakesPasteBack(int mode)
+{
+    return mode == EDITMODE_VERTICES || mode == EDITMODE_FACES;
+}
+
 int MAP_CancelDragOrCreation()
 {
     const int mode = WINGDI_GetEditMode();
     if (MAP_GetDragCopies()) {
-        // Escape while pasted copies follow the pointer: faces go again;
-        // groups and things stay where they are.
-        if (mode == EDITMODE_FACES) {
+        // The pasted copies are exactly the selection: in the Vertices mode
+        // its vertices, in the Faces mode its faces, which go again.
+        if (MAP_EscapeTakesPasteBack(mode))
             MAP_RemovePastedCopies();
-        } else if (mode == EDITMODE_VERTICES) {
-            MAP_SetDragCopies(false);
-            for (size_t v = 0; v < map_vertices.slots.size(); ++v)
-                if (map_vertices.slots[v] && map_vertices.slots[v]->selected)
-                    MAP_DeleteVertex(uint32_t(v), false);
-        } else {
+        else
             MAP_FinishPlacement(mode);
-        }
         EDITOR_ResetFaces();
         EDITOR_RebuildRenderLists();
         return MAP_REDRAW;

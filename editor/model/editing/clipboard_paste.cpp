@@ -23,12 +23,41 @@
 static std::vector<uint32_t> paste_faces;
 static std::vector<uint32_t> paste_groups;
 static std::vector<CObject*> paste_things;
+// A copied camera loads into the map's one camera; what that camera was
+// before, should the paste be taken back.
+static CObject* paste_camera = nullptr;
+static std::vector<uint8_t> paste_cameraWas;
+// Whether the map was changed, and its lighting out of date, before the
+// paste: copies taken back leave the map as it was.
+static bool paste_wasModified = false;
+static bool paste_wasOutOfDate = false;
 
 void map_ForgetPaste()
 {
     paste_faces.clear();
     paste_groups.clear();
     paste_things.clear();
+    paste_camera = nullptr;
+    paste_cameraWas.clear();
+}
+
+static void paste_Load(CMapObject* thing, const uint8_t* bytes)
+{
+    thing->type->PasteData(thing, bytes);
+    thing->AfterRead();
+    thing->CalcBoundingBox();
+}
+
+// The map's camera as it is, before the copy loads into it.
+static void paste_KeepCamera(CMapObject* camera)
+{
+    const EditorObjectType* type = camera->type;
+    if (!type->GetCopySize || !type->CopyData)
+        return;
+    paste_cameraWas.assign(type->GetCopySize(camera), 0);
+    uint8_t* cursor = paste_cameraWas.data();
+    type->CopyData(camera, cursor);
+    paste_camera = camera;
 }
 
 static bool paste_Exists(const CObject* object)
@@ -117,6 +146,8 @@ std::string MAP_PasteSelection(void* window)
     if (MAP_GetDragCopies())
         MAP_FinishPlacement(mode);
     map_ForgetPaste();
+    paste_wasModified = WINMAIN_IsMapModified();
+    paste_wasOutOfDate = WINMAIN_IsLightMapOutOfDate();
 
     std::vector<uint32_t> vertices;
     if (blockMode == EDITMODE_FACES) {
@@ -147,28 +178,25 @@ std::string MAP_PasteSelection(void* window)
             MAP_SetHighlightedFace(MAP_GetFace(paste_faces.back()));
     } else {
         for (const ClipboardThing& item : block.things) {
-            // The map's one camera is handed back for a copied camera (its
-            // type has said so in the error list): no second one is made,
-            // and the map's own stays as it is.
+            // For a copied camera the map's one camera is handed back (its
+            // type has said so in the error list): the copy loads into it,
+            // and it is placed with the paste.
             const CObject* camera = PLAYER_GetEditorCamera();
             CObject* object = OBJECT_CreateObject(item.type);
-            if (object && object == camera)
-                continue;
             CMapObject* thing = editing_MapObject(object);
-            if (!thing)
+            if (!thing || std::find(paste_things.begin(), paste_things.end(), object) != paste_things.end())
                 continue;
+            if (object == camera)
+                paste_KeepCamera(thing);
             // What was selected stays so when nothing is pasted.
             if (paste_things.empty())
                 MAP_DeselectAllThings();
-            const uint8_t* cursor = bytes.data() + item.offset;
-            item.type->PasteData(thing, cursor);
-            thing->AfterRead();
-            thing->CalcBoundingBox();
+            paste_Load(thing, bytes.data() + item.offset);
             thing->selected = 1;
             paste_things.push_back(thing);
         }
         if (paste_things.empty())
-            return "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.";
+            return "Nothing pasted: the clipboard holds no thing that can be made.";
         MAP_SetHighlightedThing(static_cast<CMapObject*>(paste_things.back()));
     }
     if (!vertices.empty()) {
@@ -234,8 +262,11 @@ std::string MAP_PasteSelection(void* window)
                           : blockMode == EDITMODE_GROUPS ? paste_groups.size()
                                                          : paste_things.size();
     const bool one = pasted == 1;
-    return "Pasted " + CLIPBOARD_Items(blockMode, pasted) + "; a left click places " + (one ? "it" : "them") +
-           ", Escape takes " + (one ? "it" : "them") + " back.";
+    const std::string escape = MAP_EscapeTakesPasteBack(mode)
+                                   ? std::string("Escape takes ") + (one ? "it" : "them") + " back."
+                                   : std::string("Escape leaves ") + (one ? "it where it is." : "them where they are.");
+    return "Pasted " + CLIPBOARD_Items(blockMode, pasted) + "; a left click places " + (one ? "it" : "them") + ", " +
+           escape;
 }
 
 void MAP_PostDragCreatedFaces(int)
@@ -280,6 +311,7 @@ void MAP_FinishPlacement(int mode)
 
 void MAP_RemovePastedCopies()
 {
+    const bool hanging = MAP_GetDragCopies();
     MAP_SetDragCopies(false);
     for (uint32_t slot : paste_groups)
         MAP_DeleteGroup(slot);
@@ -288,6 +320,11 @@ void MAP_RemovePastedCopies()
     for (CObject* object : paste_things) {
         if (!paste_Exists(object))
             continue;
+        if (object == paste_camera) {
+            if (!paste_cameraWas.empty())
+                paste_Load(static_cast<CMapObject*>(object), paste_cameraWas.data());
+            continue;
+        }
         if (MAP_IsHighlightedThing(object))
             MAP_SetHighlightedThing(nullptr);
         OBJECT_Destroy(object);
@@ -300,4 +337,9 @@ void MAP_RemovePastedCopies()
     EDITOR_ResetFaces();
     EDITOR_RebuildRenderLists();
     MAP_RelightFaces(false);
+    // Deleting the copies marked the map changed; it is as it was.
+    if (hanging) {
+        WINMAIN_SetMapModified(paste_wasModified);
+        WINMAIN_SetLightMapOutOfDate(paste_wasOutOfDate);
+    }
 }

@@ -8,7 +8,9 @@
 // gives it, and what the mapper then sees change: the status bar (the mode,
 // the grid, the counts, what was said), the title, the faces shown or hidden
 // and selected, the corners of the faces, the views, the dialog that comes
-// and what its OK does, and the files written.
+// and what its OK does, and the files written. The sheets that open centred
+// over the main window are opened in a small main window, where the X server
+// shows them.
 //
 // Rotate (O), Scale (E), the flips (H, J, I) and Undo here act on one face
 // each; in every mode, each undone and redone, they are driven in
@@ -43,6 +45,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -502,6 +505,66 @@ void Transform(CJourney& journey, CXClient& x, unsigned long key, int field, con
     EXPECT_TRUE(after == expected) << "the face's corners are" << shown.str();
     KeyOverTop(x, XK_z, true);
     EXPECT_TRUE(Corners(face) == before) << "Ctrl+Z did not put the face back";
+}
+
+// The window's outside as the X server shows it, once it is shown.
+QRect FrameOnScreen(CXClient& x, QWidget* window)
+{
+    QRect frame;
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (!x.Frame(window->winId(), left, top, width, height))
+            return false;
+        frame = QRect(left, top, width, height);
+        return true;
+    })) << "the X server shows no window";
+    return frame;
+}
+
+// The main window placed on the screen at that size, and the whole map
+// brought into its views (Edit > Zoom all).
+void PlaceMain(CXClient& x, QRect where)
+{
+    Main()->resize(where.size());
+    Main()->move(where.topLeft());
+    EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, Main()) == where; }))
+        << "the main window is not where it was put";
+    QUARNEDX_ActivateMain();
+    QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+}
+
+// The window that the opener brings, where the X server shows it against
+// the main window as it shows it: its middle on the main window's middle
+// (to a pixel), pushed no further than back inside the screen where the
+// main window hangs past the screen's edge. Then Cancel.
+void OpensCentred(CJourney& journey, CXClient& x, const std::string& name, const std::function<void()>& open,
+                  const char* moment = nullptr)
+{
+    const QRect main = FrameOnScreen(x, Main());
+    int screenWidth = 0, screenHeight = 0;
+    x.ScreenSize(screenWidth, screenHeight);
+    QRect shown;
+    {
+        CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
+            shown = FrameOnScreen(x, dialog);
+            if (moment)
+                journey.SaveScreen(moment);
+            QUARNEDX_Cancel(x, dialog);
+        });
+        open();
+        ASSERT_TRUE(modals.Done(1)) << name << " brought no window";
+    }
+    const int left = std::clamp(main.x() + (main.width() - shown.width()) / 2, 0, screenWidth - shown.width());
+    const int top = std::clamp(main.y() + (main.height() - shown.height()) / 2, 0, screenHeight - shown.height());
+    const auto at = [](QRect r) {
+        return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at (" + std::to_string(r.x()) +
+               ", " + std::to_string(r.y()) + ")";
+    };
+    const std::string said = name + ": " + at(shown) + " over the main window's " + at(main);
+    EXPECT_NEAR(shown.x(), left, 1) << said;
+    EXPECT_NEAR(shown.y(), top, 1) << said;
+    EXPECT_TRUE(QRect(0, 0, screenWidth, screenHeight).contains(shown)) << said << " passes the screen's edge";
 }
 
 struct Row {
@@ -1099,6 +1162,73 @@ void journey_Run(CJourney& journey, CXClient& x)
     };
     const std::vector<Row> last = {
         {"Settings > General settings...", "the sheet General Settings; Cancel", dialogRow("&Settings", CMD_GENERAL_SETTINGS, "General Settings")},
+        {"Settings > General settings..., a face's and the camera's sheets (right clicks) in an 800 x 600 window",
+         "each opens centred over the window; General settings stays inside the screen when the window hangs past "
+         "its corner",
+         [&] {
+             int screenWidth = 0, screenHeight = 0;
+             x.ScreenSize(screenWidth, screenHeight);
+             const QRect was = FrameOnScreen(x, Main());
+             const auto menu = [&](const char* title, int command) {
+                 return [&x, title, command] {
+                     QUARNEDX_ActivateMain();
+                     QUARNEDX_ChooseCommand(x, title, command);
+                 };
+             };
+             // A right click on what lights up under the pointer in the mode:
+             // its sheet.
+             const auto rightClick = [&](unsigned long key, int mode, QPoint world,
+                                         std::function<bool()> lit) {
+                 return [&x, key, mode, world, lit] {
+                     const QPoint at = QUARNEDX_OnTop(world.x(), world.y());
+                     QUARNEDX_PointAt(x, Top(), at);
+                     QUARNEDX_Mode(x, key, mode);
+                     QUARNEDX_HoverTop(x, at);
+                     EXPECT_TRUE(QUARNEDX_Until(lit)) << "nothing lights up under the pointer";
+                     QUARNEDX_ClickTop(x, at, 3);
+                 };
+             };
+             PlaceMain(x, QRect(400, 200, 800, 600));
+             const CEditorCamera* camera = PLAYER_GetEditorCamera();
+             ASSERT_TRUE(camera);
+             const QPoint cameraAt(int(camera->position[0]), int(camera->position[2]));
+             // The middle of a face that lies flat, as the Top view shows it.
+             QPoint faceAt;
+             uint32_t flat = UINT32_MAX;
+             for (uint32_t slot : AllFaces()) {
+                 const std::vector<Corner> corners = Corners(slot);
+                 const Box box = MapBox({slot});
+                 if (corners.size() >= 3 && box.low[1] == box.high[1] && box.high[0] - box.low[0] >= 32 &&
+                     box.high[2] - box.low[2] >= 32) {
+                     flat = slot;
+                     for (const Corner& c : corners)
+                         faceAt += QPoint(c.x, c.z);
+                     faceAt /= int(corners.size());
+                     break;
+                 }
+             }
+             ASSERT_NE(flat, UINT32_MAX) << "no face lies flat";
+             // The release of the click that chose the prefab loaded last is
+             // not spent yet: the next click in a view does nothing. One on
+             // the bare grid spends it.
+             QUARNEDX_ClickTop(x, QPoint(4, Top()->height() - 4));
+             OpensCentred(journey, x, "General settings", menu("&Settings", CMD_GENERAL_SETTINGS),
+                          "general-settings-centred");
+             OpensCentred(journey, x, "the face's sheet",
+                          rightClick(XK_f, EDITMODE_FACES, faceAt, [faceAt] {
+                              const EditorFace* lit = MAP_GetHighlightedFace();
+                              for (uint32_t slot : AllFaces())
+                                  if (MAP_GetFace(slot) == lit)
+                                      return Covers(slot, faceAt.x(), faceAt.y());
+                              return false;
+                          }));
+             OpensCentred(journey, x, "the camera's sheet", rightClick(XK_t, EDITMODE_THINGS, cameraAt, [camera] {
+                              return MAP_GetHighlightedThing() == camera;
+                          }));
+             PlaceMain(x, QRect(screenWidth - 400, screenHeight - 300, 800, 600));
+             OpensCentred(journey, x, "General settings past the corner", menu("&Settings", CMD_GENERAL_SETTINGS));
+             PlaceMain(x, was);
+         }},
         {"Resources > Load additional resources...", "the dialog Load Additional Resources; Cancel",
          dialogRow("&Resources", CMD_LOAD_RESOURCES, "Load Additional Resources")},
         {"Help > Tip of the Day...", "the dialog Tip of the Day; closed", dialogRow("&Help", CMD_TIP_OF_THE_DAY, "Tip of the Day")},

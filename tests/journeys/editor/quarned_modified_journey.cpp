@@ -11,14 +11,17 @@
 // Edit menu; judged by the title ("*", and "+" where the lighting changed)
 // and by the question that comes when the map is opened again from the
 // recent maps, answered No. Then the camera copied and pasted: the warning
-// that the map has its camera, and no second one; a pasted face's hint in
-// the status bar, gone once the face is placed, taken back with Escape or
-// undone. Then files that cannot be opened, each from File > Open map...
-// with No to saving the changes: an older map (v19.map), what maplift makes
-// of it (a thing's record damaged), a text file and a map cut short, and the
-// converted map again from the recent maps; the error list says why, and
-// the map, its "*", the title and the recent maps stay as they were. Last,
-// File > Close map asking about the changes.
+// that the map has its camera, and its one camera placed with the paste,
+// with the copy's angle; a copy pasted in each mode and Escape pressed, as
+// the status bar's hint says: taken back (the map as it was) or left where
+// it is (the map changed); a pasted face's hint in the status bar, gone once
+// the face is placed, taken back with Escape or undone. Then files that
+// cannot be opened, each from File > Open map... with No to saving the
+// changes: an older map (v19.map), what maplift makes of it (a thing's
+// record damaged), a text file and a map cut short, and the converted map
+// again from the recent maps; the error list says why, and the map, its
+// "*", the title and the recent maps stay as they were. Last, File > Close
+// map asking about the changes.
 #include "core/config_file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -102,6 +105,19 @@ const QPoint kFace(-32, -32), kLight(32, 32), kCamera(0, 0);
 QPoint At(QPoint world)
 {
     return QUARNEDX_OnTop(world.x(), world.y());
+}
+
+// Where pasted copies are placed, away from the box, as the Top view shows it.
+QPoint Away()
+{
+    return QUARNEDX_OnTop(224, -64);
+}
+
+// The count that a part of the status bar shows (0 vertices, 1 faces,
+// 2 zones, 3 groups, 4 things).
+int Count(int part)
+{
+    return Main()->StatusPart(part)->text().split(' ').value(0).toInt();
 }
 
 // The left button held on the point and let go of two grid squares across.
@@ -207,14 +223,23 @@ void SaveWithLightmap(CJourney& journey, CXClient& x)
     EXPECT_TRUE(reported) << "no report of the lightmap built";
 }
 
-// Ctrl+S over the Top view; returns once the title shows the map saved.
-void Save(CXClient& x)
+// The title of the map saved without its lightmap: "+", its lighting is
+// not built.
+std::string Unlit()
 {
-    ASSERT_NE(QUARNEDX_Title(x), Saved()) << "nothing to save";
+    return "QuarnEd - +" + journey_map.string();
+}
+
+// Ctrl+S over the Top view; returns once the title shows the map saved (lit,
+// unless the lighting changed since it was last lit).
+void Save(CXClient& x, bool lit = true)
+{
+    const std::string saved = lit ? Saved() : Unlit();
+    ASSERT_NE(QUARNEDX_Title(x), saved) << "nothing to save";
     CAnswers answers(x);
     QUARNEDX_PointAt(x, Top(), At(kFace));
     QUARNEDX_CtrlKey(x, XK_s);
-    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && QUARNEDX_Title(x) == Saved(); }))
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !QApplication::activeModalWidget() && QUARNEDX_Title(x) == saved; }))
         << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
 }
 
@@ -271,22 +296,32 @@ void Amount(CJourney& journey, CXClient& x, unsigned long key, int field, const 
         [&](QWidget* dialog) { TypeAndOk(x, dialog, field, amount); });
 }
 
-// Ctrl+C, then Ctrl+V over the Top view away from the box: the copy hangs
-// on the pointer, and the status bar says how to place it.
-void CopyAndPaste(CXClient& x, const char* items)
+// What the status bar says of one element pasted: that a left click places
+// it, and what Escape does with it in the mode.
+std::string Hint(const char* item, bool escapeKeeps)
+{
+    return std::string("Pasted 1 ") + item + "; a left click places it, " +
+           (escapeKeeps ? "Escape leaves it where it is." : "Escape takes it back.");
+}
+
+// Ctrl+C, then (after the mode's key, when given) Ctrl+V over the Top view
+// away from the box: the copy hangs on the pointer, and the status bar says
+// how to place it.
+void CopyAndPaste(CXClient& x, const std::string& said, unsigned long key = 0, int mode = 0)
 {
     QUARNEDX_Press(x, XK_c, true);
-    const QPoint away = QUARNEDX_OnTop(224, -64);
-    QUARNEDX_PointAt(x, Top(), away);
+    QUARNEDX_PointAt(x, Top(), Away());
+    if (key)
+        QUARNEDX_Mode(x, key, mode);
     QUARNEDX_Press(x, XK_v, true);
     EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
-    EXPECT_EQ(Notice(), std::string("Pasted 1 ") + items + "; a left click places it, Escape takes it back.");
+    EXPECT_EQ(Notice(), said);
 }
 
 // A left click right where the copy hangs places it.
 void Place(CXClient& x)
 {
-    QUARNEDX_Click(x, Top(), QUARNEDX_OnTop(224, -64));
+    QUARNEDX_Click(x, Top(), Away());
     EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the click placed nothing";
 }
 
@@ -410,7 +445,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"a face copied, pasted (Ctrl+C, Ctrl+V) and placed with a click; the hint goes",
          [&] {
              PickFace(x);
-             CopyAndPaste(x, "face");
+             CopyAndPaste(x, Hint("face", false));
              Place(x);
              EXPECT_EQ(Notice(), "") << "the status bar after the face was placed";
          },
@@ -418,7 +453,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"the light copied, pasted and placed",
          [&] {
              Pick(x, XK_t, EDITMODE_THINGS, kLight);
-             CopyAndPaste(x, "thing");
+             CopyAndPaste(x, Hint("thing", true));
              Place(x);
          },
          true, nullptr},
@@ -571,18 +606,21 @@ void journey_Run(CJourney& journey, CXClient& x)
         });
     }
 
-    journey.Step("the camera copied and pasted: the error list says the map has its camera, and it keeps its one",
+    journey.Step("the camera turned (Angle 45), copied, turned again (90) and pasted: the error list says the map "
+                 "has its camera; a click places the one camera there with the copied angle; the saved map holds one "
+                 "camera",
                  [&] {
                      const CEditorCamera* camera = PLAYER_GetEditorCamera();
                      ASSERT_TRUE(camera);
-                     const float was[3] = {camera->position[0], camera->position[1], camera->position[2]};
+                     Sheet(journey, x, XK_t, EDITMODE_THINGS, kCamera, "Properties", 1101, "45");
                      Pick(x, XK_t, EDITMODE_THINGS, kCamera);
                      QUARNEDX_Press(x, XK_c, true);
                      EXPECT_EQ(Notice(), "Copied 1 thing.");
+                     Sheet(journey, x, XK_t, EDITMODE_THINGS, kCamera, "Properties", 1101, "90");
                      std::string listed;
                      QUARNEDX_RunModal(
                          journey, "errors", [&] {
-                             QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(224, -64));
+                             QUARNEDX_PointAt(x, Top(), Away());
                              QUARNEDX_CtrlKey(x, XK_v);
                          },
                          [&](QWidget* dialog) {
@@ -593,17 +631,90 @@ void journey_Run(CJourney& journey, CXClient& x)
                              QUARNEDX_Ok(x, dialog);
                          });
                      EXPECT_EQ(listed, "WARNING! Camera object already exists! This camera will not be created.\n");
-                     EXPECT_EQ(Notice(),
-                               "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.");
-                     EXPECT_EQ(Main()->StatusPart(4)->text().toStdString(), "2 things");
-                     EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
-                     EXPECT_EQ(std::vector<float>(was, was + 3),
-                               std::vector<float>(camera->position, camera->position + 3))
-                         << "the camera moved";
-                     EXPECT_FALSE(MAP_GetDragCopies()) << "something hangs on the pointer";
-                     EXPECT_EQ(QUARNEDX_Title(x), Saved()) << "the map changed";
+                     EXPECT_TRUE(MAP_GetDragCopies()) << "the camera does not hang on the pointer";
+                     EXPECT_EQ(Notice(), Hint("thing", true));
+                     Place(x);
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     EXPECT_EQ(QUARNEDX_Title(x), Changed(false));
+                     // Its sheet, opened where the click placed it: the place and the
+                     // angle copied.
+                     std::string shown[4];
+                     QUARNEDX_Press(x, XK_s);
+                     QUARNEDX_RunModal(
+                         journey, "placed camera", [&] { QUARNEDX_ClickTop(x, Away(), 3); },
+                         [&](QWidget* dialog) {
+                             auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+                             ASSERT_TRUE(sheet) << "no thing's sheet came";
+                             QWidget* page = QUARNEDX_ShowTab(x, sheet, "Properties");
+                             const int fields[4] = {1029, 1031, 1101, 1102};
+                             for (int i = 0; i < 4; ++i)
+                                 if (auto* field = DLG_Find<QLineEdit>(page, fields[i]))
+                                     shown[i] = field->text().toStdString();
+                             journey.SaveScreen("camera-placed-sheet");
+                             QUARNEDX_Cancel(x, dialog);
+                         });
+                     EXPECT_EQ(std::atof(shown[0].c_str()), 224.0) << "X reads \"" << shown[0] << "\"";
+                     EXPECT_EQ(std::atof(shown[1].c_str()), -64.0) << "Z reads \"" << shown[1] << "\"";
+                     EXPECT_EQ(shown[2], "45") << "the angle";
+                     Save(x);
+                     size_t cameras = 0;
+                     for (const MapFileThing& thing : QUARNEDX_MapInFile(journey_map).things)
+                         cameras += strcmp(thing.type, "EditorCamera") == 0;
+                     EXPECT_EQ(cameras, 1u) << "cameras in the saved map";
                      QUARNEDX_SaveTitled(journey, "camera-pasted");
                  });
+
+    // Escape after a paste, mode by mode, from the map as it was saved (its
+    // lighting not built since a face was grouped): the status bar's hint
+    // says what it does, and the map does it. Taken back: the counts as they
+    // were and no "*"; left where it is: the copy counted and the map changed.
+    const struct {
+        const char* name;
+        const char* moment;
+        std::function<void()> pick; // in the mode whose element is copied
+        unsigned long key;          // the mode of the paste
+        int mode;
+        const char* item;
+        bool keeps;
+        int vertices, faces, groups, things; // the copy adds, where it stays
+    } escapes[] = {
+        {"a face pasted in Vertices mode", "escape-V", [&] { PickFace(x); }, XK_v, EDITMODE_VERTICES, "face", false, 4, 1, 0, 0},
+        {"a face pasted in Lines mode", "escape-L", [&] { PickFace(x); }, XK_l, EDITMODE_LINES, "face", true, 4, 1, 0, 0},
+        {"a face pasted in Faces mode", "escape-F", [&] { PickFace(x); }, XK_f, EDITMODE_FACES, "face", false, 4, 1, 0, 0},
+        {"a group pasted in Groups mode", "escape-G", [&] { Pick(x, XK_g, EDITMODE_GROUPS, kFace); }, XK_g, EDITMODE_GROUPS,
+         "group", true, 4, 1, 1, 0},
+        {"a light pasted in Things mode", "escape-T", [&] { Pick(x, XK_t, EDITMODE_THINGS, kLight); }, XK_t, EDITMODE_THINGS,
+         "thing", true, 0, 0, 0, 1},
+    };
+    journey.Step("a face grouped (Advanced > Group faces) and the map saved", [&] {
+        PickFace(x);
+        const int groups = Count(3);
+        QUARNEDX_ChooseCommand(x, "&Advanced", CMD_GROUP_FACES);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return Count(3) == groups + 1; })) << "Group faces made no group";
+        Save(x, false);
+    });
+    for (const auto& escape : escapes) {
+        const std::string name = std::string(escape.name) + ", then Escape: \"" + Hint(escape.item, escape.keeps) +
+                                 "\", and the map " + (escape.keeps ? "keeps the copy" : "as it was");
+        journey.Step(name.c_str(), [&] {
+            if (QUARNEDX_Title(x) != Unlit())
+                Save(x, false);
+            escape.pick();
+            const int counts[4] = {Count(0), Count(1), Count(3), Count(4)};
+            CopyAndPaste(x, Hint(escape.item, escape.keeps), escape.key, escape.mode);
+            QUARNEDX_Press(x, XK_Escape);
+            EXPECT_FALSE(MAP_GetDragCopies()) << "the copy still hangs on the pointer";
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            const int added[4] = {escape.vertices, escape.faces, escape.groups, escape.things};
+            const char* const parts[4] = {"vertices", "faces", "groups", "things"};
+            const int part[4] = {0, 1, 3, 4};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(Count(part[i]), counts[i] + (escape.keeps ? added[i] : 0)) << parts[i];
+            // A light changes the lighting as a face does.
+            EXPECT_EQ(QUARNEDX_Title(x), escape.keeps ? Changed(true) : Unlit());
+            QUARNEDX_SaveTitled(journey, escape.moment);
+        });
+    }
 
     // The hint of a pasted face goes with the face's placement: a click
     // places it (and Ctrl+Z then takes it back), Escape or Ctrl+Z takes it
@@ -627,7 +738,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         const std::string name = std::string("a face pasted and ") + end.name + ": the status bar's hint goes";
         journey.Step(name.c_str(), [&] {
             PickFace(x);
-            CopyAndPaste(x, "face");
+            CopyAndPaste(x, Hint("face", false));
             end.end();
             EXPECT_FALSE(MAP_GetDragCopies()) << "the pasted face still hangs on the pointer";
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);

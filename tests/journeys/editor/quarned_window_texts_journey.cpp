@@ -337,18 +337,6 @@ std::array<float, 3> PlaceOf(const CMapObject* thing)
     return {thing->position[0], thing->position[1], thing->position[2]};
 }
 
-// What a map file holds, as the map file reader reads it.
-MapFileData MapInFile(const fs::path& path)
-{
-    MapFileData data;
-    std::vector<uint8_t> bytes;
-    char message[MAPFILE_MESSAGE_SIZE] = "";
-    EXPECT_TRUE(MAPFILE_ReadFile(path.c_str(), bytes, "journey", message) &&
-                MAPFILE_Parse(bytes.data(), bytes.size(), data, "journey", path.c_str(), message) == MapFileResult::Ok)
-        << message;
-    return data;
-}
-
 // Every part of the status bar as it reads, and the notice over them.
 std::string StatusBarText()
 {
@@ -957,7 +945,8 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_v,
          "Nothing pasted: the clipboard holds things, which are pasted in the Things mode (T).", Placed::Nothing,
          "paste-refused-V"},
-        {"T", XK_t, EDITMODE_THINGS, Pick::None, XK_v, "Pasted 1 thing; a left click places it, Escape takes it back.",
+        {"T", XK_t, EDITMODE_THINGS, Pick::None, XK_v,
+         "Pasted 1 thing; a left click places it, Escape leaves it where it is.",
          Placed::Thing, "paste-things-pasted"},
         {"F", XK_f, EDITMODE_FACES, Pick::Face, XK_c, "Copied 1 face.", Placed::Nothing, nullptr},
         {"V", XK_v, EDITMODE_VERTICES, Pick::None, XK_v, "Pasted 1 face; a left click places it, Escape takes it back.",
@@ -1077,7 +1066,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         std::string vertices, faces; // empty: the parts are empty
     };
     const auto fromFile = [&] {
-        const MapFileData data = MapInFile(journey_e1l1);
+        const MapFileData data = QUARNEDX_MapInFile(journey_e1l1);
         return Shows{std::string("QuarnEd - ") + (data.lightmap.empty() ? "+" : "") + e1l1,
                      std::to_string(data.vertices.size()) + " vertices", std::to_string(data.faces.size()) + " faces"};
     };

@@ -61,6 +61,17 @@ void QUARNEDX_PrepareUser(const fs::path& folder)
     setenv("APPDATA", appdata.c_str(), 1);
 }
 
+MapFileData QUARNEDX_MapInFile(const fs::path& path)
+{
+    MapFileData data;
+    std::vector<uint8_t> bytes;
+    char message[MAPFILE_MESSAGE_SIZE] = "";
+    EXPECT_TRUE(MAPFILE_ReadFile(path.c_str(), bytes, "journey", message) &&
+                MAPFILE_Parse(bytes.data(), bytes.size(), data, "journey", path.c_str(), message) == MapFileResult::Ok)
+        << message;
+    return data;
+}
+
 fs::path QUARNEDX_CopySampleMap(const fs::path& folder)
 {
     char found[260];

@@ -5,6 +5,7 @@
 // (XTest), never as Qt events made in the process.
 #pragma once
 
+#include "mapfile/map_file.h"
 #include "tests/journeys/editor/x_client.h"
 #include "tests/journeys/harness/journey.h"
 
@@ -43,6 +44,8 @@ void QUARNEDX_PrepareUser(const std::filesystem::path& folder);
 // A copy of the built sample map E1L1 in the folder, for a mapper to open
 // and change; an empty path (and the test's failure) when the build has none.
 std::filesystem::path QUARNEDX_CopySampleMap(const std::filesystem::path& folder);
+// What a map file holds, as the map file reader reads it.
+MapFileData QUARNEDX_MapInFile(const std::filesystem::path& path);
 
 // A box 128 units a side as a prefab file holds it: each of its six faces
 // with four corners of its own around the box's middle, in the default face

@@ -160,6 +160,29 @@ bool CXClient::Shows(unsigned long window, int x, int y, int width, int height)
     return rootX == x && rootY == y && attributes.width == width && attributes.height == height;
 }
 
+bool CXClient::Frame(unsigned long window, int& x, int& y, int& width, int& height)
+{
+    Display* display = Xd(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, Window(window), &attributes) || attributes.map_state != IsViewable)
+        return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return false;
+    x -= attributes.border_width;
+    y -= attributes.border_width;
+    width = attributes.width + 2 * attributes.border_width;
+    height = attributes.height + 2 * attributes.border_width;
+    return true;
+}
+
+void CXClient::ScreenSize(int& width, int& height)
+{
+    Display* display = Xd(m_display);
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+}
+
 unsigned long CXClient::WindowUnderPointer()
 {
     Display* display = Xd(m_display);

@@ -40,6 +40,11 @@ public:
     // Whether the X server shows the top-level window (an X window id)
     // mapped, with its inside at that place and of that size on the screen.
     bool Shows(unsigned long window, int x, int y, int width, int height);
+    // Where the X server shows the top-level window (an X window id): its
+    // outside, border included, in screen coordinates; false when it is not
+    // shown. And the size of the screen.
+    bool Frame(unsigned long window, int& x, int& y, int& width, int& height);
+    void ScreenSize(int& width, int& height);
     // The top-level window under the pointer, or 0 over the bare screen.
     unsigned long WindowUnderPointer();
     // The title that the window (an X window id) gives the X server for a

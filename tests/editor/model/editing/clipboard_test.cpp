@@ -320,21 +320,7 @@ TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
     EXPECT_EQ(OBJECT_GetNumObjects(), before);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("the object type \"NoSuchType\" is unknown"), std::string::npos);
-    // A copy of the camera makes no second one: its type says so, and the
-    // map's own camera stays where it is.
-    MAP_CreateEditorCamera();
-    PLAYER_GetEditorCamera()->SetPosition(64, 32, 16);
-    memset(block.data() + 5, 0, 32);
-    memcpy(block.data() + 5, "EditorCamera", 12);
-    App().clipboard = block;
-    ERROR_ClearErrors();
     const size_t things = CountThings();
-    EXPECT_EQ(MAP_PasteSelection(View(TOP)),
-              "Nothing pasted: the clipboard holds the camera, and the map has its one camera already.");
-    EXPECT_EQ(CountThings(), things);
-    EXPECT_FALSE(MAP_GetDragCopies());
-    EXPECT_EQ(PLAYER_GetEditorCamera()->position[0], 64.0f);
-    EXPECT_EQ(Errors(), std::vector<std::string>{"WARNING! Camera object already exists! This camera will not be created."});
     // A snapshot cut short.
     memset(block.data() + 5, 0, 32);
     memcpy(block.data() + 5, "LightObject", 11);
@@ -344,6 +330,47 @@ TEST_F(Clipboard, ThingBlocksOfUnknownOrUnpastableTypesPasteNothing)
     MAP_PasteSelection(View(TOP));
     EXPECT_EQ(CountThings(), things);
     EXPECT_EQ(Errors().size(), 1u);
+}
+
+// A copy of the camera makes no second one: its type says so, and the map's
+// one camera takes the copy's settings and is placed with the paste; taken
+// back, it is as it was.
+TEST_F(Clipboard, ACopiedCameraLoadsIntoTheMapsOneCameraWhichThePasteMoves)
+{
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    MAP_CreateEditorCamera();
+    CEditorCamera* camera = PLAYER_GetEditorCamera();
+    camera->SetPosition(64, 32, 16);
+    camera->SetYaw(0x40000000);
+    camera->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    camera->SetPosition(-256, 8, -256);
+    camera->SetYaw(0);
+    const size_t things = CountThings();
+    ERROR_ClearErrors();
+
+    EXPECT_EQ(MAP_PasteSelection(View(TOP)), "Pasted 1 thing; a left click places it, Escape leaves it where it is.");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"WARNING! Camera object already exists! This camera will not be created."});
+    EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
+    EXPECT_EQ(CountThings(), things);
+    EXPECT_EQ(MAP_GetHighlightedThing(), camera);
+    EXPECT_EQ(camera->yaw, 0x40000000u);
+    EXPECT_EQ(camera->position[1], 32.0f);
+    // Taken back (Undo while it follows the pointer): as it was.
+    MAP_RemovePastedCopies();
+    EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
+    EXPECT_EQ(CountThings(), things);
+    EXPECT_EQ(std::vector<float>(camera->position, camera->position + 3), (std::vector<float>{-256, 8, -256}));
+    EXPECT_EQ(camera->yaw, 0u);
+
+    // Pasted again and placed with a click on a grid point.
+    PasteAt(130, 190);
+    TopAt(VIEWEVENT_LBUTTONUP, 130, 190);
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(PLAYER_GetEditorCamera(), camera);
+    EXPECT_EQ(CountThings(), things);
+    EXPECT_EQ(camera->yaw, 0x40000000u);
+    EXPECT_EQ(std::vector<float>(camera->position, camera->position + 3), (std::vector<float>{128, 32, 192}));
 }
 
 } // namespace
@@ -367,7 +394,7 @@ TEST_F(Clipboard, CopyAndPasteSayWhatTheyDid)
         {"two faces copied", EDITMODE_FACES, {a, b}, false, false, "Copied 2 faces.",
          "Pasted 2 faces; a left click places them, Escape takes them back."},
         {"one thing copied", EDITMODE_THINGS, {}, true, false, "Copied 1 thing.",
-         "Pasted 1 thing; a left click places it, Escape takes it back."},
+         "Pasted 1 thing; a left click places it, Escape leaves it where it is."},
         {"Faces mode, none selected", EDITMODE_FACES, {}, false, false,
          "Nothing copied, and the clipboard is emptied: no faces are selected.",
          "Nothing pasted: nothing has been copied (Ctrl+C copies the selection)."},
