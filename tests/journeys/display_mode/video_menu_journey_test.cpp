@@ -53,7 +53,7 @@ public:
     bool Screen(JourneyImage& image) override { return g_x->Capture(image.width, image.height, image.pixels); }
 };
 
-struct Place {
+struct WindowPlace {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -63,7 +63,7 @@ struct VideoChoice {
     const char* name;
     bool fullscreen;
     uint32_t width, height;
-    Place window;
+    WindowPlace window;
 };
 
 const VideoChoice video_CHOICES[] = {
@@ -77,7 +77,7 @@ const VideoChoice video_CHOICES[] = {
 // The rows of the screen's picture, inside the window's middle quarter of
 // its width, that hold the orange of the menu's title: a few such pixels in
 // a row.
-std::vector<int> TitleRows(const JourneyImage& screen, const Place& window)
+std::vector<int> TitleRows(const JourneyImage& screen, const WindowPlace& window)
 {
     std::vector<int> rows;
     for (int y = window.y; y < window.y + window.height && y < int(screen.height); ++y) {
@@ -95,12 +95,12 @@ std::vector<int> TitleRows(const JourneyImage& screen, const Place& window)
 
 // The window the X server shows has the place, the frame is its size, and
 // (on the Video menu) the title stands whole in the window's top third.
-void ExpectWholePicture(CJourney& journey, const char* moment, const Place& expected, bool videoMenu)
+void ExpectWholePicture(CJourney& journey, const char* moment, const WindowPlace& expected, bool videoMenu)
 {
     journey.Step((std::string("the whole picture shows ") + moment).c_str(), [&] {
         const unsigned long window = g_x->TopLevelTitled("Quarn");
         ASSERT_NE(window, 0u) << "no window titled Quarn on the screen";
-        Place shown;
+        WindowPlace shown;
         ASSERT_TRUE(g_x->Place(window, shown.x, shown.y, shown.width, shown.height));
         EXPECT_EQ(shown.x, expected.x);
         EXPECT_EQ(shown.y, expected.y);
@@ -168,11 +168,12 @@ TEST(DisplayModeJourney, EveryVideoModeChangeShowsTheWholeMenu)
     GAMEJOURNEY_SetTicksPerPass(4);
     journey.Step("press Enter at the title", [] { PressOnX(SDL_SCANCODE_RETURN); });
     WaitForMenu(journey, "Main menu");
-    ExpectWholePicture(journey, "full screen from the command line", Place{0, 0, 800, 600}, false);
+    ExpectWholePicture(journey, "full screen from the command line", WindowPlace{0, 0, 800, 600}, false);
     Choose(journey, "Main menu", "menuitem_settings", PressOnX);
     Choose(journey, "Settings menu", "Video Settings", PressOnX);
     WaitForMenu(journey, "Video menu");
-    ExpectWholePicture(journey, "the video menu in full screen from the command line", Place{0, 0, 800, 600}, true);
+    ExpectWholePicture(journey, "the video menu in full screen from the command line", WindowPlace{0, 0, 800, 600},
+                       true);
 
     for (const VideoChoice& choice : video_CHOICES) {
         SetRow(journey, "Fullscreen", [&] { return choice.fullscreen == menu_displayfullscreen.GetValue() ? 0 : 1; });
