@@ -33,6 +33,11 @@ void WIN32_HideSplashWindow();
 // place; windowed sizes it to the configured size and centres it on the
 // primary screen.
 void WIN32_ApplyWindowMode();
+// Full screen at width x height (the mode's, with its full height): where
+// no window manager makes the window cover the screen, it is placed at the
+// screen's corner at that size itself, so the picture of that size is
+// shown whole.
+void WIN32_CoverScreen(int width, int height);
 
 // The window procedure: handles the window's own events (closing ends the
 // program with exit code 0; Alt+Enter queues "toggle vid_fullscreen"; focus

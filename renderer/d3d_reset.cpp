@@ -152,7 +152,9 @@ void CD3DRenderer::Reset()
         return;
     }
     SelectMultiSample();
-    if (!m_presentParams.fullscreen && WIN32_GetWindowHandle())
+    if (m_presentParams.fullscreen)
+        WIN32_CoverScreen(int(m_presentParams.width), int(m_presentParams.height));
+    else if (WIN32_GetWindowHandle())
         SDL_SetWindowPosition(WIN32_GetWindowHandle(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(0));
 

@@ -19,7 +19,10 @@ GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments,
                            const GameStart &start) {
   setenv("APPDATA", userFolder.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (start.display)
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  else
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // The arguments stay for the life of the process, as a program's do.
   static std::vector<std::string> words;
   // Files (the arguments before the first switch) come first, where the

@@ -30,6 +30,9 @@ struct GameStart {
   // The loopback device's rate: a speaker's (44100) where what is listened
   // for lies in the treble that TEST_GAME_SOUND_RATE cannot carry.
   int soundRate = TEST_GAME_SOUND_RATE;
+  // The game's windows go to the test's X server (DISPLAY), as a player's
+  // do, in place of SDL's offscreen driver.
+  bool display = false;
 };
 
 struct GameStarted {

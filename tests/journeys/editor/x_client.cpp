@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
@@ -149,18 +150,12 @@ bool CXClient::CursorBlank()
 
 bool CXClient::Shows(unsigned long window, int x, int y, int width, int height)
 {
-    Display* display = Xd(m_display);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, Window(window), &attributes) || attributes.map_state != IsViewable)
-        return false;
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    if (!XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child))
-        return false;
-    return rootX == x && rootY == y && attributes.width == width && attributes.height == height;
+    int shownX = 0, shownY = 0, shownWidth = 0, shownHeight = 0;
+    return Place(window, shownX, shownY, shownWidth, shownHeight) && shownX == x && shownY == y &&
+           shownWidth == width && shownHeight == height;
 }
 
-bool CXClient::Frame(unsigned long window, int& x, int& y, int& width, int& height)
+bool CXClient::Place(unsigned long window, int& x, int& y, int& width, int& height)
 {
     Display* display = Xd(m_display);
     XWindowAttributes attributes{};
@@ -169,11 +164,27 @@ bool CXClient::Frame(unsigned long window, int& x, int& y, int& width, int& heig
     Window child = 0;
     if (!XTranslateCoordinates(display, Window(window), DefaultRootWindow(display), 0, 0, &x, &y, &child))
         return false;
-    x -= attributes.border_width;
-    y -= attributes.border_width;
-    width = attributes.width + 2 * attributes.border_width;
-    height = attributes.height + 2 * attributes.border_width;
+    width = attributes.width, height = attributes.height;
     return true;
+}
+
+unsigned long CXClient::TopLevelTitled(const std::string& title)
+{
+    Display* display = Xd(m_display);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XWINDOW_Title(display, children[i]) == title)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
 }
 
 void CXClient::ScreenSize(int& width, int& height)
@@ -181,6 +192,37 @@ void CXClient::ScreenSize(int& width, int& height)
     Display* display = Xd(m_display);
     width = DisplayWidth(display, DefaultScreen(display));
     height = DisplayHeight(display, DefaultScreen(display));
+}
+
+bool CXClient::Capture(uint32_t& width, uint32_t& height, std::vector<uint32_t>& pixels)
+{
+    Display* display = Xd(m_display);
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(screenWidth, screenHeight);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(screenWidth),
+                              unsigned(screenHeight), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    width = uint32_t(screenWidth), height = uint32_t(screenHeight);
+    pixels.resize(size_t(width) * height);
+    // A 24-bit screen's pixel is its red, green and blue bytes.
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            pixels[size_t(y) * width + size_t(x)] = 0xFF000000u | (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return true;
+}
+
+bool CXClient::Frame(unsigned long window, int& x, int& y, int& width, int& height)
+{
+    XWindowAttributes attributes{};
+    if (!Place(window, x, y, width, height) || !XGetWindowAttributes(Xd(m_display), Window(window), &attributes))
+        return false;
+    x -= attributes.border_width;
+    y -= attributes.border_width;
+    width += 2 * attributes.border_width;
+    height += 2 * attributes.border_width;
+    return true;
 }
 
 unsigned long CXClient::WindowUnderPointer()

@@ -5,7 +5,9 @@
 // program would. Its own header, because Xlib's macros clash with Qt's names.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CXClient {
 public:
@@ -40,11 +42,19 @@ public:
     // Whether the X server shows the top-level window (an X window id)
     // mapped, with its inside at that place and of that size on the screen.
     bool Shows(unsigned long window, int x, int y, int width, int height);
+    // Where the X server shows the window's inside on the screen, and its
+    // size; false when the window is not mapped.
+    bool Place(unsigned long window, int& x, int& y, int& width, int& height);
     // Where the X server shows the top-level window (an X window id): its
     // outside, border included, in screen coordinates; false when it is not
-    // shown. And the size of the screen.
+    // shown.
     bool Frame(unsigned long window, int& x, int& y, int& width, int& height);
+    // The mapped top-level window with that title, or 0.
+    unsigned long TopLevelTitled(const std::string& title);
+    // The screen's size, and its pixels as the X server shows them (ARGB
+    // words, top row first).
     void ScreenSize(int& width, int& height);
+    bool Capture(uint32_t& width, uint32_t& height, std::vector<uint32_t>& pixels);
     // The top-level window under the pointer, or 0 over the bare screen.
     unsigned long WindowUnderPointer();
     // The title that the window (an X window id) gives the X server for a

@@ -143,7 +143,8 @@ bool GAMEJOURNEY_DrawFrame(JourneyImage& image, bool scene, bool hud)
     return backBuffer && GFX_ReadSurfacePixels(backBuffer, image.pixels, &image.width, &image.height);
 }
 
-void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments, int soundRate)
+void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string>& arguments, int soundRate,
+                       bool onDisplay)
 {
     static bool once = false;
     ASSERT_FALSE(once) << "one game per process";
@@ -157,6 +158,7 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     GameStart start;
     start.sound = true;
     start.soundRate = g_soundRate = soundRate;
+    start.display = onDisplay;
     // A start that cannot go on (no OpenGL context for the renderer, a data
     // file missing) ends the game with its reason, and a process ended in the
     // middle of its start aborts on threads still running. Here the reason is

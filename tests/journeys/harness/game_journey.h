@@ -34,9 +34,10 @@ public:
 // OpenGL (a failure under CI); the caller then stops:
 //   if (HasFatalFailure() || IsSkipped()) return;
 // The mix is heard at soundRate (TEST_GAME_SOUND_RATE, or a speaker's
-// 44100 or 48000 where the treble matters).
+// 44100 or 48000 where the treble matters). On the display, the game's
+// windows go to the test's X server in place of the offscreen screen.
 void GAMEJOURNEY_Start(const std::filesystem::path& userFolder, const std::vector<std::string>& arguments = {},
-                       int soundRate = TEST_GAME_SOUND_RATE);
+                       int soundRate = TEST_GAME_SOUND_RATE, bool onDisplay = false);
 // The standard output of the start-up.
 const std::string& GAMEJOURNEY_StartOutput();
 // The game's shutdown (it writes the configuration file).

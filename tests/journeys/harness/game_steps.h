@@ -25,8 +25,9 @@ void WaitForMenu(CJourney& journey, const char* name);
 // The selected row's label on the top menu.
 std::string SelectedLabel();
 // On the menu, once it is open, Down until the row of that label is
-// selected, then Enter.
-void Choose(CJourney& journey, const char* menu, const char* label);
+// selected, then Enter: keys pressed as press presses them (an SDL
+// scancode), the game's own input by default.
+void Choose(CJourney& journey, const char* menu, const char* label, void (*press)(int) = GAMEJOURNEY_PressKey);
 // The key held down for one turn, then let go.
 void HoldKeyForATurn(CJourney& journey, int scancode);
 // A player in the map who is neither dead nor out of health.
