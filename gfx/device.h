@@ -264,6 +264,9 @@ void GFX_EndScene();
 
 GfxStats GFX_GetStats();
 void GFX_ResetStats();
+// Calls the observer at every draw once its states and textures are
+// applied (a test's look at what each draw gets); null stops it.
+void GFX_SetDrawObserver(void (*observer)(void* context), void* context);
 
 // States
 void GFX_SetRenderState(GfxRenderState state, u32 value);

@@ -173,6 +173,14 @@ static GLenum device_mode(GfxPrimitiveType type) {
     return GL_TRIANGLES;
 }
 
+static void (*draw_observer)(void*) = nullptr;
+static void* draw_observer_context = nullptr;
+
+void GFX_SetDrawObserver(void (*observer)(void* context), void* context) {
+    draw_observer = observer;
+    draw_observer_context = context;
+}
+
 // Everything a draw needs but the vertex input; null when it cannot draw.
 static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
     GfxVertexDeclaration* decl = device_declaration(d);
@@ -195,6 +203,8 @@ static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
             d.stats.anisotropicDraws++;
             break;
         }
+    if (draw_observer)
+        draw_observer(draw_observer_context);
     return decl;
 }
 

@@ -105,6 +105,10 @@ void GFX_ProfileSection(const char* name) {
     profile_open = true;
 }
 
+const char* GFX_ProfileOpenSection() {
+    return profile_open && !profile_records.empty() ? profile_records.back().name : "";
+}
+
 std::vector<GfxProfileSection> GFX_ProfileCollect() {
     std::vector<GfxProfileSection> sections;
     if (!gfx_device || profile_generation != gfx_DeviceGeneration())

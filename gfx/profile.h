@@ -26,6 +26,8 @@ void GFX_ProfileEnable(bool on);
 bool GFX_ProfileEnabled();
 // Closes the open section and opens one of this name (null: none).
 void GFX_ProfileSection(const char* name);
+// The open section's name; empty when none is open.
+const char* GFX_ProfileOpenSection();
 // Closes the open section and waits for the answers of every section since
 // the last call, in the order they ran.
 std::vector<GfxProfileSection> GFX_ProfileCollect();

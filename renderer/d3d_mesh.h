@@ -27,15 +27,15 @@ public:
                                   GfxMeshContainer** newMeshContainer) override;
 };
 
-// Stage 0 minifies a mesh's textures trilinearly while the mesh is drawn,
-// where it filtered anisotropically; returns the filter it replaced, which
-// RENDERER_EndMeshFiltering puts back. Anisotropic filtering is for the
-// map's large faces seen at a slant. On a mesh it shows next to nothing,
-// and Mesa's software rasteriser takes seconds over a mesh triangle seen
-// nearly edge-on with it (a grunt's bolt striking the player at E1L1's
-// start, its fins toward the eye: 8 to 10 s for one draw of 68 triangles,
-// whatever the anisotropy's degree), where trilinear filtering costs what
-// it always does.
+// On a software rasteriser, stage 0 minifies a mesh's textures
+// trilinearly while the mesh is drawn, where it filtered anisotropically;
+// returns the filter it found, which RENDERER_EndMeshFiltering puts back.
+// Mesa's software rasteriser takes seconds over a mesh triangle seen nearly
+// edge-on with anisotropic filtering (a grunt's bolt striking the player at
+// E1L1's start, its fins toward the eye: 8 to 10 s for one draw of 68
+// triangles, whatever the anisotropy's degree), where trilinear filtering
+// costs what it always does. A graphics card filters the mesh as the
+// settings ask, at no such cost.
 uint32_t RENDERER_BeginMeshFiltering();
 void RENDERER_EndMeshFiltering(uint32_t filter);
 

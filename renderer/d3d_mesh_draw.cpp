@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/texture.h"
 #include "game/play/mesh_map_object.h"
+#include "gfx/adapter.h"
 #include "gfx/effect.h"
 #include "gfx/skin_info.h"
 
@@ -27,7 +28,7 @@ static bool renderer_MaterialShown(const MeshFrame* frame, uint32_t material, ui
 uint32_t RENDERER_BeginMeshFiltering()
 {
     const uint32_t filter = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
-    if (filter == GFX_FILTER_ANISOTROPIC)
+    if (filter == GFX_FILTER_ANISOTROPIC && GFX_IsSoftwareRasteriser())
         GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_LINEAR);
     return filter;
 }

@@ -9,6 +9,7 @@
 #include "core/texture.h"
 #include "game/frontend/font.h"
 #include "game/play/content_tables.h"
+#include "gfx/adapter.h"
 #include "gfx/buffers.h"
 #include "gfx/effect.h"
 
@@ -205,15 +206,16 @@ static void renderer_EndScreenStage(const ScreenDrawOptions& options)
 }
 
 // The filtering of a picture drawn on a quad of this size. A picture
-// shrunk by the same factor both ways (to within a pixel) has a round
-// footprint on every pixel, where anisotropic filtering takes plain
-// filtering's sample: plain filtering gives it without the many texture
-// reads a software rasteriser spends on every anisotropic pixel.
+// shrunk by the same factor both ways (to within a pixel) has a nearly
+// round footprint on every pixel: on a software rasteriser plain filtering
+// draws it without the many texture reads spent on every anisotropic pixel
+// (half of a menu's frame). A graphics card filters it as the settings ask.
 static uint32_t renderer_PictureFiltering(const TextureRecord* picture, float width, float height)
 {
     GfxTexture* texture = renderer_DeviceTexture(picture);
     const uint32_t filter = renderer_TexelFiltering(texture, uint32_t(width), uint32_t(height), false);
-    if (filter != GFX_FILTER_ANISOTROPIC || !picture || !picture->imageWidth || !picture->imageHeight)
+    if (filter != GFX_FILTER_ANISOTROPIC || !picture || !picture->imageWidth || !picture->imageHeight ||
+        !GFX_IsSoftwareRasteriser())
         return filter;
     const float imageWidth = float(picture->imageWidth), imageHeight = float(picture->imageHeight);
     if (std::fabs(width - height * imageWidth / imageHeight) <= 1.0f &&

@@ -3,18 +3,21 @@
 // weapon view model with its black edge, the five sample weapons' view
 // models as they fire, and a particle's sprite-sheet cell. The pictures are
 // written to tests/ in the build folder.
+#include "core/cvars.h"
 #include "core/game.h"
 #include "core/text.h"
 #include "game/play/mesh_map_object.h"
 #include "game/play/particles.h"
 #include "game/play/player.h"
 #include "game/play/weapon_object.h"
+#include "gfx/adapter.h"
 #include "gfx/effect.h"
 #include "gfx/image_io.h"
 #include "gfx/skin_info.h"
 #include "renderer/d3d_mesh.h"
 #include "tests/renderer/mesh_test_records.h"
 #include "tests/renderer/renderer_test_support.h"
+#include "tests/support/draw_filters.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +628,66 @@ TEST_F(MeshDrawing, FramePositionsAndTheShadowDrawWalkTheThingsFrames)
     CMeshMapObject* monster = Thing("monster.x", 0);
     m_renderer->SetShadowMapTechnique(monster, &m_view, &m_projection);
     EXPECT_STREQ(GFX_EffectGetTechnique(m_renderer->GetMainEffect()), "Thing_ShadowMap_Skinned");
+}
+
+TEST_F(MeshDrawing, MeshesAreFilteredAsTheSettingsAskOnAGraphicsCardAndTrilinearOnASoftwareRasteriser)
+{
+    const char* const card = "NVIDIA GeForce RTX 3060/PCIe/SSE2";
+    const char* const software = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const uint32_t P = GFX_FILTER_POINT, L = GFX_FILTER_LINEAR, A = GFX_FILTER_ANISOTROPIC, N = GFX_FILTER_NONE;
+    // The "Anisotropic Filtering" row (0 is point filtering, n is 2^(n-1)
+    // fold) and mipmapping, as a player sets them.
+    const struct {
+        const char* adapter;
+        int32_t row;
+        bool mipmapping;
+        DrawFilter expected;
+    } cases[] = {
+        {card, 0, true, {P, P, L, 1}},        {card, 1, true, {A, L, L, 1}},    {card, 3, true, {A, L, L, 4}},
+        {card, 5, true, {A, L, L, 16}},       {card, 5, false, {A, L, N, 16}},  {software, 5, true, {L, L, L, 1}},
+        {software, 5, false, {L, L, N, 1}},   {software, 0, true, {P, P, L, 1}},
+    };
+    const std::string own = GFX_GetCaps().adapterDescription;
+    const int32_t savedRow = vid_anisotropicfiltering.GetValue();
+    const bool savedMipmapping = vid_mipmapping.GetValue();
+    const uint32_t W = 160, H = 96;
+    RenderTarget target(W, H);
+    Camera({-30, 30, -70}, {8, 8, 0}, W, H);
+    CMeshMapObject* crate = Thing("crate.x", 30);
+    CMeshMapObject* monster = Thing("monster.x", 0);
+    monster->position.x = 20 << 16;
+    monster->UpdateAnimation();
+    std::vector<DrawFilter> draws;
+    TEST_RecordDrawFilters(&draws);
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.adapter == card ? "card" : "software") + " row " +
+                                 std::to_string(c.row) + (c.mipmapping ? "" : " without mipmapping");
+        GFX_SetAdapterDescription(c.adapter);
+        vid_anisotropicfiltering.SetValue(c.row);
+        vid_mipmapping.SetValue(c.mipmapping);
+        m_renderer->SetTextureFiltering();
+        draws.clear();
+        GFX_Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+        crate->Render();
+        monster->Render();
+        const size_t scene = draws.size();
+        std::string picture = "mesh_filtering_" + name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '_');
+        GFX_SaveTextureToFile((std::string(QUARN_TEST_BUILD_DIR) + "/tests/" + picture).c_str(), GFX_IFF_PNG,
+                              target.texture);
+        m_renderer->SetShadowMapTechnique(crate, &m_view, &m_projection);
+        m_renderer->SetShadowMapTechnique(monster, &m_view, &m_projection);
+        // Plain and skinned, drawn and into the shadow map.
+        EXPECT_GE(scene, 4u) << name;
+        EXPECT_GT(draws.size(), scene) << name;
+        for (size_t i = 0; i < draws.size(); ++i)
+            EXPECT_EQ(draws[i], c.expected) << name << ", draw " << i << (i < scene ? "" : " (shadow)");
+    }
+    TEST_RecordDrawFilters(nullptr);
+    GFX_SetAdapterDescription(own.c_str());
+    vid_anisotropicfiltering.SetValue(savedRow);
+    vid_mipmapping.SetValue(savedMipmapping);
+    m_renderer->SetTextureFiltering();
 }
 
 TEST(WeaponSway, TheHistoryRingIsReadBackwardsWithoutGoingNegative)

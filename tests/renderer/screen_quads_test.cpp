@@ -5,6 +5,7 @@
 #include "core/cvars.h"
 #include "core/renderer.h"
 #include "game/play/content_tables.h"
+#include "gfx/adapter.h"
 #include "gfx/profile.h"
 #include "gfx/surface_pixels.h"
 #include "renderer/d3d_renderer.h"
@@ -182,35 +183,47 @@ TEST_F(ScreenQuads, AQuadNotSmallerThanItsImageLooksAlikeWithAndWithoutAnisotrop
     EXPECT_EQ(pictures[1], pictures[0]);
 }
 
-TEST_F(ScreenQuads, APictureShrunkAlikeBothWaysIsSampledWithoutAnisotropy)
+TEST_F(ScreenQuads, APictureShrunkAlikeBothWaysIsSampledWithoutAnisotropyOnASoftwareRasteriserOnly)
 {
     // A software rasteriser reads many texels for every pixel it filters
     // anisotropically: the menus' pictures, shrunk alike both ways to the
     // screen, took half of a menu's frame there. Their footprint is round,
-    // where plain filtering gives the picture; one squeezed one way keeps
-    // its anisotropic filtering.
+    // or nearly, where plain filtering draws them there; one squeezed one
+    // way keeps its anisotropic filtering. A graphics card filters both as
+    // the settings ask.
     std::vector<uint32_t> checker(size_t(64) * 32);
     for (size_t i = 0; i < checker.size(); i++)
         checker[i] = (i % 64 / 4 + i / 64 / 4) % 2 ? 0xFFFFFFFFu : 0xFF000080u;
     TestTexture texture(64, 32, checker);
     const int32_t saved = vid_anisotropicfiltering.GetValue();
+    const std::string own = GFX_GetCaps().adapterDescription;
     vid_anisotropicfiltering.SetValue(5);
     TEST_Renderer()->SetTextureFiltering();
-    RenderTarget target(64, 64);
-    GFX_ProfileEnable(true);
-    GFX_ProfileSection("alike");
-    RENDERER_DrawQuad(&texture.record, 0, 0, RENDER_SIZE, 48.0, 24.0, RENDER_END);
-    RENDERER_DrawQuad(&texture.record, 0, 30, RENDER_SIZE, 33.0, 16.0, RENDER_END); // within a pixel
-    GFX_ProfileSection("squeezed");
-    RENDERER_DrawQuad(&texture.record, 0, 50, RENDER_SIZE, 60.0, 8.0, RENDER_END);
-    const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
-    GFX_ProfileEnable(false);
+    const struct {
+        const char* adapter;
+        u32 alikeAnisotropic;
+    } adapters[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 0}, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 2}};
+    for (const auto& adapter : adapters) {
+        GFX_SetAdapterDescription(adapter.adapter);
+        RenderTarget target(64, 64);
+        GFX_ProfileEnable(true);
+        GFX_ProfileSection("alike");
+        RENDERER_DrawQuad(&texture.record, 0, 0, RENDER_SIZE, 48.0, 24.0, RENDER_END);
+        RENDERER_DrawQuad(&texture.record, 0, 30, RENDER_SIZE, 33.0, 16.0, RENDER_END); // within a pixel
+        GFX_ProfileSection("squeezed");
+        RENDERER_DrawQuad(&texture.record, 0, 50, RENDER_SIZE, 60.0, 8.0, RENDER_END);
+        const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
+        GFX_ProfileEnable(false);
+        ASSERT_EQ(sections.size(), 2u);
+        EXPECT_EQ(sections[0].drawCalls, 2u);
+        EXPECT_EQ(sections[0].anisotropicDraws, adapter.alikeAnisotropic)
+            << adapter.adapter << ": pictures shrunk alike both ways";
+        EXPECT_EQ(sections[1].anisotropicDraws, 1u)
+            << adapter.adapter << ": a picture squeezed one way lost its anisotropic filtering";
+    }
+    GFX_SetAdapterDescription(own.c_str());
     vid_anisotropicfiltering.SetValue(saved);
     TEST_Renderer()->SetTextureFiltering();
-    ASSERT_EQ(sections.size(), 2u);
-    EXPECT_EQ(sections[0].drawCalls, 2u);
-    EXPECT_EQ(sections[0].anisotropicDraws, 0u) << "a picture shrunk alike both ways was filtered anisotropically";
-    EXPECT_EQ(sections[1].anisotropicDraws, 1u) << "a picture squeezed one way lost its anisotropic filtering";
 }
 
 TEST_F(ScreenQuads, AMaskStripLimitsTheQuad)

@@ -1,6 +1,7 @@
 #include "tools/sparkbench/preview_renderer.h"
 
 #include "particle/particle_core.h"
+#include "gfx/adapter.h"
 #include "gfx/buffers.h"
 #include "gfx/device.h"
 #include "gfx/image_io.h"
@@ -61,15 +62,6 @@ static GfxTexture* renderer_LoadPicture(const char* path, const char*& reason)
     return texture;
 }
 
-static bool renderer_IsSoftware(const char* description)
-{
-    static const char* const names[] = {"llvmpipe", "softpipe", "swrast", "Software", "SwiftShader"};
-    for (const char* name : names)
-        if (strstr(description, name))
-            return true;
-    return false;
-}
-
 bool CD3DRenderer::Initialize()
 {
     printf("  Initializing Direct3D renderer.\n");
@@ -82,7 +74,7 @@ bool CD3DRenderer::Initialize()
         return false;
     }
     m_device = true;
-    if (renderer_IsSoftware(GFX_GetCaps().adapterDescription))
+    if (GFX_IsSoftwareRasteriser())
         printf("  Using SOFTWARE vertex processing. This will be slow!\n");
     else
         printf("  Using hardware vertex processing.\n");

@@ -1,7 +1,8 @@
-// A grunt's bolt striking the player who stands at E1L1's start: the
-// frames that draw it draw every mesh (the bolt, the monsters, the crate,
-// the pick-ups, the weapon in hand) with trilinear texture filtering, and
-// the map's faces still anisotropically. Drawn anisotropically, the bolt's
+// A grunt's bolt striking the player who stands at E1L1's start: on a
+// software rasteriser (the tests' own) the frames that draw it draw every
+// mesh (the bolt, the monsters, the crate, the pick-ups, the weapon in
+// hand) with trilinear texture filtering, and the map's faces still
+// anisotropically. Drawn anisotropically, the bolt's
 // fins seen nearly edge-on as it reached the player held the screen still
 // for 8 to 10 seconds on Mesa's software OpenGL. The player is invulnerable
 // and hits the nearest grunt every ten seconds, which turns and throws its
@@ -13,6 +14,7 @@
 
 #include "game/play/map_object.h"
 #include "gfx/profile.h"
+#include "tests/support/draw_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,8 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
     // sections.
     int frames = 0, meshDraws = 0, faceAnisotropic = 0;
     double nearest = 1e9;
+    // What each draw of the meshes section samples with.
+    std::vector<DrawFilter> meshFilters;
     journey.Step("stand at the start, shooting the nearest grunt every ten seconds", [&] {
         for (int pass = 0; pass < 140; ++pass) {
             if (pass % 60 == 5)
@@ -83,7 +87,9 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
             GAMEJOURNEY_DrawScene(true);
             const double distance = NearestBolt();
             GFX_ProfileEnable(true);
+            TEST_RecordDrawFilters(&meshFilters, [] { return strcmp(GFX_ProfileOpenSection(), "meshes") == 0; });
             journey.Pump(1);
+            TEST_RecordDrawFilters(nullptr);
             const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
             GFX_ProfileEnable(false);
             ++frames;
@@ -105,6 +111,12 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
         EXPECT_GT(frames, 3);
         EXPECT_LT(nearest, 32.0) << "the bolt never came near the player";
         EXPECT_GT(meshDraws, 0);
+        // The game's settings (16-fold anisotropic filtering, mipmapping)
+        // on the software rasteriser: trilinear.
+        EXPECT_EQ(meshFilters.size(), size_t(meshDraws));
+        const DrawFilter trilinear{GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, 1};
+        for (size_t i = 0; i < meshFilters.size(); ++i)
+            EXPECT_EQ(meshFilters[i], trilinear) << "mesh draw " << i;
         EXPECT_GT(faceAnisotropic, 0) << "the map's faces lost their anisotropic filtering";
     });
     GAMEJOURNEY_Stop();
