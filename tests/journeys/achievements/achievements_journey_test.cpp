@@ -404,11 +404,15 @@ struct Attack {
     const char* mapMenu;
     const char* board;
     const char* tally;
+    // The label of the player's best beside the attack's list of maps.
+    const char* best;
 };
-const Attack achievements_TIME_ATTACK = {"menuitem_timeattack", "Time attack menu", "start time attack map menu",
-                                         "Time attack leaderboard menu", "a time attack's tally"};
-const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack", "Score attack menu", "start score attack map menu",
-                                          "Score attack leaderboard menu", "a score attack's tally"};
+const Attack achievements_TIME_ATTACK = {"menuitem_timeattack",          "Time attack menu",
+                                         "start time attack map menu",   "Time attack leaderboard menu",
+                                         "a time attack's tally",        "BEST TIME:"};
+const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack",         "Score attack menu",
+                                          "start score attack map menu",  "Score attack leaderboard menu",
+                                          "a score attack's tally",       "HIGH SCORE:"};
 
 void ToTheEntranceHallsAttackMenu(CJourney& journey, const Attack& attack)
 {
@@ -501,6 +505,17 @@ void FinishAnAttack(CJourney& journey, const Attack& attack)
     PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, attack.tally);
     WaitForMenu(journey, attack.mapMenu);
     ReadTheLeaderboard(journey, attack);
+    // The list of the attack's maps, the Entrance Hall selected: the run is
+    // the player's best there.
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, attack.menu);
+    const std::string moment = std::string("the ") + attack.menu;
+    const GamePictureTexts list = GAMEPICTURE_Read(journey, moment.c_str());
+    journey.Step("the list shows the run as the player's best", [&] {
+        EXPECT_EQ(list.OnLineOf(attack.best), achievements_tallyResults[attack.menu])
+            << moment << ": beside " << attack.best << ", against what the tally showed (texts shown: " << list.All()
+            << ")";
+    });
     BackToMainMenu(journey);
 }
 
