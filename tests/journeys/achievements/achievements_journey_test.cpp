@@ -471,11 +471,8 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The attack's leaderboard, from the map's menu, once it lists the run,
-// read as the player reads it: the heading names the map he played, and
-// the only row is his, first, with the result his tally showed (the time
-// as a time, the score as a score). Back on the map's menu.
-void ReadTheLeaderboard(CJourney& journey, const Attack& attack)
+// From the map's menu, View Leaderboard, until it lists the run.
+void OpenTheLeaderboard(CJourney& journey, const Attack& attack)
 {
     Choose(journey, attack.mapMenu, "View Leaderboard");
     WaitForMenu(journey, attack.board);
@@ -483,6 +480,15 @@ void ReadTheLeaderboard(CJourney& journey, const Attack& attack)
         const CMenu* top = MENU_GetTopMenu();
         return !LEADERBOARDS_IsBusy() && top && top->GetItemCount() > 0;
     }, 600);
+}
+
+// The attack's leaderboard, from the map's menu, once it lists the run,
+// read as the player reads it: the heading names the map he played, and
+// the only row is his, first, with the result his tally showed (the time
+// as a time, the score as a score). Back on the map's menu.
+void ReadTheLeaderboard(CJourney& journey, const Attack& attack)
+{
+    OpenTheLeaderboard(journey, attack);
     const std::string moment = std::string("the ") + attack.board;
     const GamePictureTexts shown = GAMEPICTURE_Read(journey, moment.c_str());
     const std::string result = achievements_tallyResults[attack.menu];
@@ -532,12 +538,7 @@ void FinishAScoreAttack(CJourney& journey)
 void WatchALeaderboardReplay(CJourney& journey)
 {
     ToTheEntranceHallsAttackMenu(journey, achievements_TIME_ATTACK);
-    Choose(journey, achievements_TIME_ATTACK.mapMenu, "View Leaderboard");
-    WaitForMenu(journey, achievements_TIME_ATTACK.board);
-    journey.WaitUntil("the leaderboard lists the player's run", [] {
-        const CMenu* top = MENU_GetTopMenu();
-        return !LEADERBOARDS_IsBusy() && top && top->GetItemCount() > 0;
-    }, 600);
+    OpenTheLeaderboard(journey, achievements_TIME_ATTACK);
     GAMEPICTURE_Look(journey, "the time attack's leaderboard");
     journey.Step("press Enter on the run", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     journey.WaitUntil("the replay plays", [] { return REPLAY_GetPlaybackState() != 0; }, 1200);
