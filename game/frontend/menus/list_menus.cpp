@@ -249,13 +249,30 @@ bool CLeaderboardMenu::HandleEvent(const InputEvent& event)
     return CSubMenu::HandleEvent(event);
 }
 
+void CLeaderboardMenu::RequestBoard()
+{
+    // A request made while the handler is busy is dropped: it is made
+    // again once the handler is free.
+    if (m_boardRequested || !m_boardName[0] || LEADERBOARDS_IsBusy())
+        return;
+    LEADERBOARDS_FindAndDownload(m_boardName, m_requestKind, m_rangeStart, m_rangeEnd);
+    m_boardRequested = true;
+}
+
 void CLeaderboardMenu::Open()
 {
     menu_SelectedMapHeading(*this);
-    char board[BOARDNAME_SIZE];
-    if (BOARDNAME_Make(MENU_GetSelectedMapName(), m_attackMode == 1, board))
-        LEADERBOARDS_FindAndDownload(board, m_requestKind, m_rangeStart, m_rangeEnd);
+    if (!BOARDNAME_Make(MENU_GetSelectedMapName(), m_attackMode == 1, m_boardName))
+        m_boardName[0] = 0;
+    m_boardRequested = false;
+    RequestBoard();
     CSubMenu::Open();
+}
+
+void CLeaderboardMenu::Tick()
+{
+    RequestBoard();
+    CSubMenu::Tick();
 }
 
 void CLeaderboardMenu::Close()

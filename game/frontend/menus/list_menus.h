@@ -4,6 +4,7 @@
 // and video menus, the two pause menus and the level statistics.
 #pragma once
 
+#include "game/frontend/board_name.h"
 #include "game/frontend/menus/menu_classes.h"
 #include "services/leaderboard_store.h"
 
@@ -86,14 +87,23 @@ public:
     uint32_t GetMaxVisibleItems() const override { return 10; }
     uint32_t GetItemHeight() const override { return 32; }
     bool IsReady() override;
+    // Asks for the board once the handler is free, when it was busy as the
+    // menu opened.
+    void Tick() override;
     int32_t GetRequestKind() const { return m_requestKind; }
     int32_t GetAttackMode() const { return m_attackMode; }
+    // The board this menu lists: the selected map's, of its mode.
+    const char* GetBoardName() const { return m_boardName; }
 
 private:
+    void RequestBoard();
+
     int32_t m_requestKind = LEADERBOARDREQUEST_GLOBAL;
     int32_t m_rangeStart = 0;
     int32_t m_rangeEnd = 50;
     int32_t m_attackMode;
+    char m_boardName[BOARDNAME_SIZE] = "";
+    bool m_boardRequested = false;
 };
 
 class CGalleryMenu : public CSubMenu {

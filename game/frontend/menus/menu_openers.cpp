@@ -131,25 +131,29 @@ void MENU_RebuildPauseMenu()
     menu->UpdateItemRects();
 }
 
-static CLeaderboardMenu* menu_TopLeaderboardMenu()
+// The leaderboard menu on top when it lists that board: the entries of a
+// time-attack board are ticks, which a score-attack menu would show as a
+// score, and the other way round.
+static CLeaderboardMenu* menu_TopLeaderboardMenu(const char* boardName)
 {
     CMenu* top = MENU_GetTopMenu();
     if (!top || (!TEXT_EqualNoCase(top->GetName(), "Time attack leaderboard menu") &&
                  !TEXT_EqualNoCase(top->GetName(), "Score attack leaderboard menu")))
         return nullptr;
-    return dynamic_cast<CLeaderboardMenu*>(top);
+    CLeaderboardMenu* menu = dynamic_cast<CLeaderboardMenu*>(top);
+    return menu && boardName && TEXT_EqualNoCase(menu->GetBoardName(), boardName) ? menu : nullptr;
 }
 
-void MENU_ClearLeaderboardRows()
+void MENU_ClearLeaderboardRows(const char* boardName)
 {
-    if (CLeaderboardMenu* menu = menu_TopLeaderboardMenu())
+    if (CLeaderboardMenu* menu = menu_TopLeaderboardMenu(boardName))
         menu->ClearItems();
 }
 
-void MENU_AddLeaderboardRow(const char* playerName, uint32_t score, uint32_t globalRank, uint8_t isOwnEntry,
-                            uint64_t replayHandle, uint8_t hasReplay)
+void MENU_AddLeaderboardRow(const char* boardName, const char* playerName, uint32_t score, uint32_t globalRank,
+                            uint8_t isOwnEntry, uint64_t replayHandle, uint8_t hasReplay)
 {
-    CLeaderboardMenu* menu = menu_TopLeaderboardMenu();
+    CLeaderboardMenu* menu = menu_TopLeaderboardMenu(boardName);
     if (!menu)
         return;
     const bool timeAttack = TEXT_EqualNoCase(menu->GetName(), "Time attack leaderboard menu");

@@ -126,9 +126,12 @@ void MENU_UnlockBonusSkill();
 // loaded, and Quick Play drops the maps that can no longer be started.
 void MENU_RefreshForLoadedFiles();
 void MENU_RebuildPauseMenu();
-void MENU_ClearLeaderboardRows();
-void MENU_AddLeaderboardRow(const char* playerName, uint32_t score, uint32_t globalRank, uint8_t isOwnEntry,
-                            uint64_t replayHandle, uint8_t hasReplay);
+// The rows of the named board's leaderboard menu, when it is on top; a
+// download of another board (one asked for before the player changed
+// boards) leaves the menu as it is.
+void MENU_ClearLeaderboardRows(const char* boardName);
+void MENU_AddLeaderboardRow(const char* boardName, const char* playerName, uint32_t score, uint32_t globalRank,
+                            uint8_t isOwnEntry, uint64_t replayHandle, uint8_t hasReplay);
 void MENU_ClearSubscribedMenus();
 void MENU_AddSubscribedMapRow(const char* fileName, const char* label, bool isNew);
 void MENU_AddSubscribedModRow(const char* fileName, const char* label, bool isNew);

@@ -130,14 +130,14 @@ void CSteamLeaderboardsHandler::DownloadEntries()
 void CSteamLeaderboardsHandler::OnScoresDownloaded(const LeaderboardScoresDownloaded& result, bool ioFailure)
 {
     if (initialised && !ioFailure) {
-        MENU_ClearLeaderboardRows();
+        MENU_ClearLeaderboardRows(boardName);
         const uint64_t user = SERVICES_GetUserId();
         for (int32_t i = 0; i < result.count; ++i) {
             LeaderboardEntry entry;
             int32_t details[1] = {0};
             if (!LEADERBOARDSTORE_GetDownloadedEntry(result.entries, i, entry, details, 1))
                 continue;
-            MENU_AddLeaderboardRow(SERVICES_GetFriendPersonaName(entry.user), uint32_t(entry.score),
+            MENU_AddLeaderboardRow(boardName, SERVICES_GetFriendPersonaName(entry.user), uint32_t(entry.score),
                                    uint32_t(entry.globalRank), entry.user == user ? 1 : 0, entry.content,
                                    entry.numDetails == 1 && details[0] == 0 ? 1 : 0);
         }

@@ -6,9 +6,14 @@
 // the main menu each time; there the achievements page (the main menu's
 // Achievements row) is read page by page. The badges it shows unlocked that
 // it did not show before must be exactly those the player has just earned,
-// by their names in the sample data's list of achievements; and the stats
-// file of the user folder must hold exactly the badges the page shows. The
-// pages are kept as build/tests/journeys/achievements-<run>-*.png.
+// by their names in the sample data's list of achievements, each with the
+// day it was earned; and the stats file of the user folder must hold
+// exactly the badges the page shows. On the way every number the player is
+// shown is read: each tally of E1L1 against what he did there (the kills he
+// made, the treasure he took, the secret room, the HUD's clock as he
+// reached the exit), and each attack's leaderboard against his name and
+// the result his tally showed. The pages are kept as
+// build/tests/journeys/achievements-<run>-*.png.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 
@@ -23,10 +28,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <map>
 #include <set>
@@ -61,6 +69,17 @@ std::vector<Listed> SampleAchievements()
 
 using Names = std::set<std::string>;
 
+// The day as the player's calendar gives it, "2026-12-16".
+std::string Today()
+{
+    const time_t now = time(nullptr);
+    tm local{};
+    char day[16] = "";
+    if (localtime_r(&now, &local))
+        strftime(day, sizeof(day), "%Y-%m-%d", &local);
+    return day;
+}
+
 std::string Quoted(const Names& names)
 {
     std::string all;
@@ -94,9 +113,10 @@ void TitleToMainMenu(CJourney& journey)
 
 // The achievements page read as the player reads it: the main menu's
 // Achievements row, every page of it (Page Down), each achievement's row
-// found by its name and read as "UNLOCKED ..." or "LOCKED". The names it
-// shows unlocked.
-Names ReadUnlocked(CJourney& journey, const std::vector<Listed>& listed, const std::string& moment)
+// found by its name and read as "UNLOCKED <date>" or "LOCKED". The names it
+// shows unlocked; what each row reads, by name, in read when asked.
+Names ReadUnlocked(CJourney& journey, const std::vector<Listed>& listed, const std::string& moment,
+                   std::map<std::string, std::string>* read = nullptr)
 {
     Names unlocked;
     Choose(journey, "Main menu", "menuitem_achievements");
@@ -119,6 +139,8 @@ Names ReadUnlocked(CJourney& journey, const std::vector<Listed>& listed, const s
     }
     journey.Step("close the achievements page", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     WaitForMenu(journey, "Main menu");
+    if (read)
+        *read = status;
     if (journey.Failed())
         return unlocked;
     for (const Listed& row : listed) {
@@ -164,6 +186,16 @@ Names Stored(const fs::path& home, const std::vector<Listed>& listed)
 
 // ---------------------------------------------------------------- play
 
+// What the player did in the map he plays, counted as he does it: the
+// monsters he shot dead and the treasure he took.
+struct Played {
+    int kills = 0, treasure = 0;
+};
+Played achievements_played;
+
+// The pick-ups a player knows for treasure.
+const std::set<std::string> achievements_TREASURE = {"Coin", "Goblet"};
+
 // Shoots dead the monster of that type nearest the player (but the one
 // spared), with the pistol in hand.
 void ShootTheNearest(CJourney& journey, const char* type = "MapObject", const CMapObject* spared = nullptr)
@@ -172,12 +204,15 @@ void ShootTheNearest(CJourney& journey, const char* type = "MapObject", const CM
     const std::string step = std::string("shoot the nearest ") + (monster ? monster->type->name : type) + " dead";
     journey.Step((step + ": one stands in the map").c_str(), [&] { ASSERT_NE(monster, nullptr); });
     ShootDead(journey, step.c_str(), monster, 400);
+    if (!journey.Failed())
+        ++achievements_played.kills;
 }
 
 // E1L1 runs: forward to the pistol, which lies straight ahead of the start.
 void TakeThePistol(CJourney& journey)
 {
     WaitForPlay(journey, "E1L1");
+    achievements_played = Played();
     GAMEJOURNEY_SetTicksPerPass(2);
     HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,
                  [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
@@ -214,18 +249,46 @@ void TakeThePickup(CJourney& journey, const char* type)
                player ? (player->position.y + player->GetEyeHeight()) / 65536.0 : 0.0, pickup->position.z / 65536.0);
     HoldKeyUntil(journey, (std::string("walk into the ") + type).c_str(), SDL_SCANCODE_W,
                  [type] { return ObjectsOfType(type).empty(); }, 300);
+    if (!journey.Failed() && achievements_TREASURE.count(type))
+        ++achievements_played.treasure;
 }
 
-// The tally runs to its end; its picture, then Space.
-void LeaveTheTally(CJourney& journey, const char* moment)
+// The tally runs to its end; what it shows, then Space.
+GamePictureTexts LeaveTheTally(CJourney& journey, const char* moment)
 {
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil((std::string("the tally runs to its end: ") + moment).c_str(),
                       [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 3000);
     GAMEJOURNEY_SetTicksPerPass(4);
-    GAMEPICTURE_Look(journey, moment);
+    const GamePictureTexts shown = GAMEPICTURE_Read(journey, moment);
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
+    return shown;
 }
+
+// What a row of a screen reads right of its label: the value expected
+// first, then at most the marker beside it.
+void ExpectRow(const GamePictureTexts& shown, const std::string& moment, const std::string& label,
+               const std::string& value)
+{
+    const std::string read = shown.OnLineOf(label);
+    EXPECT_TRUE(read == value || read.rfind(value + " ", 0) == 0)
+        << moment << ": the " << label << " row reads \"" << read << "\" where the player's play gives \"" << value
+        << "...\" (texts shown: " << shown.All() << ")";
+}
+
+// A clock of the HUD, "00:11.68", among the texts; empty when none shows.
+std::string ClockOf(const GamePictureTexts& shown)
+{
+    for (const std::string& text : shown.texts)
+        if (text.size() == 8 && text[2] == ':' && text[5] == '.' &&
+            std::all_of(text.begin(), text.end(), [](char c) { return isdigit(c) || c == ':' || c == '.'; }))
+            return text;
+    return "";
+}
+
+// What the tallies of the attacks showed as the run's result (YOUR TIME,
+// YOUR SCORE), by the attack's menu, for their leaderboards.
+std::map<std::string, std::string> achievements_tallyResults;
 
 // The ways a map's end is reached in the sample's first map.
 enum GobletChoice { LEAVE_THE_GOBLET, TAKE_THE_GOBLET };
@@ -250,7 +313,38 @@ void ThroughTheSecretRoomToTheExit(CJourney& journey, GobletChoice goblet, const
     TurnToward(journey, "face the exit", 0, 40, 890);
     HoldKeyUntil(journey, "walk into the exit", SDL_SCANCODE_W,
                  [] { return INTERMISSION_GetState() != INTERMISSION_OFF; }, 600);
-    LeaveTheTally(journey, tally);
+    // The exit is on the secret room's far wall: the player stands in it.
+    const std::vector<SecretZone> secrets = SecretZonesOf("E1L1");
+    const int secretsFound = int(std::count_if(secrets.begin(), secrets.end(), PlayerInside));
+    // In a time attack the HUD's clock stops as the exit is reached; the
+    // player reads it before the tally covers it.
+    const bool timeAttack = GAME_GetGameMode() == GAMEMODE_TIMEATTACK;
+    std::string clock;
+    if (timeAttack) {
+        clock = ClockOf(GAMEPICTURE_Read(journey, (std::string("the exit reached before ") + tally).c_str()));
+        journey.Step("the HUD shows the time attack's clock", [&] { EXPECT_NE(clock, ""); });
+    }
+    const GamePictureTexts shown = LeaveTheTally(journey, tally);
+    journey.Step("the tally reads what the player did in the map", [&] {
+        ExpectRow(shown, tally, "KILLS", std::to_string(achievements_played.kills) + " /");
+        ExpectRow(shown, tally, "TREASURE", std::to_string(achievements_played.treasure) + " /");
+        ExpectRow(shown, tally, "SECRETS", std::to_string(secretsFound) + " / " + std::to_string(secrets.size()));
+        if (clock.size() != 8)
+            return;
+        // The TIME row counts whole seconds: "0:11" of "00:11.68".
+        ExpectRow(shown, tally, "TIME", std::to_string(std::stoi(clock.substr(0, 2))) + ":" + clock.substr(3, 2) +
+                                            " /");
+        ExpectRow(shown, tally, "YOUR TIME", clock);
+    });
+    // The result is one text; a record's marker may follow it.
+    const auto result = [&](const char* label) {
+        const std::string read = shown.OnLineOf(label);
+        return read.substr(0, read.find(' '));
+    };
+    if (timeAttack)
+        achievements_tallyResults["Time attack menu"] = result("YOUR TIME");
+    else if (GAME_GetGameMode() == GAMEMODE_SCOREATTACK)
+        achievements_tallyResults["Score attack menu"] = result("YOUR SCORE");
 }
 
 // E1L1 from its start to its exit as a player plays it: the pistol, the
@@ -308,12 +402,17 @@ struct Attack {
     const char* mainMenuRow;
     const char* menu;
     const char* mapMenu;
+    const char* board;
     const char* tally;
+    // The label of the player's best beside the attack's list of maps.
+    const char* best;
 };
-const Attack achievements_TIME_ATTACK = {"menuitem_timeattack", "Time attack menu", "start time attack map menu",
-                                         "a time attack's tally"};
-const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack", "Score attack menu", "start score attack map menu",
-                                          "a score attack's tally"};
+const Attack achievements_TIME_ATTACK = {"menuitem_timeattack",          "Time attack menu",
+                                         "start time attack map menu",   "Time attack leaderboard menu",
+                                         "a time attack's tally",        "BEST TIME:"};
+const Attack achievements_SCORE_ATTACK = {"menuitem_scoreattack",         "Score attack menu",
+                                          "start score attack map menu",  "Score attack leaderboard menu",
+                                          "a score attack's tally",       "HIGH SCORE:"};
 
 void ToTheEntranceHallsAttackMenu(CJourney& journey, const Attack& attack)
 {
@@ -355,12 +454,74 @@ void ViewAGalleryPicture(CJourney& journey)
     BackToMainMenu(journey);
 }
 
+// The player's name as the system knows him: his login name.
+std::string LoginName()
+{
+    char login[260] = "";
+    if (getlogin_r(login, sizeof(login)) == 0 && login[0])
+        return login;
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_name : "";
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// From the map's menu, View Leaderboard, until it lists the run.
+void OpenTheLeaderboard(CJourney& journey, const Attack& attack)
+{
+    Choose(journey, attack.mapMenu, "View Leaderboard");
+    WaitForMenu(journey, attack.board);
+    journey.WaitUntil("the leaderboard lists the player's run", [] {
+        const CMenu* top = MENU_GetTopMenu();
+        return !LEADERBOARDS_IsBusy() && top && top->GetItemCount() > 0;
+    }, 600);
+}
+
+// The attack's leaderboard, from the map's menu, once it lists the run,
+// read as the player reads it: the heading names the map he played, and
+// the only row is his, first, with the result his tally showed (the time
+// as a time, the score as a score). Back on the map's menu.
+void ReadTheLeaderboard(CJourney& journey, const Attack& attack)
+{
+    OpenTheLeaderboard(journey, attack);
+    const std::string moment = std::string("the ") + attack.board;
+    const GamePictureTexts shown = GAMEPICTURE_Read(journey, moment.c_str());
+    const std::string result = achievements_tallyResults[attack.menu];
+    journey.Step("the leaderboard shows the player's run as the tally did", [&] {
+        EXPECT_TRUE(shown.Shows("(E1L1) - GLOBAL SCORES")) << moment << ": texts shown: " << shown.All();
+        EXPECT_NE(result, "") << "the tally showed no result to hold the leaderboard against";
+        EXPECT_EQ(Upper(shown.OnLineOf("1.")), Upper(LoginName() + " " + result))
+            << moment << ": the first row against the player's name and what his tally showed (texts shown: "
+            << shown.All() << ")";
+        EXPECT_EQ(shown.OnLineOf("2."), "") << moment << ": a second row, where the player ran once";
+    });
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, attack.mapMenu);
+}
+
 void FinishAnAttack(CJourney& journey, const Attack& attack)
 {
     ToTheEntranceHallsAttackMenu(journey, attack);
     Choose(journey, attack.mapMenu, "Start Map");
     PlayE1L1ToItsEnd(journey, LEAVE_THE_GOBLET, attack.tally);
     WaitForMenu(journey, attack.mapMenu);
+    ReadTheLeaderboard(journey, attack);
+    // The list of the attack's maps, the Entrance Hall selected: the run is
+    // the player's best there.
+    journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
+    WaitForMenu(journey, attack.menu);
+    const std::string moment = std::string("the ") + attack.menu;
+    const GamePictureTexts list = GAMEPICTURE_Read(journey, moment.c_str());
+    journey.Step("the list shows the run as the player's best", [&] {
+        EXPECT_EQ(list.OnLineOf(attack.best), achievements_tallyResults[attack.menu])
+            << moment << ": beside " << attack.best << ", against what the tally showed (texts shown: " << list.All()
+            << ")";
+    });
     BackToMainMenu(journey);
 }
 
@@ -377,12 +538,7 @@ void FinishAScoreAttack(CJourney& journey)
 void WatchALeaderboardReplay(CJourney& journey)
 {
     ToTheEntranceHallsAttackMenu(journey, achievements_TIME_ATTACK);
-    Choose(journey, achievements_TIME_ATTACK.mapMenu, "View Leaderboard");
-    WaitForMenu(journey, "Time attack leaderboard menu");
-    journey.WaitUntil("the leaderboard lists the player's run", [] {
-        const CMenu* top = MENU_GetTopMenu();
-        return !LEADERBOARDS_IsBusy() && top && top->GetItemCount() > 0;
-    }, 600);
+    OpenTheLeaderboard(journey, achievements_TIME_ATTACK);
     GAMEPICTURE_Look(journey, "the time attack's leaderboard");
     journey.Step("press Enter on the run", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     journey.WaitUntil("the replay plays", [] { return REPLAY_GetPlaybackState() != 0; }, 1200);
@@ -536,7 +692,7 @@ struct Run {
 };
 
 const Run achievements_RUNS[] = {
-    {"TheTitleTheGalleryAndTheAttacks",
+    {"TheTitleTheGalleryAndTheAttacksOnTheirLeaderboards",
      {
          {"enter the thirty-lives code at the title", EnterTheLivesCode, {"Old Habits"}},
          {"view a picture of the gallery", ViewAGalleryPicture, {"Art Lover"}},
@@ -602,16 +758,24 @@ TEST_P(AchievementsJourney, EachAchievementThePlayerEarnsShowsUnlockedOnThePage)
     Names before = ReadUnlocked(journey, listed, "at start-up");
     EXPECT_EQ(before, Names()) << "a fresh user folder's achievements page shows " << Quoted(before) << " unlocked";
     for (const Earning& earning : GetParam().earnings) {
+        const std::string dayBefore = Today();
         earning.play(journey);
         if (journey.Failed())
             break;
-        const Names after = ReadUnlocked(journey, listed, std::string("after ") + earning.does);
+        const std::string dayAfter = Today();
+        std::map<std::string, std::string> rows;
+        const Names after = ReadUnlocked(journey, listed, std::string("after ") + earning.does, &rows);
         Names earned;
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                             std::inserter(earned, earned.end()));
         EXPECT_EQ(earned, earning.badges) << "after the player did \"" << earning.does
                                           << "\" the achievements page shows newly unlocked " << Quoted(earned)
                                           << " where the player earned " << Quoted(earning.badges);
+        // Each badge earned says the day the player earned it.
+        for (const std::string& name : earned)
+            EXPECT_TRUE(rows[name] == "UNLOCKED " + dayBefore || rows[name] == "UNLOCKED " + dayAfter)
+                << "after the player did \"" << earning.does << "\" the row \"" << name << "\" reads \"" << rows[name]
+                << "\" where he earned it on " << dayAfter;
         // The stats file, written by the services layer's worker, holds
         // what the page shows.
         for (int turn = 0; turn < 600 && Stored(home.Path(), listed) != after; ++turn)

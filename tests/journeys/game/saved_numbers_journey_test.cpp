@@ -13,7 +13,9 @@
 // once more after the quicksave is loaded from the main menu's Load Game.
 // Then on through the exit: each weapon arrives in E1L2 with the rounds it
 // had in reserve (those in its clip stay behind with the map), and E1L2's
-// autosave, loaded from Load Game, gives back every number read on arrival. The sample data holds no keys: there is no key to carry.
+// autosave, loaded from Load Game, gives back every number read on arrival.
+// Each Load Game row chosen names the map of its save, the score the HUD
+// showed at the save and the time the player made it. The sample data holds no keys: there is no key to carry.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 
@@ -24,6 +26,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -224,9 +228,32 @@ void ExpectAsRead(CJourney& journey, const Reading& then, const Reading& now, co
     });
 }
 
+// The local time of a second as the player's clock reads it, in capitals
+// ("WED DEC 16 01:26:33 2026").
+std::string ClockTime(time_t second)
+{
+    tm local{};
+    char text[64] = "";
+    if (localtime_r(&second, &local))
+        strftime(text, sizeof(text), "%a %b %e %H:%M:%S %Y", &local);
+    std::string upper = text;
+    for (char& c : upper)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// A save as the player made it: the map he was in, the score the HUD
+// showed, and the seconds of his clock between the key that saved and the
+// game running on.
+struct MadeSave {
+    std::string map, score;
+    time_t from = 0, to = 0;
+};
+
 // Back to the title through the pause menu, then the main menu's Load Game
-// and the row; the map it loads runs.
-void LoadGame(CJourney& journey, const char* row, const char* map)
+// and the row: it names the map of the save the player made, its score
+// and the time he made it; then Enter, and the map it loads runs.
+void LoadGame(CJourney& journey, const char* row, const MadeSave& made)
 {
     journey.Step("press Escape", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_ESCAPE); });
     Choose(journey, "Pause menu", "Quit to Title");
@@ -235,9 +262,42 @@ void LoadGame(CJourney& journey, const char* row, const char* map)
     journey.Step("press Enter at the title", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     // The main menu's rows are pictures, named after their captions.
     Choose(journey, "Main menu", "menuitem_loadgame");
-    Choose(journey, "Load game menu", row);
+    WaitForMenu(journey, "Load game menu");
+    journey.WaitUntil((std::string("go down to ") + row).c_str(), [&] {
+        if (SelectedLabel() == row)
+            return true;
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
+        return false;
+    }, 40);
+    const std::string moment = std::string("Load Game's ") + row;
+    const GamePictureTexts shown = GAMEPICTURE_Read(journey, moment.c_str());
+    journey.Step((moment + " reads the save the player made").c_str(), [&] {
+        // "ENTRANCE HALL (E1L1)", then the score.
+        std::string mapText;
+        for (const std::string& text : shown.texts)
+            if (text.size() > made.map.size() + 2 && text.compare(text.size() - made.map.size() - 2, std::string::npos,
+                                                                  "(" + made.map + ")") == 0)
+                mapText = text;
+        EXPECT_NE(mapText, "") << moment << ": no text names the map " << made.map << " (texts shown: " << shown.All()
+                               << ")";
+        EXPECT_EQ(shown.OnLineOf(mapText), made.score)
+            << moment << ": beside the map, against the score the HUD showed (texts shown: " << shown.All() << ")";
+        // The time is stored with the newline that ends it, which the font
+        // draws as nothing: read as the player sees it.
+        std::vector<std::string> seen;
+        for (std::string text : shown.texts) {
+            text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+            seen.push_back(text);
+        }
+        bool dated = false;
+        for (time_t second = made.from; second <= made.to && !dated; ++second)
+            dated = std::find(seen.begin(), seen.end(), "SAVED ON " + ClockTime(second) + ".") != seen.end();
+        EXPECT_TRUE(dated) << moment << ": no text says it was saved on " << ClockTime(made.from) << " (or up to "
+                           << ClockTime(made.to) << ") (texts shown: " << shown.All() << ")";
+    });
+    journey.Step("press Enter", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN); });
     GAMEJOURNEY_SetTicksPerPass(1);
-    WaitForPlay(journey, map);
+    WaitForPlay(journey, made.map.c_str());
 }
 
 } // namespace
@@ -322,11 +382,14 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     // opened at once shows the second the quicksave holds.
     GAMEJOURNEY_SetTicksPerPass(1);
     journey.WaitUntil("a new second of the map's time", [] { return MAP_GetMapTime() % 60 == 2; }, 120);
+    MadeSave quicksave{"E1L1", "", time(nullptr), 0};
     journey.Step("press F5", [&] {
         GAMEJOURNEY_PressKey(SDL_SCANCODE_F5);
         journey.Pump(2);
     });
+    quicksave.to = time(nullptr);
     const GamePictureTexts atTheSave = ReadScreen(journey, "at the save", saved);
+    quicksave.score = saved["HUD's score"];
     GAMEJOURNEY_SetTicksPerPass(4);
     printf("Journey: at the save\n%s", Describe(saved).c_str());
     journey.Step("the game says it saved", [&] {
@@ -369,7 +432,7 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     GAMEJOURNEY_SetTicksPerPass(1);
     WaitForPlay(journey, "E1L1");
     ExpectAsRead(journey, saved, ReadAll(journey, "after F9"), "after F9");
-    LoadGame(journey, "Quicksave", "E1L1");
+    LoadGame(journey, "Quicksave", quicksave);
     const Reading loaded = ReadAll(journey, "after Load Game");
     ExpectAsRead(journey, saved, loaded, "after Load Game's quicksave");
 
@@ -381,10 +444,13 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     GAMEJOURNEY_SetTicksPerPass(8);
     journey.WaitUntil("the tally runs to its end", [] { return INTERMISSION_GetState() == INTERMISSION_WAITING; },
                       3000);
+    MadeSave autosave{"E1L2", "", time(nullptr), 0};
     journey.Step("press Space after the tally", [] { GAMEJOURNEY_PressKey(SDL_SCANCODE_SPACE); });
     GAMEJOURNEY_SetTicksPerPass(1);
     OnToE1L2(journey);
+    autosave.to = time(nullptr);
     const Reading arrived = ReadAll(journey, "in E1L2");
+    autosave.score = arrived.count("HUD's score") ? arrived.at("HUD's score") : "";
     // The HUD reads "clip / reserve": the reserve is what goes to the next map.
     const auto reserve = [](const Reading& reading, const std::string& where) -> std::string {
         const auto found = reading.find(where);
@@ -403,7 +469,7 @@ TEST(GameJourney, EveryNumberThePlayerSawComesBackWithTheSavedGame)
     ExpectAsRead(journey, reservesLeft, reservesArrived, "in E1L2");
 
     // E1L2's autosave, the first of the rotation, from Load Game.
-    LoadGame(journey, "Autosave 1", "E1L2");
+    LoadGame(journey, "Autosave 1", autosave);
     ExpectAsRead(journey, arrived, ReadAll(journey, "after Load Game's autosave"), "after Load Game's autosave");
     GAMEJOURNEY_Stop();
 }

@@ -269,17 +269,24 @@ TEST_F(MenuRows, StatisticsAndLeaderboardTexts)
 
 TEST_F(MenuRows, LeaderboardRowsArriveOnlyForTheTopBoard)
 {
-    MENU_AddLeaderboardRow("Nobody", 1, 1, 0, 0, 0);
+    MENU_AddLeaderboardRow("E1L1_TimeAttack", "Nobody", 1, 1, 0, 0, 0);
     EXPECT_EQ(Menu("Time attack leaderboard menu")->GetItemCount(), 0u);
     MENU_OpenMainMenu();
     Settle();
     TEXT_Copy(MENU_GetSelectedMapName(), MENU_MAP_NAME_SIZE, "E1L1.map");
     Open("Time attack leaderboard menu");
     Settle();
-    MENU_AddLeaderboardRow("First", 100, 1, 0, 42, 1);
-    MENU_AddLeaderboardRow("Second", 200, 2, 1, 0, 0);
+    MENU_AddLeaderboardRow("E1L1_TimeAttack", "First", 100, 1, 0, 42, 1);
+    MENU_AddLeaderboardRow("E1L1_TimeAttack", "Second", 200, 2, 1, 0, 0);
     CMenu* board = MENU_GetTopMenu();
     ASSERT_EQ(board->GetItemCount(), 2u);
+    // Another board's entries, of another map or of the other mode, are
+    // not this menu's.
+    for (const char* other : {"E1L1_ScoreAttack", "E1L2_TimeAttack"}) {
+        MENU_ClearLeaderboardRows(other);
+        MENU_AddLeaderboardRow(other, "Stranger", 90000, 1, 0, 0, 0);
+        EXPECT_EQ(board->GetItemCount(), 2u) << other;
+    }
     char left[64] = "", right[64] = "", centre[64] = "";
     float half = 0;
     board->GetInfoText(left, right, centre, sizeof(centre), &half);
@@ -304,7 +311,6 @@ TEST_F(MenuRows, LeaderboardRowsArriveOnlyForTheTopBoard)
     EXPECT_EQ(TopName(), "Time attack leaderboard menu");
     Press(1);
     EXPECT_EQ(board->GetItemCount(), 0u);
-    MENU_ClearLeaderboardRows();
 }
 
 TEST_F(MenuRows, LoadRowsWithoutSavesDoNothing)

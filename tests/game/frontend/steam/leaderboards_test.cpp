@@ -1,6 +1,7 @@
 // Leaderboards: a beaten best posted with its replay, the leaderboard menu
 // listing the board, its filters and "Watch Replay", one chain at a time,
-// and every way a chain can end clearing busy.
+// every way a chain can end clearing busy, and a board's entries listed only
+// by that board's menu.
 #include "tests/game/frontend/steam/steam_fixture.h"
 
 #include "core/game.h"
@@ -174,4 +175,34 @@ TEST_F(Leaderboards, WithoutTheServiceNoChainStarts)
     EXPECT_FALSE(LEADERBOARDS_IsBusy());
     EXPECT_FALSE(LEADERBOARDS_LastDownloadSucceeded());
     REPLAY_DiscardRecording();
+}
+
+// The player leaves the time-attack board while it still downloads and
+// opens the score-attack board: the time board's entries arrive then, and
+// are not the score board's; the score board lists its own as soon as the
+// handler is free.
+TEST_F(Leaderboards, ABoardOpenedWhileAnotherDownloadsListsOnlyItsOwnEntries)
+{
+    StartHandlers();
+    LeaderboardSeed times[] = {{11, "Ann", 3000}};
+    LeaderboardSeed scores[] = {{12, "Bob", 90000}};
+    LEADERBOARDSTORE_AddEntries("E1L1_TimeAttack", times, 1);
+    LEADERBOARDSTORE_AddEntries("E1L1_ScoreAttack", scores, 1);
+    OpenBoard();
+    Settle();
+    ASSERT_TRUE(LEADERBOARDS_IsBusy());
+    Press(1);
+    ASSERT_NE(TopName(), "Time attack leaderboard menu");
+    Open("Score attack leaderboard menu");
+    Settle();
+    ASSERT_EQ(TopName(), "Score attack leaderboard menu");
+    PumpChain();
+    EXPECT_TRUE(Rows().empty()) << "the time board's entries reached the score board: " << Rows()[0];
+    Ticks(1);
+    PumpChain();
+    Settle();
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"1. Bob"}));
+    MenuItemValue value{};
+    MENU_GetTopMenu()->GetItem(0)->GetValueText(value);
+    EXPECT_STREQ(value.text, "90,000");
 }
