@@ -27,6 +27,9 @@ std::string SelectedLabel();
 // On the menu, once it is open, Down until the row of that label is
 // selected, then Enter.
 void Choose(CJourney& journey, const char* menu, const char* label);
+// The console opened with the backquote, each line typed and entered, and
+// the console closed again.
+void TypeLinesAtConsole(CJourney& journey, const std::vector<std::string>& lines);
 // The key held down for one turn, then let go.
 void HoldKeyForATurn(CJourney& journey, int scancode);
 // A player in the map who is neither dead nor out of health.
