@@ -67,7 +67,7 @@ const SettingRow DISPLAY[] = {
     {"Display Settings", "Display menu", "Crosshair", Press::RIGHT, 1, nullptr},
 };
 const SettingRow SHADOWS[] = {
-    {"Display Settings", "Display menu", "Dynamic Shadows", Press::TOGGLE, 1, "No"},
+    {"Display Settings", "Display menu", "Dynamic Shadows", Press::RIGHT, 1, "No"},
 };
 const SettingRow CAMERA[] = {
     {"Display Settings", "Display menu", "Camera Movement", Press::RIGHT, 1, "No"},
@@ -77,11 +77,11 @@ const SettingRow VIDEO[] = {
     {"Video Settings", "Video menu", "Apply", Press::TOGGLE, 1, nullptr},
 };
 const SettingRow CONTROLS[] = {
-    {"Control Settings", "Control settings menu", "Invert Mouse", Press::TOGGLE, 1, "Yes"},
+    {"Control Settings", "Control settings menu", "Invert Mouse", Press::RIGHT, 1, "Yes"},
     {"Control Settings", "Control settings menu", "Mouse Sensitivity", Press::RIGHT, 20, "2.00"},
 };
 const SettingRow GAMEPAD[] = {
-    {"Gamepad Settings", "Gamepad menu", "Invert Stick", Press::TOGGLE, 1, "Yes"},
+    {"Gamepad Settings", "Gamepad menu", "Invert Stick", Press::RIGHT, 1, "Yes"},
     {"Gamepad Settings", "Gamepad menu", "Stick Sensitivity", Press::RIGHT, 20, "2.00"},
     {"Gamepad Settings", "Gamepad menu", "Dead Zone (left)", Press::RIGHT, 5, "0.50"},
 };
