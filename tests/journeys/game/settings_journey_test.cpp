@@ -1,10 +1,13 @@
-// Every row of the settings menus that changes what a player sees, hears
-// or feels in play, set through the menus with the keys to a value other
-// than its default, and its effect looked for in play in E1L1: the view
-// turned further and pitched the other way by the mouse, the sound heard
-// softer, the shot's reverb short, the picture brighter, another
-// crosshair, a steady view while walking, more of the scene in the
-// picture. One game start for the whole table; a line is printed per row.
+// The rows of the settings menus, each set through its menu as a player
+// sets it (the keys, or the pad for the pad's menu) to a value other than
+// its default, and its effect looked for in play in E1L1, told apart from
+// the effects of the rows set with it: the music and the pistol's shot
+// heard softer, the picture brighter, another crosshair, the view no
+// longer kicked by the shot, the objects' shadows gone, a grunt ahead
+// smaller in a wider view, the view turned further and pitched the other
+// way by the mouse and by the pad's right stick, the left stick's small
+// tilt no longer walking. One game start for the whole table; a line is
+// printed per row.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/heard_sound.h"
@@ -43,7 +46,7 @@ JourneyImage UpperHalf(const JourneyImage& image)
 
 // What a press on a row does: toggle (Enter, the pad's A), step up
 // (Right) or down (Left).
-enum class Press { TOGGLE, RIGHT, LEFT };
+enum class RowPress { TOGGLE, RIGHT, LEFT };
 
 // A row of a settings menu, what is pressed on it and how often, and what
 // the row then shows.
@@ -51,39 +54,39 @@ struct SettingRow {
     const char* menu;  // the menu's label on the Settings menu
     const char* name;  // its name once open
     const char* label; // the row's label
-    Press press;
+    RowPress press;
     int presses;
     const char* shows; // what the row must read after
 };
 
 const SettingRow SOUND_EFFECTS[] = {
-    {"Sound Settings", "Sounds menu", "Effect Volume", Press::LEFT, 7, "0.30"},
+    {"Sound Settings", "Sounds menu", "Effect Volume", RowPress::LEFT, 7, "0.30"},
 };
 const SettingRow SOUND_MUSIC[] = {
-    {"Sound Settings", "Sounds menu", "Music Volume", Press::LEFT, 8, "0.20"},
+    {"Sound Settings", "Sounds menu", "Music Volume", RowPress::LEFT, 8, "0.20"},
 };
 const SettingRow DISPLAY[] = {
-    {"Display Settings", "Display menu", "Brightness", Press::RIGHT, 10, "1.50"},
-    {"Display Settings", "Display menu", "Crosshair", Press::RIGHT, 1, nullptr},
+    {"Display Settings", "Display menu", "Brightness", RowPress::RIGHT, 10, "1.50"},
+    {"Display Settings", "Display menu", "Crosshair", RowPress::RIGHT, 1, nullptr},
 };
 const SettingRow SHADOWS[] = {
-    {"Display Settings", "Display menu", "Dynamic Shadows", Press::RIGHT, 1, "No"},
+    {"Display Settings", "Display menu", "Dynamic Shadows", RowPress::RIGHT, 1, "No"},
 };
 const SettingRow CAMERA[] = {
-    {"Display Settings", "Display menu", "Camera Movement", Press::RIGHT, 1, "No"},
+    {"Display Settings", "Display menu", "Camera Movement", RowPress::RIGHT, 1, "No"},
 };
 const SettingRow VIDEO[] = {
-    {"Video Settings", "Video menu", "Field of View", Press::RIGHT, 6, "120"},
-    {"Video Settings", "Video menu", "Apply", Press::TOGGLE, 1, nullptr},
+    {"Video Settings", "Video menu", "Field of View", RowPress::RIGHT, 6, "120"},
+    {"Video Settings", "Video menu", "Apply", RowPress::TOGGLE, 1, nullptr},
 };
 const SettingRow CONTROLS[] = {
-    {"Control Settings", "Control settings menu", "Invert Mouse", Press::RIGHT, 1, "Yes"},
-    {"Control Settings", "Control settings menu", "Mouse Sensitivity", Press::RIGHT, 20, "2.00"},
+    {"Control Settings", "Control settings menu", "Invert Mouse", RowPress::RIGHT, 1, "Yes"},
+    {"Control Settings", "Control settings menu", "Mouse Sensitivity", RowPress::RIGHT, 20, "2.00"},
 };
 const SettingRow GAMEPAD[] = {
-    {"Gamepad Settings", "Gamepad menu", "Invert Stick", Press::RIGHT, 1, "Yes"},
-    {"Gamepad Settings", "Gamepad menu", "Stick Sensitivity", Press::RIGHT, 20, "2.00"},
-    {"Gamepad Settings", "Gamepad menu", "Dead Zone (left)", Press::RIGHT, 5, "0.50"},
+    {"Gamepad Settings", "Gamepad menu", "Invert Stick", RowPress::RIGHT, 1, "Yes"},
+    {"Gamepad Settings", "Gamepad menu", "Stick Sensitivity", RowPress::RIGHT, 20, "2.00"},
+    {"Gamepad Settings", "Gamepad menu", "Dead Zone (left)", RowPress::RIGHT, 5, "0.50"},
 };
 
 // The inputs that work the menus, by their names: the keyboard's, or the
@@ -131,7 +134,7 @@ void SettingsJourney::Prepare()
     TypeLinesAtConsole(m_journey, {"cht_notarget 1"});
 }
 
-// The shots and the walks go toward the south wall, away from the grunts.
+// The shots go toward the south wall, away from the grunts.
 void SettingsJourney::FaceSouth()
 {
     if (const CPlayer* player = PLAYER_GetPlayer())
@@ -179,8 +182,8 @@ template <size_t N> void SettingsJourney::Set(const SettingRow (&rows)[N], const
         m_journey.Step((std::string("set \"") + row.label + "\"").c_str(), [&] {
             ASSERT_TRUE(Select(row.label, inputs)) << "the " << row.name << " has no row " << row.label;
             for (int press = 0; press < row.presses; ++press)
-                Press(row.press == Press::TOGGLE  ? inputs.choose
-                      : row.press == Press::RIGHT ? inputs.right
+                Press(row.press == RowPress::TOGGLE  ? inputs.choose
+                      : row.press == RowPress::RIGHT ? inputs.right
                                                   : inputs.left);
             const CMenu* menu = MENU_GetTopMenu();
             ASSERT_NE(menu, nullptr);
@@ -242,7 +245,8 @@ void SettingsJourney::MouseTurns(double& right, double& up)
 // button on when asked.
 void SettingsJourney::Listen(int ticks, JourneySound& heard, bool shoot)
 {
-    m_journey.Pump(30);
+    // A second for what was heard before to die away.
+    m_journey.Pump(15);
     GAMEJOURNEY_StartListening();
     if (shoot) {
         GAMEJOURNEY_MouseButton(SDL_BUTTON_LEFT, true);
@@ -430,12 +434,13 @@ TEST(SettingsJourney, EachSettingAtAnotherValueIsSeenInPlay)
     settings.Set(SOUND_EFFECTS);
     settings.Listen(60, softer, true);
     journey.Step("the shot is heard softer", [&] {
-        const double before = HEARDSOUND_Loudness(shot, "pistol.wav"), after = HEARDSOUND_Loudness(softer, "pistol.wav");
+        const double before = HEARDSOUND_Loudness(shot, "pistol.wav");
+        const double after = HEARDSOUND_Loudness(softer, "pistol.wav");
         const double volume = atof(settings.Shown("Effect Volume").c_str());
         char text[96];
         snprintf(text, sizeof(text), "the shot at %.2f of its file's loudness, then %.2f", before, after);
         settings.Report("Effect Volume", text);
-        EXPECT_GT(HEARDSOUND_Likeness(shot, "pistol.wav"), HEARDSOUND_HEARD) << "the shot is heard: " << text;
+        EXPECT_GT(before, 0.5) << "the shot is heard: " << text;
         EXPECT_NEAR(after / before, volume, 0.1) << "the shot as much softer as the row says: " << text;
     });
 
