@@ -6,8 +6,9 @@
 // longer kicked by the shot, the objects' shadows gone, a grunt ahead
 // smaller in a wider view, the view turned further and pitched the other
 // way by the mouse and by the pad's right stick, the left stick's small
-// tilt no longer walking. One game start for the whole table; a line is
-// printed per row.
+// tilt no longer walking, the sticks swapped, and the pad switched off
+// doing nothing. One game start for the whole table; a line is printed per
+// row.
 #include "tests/journeys/harness/game_picture.h"
 #include "tests/journeys/harness/game_steps.h"
 #include "tests/journeys/harness/heard_sound.h"
@@ -83,6 +84,12 @@ const SettingRow CONTROLS[] = {
     {"Control Settings", "Control settings menu", "Invert Mouse", RowPress::RIGHT, 1, "Yes"},
     {"Control Settings", "Control settings menu", "Mouse Sensitivity", RowPress::RIGHT, 20, "2.00"},
 };
+const SettingRow SWAP_STICKS[] = {
+    {"Gamepad Settings", "Gamepad menu", "Swap Stick Functions", RowPress::RIGHT, 1, "Yes"},
+};
+const SettingRow NO_GAMEPAD[] = {
+    {"Gamepad Settings", "Gamepad menu", "Enable Gamepad", RowPress::RIGHT, 1, "No"},
+};
 const SettingRow GAMEPAD[] = {
     {"Gamepad Settings", "Gamepad menu", "Invert Stick", RowPress::RIGHT, 1, "Yes"},
     {"Gamepad Settings", "Gamepad menu", "Stick Sensitivity", RowPress::RIGHT, 20, "2.00"},
@@ -102,6 +109,9 @@ struct MenuInputs {
 const MenuInputs KEYBOARD = {"escape", "down arrow", "enter", "escape", "right arrow", "left arrow"};
 const MenuInputs PAD = {"gamepad_start", "gamepad_dpad_down", "gamepad_a",
                         "gamepad_b",     "gamepad_dpad_right", "gamepad_dpad_left"};
+// The pad's, and Escape back once the pad is switched off.
+const MenuInputs PAD_THEN_KEYBOARD = {"gamepad_start", "gamepad_dpad_down",  "gamepad_a",
+                                      "escape",        "gamepad_dpad_right", "gamepad_dpad_left"};
 
 class SettingsJourney {
 public:
@@ -111,8 +121,8 @@ public:
     template <size_t N> void Set(const SettingRow (&rows)[N], const MenuInputs& inputs = KEYBOARD);
     void Press(const char* input);
     bool Select(const char* label, const MenuInputs& inputs);
-    void StickTurns(double& right, double& up);
-    double StickWalk();
+    void StickTurns(double& right, double& up, bool rightStick = true);
+    double StickWalk(bool rightStick = false);
     void MouseTurns(double& right, double& up);
     void Listen(int ticks, JourneySound& heard, bool shoot);
     JourneyImage Picture(const char* moment, bool scene, bool hud);
@@ -218,7 +228,7 @@ std::string SettingsJourney::Shown(const char* label) const
 
 void SettingsJourney::Report(const char* row, const std::string& seen)
 {
-    printf("Settings: %-18s %-12s %s%s\n", row, Shown(row).c_str(), seen.c_str(),
+    printf("Settings: %-20s %-10s %s%s\n", row, Shown(row).c_str(), seen.c_str(),
            m_journey.Failed() ? " (FAILED)" : "");
 }
 
@@ -266,18 +276,19 @@ JourneyImage SettingsJourney::Picture(const char* moment, bool scene, bool hud)
     return image;
 }
 
-// The right stick tilted right, then up, each for two turns, and back as
-// far: how far the view turned right and up, in degrees.
-void SettingsJourney::StickTurns(double& right, double& up)
+// The stick (the right one, or the left) tilted right, then up, each for
+// two turns, and back as far: how far the view turned right and up, in
+// degrees.
+void SettingsJourney::StickTurns(double& right, double& up, bool rightStick)
 {
     right = up = 0;
     CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return;
     const auto tilt = [&](double x, double y) {
-        GAMEJOURNEY_TiltStick(true, x, y);
+        GAMEJOURNEY_TiltStick(rightStick, x, y);
         m_journey.Pump(2);
-        GAMEJOURNEY_TiltStick(true, 0, 0);
+        GAMEJOURNEY_TiltStick(rightStick, 0, 0);
         m_journey.Pump(1);
     };
     const int32_t yaw = player->angles[0], pitch = player->angles[1];
@@ -288,17 +299,17 @@ void SettingsJourney::StickTurns(double& right, double& up)
     tilt(-0.6, -0.6);
 }
 
-// The left stick tilted forward a little more than a third of the way for
-// two turns: how far the player walked (map units).
-double SettingsJourney::StickWalk()
+// The stick (the left one, or the right) tilted forward a little more than
+// a third of the way for two turns: how far the player walked (map units).
+double SettingsJourney::StickWalk(bool rightStick)
 {
     const CPlayer* player = PLAYER_GetPlayer();
     if (!player)
         return 0;
     const double x = player->position.x, z = player->position.z;
-    GAMEJOURNEY_TiltStick(false, 0, 0.4);
+    GAMEJOURNEY_TiltStick(rightStick, 0, 0.4);
     m_journey.Pump(2);
-    GAMEJOURNEY_TiltStick(false, 0, 0);
+    GAMEJOURNEY_TiltStick(rightStick, 0, 0);
     m_journey.Pump(4);
     return std::hypot(player->position.x - x, player->position.z - z) / 65536.0;
 }
@@ -559,6 +570,34 @@ TEST(SettingsJourney, EachSettingAtAnotherValueIsSeenInPlay)
         settings.Report("Dead Zone (left)", text);
         EXPECT_GT(walked, 1.0) << text;
         EXPECT_LT(walked1, 0.1) << text;
+    });
+
+    // Swapped, the left stick looks and the right one walks; the pad then
+    // switched off, neither does anything.
+    settings.Set(SWAP_STICKS, PAD);
+    double leftRight, leftUp;
+    settings.StickTurns(leftRight, leftUp, false);
+    const double rightWalked = settings.StickWalk(true);
+    journey.Step("the left stick turns the view and the right one walks", [&] {
+        char text[128];
+        snprintf(text, sizeof(text), "the left stick turned the view %.1f degrees, the right one walked %.1f units",
+                 leftRight, rightWalked);
+        settings.Report("Swap Stick Functions", text);
+        EXPECT_GT(leftRight, 1.0) << text;
+        EXPECT_GT(rightWalked, 1.0) << text;
+    });
+    settings.Set(NO_GAMEPAD, PAD_THEN_KEYBOARD);
+    double offRight, offUp;
+    settings.StickTurns(offRight, offUp, false);
+    const double offWalked = settings.StickWalk(true);
+    journey.Step("the pad does nothing", [&] {
+        char text[128];
+        snprintf(text, sizeof(text), "the sticks turned the view %.1f degrees and walked %.1f units", offRight,
+                 offWalked);
+        settings.Report("Enable Gamepad", text);
+        EXPECT_EQ(offRight, 0.0) << text;
+        EXPECT_EQ(offUp, 0.0) << text;
+        EXPECT_LT(offWalked, 0.1) << text;
     });
     GAMEJOURNEY_Stop();
 }
