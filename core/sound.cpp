@@ -117,9 +117,11 @@ static void sound_VolumeChanged(CCVar* var)
 static void sound_OptimizeForChanged(CCVar*)
 {
     sound_Clamp(snd_optimizefor, 0, 1);
-    // The preset's own callback does not run: the next reverb update takes
-    // the new value.
+    // The preset's own callback (and its console line) does not run; the
+    // reverb takes the new preset at once, so that the player hears what he
+    // chose in the menu without waiting for the next start.
     snd_reverbpreset.SetValue(snd_optimizefor.GetValue() == 1 ? 12 : 19);
+    SOUND_UpdateReverb();
 }
 
 void SOUND_ReverbPresetChanged(CCVar*)

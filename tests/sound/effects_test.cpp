@@ -383,6 +383,34 @@ TEST_F(SoundEffects, EchoRepeatsTheSoundAfterItsDelay)
     }
 }
 
+// The player's choice of device takes effect at once: a click rings on in
+// the large reverb meant for speakers, and dies away at once in the small
+// one meant for headphones, chosen as the menu's row chooses it.
+TEST_F(SoundEffects, OptimizingForHeadphonesShortensTheReverbAtOnce)
+{
+    Start();
+    ASSERT_TRUE(Sound().EffectsAvailable());
+    snd_echo_wetdrymix.SetValue(0.0f);
+    SOUND_EchoChanged(&snd_echo_wetdrymix);
+    snd_reverb_wetdrymix.SetValue(1.0f);
+    SOUND_ReverbMixChanged(&snd_reverb_wetdrymix);
+    float tails[2] = {};
+    for (int device : {0, 1}) {
+        snd_optimizefor.SetValue(device);
+        snd_optimizefor.GetChangeCallback()(&snd_optimizefor);
+        Ticks(3); // the new settings wait until the reverb has been silenced
+        SOUND_PlaySoundEffect("click.wav", nullptr, 1.0f, 0, 0, 5, 0);
+        const std::vector<float> frames = Render(TEST_RATE);
+        // Well after the click's hundredth of a second.
+        tails[device] = TEST_Rms(frames, 0, size_t(0.3f * TEST_RATE), size_t(0.6f * TEST_RATE));
+        Render(2 * TEST_RATE); // let it die away
+    }
+    EXPECT_GT(tails[0], 0.005f) << "the reverb for speakers rings on";
+    EXPECT_LT(tails[1], tails[0] / 4) << "the reverb for headphones dies away at once";
+    snd_optimizefor.SetValue(0);
+    snd_optimizefor.GetChangeCallback()(&snd_optimizefor);
+}
+
 } // namespace
 
 TEST_F(SoundEffects, AnEmittersSoundsAreToldWithTheirPositionsForItsSavedRecord)

@@ -211,7 +211,6 @@ public:
 private:
     uint16_t CodeFor(const ControlCase& c, std::string& shown);
     void Press(uint16_t code, int turns = 1);
-    void TypeAtConsole(const std::vector<std::string>& lines);
     void ChooseRow(const char* label, uint16_t down, uint16_t choose);
     void LeaveMenus(const char* name, uint16_t back);
     void StandStill();
@@ -271,27 +270,13 @@ void ControlsJourney::Press(uint16_t code, int turns)
     m_journey.Pump(1);
 }
 
-void ControlsJourney::TypeAtConsole(const std::vector<std::string>& lines)
-{
-    m_journey.Step("open the console", [] { GAMEJOURNEY_TypeText("`"); });
-    m_journey.WaitUntil("the console is open", [] { return CONSOLE_GetState() == CONSOLESTATE_OPEN; }, 60);
-    for (const std::string& line : lines)
-        m_journey.Step(("type \"" + line + "\"").c_str(), [&] {
-            GAMEJOURNEY_TypeText(line.c_str());
-            GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
-            m_journey.Pump(2);
-        });
-    m_journey.Step("close the console", [] { GAMEJOURNEY_TypeText("`"); });
-    m_journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
-}
-
 // Invulnerable, the player walks to the pistol and types the other weapons
 // in; then the monsters ignore him and the finisher is always at hand (the
 // cheats menu's rows, typed). Ignored by the monsters, a player can pick
 // nothing up: the sample pick-ups give only to whoever they can target.
 void ControlsJourney::Gather()
 {
-    TypeAtConsole({"cht_invulnerable 1"});
+    TypeLinesAtConsole(m_journey, {"cht_invulnerable 1"});
     HoldKeyUntil(m_journey, "walk forward to the pistol", SDL_SCANCODE_W,
                  [] { return ObjectsOfType("PistolPickup").empty(); }, 400);
     m_journey.Pump(10);
@@ -299,7 +284,7 @@ void ControlsJourney::Gather()
     for (const Gathered& gathered : GATHERED)
         if (gathered.typed)
             lines.push_back(gathered.typed);
-    TypeAtConsole(lines);
+    TypeLinesAtConsole(m_journey, lines);
     m_journey.Pump(10);
     // The last weapon given is in hand.
     m_inHand = std::end(GATHERED)[-1].weapon;
@@ -905,7 +890,7 @@ void ControlsJourney::Run(const ControlCase& c)
         return;
     ++m_case;
     if (c.stillWorld != m_stillWorld) {
-        TypeAtConsole({c.stillWorld ? "cht_freeze 1" : "cht_freeze 0"});
+        TypeLinesAtConsole(m_journey, {c.stillWorld ? "cht_freeze 1" : "cht_freeze 0"});
         m_stillWorld = c.stillWorld;
     }
     std::string shown;

@@ -329,6 +329,18 @@ bool GAMEJOURNEY_PlugInPad()
     return true;
 }
 
+void GAMEJOURNEY_TiltStick(bool right, double x, double y)
+{
+    if (!g_pad) {
+        ADD_FAILURE() << "no pad is plugged in to tilt its stick";
+        return;
+    }
+    const auto axis = [](double share) { return Sint16(std::lround(std::clamp(share, -1.0, 1.0) * 32767.0)); };
+    // SDL's stick y points down.
+    SDL_JoystickSetVirtualAxis(g_pad, right ? SDL_CONTROLLER_AXIS_RIGHTX : SDL_CONTROLLER_AXIS_LEFTX, axis(x));
+    SDL_JoystickSetVirtualAxis(g_pad, right ? SDL_CONTROLLER_AXIS_RIGHTY : SDL_CONTROLLER_AXIS_LEFTY, axis(-y));
+}
+
 void GAMEJOURNEY_Input(uint16_t code, bool down)
 {
     if (code < INPUTCODE_MOUSE1) {

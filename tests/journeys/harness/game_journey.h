@@ -63,6 +63,11 @@ void GAMEJOURNEY_TurnWheel(int clicks);
 // as it finds any; false when SDL cannot make one. Its buttons and
 // triggers rest until GAMEJOURNEY_Input moves them.
 bool GAMEJOURNEY_PlugInPad();
+// A stick of the plugged-in pad (the left or the right) tilted by that
+// share of full deflection to the right (x) and away from the player, up
+// (y), each from -1 to 1; 0, 0 lets it go. The game reads it at its next
+// update.
+void GAMEJOURNEY_TiltStick(bool right, double x, double y);
 // The input that the game's key names name (INPUT_GetKeyName: "w",
 // "mouse1", "mousewheelup", "gamepad_b", ...) going down or up, as its
 // device gives it: a key, a mouse button, a click of the wheel (when it

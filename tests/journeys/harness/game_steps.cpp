@@ -1,6 +1,7 @@
 #include "tests/journeys/harness/game_steps.h"
 
 #include "core/angle.h"
+#include "core/console.h"
 #include "game/frontend/menus/menu_items.h"
 #include "game/play/item_objects.h"
 #include "game/play/map_object.h"
@@ -48,6 +49,20 @@ void Choose(CJourney& journey, const char* menu, const char* label, void (*press
         ASSERT_EQ(SelectedLabel(), label) << "the " << menu << " has no row " << label;
         press(SDL_SCANCODE_RETURN);
     });
+}
+
+void TypeLinesAtConsole(CJourney& journey, const std::vector<std::string>& lines)
+{
+    journey.Step("open the console", [] { GAMEJOURNEY_TypeText("`"); });
+    journey.WaitUntil("the console is open", [] { return CONSOLE_GetState() == CONSOLESTATE_OPEN; }, 60);
+    for (const std::string& line : lines)
+        journey.Step(("type \"" + line + "\"").c_str(), [&] {
+            GAMEJOURNEY_TypeText(line.c_str());
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+            journey.Pump(2);
+        });
+    journey.Step("close the console", [] { GAMEJOURNEY_TypeText("`"); });
+    journey.WaitUntil("the console is closed", [] { return CONSOLE_GetState() == CONSOLESTATE_CLOSED; }, 60);
 }
 
 bool MapIs(const char* name)

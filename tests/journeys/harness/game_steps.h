@@ -28,6 +28,9 @@ std::string SelectedLabel();
 // selected, then Enter: keys pressed as press presses them (an SDL
 // scancode), the game's own input by default.
 void Choose(CJourney& journey, const char* menu, const char* label, void (*press)(int) = GAMEJOURNEY_PressKey);
+// The console opened with the backquote, each line typed and entered, and
+// the console closed again.
+void TypeLinesAtConsole(CJourney& journey, const std::vector<std::string>& lines);
 // The key held down for one turn, then let go.
 void HoldKeyForATurn(CJourney& journey, int scancode);
 // A player in the map who is neither dead nor out of health.

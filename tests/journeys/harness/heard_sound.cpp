@@ -85,13 +85,21 @@ std::vector<float> heardsound_Resample(const std::vector<float>& samples, uint32
 
 } // namespace
 
-double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
+namespace {
+
+// Where the file's sound matches the mix best: the likeness there, and the
+// gain by which the file's samples best fit the mix there.
+struct HeardMatch {
+    double likeness = 0.0, gain = 0.0;
+};
+
+HeardMatch heardsound_Match(const JourneySound& heard, const std::string& file)
 {
     uint32_t rate = 0;
     const std::vector<float> decoded =
         heardsound_Decode(TEST_ReadFile(TEST_SourceFolder() / "data/audio/sounds" / file), rate);
     if (decoded.empty() || rate == 0)
-        return -1.0;
+        return {-1.0, -1.0};
     const std::vector<float> sound = heardsound_Resample(decoded, rate);
     // The mix, both channels summed, at the same rate.
     std::vector<float> mix(heard.samples.size() / (2 * LIKENESS_STEP));
@@ -99,7 +107,7 @@ double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
         for (size_t j = 0; j < 2 * LIKENESS_STEP; ++j)
             mix[i] += heard.samples[i * 2 * LIKENESS_STEP + j] / LIKENESS_STEP;
     if (mix.empty() || sound.empty())
-        return 0.0;
+        return {};
     // The sound's energy from each sample to its end, and the mix's up to
     // each sample.
     std::vector<double> soundTail(sound.size() + 1, 0.0), mixHead(mix.size() + 1, 0.0);
@@ -112,7 +120,7 @@ double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
     // of the mix) overlapping is not looked at.
     const ptrdiff_t soundSize = ptrdiff_t(sound.size()), mixSize = ptrdiff_t(mix.size());
     const ptrdiff_t least = std::min(soundSize, mixSize) / 2;
-    double best = 0.0;
+    HeardMatch best;
     for (ptrdiff_t start = -soundSize / 2; start + least <= mixSize; ++start) {
         const ptrdiff_t first = std::max<ptrdiff_t>(0, -start), end = std::min(soundSize, mixSize - start);
         if (end - first < least)
@@ -122,10 +130,22 @@ double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
             product += double(mix[size_t(start + i)]) * sound[size_t(i)];
         const double soundEnergy = soundTail[size_t(first)] - soundTail[size_t(end)];
         const double mixEnergy = mixHead[size_t(start + end)] - mixHead[size_t(start + first)];
-        if (soundEnergy > 0.0 && mixEnergy > 1e-9)
-            best = std::max(best, product / std::sqrt(soundEnergy * mixEnergy));
+        if (soundEnergy > 0.0 && mixEnergy > 1e-9 && product / std::sqrt(soundEnergy * mixEnergy) > best.likeness)
+            best = {product / std::sqrt(soundEnergy * mixEnergy), product / soundEnergy};
     }
     return best;
+}
+
+} // namespace
+
+double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file)
+{
+    return heardsound_Match(heard, file).likeness;
+}
+
+double HEARDSOUND_Loudness(const JourneySound& heard, const std::string& file)
+{
+    return heardsound_Match(heard, file).gain;
 }
 
 void HEARDSOUND_ExpectHeard(const CJourney& journey, const char* what, const std::vector<std::string>& files)

@@ -18,6 +18,12 @@
 // or silence; -1 when the file cannot be read.
 double HEARDSOUND_Likeness(const JourneySound& heard, const std::string& file);
 
+// How loud the file's sound is heard in the mix where it matches best: the
+// gain by which the file's samples (its channels summed, at the mix's rate)
+// best fit the mix there, 1 for the file as it stands, a half for it at
+// half its amplitude; -1 when the file cannot be read.
+double HEARDSOUND_Loudness(const JourneySound& heard, const std::string& file);
+
 // The likeness at or above which the file's sound is taken as heard: its
 // own sound under the hum and the other sounds of a map stays well above
 // it; another sound of the sample data falls well below it.
