@@ -10,9 +10,11 @@
 // where the mapper's hand put them, and the whole map, as its file would hold
 // it, the one before the transform after every Ctrl+Z and the one after it
 // after every Ctrl+Y. Undo does not keep things' moves: Ctrl+Z and Ctrl+Y
-// leave the things where the transform put them. Last, a floor in a zone
-// deleted with Delete and taken back with Ctrl+Z: Ctrl+S saves the file
-// that it saved before the deletion.
+// leave the things where the transform put them. Then a floor in a zone
+// deleted with Delete and taken back with Ctrl+Z: Ctrl+S saves the file that
+// it saved before the deletion. Then a rubber band in each mode, judged by
+// what lies inside the rectangle drawn; and a wall's texture turned in its
+// sheet, judged by the 3D view's pictures and the saved map.
 #include "core/file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -22,6 +24,7 @@
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "editor/model/undo_redo.h"
+#include "mapfile/map_file.h"
 #include "tests/editor/app/map_state.h"
 #include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
@@ -499,6 +502,251 @@ void OpenMap(CJourney& journey, CXClient& x)
     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
 }
 
+
+// ---------------------------------------------------------------------------
+// The rubber band in every mode, and a face's texture turned in its sheet.
+
+// A rubber band drawn on the Top view from one world point to the other: the
+// button pressed at the first, the pointer moved to the second with it held,
+// let go of there.
+void BandBetween(CXClient& x, Spot from, Spot to)
+{
+    const QPoint a = OnTop(from), b = OnTop(to);
+    DragOnTop(x, {a, (a + b) / 2, b});
+}
+
+// What a band in the mode should add, judged by the rectangle the hand drew
+// (the world's x across and z) and where the map's corners and things are:
+// the shown vertices strictly inside; the start of every edge of a selected
+// face whose two ends lie inside, the rectangle's edges included; every shown
+// face whose corners all lie inside, edges included; every zone or group
+// whose faces' corners all lie so; every thing strictly inside.
+std::vector<uint32_t> ExpectedInBand(int mode, Spot from, Spot to, const std::vector<uint32_t>& shownFaces)
+{
+    const double lowX = std::min(from.x, to.x), highX = std::max(from.x, to.x);
+    const double lowZ = std::min(from.z, to.z), highZ = std::max(from.z, to.z);
+    const auto inside = [&](const EditorVertex* v) {
+        return v && v->x >= lowX && v->x <= highX && v->z >= lowZ && v->z <= highZ;
+    };
+    const auto faceInside = [&](uint32_t slot) {
+        const EditorFace* face = MAP_GetFace(slot);
+        return face && std::all_of(face->vertices.begin(), face->vertices.end(),
+                                   [&](uint32_t v) { return inside(MAP_GetVertex(v)); });
+    };
+    const auto allInside = [&](const std::vector<uint32_t>& faces) {
+        return std::all_of(faces.begin(), faces.end(), faceInside);
+    };
+    std::vector<uint32_t> expected;
+    switch (mode) {
+    case EDITMODE_VERTICES:
+        for (uint32_t f : shownFaces)
+            for (uint32_t v : MAP_GetFace(f)->vertices) {
+                const EditorVertex* vertex = MAP_GetVertex(v);
+                if (vertex->x > lowX && vertex->x < highX && vertex->z > lowZ && vertex->z < highZ)
+                    expected.push_back(v);
+            }
+        break;
+    case EDITMODE_LINES:
+        for (uint32_t f : shownFaces) {
+            const std::vector<uint32_t>& corners = MAP_GetFace(f)->vertices;
+            for (size_t k = 0; k < corners.size(); ++k)
+                if (inside(MAP_GetVertex(corners[k])) && inside(MAP_GetVertex(corners[(k + 1) % corners.size()])))
+                    expected.push_back(corners[k]);
+        }
+        break;
+    case EDITMODE_FACES:
+        for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+            if (MAP_GetFace(f) && !MAP_GetFace(f)->hidden && faceInside(uint32_t(f)))
+                expected.push_back(uint32_t(f));
+        break;
+    case EDITMODE_ZONES:
+        for (size_t z = 0; z < MAP_GetNumZones(); ++z)
+            if (MAP_GetZone(z) && allInside(MAP_GetZone(z)->faces))
+                expected.push_back(uint32_t(z));
+        break;
+    case EDITMODE_GROUPS:
+        for (size_t g = 0; g < MAP_GetNumGroups(); ++g)
+            if (MAP_GetGroup(g) && allInside(MAP_GetGroup(g)->faces))
+                expected.push_back(uint32_t(g));
+        break;
+    default:
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            if (const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
+                thing && thing->position[0] > lowX && thing->position[0] < highX && thing->position[2] > lowZ &&
+                thing->position[2] < highZ)
+                expected.push_back(uint32_t(i));
+        break;
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    return expected;
+}
+
+// What the mode shows selected: vertices (Vertices and Lines), faces, zones,
+// groups or things, by slot.
+std::vector<uint32_t> SelectedInMode(int mode)
+{
+    std::vector<uint32_t> selected;
+    switch (mode) {
+    case EDITMODE_VERTICES:
+    case EDITMODE_LINES:
+        for (size_t i = 0; i < MAP_GetNumVertices(); ++i)
+            if (MAP_GetVertex(i) && MAP_GetVertex(i)->selected)
+                selected.push_back(uint32_t(i));
+        break;
+    case EDITMODE_FACES:
+        for (size_t i = 0; i < MAP_GetNumFaces(); ++i)
+            if (MAP_GetFace(i) && MAP_GetFace(i)->selected)
+                selected.push_back(uint32_t(i));
+        break;
+    case EDITMODE_ZONES:
+        for (size_t i = 0; i < MAP_GetNumZones(); ++i)
+            if (MAP_GetZone(i) && MAP_GetZone(i)->selected)
+                selected.push_back(uint32_t(i));
+        break;
+    case EDITMODE_GROUPS:
+        for (size_t i = 0; i < MAP_GetNumGroups(); ++i)
+            if (MAP_GetGroup(i) && MAP_GetGroup(i)->selected)
+                selected.push_back(uint32_t(i));
+        break;
+    default:
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            if (const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i)); thing && thing->selected)
+                selected.push_back(uint32_t(i));
+        break;
+    }
+    return selected;
+}
+
+std::string Slots(const std::vector<uint32_t>& list)
+{
+    std::string text = "{";
+    for (uint32_t slot : list)
+        text += (text.size() > 1 ? ", " : "") + std::to_string(slot);
+    return text + "}";
+}
+
+// A band whose edges pass close to a corner or a thing would judge the
+// view's rounding, not the band: the rows keep four units away.
+std::string TooClose(Spot from, Spot to)
+{
+    const auto near = [](double value, double edge) { return std::fabs(value - edge) < 4.0; };
+    const auto check = [&](double px, double pz) {
+        return near(px, from.x) || near(px, to.x) || near(pz, from.z) || near(pz, to.z);
+    };
+    for (size_t i = 0; i < MAP_GetNumVertices(); ++i)
+        if (const EditorVertex* v = MAP_GetVertex(i); v && check(v->x, v->z))
+            return "vertex " + std::to_string(i) + " at (" + std::to_string(v->x) + ", " + std::to_string(v->z) +
+                   ") lies on the band's edge";
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
+            thing && check(thing->position[0], thing->position[2]))
+            return "thing " + std::to_string(i) + " lies on the band's edge";
+    return "";
+}
+
+// A corner's texture coordinates on its face, as the map file holds them.
+struct CornerUv {
+    int x, y, z;
+    double u, v;
+};
+
+// The corners of the file's face at the same corners as the map's face.
+std::vector<CornerUv> SavedCorners(const fs::path& path, uint32_t slot)
+{
+    std::vector<uint8_t> bytes;
+    char message[MAPFILE_MESSAGE_SIZE];
+    MapFileData data;
+    EXPECT_TRUE(MAPFILE_ReadFile(path.c_str(), bytes, "journey", message)) << message;
+    EXPECT_EQ(MAPFILE_Parse(bytes.data(), bytes.size(), data, "journey", "map", message), MapFileResult::Ok) << message;
+    const EditorFace* face = MAP_GetFace(slot);
+    for (const MapFileFace& saved : data.faces) {
+        std::vector<CornerUv> corners;
+        bool same = saved.vertices.size() == face->vertices.size();
+        for (size_t k = 0; same && k < saved.vertices.size(); ++k) {
+            const MapFileVertex& v = data.vertices.at(saved.vertices[k]);
+            const EditorVertex* own = MAP_GetVertex(face->vertices[k]);
+            same = v.x == own->x && v.y == own->y && v.z == own->z;
+            corners.push_back({v.x, v.y, v.z, v.values[0], v.values[1]});
+        }
+        if (same)
+            return corners;
+    }
+    ADD_FAILURE() << "the file holds no face at the corners of face " << slot;
+    return {};
+}
+
+// Empty when the texture on the face is turned by a quarter either way: the
+// step on the texture from the first corner to each other one turned so, up
+// to whole repeats of the texture.
+std::string TurnedByAQuarter(const std::vector<CornerUv>& before, const std::vector<CornerUv>& after)
+{
+    const size_t n = before.size();
+    if (n < 3 || after.size() != n)
+        return "the face has " + std::to_string(after.size()) + " corners, not " + std::to_string(n);
+    for (double way : {1.0, -1.0}) {
+        bool all = true;
+        for (size_t k = 1; k < n; ++k) {
+            const double du = before[k].u - before[0].u, dv = before[k].v - before[0].v;
+            all = all && std::fabs(after[k].u - after[0].u + way * dv) < 1e-3 &&
+                  std::fabs(after[k].v - after[0].v - way * du) < 1e-3;
+        }
+        if (all)
+            return "";
+    }
+    std::ostringstream text;
+    text << "the corners' coordinates went from";
+    for (const CornerUv& c : before)
+        text << " (" << c.u << ", " << c.v << ")";
+    text << " to";
+    for (const CornerUv& c : after)
+        text << " (" << c.u << ", " << c.v << ")";
+    return text.str();
+}
+
+// The pixels of two pictures of one size that differ within the area, each
+// channel by more than a little (the hall's walls are dark), and the box
+// round them.
+struct Difference {
+    int pixels = 0;
+    QRect box;
+};
+
+Difference Differing(const QImage& a, const QImage& b, const QRect& area)
+{
+    Difference d;
+    if (a.size() != b.size())
+        return {area.width() * area.height(), area};
+    const QRect within = area & a.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 4 || std::abs(qGreen(p) - qGreen(q)) > 4 ||
+                std::abs(qBlue(p) - qBlue(q)) > 4) {
+                ++d.pixels;
+                d.box |= QRect(x, y, 1, 1);
+            }
+        }
+    return d;
+}
+
+QWidget* View3D()
+{
+    return QUARNEDX_Main()->View(PANE_3D);
+}
+
+// The 3D view's picture with the pointer resting over the point of it, kept
+// as a picture of the moment.
+QImage Picture3D(CXClient& x, QPoint rest, const char* moment)
+{
+    QUARNEDX_PointAt(x, View3D(), rest);
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    const QImage picture = QUARNEDX_3DViewPicture();
+    const fs::path path = JOURNEY_Folder() / (std::string("quarned-transforms-texture-") + moment + ".png");
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
+    return picture;
+}
+
 void journey_Run(CJourney& journey, CXClient& x)
 {
     CMainWindow* main = QUARNEDX_Main();
@@ -742,6 +990,128 @@ void journey_Run(CJourney& journey, CXClient& x)
                                        << MAPSTATE_Difference(MAPSTATE_OfFile(before), MAPSTATE_OfFile(now));
         }
     });
+
+    // The rubber band in each mode, from a point where nothing lies to
+    // another: what it adds is what lies inside the rectangle drawn. The
+    // secret room (the zone "secret") from -128 to 128 across and 640 to 896
+    // along z, its exit panel and the door (the map's one group) from -48 to
+    // 48 across and 448 to 464 along z; the half bands leave faces, the zone
+    // and the group with only some of their corners inside.
+    struct BandRow {
+        const char* name;
+        int mode;
+        unsigned long keysym;
+        Spot look, from, to;
+    };
+    const Spot room{0, 760}, door{0, 450};
+    const BandRow bands[] = {
+        {"Vertices: the secret room floor's corners in the west half of the room", EDITMODE_VERTICES, XK_v, room,
+         {-160, 600}, {-8, 920}},
+        {"Lines: the secret room floor's edges in the west half of the room", EDITMODE_LINES, XK_l, room,
+         {-160, 600}, {-8, 920}},
+        {"Faces: the whole secret room", EDITMODE_FACES, XK_f, room, {-160, 600}, {160, 920}},
+        {"Faces: the west half of the secret room", EDITMODE_FACES, XK_f, room, {-160, 600}, {-8, 920}},
+        {"Faces: the room's south-west corner", EDITMODE_FACES, XK_f, room, {-160, 600}, {-90, 680}},
+        {"Zones: the whole secret room", EDITMODE_ZONES, XK_z, room, {-160, 600}, {160, 920}},
+        {"Zones: the west half of the secret room", EDITMODE_ZONES, XK_z, room, {-160, 600}, {-8, 920}},
+        {"Groups: round the door", EDITMODE_GROUPS, XK_g, door, {-90, 400}, {90, 500}},
+        {"Groups: the door's west half", EDITMODE_GROUPS, XK_g, door, {-90, 400}, {-8, 500}},
+        {"Things: the whole secret room", EDITMODE_THINGS, XK_t, room, {-160, 600}, {160, 920}},
+        {"Things: the west half of the secret room", EDITMODE_THINGS, XK_t, room, {-160, 600}, {-8, 920}},
+    };
+    for (const BandRow& band : bands) {
+        const std::string row = std::string("a rubber band in ") + band.name;
+        journey.Step(row.c_str(), [&] {
+            ASSERT_EQ(TooClose(band.from, band.to), "");
+            ShowOnTop(x, band.look, 1.0f);
+            QUARNEDX_PointAt(x, Top(), OnTop(band.look));
+            QUARNEDX_Mode(x, band.keysym, band.mode);
+            QUARNEDX_Press(x, XK_s); // Deselect all
+            std::vector<uint32_t> shown;
+            if (band.mode == EDITMODE_VERTICES || band.mode == EDITMODE_LINES) {
+                // These modes show the corners and edges of the faces
+                // selected before: the secret room's floor, clicked in Faces.
+                QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                ClickOnTop(x, {0, 760}, false);
+                shown = SelectionNow().faces;
+                ASSERT_EQ(shown.size(), 1u) << "the click in Faces selected " << Slots(shown);
+                QUARNEDX_Mode(x, band.keysym, band.mode);
+            }
+            const std::vector<uint32_t> expected = ExpectedInBand(band.mode, band.from, band.to, shown);
+            BandBetween(x, band.from, band.to);
+            QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+            SaveTop(row, "band");
+            EXPECT_EQ(Slots(SelectedInMode(band.mode)), Slots(expected))
+                << "the band from (" << band.from.x << ", " << band.from.z << ") to (" << band.to.x << ", "
+                << band.to.z << ") selected what is not wholly inside it, or left out what is";
+            QUARNEDX_Press(x, XK_s);
+        });
+    }
+
+    // A face's texture turned in its sheet, as the mapper sees it in the 3D
+    // view and the game reads it from the saved map.
+    journey.Step("Faces: the hall's west wall right-clicked in the 3D view, Rotation 90 typed into its sheet, OK, "
+                 "saved with Ctrl+S; then Ctrl+Z",
+                 [&] {
+                     QUARNEDX_PointAt(x, Top(), Top()->rect().center());
+                     QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                     QUARNEDX_Press(x, XK_s);
+                     QWidget* view = View3D();
+                     // The pointer rests on the ceiling in the pictures, the
+                     // same face lit up in each.
+                     const QPoint rest(view->width() / 2, view->height() / 10);
+                     const QPoint wall(view->width() / 16, view->height() / 2);
+                     QUARNEDX_PointAt(x, view, wall);
+                     QUARNEDX_Ticks(2);
+                     EditorFace* face = MAP_GetHighlightedFace();
+                     ASSERT_TRUE(face) << "nothing lights up under the pointer at the 3D view's left";
+                     ASSERT_GT(face->normal[0], 0.9f) << "the face under the pointer is not the hall's west wall";
+                     uint32_t slot = 0;
+                     while (MAP_GetFace(slot) != face)
+                         ++slot;
+                     const std::vector<CornerUv> saved = SavedCorners(journey_map, slot);
+                     const QImage before = Picture3D(x, rest, "1-before");
+
+                     QUARNEDX_RunModal(
+                         journey, "the face's sheet", [&] { QUARNEDX_Click(x, view, wall, 3); },
+                         [&](QWidget* dialog) {
+                             auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+                             ASSERT_TRUE(sheet) << "the right click brought no sheet";
+                             QWidget* page = QUARNEDX_ShowTab(x, sheet, "Appearance");
+                             QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(page, 1016), "90");
+                             QUARNEDX_Ok(x, dialog);
+                         });
+                     ASSERT_EQ(MAP_GetFace(slot)->props.rotation, 90.0f) << "the sheet's OK did not keep the Rotation";
+                     const QImage after = Picture3D(x, rest, "2-rotation-90");
+                     // The wall's stretch round the point where it was
+                     // clicked, and the right half of the view, where the
+                     // east wall and the rest of the hall are.
+                     const QRect onWall(0, view->height() / 3, view->width() / 4, view->height() / 3);
+                     const QRect rightHalf(view->width() / 2, 0, view->width() / 2, view->height());
+                     const Difference turned = Differing(before, after, onWall);
+                     EXPECT_GT(turned.pixels, onWall.width() * onWall.height() / 10)
+                         << "the wall looks as it did before its texture was turned";
+                     EXPECT_EQ(Differing(before, after, rightHalf).pixels, 0)
+                         << "more than the wall changed in the picture";
+
+                     CEachBox answers(x, [](QMessageBox* box) {
+                         return box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->buttons().value(0);
+                     });
+                     QUARNEDX_PointAt(x, Top(), Top()->rect().center());
+                     QUARNEDX_CtrlKey(x, XK_s);
+                     EXPECT_TRUE(QUARNEDX_Until([] { return !WINMAIN_IsMapModified(); })) << "Ctrl+S did not save";
+                     answers.Stop();
+                     EXPECT_EQ(TurnedByAQuarter(saved, SavedCorners(journey_map, slot)), "")
+                         << "the saved wall's texture is not turned by a quarter";
+
+                     QUARNEDX_Press(x, XK_z, true);
+                     EXPECT_EQ(MAP_GetFace(slot)->props.rotation, 0.0f) << "Ctrl+Z left the Rotation";
+                     // Undo shows the face it took back selected: S, as before.
+                     QUARNEDX_Press(x, XK_s);
+                     const QImage undone = Picture3D(x, rest, "3-ctrl-z");
+                     EXPECT_EQ(Differing(before, undone, before.rect()).pixels, 0)
+                         << "after Ctrl+Z the hall does not look as it did";
+                 });
 
     QUARNEDX_Exit(journey, x);
 }

@@ -3,6 +3,8 @@
 // undo records, and Cancel.
 #include "editor/app/editor_dialogs.h"
 #include "editor/app/face_edit.h"
+#include "editor/model/map_io.h"
+#include "mapfile/map_file.h"
 #include "tests/editor/app/app_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -193,5 +197,135 @@ TEST_F(QuarnEdFaceSheet, WithoutAFaceTheSheetIsFatal)
         FAIL();
     } catch (const FatalErrorThrown& error) {
         EXPECT_STREQ(error.what(), "WINGDI_CreateFaceEditDialog: Tried to create face edit dialog without a highlighted face!");
+    }
+}
+
+namespace {
+
+// A corner's texture coordinates on its face.
+struct Uv {
+    double u, v;
+};
+
+// Whether two coordinates show the same texel: equal up to whole repeats.
+bool SameTexel(double a, double b)
+{
+    const double d = a - b;
+    return std::fabs(d - std::round(d)) < 1e-4;
+}
+
+} // namespace
+
+// What a mapper types into the Appearance page turns the texture on the face
+// itself: judged by the corners' texture coordinates in the saved map, the
+// ones the game draws the face with, against the same corners before.
+TEST_F(QuarnEdFaceSheet, EachAppearanceFieldChangesTheSavedFacesTextureCoordinates)
+{
+    TEXTURE_AddTexture("wide.png", 128, 64, 128, 64);
+    // The floor's corners (0, 0), (0, 64), (64, 64), (64, 0) on x and z, in
+    // winding order: each corner's neighbours are the next and the one before.
+    const auto saved = [this](const char* name) {
+        const std::string path = (m_folder.Path() / name).string();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(MAP_SaveMap(path.c_str(), false));
+        testing::internal::GetCapturedStdout();
+        std::vector<uint8_t> bytes;
+        char message[MAPFILE_MESSAGE_SIZE];
+        MapFileData data;
+        EXPECT_TRUE(MAPFILE_ReadFile(path.c_str(), bytes, "test", message)) << message;
+        EXPECT_EQ(MAPFILE_Parse(bytes.data(), bytes.size(), data, "test", name, message), MapFileResult::Ok) << message;
+        std::vector<Uv> corners;
+        for (uint32_t index : data.faces.at(0).vertices)
+            corners.push_back({data.vertices.at(index).values[0], data.vertices.at(index).values[1]});
+        return corners;
+    };
+    // How the corners' coordinates after the edit follow from those before.
+    using Rule = std::function<std::string(const std::vector<Uv>& before, const std::vector<Uv>& after)>;
+    const auto across = [](const std::vector<Uv>& c, size_t i) { return Uv{c[i].u - c[0].u, c[i].v - c[0].v}; };
+    const auto stretched = [across](double su, double sv) -> Rule {
+        return [=](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
+            for (size_t i = 1; i < before.size(); ++i) {
+                const Uv b = across(before, i), a = across(after, i);
+                if (std::fabs(a.u - b.u * su) > 1e-4 || std::fabs(a.v - b.v * sv) > 1e-4)
+                    return "corner " + std::to_string(i) + " lies (" + std::to_string(a.u) + ", " +
+                           std::to_string(a.v) + ") from the first on the texture";
+            }
+            return "";
+        };
+    };
+    const auto slid = [](double du, double dv) -> Rule {
+        return [=](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
+            for (size_t i = 0; i < before.size(); ++i) {
+                const double u = after[i].u - before[i].u, v = after[i].v - before[i].v;
+                // A slide either way by the amount shows the same.
+                if (!(SameTexel(u, du) || SameTexel(u, -du)) || !(SameTexel(v, dv) || SameTexel(v, -dv)) ||
+                    std::fabs(u - (after[0].u - before[0].u)) > 1e-4 || std::fabs(v - (after[0].v - before[0].v)) > 1e-4)
+                    return "corner " + std::to_string(i) + " slid by (" + std::to_string(u) + ", " + std::to_string(v) + ")";
+            }
+            return "";
+        };
+    };
+    // A quarter turn: every corner takes what one of its neighbours had, all
+    // the same way round, up to the same whole repeats for all.
+    const Rule turned = [](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
+        const size_t n = before.size();
+        for (size_t step : {size_t(1), n - 1}) {
+            const double du = after[0].u - before[step].u, dv = after[0].v - before[step].v;
+            bool all = SameTexel(du, 0.0) && SameTexel(dv, 0.0);
+            for (size_t i = 0; i < n; ++i)
+                all = all && std::fabs(after[i].u - before[(i + step) % n].u - du) < 1e-4 &&
+                      std::fabs(after[i].v - before[(i + step) % n].v - dv) < 1e-4;
+            if (all)
+                return "";
+        }
+        return "the corners do not take their neighbours' coordinates";
+    };
+    // Seen along x: the corners at the same z show the same texel, and one
+    // repeat of the texture spans the 64 units of z.
+    const Rule alongX = [across](const std::vector<Uv>&, const std::vector<Uv>& after) -> std::string {
+        const Uv sameZ = across(after, 3), otherZ = across(after, 1);
+        const Uv far = {after[2].u - after[1].u, after[2].v - after[1].v};
+        const bool ok = std::fabs(sameZ.u) + std::fabs(sameZ.v) + std::fabs(far.u) + std::fabs(far.v) < 1e-4 &&
+                        std::fabs(std::fabs(otherZ.u) - 1.0) < 1e-4 && std::fabs(otherZ.v) < 1e-4;
+        return ok ? "" : "not projected along x";
+    };
+    struct Row {
+        const char* what;
+        int field;              // the edit typed into, or the box or list clicked
+        const char* typed;      // null for a box, or the list's entry
+        Rule rule;
+    };
+    const Row rows[] = {
+        {"Rotation 90", 1016, "90", turned},
+        {"Rotation -90", 1016, "-90", turned},
+        {"Scale X 2: the texture twice as wide", 1017, "2", stretched(0.5, 1.0)},
+        {"Scale Y 0.5: the texture half as high", 1068, "0.5", stretched(1.0, 2.0)},
+        {"X offset 16: a quarter of the texture across", 1066, "16", slid(0.25, 0.0)},
+        {"Y offset 32: half the texture up", 1018, "32", slid(0.0, 0.5)},
+        {"Flip X", 1070, nullptr, stretched(-1.0, 1.0)},
+        {"Flip Y", 1071, nullptr, stretched(1.0, -1.0)},
+        {"Texture plane ZY axis", 1125, "ZY axis", alongX},
+        {"Texture wide.png, twice as wide as high", 1028, "wide.png", stretched(0.5, 1.0)},
+    };
+    for (const Row& row : rows) {
+        EditorFace* face = MAP_GetFace(m_a);
+        face->props.scaleX = face->props.scaleY = 1.0f;
+        MAP_RefreshFace(face, false);
+        const std::vector<Uv> before = saved("before.map");
+        MAP_SetHighlightedFace(face);
+        Sheet([&row](CPropertySheet* sheet) {
+            QWidget* page = sheet->Page(0);
+            if (row.field == 1125)
+                Find<QComboBox>(page, 1125)->setCurrentText(row.typed);
+            else if (!row.typed)
+                Find<QCheckBox>(page, row.field)->setCheckState(Qt::Checked);
+            else
+                Find<QLineEdit>(page, row.field)->setText(row.typed);
+        });
+        const std::vector<Uv> after = saved("after.map");
+        ASSERT_EQ(after.size(), 4u) << row.what;
+        EXPECT_EQ(row.rule(before, after), "") << row.what;
+        // The next row starts from the face as it was.
+        ASSERT_TRUE(UNDOREDO_Undo()) << row.what;
     }
 }

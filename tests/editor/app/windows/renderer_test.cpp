@@ -22,6 +22,7 @@
 #include "tests/editor/app/windows/renderer_support.h"
 #include "tests/support/test_support.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QProcess>
@@ -383,6 +384,118 @@ TEST_F(EditorRenderer, TheOpenFaceSheetShowsItsUnappliedValuesOnTheFacesItEdits)
     EXPECT_EQ(editor::RENDERER_GetWindow(1), nullptr);
     editor::RENDERER_ResetFaces();
     EXPECT_EQ(m_renderer->GetFaceVertices()[m_renderer->GetFaceInfo(edited)->first].diffuse, 0xFFFFFFFFu);
+}
+
+// What the mapper types into the face sheet's Appearance page and OK shows on
+// the face in the 3D view: a wall 64 units square under a texture of four
+// coloured quadrants, one repeat of it, looked at in the middle of each of
+// the wall's quarters.
+TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
+{
+    const char* name = "test_quadrants.png";
+    const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    if (!TEXTURE_FindTexture(name) || !TEXTURE_FindTexture(name)->rendererTexture) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Rgb& c = colours[(y / 32) * 2 + x / 32];
+                picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+            }
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&out, "PNG"));
+        TextureEntry* entry = TEXTURE_AddTexture(name, 64, 64, 64, 64);
+        ASSERT_TRUE(editor::RENDERER_LoadTexture(entry, reinterpret_cast<const uint8_t*>(png.data()),
+                                                 uint32_t(png.size())));
+    }
+    const uint32_t wall = Wall(0, 0, 32, 200, name);
+    MAP_GetFace(wall)->props.scaleX = MAP_GetFace(wall)->props.scaleY = 1.0f;
+    MAP_RefreshFace(MAP_GetFace(wall), false);
+    Refresh();
+    // The quarters in reading order: top left, top right, bottom left,
+    // bottom right.
+    const auto quarters = [this] {
+        Draw();
+        return std::vector<Rgb>{AtPoint(-16, 16, 200), AtPoint(16, 16, 200), AtPoint(-16, -16, 200),
+                                AtPoint(16, -16, 200)};
+    };
+    const auto picture = [this](const char* moment) {
+        QImage image(int(m_width), int(m_height), QImage::Format_RGB32);
+        for (uint32_t y = 0; y < m_height; ++y)
+            for (uint32_t x = 0; x < m_width; ++x)
+                image.setPixel(int(x), int(y), m_pixels[size_t(y) * m_width + x]);
+        const QString path = QString(QUARN_BUILD_DIR "/tests/quarned-face-sheet-%1.png").arg(moment);
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    };
+    const std::vector<Rgb> before = quarters();
+    picture("before");
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = i + 1; k < 4; ++k)
+            ASSERT_FALSE(RENDERTEST_Near(before[i], before[k])) << "quarters " << i << " and " << k << " look alike";
+
+    // Each quarter shows what the quarter at the index showed before.
+    using Shown = std::function<bool(const std::vector<Rgb>& before, const std::vector<Rgb>& after)>;
+    const auto moved = [](std::array<int, 4> from) -> Shown {
+        return [from](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
+            for (int q = 0; q < 4; ++q)
+                if (!RENDERTEST_Near(a[q], b[from[q]]))
+                    return false;
+            return true;
+        };
+    };
+    // A quarter turn either way: round the four quarters.
+    const Shown turned = [moved](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
+        return moved({2, 0, 3, 1})(b, a) || moved({1, 3, 0, 2})(b, a);
+    };
+    const auto dimmed = [](double red, double other) -> Shown {
+        return [red, other](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
+            for (int q = 0; q < 4; ++q)
+                if (!RENDERTEST_Near(a[q], {int(b[q].r * red), int(b[q].g * other), int(b[q].b * other)}, 4))
+                    return false;
+            return true;
+        };
+    };
+    struct Row {
+        const char* what;
+        int field;
+        const char* typed; // null: a box ticked
+        Shown shown;
+    };
+    const Row rows[] = {
+        {"rotation-90", 1016, "90", turned},
+        {"flip-x", 1070, nullptr, moved({1, 0, 3, 2})},
+        {"flip-y", 1071, nullptr, moved({2, 3, 0, 1})},
+        {"x-offset-32", 1066, "32", moved({1, 0, 3, 2})},
+        {"y-offset-32", 1018, "32", moved({2, 3, 0, 1})},
+        {"light-128", 1062, "128", dimmed(128.0 / 255.0, 128.0 / 255.0)},
+        {"red-0", 1001, "0", dimmed(0.0, 1.0)},
+    };
+    for (const Row& row : rows) {
+        MAP_SetHighlightedFace(MAP_GetFace(wall));
+        TEST_OnModal([&row](QWidget* sheet) {
+            QWidget* page = sheet->findChild<QWidget*>("105");
+            ASSERT_NE(page, nullptr);
+            if (row.typed)
+                DLG_Find<QLineEdit>(page, row.field)->setText(row.typed);
+            else
+                DLG_Find<QCheckBox>(page, row.field)->setCheckState(Qt::Checked);
+            DLG_Find<QAbstractButton>(sheet, DLG_IDOK)->click();
+        });
+        WINGDI_CreateFaceEditDialog(WINMAIN_GetMainWindow());
+        // Seen without the highlight's tint.
+        MAP_ClearHighlights();
+        MAP_GetFace(wall)->selected = 0;
+        const std::vector<Rgb> after = quarters();
+        picture(row.what);
+        EXPECT_TRUE(row.shown(before, after)) << row.what;
+        ASSERT_TRUE(UNDOREDO_Undo()) << row.what;
+        MAP_GetFace(wall)->selected = 0;
+        editor::RENDERER_ResetFaces();
+        const std::vector<Rgb> undone = quarters();
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(RENDERTEST_Near(undone[q], before[q])) << row.what << ": Undo, quarter " << q;
+    }
 }
 
 // ---------------------------------------------------------------------------

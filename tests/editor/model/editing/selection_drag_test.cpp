@@ -262,3 +262,168 @@ TEST_F(SelectionAndDrag, EndingADragPostsTheMovesAndTheNextReleaseSelectsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+// A press and release of the left button in the Top view, as a hand does
+// them: the pointer comes to the first point, the button goes down, the
+// pointer moves to the second with the button held, the button comes up.
+struct Gesture {
+    enum Kind { Click, CtrlClick, Band, CtrlBand, Drag } kind;
+    std::array<int, 2> from, to; // world x and z
+};
+
+// What the mapper does in a mode and what then shows selected or moved.
+struct ToolRow {
+    int mode;
+    const char* tool;
+    std::vector<Gesture> gestures;
+    std::vector<std::string> selected;
+    std::vector<std::string> moved; // by the last drag's distance
+};
+
+} // namespace
+
+// Each selection and move tool of the 2D views in each mode where it acts,
+// on two floors: A from (64, 64) to (128, 128) and B from (192, 192) to
+// (256, 256), each a zone and a group of its own, and things T1 at (128, 64)
+// and T2 at (256, 128); all on the grid of 64, so that a drag moves them
+// by its own distance. The rubber band from (-40, -40) to (200, 200) holds
+// A whole, B's corner (192, 192) alone and T1.
+TEST_F(SelectionAndDrag, EachToolInEachModeSelectsAndMovesWhatTheHandShows)
+{
+    const Gesture band{Gesture::Band, {-40, -40}, {200, 200}};
+    const auto click = [](int x, int z) { return Gesture{Gesture::Click, {x, z}, {x, z}}; };
+    const auto ctrlClick = [](int x, int z) { return Gesture{Gesture::CtrlClick, {x, z}, {x, z}}; };
+    const Gesture ctrlBand{Gesture::CtrlBand, band.from, band.to};
+    // Two grid squares across and one along z, from a point of the element.
+    const auto drag = [](int x, int z) { return Gesture{Gesture::Drag, {x, z}, {x + 128, z + 64}}; };
+    const std::vector<std::string> cornersA = {"a0", "a1", "a2", "a3"};
+    const ToolRow rows[] = {
+        {EDITMODE_VERTICES, "click", {click(66, 62)}, {"a0"}, {}},
+        {EDITMODE_VERTICES, "Ctrl+click adds", {click(66, 62), ctrlClick(194, 190)}, {"a0", "b0"}, {}},
+        {EDITMODE_VERTICES, "band", {band}, {"a0", "a1", "a2", "a3", "b0"}, {}},
+        {EDITMODE_VERTICES, "Ctrl+band adds", {click(258, 258), ctrlBand}, {"a0", "a1", "a2", "a3", "b0", "b2"}, {}},
+        {EDITMODE_VERTICES, "drag", {drag(64, 64)}, {"a0"}, {"a0"}},
+        {EDITMODE_LINES, "click", {click(62, 96)}, {"a0"}, {}},
+        {EDITMODE_LINES, "Ctrl+click adds", {click(62, 96), ctrlClick(190, 224)}, {"a0", "b0"}, {}},
+        {EDITMODE_LINES, "band", {band}, cornersA, {}},
+        {EDITMODE_LINES, "drag", {drag(64, 96)}, {"a0"}, {"a0", "a1"}},
+        {EDITMODE_FACES, "click", {click(96, 100)}, {"A"}, {}},
+        {EDITMODE_FACES, "Ctrl+click adds", {click(96, 100), ctrlClick(224, 224)}, {"A", "B"}, {}},
+        {EDITMODE_FACES, "band", {band}, {"A"}, {}},
+        {EDITMODE_FACES, "Ctrl+band adds", {click(224, 224), ctrlBand}, {"A", "B"}, {}},
+        {EDITMODE_FACES, "drag", {drag(96, 100)}, {"A"}, cornersA},
+        {EDITMODE_ZONES, "click", {click(96, 100)}, {"ZA"}, {}},
+        {EDITMODE_ZONES, "Ctrl+click adds", {click(96, 100), ctrlClick(224, 224)}, {"ZA", "ZB"}, {}},
+        {EDITMODE_ZONES, "band", {band}, {"ZA"}, {}},
+        {EDITMODE_ZONES, "Ctrl+band adds", {click(224, 224), ctrlBand}, {"ZA", "ZB"}, {}},
+        {EDITMODE_ZONES, "a drag only stretches the band", {drag(96, 100)}, {"ZA"}, {}},
+        {EDITMODE_GROUPS, "click", {click(96, 100)}, {"GA"}, {}},
+        {EDITMODE_GROUPS, "Ctrl+click adds", {click(96, 100), ctrlClick(224, 224)}, {"GA", "GB"}, {}},
+        {EDITMODE_GROUPS, "band", {band}, {"GA"}, {}},
+        {EDITMODE_GROUPS, "Ctrl+band adds", {click(224, 224), ctrlBand}, {"GA", "GB"}, {}},
+        {EDITMODE_GROUPS, "drag", {drag(96, 100)}, {"GA"}, cornersA},
+        {EDITMODE_THINGS, "click", {click(130, 62)}, {"T1"}, {}},
+        {EDITMODE_THINGS, "Ctrl+click adds", {click(130, 62), ctrlClick(254, 130)}, {"T1", "T2"}, {}},
+        {EDITMODE_THINGS, "band", {band}, {"T1"}, {}},
+        {EDITMODE_THINGS, "Ctrl+band adds", {click(254, 130), ctrlBand}, {"T1", "T2"}, {}},
+        {EDITMODE_THINGS, "drag", {drag(128, 64)}, {"T1"}, {"T1"}},
+    };
+    for (const ToolRow& row : rows) {
+        const std::string what = std::string("mode ") + std::to_string(row.mode) + ", " + row.tool;
+        MAP_ClearMap();
+        MAP_ClearHighlights();
+        WINGDI_SetEditMode(row.mode, nullptr, false);
+        const uint32_t a = AddFloor(64, 64), b = AddFloor(192, 192);
+        std::vector<std::pair<std::string, EditorVertex*>> vertices;
+        for (int k = 0; k < 4; ++k) {
+            vertices.push_back({"a" + std::to_string(k), MAP_GetVertex(MAP_GetFace(a)->vertices[k])});
+            vertices.push_back({"b" + std::to_string(k), MAP_GetVertex(MAP_GetFace(b)->vertices[k])});
+        }
+        // Vertices mode shows the corners of the faces picked in the 3D view;
+        // Lines mode the edges of the selected faces.
+        for (auto& [name, vertex] : vertices)
+            vertex->active = row.mode == EDITMODE_VERTICES;
+        MAP_GetFace(a)->selected = MAP_GetFace(b)->selected = row.mode == EDITMODE_LINES;
+        const uint32_t za = MAP_CreateZone(), zb = MAP_CreateZone(), ga = MAP_CreateGroup(), gb = MAP_CreateGroup();
+        MAP_GetZone(za)->faces = {a};
+        MAP_GetZone(zb)->faces = {b};
+        MAP_GetGroup(ga)->faces = {a};
+        MAP_GetGroup(gb)->faces = {b};
+        CMapObject* t1 = AddThing("PlayerStart", 128, 0, 64);
+        CMapObject* t2 = AddThing("PlayerStart", 256, 0, 128);
+
+        std::vector<std::array<float, 3>> before;
+        for (auto& [name, vertex] : vertices)
+            before.push_back({float(vertex->x), float(vertex->y), float(vertex->z)});
+        before.push_back({t1->position[0], t1->position[1], t1->position[2]});
+        before.push_back({t2->position[0], t2->position[1], t2->position[2]});
+
+        std::array<int, 2> distance = {0, 0};
+        for (const Gesture& g : row.gestures) {
+            const bool ctrl = g.kind == Gesture::CtrlClick || g.kind == Gesture::CtrlBand;
+            // The pointer comes from beside the point, so what lies there
+            // lights up as the hand arrives.
+            TopAt(VIEWEVENT_MOUSEMOVE, g.from[0] + 300, g.from[1] + 300);
+            TopAt(VIEWEVENT_MOUSEMOVE, g.from[0], g.from[1]);
+            HoldControl(ctrl);
+            TopAt(VIEWEVENT_LBUTTONDOWN, g.from[0], g.from[1]);
+            for (int step = 1; step <= 4 && g.to != g.from; ++step)
+                TopAt(VIEWEVENT_MOUSEMOVE, g.from[0] + (g.to[0] - g.from[0]) * step / 4,
+                      g.from[1] + (g.to[1] - g.from[1]) * step / 4, VIEWEVENT_LEFT_HELD);
+            TopAt(VIEWEVENT_LBUTTONUP, g.to[0], g.to[1]);
+            HoldControl(false);
+            if (g.kind == Gesture::Drag)
+                distance = {g.to[0] - g.from[0], g.to[1] - g.from[1]};
+        }
+
+        std::vector<std::string> selected, moved;
+        const auto named = [&](bool on, const std::string& name) {
+            if (on)
+                selected.push_back(name);
+        };
+        switch (row.mode) {
+        case EDITMODE_VERTICES:
+        case EDITMODE_LINES:
+            for (auto& [name, vertex] : vertices)
+                named(vertex->selected, name);
+            break;
+        case EDITMODE_FACES:
+            named(MAP_GetFace(a)->selected, "A");
+            named(MAP_GetFace(b)->selected, "B");
+            break;
+        case EDITMODE_ZONES:
+            named(MAP_GetZone(za)->selected, "ZA");
+            named(MAP_GetZone(zb)->selected, "ZB");
+            break;
+        case EDITMODE_GROUPS:
+            named(MAP_GetGroup(ga)->selected, "GA");
+            named(MAP_GetGroup(gb)->selected, "GB");
+            break;
+        default:
+            named(t1->selected, "T1");
+            named(t2->selected, "T2");
+            break;
+        }
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, row.selected) << what;
+
+        // Whatever moved went the drag's distance, and nothing else moved.
+        std::vector<std::pair<std::string, std::array<float, 3>>> now;
+        for (auto& [name, vertex] : vertices)
+            now.push_back({name, {float(vertex->x), float(vertex->y), float(vertex->z)}});
+        now.push_back({"T1", {t1->position[0], t1->position[1], t1->position[2]}});
+        now.push_back({"T2", {t2->position[0], t2->position[1], t2->position[2]}});
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i].second == before[i])
+                continue;
+            moved.push_back(now[i].first);
+            const std::array<float, 3> expected = {before[i][0] + float(distance[0]), before[i][1],
+                                                   before[i][2] + float(distance[1])};
+            EXPECT_EQ(now[i].second, expected) << what << ": " << now[i].first << " is not where the hand put it";
+        }
+        std::sort(moved.begin(), moved.end());
+        EXPECT_EQ(moved, row.moved) << what;
+    }
+}
