@@ -39,9 +39,11 @@ struct UndoRecord {
     EditorVertex vertexAfter{};
     uint32_t vertexSlot = 0;
     std::vector<ListPlace> inFaces;
-    // Face records: before and after. A deleted face's places in zones and
-    // groups, and for each of its corners the places where other faces list
-    // it (a corner they share goes with the face).
+    // Face records: before and after. A created or deleted face's places in
+    // zones and groups (a piece of a carved face joins the zones and groups
+    // of the face it replaces), and for a deleted face, for each of its
+    // corners the places where other faces list it (a corner they share goes
+    // with the face).
     FaceSnapshot snapshots[2];
     std::vector<ListPlace> inZones;
     std::vector<ListPlace> inGroups;
@@ -257,7 +259,10 @@ void UNDOREDO_PostMoveVertex(uint32_t vertex)
 
 void UNDOREDO_AddCreateFace(uint32_t face)
 {
-    undoredo_TakeSnapshot(face, undoredo_Post(UNDO_CREATE_FACE, face).snapshots[0]);
+    UndoRecord& record = undoredo_Post(UNDO_CREATE_FACE, face);
+    undoredo_TakeSnapshot(face, record.snapshots[0]);
+    record.inZones = undoredo_PlacesOf(face, undoredo_ZONES);
+    record.inGroups = undoredo_PlacesOf(face, undoredo_GROUPS);
 }
 
 void UNDOREDO_AddDeleteFace(uint32_t face, bool replaceNewest)
@@ -488,6 +493,10 @@ static void undoredo_Repeat(const UndoRecord& record)
         break;
     case UNDO_CREATE_FACE:
         undoredo_RecreateFace(record, false);
+        if (MAP_GetFace(record.element)) {
+            undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
+            undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
+        }
         break;
     case UNDO_DELETE_FACE:
         MAP_DeleteFace(record.element, false, false);

@@ -223,6 +223,7 @@ void MAP_CarveFace(uint32_t cutterSlot, uint32_t targetSlot)
         }
         map_WindToMatch(targetSlot, slot);
         MAP_RefreshFace(MAP_GetFace(slot), true);
+        editing_JoinHoldersOf(slot, targetSlot);
         UNDOREDO_AddCreateFace(slot);
     }
     UNDOREDO_AddDeleteFace(targetSlot, false);

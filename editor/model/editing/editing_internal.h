@@ -79,6 +79,10 @@ void editing_Status(int mask);
 // defaults and a texture by name, its geometry and texture coordinates
 // current and the renderer told. Answers the face's slot.
 uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const char* texture);
+// A face made from part of another joins every zone and group that lists
+// the other (at the end of their lists), so that it takes the other's place
+// there once that one is deleted.
+void editing_JoinHoldersOf(uint32_t face, uint32_t replaced);
 // A new vertex at a position, its four values 1.0 and its flags clear.
 uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z);
 // A point moved 16 units along a unit normal, each coordinate by the

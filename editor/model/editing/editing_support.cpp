@@ -9,6 +9,8 @@
 #include "editor/model/object_type.h"
 #include "editor/model/texture_catalogue.h"
 
+#include <algorithm>
+
 CMapObject* editing_MapObject(CObject* object)
 {
     CMapObject* thing = dynamic_cast<CMapObject*>(object);
@@ -120,6 +122,21 @@ uint32_t editing_FaceFromPoints(const std::vector<EditorVertex>& points, const c
     MAP_UpdateFaceGeometry(face);
     MAP_SetFaceTextureCoordinates(face);
     return slot;
+}
+
+void editing_JoinHoldersOf(uint32_t face, uint32_t replaced)
+{
+    auto join = [&](std::vector<uint32_t>& faces) {
+        if (std::find(faces.begin(), faces.end(), replaced) != faces.end() &&
+            std::find(faces.begin(), faces.end(), face) == faces.end())
+            faces.push_back(face);
+    };
+    for (size_t z = 0; z < MAP_GetNumZones(); ++z)
+        if (EditorZone* zone = MAP_GetZone(z))
+            join(zone->faces);
+    for (size_t g = 0; g < MAP_GetNumGroups(); ++g)
+        if (EditorGroup* group = MAP_GetGroup(g))
+            join(group->faces);
 }
 
 uint32_t editing_NewVertex(int32_t x, int32_t y, int32_t z)

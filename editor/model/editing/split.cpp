@@ -114,6 +114,7 @@ bool MAP_SplitFacePlanes()
             EditorFace* piece = MAP_GetFace(triangle);
             piece->props = props;
             MAP_SetFaceTextureCoordinates(piece);
+            editing_JoinHoldersOf(triangle, slot);
             for (uint32_t v : piece->vertices)
                 MAP_GetVertex(v)->selected = MAP_GetVertex(v)->moved = MAP_GetVertex(v)->dragging = 0;
         }

@@ -9,6 +9,7 @@
 #include "tests/support/test_support.h"
 #include "tools/mapbuild/map_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -403,6 +404,163 @@ INSTANTIATE_TEST_SUITE_P(
                  MAP_UngroupFaces},
         Deletion{"ThePillarHallsFloor", EDITMODE_FACES, nullptr, Delete}),
     [](const testing::TestParamInfo<Deletion>& info) { return std::string(info.param.name); });
+
+// A command that replaces a face with new ones, as the mapper gives it: the
+// edit mode, the map around the face it replaces (the face answered, with
+// what the command needs selected; in Groups mode the test selects a group
+// that holds the face), whether it posts undo records, and the command.
+struct Replacement {
+    const char* name;
+    int mode;
+    bool undoable;
+    uint32_t (*build)();
+    void (*command)();
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* out)
+{
+    *out << replacement.name;
+}
+
+// The fixture's builders, for the table's functions.
+struct Build : UndoRedo {
+    using UndoRedo::AddFace;
+};
+
+// A floor of 256 x 256 with a square of 64 inside it, selected to carve.
+uint32_t FloorUnderASelectedSquare()
+{
+    const uint32_t floor = Build::AddFace({{0, 0, 0}, {0, 0, 256}, {256, 0, 256}, {256, 0, 0}});
+    const uint32_t hole = Build::AddFace({{64, 0, 64}, {64, 0, 128}, {128, 0, 128}, {128, 0, 64}});
+    MAP_GetFace(hole)->selected = 1;
+    return floor;
+}
+
+// A quadrilateral with one corner lifted off the plane of the others.
+uint32_t BentFace()
+{
+    return Build::AddFace({{0, 0, 200}, {0, 0, 264}, {64, 16, 264}, {64, 0, 200}});
+}
+
+uint32_t SelectedBentFace()
+{
+    const uint32_t face = BentFace();
+    MAP_GetFace(face)->selected = 1;
+    return face;
+}
+
+void CarveWithTheSelectedFace(bool prismForm)
+{
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (const EditorFace* face = MAP_GetFace(slot); face && face->selected) {
+            MAP_CarveWithFace(uint32_t(slot), prismForm);
+            return;
+        }
+}
+
+void SplitFacePlanes()
+{
+    MAP_SplitFacePlanes();
+}
+
+class UndoRedoOfAReplacement : public UndoRedo, public testing::WithParamInterface<Replacement> {};
+
+// The new faces take the replaced face's place in every zone and group that
+// listed it (one zone and one group list it with another face, a second zone
+// and group list it alone); the replaced face is in none of them any more.
+// Undone, the map saves as it did before the command, byte for byte.
+TEST_P(UndoRedoOfAReplacement, PutsTheNewFacesInTheZonesAndGroupsOfTheFaceTheyReplace)
+{
+    const Replacement& replacement = GetParam();
+    const uint32_t replaced = replacement.build();
+    const uint32_t other = AddFloor(1000, 1000);
+    const auto zone = [](std::vector<uint32_t> faces, uint32_t type, uint16_t tag) {
+        const uint32_t slot = MAP_CreateZone();
+        MAP_GetZone(slot)->faces = std::move(faces);
+        MAP_GetZone(slot)->type = type;
+        MAP_GetZone(slot)->tag = tag;
+        return slot;
+    };
+    const auto group = [](std::vector<uint32_t> faces) {
+        const uint32_t slot = MAP_CreateGroup();
+        MAP_GetGroup(slot)->faces = std::move(faces);
+        return slot;
+    };
+    const uint32_t sharedZone = zone({other, replaced}, ZONE_SECRET, 5);
+    const uint32_t ownZone = zone({replaced}, ZONE_NORMAL, 0);
+    const uint32_t sharedGroup = group({replaced, other});
+    const uint32_t ownGroup = group({replaced});
+    // Texture coordinates on every corner, as the editor keeps them.
+    std::vector<uint32_t> facesBefore;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (EditorFace* face = MAP_GetFace(slot)) {
+            MAP_RefreshFace(face, false);
+            facesBefore.push_back(uint32_t(slot));
+        }
+
+    TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "map.map";
+    const auto saved = [&] {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(MAP_SaveMap(file.c_str(), false));
+        testing::internal::GetCapturedStdout();
+        return TEST_ReadFile(file);
+    };
+    const std::string before = saved();
+
+    UNDOREDO_NextAction();
+    WINGDI_SetEditMode(replacement.mode, nullptr, false);
+    if (replacement.mode == EDITMODE_GROUPS)
+        MAP_GetGroup(ownGroup)->selected = 1;
+    replacement.command();
+    UNDOREDO_NextAction();
+
+    ASSERT_EQ(MAP_GetFace(replaced), nullptr) << "the command replaced nothing";
+    std::vector<uint32_t> newFaces;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (MAP_GetFace(slot) && std::find(facesBefore.begin(), facesBefore.end(), slot) == facesBefore.end())
+            newFaces.push_back(uint32_t(slot));
+    ASSERT_GE(newFaces.size(), 2u);
+    ASSERT_NE(MAP_GetZone(ownZone), nullptr) << "the zone that held only the replaced face is gone";
+    ASSERT_NE(MAP_GetGroup(ownGroup), nullptr) << "the group that held only the replaced face is gone";
+    const std::vector<std::vector<uint32_t>*> lists = {&MAP_GetZone(sharedZone)->faces, &MAP_GetZone(ownZone)->faces,
+                                                       &MAP_GetGroup(sharedGroup)->faces,
+                                                       &MAP_GetGroup(ownGroup)->faces};
+    for (const std::vector<uint32_t>* list : lists) {
+        EXPECT_EQ(std::count(list->begin(), list->end(), replaced), 0);
+        for (uint32_t face : newFaces)
+            EXPECT_EQ(std::count(list->begin(), list->end(), face), 1) << "new face " << face;
+    }
+    EXPECT_EQ(MAP_GetZone(sharedZone)->faces.size(), newFaces.size() + 1);
+    EXPECT_EQ(MAP_GetGroup(sharedGroup)->faces.size(), newFaces.size() + 1);
+    EXPECT_EQ(MAP_GetZone(sharedZone)->faces.front(), other);
+    EXPECT_EQ(MAP_GetZone(sharedZone)->tag, 5);
+
+    if (replacement.undoable) {
+        const std::string after = saved();
+        ASSERT_TRUE(UNDOREDO_Undo());
+        EXPECT_EQ(ListsOf(saved()), ListsOf(before));
+        EXPECT_TRUE(saved() == before) << "the undo saves another file than the one before";
+        ASSERT_TRUE(UNDOREDO_Redo());
+        EXPECT_EQ(ListsOf(saved()), ListsOf(after));
+        EXPECT_TRUE(saved() == after) << "the redo saves another file than the command did";
+        ASSERT_TRUE(UNDOREDO_Undo());
+        EXPECT_TRUE(saved() == before) << "the second undo saves another file than the one before";
+    }
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, UndoRedoOfAReplacement,
+    testing::Values(
+        Replacement{"CarveAFloor", EDITMODE_FACES, true, FloorUnderASelectedSquare, MAP_Carve},
+        Replacement{"CarveWithAFace", EDITMODE_FACES, true, FloorUnderASelectedSquare,
+                    [] { CarveWithTheSelectedFace(false); }},
+        Replacement{"CarveWithAFaceInPrismForm", EDITMODE_FACES, true, FloorUnderASelectedSquare,
+                    [] { CarveWithTheSelectedFace(true); }},
+        Replacement{"SplitTheFacePlanesOfASelectedFace", EDITMODE_FACES, false, SelectedBentFace, SplitFacePlanes},
+        Replacement{"SplitTheFacePlanesOfASelectedGroup", EDITMODE_GROUPS, false, BentFace, SplitFacePlanes}),
+    [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
 
 // A face that Undo brings back is lit again by the lights that lit it, as
 // the 3D view draws it, and each of them lists it again.
