@@ -414,7 +414,11 @@ static void commands_LoadPrefab()
     std::vector<std::string> files;
     if (!EDITOR_OpenFileDialog(WINMAIN_GetMainWindow(), commands_PREFAB_FILTER, ".pfb", false, files))
         return;
-    PREFAB_LoadPrefab(files[0].c_str());
+    // Loading swallows the release of the click that chose the prefab. The
+    // chooser has already had that release unless a button is still down,
+    // and then the mapper's next click in a view must not be lost.
+    if (PREFAB_LoadPrefab(files[0].c_str()) && QApplication::mouseButtons() == Qt::NoButton)
+        MAP_TakeSuppressedClick();
     commands_ResetFaces();
     WINGDI_CenterViews(0, 0, 0);
 }

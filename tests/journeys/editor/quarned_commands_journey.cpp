@@ -1088,7 +1088,9 @@ void journey_Run(CJourney& journey, CXClient& x)
              EXPECT_EQ(head[2], capCorners.size()) << "corners in the prefab";
              EXPECT_EQ(head[3], 1u) << "faces in the prefab";
          }},
-        {"Prefab > Load prefab...", "the chooser; one face more, of the saved face's shape, selected, about the origin",
+        {"Prefab > Load prefab...",
+         "the chooser; one face more, of the saved face's shape, selected, about the origin; the first click on the "
+         "bare grid deselects it",
          [&] {
              const std::vector<uint32_t> before = AllFaces();
              CModals modals(journey, x, nullptr, journey_prefab.string());
@@ -1113,6 +1115,14 @@ void journey_Run(CJourney& journey, CXClient& x)
              }
              for (int a = 0; a < 3; ++a)
                  EXPECT_LE(std::abs(low[a] + high[a]), 1) << "the loaded face is not about the origin on axis " << a;
+             // The mapper's first click after the load counts: one on the
+             // bare grid in Faces (edit) deselects the loaded face.
+             const QPoint bare(4, Top()->height() - 4);
+             QUARNEDX_PointAt(x, Top(), bare);
+             QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+             QUARNEDX_ClickTop(x, bare);
+             EXPECT_TRUE(QUARNEDX_Until([&] { return !MAP_GetFace(fresh)->selected; }))
+                 << "the first click after loading the prefab did nothing";
          }},
     };
     rows.insert(rows.end(), more.begin(), more.end());
@@ -1208,10 +1218,6 @@ void journey_Run(CJourney& journey, CXClient& x)
                  }
              }
              ASSERT_NE(flat, UINT32_MAX) << "no face lies flat";
-             // The release of the click that chose the prefab loaded last is
-             // not spent yet: the next click in a view does nothing. One on
-             // the bare grid spends it.
-             QUARNEDX_ClickTop(x, QPoint(4, Top()->height() - 4));
              OpensCentred(journey, x, "General settings", menu("&Settings", CMD_GENERAL_SETTINGS),
                           "general-settings-centred");
              OpensCentred(journey, x, "the face's sheet",
