@@ -326,6 +326,15 @@ protected:
     }
 };
 
+// The map saved to the file, as its bytes.
+std::string SavedBytes(const std::filesystem::path& file)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(MAP_SaveMap(file.c_str(), false));
+    testing::internal::GetCapturedStdout();
+    return TEST_ReadFile(file);
+}
+
 // Each deletion, undone, gives back the map the file held before it, byte
 // for byte: every element comes back into every list that named it (a face
 // into its zones and groups, a vertex into its faces, a shared corner into
@@ -343,12 +352,7 @@ TEST_P(UndoRedoOfADeletion, GivesBackTheSavedFileByteForByte)
         ASSERT_NO_FATAL_FAILURE(BuildPillarHall());
     TempFolder folder;
     const std::filesystem::path file = folder.Path() / "map.map";
-    const auto saved = [&] {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(MAP_SaveMap(file.c_str(), false));
-        testing::internal::GetCapturedStdout();
-        return TEST_ReadFile(file);
-    };
+    const auto saved = [&] { return SavedBytes(file); };
     const std::string before = saved();
 
     UNDOREDO_NextAction();
@@ -500,12 +504,7 @@ TEST_P(UndoRedoOfAReplacement, PutsTheNewFacesInTheZonesAndGroupsOfTheFaceTheyRe
 
     TempFolder folder;
     const std::filesystem::path file = folder.Path() / "map.map";
-    const auto saved = [&] {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(MAP_SaveMap(file.c_str(), false));
-        testing::internal::GetCapturedStdout();
-        return TEST_ReadFile(file);
-    };
+    const auto saved = [&] { return SavedBytes(file); };
     const std::string before = saved();
 
     UNDOREDO_NextAction();
