@@ -21,6 +21,8 @@
 #include "gfx/matrix.h"
 #include "gfx/types.h"
 
+#include <vector>
+
 struct GfxTexture;
 struct GfxSurface;
 struct GfxVertexBuffer;
@@ -264,9 +266,17 @@ void GFX_EndScene();
 
 GfxStats GFX_GetStats();
 void GFX_ResetStats();
-// Calls the observer at every draw once its states and textures are
-// applied (a test's look at what each draw gets); null stops it.
-void GFX_SetDrawObserver(void (*observer)(void* context), void* context);
+// The filter stage 0 gives one draw: minification, magnification and mip
+// filter, and the degree of anisotropy (1 unless it minifies
+// anisotropically).
+struct GfxDrawFilter {
+    u32 min, mag, mip, degree;
+    bool operator==(const GfxDrawFilter&) const = default;
+};
+// Appends the stage-0 filter of every draw to draws, once its states are
+// applied (a test's look at what each draw samples with); with a section,
+// only of the draws made while that profile section is open. Null stops.
+void GFX_RecordDrawFilters(std::vector<GfxDrawFilter>* draws, const char* section = nullptr);
 
 // States
 void GFX_SetRenderState(GfxRenderState state, u32 value);

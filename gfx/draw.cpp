@@ -1,8 +1,10 @@
 // Vertex input (declarations, stream sources, indices) and the draw calls.
 #include "gfx/gfx_internal.h"
+#include "gfx/profile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 // Vertex input
 
@@ -173,12 +175,20 @@ static GLenum device_mode(GfxPrimitiveType type) {
     return GL_TRIANGLES;
 }
 
-static void (*draw_observer)(void*) = nullptr;
-static void* draw_observer_context = nullptr;
+static std::vector<GfxDrawFilter>* draw_filters = nullptr;
+static std::string draw_filters_section;
 
-void GFX_SetDrawObserver(void (*observer)(void* context), void* context) {
-    draw_observer = observer;
-    draw_observer_context = context;
+void GFX_RecordDrawFilters(std::vector<GfxDrawFilter>* draws, const char* section) {
+    draw_filters = draws;
+    draw_filters_section = section ? section : "";
+}
+
+static void draw_RecordFilter() {
+    if (!draw_filters_section.empty() && draw_filters_section != GFX_ProfileOpenSection())
+        return;
+    const u32 min = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
+    draw_filters->push_back({min, GFX_GetSamplerState(0, GFX_SAMP_MAGFILTER), GFX_GetSamplerState(0, GFX_SAMP_MIPFILTER),
+                             min == GFX_FILTER_ANISOTROPIC ? GFX_GetSamplerState(0, GFX_SAMP_MAXANISOTROPY) : 1u});
 }
 
 // Everything a draw needs but the vertex input; null when it cannot draw.
@@ -203,8 +213,8 @@ static GfxVertexDeclaration* device_prepare(GfxDevice& d) {
             d.stats.anisotropicDraws++;
             break;
         }
-    if (draw_observer)
-        draw_observer(draw_observer_context);
+    if (draw_filters)
+        draw_RecordFilter();
     return decl;
 }
 

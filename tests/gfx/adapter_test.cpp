@@ -37,22 +37,23 @@ TEST(GfxAdapter, SoftwareRasterisersAreToldApartFromGraphicsCards) {
     GFX_SetAdapterDescription(own.c_str());
 }
 
-TEST(GfxAdapter, TheDrawObserverSeesEveryDrawWithItsStates) {
+TEST(GfxAdapter, EveryDrawsFilterIsRecordedWhileAsked) {
     if (!TEST_EnsureDevice())
         TEST_SKIP_WITHOUT("OpenGL");
     TestTarget target(16, 16);
-    std::vector<u32> filters;
-    GFX_SetDrawObserver([](void* seen) { static_cast<std::vector<u32>*>(seen)->push_back(
-                                             GFX_GetSamplerState(0, GFX_SAMP_MINFILTER)); },
-                        &filters);
+    std::vector<GfxDrawFilter> draws;
+    GFX_RecordDrawFilters(&draws);
     const u32 before = GFX_GetSamplerState(0, GFX_SAMP_MINFILTER);
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_POINT);
     TEST_DrawColorQuad(0, 0, 8, 8, 0xFFFF0000);
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_FILTER_ANISOTROPIC);
     TEST_DrawColorQuad(8, 8, 16, 16, 0xFF00FF00);
-    GFX_SetDrawObserver(nullptr, nullptr);
+    GFX_RecordDrawFilters(nullptr);
     TEST_DrawColorQuad(0, 0, 16, 16, 0xFF0000FF);
     GFX_SetSamplerState(0, GFX_SAMP_MINFILTER, before);
+    std::vector<u32> filters;
+    for (const GfxDrawFilter& draw : draws)
+        filters.push_back(draw.min);
     EXPECT_EQ(filters, (std::vector<u32>{GFX_FILTER_POINT, GFX_FILTER_ANISOTROPIC}));
 }
 

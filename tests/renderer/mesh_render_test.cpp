@@ -641,7 +641,7 @@ TEST_F(MeshDrawing, MeshesAreFilteredAsTheSettingsAskOnAGraphicsCardAndTrilinear
         const char* adapter;
         int32_t row;
         bool mipmapping;
-        DrawFilter expected;
+        GfxDrawFilter expected;
     } cases[] = {
         {card, 0, true, {P, P, L, 1}},        {card, 1, true, {A, L, L, 1}},    {card, 3, true, {A, L, L, 4}},
         {card, 5, true, {A, L, L, 16}},       {card, 5, false, {A, L, N, 16}},  {software, 5, true, {L, L, L, 1}},
@@ -657,8 +657,8 @@ TEST_F(MeshDrawing, MeshesAreFilteredAsTheSettingsAskOnAGraphicsCardAndTrilinear
     CMeshMapObject* monster = Thing("monster.x", 0);
     monster->position.x = 20 << 16;
     monster->UpdateAnimation();
-    std::vector<DrawFilter> draws;
-    TEST_RecordDrawFilters(&draws);
+    std::vector<GfxDrawFilter> draws;
+    GFX_RecordDrawFilters(&draws);
     for (const auto& c : cases) {
         const std::string name = std::string(c.adapter == card ? "card" : "software") + " row " +
                                  std::to_string(c.row) + (c.mipmapping ? "" : " without mipmapping");
@@ -683,7 +683,7 @@ TEST_F(MeshDrawing, MeshesAreFilteredAsTheSettingsAskOnAGraphicsCardAndTrilinear
         for (size_t i = 0; i < draws.size(); ++i)
             EXPECT_EQ(draws[i], c.expected) << name << ", draw " << i << (i < scene ? "" : " (shadow)");
     }
-    TEST_RecordDrawFilters(nullptr);
+    GFX_RecordDrawFilters(nullptr);
     GFX_SetAdapterDescription(own.c_str());
     vid_anisotropicfiltering.SetValue(savedRow);
     vid_mipmapping.SetValue(savedMipmapping);

@@ -123,15 +123,31 @@ void ExpectWholePicture(CJourney& journey, const char* moment, const WindowPlace
     });
 }
 
+// Down on the X server's keyboard until the row of that label is selected.
+void DownToRow(CJourney& journey, const char* label)
+{
+    for (int i = 0; i < 8 && SelectedLabel() != label; ++i) {
+        PressOnX(SDL_SCANCODE_DOWN);
+        journey.Pump(4);
+    }
+    ASSERT_EQ(SelectedLabel(), label) << "no row " << label;
+}
+
+// On the menu, once it is open, down to the row, then Enter.
+void ChooseOnX(CJourney& journey, const char* menu, const char* label)
+{
+    WaitForMenu(journey, menu);
+    journey.Step((std::string("choose ") + label + " on the " + menu).c_str(), [&] {
+        DownToRow(journey, label);
+        PressOnX(SDL_SCANCODE_RETURN);
+    });
+}
+
 // Down to the row, then Left or Right until it reads what is wanted.
 void SetRow(CJourney& journey, const char* label, const std::function<int()>& stepsToWanted)
 {
     journey.Step((std::string("set ") + label).c_str(), [&] {
-        for (int i = 0; i < 8 && SelectedLabel() != label; ++i) {
-            PressOnX(SDL_SCANCODE_DOWN);
-            journey.Pump(4);
-        }
-        ASSERT_EQ(SelectedLabel(), label);
+        ASSERT_NO_FATAL_FAILURE(DownToRow(journey, label));
         for (int i = 0; i < 8 && stepsToWanted() != 0; ++i) {
             PressOnX(stepsToWanted() > 0 ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT);
             journey.Pump(4);
@@ -169,8 +185,8 @@ TEST(DisplayModeJourney, EveryVideoModeChangeShowsTheWholeMenu)
     journey.Step("press Enter at the title", [] { PressOnX(SDL_SCANCODE_RETURN); });
     WaitForMenu(journey, "Main menu");
     ExpectWholePicture(journey, "full screen from the command line", WindowPlace{0, 0, 800, 600}, false);
-    Choose(journey, "Main menu", "menuitem_settings", PressOnX);
-    Choose(journey, "Settings menu", "Video Settings", PressOnX);
+    ChooseOnX(journey, "Main menu", "menuitem_settings");
+    ChooseOnX(journey, "Settings menu", "Video Settings");
     WaitForMenu(journey, "Video menu");
     ExpectWholePicture(journey, "the video menu in full screen from the command line", WindowPlace{0, 0, 800, 600},
                        true);
@@ -187,7 +203,7 @@ TEST(DisplayModeJourney, EveryVideoModeChangeShowsTheWholeMenu)
             ADD_FAILURE() << "the screen offers no mode " << choice.width << " x " << choice.height;
             return 0;
         });
-        Choose(journey, "Video menu", "Apply", PressOnX);
+        ChooseOnX(journey, "Video menu", "Apply");
         WaitForMenu(journey, "Video menu");
         journey.Pump(8);
         ExpectWholePicture(journey, choice.name, choice.window, true);

@@ -74,7 +74,7 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
     int frames = 0, meshDraws = 0, faceAnisotropic = 0;
     double nearest = 1e9;
     // What each draw of the meshes section samples with.
-    std::vector<DrawFilter> meshFilters;
+    std::vector<GfxDrawFilter> meshFilters;
     journey.Step("stand at the start, shooting the nearest grunt every ten seconds", [&] {
         for (int pass = 0; pass < 140; ++pass) {
             if (pass % 60 == 5)
@@ -87,9 +87,9 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
             GAMEJOURNEY_DrawScene(true);
             const double distance = NearestBolt();
             GFX_ProfileEnable(true);
-            TEST_RecordDrawFilters(&meshFilters, [] { return strcmp(GFX_ProfileOpenSection(), "meshes") == 0; });
+            GFX_RecordDrawFilters(&meshFilters, "meshes");
             journey.Pump(1);
-            TEST_RecordDrawFilters(nullptr);
+            GFX_RecordDrawFilters(nullptr);
             const std::vector<GfxProfileSection> sections = GFX_ProfileCollect();
             GFX_ProfileEnable(false);
             ++frames;
@@ -114,7 +114,7 @@ TEST(GameJourney, AGruntsBoltStrikingThePlayerIsDrawnWithoutAnisotropicFiltering
         // The game's settings (16-fold anisotropic filtering, mipmapping)
         // on the software rasteriser: trilinear.
         EXPECT_EQ(meshFilters.size(), size_t(meshDraws));
-        const DrawFilter trilinear{GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, 1};
+        const GfxDrawFilter trilinear{GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, GFX_FILTER_LINEAR, 1};
         for (size_t i = 0; i < meshFilters.size(); ++i)
             EXPECT_EQ(meshFilters[i], trilinear) << "mesh draw " << i;
         EXPECT_GT(faceAnisotropic, 0) << "the map's faces lost their anisotropic filtering";

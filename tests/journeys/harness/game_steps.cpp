@@ -36,18 +36,18 @@ std::string SelectedLabel()
     return row && row->GetLabel() ? row->GetLabel() : "";
 }
 
-void Choose(CJourney& journey, const char* menu, const char* label, void (*press)(int))
+void Choose(CJourney& journey, const char* menu, const char* label)
 {
     WaitForMenu(journey, menu);
     const std::string step = std::string("choose ") + label + " on the " + menu;
     journey.Step(step.c_str(), [&] {
         const uint32_t rows = MENU_GetTopMenu() ? MENU_GetTopMenu()->GetItemCount() : 0;
         for (uint32_t i = 0; i <= rows && SelectedLabel() != label; ++i) {
-            press(SDL_SCANCODE_DOWN);
+            GAMEJOURNEY_PressKey(SDL_SCANCODE_DOWN);
             journey.Pump(4);
         }
         ASSERT_EQ(SelectedLabel(), label) << "the " << menu << " has no row " << label;
-        press(SDL_SCANCODE_RETURN);
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
     });
 }
 

@@ -25,9 +25,8 @@ void WaitForMenu(CJourney& journey, const char* name);
 // The selected row's label on the top menu.
 std::string SelectedLabel();
 // On the menu, once it is open, Down until the row of that label is
-// selected, then Enter: keys pressed as press presses them (an SDL
-// scancode), the game's own input by default.
-void Choose(CJourney& journey, const char* menu, const char* label, void (*press)(int) = GAMEJOURNEY_PressKey);
+// selected, then Enter.
+void Choose(CJourney& journey, const char* menu, const char* label);
 // The console opened with the backquote, each line typed and entered, and
 // the console closed again.
 void TypeLinesAtConsole(CJourney& journey, const std::vector<std::string>& lines);
