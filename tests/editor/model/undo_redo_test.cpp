@@ -277,6 +277,23 @@ void PrintTo(const Deletion& deletion, std::ostream* out)
     *out << deletion.name;
 }
 
+// A new zone of those faces, type and tag; a new group of those faces.
+uint32_t Zone(std::vector<uint32_t> faces, uint32_t type, uint16_t tag)
+{
+    const uint32_t slot = MAP_CreateZone();
+    MAP_GetZone(slot)->faces = std::move(faces);
+    MAP_GetZone(slot)->type = type;
+    MAP_GetZone(slot)->tag = tag;
+    return slot;
+}
+
+uint32_t Group(std::vector<uint32_t> faces)
+{
+    const uint32_t slot = MAP_CreateGroup();
+    MAP_GetGroup(slot)->faces = std::move(faces);
+    return slot;
+}
+
 class UndoRedoOfADeletion : public UndoRedo, public testing::WithParamInterface<Deletion> {
 protected:
     static Rooms BuildRooms()
@@ -301,23 +318,11 @@ protected:
         g->vertices.insert(g->vertices.begin(), MAP_GetFace(rooms.h)->vertices[0]); // (256, 0, 256)
         MAP_UpdateFaceGeometry(g);
 
-        const auto zone = [](std::vector<uint32_t> faces, uint32_t type, uint16_t tag) {
-            const uint32_t slot = MAP_CreateZone();
-            MAP_GetZone(slot)->faces = std::move(faces);
-            MAP_GetZone(slot)->type = type;
-            MAP_GetZone(slot)->tag = tag;
-            return slot;
-        };
-        const auto group = [](std::vector<uint32_t> faces) {
-            const uint32_t slot = MAP_CreateGroup();
-            MAP_GetGroup(slot)->faces = std::move(faces);
-            return slot;
-        };
-        rooms.secret = zone({rooms.a, rooms.b, rooms.c}, ZONE_SECRET, 5);
-        zone({rooms.d}, ZONE_NORMAL, 0);
-        zone({rooms.e, rooms.b, rooms.g}, ZONE_BIG_SECRET, 9);
-        rooms.group = group({rooms.c, rooms.a, rooms.b});
-        group({rooms.d});
+        rooms.secret = Zone({rooms.a, rooms.b, rooms.c}, ZONE_SECRET, 5);
+        Zone({rooms.d}, ZONE_NORMAL, 0);
+        Zone({rooms.e, rooms.b, rooms.g}, ZONE_BIG_SECRET, 9);
+        rooms.group = Group({rooms.c, rooms.a, rooms.b});
+        Group({rooms.d});
         // Texture coordinates on every corner, as the editor keeps them: a
         // shared corner has those of the face that took its shape last.
         for (uint32_t face : {rooms.a, rooms.b, rooms.c, rooms.d, rooms.e, rooms.f, rooms.h, rooms.g})
@@ -478,22 +483,10 @@ TEST_P(UndoRedoOfAReplacement, PutsTheNewFacesInTheZonesAndGroupsOfTheFaceTheyRe
     const Replacement& replacement = GetParam();
     const uint32_t replaced = replacement.build();
     const uint32_t other = AddFloor(1000, 1000);
-    const auto zone = [](std::vector<uint32_t> faces, uint32_t type, uint16_t tag) {
-        const uint32_t slot = MAP_CreateZone();
-        MAP_GetZone(slot)->faces = std::move(faces);
-        MAP_GetZone(slot)->type = type;
-        MAP_GetZone(slot)->tag = tag;
-        return slot;
-    };
-    const auto group = [](std::vector<uint32_t> faces) {
-        const uint32_t slot = MAP_CreateGroup();
-        MAP_GetGroup(slot)->faces = std::move(faces);
-        return slot;
-    };
-    const uint32_t sharedZone = zone({other, replaced}, ZONE_SECRET, 5);
-    const uint32_t ownZone = zone({replaced}, ZONE_NORMAL, 0);
-    const uint32_t sharedGroup = group({replaced, other});
-    const uint32_t ownGroup = group({replaced});
+    const uint32_t sharedZone = Zone({other, replaced}, ZONE_SECRET, 5);
+    const uint32_t ownZone = Zone({replaced}, ZONE_NORMAL, 0);
+    const uint32_t sharedGroup = Group({replaced, other});
+    const uint32_t ownGroup = Group({replaced});
     // Texture coordinates on every corner, as the editor keeps them.
     std::vector<uint32_t> facesBefore;
     for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
