@@ -277,6 +277,57 @@ static void test_PutU16(std::string& bytes, uint16_t value)
     bytes += char(value >> 8);
 }
 
+static void test_PutF32(std::string& bytes, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    TEST_PutU32(bytes, bits);
+}
+
+std::string TEST_MakePrefab(const std::vector<std::vector<int16_t>>& corners,
+                            const std::vector<std::vector<uint32_t>>& faces, const char* texture)
+{
+    const auto text = [](std::string& bytes, const char* value) {
+        char field[32] = {};
+        strncpy(field, value, sizeof(field) - 1);
+        bytes.append(field, sizeof(field));
+    };
+    std::string bytes = "PPFB";
+    TEST_PutU32(bytes, 2);
+    TEST_PutU32(bytes, uint32_t(corners.size()));
+    TEST_PutU32(bytes, uint32_t(faces.size()));
+    for (const std::vector<int16_t>& corner : corners) {
+        for (int16_t coordinate : corner)
+            test_PutU16(bytes, uint16_t(coordinate));
+        test_PutF32(bytes, 1.0f);
+        test_PutF32(bytes, 1.0f);
+    }
+    for (const std::vector<uint32_t>& face : faces) {
+        TEST_PutU32(bytes, uint32_t(face.size()));
+        for (uint32_t number : face)
+            TEST_PutU32(bytes, number);
+        TEST_PutU32(bytes, 0); // flags
+        text(bytes, texture);
+        for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 0.0f}) // rotation, scale, offsets
+            test_PutF32(bytes, value);
+        bytes.append(3, '\0'); // flips, texture plane
+        bytes.push_back('\xff'); // light
+        TEST_PutU32(bytes, 0xFFFFFFFF); // ambient colour
+        TEST_PutU32(bytes, 0); // friction
+        TEST_PutU32(bytes, 0); // surface value
+        text(bytes, "");        // face action
+        TEST_PutU32(bytes, 0);  // activation
+        bytes.append(3, '\0'); // activated by, tag
+        for (int i = 0; i < 5; ++i)
+            text(bytes, "");
+        TEST_PutU32(bytes, 0); // shader effects
+        TEST_PutU32(bytes, 0); // fog colour
+        test_PutF32(bytes, 0.0f);
+        test_PutF32(bytes, 0.0f);
+    }
+    return bytes;
+}
+
 std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples, uint16_t tag)
 {
     std::string out = "RIFF";

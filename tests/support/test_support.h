@@ -82,6 +82,12 @@ std::string TEST_ParamName(const std::string& text, size_t index);
 std::string TEST_Quoted(const std::string& text, size_t limit = 80);
 // Appends a 32-bit word, little-endian as the game's files store it.
 void TEST_PutU32(std::string& bytes, uint32_t value);
+// A prefab file ("PPFB", version 2) as a mapper may bring one: the corners
+// (texture coordinates 1.0 each) and the faces, each listing corners by
+// number (two faces may list the same corner), in the texture, light 255,
+// scale 1, ambient colour white, every other field 0.
+std::string TEST_MakePrefab(const std::vector<std::vector<int16_t>>& corners,
+                            const std::vector<std::vector<uint32_t>>& faces, const char* texture);
 // A wave file: RIFF/WAVE, a 16-byte "fmt " chunk, then "data" holding the
 // samples' bytes.
 std::string TEST_MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::string& samples,

@@ -1,6 +1,5 @@
 #include "tests/journeys/editor/quarned_x_journey.h"
 
-#include "core/byte_order.h"
 #include "core/config_file.h"
 #include "core/file.h"
 #include "core/timer.h"
@@ -516,67 +515,21 @@ std::string QUARNEDX_Title(CXClient& x)
 
 void QUARNEDX_WriteBoxPrefab(const std::filesystem::path& path)
 {
-    std::string bytes = "PPFB";
-    const auto put = [&bytes](const void* data, size_t size) {
-        bytes.append(static_cast<const char*>(data), size);
-    };
-    const auto word = [&](uint32_t value) {
-        uint8_t out[4];
-        BYTEORDER_WriteU32(out, value);
-        put(out, 4);
-    };
-    const auto real = [&](float value) {
-        uint32_t bits;
-        memcpy(&bits, &value, 4);
-        word(bits);
-    };
-    const auto text = [&](const char* value) {
-        char field[32] = {};
-        strncpy(field, value, sizeof(field) - 1);
-        put(field, sizeof(field));
-    };
     // Each face's corners, facing out of the box.
     const int16_t h = 64;
-    const int16_t faces[6][4][3] = {
+    const int16_t sides[6][4][3] = {
         {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}},     {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
         {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
         {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}}, {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
     };
-    word(2);
-    word(24);
-    word(6);
-    for (const auto& face : faces)
-        for (const auto& corner : face) {
-            for (int16_t coordinate : corner) {
-                uint8_t out[2];
-                BYTEORDER_WriteU16(out, uint16_t(coordinate));
-                put(out, 2);
-            }
-            real(1.0f);
-            real(1.0f);
+    std::vector<std::vector<int16_t>> corners;
+    std::vector<std::vector<uint32_t>> faces;
+    for (const auto& side : sides) {
+        faces.emplace_back();
+        for (const auto& corner : side) {
+            faces.back().push_back(uint32_t(corners.size()));
+            corners.push_back({corner[0], corner[1], corner[2]});
         }
-    for (uint32_t f = 0; f < 6; ++f) {
-        word(4);
-        for (uint32_t k = 0; k < 4; ++k)
-            word(f * 4 + k);
-        word(0);                     // flags
-        text("wall_biobig04.png");   // texture
-        for (float value : {0.0f, 1.0f, 1.0f, 0.0f, 0.0f}) // rotation, scale, offsets
-            real(value);
-        const uint8_t flipsPlaneLight[4] = {0, 0, 0, 255};
-        put(flipsPlaneLight, 4);
-        word(0xFFFFFFFF); // ambient colour
-        word(0);
-        word(0);
-        text(""); // face action
-        word(0);  // activation
-        bytes.append(3, '\0'); // activated by, tag
-        for (int i = 0; i < 5; ++i)
-            text("");
-        word(0); // shader effects
-        word(0); // fog colour
-        real(0.0f);
-        real(0.0f);
     }
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary) << TEST_MakePrefab(corners, faces, "wall_biobig04.png");
 }
