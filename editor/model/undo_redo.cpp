@@ -21,12 +21,19 @@ struct FaceSnapshot {
     int32_t lightmapRect[4] = {};
 };
 
-// A place in a list that names an element: the list's holder (the face that
-// lists a vertex, the zone or group that lists a face) and the element's
-// position in the list.
-struct ListPlace {
+// The lists that name elements: a face's corner list (vertex slots), a
+// zone's or group's face list (face slots).
+enum ListKind : uint8_t { LIST_FACE, LIST_ZONE, LIST_GROUP };
+
+// A list as a record found it, whole: its kind, its holder's slot and its
+// entries in their order. A deletion's copy of a face's corner list also
+// keeps each corner as it was, whose texture coordinates the face's new
+// shape rewrote.
+struct ListCopy {
+    ListKind kind;
     uint32_t holder;
-    uint32_t position;
+    std::vector<uint32_t> entries;
+    std::vector<EditorVertex> corners;
 };
 
 struct UndoRecord {
@@ -34,20 +41,21 @@ struct UndoRecord {
     uint32_t serial = 0;
     uint32_t element = 0;
     // Vertex records: the vertex (before a move), the vertex after a move,
-    // the moved vertex's slot, and every place where a face lists the vertex.
+    // the moved vertex's slot.
     EditorVertex vertex{};
     EditorVertex vertexAfter{};
     uint32_t vertexSlot = 0;
-    std::vector<ListPlace> inFaces;
-    // Face records: before and after. A created or deleted face's places in
-    // zones and groups (a piece of a carved face joins the zones and groups
-    // of the face it replaces), and for a deleted face, for each of its
-    // corners the places where other faces list it (a corner they share goes
-    // with the face).
+    // Face records: before and after.
     FaceSnapshot snapshots[2];
-    std::vector<ListPlace> inZones;
-    std::vector<ListPlace> inGroups;
-    std::vector<std::vector<ListPlace>> cornersInFaces;
+    // Every other list that names the element, whole: for a vertex, the
+    // faces that list it; for a face, the zones and groups that list it (a
+    // piece of a carved face joins those of the face it replaces) and, when
+    // it is deleted, the other faces that list one of its corners (a corner
+    // they share goes with it). A deletion's copies are those before it,
+    // a creation's those after it: undoing the one or redoing the other
+    // puts each list back as it was, in its own order, whatever order the
+    // change took its entries out in.
+    std::vector<ListCopy> lists;
     // Zone and group records: all their faces; a zone's type and tag.
     std::vector<uint32_t> faces;
     uint32_t zoneType = 0;
@@ -133,71 +141,74 @@ static UndoRecord& undoredo_Post(uint32_t type, uint32_t element, bool replaceNe
     return record;
 }
 
-// The lists that name elements: the faces' corner lists (vertex slots), the
-// zones' and groups' face lists (face slots).
-struct ListKind {
-    size_t (*count)();
-    std::vector<uint32_t>* (*listOf)(size_t slot);
-};
-
-static std::vector<uint32_t>* undoredo_FaceCorners(size_t slot)
+// The list of the kind that the slot's holder keeps; null when the slot is
+// empty.
+static std::vector<uint32_t>* undoredo_List(ListKind kind, size_t slot)
 {
-    EditorFace* face = MAP_GetFace(slot);
-    return face ? &face->vertices : nullptr;
-}
-
-static std::vector<uint32_t>* undoredo_ZoneFaces(size_t slot)
-{
-    EditorZone* zone = MAP_GetZone(slot);
-    return zone ? &zone->faces : nullptr;
-}
-
-static std::vector<uint32_t>* undoredo_GroupFaces(size_t slot)
-{
-    EditorGroup* group = MAP_GetGroup(slot);
-    return group ? &group->faces : nullptr;
-}
-
-static const ListKind undoredo_FACES = {MAP_GetNumFaces, undoredo_FaceCorners};
-static const ListKind undoredo_ZONES = {MAP_GetNumZones, undoredo_ZoneFaces};
-static const ListKind undoredo_GROUPS = {MAP_GetNumGroups, undoredo_GroupFaces};
-
-// Every place, in slot order and then list order, where a list of that kind
-// names the element; the holder in slot `except` is passed over.
-static std::vector<ListPlace> undoredo_PlacesOf(uint32_t element, const ListKind& kind, size_t except = SIZE_MAX)
-{
-    std::vector<ListPlace> places;
-    for (size_t slot = 0; slot < kind.count(); ++slot) {
-        const std::vector<uint32_t>* list = slot == except ? nullptr : kind.listOf(slot);
-        for (size_t i = 0; list && i < list->size(); ++i)
-            if ((*list)[i] == element)
-                places.push_back({uint32_t(slot), uint32_t(i)});
+    switch (kind) {
+    case LIST_FACE: {
+        EditorFace* face = MAP_GetFace(slot);
+        return face ? &face->vertices : nullptr;
     }
-    return places;
+    case LIST_ZONE: {
+        EditorZone* zone = MAP_GetZone(slot);
+        return zone ? &zone->faces : nullptr;
+    }
+    case LIST_GROUP: {
+        EditorGroup* group = MAP_GetGroup(slot);
+        return group ? &group->faces : nullptr;
+    }
+    }
+    return nullptr;
 }
 
-// Puts the element back at each recorded place, in the recorded order, so
-// that every list reads as it did before the element left it. A holder that
-// is gone, or that lists the element already, is left alone. Answers the
-// holders that took it back.
-static std::vector<uint32_t> undoredo_PutBack(uint32_t element, const std::vector<ListPlace>& places,
-                                              const ListKind& kind)
+// How many slots the holders of the kind's lists have.
+static size_t undoredo_Holders(ListKind kind)
 {
-    std::vector<uint32_t> skipped, holders;
-    for (const ListPlace& place : places) {
-        std::vector<uint32_t>* list = kind.listOf(place.holder);
-        if (!list || std::find(skipped.begin(), skipped.end(), place.holder) != skipped.end())
+    return kind == LIST_FACE ? MAP_GetNumFaces() : kind == LIST_ZONE ? MAP_GetNumZones() : MAP_GetNumGroups();
+}
+
+// Whether the list names one of the elements.
+static bool undoredo_Names(const std::vector<uint32_t>& list, const std::vector<uint32_t>& elements)
+{
+    return std::any_of(list.begin(), list.end(), [&](uint32_t entry) {
+        return std::find(elements.begin(), elements.end(), entry) != elements.end();
+    });
+}
+
+// A copy of each vertex of the list, as it is now.
+static std::vector<EditorVertex> undoredo_CopyCorners(const std::vector<uint32_t>& slots)
+{
+    std::vector<EditorVertex> corners;
+    for (uint32_t slot : slots) {
+        const EditorVertex* corner = MAP_GetVertex(slot);
+        corners.push_back(corner ? *corner : EditorVertex{});
+    }
+    return corners;
+}
+
+// Copies, in slot order, every list of the kind that names one of the
+// elements; a face being deleted (its own record brings it back), or the
+// one in slot `except`, is passed over. With corners, a face's copy keeps
+// its corners too.
+static void undoredo_CopyListsNaming(std::vector<ListCopy>& copies, const std::vector<uint32_t>& elements,
+                                     ListKind kind, bool corners, size_t except = SIZE_MAX)
+{
+    for (size_t slot = 0; slot < undoredo_Holders(kind); ++slot) {
+        const std::vector<uint32_t>* list = undoredo_List(kind, slot);
+        if (!list || slot == except || !undoredo_Names(*list, elements) ||
+            (kind == LIST_FACE && MAP_GetFace(slot)->deleting))
             continue;
-        if (std::find(holders.begin(), holders.end(), place.holder) == holders.end()) {
-            if (std::find(list->begin(), list->end(), element) != list->end()) {
-                skipped.push_back(place.holder);
-                continue;
-            }
-            holders.push_back(place.holder);
-        }
-        list->insert(list->begin() + std::min<size_t>(place.position, list->size()), element);
+        copies.push_back(
+            {kind, uint32_t(slot), *list, corners ? undoredo_CopyCorners(*list) : std::vector<EditorVertex>()});
     }
-    return holders;
+}
+
+// The zones and groups that list the face.
+static void undoredo_CopyHoldersOfFace(UndoRecord& record, uint32_t face)
+{
+    undoredo_CopyListsNaming(record.lists, {face}, LIST_ZONE, false);
+    undoredo_CopyListsNaming(record.lists, {face}, LIST_GROUP, false);
 }
 
 static void undoredo_TakeSnapshot(uint32_t slot, FaceSnapshot& snapshot)
@@ -207,10 +218,7 @@ static void undoredo_TakeSnapshot(uint32_t slot, FaceSnapshot& snapshot)
     if (!face)
         return;
     snapshot.vertexSlots = face->vertices;
-    for (uint32_t vertex : face->vertices) {
-        const EditorVertex* record = MAP_GetVertex(vertex);
-        snapshot.vertices.push_back(record ? *record : EditorVertex{});
-    }
+    snapshot.vertices = undoredo_CopyCorners(face->vertices);
     snapshot.props = face->props;
     snapshot.texture = face->texture;
     snapshot.unsavedWord = face->unsavedWord;
@@ -222,7 +230,7 @@ static void undoredo_PostVertex(uint32_t type, uint32_t vertex)
     UndoRecord& record = undoredo_Post(type, vertex);
     if (const EditorVertex* current = MAP_GetVertex(vertex))
         record.vertex = *current;
-    record.inFaces = undoredo_PlacesOf(vertex, undoredo_FACES);
+    undoredo_CopyListsNaming(record.lists, {vertex}, LIST_FACE, type == UNDO_DELETE_VERTEX);
 }
 
 void UNDOREDO_AddCreateVertex(uint32_t vertex)
@@ -238,7 +246,8 @@ void UNDOREDO_AddDeleteVertex(uint32_t vertex)
 void UNDOREDO_PreMoveVertex(uint32_t vertex)
 {
     // The record names the first face that lists the vertex, to select it.
-    const std::vector<ListPlace> inFaces = undoredo_PlacesOf(vertex, undoredo_FACES);
+    std::vector<ListCopy> inFaces;
+    undoredo_CopyListsNaming(inFaces, {vertex}, LIST_FACE, false);
     UndoRecord& record = undoredo_Post(UNDO_MOVE_VERTEX, inFaces.empty() ? UINT32_MAX : inFaces.front().holder);
     record.vertexSlot = vertex;
     if (const EditorVertex* current = MAP_GetVertex(vertex))
@@ -261,18 +270,15 @@ void UNDOREDO_AddCreateFace(uint32_t face)
 {
     UndoRecord& record = undoredo_Post(UNDO_CREATE_FACE, face);
     undoredo_TakeSnapshot(face, record.snapshots[0]);
-    record.inZones = undoredo_PlacesOf(face, undoredo_ZONES);
-    record.inGroups = undoredo_PlacesOf(face, undoredo_GROUPS);
+    undoredo_CopyHoldersOfFace(record, face);
 }
 
 void UNDOREDO_AddDeleteFace(uint32_t face, bool replaceNewest)
 {
     UndoRecord& record = undoredo_Post(UNDO_DELETE_FACE, face, replaceNewest);
     undoredo_TakeSnapshot(face, record.snapshots[0]);
-    record.inZones = undoredo_PlacesOf(face, undoredo_ZONES);
-    record.inGroups = undoredo_PlacesOf(face, undoredo_GROUPS);
-    for (uint32_t corner : record.snapshots[0].vertexSlots)
-        record.cornersInFaces.push_back(undoredo_PlacesOf(corner, undoredo_FACES, face));
+    undoredo_CopyHoldersOfFace(record, face);
+    undoredo_CopyListsNaming(record.lists, record.snapshots[0].vertexSlots, LIST_FACE, true, face);
 }
 
 void UNDOREDO_PreEditFace(uint32_t face)
@@ -369,43 +375,69 @@ static void undoredo_RecreateFace(const UndoRecord& record, bool ascending)
         face->selected = 1;
 }
 
-// The faces that took a corner back take their shape again.
-static void undoredo_RefreshFaces(const std::vector<uint32_t>& faces, bool select)
+// What applying an action leaves until all its records are applied: the
+// faces whose corner lists came back, which take their shape from the whole
+// list, and the corners as the records found them, in the order applied.
+// The record applied last is the one nearest the map the action gives back
+// (Undo applies the oldest last), so its copy of a corner counts.
+static std::vector<uint32_t> undoredo_reshaped;
+static std::vector<std::pair<uint32_t, EditorVertex>> undoredo_corners;
+
+// Puts every list the record copied back whole, where its holder is there;
+// with select, the faces that get their corner list back are selected.
+static void undoredo_RestoreLists(const UndoRecord& record, bool select)
 {
-    for (uint32_t slot : faces) {
-        if (EditorFace* face = MAP_GetFace(slot)) {
-            MAP_RefreshFace(face, true);
-            face->selected |= uint8_t(select);
-        }
+    for (const ListCopy& copy : record.lists) {
+        std::vector<uint32_t>* list = undoredo_List(copy.kind, copy.holder);
+        if (!list)
+            continue;
+        *list = copy.entries;
+        if (copy.kind != LIST_FACE)
+            continue;
+        MAP_GetFace(copy.holder)->selected |= uint8_t(select);
+        undoredo_reshaped.push_back(copy.holder);
+        for (size_t i = 0; i < copy.corners.size(); ++i)
+            undoredo_corners.emplace_back(copy.entries[i], copy.corners[i]);
     }
+}
+
+// Once the whole action is applied: the faces that got their corner lists
+// back take their shape (box, plane, edges, texture coordinates), then each
+// corner a deletion's record copied gets back the texture coordinates it
+// had (a shared corner holds those of whichever of its faces took its shape
+// last).
+static void undoredo_FinishAction()
+{
+    for (uint32_t slot : undoredo_reshaped)
+        if (EditorFace* face = MAP_GetFace(slot))
+            MAP_RefreshFace(face, false);
+    for (const auto& [slot, copy] : undoredo_corners)
+        if (EditorVertex* corner = MAP_GetVertex(slot))
+            std::copy(std::begin(copy.values), std::end(copy.values), corner->values);
+    if (!undoredo_reshaped.empty())
+        EDITOR_ResetFaces();
+    undoredo_reshaped.clear();
+    undoredo_corners.clear();
 }
 
 static void undoredo_RecreateVertexRecord(const UndoRecord& record)
 {
     undoredo_RecreateVertex(record.element, record.vertex, true);
-    undoredo_RefreshFaces(undoredo_PutBack(record.element, record.inFaces, undoredo_FACES), true);
+    undoredo_RestoreLists(record, true);
 }
 
 // A deleted face comes back with its corners, into every zone and group
-// that listed it, and its shared corners into the other faces that listed
-// them.
+// that listed it, and every other face that listed one of its corners gets
+// its list back.
 static void undoredo_RecreateDeletedFace(const UndoRecord& record)
 {
     undoredo_RecreateFace(record, true);
     if (!MAP_GetFace(record.element))
         return;
-    undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
-    undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
+    undoredo_RestoreLists(record, false);
     const FaceSnapshot& snapshot = record.snapshots[0];
-    const size_t corners = std::min(snapshot.vertexSlots.size(), record.cornersInFaces.size());
-    for (size_t i = 0; i < corners; ++i)
-        undoredo_RefreshFaces(undoredo_PutBack(snapshot.vertexSlots[i], record.cornersInFaces[i], undoredo_FACES),
-                              false);
-    // A shared corner holds the texture coordinates of whichever of its
-    // faces took its shape last: once all have, it gets back those it had.
-    for (size_t i = 0; i < corners; ++i)
-        if (EditorVertex* corner = MAP_GetVertex(snapshot.vertexSlots[i]); corner && !record.cornersInFaces[i].empty())
-            std::copy(std::begin(snapshot.vertices[i].values), std::end(snapshot.vertices[i].values), corner->values);
+    for (size_t i = 0; i < snapshot.vertexSlots.size(); ++i)
+        undoredo_corners.emplace_back(snapshot.vertexSlots[i], snapshot.vertices[i]);
 }
 
 static void undoredo_MoveVertex(const UndoRecord& record, const EditorVertex& state)
@@ -493,10 +525,8 @@ static void undoredo_Repeat(const UndoRecord& record)
         break;
     case UNDO_CREATE_FACE:
         undoredo_RecreateFace(record, false);
-        if (MAP_GetFace(record.element)) {
-            undoredo_PutBack(record.element, record.inZones, undoredo_ZONES);
-            undoredo_PutBack(record.element, record.inGroups, undoredo_GROUPS);
-        }
+        if (MAP_GetFace(record.element))
+            undoredo_RestoreLists(record, false);
         break;
     case UNDO_DELETE_FACE:
         MAP_DeleteFace(record.element, false, false);
@@ -557,6 +587,7 @@ static bool undoredo_Transfer(std::vector<UndoRecord>& from, std::vector<UndoRec
     // action is back: box, plane and texture coordinates.
     if (!moved.empty())
         MAP_RefreshFacesOfVertices(moved, true);
+    undoredo_FinishAction();
     // Faces that came back, or changed, are listed again by the lights that
     // reach them, as the edit itself relit them.
     if (geometry)

@@ -1,8 +1,10 @@
 // Undo and redo restore exactly what was there, one user action at a time.
 #include "editor/model/editing/edit_commands.h"
+#include "editor/model/editing/map_checks.h"
 #include "editor/model/light_object.h"
 #include "editor/model/map_io.h"
 #include "editor/model/object.h"
+#include "editor/model/prefab.h"
 #include "editor/model/undo_redo.h"
 #include "mapfile/map_file.h"
 #include "tests/editor/model/model_fixture.h"
@@ -178,7 +180,8 @@ TEST_F(UndoRedo, UndoWhilePastedCopiesFollowThePointerTakesThemAway)
 }
 
 // What of a map file a mapper reads in the editor's lists: how many vertices
-// and faces it holds, and the face lists of its zones and groups.
+// and faces it holds, the corner lists of its faces, and the face lists of
+// its zones and groups.
 std::string ListsOf(const std::string& bytes)
 {
     MapFileData data;
@@ -188,11 +191,13 @@ std::string ListsOf(const std::string& bytes)
         return message;
     std::ostringstream text;
     text << data.vertices.size() << " vertices, " << data.faces.size() << " faces";
-    const auto list = [&](const char* what, size_t i, const std::vector<uint32_t>& faces) {
+    const auto list = [&](const char* what, size_t i, const std::vector<uint32_t>& elements) {
         text << "; " << what << " " << i << ":";
-        for (uint32_t face : faces)
-            text << " " << face;
+        for (uint32_t element : elements)
+            text << " " << element;
     };
+    for (size_t i = 0; i < data.faces.size(); ++i)
+        list("face", i, data.faces[i].vertices);
     for (size_t i = 0; i < data.zones.size(); ++i)
         list("zone", i, data.zones[i].faces);
     for (size_t i = 0; i < data.groups.size(); ++i)
@@ -205,9 +210,23 @@ std::string ListsOf(const std::string& bytes)
 // D alone in a zone and a group of its own; the square E, one of whose
 // corners the square F lists as its own; the square H, one of whose corners
 // the triangle G (in E's zone) lists as its own.
+// Then faces that list corners of their neighbours, each pair of shared
+// corners (an edge) listed the other way round or the same way round as the
+// neighbour lists it: a pentagon (a house's floor) with a porch on one edge
+// the other way round and a wall on another the same way round; a hexagon
+// with a quad on one edge the other way round, a wall on another the same
+// way round, and a quad that touches it at one corner; two pentagons and a
+// hexagon, each with quads that list three of its corners (two edges), the
+// other way round and the same way round. Last, between two floors in a
+// zone and a group, a square and, right after it, a triangle that lists
+// one of its corners.
 struct Rooms {
     uint32_t a, b, c, d, e, f, g, h;
     uint32_t secret, group;
+    uint32_t porch, roofWall;
+    uint32_t hexQuad, hexWall, hexTouch;
+    uint32_t pentagonQuadOther, pentagonQuadSame, hexQuadOther, hexQuadSame;
+    uint32_t zonedSquare;
 };
 
 // The sample episode's pillar hall built from its source: its hall's six
@@ -323,11 +342,83 @@ protected:
         Zone({rooms.e, rooms.b, rooms.g}, ZONE_BIG_SECRET, 9);
         rooms.group = Group({rooms.c, rooms.a, rooms.b});
         Group({rooms.d});
+
+        // The pentagon, corners 0 to 4; the porch under its edge 1-2, which
+        // it lists 2, 1; a wall standing on its edge 3-4, listed 3, 4.
+        const auto pentagon = [](int x, int z) {
+            return Corners({{-64, 0, 64}, {-64, 0, -64}, {64, 0, -64}, {64, 0, 64}, {0, 0, 128}}, x, z);
+        };
+        const std::vector<uint32_t> p = pentagon(1024, 0);
+        FaceOf(p);
+        const std::vector<uint32_t> porch = Corners({{-64, 0, -128}, {64, 0, -128}}, 1024, 0);
+        rooms.porch = FaceOf({porch[0], porch[1], p[2], p[1]});
+        const std::vector<uint32_t> roof = Corners({{0, 64, 128}, {64, 64, 64}}, 1024, 0);
+        rooms.roofWall = FaceOf({p[3], p[4], roof[0], roof[1]});
+
+        // The hexagon, corners 0 to 5: a quad on its edge 1-2 listing it 2,
+        // 1; a wall on its edge 3-4 listing it 3, 4; a quad touching its
+        // corner 5.
+        const auto hexagon = [](int x, int z) {
+            return Corners({{-64, 0, 32}, {-64, 0, -32}, {0, 0, -64}, {64, 0, -32}, {64, 0, 32}, {0, 0, 64}}, x, z);
+        };
+        const std::vector<uint32_t> h = hexagon(1536, 0);
+        FaceOf(h);
+        const std::vector<uint32_t> quad = Corners({{-64, 0, -96}, {0, 0, -128}}, 1536, 0);
+        rooms.hexQuad = FaceOf({quad[0], quad[1], h[2], h[1]});
+        const std::vector<uint32_t> wall = Corners({{64, 64, 32}, {64, 64, -32}}, 1536, 0);
+        rooms.hexWall = FaceOf({h[3], h[4], wall[0], wall[1]});
+        const std::vector<uint32_t> touch = Corners({{-32, 0, 96}, {0, 0, 128}, {32, 0, 96}}, 1536, 0);
+        rooms.hexTouch = FaceOf({h[5], touch[0], touch[1], touch[2]});
+
+        // Quads over three corners of a pentagon or a hexagon, to their
+        // middle: listed the other way round (facing down), or the same way.
+        const auto middle = [](int x, int z) { return Corners({{0, 0, 0}}, x, z)[0]; };
+        const std::vector<uint32_t> m = pentagon(1024, 512);
+        FaceOf(m);
+        rooms.pentagonQuadOther = FaceOf({m[3], m[2], m[1], middle(1024, 512)});
+        const std::vector<uint32_t> n = pentagon(1024, 1024);
+        FaceOf(n);
+        rooms.pentagonQuadSame = FaceOf({n[1], n[2], n[3], middle(1024, 1024)});
+        const std::vector<uint32_t> k = hexagon(1536, 512);
+        FaceOf(k);
+        rooms.hexQuadOther = FaceOf({k[3], k[2], k[1], middle(1536, 512)});
+        rooms.hexQuadSame = FaceOf({k[4], k[5], k[0], middle(1536, 512)});
+
+        // Floor, square, triangle, floor in a zone; in a group the floors
+        // the other way round.
+        const uint32_t west = AddFloor(2048, 0);
+        rooms.zonedSquare = AddFloor(2112, 0);
+        const std::vector<uint32_t> point = Corners({{2240, 0, 0}, {2208, 0, -64}}, 0, 0);
+        const uint32_t triangle = FaceOf({MAP_GetFace(rooms.zonedSquare)->vertices[3], point[0], point[1]});
+        const uint32_t east = AddFloor(2304, 0);
+        Zone({west, rooms.zonedSquare, triangle, east}, ZONE_NORMAL, 3);
+        Group({east, rooms.zonedSquare, triangle, west});
+
         // Texture coordinates on every corner, as the editor keeps them: a
         // shared corner has those of the face that took its shape last.
-        for (uint32_t face : {rooms.a, rooms.b, rooms.c, rooms.d, rooms.e, rooms.f, rooms.h, rooms.g})
-            MAP_RefreshFace(MAP_GetFace(face), false);
+        for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+            MAP_RefreshFace(MAP_GetFace(slot), false);
         return rooms;
+    }
+
+    // New vertices at the points, moved by x across and z.
+    static std::vector<uint32_t> Corners(std::initializer_list<std::array<int, 3>> points, int x, int z)
+    {
+        std::vector<uint32_t> slots;
+        for (const auto& point : points)
+            slots.push_back(AddVertex(point[0] + x, point[1], point[2] + z));
+        return slots;
+    }
+
+    // A face of those vertices in that order.
+    static uint32_t FaceOf(std::vector<uint32_t> corners)
+    {
+        const uint32_t slot = MAP_CreateFace();
+        EditorFace* face = MAP_GetFace(slot);
+        MAP_InitFace(face);
+        face->vertices = std::move(corners);
+        MAP_UpdateFaceGeometry(face);
+        return slot;
     }
 };
 
@@ -411,7 +502,30 @@ INSTANTIATE_TEST_SUITE_P(
                  MAP_UnzoneFaces},
         Deletion{"AGroupUngrouped", EDITMODE_GROUPS, [](const Rooms& r) { Select({r.group}, EDITMODE_GROUPS); },
                  MAP_UngroupFaces},
-        Deletion{"ThePillarHallsFloor", EDITMODE_FACES, nullptr, Delete}),
+        Deletion{"ThePillarHallsFloor", EDITMODE_FACES, nullptr, Delete},
+        Deletion{"APorchListingAPentagonsEdgeTheOtherWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.porch}, EDITMODE_FACES); }, Delete},
+        Deletion{"AWallListingAPentagonsEdgeTheSameWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.roofWall}, EDITMODE_FACES); }, Delete},
+        Deletion{"AQuadListingAHexagonsEdgeTheOtherWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.hexQuad}, EDITMODE_FACES); }, Delete},
+        Deletion{"AWallListingAHexagonsEdgeTheSameWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.hexWall}, EDITMODE_FACES); }, Delete},
+        Deletion{"AQuadListingTwoEdgesOfAPentagonTheOtherWayRoundTakingIt", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.pentagonQuadOther}, EDITMODE_FACES); }, Delete},
+        Deletion{"AQuadListingTwoEdgesOfAPentagonTheSameWayRoundTakingIt", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.pentagonQuadSame}, EDITMODE_FACES); }, Delete},
+        Deletion{"AQuadListingTwoEdgesOfAHexagonTheOtherWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.hexQuadOther}, EDITMODE_FACES); }, Delete},
+        Deletion{"AQuadListingTwoEdgesOfAHexagonTheSameWayRound", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.hexQuadSame}, EDITMODE_FACES); }, Delete},
+        Deletion{"TwoQuadsSharingAHexagonsCornersAtOnce", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.hexQuad, r.hexTouch}, EDITMODE_FACES); }, Delete},
+        Deletion{"ASquareTakingTheTriangleAfterItInItsZoneAndGroup", EDITMODE_FACES,
+                 [](const Rooms& r) { Select({r.zonedSquare}, EDITMODE_FACES); }, Delete},
+        Deletion{"TheTwoCornersThatAPentagonAndItsPorchShare", EDITMODE_VERTICES,
+                 [](const Rooms& r) { Select({Corner(r.porch, 2), Corner(r.porch, 3)}, EDITMODE_VERTICES); },
+                 Delete}),
     [](const testing::TestParamInfo<Deletion>& info) { return std::string(info.param.name); });
 
 // A command that replaces a face with new ones, as the mapper gives it: the
@@ -442,6 +556,19 @@ uint32_t FloorUnderASelectedSquare()
     const uint32_t floor = Build::AddFace({{0, 0, 0}, {0, 0, 256}, {256, 0, 256}, {256, 0, 0}});
     const uint32_t hole = Build::AddFace({{64, 0, 64}, {64, 0, 128}, {128, 0, 128}, {128, 0, 64}});
     MAP_GetFace(hole)->selected = 1;
+    return floor;
+}
+
+// The same floor with a pentagon east of it that lists the floor's east
+// edge as its own, the other way round: the carved floor's corners go, the
+// pentagon keeps three.
+uint32_t FloorSharingAnEdgeWithAPentagonUnderASelectedSquare()
+{
+    const uint32_t floor = FloorUnderASelectedSquare();
+    const uint32_t pentagon = Build::AddFace({{384, 0, 0}, {256, 0, 0}, {256, 0, 256}, {384, 0, 256}, {448, 0, 128}});
+    std::vector<uint32_t>& corners = MAP_GetFace(pentagon)->vertices;
+    corners[1] = MAP_GetFace(floor)->vertices[3]; // (256, 0, 0)
+    corners[2] = MAP_GetFace(floor)->vertices[2]; // (256, 0, 256)
     return floor;
 }
 
@@ -546,6 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replacements, UndoRedoOfAReplacement,
     testing::Values(
         Replacement{"CarveAFloor", EDITMODE_FACES, true, FloorUnderASelectedSquare, MAP_Carve},
+        Replacement{"CarveAFloorWhoseEdgeAPentagonListsTheOtherWayRound", EDITMODE_FACES, true,
+                    FloorSharingAnEdgeWithAPentagonUnderASelectedSquare, MAP_Carve},
         Replacement{"CarveWithAFace", EDITMODE_FACES, true, FloorUnderASelectedSquare,
                     [] { CarveWithTheSelectedFace(false); }},
         Replacement{"CarveWithAFaceInPrismForm", EDITMODE_FACES, true, FloorUnderASelectedSquare,
@@ -553,6 +682,63 @@ INSTANTIATE_TEST_SUITE_P(
         Replacement{"SplitTheFacePlanesOfASelectedFace", EDITMODE_FACES, false, SelectedBentFace, SplitFacePlanes},
         Replacement{"SplitTheFacePlanesOfASelectedGroup", EDITMODE_GROUPS, false, BentFace, SplitFacePlanes}),
     [](const testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
+// What the problem check (F4) puts to the mapper, box by box, each skipped.
+std::vector<std::string> ProblemsFound()
+{
+    static std::vector<std::string> said;
+    said.clear();
+    EditorHooks hooks = EDITOR_GetHooks();
+    hooks.messageBox = [](const char* text, const char*, unsigned flags) -> int {
+        said.emplace_back(text);
+        return (flags & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
+    };
+    EDITOR_SetHooks(hooks);
+    MAP_CheckForProblems(false);
+    hooks.messageBox = nullptr;
+    EDITOR_SetHooks(hooks);
+    return said;
+}
+
+// A mapper's own prefab of a house: a pentagon's floor and a porch whose
+// face lists two of the floor's corners as its own, the other way round.
+// Loaded, the porch alone selected in Faces mode and deleted (the floor
+// keeps three corners), then undone: the map saves as it did before the
+// deletion, and the problem check finds what it found then, no face
+// illegally shaped.
+TEST_F(UndoRedo, APorchDeletedFromAHousesPrefabAndUndoneLeavesTheHouseAsItWas)
+{
+    TempFolder folder;
+    const std::filesystem::path prefab = folder.Write(
+        "house.pfb",
+        TEST_MakePrefab(
+            {{-64, 0, 64}, {-64, 0, -64}, {64, 0, -64}, {64, 0, 64}, {0, 0, 128}, {-64, 0, -128}, {64, 0, -128}},
+            {{0, 1, 2, 3, 4}, {5, 6, 2, 1}}, "-notexture-.png"));
+    const std::filesystem::path file = folder.Path() / "house.map";
+    UNDOREDO_NextAction();
+    ASSERT_TRUE(PREFAB_LoadPrefab(prefab.c_str()));
+    UNDOREDO_NextAction();
+    const std::vector<std::string> found = ProblemsFound();
+    EXPECT_EQ(found, std::vector<std::string>{"No player start found!"});
+    const std::string before = SavedBytes(file);
+
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_DeselectAllFaces();
+    MAP_GetFace(1)->selected = 1;
+    Delete();
+    UNDOREDO_NextAction();
+    ASSERT_EQ(MAP_CountFaces(), 1u);
+    ASSERT_EQ(MAP_GetFace(0)->vertices.size(), 3u) << "the floor lost other corners than the two it shares";
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(UNDOREDO_Undo());
+        EXPECT_EQ(ProblemsFound(), found) << "undo number " << round;
+        EXPECT_EQ(ListsOf(SavedBytes(file)), ListsOf(before));
+        EXPECT_TRUE(SavedBytes(file) == before) << "undo number " << round << " saves another file than the one before";
+        ASSERT_TRUE(UNDOREDO_Redo());
+    }
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+}
 
 // A face that Undo brings back is lit again by the lights that lit it, as
 // the 3D view draws it, and each of them lists it again.
