@@ -14,7 +14,10 @@
 // deleted with Delete and taken back with Ctrl+Z: Ctrl+S saves the file that
 // it saved before the deletion. Then a rubber band in each mode, judged by
 // what lies inside the rectangle drawn; and a wall's texture turned in its
-// sheet, judged by the 3D view's pictures and the saved map.
+// sheet, judged by the 3D view's pictures and the saved map. Last, a new map
+// with a prefab of a house whose porch shares two corners of its floor: the
+// porch deleted and taken back, Ctrl+S saves the file it saved before, and
+// the problem check finds no face illegally shaped.
 #include "core/file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -52,6 +55,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -60,6 +65,8 @@ namespace {
 
 CQtJourneyProgram journey_program;
 fs::path journey_map;
+fs::path journey_house;    // a prefab of a house whose porch shares two corners of its floor
+fs::path journey_houseMap; // where the house is saved
 
 QWidget* Top()
 {
@@ -453,16 +460,31 @@ void ShowOnTop(CXClient& x, Spot area, float zoom)
 
 // Ctrl+S over the Top view; the map's file as it then holds it, once the
 // title no longer marks the map changed.
-std::string SaveWithCtrlS(CXClient& x)
+std::string SaveWithCtrlS(CXClient& x, const fs::path& map = journey_map)
 {
     std::error_code gone;
-    fs::remove(journey_map, gone); // what is read next is what this save wrote
-    QUARNEDX_Press(x, XK_s, true);
+    fs::remove(map, gone); // what is read next is what this save wrote
+    // The save's boxes may take the key's release: the file tells it saved.
+    QUARNEDX_CtrlKey(x, XK_s);
     EXPECT_TRUE(QUARNEDX_Until([&] {
-        return !QApplication::activeModalWidget() && fs::exists(journey_map) &&
+        return !QApplication::activeModalWidget() && fs::exists(map) &&
                QUARNEDX_Title(x).find('*') == std::string::npos;
     })) << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
-    return TEST_ReadFile(journey_map);
+    return TEST_ReadFile(map);
+}
+
+// Ctrl+S over the Top view, the problems the save finds looked at (Yes) and
+// each one skipped: the file as saved, and what the boxes said.
+std::pair<std::string, std::vector<std::string>> SaveAndLookAtProblems(CXClient& x, const fs::path& map)
+{
+    CEachBox boxes(x, [](QMessageBox* box) {
+        for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::Cancel})
+            if (box->button(answer))
+                return box->button(answer);
+        return box->buttons().value(0);
+    });
+    const std::string saved = SaveWithCtrlS(x, map);
+    return {saved, boxes.said};
 }
 
 // File > Open map..., the copy of E1L1 typed into the chooser, the question
@@ -1113,6 +1135,59 @@ void journey_Run(CJourney& journey, CXClient& x)
                          << "after Ctrl+Z the hall does not look as it did";
                  });
 
+    // A prefab of the mapper's own: a house whose floor has five corners and
+    // whose porch lists two of them as its own, the other way round. The
+    // porch deleted (the floor keeps three corners) and taken back: Ctrl+S
+    // saves the file it saved before, and the problem check that the save
+    // offers finds what it found then, no face illegally shaped.
+    journey.Step("File > New map, Prefab > Load prefab... (a house whose porch shares two corners of its floor), "
+                 "the porch deleted in Faces mode, Ctrl+Z, Ctrl+S: the file saved before, no face illegally shaped",
+                 [&] {
+                     {
+                         CWhenModal answer(QUARNEDX_AnswerNo(x));
+                         QUARNEDX_ChooseCommand(x, "&File", CMD_NEW_MAP);
+                         ASSERT_TRUE(QUARNEDX_Until([] {
+                             return MAP_IsMapLoaded() && MAP_CountFaces() == 0 && !QApplication::activeModalWidget();
+                         })) << "File > New map made no new map";
+                     }
+                     bool typed = false;
+                     {
+                         CWhenModal chooser(QTJOURNEY_TypeIntoChooser(journey, journey_house.string(), nullptr, typed));
+                         QUARNEDX_ChooseCommand(x, "&Prefab", CMD_LOAD_PREFAB);
+                         ASSERT_TRUE(QUARNEDX_Until([&] { return typed && MAP_CountFaces() == 2; }))
+                             << "Load prefab added no house";
+                     }
+                     ShowOnTop(x, {0, 0}, 2.0f);
+                     typed = false;
+                     std::string before;
+                     std::vector<std::string> found;
+                     {
+                         CWhenModal name(QTJOURNEY_TypeIntoChooser(journey, journey_houseMap.string(), nullptr, typed));
+                         std::tie(before, found) = SaveAndLookAtProblems(x, journey_houseMap);
+                     }
+                     ASSERT_TRUE(typed) << "Ctrl+S asked for no name";
+                     EXPECT_EQ(found, (std::vector<std::string>{
+                                          "Some problems were found with the map. Do you want to look at them now?",
+                                          "No player start found!"}));
+
+                     QUARNEDX_PointAt(x, Top(), OnTop({0, 0}));
+                     QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                     QUARNEDX_Press(x, XK_s); // Deselect all
+                     ClickOnTop(x, {0, -96}, false);
+                     ASSERT_EQ(SelectionNow().faces, std::vector<uint32_t>{1}) << "the click on the porch";
+                     QUARNEDX_Press(x, XK_Delete);
+                     ASSERT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 1; })) << "Delete took no face";
+                     SaveTop("house-porch", "1-delete");
+                     QUARNEDX_Press(x, XK_z, true);
+                     ASSERT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 2; })) << "Ctrl+Z took nothing back";
+                     SaveTop("house-porch", "2-ctrl-z");
+                     const auto [now, foundNow] = SaveAndLookAtProblems(x, journey_houseMap);
+                     EXPECT_TRUE(now == before)
+                         << "after Delete, Ctrl+Z and Ctrl+S the file saved is not the one before: "
+                         << MAPSTATE_Difference(MAPSTATE_OfFile(before), MAPSTATE_OfFile(now));
+                     EXPECT_EQ(foundNow, found) << "the problem check after Ctrl+Z";
+                 });
+
     QUARNEDX_Exit(journey, x);
 }
 
@@ -1126,6 +1201,10 @@ TEST(QuarnEdTransformsJourney, EveryMoveOfTheSelectionIsUndoneAndRedoneWhole)
     QUARNEDX_PrepareUser(folder.Path());
     journey_map = QUARNEDX_CopySampleMap(folder.Path());
     ASSERT_FALSE(journey_map.empty());
+    journey_house = folder.Write("house.pfb", TEST_MakePrefab({{-64, 0, 64}, {-64, 0, -64}, {64, 0, -64}, {64, 0, 64},
+                                                               {0, 0, 128}, {-64, 0, -128}, {64, 0, -128}},
+                                                              {{0, 1, 2, 3, 4}, {5, 6, 2, 1}}, "wall_biobig04.png"));
+    journey_houseMap = folder.Path() / "house.map";
 
     CJourney journey("quarned-transforms", journey_program);
     QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
