@@ -88,6 +88,7 @@ void device_back_buffer_size(GfxDevice& d) {
     }
     d.backBuffer.width = d.autoDepth.width = std::max(width, 1u);
     d.backBuffer.height = d.autoDepth.height = std::max(height, 1u);
+    device_place_back_buffer(d);
 }
 
 static bool device_init(GfxDevice& d, const GfxPresentParams& params, char* error, size_t capacity) {
@@ -243,6 +244,7 @@ void GFX_DestroyDevice() {
     const GLuint fbos[4] = {d->targetFbo, d->readFbo, d->drawFbo, d->resolveFbo};
     glDeleteFramebuffers(4, fbos);
     glDeleteRenderbuffers(1, &d->resolveBuffer);
+    device_release_window_buffer(*d);
     glDeleteBuffers(1, &d->ring);
     glDeleteVertexArrays(1, &d->vao);
     s_alive.store(false, std::memory_order_release);
@@ -288,8 +290,12 @@ bool GFX_CheckMultiSampleType(GfxFormat format, GfxMultiSample samples) {
 bool GFX_Present() {
     if (!gfx_device)
         return false;
-    if (gfx_device->window)
+    if (gfx_device->window) {
+        device_stretch_to_window(*gfx_device);
         SDL_GL_SwapWindow(gfx_device->window);
+        // The next frame's back buffer where the window's size now wants it.
+        device_place_back_buffer(*gfx_device);
+    }
     gfx_RunPendingDeletes();
     return true;
 }

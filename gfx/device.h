@@ -205,7 +205,10 @@ constexpr u32 GFX_MAX_STREAMS = 4;
 
 // What the device is created or reset with.
 struct GfxPresentParams {
-    u32 width = 0, height = 0; // back buffer size; 0 takes the window's drawable size
+    // Back buffer size; 0 takes the window's drawable size. Windowed, a size
+    // of its own is kept when the window takes another, and presenting
+    // stretches the back buffer over the window.
+    u32 width = 0, height = 0;
     bool vsync = true;
     bool fullscreen = false;   // the window's full-screen state (SDL), at width x height
 };
@@ -257,9 +260,15 @@ const GfxCaps& GFX_GetCaps();
 // samples.
 bool GFX_CheckMultiSampleType(GfxFormat format, GfxMultiSample samples);
 
-// Shows the back buffer (nothing for a host-owned context) and deletes the
-// OpenGL objects of resources released on other threads.
+// Shows the back buffer (nothing for a host-owned context), stretched over
+// the window where the window has another size than a windowed back buffer
+// of a size of its own, and deletes the OpenGL objects of resources released
+// on other threads.
 bool GFX_Present();
+// A point of the device's window (in the window's coordinates, as its mouse
+// events give them) turned into the back buffer's pixel that the window
+// shows there: the same point unless presenting stretches the back buffer.
+void GFX_WindowToBackBuffer(i32* x, i32* y);
 // Kept for the renderer's frame structure; drawing needs neither.
 void GFX_BeginScene();
 void GFX_EndScene();

@@ -328,8 +328,13 @@ struct GfxDevice {
     bool ownsContext = false;
     GfxCaps caps{};
     GfxPresentParams params;
+    // Where the back buffer lives: 0 for the window's own framebuffer; a
+    // host's framebuffer; or, for a window that has taken another size than
+    // the back buffer's, the device's window framebuffer below.
     GLuint hostFramebuffer = 0;
     GfxSurface backBuffer, autoDepth;
+    GLuint windowFbo = 0, windowColor = 0, windowDepth = 0;
+    u32 windowBufferWidth = 0, windowBufferHeight = 0;
 
     u32 rs[GFX_RS_COUNT] = {};
     u32 samp[GFX_MAX_STAGES][GFX_SAMP_COUNT] = {};
@@ -389,6 +394,13 @@ extern GfxDevice* gfx_device; // null without a device
 // device.cpp: marks a group of the layer's uniforms changed for every program.
 void device_touch(GfxUniformGroup group);
 void device_back_buffer_size(GfxDevice& d);
+// window_back_buffer.cpp: for a windowed device whose back buffer keeps its
+// size, the back buffer goes into the device's window framebuffer while the
+// window's drawable has another size, and back into the window once it has
+// the same; presenting stretches the window framebuffer over the window.
+void device_place_back_buffer(GfxDevice& d);
+void device_stretch_to_window(GfxDevice& d);
+void device_release_window_buffer(GfxDevice& d);
 
 inline float device_float(u32 bits) {
     float value;

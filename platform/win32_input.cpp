@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "core/map_state.h"
+#include "gfx/device.h"
 #include "platform/display_connection.h"
 #include "platform/main_window.h"
 
@@ -316,6 +317,14 @@ bool CWin32Input::IsKeyDown(uint16_t code)
     return false;
 }
 
+// The cursor on the game's picture: where the window has been resized and
+// shows the picture stretched, the point of the picture under the pointer.
+static void win32_CursorOnPicture(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y)
+{
+    x = windowX, y = windowY;
+    GFX_WindowToBackBuffer(&x, &y);
+}
+
 void CWin32Input::HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
@@ -335,14 +344,12 @@ void CWin32Input::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         m_motionX += event.motion.xrel;
         m_motionY += event.motion.yrel;
-        m_cursorX = event.motion.x;
-        m_cursorY = event.motion.y;
+        win32_CursorOnPicture(event.motion.x, event.motion.y, m_cursorX, m_cursorY);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int index = win32_MouseButtonIndex(event.button.button);
-        m_cursorX = event.button.x;
-        m_cursorY = event.button.y;
+        win32_CursorOnPicture(event.button.x, event.button.y, m_cursorX, m_cursorY);
         if (index < 0)
             break;
         const uint8_t down = event.type == SDL_MOUSEBUTTONDOWN;

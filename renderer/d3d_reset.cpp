@@ -40,10 +40,10 @@ void CD3DRenderer::FillPresentParams()
 {
     m_presentParams = GfxPresentParams{};
     const bool fullscreen = vid_fullscreen.GetValue();
-    if (fullscreen) {
-        m_presentParams.width = Width();
-        m_presentParams.height = ScreenHeight();
-    }
+    // Windowed, the back buffer is the mode's picture, whatever size the
+    // window is given afterwards: presenting stretches it to the window.
+    m_presentParams.width = Width();
+    m_presentParams.height = fullscreen ? ScreenHeight() : Height();
     m_presentParams.fullscreen = fullscreen;
     m_presentParams.vsync = vid_vsync.GetValue();
 }

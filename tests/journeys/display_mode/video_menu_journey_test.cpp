@@ -5,7 +5,7 @@
 // screen in turn. After each change the window the X server shows has the
 // size and place the player chose, the frame drawn is the window's size,
 // and the VIDEO title stands whole at the top of the window on the screen.
-#include "tests/journeys/editor/x_client.h"
+#include "tests/journeys/display_mode/x_screen.h"
 #include "tests/journeys/harness/game_journey.h"
 #include "tests/journeys/harness/game_steps.h"
 #include "tests/support/test_support.h"
@@ -161,12 +161,10 @@ void SetRow(CJourney& journey, const char* label, const std::function<int()>& st
 TEST(DisplayModeJourney, EveryVideoModeChangeShowsTheWholeMenu)
 {
     CXClient x;
-    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    DISPLAYMODE_ExpectScreen(x);
+    if (testing::Test::HasFatalFailure())
+        return;
     g_x = &x;
-    int screenWidth = 0, screenHeight = 0;
-    x.ScreenSize(screenWidth, screenHeight);
-    ASSERT_EQ(screenWidth, 800);
-    ASSERT_EQ(screenHeight, 600);
 
     // Windowed at 800 x 450 by the configuration file, full screen by the
     // command line, which runs once the window is up.

@@ -36,6 +36,26 @@ std::string GrabResult(int result)
     }
 }
 
+// The viewable window with that title at or below the window, or 0.
+Window FindTitled(Display* display, Window window, const std::string& title)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return 0;
+    if (XWINDOW_Title(display, window) == title)
+        return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = FindTitled(display, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
 
 CXClient::CXClient()
@@ -185,6 +205,41 @@ unsigned long CXClient::TopLevelTitled(const std::string& title)
     if (children)
         XFree(children);
     return found;
+}
+
+unsigned long CXClient::WindowTitled(const std::string& title)
+{
+    Display* display = Xd(m_display);
+    return FindTitled(display, DefaultRootWindow(display), title);
+}
+
+void CXClient::Resize(unsigned long window, int width, int height)
+{
+    XResizeWindow(Xd(m_display), Window(window), unsigned(width), unsigned(height));
+    XSync(Xd(m_display), False);
+}
+
+void CXClient::AskWindowManagerToResize(unsigned long window, int width, int height)
+{
+    Display* display = Xd(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // Gravity as the window's own, width and height given, asked by a pager.
+    event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+    event.xclient.data.l[3] = width;
+    event.xclient.data.l[4] = height;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+bool CXClient::HasWindowManager()
+{
+    Display* display = Xd(m_display);
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
 }
 
 void CXClient::ScreenSize(int& width, int& height)

@@ -51,6 +51,19 @@ public:
     bool Frame(unsigned long window, int& x, int& y, int& width, int& height);
     // The mapped top-level window with that title, or 0.
     unsigned long TopLevelTitled(const std::string& title);
+    // The program's mapped window with that title, also where a window
+    // manager has put it inside a frame of its own; or 0.
+    unsigned long WindowTitled(const std::string& title);
+    // The window's inside resized by this client, as a person's tools do
+    // (xdotool windowsize): where a window manager runs, it carries the
+    // request out.
+    void Resize(unsigned long window, int width, int height);
+    // The window manager asked to resize the window's inside, as a pager or
+    // task bar asks it (_NET_MOVERESIZE_WINDOW).
+    void AskWindowManagerToResize(unsigned long window, int width, int height);
+    // Whether a window manager runs on the X server (it says so on the root
+    // window).
+    bool HasWindowManager();
     // The screen's size, and its pixels as the X server shows them (ARGB
     // words, top row first).
     void ScreenSize(int& width, int& height);
