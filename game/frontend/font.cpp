@@ -274,7 +274,8 @@ void FONT_ProcessColorCodes(char* text)
 static void font_AppendToLine(FontLine& line, const char* begin, const char* end)
 {
     const size_t used = strlen(line.text);
-    const size_t count = TEXT_WholeLength(begin, end > begin ? size_t(end - begin) : 0, size_t(FONT_LINE_SIZE - 1) - used);
+    const size_t room = size_t(FONT_LINE_SIZE - 1) - used;
+    const size_t count = TEXT_WholeLength(begin, end > begin ? size_t(end - begin) : 0, room);
     memcpy(line.text + used, begin, count);
     line.text[used + count] = 0;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-// A dialog's text field, where a mapper types a text longer than it keeps.
+// A dialog's text field, where a mapper puts a text longer than it keeps.
 struct TextField {
     int page; // of the sheet; -1 for a plain dialog
     int id;
@@ -33,7 +33,7 @@ struct TextField {
     // The bytes of UTF-8 the field keeps: its size in the map file less
     // the terminator, or what the dialog lets be typed where that is less.
     int bytes;
-    // Characters whose run is typed until it is longer than the field.
+    // Characters whose run is repeated until it is longer than the field.
     const char* run;
     // The field's bytes in the saved file (or, for a thing, in the map
     // opened again).
@@ -56,8 +56,8 @@ QString Typed(const TextField& field)
     return typed;
 }
 
-// What a person expects the field to keep: the typed characters, one after
-// the other, while their UTF-8 fits its bytes.
+// What a person expects the field to keep: the characters put in, one
+// after the other, while their UTF-8 fits its bytes.
 QString WholeBeginning(const QString& typed, int bytes)
 {
     QString kept;
@@ -257,7 +257,9 @@ TEST_F(QuarnEdDialogTexts, AThingAndItsLightKeepWholeCharacters)
     auto thing = [](int property) {
         return [property](const MapFileData&) {
             const CMapObject* light = Light();
-            return !light ? std::string("(no light)") : property < 0 ? Bytes(light->action) : Bytes(light->properties[property]);
+            if (!light)
+                return std::string("(no light)");
+            return property < 0 ? Bytes(light->action) : Bytes(light->properties[property]);
         };
     };
     Check({"the dynamic spot light's thing sheet",

@@ -1,8 +1,8 @@
 // The game's own texts kept in fields of fixed size -- the console's printed
 // and notify lines, a console variable's value and the console's answer
 // naming it, a player's name on a leaderboard, a map's text as the game reads
-// the map file, the tokenizer's look at the next word of a definition file
-// and a script's text value -- each given a text longer than its field in
+// the map file, the tokenizer's look at the next word of a definition file,
+// a storyboard's wrapped line and a script's text value -- each given a text longer than its field in
 // characters of two, three and four bytes of UTF-8 (a map name, a login name,
 // a value on the command line), keep the longest beginning of that text that
 // fits in whole characters.
@@ -14,6 +14,7 @@
 #include "core/memory_file.h"
 #include "core/parser.h"
 #include "core/text.h"
+#include "game/frontend/font.h"
 #include "game/frontend/menus/menu_items.h"
 #include "game/frontend/menus/menus.h"
 #include "game/script/script_value.h"
@@ -106,6 +107,7 @@ TEST_F(GameTexts, EachFieldKeepsWholeCharacters)
     hud_crosshair.GetValueString(crosshair);
     MapInfo info{};
     ScriptValue value{};
+    std::vector<FontLine> lines;
 
     const std::vector<GameField> fields = {
         {"a line the console prints", CONSOLE_LINE_SIZE - 1, MIXED,
@@ -173,6 +175,12 @@ TEST_F(GameTexts, EachFieldKeepsWholeCharacters)
              PARSER_CloseFile();
              return word;
          }},
+        {"a storyboard's wrapped line", FONT_LINE_SIZE - 1, MIXED,
+         [&lines](const std::string& text) {
+             lines.clear();
+             FONT_WrapText(FONT_GetDefaultFont(), text.c_str(), 1.0e9f, 1.0f, lines, 0);
+         },
+         [&lines] { return lines.empty() ? std::string("(no line)") : std::string(lines[0].text); }},
         {"a script's text value", SCRIPTVALUE_STRING_MAX, MIXED,
          [&value](const std::string& text) { SCRIPTVALUE_SetString(value, text.c_str()); },
          [&value] {
