@@ -220,9 +220,7 @@ const char* scriptcompiler_PeekToken(ScriptCompiler& c)
     const int32_t line = PARSER_GetLine();
     const int32_t length = PARSER_GetTokenLength(&cursor);
     PARSER_SetLine(line);
-    const int32_t copied = length < SCRIPT_TOKEN_MAX ? length : SCRIPT_TOKEN_MAX;
-    memcpy(c.peek, cursor, size_t(copied));
-    c.peek[copied] = 0;
+    TEXT_CopyBytes(c.peek, sizeof(c.peek), cursor, size_t(length > 0 ? length : 0));
     return c.peek;
 }
 

@@ -85,9 +85,7 @@ void COMMAND_GetMatchingCommands(const char* prefix, std::vector<std::string>& o
 static void command_Queue(const char* text, size_t length)
 {
     QueuedCommand& queued = command_queue.emplace_back();
-    const size_t n = length < COMMAND_TEXT_SIZE - 1 ? length : COMMAND_TEXT_SIZE - 1;
-    memcpy(queued.text, text, n);
-    queued.text[n] = 0;
+    TEXT_CopyBytes(queued.text, sizeof(queued.text), text, length);
 }
 
 std::vector<std::string_view> COMMAND_SplitLine(const char* line)

@@ -47,8 +47,8 @@ void COMMAND_GetMatchingCommands(const char* prefix, std::vector<std::string>& o
 // double quote that is never closed runs to the end of the line. The last
 // command is there even when it is empty ("a;" gives "a" and "").
 std::vector<std::string_view> COMMAND_SplitLine(const char* line);
-// Queues the commands of the line (COMMAND_SplitLine), each cut at 511
-// characters.
+// Queues the commands of the line (COMMAND_SplitLine), each cut at a whole
+// character to 511 bytes.
 void COMMAND_QueueCommands(const char* line);
 // Runs every queued command, including those that handlers queue meanwhile.
 void COMMAND_Tick();

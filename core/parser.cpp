@@ -197,9 +197,7 @@ const char* PARSER_PeekToken()
     s.line = line;
     if (length <= 0)
         return nullptr;
-    const int32_t copied = length < PARSER_TOKEN_SIZE - 1 ? length : PARSER_TOKEN_SIZE - 1;
-    memcpy(s.peekToken, cursor, size_t(copied));
-    s.peekToken[copied] = 0;
+    TEXT_CopyBytes(s.peekToken, sizeof(s.peekToken), cursor, size_t(length));
     return s.peekToken;
 }
 

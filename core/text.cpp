@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 char TEXT_ToLower(char c)
 {
@@ -34,15 +36,75 @@ bool TEXT_EqualNoCase(const char* a, const char* b)
     return TEXT_CompareNoCase(a, b) == 0;
 }
 
+size_t TEXT_CharacterLength(const char* text, size_t available)
+{
+    if (available == 0)
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    // The second byte's range depends on the lead, which leaves out overlong
+    // forms, the surrogates and code points past U+10FFFF.
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
+    if (available < length || bytes[1] < low || bytes[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+size_t TEXT_WholeLength(const char* text, size_t length, size_t limit)
+{
+    if (length <= limit)
+        return length;
+    // The character that could reach past the cut begins at the last byte
+    // before it that does not continue a character.
+    for (size_t back = 1; back <= 3 && back <= limit; ++back) {
+        const size_t start = limit - back;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80)
+            return TEXT_CharacterLength(text + start, length - start) > back ? start : limit;
+    }
+    return limit;
+}
+
+void TEXT_CopyBytes(char* dest, size_t capacity, const char* src, size_t length)
+{
+    if (capacity == 0)
+        return;
+    const size_t kept = src ? TEXT_WholeLength(src, length, capacity - 1) : 0;
+    if (kept)
+        memmove(dest, src, kept);
+    dest[kept] = 0;
+}
+
+void TEXT_TerminateField(char* field, size_t capacity)
+{
+    if (capacity > 0)
+        field[TEXT_WholeLength(field, strnlen(field, capacity), capacity - 1)] = 0;
+}
+
 void TEXT_Copy(char* dest, size_t capacity, const char* src)
 {
     if (capacity == 0)
         return;
-    size_t n = 0;
-    if (src)
-        while (n + 1 < capacity && src[n])
-            ++n, dest[n - 1] = src[n - 1];
-    dest[n] = 0;
+    size_t length = src ? strnlen(src, capacity) : 0;
+    // Past the cut, only the bytes that continue the character before it are
+    // read: they tell whether the cut splits it.
+    if (length == capacity && (static_cast<unsigned char>(src[capacity - 1]) & 0xC0) == 0x80)
+        while (length < capacity + 2 && (static_cast<unsigned char>(src[length]) & 0xC0) == 0x80)
+            ++length;
+    TEXT_CopyBytes(dest, capacity, src, length);
 }
 
 void TEXT_Append(char* dest, size_t capacity, const char* src)
@@ -56,8 +118,21 @@ void TEXT_FormatV(char* dest, size_t capacity, const char* format, va_list args)
 {
     if (capacity == 0)
         return;
-    if (vsnprintf(dest, capacity, format, args) < 0)
+    va_list again;
+    va_copy(again, args);
+    const int written = vsnprintf(dest, capacity, format, args);
+    if (written < 0) {
         dest[0] = 0;
+    } else if (size_t(written) >= capacity && capacity > 1 && static_cast<unsigned char>(dest[capacity - 2]) >= 0x80) {
+        // Cut after a byte that may begin or continue a character: the text
+        // is formatted again with the few bytes after the cut, which tell
+        // whether it splits one. Short of memory, the cut stays.
+        const size_t size = capacity + 3;
+        std::unique_ptr<char[]> longer(new (std::nothrow) char[size]);
+        if (longer && vsnprintf(longer.get(), size, format, again) >= 0)
+            TEXT_CopyBytes(dest, capacity, longer.get(), strnlen(longer.get(), size - 1));
+    }
+    va_end(again);
 }
 
 void TEXT_Format(char* dest, size_t capacity, const char* format, ...)

@@ -121,9 +121,8 @@ void file_LoadZipFile(FileSource& source)
         at += recordSize;
 
         char memberName[256];
-        const size_t copied = std::min<size_t>(nameLength, 255);
-        memcpy(memberName, h + zip_CENTRAL_HEADER_SIZE, copied);
-        memberName[copied] = 0;
+        TEXT_CopyBytes(memberName, sizeof(memberName), reinterpret_cast<const char*>(h + zip_CENTRAL_HEADER_SIZE),
+                       nameLength);
 
         if (method != 0 && method != 8) {
             printf("file_LoadZipFile: %s: '%s' uses an unsupported compression algorithm.\n", source.name, memberName);

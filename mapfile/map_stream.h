@@ -5,6 +5,8 @@
 // caller may read a whole record and check once.
 #pragma once
 
+#include "core/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +110,7 @@ struct FixedTextReader {
     template <size_t N> void Value(char (&text)[N])
     {
         in.Bytes(text, N);
-        text[N - 1] = 0;
+        TEXT_TerminateField(text);
     }
     void Pad(size_t count) { in.Skip(count); }
 };

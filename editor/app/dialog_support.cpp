@@ -20,8 +20,10 @@ QLineEdit* DLG_Edit(QWidget* parent, int id, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::number(id));
-    if (maxLength > 0)
+    if (maxLength > 0) {
         edit->setMaxLength(maxLength);
+        DLG_LimitBytes(edit, maxLength);
+    }
     return edit;
 }
 
@@ -154,19 +156,6 @@ bool DLG_ReadNumber(const NumberField& field, double& value)
 FieldRefusal DLG_RefuseNumber(const NumberField& field, const char* format)
 {
     return {field.edit, PAGEFIELD_Refuse(0, field.range, format, dlg_Typed(field.edit)).text};
-}
-
-std::string DLG_GetText(const QLineEdit* edit, int count)
-{
-    if (!edit)
-        return std::string();
-    return edit->text().left(count).toStdString();
-}
-
-void DLG_SetText(QLineEdit* edit, const char* text)
-{
-    if (edit)
-        edit->setText(QString::fromUtf8(text));
 }
 
 void DLG_SetTextF(QLineEdit* edit, const char* format, ...)

@@ -83,10 +83,17 @@ template <class T> T* DLG_Find(const QWidget* root, int id)
     return root ? root->findChild<T*>(QString::number(id)) : nullptr;
 }
 
-// An edit's text cut to at most count characters (the reading of a buffer
-// of count + 1), and written.
+// An edit's text as UTF-8, cut at a whole character to at most count bytes
+// (the reading of a field of count + 1 bytes), and written. A text written
+// by DLG_SetText and left as it was reads back as the very bytes it was
+// written from, also where they are no UTF-8 (older maps' texts).
 std::string DLG_GetText(const QLineEdit* edit, int count);
 void DLG_SetText(QLineEdit* edit, const char* text);
+// What can be typed into the edit: at most count bytes of UTF-8, what a
+// field of count + 1 bytes keeps. A character typed past it is refused, a
+// paste keeps what fits of its beginning, whole characters each. DLG_Edit
+// limits its edits so, in bytes as many as the characters it is given.
+void DLG_LimitBytes(QLineEdit* edit, int count);
 void DLG_SetTextF(QLineEdit* edit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A three-state box: 1 checked, 0 unchecked, -1 indeterminate.
 int DLG_GetCheck(const QCheckBox* box);

@@ -31,20 +31,22 @@ void DIALOG_MapProperties(QWidget* parent)
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
+    // What can be typed is counted in bytes of UTF-8, no more than the
+    // map's field keeps, so that OK keeps what the mapper sees.
     auto edit = [&](const char* label, int id, int limit) {
         QLineEdit* field = DLG_Edit(&dialog, id, limit);
         form->addRow(label, field);
         return field;
     };
     QLineEdit* name = edit("Map name:", 1247, 256);
-    QLineEdit* storyboard = edit("Storyboard:", 1272, 32);
-    QLineEdit* skybox = edit("Skybox:", 1248, 64);
+    QLineEdit* storyboard = edit("Storyboard:", 1272, int(sizeof(info.storyboard) - 1));
+    QLineEdit* skybox = edit("Skybox:", 1248, int(sizeof(info.skybox) - 1));
     QLineEdit* nextMap = edit("Next map:", 1254, 256);
     QLineEdit* parTime = edit("Par time (seconds):", 1262, 5);
     QLineEdit* parScore = edit("Par score:", 1273, 0);
     QLineEdit* quickPlay = edit("Quick play order:", 1271, 0);
-    QLineEdit* author = edit("Author:", 1277, 32);
-    QLineEdit* description = edit("Description:", 1278, 512);
+    QLineEdit* author = edit("Author:", 1277, int(sizeof(info.author) - 1));
+    QLineEdit* description = edit("Description:", 1278, int(sizeof(info.description) - 1));
     QLineEdit* music = edit("Music:", 1249, 256);
     QLineEdit* bossMusic = edit("Boss music:", 1250, 256);
     QLineEdit* ambient = edit("Ambient sound:", 1251, 256);

@@ -20,7 +20,7 @@ template <class Fields> struct PageControl {
     int caption;
     const char* label;
     std::string Fields::*field;
-    int count; // characters read
+    int count; // bytes typed and read
 };
 using LightControl = PageControl<LightPageFields>;
 using CoronaControl = PageControl<CoronaPageFields>;
@@ -36,7 +36,7 @@ const LightControl lightpage_CONE[] = {
     {1197, 1208, "Inner:", &LightPageFields::inner, 16},
     {1198, 1209, "Outer:", &LightPageFields::outer, 16},
 };
-const LightControl lightpage_SCRIPT = {1199, 1210, "Script:", &LightPageFields::script, 260};
+const LightControl lightpage_SCRIPT = {1199, 1210, "Script:", &LightPageFields::script, 259};
 
 std::vector<const LightControl*> lightpage_Controls(LightFamily family)
 {
@@ -71,6 +71,7 @@ void page_Show(QWidget* page, const std::vector<const PageControl<Fields>*>& con
             caption->setText(control->label);
         if (QLineEdit* edit = DLG_Find<QLineEdit>(page, control->edit)) {
             edit->setMaxLength(control->count);
+            DLG_LimitBytes(edit, control->count);
             DLG_SetText(edit, (fields.*control->field).c_str());
         }
     }

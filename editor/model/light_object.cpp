@@ -189,7 +189,7 @@ void LightScript::Copy(uint8_t*& cursor) const
 void LightScript::Paste(const uint8_t*& cursor)
 {
     MAPOBJECT_Get(cursor, text, sizeof(text));
-    text[sizeof(text) - 1] = 0;
+    TEXT_TerminateField(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -294,9 +294,9 @@ void CMapObject::PasteData(CObject* object, const uint8_t*& cursor)
     CMapObject* thing = static_cast<CMapObject*>(object);
     mapobject_CommonBlock(thing, [&](void* field, size_t size) { MAPOBJECT_Get(cursor, field, size); });
     // A pasted block may come from another process: keep every text terminated.
-    thing->action[31] = 0;
-    for (char* property : thing->properties)
-        property[31] = 0;
+    TEXT_TerminateField(thing->action);
+    for (char(&property)[32] : thing->properties)
+        TEXT_TerminateField(property);
     thing->PasteTail(cursor);
 }
 

@@ -269,13 +269,13 @@ void FONT_ProcessColorCodes(char* text)
     }
 }
 
-// Appends [begin, end) to the line buffer, within its 127 characters.
+// Appends [begin, end) to the line buffer, within its 127 bytes (whole
+// characters).
 static void font_AppendToLine(FontLine& line, const char* begin, const char* end)
 {
     const size_t used = strlen(line.text);
-    size_t count = end > begin ? size_t(end - begin) : 0;
-    if (count > size_t(FONT_LINE_SIZE - 1) - used)
-        count = size_t(FONT_LINE_SIZE - 1) - used;
+    const size_t room = size_t(FONT_LINE_SIZE - 1) - used;
+    const size_t count = TEXT_WholeLength(begin, end > begin ? size_t(end - begin) : 0, room);
     memcpy(line.text + used, begin, count);
     line.text[used + count] = 0;
 }

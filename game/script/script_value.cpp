@@ -1,5 +1,7 @@
 #include "game/script/script_value.h"
 
+#include "core/text.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -25,8 +27,10 @@ void SCRIPTVALUE_GetString(const ScriptValue& value, char (&text)[SCRIPTVALUE_ST
 void SCRIPTVALUE_SetString(ScriptValue& value, const char* text)
 {
     value.type = SCRIPT_TYPE_STRING;
-    const size_t length = strnlen(text, SCRIPTVALUE_STRING_MAX);
-    memcpy(value.payload, text, length);
+    static_assert(sizeof(value.payload) == SCRIPTVALUE_STRING_MAX + 1);
+    char* payload = reinterpret_cast<char*>(value.payload);
+    TEXT_Copy(payload, sizeof(value.payload), text);
+    const size_t length = strlen(payload);
     memset(value.payload + length, 0, sizeof(value.payload) - length);
 }
 

@@ -211,10 +211,7 @@ struct StateReader {
         const uint32_t left = Left();
         if (length > left)
             length = left;
-        const uint32_t kept = length < N ? length : uint32_t(N - 1);
-        memset(field, 0, N);
-        stream.Read(field, int32_t(kept));
-        stream.Seek(int32_t(length - kept), 1);
+        STREAM_ReadText(stream, length, field, N);
         return true;
     }
 };

@@ -4,9 +4,11 @@
 
 #include "core/byte_order.h"
 #include "core/memory_file.h"
+#include "core/text.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 inline uint32_t STREAM_ReadU32(CMemoryFile& stream)
 {
@@ -70,16 +72,27 @@ inline uint32_t STREAM_BytesLeft(const CMemoryFile& stream)
     return left > 0 ? uint32_t(left) : 0;
 }
 
+// A text of length bytes at the stream's position, copied into a field of
+// capacity bytes: cut at a whole character to capacity - 1 bytes (the bytes
+// just past the cut tell whether it splits one), terminated, the rest of
+// the field zero. The stream goes on after the whole text.
+inline void STREAM_ReadText(CMemoryFile& stream, uint32_t length, char* field, size_t capacity)
+{
+    memset(field, 0, capacity);
+    if (length < capacity) {
+        stream.Read(field, int32_t(length));
+        return;
+    }
+    const uint32_t looked = length < capacity + 2 ? length : uint32_t(capacity + 2);
+    std::string bytes(looked, '\0');
+    const int32_t read = stream.Read(bytes.data(), int32_t(looked));
+    TEXT_CopyBytes(field, capacity, bytes.data(), read > 0 ? size_t(read) : 0);
+    stream.Seek(int32_t(length - looked), 1);
+}
+
 // A string of a map file: a u16 length and that many bytes, copied into the
-// field cut to its size and terminated.
+// field as STREAM_ReadText cuts it.
 template <size_t N> inline void STREAM_ReadString16(CMemoryFile& stream, char (&field)[N])
 {
-    const uint16_t length = STREAM_ReadU16(stream);
-    const int32_t kept = length < N ? length : int32_t(N - 1);
-    memset(field, 0, N);
-    if (kept > 0)
-        stream.Read(field, kept);
-    field[N - 1] = 0;
-    if (length > kept)
-        stream.Seek(length - kept, 1);
+    STREAM_ReadText(stream, STREAM_ReadU16(stream), field, N);
 }

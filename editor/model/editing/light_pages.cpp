@@ -55,10 +55,10 @@ std::string lightpage_Common(const std::vector<CLightObject*>& lights, const cha
     return lightpage_Format(format, first);
 }
 
-// The text as the page reads it: at most count characters.
+// The text as the page reads it: at most count bytes, whole characters.
 std::string lightpage_Cut(const std::string& text, size_t count)
 {
-    return text.substr(0, count);
+    return text.substr(0, TEXT_WholeLength(text.data(), text.size(), count));
 }
 
 const FieldRange lightpage_RANGES[] = {

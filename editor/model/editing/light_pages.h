@@ -45,9 +45,10 @@ enum LightPageField { LIGHTFIELD_RED, LIGHTFIELD_GREEN, LIGHTFIELD_BLUE, LIGHTFI
 // 180 degrees with the inner cone no wider than the outer one. An empty
 // field keeps each light's own value, which the cone check then uses.
 PageRefusal LIGHTPAGE_Check(LightFamily family, const LightPageFields& typed);
-// Sets every typed value on the lights (colour from 7 characters, the
-// numbers from 16, the script from 259); an intensity of "++n" or "--n"
-// raises or lowers each light's own by n, except on the spot light page.
+// Sets every typed value on the lights (colour from 7 bytes, the numbers
+// from 16, the script from 259, each cut at a whole character); an
+// intensity of "++n" or "--n" raises or lowers each light's own by n,
+// except on the spot light page.
 // A new radius recomputes the light's box, new angles its cone; the
 // lightmap is out of date and the faces are relit.
 void LIGHTPAGE_Apply(LightFamily family, const LightPageFields& typed);

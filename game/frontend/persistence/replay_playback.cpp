@@ -43,17 +43,15 @@ struct ReplayReader {
         value = int32_t(BYTEORDER_ReadU32(bytes));
         return true;
     }
-    // A length byte and that many bytes, of which the first size - 1 are
-    // kept (terminated) and the rest skipped.
+    // A length byte and that many bytes, cut at a whole character to the
+    // first size - 1 (terminated); the rest is skipped.
     bool Text(char* out, size_t size)
     {
         uint8_t length = 0;
         char text[256];
         if (!Byte(length) || !Bytes(text, length))
             return false;
-        const size_t kept = length < size - 1 ? length : size - 1;
-        memcpy(out, text, kept);
-        out[kept] = 0;
+        TEXT_CopyBytes(out, size, text, length);
         return true;
     }
 };

@@ -56,6 +56,24 @@ Window FindTitled(Display* display, Window window, const std::string& title)
     return found;
 }
 
+// The character of UTF-8 text at the position, which moves past it; a byte
+// that begins none stands for itself.
+unsigned long xclient_NextCharacter(const std::string& text, size_t& at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || at + length > text.size()) {
+        ++at;
+        return lead;
+    }
+    unsigned long character = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        character = character << 6 | (byte(at + i) & 0x3F);
+    at += length;
+    return character;
+}
+
 } // namespace
 
 CXClient::CXClient()
@@ -71,8 +89,14 @@ CXClient::CXClient()
 
 CXClient::~CXClient()
 {
-    if (m_display)
-        XCloseDisplay(Xd(m_display));
+    if (!m_display)
+        return;
+    Display* display = Xd(m_display);
+    for (const auto& spare : m_spareKeys) {
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(display, KeyCode(spare.second), 2, none, 1);
+    }
+    XCloseDisplay(display);
 }
 
 void CXClient::MoveTo(int x, int y)
@@ -119,9 +143,14 @@ void CXClient::Tap(unsigned long keysym)
 void CXClient::Type(const std::string& text)
 {
     Display* display = Xd(m_display);
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        const unsigned long character = xclient_NextCharacter(text, at);
+        if (character >= 0x80) {
+            TypeOnSpareKey(character);
+            continue;
+        }
         // A printable ASCII character is its own keysym.
-        const KeySym keysym = KeySym(static_cast<unsigned char>(c));
+        const KeySym keysym = KeySym(character);
         const KeyCode code = XKeysymToKeycode(display, keysym);
         const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
         if (shifted)
@@ -132,6 +161,46 @@ void CXClient::Type(const std::string& text)
         if (shifted)
             Key(XK_Shift_L, false);
     }
+}
+
+void CXClient::TypeOnSpareKey(unsigned long character)
+{
+    Display* display = Xd(m_display);
+    // Latin-1 characters are their own keysyms, the others Unicode's.
+    const KeySym keysym = character <= 0xFF ? KeySym(character) : KeySym(0x01000000 | character);
+    KeyCode code = 0;
+    for (const auto& [given, key] : m_spareKeys)
+        if (given == keysym)
+            code = KeyCode(key);
+    if (!code) {
+        // A key that the map leaves without a keysym takes this one for the
+        // rest of the run: a program reads the changed map when it meets the
+        // next key, so the key keeps its keysym while presses may wait.
+        int low = 0, high = 0, perKey = 0;
+        XDisplayKeycodes(display, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perKey);
+        for (int key = high; map && key >= low && !code; --key) {
+            bool empty = true;
+            for (int i = 0; i < perKey; ++i)
+                empty = empty && map[(key - low) * perKey + i] == NoSymbol;
+            bool taken = false;
+            for (const auto& spare : m_spareKeys)
+                taken = taken || spare.second == unsigned(key);
+            if (empty && !taken)
+                code = KeyCode(key);
+        }
+        if (map)
+            XFree(map);
+        if (!code)
+            return;
+        KeySym both[2] = {keysym, keysym};
+        XChangeKeyboardMapping(display, code, 2, both, 1);
+        XSync(display, False);
+        m_spareKeys.emplace_back(keysym, code);
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
 }
 
 std::string CXClient::GrabPointer()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CXClient {
@@ -27,8 +28,10 @@ public:
     void Button(unsigned button, bool down);
     void Key(unsigned long keysym, bool down);
     void Tap(unsigned long keysym);
-    // Printable ASCII typed key by key, with Shift held for the characters
-    // that need it on the keyboard's map.
+    // UTF-8 text typed key by key: printable ASCII on the keyboard's own
+    // keys, with Shift held for the characters that need it on its map;
+    // every other character ("ä", "€") on a spare key that the keyboard's
+    // map gives it, as a keyboard of that language has it.
     void Type(const std::string& text);
 
     // What XGrabPointer / XGrabKeyboard answer this client now, by name
@@ -82,7 +85,12 @@ public:
     static void SyncOther(void* display);
 
 private:
+    void TypeOnSpareKey(unsigned long character);
+
     void* m_display = nullptr;
+    // The keysyms given to spare keys, and their keycodes; the keys lose
+    // them again when the client goes.
+    std::vector<std::pair<unsigned long, unsigned>> m_spareKeys;
     bool m_xtest = false;
     bool m_xfixes = false;
 };

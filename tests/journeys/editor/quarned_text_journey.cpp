@@ -1,0 +1,148 @@
+// A word with accents kept whole, on an X server: QuarnEd's own run in this
+// process, used only through real input that a second X client sends
+// through the X server (XTest), the "ä" on a key of the keyboard as a German
+// keyboard has it. E1L1 from the recent maps; File > Map properties...,
+// twenty "ä" typed into Storyboard: the field takes them while its 31 bytes
+// have room, fifteen; OK and Ctrl+S: the file holds those fifteen and no
+// lone first byte of a sixteenth; the map closed and opened again: Map
+// properties shows the fifteen, the last one whole.
+#include "core/config_file.h"
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/model/map.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQtJourneyProgram journey_program;
+fs::path journey_map; // the copy of E1L1
+
+// Storyboard's field keeps 31 bytes of UTF-8 and its terminator.
+constexpr int kStoryboardBytes = 31;
+
+// What a field shows of a text typed key by key: each character goes in
+// while the field's bytes have room for it.
+QString Taken(const QString& typed, int bytes)
+{
+    QString kept;
+    for (char32_t character : typed.toUcs4()) {
+        const QString one = QString::fromUcs4(&character, 1);
+        if ((kept + one).toUtf8().size() <= bytes)
+            kept += one;
+    }
+    return kept;
+}
+
+void OpenRecent(CXClient& x)
+{
+    QUARNEDX_ActivateMain();
+    QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(journey_map.string()));
+    EXPECT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
+        << "the recent map's entry opened no map";
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+}
+
+void journey_Run(CJourney& journey, CXClient& x)
+{
+    CMainWindow* main = QUARNEDX_Main();
+    const QString typed = QString::fromUtf8("\xC3\xA4").repeated(20); // twenty "ä"
+    const QString kept = Taken(typed, kStoryboardBytes);
+
+    journey.Step("the window comes up; E1L1 opened from the recent maps", [&] {
+        ASSERT_TRUE(main);
+        main->resize(1280, 900);
+        OpenRecent(x);
+    });
+
+    journey.Step("File > Map properties...: twenty \"\xC3\xA4\" typed into Storyboard show as the fifteen it keeps; OK",
+                 [&] {
+                     QUARNEDX_RunModal(
+                         journey, "Map Properties", [&] { QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES); },
+                         [&](QWidget* dialog) {
+                             QLineEdit* storyboard = DLG_Find<QLineEdit>(dialog, 1272);
+                             ASSERT_TRUE(storyboard) << "Map Properties has no Storyboard field";
+                             QUARNEDX_Click(x, storyboard, storyboard->rect().center());
+                             EXPECT_TRUE(QUARNEDX_Until([storyboard] { return storyboard->hasFocus(); }));
+                             QUARNEDX_CtrlKey(x, XK_a);
+                             x.Type(typed.toStdString());
+                             EXPECT_TRUE(QUARNEDX_Until([&] { return storyboard->text() == kept; }))
+                                 << "Storyboard reads \"" << storyboard->text().toStdString() << "\" where \""
+                                 << kept.toStdString() << "\" was expected";
+                             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                             EXPECT_EQ(storyboard->text(), kept) << "more came after the field was full";
+                             journey.SaveScreen("storyboard typed");
+                             QUARNEDX_Ok(x, dialog);
+                         });
+                     EXPECT_EQ(kept, QString::fromUtf8("\xC3\xA4").repeated(15));
+                 });
+
+    journey.Step("Ctrl+S: the file's Storyboard holds the fifteen \"\xC3\xA4\", no byte of a sixteenth", [&] {
+        QWidget* top = main->View(PANE_TOP);
+        ASSERT_TRUE(top);
+        QUARNEDX_PointAt(x, top, top->rect().center());
+        QUARNEDX_CtrlKey(x, XK_s);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Title(x).find('*') == std::string::npos; }))
+            << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
+        const MapFileData data = QUARNEDX_MapInFile(journey_map);
+        EXPECT_EQ(std::string(data.info.storyboard), kept.toStdString());
+        EXPECT_EQ(strlen(data.info.storyboard), 30u);
+    });
+
+    journey.Step("File > Close map; E1L1 opened again from the recent maps", [&] {
+        CWhenModal answer(QUARNEDX_AnswerNo(x));
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseMenu(x, "&File", "&Close map");
+        EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+            << "File > Close map left the map open";
+        OpenRecent(x);
+    });
+
+    journey.Step("File > Map properties... shows the fifteen \"\xC3\xA4\" in Storyboard, the last one whole", [&] {
+        QUARNEDX_RunModal(
+            journey, "Map Properties again", [&] { QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES); },
+            [&](QWidget* dialog) {
+                QLineEdit* storyboard = DLG_Find<QLineEdit>(dialog, 1272);
+                ASSERT_TRUE(storyboard) << "Map Properties has no Storyboard field";
+                EXPECT_EQ(storyboard->text(), kept);
+                EXPECT_FALSE(storyboard->text().contains(QChar::ReplacementCharacter))
+                    << "Storyboard ends in a broken character";
+                QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                journey.SaveScreen("storyboard reopened");
+                QUARNEDX_Cancel(x, dialog);
+            });
+    });
+
+    QUARNEDX_Exit(journey, x);
+}
+
+} // namespace
+
+TEST(QuarnEdTextJourney, TwentyUmlautsInStoryboardAreFifteenWholeOnesAfterSavingAndOpeningAgain)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    TempFolder folder;
+    QUARNEDX_PrepareUser(folder.Path());
+    journey_map = QUARNEDX_CopySampleMap(folder.Path());
+    ASSERT_FALSE(journey_map.empty());
+    char user[260];
+    CONFIGFILE_GetUserName(user);
+    std::ofstream(folder.Path() / "appdata" / "QuarnEd" / ("QuarnEd-" + std::string(user) + ".ini"), std::ios::app)
+        << "[LastLoaded]\r\nFile=" << journey_map.string() << "\r\n";
+    CJourney journey("quarned-text", journey_program);
+    QUARNEDX_Run(journey, [&] { journey_Run(journey, x); });
+}
