@@ -3,11 +3,14 @@
 // placed copies, and damaged blocks refused whole.
 #include "editor/model/editing/clipboard_block.h"
 #include "editor/model/light_object.h"
+#include "editor/model/map_io.h"
 #include "tests/editor/model/editing/editing_fixture.h"
 #include "tests/editor/model/fields/record_fields.h"
+#include "tests/support/test_support.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -583,6 +586,100 @@ TEST_F(WholeCopy, EveryFieldOfACopiedThingReachesItsCopy)
         ++kinds;
     }
     EXPECT_GE(kinds, 10u);
+}
+
+} // namespace
+
+// Copies taken back (Escape in the Faces mode, or Undo) leave the title's
+// marks as the paste found them only where nothing else has set them since:
+// a change made while the copies followed the pointer stays marked, and so
+// does a save that wrote them into the file.
+namespace {
+
+struct Meanwhile {
+    const char* what;
+    int mode;                     // of the copy and the paste
+    bool markedBefore;            // "*" and "+" before the paste
+    std::function<void()> change; // while the copies follow the pointer
+    bool undo;                    // taken back with Undo, else Escape
+    bool modified, outOfDate;     // the marks once they are taken back
+};
+
+TEST_F(Clipboard, TakingCopiesBackKeepsTheMarksOfWhatChangedMeanwhile)
+{
+    TempFolder folder;
+    const std::string saved = (folder.Path() / "saved.map").string();
+    const Meanwhile cases[] = {
+        {"nothing, Escape", EDITMODE_FACES, false, [] {}, false, false, false},
+        {"nothing, Undo", EDITMODE_FACES, false, [] {}, true, false, false},
+        {"nothing on a changed map, Escape", EDITMODE_FACES, true, [] {}, false, true, true},
+        {"the map's properties (Par time) changed", EDITMODE_FACES, false, [] { WINMAIN_SetMapModified(true); }, false,
+         true, false},
+        {"the map's properties changed, Undo", EDITMODE_FACES, false, [] { WINMAIN_SetMapModified(true); }, true, true,
+         false},
+        {"a face's light changed", EDITMODE_FACES, false, [] { MAP_MarkChanged(true); }, false, true, true},
+        // The file holds the copies; the lightmap, built before, does not.
+        {"the map saved with the copies in it", EDITMODE_FACES, false,
+         [&] {
+             testing::internal::CaptureStdout();
+             EXPECT_TRUE(MAP_SaveMap(saved.c_str(), false));
+             testing::internal::GetCapturedStdout();
+             WINMAIN_SetMapModified(false);
+         },
+         false, true, false},
+        // The lightmap, built again with the copies, lights them.
+        {"the map saved with its lightmap, the copies in it", EDITMODE_FACES, false,
+         [] {
+             WINMAIN_SetMapModified(false);
+             WINMAIN_SetLightMapOutOfDate(false);
+         },
+         false, true, true},
+        {"a pasted light dragged along, Undo", EDITMODE_THINGS, false,
+         [] { TopAt(VIEWEVENT_MOUSEMOVE, 320, 128); }, true, false, false},
+    };
+    for (const Meanwhile& c : cases) {
+        MAP_ClearMap();
+        UNDOREDO_Clear();
+        WINGDI_SetEditMode(c.mode, nullptr, false);
+        if (c.mode == EDITMODE_THINGS)
+            AddThing("LightObject", 64, 32, 64)->selected = 1;
+        else
+            MAP_GetFace(AddFloor(0, 0))->selected = 1;
+        ASSERT_TRUE(MAP_CopySelection(nullptr)) << c.what;
+        WINMAIN_SetMapModified(c.markedBefore);
+        WINMAIN_SetLightMapOutOfDate(c.markedBefore);
+        PasteAt(256, 0);
+        ASSERT_TRUE(MAP_GetDragCopies()) << c.what;
+        c.change();
+        if (c.undo)
+            EXPECT_TRUE(UNDOREDO_Undo()) << c.what;
+        else
+            Key(TOP, 27);
+        EXPECT_FALSE(MAP_GetDragCopies()) << c.what;
+        EXPECT_EQ(c.mode == EDITMODE_THINGS ? CountThings() : MAP_CountFaces(), 1u) << c.what;
+        EXPECT_EQ(WINMAIN_IsMapModified(), c.modified) << c.what;
+        EXPECT_EQ(WINMAIN_IsLightMapOutOfDate(), c.outOfDate) << c.what;
+    }
+}
+
+// A save places copies that still follow the pointer where they are, first.
+TEST_F(Clipboard, CopiesFollowingThePointerArePlacedWhereTheyAre)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(AddFloor(0, 0))->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    UNDOREDO_NextAction();
+    PasteAt(256, 128);
+    MAP_PlaceHangingCopies();
+    EXPECT_FALSE(MAP_GetDragCopies());
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    EXPECT_EQ(Corners(FaceSlot(MAP_GetHighlightedFace()))[3], (std::array<int, 3>{256, 0, 128}));
+    // Escape then takes nothing back.
+    Key(TOP, 27);
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+    MAP_PlaceHangingCopies(); // nothing follows the pointer: nothing happens
+    EXPECT_EQ(MAP_CountFaces(), 2u);
 }
 
 } // namespace
