@@ -212,12 +212,13 @@ std::vector<std::string> FIELDS_Differences(const std::vector<FieldPlace>& origi
     return differences;
 }
 
-std::string FIELDS_Said(const FieldPlace& field)
+std::string FIELDS_Line(const std::vector<FieldPlace>& fields)
 {
-    std::string said;
-    for (size_t e = 0; e < fields_Count(field); ++e)
-        said += fields_Name(field, e) + " " + fields_Element(field, e) + "\n";
-    return said;
+    std::string line;
+    for (const FieldPlace& field : fields)
+        for (size_t e = 0; e < fields_Count(field); ++e)
+            line += (line.empty() ? "" : " ") + fields_Name(field, e) + " " + fields_Element(field, e);
+    return line;
 }
 
 KeptFields FIELDS_Keep(const std::vector<FieldPlace>& fields)

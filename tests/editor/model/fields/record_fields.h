@@ -106,9 +106,9 @@ void FIELDS_Fill(const std::vector<FieldPlace>& fields, int seed = 0);
 // "offsetX[0] is 0 where the original has 32".
 std::vector<std::string> FIELDS_Differences(const std::vector<FieldPlace>& original,
                                             const std::vector<FieldPlace>& copy);
-// The fields' values said one a line ("offsetX[0] 32"), for a test's own
-// expectations of single fields.
-std::string FIELDS_Said(const FieldPlace& field);
+// The fields' values on one line, each after its name:
+// "flags 33 texture \"texture-abc\" rotation 4.5 ...".
+std::string FIELDS_Line(const std::vector<FieldPlace>& fields);
 
 // The values of fields kept apart from their record, to compare with once
 // the record has gone (a map cleared and read again): places points into
