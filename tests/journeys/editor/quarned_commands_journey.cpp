@@ -8,7 +8,9 @@
 // gives it, and what the mapper then sees change: the status bar (the mode,
 // the grid, the counts, what was said), the title, the faces shown or hidden
 // and selected, the corners of the faces, the views, the dialog that comes
-// and what its OK does, and the files written. The sheets that open centred
+// and what its OK does, and the files written; the clipboard as a second
+// program on the X server reads it, as another editor's Paste does; a
+// pasted face's sheet against the copied face's. The sheets that open centred
 // over the main window are opened in a small main window, where the X server
 // shows them.
 //
@@ -46,6 +48,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRect>
 #include <QStatusBar>
 #include <QTest>
@@ -1065,6 +1068,25 @@ void journey_Run(CJourney& journey, CXClient& x)
              capCorners = Corners(cap);
              KeyOverTop(x, XK_c, true, QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              EXPECT_EQ(Notice(), "Copied 1 face.");
+         }},
+        {"the clipboard read by a second program on the X server, as another editor's Paste reads it",
+         "the copied face, every field as the face has it but the tag, which a paste never keeps, and each corner "
+         "with its place and values",
+         [&] {
+             FaceProperties expected = capProps;
+             expected.tag = 0;
+             std::string wanted = "face " + FIELDS_Line(FIELDS_Places(expected, FIELDS_Face())) + "\n";
+             for (uint32_t vertex : MAP_GetFace(cap)->vertices) {
+                 EditorVertex corner = *MAP_GetVertex(vertex);
+                 wanted += "corner " + FIELDS_Line(FIELDS_Places(corner, FIELDS_VertexData())) + "\n";
+             }
+             QProcess reader;
+             reader.start(QUARN_CLIPBOARD_READER, {});
+             // QuarnEd answers the reader's request from its own event loop.
+             ASSERT_TRUE(QUARNEDX_Until([&] { return reader.state() == QProcess::NotRunning; }))
+                 << "the second program did not end";
+             EXPECT_EQ(reader.exitCode(), 0) << "the second program found no block it could read";
+             EXPECT_EQ(reader.readAllStandardOutput().toStdString(), wanted);
          }},
         {"Edit > Paste (Ctrl+V), placed with a click", "a seventh face of the copied face's shape, at its height",
          [&] {

@@ -160,8 +160,13 @@ static std::string fields_Element(const FieldPlace& field, size_t e)
     switch (field.kind) {
     case FieldKind::Integer: {
         uint64_t value = 0;
-        memcpy(&value, at, std::min<size_t>(field.element, sizeof(value)));
-        said << value;
+        const size_t bytes = std::min<size_t>(field.element, sizeof(value));
+        memcpy(&value, at, bytes);
+        const unsigned bits = unsigned(bytes * 8);
+        if (field.isSigned && bits < 64 && (value >> (bits - 1) & 1))
+            said << int64_t(value) - (int64_t(1) << bits);
+        else
+            said << value;
         break;
     }
     case FieldKind::Real: {

@@ -33,6 +33,7 @@ struct FieldPlace {
     // The length word before each of its texts in a map record (2 bytes, 4
     // for a light's script).
     size_t lengthWord = 2;
+    bool isSigned = false; // an integer below zero is said so
 };
 
 // A field of any record of the type R.
@@ -44,6 +45,7 @@ template <class R> struct RecordField {
     size_t align;
     FieldKind kind;
     size_t lengthWord = 2;
+    bool isSigned = false;
 };
 
 template <class T> constexpr FieldKind FIELDS_KindOf()
@@ -73,7 +75,9 @@ template <class T> constexpr size_t FIELDS_ElementOf()
                         sizeof(Record::member),                                                                        \
                         FIELDS_ElementOf<decltype(Record::member)>(),                                                  \
                         alignof(decltype(Record::member)),                                                             \
-                        FIELDS_KindOf<decltype(Record::member)>()}
+                        FIELDS_KindOf<decltype(Record::member)>(),                                                     \
+                        2,                                                                                             \
+                        std::is_signed_v<std::remove_all_extents_t<decltype(Record::member)>>}
 
 // The fields of one record by a table.
 template <class R> std::vector<FieldPlace> FIELDS_Places(R& record, const std::vector<RecordField<R>>& table)
@@ -81,7 +85,7 @@ template <class R> std::vector<FieldPlace> FIELDS_Places(R& record, const std::v
     std::vector<FieldPlace> places;
     for (const RecordField<R>& field : table)
         places.push_back({field.name, static_cast<uint8_t*>(field.at(record)), field.size, field.element, field.align,
-                          field.kind, field.lengthWord});
+                          field.kind, field.lengthWord, field.isSigned});
     return places;
 }
 
