@@ -87,8 +87,11 @@ static void commands_ResetFaces()
 // Saves the map under a name; with the lightmap, it is built first and goes
 // into the file (a build refused for its size saves the map without it). A
 // save that failed keeps the map marked modified: the error list says why.
+// Pasted copies that still follow the pointer are placed first, where the
+// views show them: the file holds what the mapper sees.
 static bool commands_Save(const char* path, bool withLightmap)
 {
+    MAP_PlaceHangingCopies();
     SETTINGS_SaveMapResources(path);
     const bool built = withLightmap && editor::LIGHTMAP_BuildLightMap();
     if (!MAP_SaveMap(path, built))

@@ -58,6 +58,8 @@ void RUNMAP_RunMap()
         EDITOR_MessageBox(main, "You must have a map loaded to run it!", "QuarnEd", MB_ICONWARNING);
         return;
     }
+    // The game plays what the views show, pasted copies placed where they hang.
+    MAP_PlaceHangingCopies();
     if (MAP_CheckMap(false) &&
         EDITOR_MessageBox(main, "Some problems were found with the map. Do you want to look at them now?", "QuarnEd",
                           MB_YESNO | MB_ICONINFORMATION) == IDYES) {

@@ -10,6 +10,8 @@
 static std::vector<std::array<char, ERROR_NONFATAL_SIZE>> services_errors;
 static bool services_mapModified = false;
 static bool services_lightMapOutOfDate = false;
+static uint32_t services_modifiedSets = 0;
+static uint32_t services_lightMapSets = 0;
 static int services_editMode = EDITMODE_VERTICES;
 static EditorHooks services_hooks = {};
 
@@ -58,6 +60,7 @@ static void services_UpdateTitle()
 
 void WINMAIN_SetMapModified(bool modified)
 {
+    ++services_modifiedSets;
     if (services_mapModified == modified)
         return;
     services_mapModified = modified;
@@ -71,6 +74,7 @@ bool WINMAIN_IsMapModified()
 
 void WINMAIN_SetLightMapOutOfDate(bool outOfDate)
 {
+    ++services_lightMapSets;
     if (services_lightMapOutOfDate == outOfDate)
         return;
     services_lightMapOutOfDate = outOfDate;
@@ -80,6 +84,11 @@ void WINMAIN_SetLightMapOutOfDate(bool outOfDate)
 bool WINMAIN_IsLightMapOutOfDate()
 {
     return services_lightMapOutOfDate;
+}
+
+MapMarks WINMAIN_GetMarks()
+{
+    return {services_mapModified, services_lightMapOutOfDate, services_modifiedSets, services_lightMapSets};
 }
 
 int WINGDI_GetEditMode()

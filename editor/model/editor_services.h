@@ -35,13 +35,24 @@ const char* ERROR_GetError(size_t index);
 void ERROR_ClearErrors();
 
 // ---------------------------------------------------------------------------
-// Title-bar flags: each setter does nothing when the value is unchanged, else
-// stores it and has the title rebuilt.
+// Title-bar flags: each setter counts the call (below); a value unchanged is
+// left at that, a new one is stored and has the title rebuilt.
 
 void WINMAIN_SetMapModified(bool modified);
 bool WINMAIN_IsMapModified();
 void WINMAIN_SetLightMapOutOfDate(bool outOfDate);
 bool WINMAIN_IsLightMapOutOfDate();
+
+// The two flags as they stand, with how often each has been set, to either
+// value and changed or not: a count that has moved since an earlier look
+// tells that the map was changed, saved or cleared since.
+struct MapMarks {
+    bool modified;
+    bool lightMapOutOfDate;
+    uint32_t modifiedSets;
+    uint32_t lightMapSets;
+};
+MapMarks WINMAIN_GetMarks();
 
 // ---------------------------------------------------------------------------
 // Edit mode: 0 Vertices, 1 Lines, 2 Faces (edit), 3 Faces (create), 4 Zones,

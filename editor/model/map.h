@@ -233,8 +233,13 @@ void MAP_PostDragCreatedFaces(int mode);
 // copies stay, their create records are posted, vertices and things stop
 // dragging.
 void MAP_FinishPlacement(int mode);
+// Places pasted copies that still follow the pointer where they are, as a
+// click would: a save holds what the views show.
+void MAP_PlaceHangingCopies();
 // Takes pasted copies away again (no undo record: none was posted yet); a
-// pasted camera, the map's own, takes back what it was before.
+// pasted camera, the map's own, takes back what it was before. The title's
+// marks go back to what they were at the paste unless something has set
+// them since: a change made while the copies hung stays marked.
 void MAP_RemovePastedCopies();
 // Whether Escape, while pasted copies follow the pointer in the mode, takes
 // them away again (Vertices and Faces) or only ends their placement where

@@ -27,10 +27,11 @@ static std::vector<CObject*> paste_things;
 // before, should the paste be taken back.
 static CObject* paste_camera = nullptr;
 static std::vector<uint8_t> paste_cameraWas;
-// Whether the map was changed, and its lighting out of date, before the
-// paste: copies taken back leave the map as it was.
-static bool paste_wasModified = false;
-static bool paste_wasOutOfDate = false;
+// The title's marks before the paste, and how often each had been set once
+// the copies were made: copies taken back give a mark back only where
+// nothing has set it since, neither a change of the map nor a save.
+static MapMarks paste_before = {};
+static MapMarks paste_made = {};
 
 void map_ForgetPaste()
 {
@@ -146,8 +147,7 @@ std::string MAP_PasteSelection(void* window)
     if (MAP_GetDragCopies())
         MAP_FinishPlacement(mode);
     map_ForgetPaste();
-    paste_wasModified = WINMAIN_IsMapModified();
-    paste_wasOutOfDate = WINMAIN_IsLightMapOutOfDate();
+    paste_before = WINMAIN_GetMarks();
 
     std::vector<uint32_t> vertices;
     if (blockMode == EDITMODE_FACES) {
@@ -254,6 +254,7 @@ std::string MAP_PasteSelection(void* window)
     EDITOR_ResetFaces();
     EDITOR_RebuildRenderLists();
 
+    paste_made = WINMAIN_GetMarks();
     MAP_SetDragCopies(true);
     editing_Status(0x1F);
     editing_Redraw();
@@ -309,9 +310,16 @@ void MAP_FinishPlacement(int mode)
     map_ForgetPaste();
 }
 
+void MAP_PlaceHangingCopies()
+{
+    if (MAP_GetDragCopies())
+        MAP_FinishPlacement(WINGDI_GetEditMode());
+}
+
 void MAP_RemovePastedCopies()
 {
     const bool hanging = MAP_GetDragCopies();
+    const MapMarks since = WINMAIN_GetMarks();
     MAP_SetDragCopies(false);
     for (uint32_t slot : paste_groups)
         MAP_DeleteGroup(slot);
@@ -337,9 +345,13 @@ void MAP_RemovePastedCopies()
     EDITOR_ResetFaces();
     EDITOR_RebuildRenderLists();
     MAP_RelightFaces(false);
-    // Deleting the copies marked the map changed; it is as it was.
+    // Deleting the copies marked the map changed. Where nothing else has set
+    // a mark since the paste, the map is as it was then, and so is the mark;
+    // a change made meanwhile, or a save, keeps what the deletion says.
     if (hanging) {
-        WINMAIN_SetMapModified(paste_wasModified);
-        WINMAIN_SetLightMapOutOfDate(paste_wasOutOfDate);
+        if (since.modifiedSets == paste_made.modifiedSets)
+            WINMAIN_SetMapModified(paste_before.modified);
+        if (since.lightMapSets == paste_made.lightMapSets)
+            WINMAIN_SetLightMapOutOfDate(paste_before.lightMapOutOfDate);
     }
 }

@@ -244,20 +244,24 @@ static int drag_Vertices(const EditView& view, int mode, int32_t dx, int32_t dy)
     return MAP_REDRAW;
 }
 
+// Pasted things that follow the pointer change the map only once placed
+// (MAP_FinishPlacement); until then taking them back leaves it as it was.
 static int drag_Things(const EditView& view, int32_t dx, int32_t dy)
 {
+    const bool placed = !MAP_GetDragCopies();
     for (CMapObject* thing : editing_MapObjects()) {
         if (!thing->selected)
             continue;
         EDITVIEW_Move(view, *thing, dx, dy);
         thing->moved = 1;
         thing->dragging = 1;
-        if (editing_IsLight(thing))
+        if (placed && editing_IsLight(thing))
             WINMAIN_SetLightMapOutOfDate(true);
     }
     drag_Applied(dx, dy);
     MAP_RelightFaces(false);
-    WINMAIN_SetMapModified(true);
+    if (placed)
+        WINMAIN_SetMapModified(true);
     return MAP_REDRAW;
 }
 

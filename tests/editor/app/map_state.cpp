@@ -4,13 +4,17 @@
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "mapfile/map_file.h"
+#include "tests/editor/model/fields/record_fields.h"
 
 #include <algorithm>
 #include <sstream>
 
-// One line a vertex, face, zone and group of the file's image.
+// One line for the map's properties, and one a vertex, face, zone and
+// group of the file's image, each field named.
 static void mapstate_Elements(const MapFileData& data, std::vector<std::string>& lines)
 {
+    MapInfo info = data.info;
+    lines.push_back("map " + FIELDS_Line(FIELDS_Places(info, FIELDS_MapInfo())));
     for (size_t i = 0; i < data.vertices.size(); ++i) {
         const MapFileVertex& v = data.vertices[i];
         std::ostringstream line;
@@ -19,18 +23,12 @@ static void mapstate_Elements(const MapFileData& data, std::vector<std::string>&
         lines.push_back(line.str());
     }
     for (size_t i = 0; i < data.faces.size(); ++i) {
-        const FaceProperties& p = data.faces[i].props;
+        FaceProperties props = data.faces[i].props;
         std::ostringstream line;
         line << "face " << i << " of vertices";
         for (uint32_t vertex : data.faces[i].vertices)
             line << " " << vertex;
-        line << " texture " << p.texture << " flags " << p.flags << " rotation " << p.rotation << " scale " << p.scaleX
-             << " " << p.scaleY << " offset " << p.offsetX << " " << p.offsetY << " flip " << int(p.flipX)
-             << int(p.flipY) << " plane " << int(p.texturePlane) << " light " << int(p.light) << " ambient "
-             << p.ambientColor << " friction " << p.friction << " action " << p.action << " activation " << p.activation
-             << " by " << int(p.activatedBy) << " tag " << p.tag << " arguments " << p.args[0] << "," << p.args[1]
-             << "," << p.args[2] << "," << p.args[3] << "," << p.args[4] << " effects " << p.shaderEffects << " fog "
-             << p.fogColor << " " << p.fogStart << " " << p.fogEnd;
+        line << " " << FIELDS_Line(FIELDS_Places(props, FIELDS_Face()));
         lines.push_back(line.str());
     }
     for (size_t i = 0; i < data.zones.size(); ++i) {
@@ -61,17 +59,14 @@ MapState MAPSTATE_Whole()
     data.octree.clear();
     data.lightmap.clear();
     mapstate_Elements(data, state.lines);
-    // Things by their place in the editor (the file leaves out the camera
-    // the 3D view looks through); the rest of their records is in the bytes.
+    // Things as the editor holds them (the file leaves out the camera the 3D
+    // view looks through), each field of their records named.
     for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
         const auto* thing = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
         if (!thing)
             continue;
-        std::ostringstream line;
-        line.precision(9);
-        line << "thing " << i << " " << thing->typeName << " at (" << thing->position[0] << ", " << thing->position[1]
-             << ", " << thing->position[2] << ") yaw " << thing->yaw << " pitch " << thing->pitch;
-        state.lines.push_back(line.str());
+        state.lines.push_back("thing " + std::to_string(i) + " " + thing->typeName + " " +
+                              FIELDS_Line(FIELDS_Thing(*const_cast<CMapObject*>(thing))));
     }
     if (!MAPFILE_Encode(data, state.bytes, "test", message))
         state.lines.push_back(std::string("the map cannot be encoded: ") + message);

@@ -1,8 +1,9 @@
 // The whole map the editor holds, as its saved file would hold it (without
 // the octree and the lightmap, which follow from the rest), for tests that
-// compare the map before and after an edit, an Undo and a Redo: one line a
-// vertex, face, zone, group and thing, so that a difference can be named,
-// and the encoded bytes of the file.
+// compare the map before and after an edit, an Undo and a Redo: a line for
+// the map's properties and one a vertex, face, zone, group and thing, each
+// with every field its record holds, so that a difference can be named; and
+// the encoded bytes of the file.
 #pragma once
 
 #include <cstdint>

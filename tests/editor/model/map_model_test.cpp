@@ -4,6 +4,7 @@
 #include "editor/model/map_io.h"
 #include "mapfile/map_stream.h"
 #include "editor/model/object.h"
+#include "tests/editor/model/fields/record_fields.h"
 #include "tests/editor/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -206,6 +207,114 @@ TEST_F(MapRoundTrip, WriteThenReadGivesTheSameModel)
     EXPECT_FALSE(WINMAIN_IsLightMapOutOfDate());
     // Relighting after the load listed the light on the faces it reaches.
     EXPECT_FALSE(MAP_GetFace(2)->lights.empty());
+}
+
+// Every field the map file stores comes back as the mapper made it: the
+// map's properties, each field of each face, each corner's place and
+// values, each zone's type, tag and faces, each group's faces and each
+// field of each kind of thing's record, compared whole (free slots between
+// them: the file stores the elements closed up).
+TEST_F(MapRoundTrip, EveryFieldTheFileStoresComesBackWhole)
+{
+    SETTINGS_SetTextureLock(true); // the corners' texture coordinates as stored
+    FIELDS_Fill(FIELDS_Places(*MAP_GetMapInfo(), FIELDS_MapInfo()));
+    const MapInfo info = *MAP_GetMapInfo();
+    const uint32_t floor = AddFloor(0, 0);
+    const uint32_t gone = AddFloor(64, 0);
+    const uint32_t wall = AddFace({{0, 0, 0}, {0, 64, 0}, {64, 64, 0}, {64, 0, 0}});
+    const uint32_t triangle = AddFace({{0, 128, 0}, {0, 128, 64}, {64, 128, 0}});
+    MAP_DeleteFace(gone, true, false);
+    const uint32_t faces[3] = {floor, wall, triangle};
+    std::vector<FaceProperties> props;
+    std::vector<EditorVertex> corners;
+    float value = 0.125f;
+    for (uint32_t face : faces) {
+        FIELDS_Fill(FIELDS_Places(MAP_GetFace(face)->props, FIELDS_Face()), int(face));
+        props.push_back(MAP_GetFace(face)->props);
+        for (uint32_t vertex : MAP_GetFace(face)->vertices) {
+            for (float& v : MAP_GetVertex(vertex)->values)
+                v = value += 0.25f;
+            corners.push_back(*MAP_GetVertex(vertex));
+        }
+    }
+    MAP_GetFace(wall)->props.offsetX = props[1].offsetX = 32.0f;
+    // The file's indices close up round the free slot: the triangle is face 2.
+    EditorZone* zone = MAP_GetZone(MAP_CreateZone());
+    zone->faces = {triangle, floor};
+    zone->type = ZONE_BIG_SECRET;
+    zone->tag = 3;
+    MAP_GetGroup(MAP_CreateGroup())->faces = {wall, triangle};
+
+    // A thing of every kind the file keeps, every field of its record its own.
+    MAP_CreateEditorCamera();
+    for (size_t t = 0; t < OBJECTTYPE_GetNumTypes(); ++t) {
+        EditorObjectType* type = OBJECTTYPE_GetType(t);
+        if (type && type->Create && type->WriteMapData && !(type->defaults.typeFlags & MAPOBJECT_TYPE_NOT_IN_MAP) &&
+            OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_MAPOBJECT)) &&
+            !OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_EDITORCAMERA)))
+            OBJECT_CreateObject(type);
+    }
+    std::vector<std::string> types;
+    std::vector<KeptFields> things;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
+        if (!thing)
+            continue;
+        FIELDS_Fill(FIELDS_Thing(*thing), int(i));
+        thing->AfterRead();
+        thing->CalcBoundingBox();
+        types.push_back(thing->typeName);
+        things.push_back(FIELDS_Keep(FIELDS_Thing(*thing)));
+    }
+    ASSERT_GE(things.size(), 10u);
+
+    const std::string path = (m_folder.Path() / "every.map").string();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(MAP_SaveMap(path.c_str(), false));
+    MAP_ClearMap();
+    ASSERT_TRUE(MAP_LoadMap(path.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ERROR_GetNumErrors(), 0u);
+
+    MapInfo expected = info;
+    EXPECT_EQ(FIELDS_Differences(FIELDS_Places(expected, FIELDS_MapInfo()),
+                                 FIELDS_Places(*MAP_GetMapInfo(), FIELDS_MapInfo())),
+              std::vector<std::string>{});
+    ASSERT_EQ(MAP_GetNumFaces(), 3u);
+    size_t corner = 0;
+    for (size_t f = 0; f < 3; ++f) {
+        EditorFace* face = MAP_GetFace(f);
+        EXPECT_EQ(FIELDS_Differences(FIELDS_Places(props[f], FIELDS_Face()), FIELDS_Places(face->props, FIELDS_Face())),
+                  std::vector<std::string>{})
+            << "face " << f;
+        for (uint32_t vertex : face->vertices) {
+            ASSERT_LT(corner, corners.size());
+            EXPECT_EQ(FIELDS_Differences(FIELDS_Places(corners[corner], FIELDS_VertexData()),
+                                         FIELDS_Places(*MAP_GetVertex(vertex), FIELDS_VertexData())),
+                      std::vector<std::string>{})
+                << "face " << f << "'s corner " << corner;
+            ++corner;
+        }
+    }
+    EXPECT_EQ(corner, corners.size());
+    ASSERT_NE(MAP_GetZone(0), nullptr);
+    EXPECT_EQ(MAP_GetZone(0)->faces, (std::vector<uint32_t>{2, 0}));
+    EXPECT_EQ(MAP_GetZone(0)->type, uint32_t(ZONE_BIG_SECRET));
+    EXPECT_EQ(MAP_GetZone(0)->tag, 3);
+    ASSERT_NE(MAP_GetGroup(0), nullptr);
+    EXPECT_EQ(MAP_GetGroup(0)->faces, (std::vector<uint32_t>{1, 2}));
+    size_t read = 0;
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+        auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
+        if (!thing)
+            continue;
+        ASSERT_LT(read, things.size());
+        EXPECT_EQ(thing->typeName, types[read]);
+        EXPECT_EQ(FIELDS_Differences(things[read].places, FIELDS_Thing(*thing)), std::vector<std::string>{})
+            << types[read];
+        ++read;
+    }
+    EXPECT_EQ(read, things.size());
 }
 
 TEST_F(MapRoundTrip, PlayerAndCameraThingsAreLeftOutWhole)

@@ -3,9 +3,11 @@
 // other versions or with counts, numbers and texts that do not fit refused.
 #include "core/byte_order.h"
 #include "editor/model/prefab.h"
+#include "tests/editor/model/fields/record_fields.h"
 #include "tests/editor/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fs = std::filesystem;
@@ -195,4 +197,55 @@ TEST_F(Prefab, TextsFillingTheirFieldsAreCutToFit)
     ASSERT_TRUE(PREFAB_LoadPrefab(path.c_str()));
     EXPECT_EQ(strlen(MAP_GetFace(0)->props.texture), 31u);
     EXPECT_EQ(strlen(MAP_GetFace(0)->props.args[4]), 31u);
+}
+
+// Every field of the faces a prefab keeps comes back as the mapper made it:
+// each face field, and the corners' places around the origin with their
+// texture coordinates, compared whole.
+TEST_F(Prefab, EveryFieldOfItsFacesComesBackWhole)
+{
+    SETTINGS_SetTextureLock(true); // the corners' texture coordinates as stored
+    const uint32_t a = AddFace({{-64, 0, -32}, {-64, 0, 32}, {0, 0, 32}, {0, 0, -32}});
+    const uint32_t b = AddFace({{0, 0, -32}, {0, 32, 32}, {64, 32, 32}, {64, 0, -32}});
+    for (uint32_t face : {a, b}) {
+        FIELDS_Fill(FIELDS_Places(MAP_GetFace(face)->props, FIELDS_Face()), int(face));
+        MAP_GetFace(face)->selected = 1;
+        float value = 0.125f + float(face);
+        for (uint32_t vertex : MAP_GetFace(face)->vertices)
+            for (int i = 0; i < 2; ++i)
+                MAP_GetVertex(vertex)->values[i] = value += 0.25f;
+    }
+    MAP_GetFace(a)->props.offsetX = 32.0f;
+    const std::string path = Path("every.pfb");
+    ASSERT_TRUE(PREFAB_SavePrefab(path.c_str()));
+    const std::vector<uint32_t> originals = {a, b};
+    ASSERT_TRUE(PREFAB_LoadPrefab(path.c_str()));
+    EXPECT_TRUE(Errors().empty());
+    // The prefab's box, (-64, 0, -32) to (64, 32, 32), is centred on
+    // (0, 16, 0): it comes back 16 lower.
+    size_t loaded = 0;
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
+        const EditorFace* copy = MAP_GetFace(f);
+        if (!copy || std::find(originals.begin(), originals.end(), f) != originals.end())
+            continue;
+        ASSERT_LT(loaded, originals.size());
+        EditorFace& original = *MAP_GetFace(originals[loaded++]);
+        FaceProperties shown = copy->props;
+        EXPECT_EQ(FIELDS_Differences(FIELDS_Places(original.props, FIELDS_Face()), FIELDS_Places(shown, FIELDS_Face())),
+                  std::vector<std::string>{});
+        ASSERT_EQ(copy->vertices.size(), original.vertices.size());
+        for (size_t i = 0; i < copy->vertices.size(); ++i) {
+            EditorVertex corner = *MAP_GetVertex(original.vertices[i]);
+            corner.y = int16_t(corner.y - 16);
+            // A prefab keeps no lightmap coordinates: a loaded corner starts
+            // from the default.
+            corner.values[2] = corner.values[3] = 1.0f;
+            EditorVertex copied = *MAP_GetVertex(copy->vertices[i]);
+            EXPECT_EQ(FIELDS_Differences(FIELDS_Places(corner, FIELDS_VertexData()),
+                                         FIELDS_Places(copied, FIELDS_VertexData())),
+                      std::vector<std::string>{})
+                << "corner " << i;
+        }
+    }
+    EXPECT_EQ(loaded, originals.size());
 }

@@ -8,7 +8,9 @@
 // gives it, and what the mapper then sees change: the status bar (the mode,
 // the grid, the counts, what was said), the title, the faces shown or hidden
 // and selected, the corners of the faces, the views, the dialog that comes
-// and what its OK does, and the files written. The sheets that open centred
+// and what its OK does, and the files written; the clipboard as a second
+// program on the X server reads it, as another editor's Paste does; a
+// pasted face's sheet against the copied face's. The sheets that open centred
 // over the main window are opened in a small main window, where the X server
 // shows them.
 //
@@ -29,6 +31,7 @@
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
+#include "tests/editor/model/fields/record_fields.h"
 #include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
@@ -45,6 +48,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRect>
 #include <QStatusBar>
 #include <QTest>
@@ -341,26 +345,98 @@ uint32_t PickFace(CXClient& x, int wx, int wz)
     return selected.empty() ? UINT32_MAX : selected[0];
 }
 
-// Whether two faces look alike: the same texture, light, colours, mapping,
-// flags and action.
-std::string PropsDifference(const FaceProperties& a, const FaceProperties& b)
+// How a face differs from the one it was made from, field by field over
+// every field the map file stores ("offsetX is 0 where the original has
+// 32; "): empty when alike.
+std::string PropsDifference(FaceProperties original, FaceProperties copy)
 {
-    std::ostringstream d;
-    if (strcmp(a.texture, b.texture) != 0)
-        d << "texture \"" << b.texture << "\", not \"" << a.texture << "\"; ";
-    if (a.flags != b.flags)
-        d << "flags " << b.flags << ", not " << a.flags << "; ";
-    if (a.light != b.light)
-        d << "light " << int(b.light) << ", not " << int(a.light) << "; ";
-    if (a.ambientColor != b.ambientColor)
-        d << "another colour; ";
-    if (a.scaleX != b.scaleX || a.scaleY != b.scaleY || a.rotation != b.rotation || a.texturePlane != b.texturePlane ||
-        a.flipX != b.flipX || a.flipY != b.flipY)
-        d << "another mapping; ";
-    if (a.friction != b.friction || a.tag != b.tag || strcmp(a.action, b.action) != 0 ||
-        a.activation != b.activation || a.shaderEffects != b.shaderEffects)
-        d << "other properties; ";
-    return d.str();
+    std::string said;
+    for (const std::string& difference :
+         FIELDS_Differences(FIELDS_Places(original, FIELDS_Face()), FIELDS_Places(copy, FIELDS_Face())))
+        said += difference + "; ";
+    return said;
+}
+
+// Every field of every page of the sheet open now, as the sheet shows it:
+// "Appearance 1066 32.0000", one a line, each page shown by a click on its
+// tab.
+std::vector<std::string> SheetFields(CXClient& x, CPropertySheet* sheet)
+{
+    std::vector<std::string> fields;
+    for (int tab = 0; tab < sheet->Tabs()->count(); ++tab) {
+        const std::string title = sheet->Tabs()->tabText(tab).toStdString();
+        QWidget* page = QUARNEDX_ShowTab(x, sheet, title.c_str());
+        if (!page)
+            continue;
+        const std::string name = title + " ";
+        for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
+            if (!edit->objectName().isEmpty())
+                fields.push_back(name + edit->objectName().toStdString() + " " + edit->text().toStdString());
+        for (const QCheckBox* box : page->findChildren<QCheckBox*>())
+            fields.push_back(name + box->text().toStdString() + " " + std::to_string(int(box->checkState())));
+        for (const QComboBox* combo : page->findChildren<QComboBox*>())
+            fields.push_back(name + combo->objectName().toStdString() + " " + combo->currentText().toStdString());
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
+}
+
+// The sheet of the face under the point of the Top view (a right click in
+// Faces mode): its title and every field, then Cancel; its picture kept as
+// the moment.
+std::pair<std::string, std::vector<std::string>> ReadSheet(CJourney& journey, CXClient& x, QPoint world,
+                                                           const char* moment)
+{
+    std::pair<std::string, std::vector<std::string>> read;
+    QUARNEDX_PointAt(x, Top(), QUARNEDX_OnTop(world.x(), world.y()));
+    QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+    QUARNEDX_Press(x, XK_s);
+    CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+        ASSERT_TRUE(sheet) << "the face's sheet is no sheet";
+        read.first = sheet->windowTitle().toStdString();
+        read.second = SheetFields(x, sheet);
+        QUARNEDX_ShowTab(x, sheet, "Appearance");
+        journey.SaveScreen(moment);
+        QUARNEDX_Cancel(x, dialog);
+    });
+    QUARNEDX_ClickTop(x, QUARNEDX_OnTop(world.x(), world.y()), 3);
+    EXPECT_TRUE(modals.Done(1)) << "the right click brought no sheet";
+    return read;
+}
+
+// How far the point of the Top view lies from the nearest edge of a face,
+// as the view shows the edges.
+double ClearOfEdges(double px, double pz)
+{
+    double nearest = 1e9;
+    for (uint32_t slot : AllFaces()) {
+        const std::vector<Corner> c = Corners(slot);
+        for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+            const double ax = c[j].x, az = c[j].z, dx = c[i].x - ax, dz = c[i].z - az;
+            const double length = dx * dx + dz * dz;
+            const double t = length > 0 ? std::clamp(((px - ax) * dx + (pz - az) * dz) / length, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, std::hypot(px - ax - t * dx, pz - az - t * dz));
+        }
+    }
+    return nearest;
+}
+
+// The point of the Top view inside the face's outline and outside the
+// other's that lies farthest from every edge the view shows, so that a
+// click there meets the face and no other.
+QPoint InsideOnly(uint32_t face, uint32_t besides)
+{
+    QPoint best;
+    double clearest = 0;
+    for (int z = -256; z <= 256; z += 4)
+        for (int wx = -256; wx <= 256; wx += 4)
+            if (Covers(face, wx, z) && !Covers(besides, wx, z) && ClearOfEdges(wx, z) > clearest) {
+                clearest = ClearOfEdges(wx, z);
+                best = QPoint(wx, z);
+            }
+    EXPECT_GE(clearest, 8) << "no point of face " << face << " lies clear of face " << besides;
+    return best;
 }
 
 // The corners relative to the first: the face's shape wherever it lies.
@@ -972,13 +1048,45 @@ void journey_Run(CJourney& journey, CXClient& x)
              for (const auto& entry : fs::recursive_directory_iterator(journey_folder))
                  EXPECT_NE(entry.path().filename(), "tempmap.map") << "the map was saved to be run";
          }},
-        {"Edit > Copy (Ctrl+C)", "the status bar says \"Copied 1 face.\"",
+        {"the face's sheet: X offset 32 typed, OK; then Edit > Copy (Ctrl+C)",
+         "the face's X offset 32, and the status bar says \"Copied 1 face.\"",
          [&] {
              cap = PickFace(x, kSpot.x(), kSpot.y());
+             {
+                 CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
+                     auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+                     ASSERT_TRUE(sheet) << "the face's sheet is no sheet";
+                     QWidget* page = QUARNEDX_ShowTab(x, sheet, "Appearance");
+                     QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(page, 1066), "32");
+                     QUARNEDX_Ok(x, dialog);
+                 });
+                 QUARNEDX_ClickTop(x, QUARNEDX_OnTop(kSpot.x(), kSpot.y()), 3);
+                 ASSERT_TRUE(modals.Done(1)) << "the right click brought no sheet";
+             }
+             ASSERT_EQ(MAP_GetFace(cap)->props.offsetX, 32.0f) << "the sheet's OK did not keep the X offset";
              capProps = MAP_GetFace(cap)->props;
              capCorners = Corners(cap);
              KeyOverTop(x, XK_c, true, QUARNEDX_OnTop(kSpot.x(), kSpot.y()));
              EXPECT_EQ(Notice(), "Copied 1 face.");
+         }},
+        {"the clipboard read by a second program on the X server, as another editor's Paste reads it",
+         "the copied face, every field as the face has it but the tag, which a paste never keeps, and each corner "
+         "with its place and values",
+         [&] {
+             FaceProperties expected = capProps;
+             expected.tag = 0;
+             std::string wanted = "face " + FIELDS_Line(FIELDS_Places(expected, FIELDS_Face())) + "\n";
+             for (uint32_t vertex : MAP_GetFace(cap)->vertices) {
+                 EditorVertex corner = *MAP_GetVertex(vertex);
+                 wanted += "corner " + FIELDS_Line(FIELDS_Places(corner, FIELDS_VertexData())) + "\n";
+             }
+             QProcess reader;
+             reader.start(QUARN_CLIPBOARD_READER, {});
+             // QuarnEd answers the reader's request from its own event loop.
+             ASSERT_TRUE(QUARNEDX_Until([&] { return reader.state() == QProcess::NotRunning; }))
+                 << "the second program did not end";
+             EXPECT_EQ(reader.exitCode(), 0) << "the second program found no block it could read";
+             EXPECT_EQ(reader.readAllStandardOutput().toStdString(), wanted);
          }},
         {"Edit > Paste (Ctrl+V), placed with a click", "a seventh face of the copied face's shape, at its height",
          [&] {
@@ -996,6 +1104,28 @@ void journey_Run(CJourney& journey, CXClient& x)
              cutterCorners = Corners(cutter);
              EXPECT_TRUE(Shape(cutterCorners) == Shape(capCorners)) << "the pasted face has another shape";
              EXPECT_EQ(cutterCorners[0].y, capCorners[0].y) << "the pasted face lies at another height";
+             // Every field as the copied face's, but the tag: a paste keeps none.
+             FaceProperties expected = capProps;
+             expected.tag = 0;
+             EXPECT_EQ(PropsDifference(expected, MAP_GetFace(cutter)->props), "");
+         }},
+        {"the pasted face's sheet, and the copied face's (right clicks)",
+         "every field of every page of the pasted face's sheet reads as the copied face's, X offset 32.0000 among "
+         "them",
+         [&] {
+             ASSERT_EQ(capProps.tag, 0) << "the copied face has a tag, which its copy would not keep";
+             const auto pasted = ReadSheet(journey, x, InsideOnly(cutter, cap), "pasted-face-sheet");
+             const auto copied = ReadSheet(journey, x, InsideOnly(cap, cutter), "copied-face-sheet");
+             EXPECT_EQ(pasted.first, "Edit Face " + std::to_string(cutter));
+             EXPECT_EQ(copied.first, "Edit Face " + std::to_string(cap));
+             EXPECT_EQ(pasted.second, copied.second);
+             EXPECT_NE(std::find(pasted.second.begin(), pasted.second.end(), "Appearance 1066 32.0000"),
+                       pasted.second.end())
+                 << "the pasted face's X offset";
+             ASSERT_EQ(Text(SelectedFaces()), "{}");
+             // The pasted face selected again, as Carve wants it.
+             QUARNEDX_ClickTop(x, QUARNEDX_OnTop(InsideOnly(cutter, cap).x(), InsideOnly(cutter, cap).y()));
+             EXPECT_EQ(Text(SelectedFaces()), Text({cutter}));
          }},
         {"Advanced > Carve (R) with the pasted face", "the copied face has a hole where the pasted one lies over it; "
                                                       "the rest of it, in pieces, keeps its texture",

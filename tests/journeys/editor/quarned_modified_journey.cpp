@@ -10,18 +10,23 @@
 // face and of things, each sheet's OK, Undo and Redo from the keys and the
 // Edit menu; judged by the title ("*", and "+" where the lighting changed)
 // and by the question that comes when the map is opened again from the
-// recent maps, answered No. Then the camera copied and pasted: the warning
-// that the map has its camera, and its one camera placed with the paste,
-// with the copy's angle; a copy pasted in each mode and Escape pressed, as
-// the status bar's hint says: taken back (the map as it was) or left where
-// it is (the map changed); a pasted face's hint in the status bar, gone once
-// the face is placed, taken back with Escape or undone. Then files that
-// cannot be opened, each from File > Open map... with No to saving the
-// changes: an older map (v19.map), what maplift makes of it (a thing's
-// record damaged), a text file and a map cut short, and the converted map
-// again from the recent maps; the error list says why, and the map, its
-// "*", the title and the recent maps stay as they were. Last, File > Close
-// map asking about the changes.
+// recent maps, answered No; among them a face pasted and, while it follows
+// the pointer, the Par time changed in Map properties, then the copy taken
+// back (Escape, Edit > Undo): the change keeps its "*", and File > Close map
+// asks, Yes saving the Par time without the copy. Then the camera copied and
+// pasted: the warning that the map has its camera, and its one camera placed
+// with the paste, with the copy's angle; Ctrl+S while a pasted face follows
+// the pointer, which places it where it is and saves it, Escape then taking
+// nothing back; a copy pasted in each mode and Escape pressed, as the status
+// bar's hint says: taken back (the map as it was) or left where it is (the
+// map changed); a pasted face's hint in the status bar, gone once the face
+// is placed, taken back with Escape or undone. Then files that cannot be
+// opened, each from File > Open map... with No to saving the changes: an
+// older map (v19.map), what maplift makes of it (a thing's record damaged),
+// a text file and a map cut short, and the converted map again from the
+// recent maps; the error list says why, and the map, its "*", the title and
+// the recent maps stay as they were. Last, File > Close map asking about the
+// changes.
 #include "core/config_file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -331,6 +336,41 @@ void Undo(CXClient& x)
     QUARNEDX_Press(x, XK_z, true);
 }
 
+// The vertices, faces, zones and groups of a map, one a line.
+std::vector<std::string> Geometry(const MapState& map)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : map.lines)
+        if (line.rfind("thing ", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// File > Map properties..., the Par time typed, OK.
+void ParTime(CJourney& journey, CXClient& x, const char* seconds)
+{
+    QUARNEDX_RunModal(
+        journey, "Map properties", [&] { QUARNEDX_ChooseCommand(x, "&File", CMD_MAP_PROPERTIES); },
+        [&](QWidget* dialog) { TypeAndOk(x, dialog, 1262, seconds); });
+}
+
+// A face copied and pasted; while the copy follows the pointer, the Par time
+// changed to 77 in the map's properties; then the copy taken back: the map's
+// faces as before the paste, the Par time kept, and the title with its "*".
+void PasteChangeTakeBack(CJourney& journey, CXClient& x, const std::function<void()>& takeBack)
+{
+    PickFace(x);
+    const size_t faces = MAP_CountFaces();
+    CopyAndPaste(x, Hint("face", false));
+    ParTime(journey, x, "77");
+    EXPECT_TRUE(MAP_GetDragCopies()) << "the copy no longer follows the pointer";
+    EXPECT_EQ(QUARNEDX_Title(x), Changed(false)) << "after the Par time's OK";
+    takeBack();
+    EXPECT_TRUE(QUARNEDX_Until([&] { return !MAP_GetDragCopies() && MAP_CountFaces() == faces; }))
+        << "the copy was not taken back";
+    EXPECT_EQ(MAP_GetMapInfo()->parTime, 77);
+}
+
 // The windows other than questions (those CAnswers answers) that opening a
 // file brings, each answered once as the mapper does: the file's path typed
 // into the chooser, and OK clicked in the error list, whose text is kept and
@@ -566,6 +606,19 @@ void journey_Run(CJourney& journey, CXClient& x)
                  [&](QWidget* dialog) { TypeAndOk(x, dialog, 1247, "The box"); });
          },
          false, nullptr},
+        {"a face pasted (Ctrl+V), Par time 77 typed in File > Map properties... while it follows the pointer, "
+         "then Escape in the Top view: the copy goes, the Par time stays",
+         [&] {
+             PasteChangeTakeBack(journey, x, [&] {
+                 QUARNEDX_PointAt(x, Top(), Away());
+                 QUARNEDX_Press(x, XK_Escape);
+             });
+         },
+         false, nullptr},
+        {"a face pasted, Par time 77 typed while it follows the pointer, then Edit > Undo: the copy goes, the Par "
+         "time stays",
+         [&] { PasteChangeTakeBack(journey, x, [&] { QUARNEDX_ChooseCommand(x, "&Edit", CMD_UNDO); }); }, false,
+         nullptr},
         {"Ctrl+Z of a face turned over before the save", [&] { Undo(x); }, true,
          [&] {
              PickFace(x);
@@ -605,6 +658,35 @@ void journey_Run(CJourney& journey, CXClient& x)
                 << "opening the map again after " << change.name;
         });
     }
+
+    journey.Step("a face pasted, Par time 77 typed while it follows the pointer, then Escape: File > Close map asks "
+                 "whether to save the change, and Yes saves the Par time without the copy",
+                 [&] {
+                     const size_t faces = MAP_CountFaces();
+                     PasteChangeTakeBack(journey, x, [&] {
+                         QUARNEDX_PointAt(x, Top(), Away());
+                         QUARNEDX_Press(x, XK_Escape);
+                     });
+                     EXPECT_EQ(QUARNEDX_Title(x), Changed(false)) << "after Escape";
+                     QUARNEDX_SaveTitled(journey, "paste-change-escape");
+                     CEachBox answers(x, [](QMessageBox* box) {
+                         return box->text().startsWith("Do you want to save changes") ? box->button(QMessageBox::Yes)
+                                                                                       : box->button(QMessageBox::No);
+                     });
+                     QUARNEDX_ChooseCommand(x, "&File", CMD_CLOSE_MAP);
+                     EXPECT_TRUE(
+                         QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
+                         << "File > Close map left the map open";
+                     ASSERT_FALSE(answers.said.empty()) << "File > Close map asked nothing";
+                     EXPECT_EQ(answers.said[0], "Do you want to save changes to \"" + journey_map.string() + "\"?");
+                     answers.Stop();
+                     const MapFileData saved = QUARNEDX_MapInFile(journey_map);
+                     EXPECT_EQ(saved.info.parTime, 77);
+                     EXPECT_EQ(saved.faces.size(), faces);
+                     EXPECT_EQ(Reopen(x), std::vector<std::string>{}) << "the closed map asked again";
+                     EXPECT_EQ(MAP_GetMapInfo()->parTime, 77);
+                     EXPECT_EQ(MAP_CountFaces(), faces);
+                 });
 
     journey.Step("the camera turned (Angle 45), copied, turned again (90) and pasted: the error list says the map "
                  "has its camera; a click places the one camera there with the copied angle; the saved map holds one "
@@ -686,6 +768,31 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"a light pasted in Things mode", "escape-T", [&] { Pick(x, XK_t, EDITMODE_THINGS, kLight); }, XK_t, EDITMODE_THINGS,
          "thing", true, 0, 0, 0, 1},
     };
+    journey.Step("a face pasted, Ctrl+S while it follows the pointer: the copy is placed where it is and saved with "
+                 "the map; Escape then takes nothing back, and the map and its file hold the same faces",
+                 [&] {
+                     if (QUARNEDX_Title(x) != Saved())
+                         SaveWithLightmap(journey, x);
+                     PickFace(x);
+                     const size_t faces = MAP_CountFaces();
+                     CopyAndPaste(x, Hint("face", false));
+                     CAnswers answers(x);
+                     QUARNEDX_CtrlKey(x, XK_s);
+                     EXPECT_TRUE(QUARNEDX_Until([&] {
+                         return !QApplication::activeModalWidget() && QUARNEDX_Title(x) == Unlit();
+                     })) << "the title reads \"" << QUARNEDX_Title(x) << "\" after Ctrl+S";
+                     EXPECT_FALSE(MAP_GetDragCopies()) << "the copy still follows the pointer";
+                     EXPECT_EQ(Notice(), "") << "the hint of the placement stays";
+                     EXPECT_EQ(MAP_CountFaces(), faces + 1);
+                     EXPECT_EQ(QUARNEDX_MapInFile(journey_map).faces.size(), faces + 1);
+                     QUARNEDX_PointAt(x, Top(), Away());
+                     QUARNEDX_Press(x, XK_Escape);
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     EXPECT_EQ(MAP_CountFaces(), faces + 1) << "Escape took the saved copy away";
+                     EXPECT_EQ(QUARNEDX_Title(x), Unlit()) << "after Escape";
+                     EXPECT_EQ(Geometry(MAPSTATE_OfFile(TEST_ReadFile(journey_map))), Geometry(MAPSTATE_Whole()));
+                     QUARNEDX_SaveTitled(journey, "paste-saved");
+                 });
     journey.Step("a face grouped (Advanced > Group faces) and the map saved", [&] {
         PickFace(x);
         const int groups = Count(3);

@@ -3,9 +3,14 @@
 // placed copies, and damaged blocks refused whole.
 #include "editor/model/editing/clipboard_block.h"
 #include "editor/model/light_object.h"
+#include "editor/model/map_io.h"
 #include "tests/editor/model/editing/editing_fixture.h"
+#include "tests/editor/model/fields/record_fields.h"
+#include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -426,3 +431,255 @@ TEST_F(Clipboard, CopyAndPasteSayWhatTheyDid)
         EXPECT_EQ(MAP_PasteSelection(View(TOP)), c.pasteSaid) << c.what;
     }
 }
+
+// Every field that the clipboard carries reaches the copy as the mapper made
+// it on the original: each field of the face, the corners' places (moved by
+// the paste) and values, and each field of a thing's record. The fields are
+// compared whole, by the tables that name every field of the records.
+namespace {
+
+class WholeCopy : public Clipboard {
+protected:
+    // A face with every field given a value of its own, and its corners
+    // values of their own, as a mapper could set them; its textures kept as
+    // they are (Texture lock), so the corners' values travel too.
+    static uint32_t MadeFace(int x, int z, int seed);
+};
+
+uint32_t WholeCopy::MadeFace(int x, int z, int seed)
+{
+    SETTINGS_SetTextureLock(true);
+    const uint32_t slot = AddFloor(x, z);
+    EditorFace* face = MAP_GetFace(slot);
+    FIELDS_Fill(FIELDS_Places(face->props, FIELDS_Face()), seed);
+    face->unsavedWord = 0x5EED0000u + uint32_t(seed);
+    int corner = 0;
+    for (uint32_t vertex : face->vertices) {
+        EditorVertex* v = MAP_GetVertex(vertex);
+        for (float& value : v->values)
+            value = 0.125f + float(seed) + float(corner++);
+    }
+    return slot;
+}
+
+// What differs between the copy and the original face as it was made: the
+// copy has every field of the original but its tag, which a paste never
+// keeps, and each corner its original's place moved by (dx, dz) and its
+// values.
+std::vector<std::string> CopyDiffers(const EditorFace& original, const EditorFace& copy, int dx, int dz)
+{
+    FaceProperties expected = original.props;
+    expected.tag = 0;
+    FaceProperties shown = copy.props;
+    std::vector<std::string> differences =
+        FIELDS_Differences(FIELDS_Places(expected, FIELDS_Face()), FIELDS_Places(shown, FIELDS_Face()));
+    if (copy.unsavedWord != original.unsavedWord)
+        differences.push_back("the unsaved word differs");
+    if (copy.vertices.size() != original.vertices.size()) {
+        differences.push_back("the copy has " + std::to_string(copy.vertices.size()) + " corners");
+        return differences;
+    }
+    for (size_t i = 0; i < copy.vertices.size(); ++i) {
+        EditorVertex corner = *MAP_GetVertex(original.vertices[i]);
+        corner.x = int16_t(corner.x + dx);
+        corner.z = int16_t(corner.z + dz);
+        EditorVertex copied = *MAP_GetVertex(copy.vertices[i]);
+        for (const std::string& difference : FIELDS_Differences(FIELDS_Places(corner, FIELDS_VertexData()),
+                                                                FIELDS_Places(copied, FIELDS_VertexData())))
+            differences.push_back("corner " + std::to_string(i) + ": " + difference);
+    }
+    return differences;
+}
+
+// The faces of the map that were not there before, in slot order.
+std::vector<const EditorFace*> NewFaces(const std::vector<uint32_t>& before)
+{
+    std::vector<const EditorFace*> faces;
+    for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+        if (const EditorFace* face = MAP_GetFace(f); face && std::find(before.begin(), before.end(), f) == before.end())
+            faces.push_back(face);
+    return faces;
+}
+
+struct FacePaste {
+    const char* what;
+    int copyMode;
+    int pasteMode;
+    bool undoRedo; // placed, taken back with Undo and brought back with Redo
+};
+
+TEST_F(WholeCopy, EveryFieldOfACopiedFaceReachesItsCopyInEveryModeItIsPastedIn)
+{
+    const FacePaste cases[] = {
+        {"faces copied and pasted in the Faces mode", EDITMODE_FACES, EDITMODE_FACES, false},
+        {"faces pasted in the Vertices mode", EDITMODE_FACES, EDITMODE_VERTICES, false},
+        {"faces pasted in the Lines mode", EDITMODE_FACES, EDITMODE_LINES, false},
+        {"faces pasted, placed, undone and redone", EDITMODE_FACES, EDITMODE_FACES, true},
+        {"a group copied and pasted in the Groups mode", EDITMODE_GROUPS, EDITMODE_GROUPS, false},
+        {"a group pasted in the Faces mode", EDITMODE_GROUPS, EDITMODE_FACES, false},
+    };
+    for (const FacePaste& c : cases) {
+        MAP_ClearMap();
+        UNDOREDO_Clear();
+        const uint32_t a = MadeFace(0, 0, 1), b = MadeFace(64, 0, 2);
+        MAP_GetFace(a)->props.offsetX = 32.0f; // the mapper's X offset
+        WINGDI_SetEditMode(c.copyMode, nullptr, false);
+        if (c.copyMode == EDITMODE_GROUPS) {
+            const uint32_t group = MAP_CreateGroup();
+            MAP_GetGroup(group)->faces = {a, b};
+            MAP_GetGroup(group)->selected = 1;
+        } else {
+            MAP_GetFace(a)->selected = MAP_GetFace(b)->selected = 1;
+        }
+        ASSERT_TRUE(MAP_CopySelection(nullptr)) << c.what;
+        WINGDI_SetEditMode(c.pasteMode, nullptr, false);
+        const std::vector<uint32_t> before = UsedFaces();
+        UNDOREDO_NextAction();
+        // The anchor, b's last corner (128, 0, 0), lands on (384, 256).
+        PasteAt(384, 256);
+        TopAt(VIEWEVENT_LBUTTONUP, 384, 256);
+        ASSERT_FALSE(MAP_GetDragCopies()) << c.what;
+        if (c.undoRedo) {
+            UNDOREDO_NextAction();
+            ASSERT_TRUE(UNDOREDO_Undo()) << c.what;
+            EXPECT_TRUE(NewFaces(before).empty()) << c.what;
+            ASSERT_TRUE(UNDOREDO_Redo()) << c.what;
+        }
+        const std::vector<const EditorFace*> copies = NewFaces(before);
+        ASSERT_EQ(copies.size(), 2u) << c.what;
+        EXPECT_EQ(CopyDiffers(*MAP_GetFace(a), *copies[0], 256, 256), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(CopyDiffers(*MAP_GetFace(b), *copies[1], 256, 256), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// Each kind of thing that can be pasted, every field of its record given a
+// value of its own: the copy has them all, its place where it was put.
+TEST_F(WholeCopy, EveryFieldOfACopiedThingReachesItsCopy)
+{
+    WINGDI_SetEditMode(EDITMODE_THINGS, nullptr, false);
+    MAP_CreateEditorCamera(); // the one camera, which has a test of its own
+    size_t kinds = 0;
+    for (size_t t = 0; t < OBJECTTYPE_GetNumTypes(); ++t) {
+        EditorObjectType* type = OBJECTTYPE_GetType(t);
+        if (!type || !CLIPBOARD_SnapshotSize(type) ||
+            OBJECTTYPE_IsKindOf(type, OBJECTTYPE_GetBuiltinType(BUILTIN_EDITORCAMERA)))
+            continue;
+        auto* original = dynamic_cast<CMapObject*>(OBJECT_CreateObject(type));
+        ASSERT_NE(original, nullptr) << type->name;
+        FIELDS_Fill(FIELDS_Thing(*original), int(t));
+        original->SetPosition(64, 24, 128);
+        original->AfterRead();
+        MAP_DeselectAllThings();
+        original->selected = 1;
+        ASSERT_TRUE(MAP_CopySelection(nullptr)) << type->name;
+        PasteAt(320, 448);
+        TopAt(VIEWEVENT_LBUTTONUP, 320, 448);
+        CMapObject* copy = MAP_GetHighlightedThing();
+        ASSERT_NE(copy, nullptr) << type->name;
+        ASSERT_NE(copy, original) << type->name;
+        // Where it was put; the rest as the original.
+        const float place[3] = {original->position[0], original->position[1], original->position[2]};
+        original->SetPosition(320, 24, 448);
+        EXPECT_EQ(FIELDS_Differences(FIELDS_Thing(*original), FIELDS_Thing(*copy)), std::vector<std::string>{})
+            << type->name;
+        original->SetPosition(place[0], place[1], place[2]);
+        ++kinds;
+    }
+    EXPECT_GE(kinds, 10u);
+}
+
+} // namespace
+
+// Copies taken back (Escape in the Faces mode, or Undo) leave the title's
+// marks as the paste found them only where nothing else has set them since:
+// a change made while the copies followed the pointer stays marked, and so
+// does a save that wrote them into the file.
+namespace {
+
+struct Meanwhile {
+    const char* what;
+    int mode;                     // of the copy and the paste
+    bool markedBefore;            // "*" and "+" before the paste
+    std::function<void()> change; // while the copies follow the pointer
+    bool undo;                    // taken back with Undo, else Escape
+    bool modified, outOfDate;     // the marks once they are taken back
+};
+
+TEST_F(Clipboard, TakingCopiesBackKeepsTheMarksOfWhatChangedMeanwhile)
+{
+    TempFolder folder;
+    const std::string saved = (folder.Path() / "saved.map").string();
+    const Meanwhile cases[] = {
+        {"nothing, Escape", EDITMODE_FACES, false, [] {}, false, false, false},
+        {"nothing, Undo", EDITMODE_FACES, false, [] {}, true, false, false},
+        {"nothing on a changed map, Escape", EDITMODE_FACES, true, [] {}, false, true, true},
+        {"the map's properties (Par time) changed", EDITMODE_FACES, false, [] { WINMAIN_SetMapModified(true); }, false,
+         true, false},
+        {"the map's properties changed, Undo", EDITMODE_FACES, false, [] { WINMAIN_SetMapModified(true); }, true, true,
+         false},
+        {"a face's light changed", EDITMODE_FACES, false, [] { MAP_MarkChanged(true); }, false, true, true},
+        // The file holds the copies; the lightmap, built before, does not.
+        {"the map saved with the copies in it", EDITMODE_FACES, false,
+         [&] {
+             testing::internal::CaptureStdout();
+             EXPECT_TRUE(MAP_SaveMap(saved.c_str(), false));
+             testing::internal::GetCapturedStdout();
+             WINMAIN_SetMapModified(false);
+         },
+         false, true, false},
+        // The lightmap, built again with the copies, lights them.
+        {"the map saved with its lightmap, the copies in it", EDITMODE_FACES, false,
+         [] {
+             WINMAIN_SetMapModified(false);
+             WINMAIN_SetLightMapOutOfDate(false);
+         },
+         false, true, true},
+        {"a pasted light dragged along, Undo", EDITMODE_THINGS, false,
+         [] { TopAt(VIEWEVENT_MOUSEMOVE, 320, 128); }, true, false, false},
+    };
+    for (const Meanwhile& c : cases) {
+        MAP_ClearMap();
+        UNDOREDO_Clear();
+        WINGDI_SetEditMode(c.mode, nullptr, false);
+        if (c.mode == EDITMODE_THINGS)
+            AddThing("LightObject", 64, 32, 64)->selected = 1;
+        else
+            MAP_GetFace(AddFloor(0, 0))->selected = 1;
+        ASSERT_TRUE(MAP_CopySelection(nullptr)) << c.what;
+        WINMAIN_SetMapModified(c.markedBefore);
+        WINMAIN_SetLightMapOutOfDate(c.markedBefore);
+        PasteAt(256, 0);
+        ASSERT_TRUE(MAP_GetDragCopies()) << c.what;
+        c.change();
+        if (c.undo)
+            EXPECT_TRUE(UNDOREDO_Undo()) << c.what;
+        else
+            Key(TOP, 27);
+        EXPECT_FALSE(MAP_GetDragCopies()) << c.what;
+        EXPECT_EQ(c.mode == EDITMODE_THINGS ? CountThings() : MAP_CountFaces(), 1u) << c.what;
+        EXPECT_EQ(WINMAIN_IsMapModified(), c.modified) << c.what;
+        EXPECT_EQ(WINMAIN_IsLightMapOutOfDate(), c.outOfDate) << c.what;
+    }
+}
+
+// A save places copies that still follow the pointer where they are, first.
+TEST_F(Clipboard, CopiesFollowingThePointerArePlacedWhereTheyAre)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    MAP_GetFace(AddFloor(0, 0))->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    UNDOREDO_NextAction();
+    PasteAt(256, 128);
+    MAP_PlaceHangingCopies();
+    EXPECT_FALSE(MAP_GetDragCopies());
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    EXPECT_EQ(Corners(FaceSlot(MAP_GetHighlightedFace()))[3], (std::array<int, 3>{256, 0, 128}));
+    // Escape then takes nothing back.
+    Key(TOP, 27);
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+    MAP_PlaceHangingCopies(); // nothing follows the pointer: nothing happens
+    EXPECT_EQ(MAP_CountFaces(), 2u);
+}
+
+} // namespace

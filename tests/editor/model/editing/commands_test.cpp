@@ -3,6 +3,7 @@
 // and the prism builder.
 #include "editor/model/light_object.h"
 #include "tests/editor/model/editing/editing_fixture.h"
+#include "tests/editor/model/fields/record_fields.h"
 
 #include <algorithm>
 
@@ -160,7 +161,8 @@ TEST_F(Commands, SplitFacePlanesMakesTrianglesAndEmptiesTheUndoStacks)
     EXPECT_FALSE(MAP_SplitFacePlanes());
     EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
     const uint32_t bent = AddFace({{0, 0, 200}, {0, 0, 264}, {64, 16, 264}, {64, 0, 200}});
-    strcpy(MAP_GetFace(bent)->props.texture, "wall.png");
+    FIELDS_Fill(FIELDS_Places(MAP_GetFace(bent)->props, FIELDS_Face()));
+    FaceProperties made = MAP_GetFace(bent)->props;
     MAP_GetFace(bent)->selected = 1;
     EXPECT_TRUE(MAP_SplitFacePlanes());
     EXPECT_EQ(MAP_GetFace(bent), nullptr);
@@ -169,7 +171,10 @@ TEST_F(Commands, SplitFacePlanesMakesTrianglesAndEmptiesTheUndoStacks)
     for (uint32_t slot : UsedFaces())
         if (slot != planar) {
             triangles.push_back(Corners(slot));
-            EXPECT_STREQ(MAP_GetFace(slot)->props.texture, "wall.png") << "the split face's texture";
+            // Every field of the face it was split from.
+            EXPECT_EQ(FIELDS_Differences(FIELDS_Places(made, FIELDS_Face()),
+                                         FIELDS_Places(MAP_GetFace(slot)->props, FIELDS_Face())),
+                      std::vector<std::string>{});
         }
     std::sort(triangles.begin(), triangles.end());
     EXPECT_EQ(triangles, (std::vector<std::vector<std::array<int, 3>>>{
@@ -203,8 +208,8 @@ TEST_F(Commands, CarvingCutsTheSelectedOutlineOutOfTheFaceItOverlaps)
     WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     const uint32_t floor = AddFace({{0, 0, 0}, {0, 0, 256}, {256, 0, 256}, {256, 0, 0}});
     EditorFace* target = MAP_GetFace(floor);
-    strcpy(target->props.texture, "floor.png");
-    target->props.flags = FACE_BOUNCE;
+    FIELDS_Fill(FIELDS_Places(target->props, FIELDS_Face()));
+    FaceProperties made = target->props;
     const float normalY = target->normal[1];
     const uint32_t hole = AddFace({{64, 0, 64}, {64, 0, 128}, {128, 0, 128}, {128, 0, 64}});
     MAP_GetFace(hole)->selected = 1;
@@ -220,8 +225,10 @@ TEST_F(Commands, CarvingCutsTheSelectedOutlineOutOfTheFaceItOverlaps)
         const EditorFace* piece = MAP_GetFace(slot);
         ++pieces;
         area += FloorArea(slot);
-        EXPECT_STREQ(piece->props.texture, "floor.png");
-        EXPECT_EQ(piece->props.flags, uint32_t(FACE_BOUNCE));
+        // Every field of the face it was cut from.
+        FaceProperties shown = piece->props;
+        EXPECT_EQ(FIELDS_Differences(FIELDS_Places(made, FIELDS_Face()), FIELDS_Places(shown, FIELDS_Face())),
+                  std::vector<std::string>{});
         EXPECT_EQ(piece->normal[1], normalY) << "the target's winding";
         for (const auto& corner : Corners(slot))
             EXPECT_EQ(corner[1], 0);
