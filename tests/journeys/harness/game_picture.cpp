@@ -699,6 +699,11 @@ void GAMEPICTURE_CheckTallyText(const char* moment, const std::vector<RecordedDr
     gamepicture_CheckTallyRows(moment, gamepicture_Drawn(draws), played);
 }
 
+void GAMEPICTURE_CheckMenuText(const char* moment, const std::vector<RecordedDraw>& draws)
+{
+    gamepicture_CheckMenuRows(moment, gamepicture_Drawn(draws));
+}
+
 GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
 {
     GamePictureTexts read;

@@ -103,6 +103,10 @@ GamePictureTexts GAMEPICTURE_ReadDraws(const std::vector<RecordedDraw>& draws);
 // moment.
 void GAMEPICTURE_CheckTallyText(const char* moment, const std::vector<RecordedDraw>& draws,
                                 const GamePictureTally& played = {});
+// The open menu's rows read from such a frame's draws: each row's label
+// drawn, as its text or as the picture named after it; failures name the
+// moment.
+void GAMEPICTURE_CheckMenuText(const char* moment, const std::vector<RecordedDraw>& draws);
 
 // The main menu settled on its row, its highlight steady and the fade from
 // black over, at that tick of its round of animation (the glow pulses every
