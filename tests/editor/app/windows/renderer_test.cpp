@@ -598,7 +598,9 @@ TEST(EditorRendererMatrices, LookingStraightUpOrDownKeepsTheYawForUp)
             const float angles[2] = {yaw, pitch};
             GfxMatrix view;
             editor::CD3DRenderer::BuildViewMatrix(&view, eye, angles);
-            EXPECT_GT(std::fabs(GFX_MatrixDeterminant(&view)), 0.5f) << yaw << " " << pitch;
+            // Turned and moved, never mirrored: the picture keeps its left
+            // and right.
+            EXPECT_NEAR(GFX_MatrixDeterminant(&view), 1.0f, 1e-3f) << yaw << " " << pitch;
             // Straight ahead lies along view z; the yaw's direction is up
             // looking down and down looking up.
             const GfxVector3 ahead{eye[0], eye[1] + (pitch > 0 ? 10.0f : -10.0f), eye[2]};
