@@ -232,6 +232,7 @@ TEST(ParticleCore, LaunchFollowsYawAndPitchAndRisingGoesUp)
         {0x40000000u, 0, 0, 1, 0, 0},
         {0x80000000u, 0, 0, 0, 0, -1},
         {0, 0x40000000u, 0, 0, 1, 0},
+        {0, 0xC0000000u, 0, 0, -1, 0}, // pitch 270: straight down, as from a ceiling
         {0x80000000u, 0xC0000000u, PARTICLE_FLAG_RISES, 0, 1, 0},
         {0x40000000u, 0, PARTICLE_FLAG_RISES, 0, 1, 0},
     };

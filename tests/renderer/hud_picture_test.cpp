@@ -1,7 +1,8 @@
 // The HUD on the built sample data: the sample huddef's panel with health,
 // armour, ammunition, lives and score, a banner and the kill chain drawn by
 // the real renderer at 1024 x 768 and written as tests/hud.png in the build
-// folder.
+// folder, its words and numbers those of the player.
+#include "tests/support/fake_renderer.h"
 #include "tests/support/test_player.h"
 #include "game/frontend/font.h"
 #include "game/frontend/hud/hud.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -44,7 +46,15 @@ TEST(SampleData, TheHudDrawsItsPanelOverTheFrame)
         HUD_Tick();
 
     RENDERER_SetGameFrameBrightness();
-    HUD_Draw();
+    const std::vector<RecordedDraw> draws = TEST_Record2DDraws([] { HUD_Draw(); });
+    // The words and numbers the picture shows: the player's own, each once.
+    std::multiset<std::string> shown;
+    for (const RecordedDraw& draw : draws)
+        if (draw.text && draw.string.find_first_not_of(' ') != std::string::npos)
+            shown.insert(draw.string.substr(draw.string.find_first_not_of(' ')));
+    for (const char* value : {"85", "40", "3", "12,450", "8", "48", "4x KILL", "Checkpoint reached."})
+        EXPECT_EQ(shown.count(value), 1u) << "the HUD's picture does not show " << value << " once";
+    EXPECT_EQ(shown.count("100"), 2u) << "health and armour of 100 each";
     const std::string shot = std::string(QUARN_TEST_BUILD_DIR) + "/tests/hud.png";
     std::filesystem::remove(shot);
     const std::filesystem::path before = std::filesystem::current_path();

@@ -125,6 +125,114 @@ TEST_F(Geometry, FloorsMapXToUAndZToMinusV)
     }
 }
 
+// Which way each mapping value moves the texture on a face as the mapper
+// sees it from the face's front, on a floor, a ceiling and the four walls:
+// the corners' texture coordinates against the face's corners as seen (u
+// growing to the right, v downwards, a 64 x 64 texture a repeat every 64
+// units). Rotation turns a floor, the wall that faces -z and the one that
+// faces +x anticlockwise, and their opposites (the ceiling seen from below,
+// the walls facing +z and -x) clockwise, as their texture planes give it:
+// the turn is made before each plane's picture is set the right way round
+// for the side it is seen from. The offsets slide the texture left and up
+// on every face, the flips mirror it across and upside down.
+TEST_F(Geometry, EachMappingValueMovesTheTextureOneWayAsSeenFromTheFront)
+{
+    struct Facing {
+        const char* name;
+        std::array<int, 3> topLeft, right, down; // the view from the front
+        int normalAxis, normalSign;
+        bool anticlockwise; // which way Rotation 90 turns it
+    };
+    const Facing facings[] = {
+        {"floor, seen from above", {0, 0, 64}, {1, 0, 0}, {0, 0, -1}, 1, 1, true},
+        {"ceiling, seen from below", {0, 128, 0}, {1, 0, 0}, {0, 0, 1}, 1, -1, false},
+        {"wall facing -z", {0, 64, 0}, {1, 0, 0}, {0, -1, 0}, 2, -1, true},
+        {"wall facing +z", {64, 64, 64}, {-1, 0, 0}, {0, -1, 0}, 2, 1, false},
+        {"wall facing +x", {64, 64, 0}, {0, 0, 1}, {0, -1, 0}, 0, 1, true},
+        {"wall facing -x", {0, 64, 64}, {0, 0, -1}, {0, -1, 0}, 0, -1, false},
+    };
+    // A step across the face as seen, in repeats of the texture: (right, down).
+    using Step = std::array<double, 2>;
+    using Rule = Step (*)(Step);
+    struct Edit {
+        const char* what;
+        void (*apply)(FaceProperties&);
+        int turn;   // a quarter turn: 1 the way Rotation 90 turns, -1 back
+        Rule rule;  // otherwise: where each step goes
+        Step slide; // and the slide of every corner
+    };
+    const Rule same = [](Step s) { return s; };
+    const Rule anticlockwise = [](Step s) { return Step{-s[1], s[0]}; };
+    const Rule clockwise = [](Step s) { return Step{s[1], -s[0]}; };
+    const Edit edits[] = {
+        {"Rotation 90", [](FaceProperties& p) { p.rotation = 90.0f; }, 1, nullptr, {0, 0}},
+        {"Rotation -90", [](FaceProperties& p) { p.rotation = -90.0f; }, -1, nullptr, {0, 0}},
+        // The texel a quarter of the texture to the right comes under each
+        // corner: the texture slides left; likewise up.
+        {"X offset 16", [](FaceProperties& p) { p.offsetX = 16.0f; }, 0, same, {0.25, 0}},
+        {"Y offset 16", [](FaceProperties& p) { p.offsetY = 16.0f; }, 0, same, {0, 0.25}},
+        {"Flip X", [](FaceProperties& p) { p.flipX = 1; }, 0, [](Step s) { return Step{-s[0], s[1]}; }, {0, 0}},
+        {"Flip Y", [](FaceProperties& p) { p.flipY = 1; }, 0, [](Step s) { return Step{s[0], -s[1]}; }, {0, 0}},
+    };
+    const auto whole = [](double d) { return std::fabs(d - std::round(d)) < 1e-4; };
+    for (const Facing& facing : facings) {
+        std::vector<std::array<int, 3>> corners;
+        for (const Step& at : {Step{0, 0}, Step{1, 0}, Step{1, 1}, Step{0, 1}}) {
+            std::array<int, 3> corner;
+            for (int axis = 0; axis < 3; ++axis)
+                corner[axis] = facing.topLeft[axis] + int(64 * (at[0] * facing.right[axis] + at[1] * facing.down[axis]));
+            corners.push_back(corner);
+        }
+        // As seen: right and down from the first corner, in repeats.
+        std::vector<Step> seen;
+        for (const auto& corner : corners) {
+            Step s{0, 0};
+            for (int axis = 0; axis < 3; ++axis) {
+                s[0] += (corner[axis] - corners[0][axis]) * facing.right[axis] / 64.0;
+                s[1] += (corner[axis] - corners[0][axis]) * facing.down[axis] / 64.0;
+            }
+            seen.push_back(s);
+        }
+        EditorFace* face = MAP_GetFace(AddFace(corners));
+        ASSERT_EQ(face->normal[facing.normalAxis], float(facing.normalSign)) << facing.name << ": not its front";
+        const auto mapped = [&](const auto& edit) {
+            face->props = FaceProperties{};
+            face->props.scaleX = face->props.scaleY = 1.0f;
+            edit(face->props);
+            MAP_SetFaceTextureCoordinates(face);
+            std::vector<Step> uv;
+            for (uint32_t slot : face->vertices)
+                uv.push_back({MAP_GetVertex(slot)->values[0], MAP_GetVertex(slot)->values[1]});
+            return uv;
+        };
+        const std::vector<Step> before = mapped([](FaceProperties&) {});
+        for (size_t k = 1; k < 4; ++k)
+            EXPECT_TRUE(std::fabs(before[k][0] - before[0][0] - seen[k][0]) < 1e-4 &&
+                        std::fabs(before[k][1] - before[0][1] - seen[k][1]) < 1e-4)
+                << facing.name << ": corner " << k << " shows (" << before[k][0] - before[0][0] << ", "
+                << before[k][1] - before[0][1] << ") of the texture from the first, not upright";
+        for (const Edit& edit : edits) {
+            const std::vector<Step> after = mapped(edit.apply);
+            const Rule rule = edit.turn == 0                                  ? edit.rule
+                              : (edit.turn > 0) == facing.anticlockwise ? anticlockwise
+                                                                        : clockwise;
+            // Corners' steps from the first one, then where the first one went.
+            for (size_t k = 1; k < 4; ++k) {
+                const Step want = rule(seen[k]);
+                EXPECT_TRUE(std::fabs(after[k][0] - after[0][0] - want[0]) < 1e-4 &&
+                            std::fabs(after[k][1] - after[0][1] - want[1]) < 1e-4)
+                    << facing.name << ", " << edit.what << ": corner " << k << " shows ("
+                    << after[k][0] - after[0][0] << ", " << after[k][1] - after[0][1]
+                    << ") of the texture from the first, expected (" << want[0] << ", " << want[1] << ")";
+            }
+            const Step first = rule(Step{before[0][0], before[0][1]});
+            EXPECT_TRUE(whole(after[0][0] - first[0] - edit.slide[0]) && whole(after[0][1] - first[1] - edit.slide[1]))
+                << facing.name << ", " << edit.what << ": the first corner shows (" << after[0][0] << ", "
+                << after[0][1] << ") of the texture, from (" << before[0][0] << ", " << before[0][1] << ")";
+        }
+    }
+}
+
 TEST_F(Geometry, AWideTextureStretchesV)
 {
     TEXTURE_AddTexture("wide.png", 128, 64, 128, 64);

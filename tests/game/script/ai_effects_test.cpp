@@ -32,6 +32,20 @@ TEST_F(AIEffectsTest, Particles)
     EXPECT_EQ(Particles(), std::vector<std::string>(5, "Spark at 10 24 34 heading 0 0 -1"));
     Command(shot, "doexplosionparticles", {std::string("Spark"), -1});
     EXPECT_EQ(Particles().size(), 5u);
+    // A ceiling struck: from the shot's top, down into the room; a floor
+    // struck: from its foot, up.
+    const struct {
+        FixedVector normal;
+        const char* particle;
+    } surfaces[] = {{{0, -0x10000, 0}, "Spark at 10 28 30 heading 0 -1 0"},
+                    {{0, 0x10000, 0}, "Spark at 10 20 30 heading 0 1 0"}};
+    for (const auto& surface : surfaces) {
+        OBJECT_DeleteAllObjects();
+        shot = Spawn("impfireball", {W(10), W(20), W(30)});
+        shot->lastStruckNormal = surface.normal;
+        Command(shot, "doexplosionparticles", {std::string("Spark"), 2});
+        EXPECT_EQ(Particles(), std::vector<std::string>(2, surface.particle));
+    }
     EXPECT_EQ(Error([&] { Command(shot, "doexplosionparticles", {std::string("Spark"), 1025}); }),
               "aiscriptcommand_DoExplosionParticles: Too many particles, 1025!");
     EXPECT_EQ(Fatal([&] { Command(shot, "doexplosionparticles", {std::string("Smoke"), 1}); }),

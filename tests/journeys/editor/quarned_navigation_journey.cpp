@@ -121,6 +121,49 @@ double Changed(const QImage& a, const QImage& b)
     return scene ? double(changed) / double(scene) : 0.0;
 }
 
+// How far the view's picture moved from one picture to the next, in pixels,
+// right and down positive: the shift that best lays the second over the
+// first (the mean difference of their grey levels where they overlap,
+// least), found on the pictures shrunk eightfold and then refined on them
+// shrunk twofold.
+QPoint Moved(const QImage& before, const QImage& after)
+{
+    const auto grey = [](const QImage& image, int by) {
+        return image.scaled(image.width() / by, image.height() / by, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    };
+    // The shift s within reach of from that lays b at x + s over a at x.
+    const auto fit = [](const QImage& a, const QImage& b, QPoint from, int reach) {
+        const int w = a.width(), h = a.height();
+        double least = 1e30;
+        QPoint best = from;
+        for (int sy = from.y() - reach; sy <= from.y() + reach; ++sy)
+            for (int sx = from.x() - reach; sx <= from.x() + reach; ++sx) {
+                const int x0 = std::max(0, -sx), x1 = std::min(w, w - sx);
+                const int y0 = std::max(0, -sy), y1 = std::min(h, h - sy);
+                if ((x1 - x0) * 2 < w || (y1 - y0) * 2 < h)
+                    continue;
+                long sum = 0;
+                for (int y = y0; y < y1; ++y) {
+                    const uchar* rowA = a.constScanLine(y);
+                    const uchar* rowB = b.constScanLine(y + sy);
+                    for (int x = x0; x < x1; ++x)
+                        sum += std::abs(int(rowA[x]) - int(rowB[x + sx]));
+                }
+                const double mean = double(sum) / double((x1 - x0) * (y1 - y0));
+                if (mean < least)
+                    least = mean, best = QPoint(sx, sy);
+            }
+        return best;
+    };
+    if (before.isNull() || before.size() != after.size())
+        return {};
+    const QImage a8 = grey(before, 8), b8 = grey(after, 8);
+    const QPoint coarse = fit(a8, b8, QPoint(0, 0), std::max(a8.width(), a8.height()) / 3);
+    const QPoint fine = fit(grey(before, 2), grey(after, 2), coarse * 4, 6);
+    return fine * 2;
+}
+
 struct Camera {
     float x, y, z;
     uint32_t yaw, pitch;
@@ -279,19 +322,22 @@ void journey_Run(CJourney& journey, CXClient& x)
     });
 
     // The pointer moved from the view's centre: the camera turns by the
-    // movement times the sensitivity, and the view's picture with it.
+    // movement times the sensitivity, and the view's picture with it, the
+    // other way: turned right, the picture moves left; looking down, up.
     struct Turn {
         const char* name;
         int dx, dy;
         float sensitivity;
         bool invert;
         double yawCounts, pitchCounts; // the turn expected, in counts
+        int pictureX, pictureY;        // which way the picture moves: -1 left or up, 1 right or down
     };
     const Turn turns[] = {
-        {"2-right-40", 40, 0, 2.0f, false, 80, 0},
-        {"3-down-30", 0, 30, 2.0f, false, 0, -60},
-        {"4-inverted-up-20-at-half", -16, -20, 0.5f, true, -8, -10},
-        {"5-inverted-down-20-at-half", 0, 20, 0.5f, true, 0, 10},
+        {"2-right-40", 40, 0, 2.0f, false, 80, 0, -1, 0},
+        {"3-down-30", 0, 30, 2.0f, false, 0, -60, 0, -1},
+        // Inverted, the mouse moved up looks down; left still turns left.
+        {"4-inverted-up-20-at-half", -16, -20, 0.5f, true, -8, -10, 1, -1},
+        {"5-inverted-down-20-at-half", 0, 20, 0.5f, true, 0, 10, 0, 1},
     };
     for (const Turn& look : turns) {
         const std::string name = std::string("moving the mouse turns the camera: ") + look.name;
@@ -313,6 +359,10 @@ void journey_Run(CJourney& journey, CXClient& x)
             const QImage turned = QUARNEDX_3DViewPicture();
             SavePicture(turned, look.name);
             EXPECT_GT(Changed(picture, turned), 0.2) << "the 3D view's picture hardly changed";
+            const QPoint moved = Moved(picture, turned);
+            const auto way = [](int v) { return v > 5 ? 1 : v < -5 ? -1 : 0; };
+            EXPECT_EQ(way(moved.x()), look.pictureX) << "the picture moved by " << moved.x() << " across";
+            EXPECT_EQ(way(moved.y()), look.pictureY) << "the picture moved by " << moved.y() << " down";
         });
     }
     SETTINGS_SetMouseSensitivity(2.0f);

@@ -698,24 +698,22 @@ std::vector<CornerUv> SavedCorners(const fs::path& path, uint32_t slot)
     return {};
 }
 
-// Empty when the texture on the face is turned by a quarter either way: the
-// step on the texture from the first corner to each other one turned so, up
-// to whole repeats of the texture.
-std::string TurnedByAQuarter(const std::vector<CornerUv>& before, const std::vector<CornerUv>& after)
+// Empty when the texture on the face is turned a quarter anticlockwise as
+// seen from the face's front, where it stands upright (u growing to the
+// right, v downwards): the step on the texture from the first corner to each
+// other one turned so, up to whole repeats of the texture.
+std::string TurnedAQuarterAnticlockwise(const std::vector<CornerUv>& before, const std::vector<CornerUv>& after)
 {
     const size_t n = before.size();
     if (n < 3 || after.size() != n)
         return "the face has " + std::to_string(after.size()) + " corners, not " + std::to_string(n);
-    for (double way : {1.0, -1.0}) {
-        bool all = true;
-        for (size_t k = 1; k < n; ++k) {
-            const double du = before[k].u - before[0].u, dv = before[k].v - before[0].v;
-            all = all && std::fabs(after[k].u - after[0].u + way * dv) < 1e-3 &&
-                  std::fabs(after[k].v - after[0].v - way * du) < 1e-3;
-        }
-        if (all)
-            return "";
+    bool all = true;
+    for (size_t k = 1; k < n; ++k) {
+        const double du = before[k].u - before[0].u, dv = before[k].v - before[0].v;
+        all = all && std::fabs(after[k].u - after[0].u + dv) < 1e-3 && std::fabs(after[k].v - after[0].v - du) < 1e-3;
     }
+    if (all)
+        return "";
     std::ostringstream text;
     text << "the corners' coordinates went from";
     for (const CornerUv& c : before)
@@ -1123,8 +1121,10 @@ void journey_Run(CJourney& journey, CXClient& x)
                      QUARNEDX_CtrlKey(x, XK_s);
                      EXPECT_TRUE(QUARNEDX_Until([] { return !WINMAIN_IsMapModified(); })) << "Ctrl+S did not save";
                      answers.Stop();
-                     EXPECT_EQ(TurnedByAQuarter(saved, SavedCorners(journey_map, slot)), "")
-                         << "the saved wall's texture is not turned by a quarter";
+                     // The wall faces east, into the hall: Rotation 90 turns its
+                     // texture anticlockwise as the mapper sees it there.
+                     EXPECT_EQ(TurnedAQuarterAnticlockwise(saved, SavedCorners(journey_map, slot)), "")
+                         << "the saved wall's texture is not turned a quarter anticlockwise";
 
                      QUARNEDX_Press(x, XK_z, true);
                      EXPECT_EQ(MAP_GetFace(slot)->props.rotation, 0.0f) << "Ctrl+Z left the Rotation";

@@ -71,7 +71,13 @@ JourneyImage LoseEveryLife(CJourney& journey)
     journey.WaitUntil("the continue countdown shows", [] { return GAMEOVER_GetState() == GAMEOVER_COUNTDOWN; }, 200);
     GAMEJOURNEY_DrawScene(false);
     journey.Step("the continue countdown starts at ten", [] { EXPECT_EQ(GAMEOVER_GetCountdown(), 10u); });
-    return GAMEPICTURE_Look(journey, "continue countdown", GAMEPICTURE_AS_IT_STANDS | GAMEPICTURE_COUNTDOWN);
+    const JourneyImage countdown =
+        GAMEPICTURE_Look(journey, "continue countdown", GAMEPICTURE_AS_IT_STANDS | GAMEPICTURE_COUNTDOWN);
+    const GamePictureTexts read = GAMEPICTURE_Read(journey, "continue countdown read");
+    journey.Step("the countdown says which key continues", [&] {
+        EXPECT_TRUE(read.Shows("ENTER: Continue")) << read.All();
+    });
+    return countdown;
 }
 
 // The pixels of the bottom right corner, where the continue prompt stands,
@@ -146,7 +152,8 @@ TEST(GameOverJourney, ContinuePlaysTheSameMapOnWithThreeLives)
         // the no-continue achievement only when it is 0.
         EXPECT_EQ(player->continues, 1u);
     });
-    GAMEPICTURE_Look(journey, "after the continue");
+    // The HUD reads the player's own numbers again: three lives, full health.
+    GAMEPICTURE_Look(journey, "after the continue", GAMEPICTURE_HUD);
 
     // The player plays on: forward to the pistol and picks it up.
     HoldKeyUntil(journey, "walk forward to the pistol", SDL_SCANCODE_W,

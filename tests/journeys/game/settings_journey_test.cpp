@@ -536,6 +536,8 @@ TEST(SettingsJourney, EachSettingAtAnotherValueIsSeenInPlay)
                  right1, up1);
         settings.Report("Invert Mouse", text);
         settings.Report("Mouse Sensitivity", text);
+        EXPECT_GT(right, 1.0) << "the mouse moved right turns the view right: " << text;
+        EXPECT_GT(right1, 1.0) << "inverted, the mouse moved right still turns the view right: " << text;
         EXPECT_GT(up, 1.0) << "the mouse moved up looks up: " << text;
         EXPECT_LT(up1, -1.0) << "inverted, the mouse moved up looks down: " << text;
         EXPECT_NEAR(right1 / right, sensitivity, 0.1) << "the view turns as much further as the row says: " << text;
@@ -558,6 +560,8 @@ TEST(SettingsJourney, EachSettingAtAnotherValueIsSeenInPlay)
                  stickUp, stickRight1, stickUp1);
         settings.Report("Invert Stick", text);
         settings.Report("Stick Sensitivity", text);
+        EXPECT_GT(stickRight, 1.0) << "the stick tilted right turns the view right: " << text;
+        EXPECT_GT(stickRight1, 1.0) << "inverted, the stick tilted right still turns the view right: " << text;
         EXPECT_GT(stickUp, 1.0) << "the stick tilted up looks up: " << text;
         EXPECT_LT(stickUp1, -1.0) << "inverted, the stick tilted up looks down: " << text;
         EXPECT_NEAR(stickRight1 / stickRight, sensitivity, 0.1)

@@ -103,6 +103,20 @@ struct Drawn {
     bool virtualScreen;
 };
 
+// The frame's 2D draws as a person sees them.
+std::vector<Drawn> gamepicture_Drawn(const std::vector<RecordedDraw>& draws)
+{
+    std::vector<Drawn> drawn;
+    for (const RecordedDraw& draw : draws) {
+        const RecordedOption* alpha = draw.Find(RENDER_ALPHA);
+        const RecordedOption* scale = draw.Find(RENDER_SCALE);
+        drawn.push_back({draw.text, draw.text ? draw.string : draw.texture ? draw.texture->name : "", draw.x, draw.y,
+                         (!alpha || alpha->values[0] >= 0.5) && (!scale || scale->values[0] > 0.0),
+                         draw.Find(RENDER_4_3) != nullptr});
+    }
+    return drawn;
+}
+
 // Saves the moment's picture; the path written (empty when none), the
 // frame's 2D draws in drawn and, when asked, the names of the weapons whose
 // view models it draws in weapons.
@@ -118,14 +132,7 @@ std::string gamepicture_SaveDrawn(CJourney& journey, const char* moment, std::ve
         for (const CObject* weapon : viewModels)
             weapons->push_back(weapon && weapon->type ? weapon->type->name : "an object of no type");
     }
-    drawn.clear();
-    for (const RecordedDraw& draw : draws) {
-        const RecordedOption* alpha = draw.Find(RENDER_ALPHA);
-        const RecordedOption* scale = draw.Find(RENDER_SCALE);
-        drawn.push_back({draw.text, draw.text ? draw.string : draw.texture ? draw.texture->name : "", draw.x, draw.y,
-                         (!alpha || alpha->values[0] >= 0.5) && (!scale || scale->values[0] > 0.0),
-                         draw.Find(RENDER_4_3) != nullptr});
-    }
+    drawn = gamepicture_Drawn(draws);
     return path.string();
 }
 
@@ -170,6 +177,15 @@ std::vector<GamePictureText> gamepicture_Placed(const std::vector<Drawn>& draws)
         if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
             placed.push_back({gamepicture_Trimmed(draw.string), draw.x, draw.y, draw.virtualScreen});
     return placed;
+}
+
+// The texts the frame shows, in the order drawn and where each stands.
+void gamepicture_ReadTexts(const std::vector<Drawn>& draws, GamePictureTexts& read)
+{
+    for (const Drawn& draw : draws)
+        if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
+            read.texts.push_back(draw.string);
+    read.placed = gamepicture_Placed(draws);
 }
 
 // How far from a label's top a text on its line may begin: a smaller text
@@ -670,6 +686,24 @@ std::string GamePictureTexts::OnLineOf(const std::string& label) const
     return read;
 }
 
+GamePictureTexts GAMEPICTURE_ReadDraws(const std::vector<RecordedDraw>& draws)
+{
+    GamePictureTexts read;
+    gamepicture_ReadTexts(gamepicture_Drawn(draws), read);
+    return read;
+}
+
+void GAMEPICTURE_CheckTallyText(const char* moment, const std::vector<RecordedDraw>& draws,
+                                const GamePictureTally& played)
+{
+    gamepicture_CheckTallyRows(moment, gamepicture_Drawn(draws), played);
+}
+
+void GAMEPICTURE_CheckMenuText(const char* moment, const std::vector<RecordedDraw>& draws)
+{
+    gamepicture_CheckMenuRows(moment, gamepicture_Drawn(draws));
+}
+
 GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
 {
     GamePictureTexts read;
@@ -680,12 +714,9 @@ GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment)
     std::vector<std::string> weapons;
     if (gamepicture_SaveDrawn(journey, moment, draws, &weapons).empty())
         ADD_FAILURE() << moment << ": the screen shows nothing";
+    gamepicture_ReadTexts(draws, read);
     for (const std::string& weapon : weapons)
         read.weapon += (read.weapon.empty() ? "" : ", ") + weapon;
-    for (const Drawn& draw : draws)
-        if (draw.text && draw.shown && !gamepicture_Trimmed(draw.string).empty())
-            read.texts.push_back(draw.string);
-    read.placed = gamepicture_Placed(draws);
     if (const CPlayer* player = PLAYER_GetPlayer())
         for (const Readout& readout : gamepicture_HudReadouts(*player))
             read.readouts[readout.name] =

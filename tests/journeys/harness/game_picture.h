@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tests/journeys/harness/journey.h"
+#include "tests/support/fake_renderer.h"
 
 #include <cstdint>
 #include <map>
@@ -93,6 +94,19 @@ struct GamePictureTexts {
     std::string OnLineOf(const std::string& label) const;
 };
 GamePictureTexts GAMEPICTURE_Read(CJourney& journey, const char* moment);
+// The same read from a frame's 2D draws recorded by the caller
+// (TEST_Record2DDraws round the pass that draws the frame), without the
+// HUD's readouts and the weapon.
+GamePictureTexts GAMEPICTURE_ReadDraws(const std::vector<RecordedDraw>& draws);
+// The tally's rows read from such a frame's draws, as GAMEPICTURE_TALLY
+// reads them: each label's value the map's statistics; failures name the
+// moment.
+void GAMEPICTURE_CheckTallyText(const char* moment, const std::vector<RecordedDraw>& draws,
+                                const GamePictureTally& played = {});
+// The open menu's rows read from such a frame's draws: each row's label
+// drawn, as its text or as the picture named after it; failures name the
+// moment.
+void GAMEPICTURE_CheckMenuText(const char* moment, const std::vector<RecordedDraw>& draws);
 
 // The main menu settled on its row, its highlight steady and the fade from
 // black over, at that tick of its round of animation (the glow pulses every

@@ -939,6 +939,81 @@ void Journey()
                 << Describe(nearest);
         });
 
+    // Each orientation's own launch, without Rises and without the
+    // generator's turn, at 2 units a tick for 32 ticks: the particles leave
+    // the surface they start on into the room. Every particle seen lies on
+    // its path as the camera sees it, and some have gone 24 units along it
+    // (where the path away from the camera still moves a few pixels on the
+    // screen); one sent the other way would be behind the surface, or off the
+    // path.
+    journey.Step("Rises off, Speed 2; Generator: Yaw 0, Pitch 0, OK", [&] {
+        Tick(x, dialog, 1002, false);
+        type(1029, "2");
+        generatorAngles("0", "0", "0");
+    });
+    const auto onScreen = [](const double p[3], double& sx, double& sy) {
+        const double depth = p[2] + 96.0;
+        sx = VIEW_W / 2.0 * (1.0 + p[0] / depth / (0.625 * 1.92));
+        sy = VIEW_H / 2.0 * (1.0 - (p[1] - 48.0) / depth / 0.625);
+    };
+    const struct {
+        const char* place;
+        const char* goes;
+        double from[3], way[3];
+    } launches[] = {{"Floor", "up", {0, 0, 0}, {0, 1, 0}},
+                    {"Side wall", "right, off the left wall", {-64, 64, 0}, {1, 0, 0}},
+                    {"Back wall", "towards the camera", {0, 64, 64}, {0, 0, -1}},
+                    {"Ceiling", "down", {0, 128, 0}, {0, -1, 0}},
+                    {"Center", "away from the camera", {0, 64, 0}, {0, 0, 1}}};
+    for (const auto& launch : launches)
+        journey.Step((std::string("Orientation ") + launch.place + ": the particles go " + launch.goes).c_str(), [&] {
+            ChooseInList(x, dialog, 1004, launch.place);
+            Settle(40);
+            // How far along its path a particle seen at the point is (-1:
+            // on no point of it).
+            const auto along = [&](double px, double py) {
+                double best = -1, nearest = 1e9;
+                for (double s = 0; s <= 64; s += 0.25) {
+                    double p[3], sx, sy;
+                    for (int axis = 0; axis < 3; ++axis)
+                        p[axis] = launch.from[axis] + launch.way[axis] * s;
+                    onScreen(p, sx, sy);
+                    const double d = std::hypot(px - sx, py - sy);
+                    if (d < nearest)
+                        nearest = d, best = s;
+                }
+                return nearest <= 3 ? best : -1;
+            };
+            double farthest = -1;
+            int seen = 0;
+            std::string wrong;
+            QImage shot;
+            QImage last;
+            const bool shown = Until([&] {
+                const QImage picture = Preview(dialog);
+                if (picture != last) {
+                    last = picture;
+                    for (const Blob& b : Patches(picture, room)) {
+                        ++seen;
+                        const double s = along(b.Cx(), b.Cy());
+                        if (s < 0 && wrong.empty())
+                            wrong = Describe(b) + ": on no point of the path";
+                        if (s > farthest)
+                            farthest = s, shot = picture;
+                    }
+                }
+                return farthest >= 24;
+            });
+            SavePicture(shot.isNull() ? last : shot, (std::string("launch from the ") + launch.place).c_str());
+            EXPECT_TRUE(shown) << seen << " particles seen, the farthest " << farthest << " units along the path";
+            EXPECT_EQ(wrong, "");
+        });
+    journey.Step("Rises on, Speed 0.5; Generator: Yaw 90, Pitch -90, OK", [&] {
+        Tick(x, dialog, 1002, true);
+        type(1029, "0.5");
+        generatorAngles("90", "-90", "0");
+    });
+
     // The camera: "Face generator" turns it to the generator (on the
     // ceiling, 125 units off, in the middle of the view); "Zoom" halves its
     // field of view. Each look has its own empty room.

@@ -5,6 +5,7 @@
 // again and Yes), so that a game start serves several; the answers that end
 // the program are given last, in a process of their own, which the game's
 // quit ends (the program's shutdown runs there as in the program).
+#include "tests/journeys/harness/game_picture.h"
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/game_start.h"
 
@@ -18,6 +19,7 @@
 #include "game/world/map.h"
 #include "services/workshop_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -225,7 +227,13 @@ protected:
         PassUntil([menu] { return menu->GetHighlightState() == HIGHLIGHT_STEADY; }, 10);
         uint32_t width = 0, height = 0;
         const std::string picture = "confirmation-" + AnswerName(answer) + ".png";
-        EXPECT_FALSE(Screenshot(picture.c_str(), width, height).empty());
+        std::vector<RecordedDraw> draws;
+        EXPECT_FALSE(Screenshot(picture.c_str(), width, height, &draws).empty());
+        // Its answers read in the picture, the one the player takes among them.
+        GAMEPICTURE_CheckMenuText(picture.c_str(), draws);
+        const GamePictureTexts read = GAMEPICTURE_ReadDraws(draws);
+        EXPECT_TRUE(std::find(read.texts.begin(), read.texts.end(), answer.choice) != read.texts.end())
+            << picture << " does not show the answer " << answer.choice << ": " << read.All();
     }
 
     // The main menu, from the title or where it already shows.

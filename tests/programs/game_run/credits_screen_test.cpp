@@ -2,7 +2,9 @@
 // and the episode summary each show the key that goes on at the bottom
 // right, as the other screens do (kept as build/tests/credits_the_end.png
 // and build/tests/credits_summary.png), and the summary's score carries
-// its thousands separators.
+// its thousands separators and its time reads hours, minutes and seconds;
+// each picture read for its words and numbers.
+#include "tests/journeys/harness/game_picture.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/story/credits.h"
@@ -39,6 +41,8 @@ TEST_F(CreditsScreen, TheEndAndTheSummaryShowTheKeyThatGoesOn)
     ASSERT_TRUE(MAP_ChangeMapOrCredits("!credits"));
     ASSERT_TRUE(CREDITS_IsActive());
     PLAYER_GetCarriedState().score = 1234567;
+    // The episode played in an hour, two minutes and three seconds.
+    PLAYER_GetCarriedState().counters[6] = (3600 + 2 * 60 + 3) * 60;
     Passes(3, 60);
     uint32_t width, height;
     std::vector<uint32_t> pixels = Screenshot("credits_first_page.png", width, height);
@@ -47,19 +51,26 @@ TEST_F(CreditsScreen, TheEndAndTheSummaryShowTheKeyThatGoesOn)
 
     ASSERT_TRUE(PassUntil([] { return CREDITS_GetPageIndex() == CREDITS_NUM_PAGES - 1; }, 100, 60));
     Passes(2, 30); // its fade-in
-    pixels = Screenshot("credits_the_end.png", width, height);
+    std::vector<RecordedDraw> draws;
+    pixels = Screenshot("credits_the_end.png", width, height, &draws);
     ASSERT_FALSE(pixels.empty());
     EXPECT_GT(LitInPromptCorner(pixels, width, height), 100) << "THE END";
+    GamePictureTexts read = GAMEPICTURE_ReadDraws(draws);
+    EXPECT_TRUE(read.Shows("THE END") && read.Shows("ENTER: Continue")) << read.All();
 
     Press(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(PassUntil([] { return CREDITS_GetPageIndex() == CREDITS_SUMMARY_PAGE; }, 20, 10));
     Passes(4, 10); // its flash from black
-    pixels = Screenshot("credits_summary.png", width, height);
+    pixels = Screenshot("credits_summary.png", width, height, &draws);
     ASSERT_FALSE(pixels.empty());
     EXPECT_GT(LitInPromptCorner(pixels, width, height), 100) << "the summary";
     CreditsSummaryLine lines[6];
     credits_FormatSummary(lines);
     EXPECT_STREQ(lines[0].value, "1,234,567");
+    read = GAMEPICTURE_ReadDraws(draws);
+    EXPECT_EQ(read.OnLineOf("Score"), "1,234,567") << read.All();
+    EXPECT_EQ(read.OnLineOf("Time"), "1:02:03") << read.All();
+    EXPECT_TRUE(read.Shows("THANKS FOR PLAYING!") && read.Shows("ENTER: Continue")) << read.All();
 
     // The key the prompt names goes on, to the title.
     Press(SDL_SCANCODE_RETURN);

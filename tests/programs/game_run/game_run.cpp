@@ -1,3 +1,4 @@
+#include "tests/support/fake_renderer.h"
 #include "tests/support/game_start.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_exit.h"
@@ -210,9 +211,14 @@ std::string GameRun::ErrorText()
     return menu && menu->GetText() ? menu->GetText() : "";
 }
 
-std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uint32_t& height)
+std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uint32_t& height,
+                                          std::vector<RecordedDraw>* draws)
 {
-    Run("vid_screenshot");
+    // The pass that runs the command draws the frame written at its end.
+    if (draws)
+        *draws = TEST_Record2DDraws([] { Run("vid_screenshot"); });
+    else
+        Run("vid_screenshot");
     MAIN_RunPass();
     // The newest shot: the game numbers them on from earlier runs.
     fs::path shot;

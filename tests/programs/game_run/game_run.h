@@ -48,6 +48,7 @@ inline double Contrast(double a, double b)
 
 class CPlayer;
 class CMapObject;
+struct RecordedDraw;
 // Turns the player's eyes onto the point (16.16), as the mouse would.
 void GAMERUN_LookAt(CPlayer& player, double x, double y, double z);
 // ... onto the middle of the object's height.
@@ -93,7 +94,10 @@ protected:
     static std::string ErrorText();
     // Takes a screenshot with the console command and keeps it under the
     // tests' folder by that name; its pixels, empty when none was written.
-    std::vector<uint32_t> Screenshot(const char* name, uint32_t& width, uint32_t& height);
+    // With draws, the 2D draws of the frame the picture holds, as recorded
+    // on their way to the renderer (what it shows in words and numbers).
+    std::vector<uint32_t> Screenshot(const char* name, uint32_t& width, uint32_t& height,
+                                     std::vector<RecordedDraw>* draws = nullptr);
 
     std::filesystem::path UserFolder() const { return m_homePath / "Quarn"; }
     // The folder the game's user folder is made in (a temporary folder of

@@ -4,7 +4,12 @@
 // name stand on a dark ground, not on the cream comic panel, and the record
 // marker beside the panel stands whole on the screen. After a time attack
 // (intermission_time_attack.png) the time and the best time stand beside
-// their labels, not over them, and read in the clock's own form.
+// their labels, not over them, and read in the clock's own form. Each page
+// is read for its words and numbers, row by row: the TIME row's par time
+// reads as a clock for par times of a minute, two, and in between
+// (intermission_par_<seconds>.png), and so does the time played past a
+// minute.
+#include "tests/journeys/harness/game_picture.h"
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/fake_renderer.h"
 
@@ -19,6 +24,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -103,10 +109,26 @@ TEST_P(IntermissionPage, ValuesStandOnADarkGroundAndTheRecordStaysOnScreen)
     Picture shot;
     const std::string name =
         "intermission_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
-    shot.pixels = Screenshot(name.c_str(), shot.width, shot.height);
+    std::vector<RecordedDraw> draws;
+    shot.pixels = Screenshot(name.c_str(), shot.width, shot.height, &draws);
     ASSERT_FALSE(shot.pixels.empty());
     ASSERT_EQ(shot.width, uint32_t(GetParam().width));
     ASSERT_EQ(shot.height, uint32_t(GetParam().height));
+
+    // What the page says, row by row, with the markers beside the panel: the
+    // map's statistics, and E1L1's par time, a minute, as a clock; the player
+    // killed, found and took nothing, and ended the map at once.
+    GAMEPICTURE_CheckTallyText(name.c_str(), draws);
+    const GamePictureTexts read = GAMEPICTURE_ReadDraws(draws);
+    EXPECT_TRUE(std::regex_match(read.OnLineOf("TIME"), std::regex("0:[0-5][0-9] / 1:00 \\+500!")))
+        << "TIME reads \"" << read.OnLineOf("TIME") << "\"";
+    EXPECT_EQ(read.OnLineOf("KILLS"), "0 / 6");
+    EXPECT_EQ(read.OnLineOf("TREASURE"), "0 / 2 So Close!!");
+    EXPECT_EQ(read.OnLineOf("SECRETS"), "0 / 1 So Close!!");
+    // The map's name on the strip at the top, in the font's capitals.
+    EXPECT_TRUE(std::any_of(read.texts.begin(), read.texts.end(),
+                            [](const std::string& text) { return strcasecmp(text.c_str(), "ENTRANCE HALL") == 0; }))
+        << "the map's name: " << read.All();
 
     // The page's layout: s units a pixel, the comic panel as high as the
     // screen and centred.
@@ -253,5 +275,45 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
         EXPECT_GT(valueLeft, labelRight) << line.label << ": its value runs into it";
         // Readable: not shrunk to a speck to make room.
         EXPECT_GT(white, uint32_t(150 * s * s)) << line.label << ": its value is too small to read";
+    }
+}
+
+// The TIME row of the tally reads the time played and the map's par time as
+// clocks, minutes and seconds, the seconds 00 to 59: the par time a mapper
+// gives in seconds (here the one E1L1's properties hold, set as another map
+// would give it), and, once more than a minute has been played, the time
+// played too. A time within the par time earns the "+500!" beside the row; a
+// map without a par time reads --:-- and earns none.
+using TallyClocks = GameRun;
+
+TEST_F(TallyClocks, TheTimeRowReadsThePlayAndTheParTimeAsClocks)
+{
+    ASSERT_TRUE(StartMap("E1L1"));
+    const struct {
+        uint16_t par;
+        const char* reads;
+        bool pastAMinute; // the time played before this tally: a minute and more
+    } rows[] = {{60, "1:00 \\+500!", false},   {120, "2:00 \\+500!", false}, {75, "1:15 \\+500!", false},
+                {59, "0:59 \\+500!", false},   {3600, "60:00 \\+500!", true}, {0, "--:--", true}};
+    for (const auto& row : rows) {
+        const std::string moment = "intermission_par_" + std::to_string(row.par) + ".png";
+        if (row.pastAMinute && MAP_GetMapTime() < 61 * 60) {
+            // The world stands still while the clock runs on.
+            Run("cht_freeze true");
+            Passes(38, 100);
+        }
+        MAP_GetMapInfo()->info.parTime = row.par;
+        Run("map_change E1L1");
+        ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 600, 8)) << moment;
+        Passes(2);
+        uint32_t width = 0, height = 0;
+        std::vector<RecordedDraw> draws;
+        ASSERT_FALSE(Screenshot(moment.c_str(), width, height, &draws).empty()) << moment;
+        const std::string time = GAMEPICTURE_ReadDraws(draws).OnLineOf("TIME");
+        const std::string played = row.pastAMinute ? "[1-9][0-9]*:[0-5][0-9]" : "0:[0-5][0-9]";
+        EXPECT_TRUE(std::regex_match(time, std::regex(played + " / " + row.reads)))
+            << moment << ": TIME reads \"" << time << "\", the par time " << row.par << " seconds";
+        GAMEPICTURE_CheckTallyText(moment.c_str(), draws);
+        INTERMISSION_Reset();
     }
 }

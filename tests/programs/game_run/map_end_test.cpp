@@ -1,8 +1,9 @@
 // The end of a map in the game's own loop: the tally left to run without a
 // key reaches its last state and waits there, the game alive, until Space
 // goes on (to E1L2's storyboard after E1L1, to the credits after E1L2; the
-// waiting page is kept as build/tests/intermission_waiting.png); and the
-// special intermission's exit to the secret level.
+// waiting page is kept as build/tests/intermission_waiting.png, and read);
+// and the special intermission's exit to the secret level.
+#include "tests/journeys/harness/game_picture.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/screens/intermission.h"
@@ -13,6 +14,7 @@
 #include "game/world/map.h"
 
 #include <cstring>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -48,9 +50,22 @@ TEST_F(MapEnd, TheTallyWaitsAtItsEndUntilSpaceGoesOnToTheStoryboardAndTheCredits
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_RUNNING);
     EXPECT_EQ(ErrorText(), "");
     uint32_t width, height;
-    const std::vector<uint32_t> pixels = Screenshot("intermission_waiting.png", width, height);
+    std::vector<RecordedDraw> draws;
+    const std::vector<uint32_t> pixels = Screenshot("intermission_waiting.png", width, height, &draws);
     ASSERT_FALSE(pixels.empty());
     EXPECT_TRUE(Waiting());
+    // The page read: each row the map's statistics, the time within E1L1's
+    // par time of a minute earning its "+500!", the map score its own, the
+    // medal its bonus, and the key that goes on.
+    GAMEPICTURE_CheckTallyText("intermission_waiting.png", draws);
+    const GamePictureTexts read = GAMEPICTURE_ReadDraws(draws);
+    EXPECT_TRUE(std::regex_match(read.OnLineOf("TIME"), std::regex("0:[0-5][0-9] / 1:00 \\+500!")))
+        << "TIME reads \"" << read.OnLineOf("TIME") << "\"";
+    EXPECT_TRUE(std::regex_match(read.OnLineOf("MAP SCORE"), std::regex("[0-9,]+ / 1,000 \\+500!")))
+        << "MAP SCORE reads \"" << read.OnLineOf("MAP SCORE") << "\"";
+    EXPECT_TRUE(std::regex_match(read.OnLineOf("MEDAL"), std::regex("[A-Z]+ \\+[0-9,]+!")))
+        << "MEDAL reads \"" << read.OnLineOf("MEDAL") << "\"";
+    EXPECT_TRUE(read.Shows("SPACE: Continue")) << read.All();
     // The time under par and the map score over it earn "+500!", the medal
     // its bonus: those cyan markers stand on the screen beside their rows.
     int cyan = 0;

@@ -1,6 +1,9 @@
 // The statistics menu that Tab opens during play shows the player's own
 // score, map score and longest chain, and the treasure found of the
-// treasure placed, which the tally at the map's end shows alike.
+// treasure placed, which the tally at the map's end shows alike; read off
+// the pictures kept (statistics_menu.png, intermission_treasure_1_of_2.png)
+// as a person reads them, each row's value on its label's line.
+#include "tests/journeys/harness/game_picture.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/menus/menu_classes.h"
@@ -15,7 +18,7 @@
 #include "game/world/object.h"
 
 #include <cmath>
-
+#include <regex>
 #include <string>
 
 class StatisticsMenu : public GameRun {
@@ -73,7 +76,21 @@ TEST_F(StatisticsMenu, TabShowsThePlayersScoreMapScoreAndLongestChain)
     }
     Passes(30); // the menu's opening
     uint32_t width, height;
-    EXPECT_FALSE(Screenshot("statistics_menu.png", width, height).empty());
+    std::vector<RecordedDraw> draws;
+    EXPECT_FALSE(Screenshot("statistics_menu.png", width, height, &draws).empty());
+    // The picture reads the same, and E1L1's counts at its start, nothing
+    // yet killed, found or taken (four monsters placed, the spawner's two
+    // still to come), and its par time of a minute as a clock.
+    const GamePictureTexts read = GAMEPICTURE_ReadDraws(draws);
+    const struct {
+        const char* label;
+        const char* value; // a pattern
+    } shown[] = {{"Kills", "0 / 4"},          {"Treasure", "0 / 2"},         {"Secrets", "0 / 1"},
+                 {"Time", "0:[0-5][0-9] / 1:00"}, {"Score", "21,234"},        {"Map Score", "1,234 / 1,000"},
+                 {"Longest Chain", "5 - Multi"}};
+    for (const auto& row : shown)
+        EXPECT_TRUE(std::regex_match(read.OnLineOf(row.label), std::regex(row.value)))
+            << row.label << " reads \"" << read.OnLineOf(row.label) << "\" in the picture; it shows " << read.All();
 }
 
 namespace {
@@ -127,5 +144,8 @@ TEST_F(StatisticsMenu, TheGobletTakenIsOneOfTheMapsTwoTreasures)
     EXPECT_EQ(INTERMISSION_GetTreasureTotal(), 2);
     Passes(2);
     uint32_t width, height;
-    EXPECT_FALSE(Screenshot("intermission_treasure_1_of_2.png", width, height).empty());
+    std::vector<RecordedDraw> draws;
+    EXPECT_FALSE(Screenshot("intermission_treasure_1_of_2.png", width, height, &draws).empty());
+    EXPECT_EQ(GAMEPICTURE_ReadDraws(draws).OnLineOf("TREASURE"), "1 / 2 So Close!!");
+    GAMEPICTURE_CheckTallyText("intermission_treasure_1_of_2.png", draws);
 }

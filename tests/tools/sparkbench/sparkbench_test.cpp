@@ -535,6 +535,96 @@ private slots:
         }
     }
 
+    // Each orientation chosen in the window, with the window's own fields (a
+    // burst of one white particle, 2 units a tick, gravity 0.25): the
+    // particle leaves the surface it starts on into the room, and the
+    // preview shows it where the camera sees it. The camera looks from
+    // (0, 48, -96) along z; the way each surface faces is read off the room
+    // (the ceiling is at the top, y 128, the left wall at x -64, the back
+    // wall at z 64, away from the camera).
+    void eachOrientationSendsItsParticlesIntoTheRoom()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        TestPreview preview;
+        QVERIFY(preview.ok());
+        const double speed = 2.0, pull = 0.25 * 12288 / 65536; // units a tick, and a tick each tick
+        const struct {
+            const char* name;
+            double place[3];
+            double way[3];
+        } cases[] = {
+            {"Floor", {0, 0, 0}, {0, 1, 0}},           // up from the floor
+            {"Side wall", {-64, 64, 0}, {1, 0, 0}},    // right, off the left wall
+            {"Back wall", {0, 64, 64}, {0, 0, -1}},    // towards the camera
+            {"Ceiling", {0, 128, 0}, {0, -1, 0}},      // down from the ceiling
+            {"Center", {0, 64, 0}, {0, 0, 1}},         // away from the camera
+        };
+        // Where the camera shows a point, in pixels.
+        const auto onScreen = [](const double p[3], double& sx, double& sy) {
+            const double depth = p[2] + 96.0;
+            sx = PREVIEW_WIDTH / 2.0 * (1.0 + p[0] / depth / (0.625 * 1.92));
+            sy = PREVIEW_HEIGHT / 2.0 * (1.0 - (p[1] - 48.0) / depth / 0.625);
+        };
+        auto* list = TEST_Control<QComboBox>(&dialog, 1004);
+        const std::filesystem::path folder = std::filesystem::path(QUARN_BUILD_DIR) / "tests" / "sparkbench";
+        std::filesystem::create_directories(folder);
+        for (const auto& c : cases) {
+            list->setCurrentText(c.name);
+            QCOMPARE(list->currentText(), QString(c.name));
+            const PreviewSettings s = SETTINGS_Get();
+            OBJECT_RemoveAll();
+            PreviewSettings none = s;
+            none.generator.numParticles = 0;
+            preview.Run(none, 1);
+            const std::vector<uint32_t> room = preview.pixels;
+            preview.state = GeneratorState{};
+            for (int ticks : {12, 24}) {
+                // The burst is emitted on the first tick and moves on it.
+                preview.Run(s, ticks - (ticks == 12 ? 0 : 12));
+                QCOMPARE(OBJECT_GetNumObjects(), size_t(1));
+                const ParticleState& p = Particle(0)->state;
+                double expected[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    expected[axis] = c.place[axis] + c.way[axis] * speed * ticks;
+                    if (axis == 1)
+                        expected[axis] -= pull * ticks * (ticks + 1) / 2.0;
+                    QVERIFY2(std::abs(p.position[axis] / 65536.0 - expected[axis]) < 0.05,
+                             QByteArray(c.name) + " after " + QByteArray::number(ticks) + " ticks: axis " +
+                                 QByteArray::number(axis) + " at " + QByteArray::number(p.position[axis] / 65536.0) +
+                                 ", expected " + QByteArray::number(expected[axis]));
+                }
+                // The pixels that differ from the empty room: the particle.
+                int count = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+                for (int y = 0; y < int(PREVIEW_HEIGHT); ++y)
+                    for (int x = 0; x < int(PREVIEW_WIDTH); ++x) {
+                        const uint32_t a = preview.Pixel(x, y), b = room[size_t(y) * PREVIEW_WIDTH + size_t(x)];
+                        if (std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b)) <=
+                            18)
+                            continue;
+                        ++count;
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+                const QByteArray picture = QByteArray("sparkbench-orientation-") +
+                                           QByteArray(c.name).replace(' ', '-').toLower() + "-" +
+                                           QByteArray::number(ticks) + ".png";
+                QVERIFY(preview.SavePng((folder / picture.constData()).string()));
+                double sx, sy;
+                onScreen(expected, sx, sy);
+                const double edge = 16.0 * PREVIEW_HEIGHT / 2.0 / 0.625 / (expected[2] + 96.0);
+                const QByteArray seen = QByteArray(c.name) + " after " + QByteArray::number(ticks) + " ticks: " +
+                                        QByteArray::number(count) + " pixels from (" + QByteArray::number(x0) +
+                                        ", " + QByteArray::number(y0) + ") to (" + QByteArray::number(x1) + ", " +
+                                        QByteArray::number(y1) + "), expected a square of " +
+                                        QByteArray::number(edge) + " pixels round (" + QByteArray::number(sx) + ", " +
+                                        QByteArray::number(sy) + "); " + picture;
+                QVERIFY2(count > edge * edge / 2, seen.constData());
+                QVERIFY2(std::abs((x0 + x1) / 2.0 - sx) <= 2.5 && std::abs((y0 + y1) / 2.0 - sy) <= 2.5,
+                         seen.constData());
+            }
+        }
+    }
+
     void spreadIsInWorldUnitsInFrontOfTheSurface()
     {
         OBJECTTYPE_RegisterTypes();

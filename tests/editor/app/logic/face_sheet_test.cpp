@@ -253,32 +253,36 @@ TEST_F(QuarnEdFaceSheet, EachAppearanceFieldChangesTheSavedFacesTextureCoordinat
             return "";
         };
     };
+    // Every corner shows the texel that lay (du, dv) from it before, up to
+    // whole repeats: the texture slides the other way, left for a positive
+    // du and up for a positive dv as the face is seen.
     const auto slid = [](double du, double dv) -> Rule {
         return [=](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
             for (size_t i = 0; i < before.size(); ++i) {
                 const double u = after[i].u - before[i].u, v = after[i].v - before[i].v;
-                // A slide either way by the amount shows the same.
-                if (!(SameTexel(u, du) || SameTexel(u, -du)) || !(SameTexel(v, dv) || SameTexel(v, -dv)) ||
-                    std::fabs(u - (after[0].u - before[0].u)) > 1e-4 || std::fabs(v - (after[0].v - before[0].v)) > 1e-4)
+                if (!SameTexel(u, du) || !SameTexel(v, dv) || std::fabs(u - (after[0].u - before[0].u)) > 1e-4 ||
+                    std::fabs(v - (after[0].v - before[0].v)) > 1e-4)
                     return "corner " + std::to_string(i) + " slid by (" + std::to_string(u) + ", " + std::to_string(v) + ")";
             }
             return "";
         };
     };
-    // A quarter turn: every corner takes what one of its neighbours had, all
-    // the same way round, up to the same whole repeats for all.
-    const Rule turned = [](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
-        const size_t n = before.size();
-        for (size_t step : {size_t(1), n - 1}) {
+    // A quarter turn as the Top view shows the floor: its corners run
+    // clockwise there (bottom left, top left, top right, bottom right), so
+    // turned anticlockwise every corner shows what the next corner of the
+    // winding showed, turned clockwise what the one before it showed, all up
+    // to the same whole repeats.
+    const auto turned = [](bool anticlockwise) -> Rule {
+        return [=](const std::vector<Uv>& before, const std::vector<Uv>& after) -> std::string {
+            const size_t n = before.size(), step = anticlockwise ? 1 : n - 1;
             const double du = after[0].u - before[step].u, dv = after[0].v - before[step].v;
             bool all = SameTexel(du, 0.0) && SameTexel(dv, 0.0);
             for (size_t i = 0; i < n; ++i)
                 all = all && std::fabs(after[i].u - before[(i + step) % n].u - du) < 1e-4 &&
                       std::fabs(after[i].v - before[(i + step) % n].v - dv) < 1e-4;
-            if (all)
-                return "";
-        }
-        return "the corners do not take their neighbours' coordinates";
+            return all ? "" : std::string("the corners do not show what the ") + (anticlockwise ? "next" : "previous") +
+                                  " corner showed: not turned " + (anticlockwise ? "anticlockwise" : "clockwise");
+        };
     };
     // Seen along x: the corners at the same z show the same texel, and one
     // repeat of the texture spans the 64 units of z.
@@ -296,11 +300,12 @@ TEST_F(QuarnEdFaceSheet, EachAppearanceFieldChangesTheSavedFacesTextureCoordinat
         Rule rule;
     };
     const Row rows[] = {
-        {"Rotation 90", 1016, "90", turned},
-        {"Rotation -90", 1016, "-90", turned},
+        {"Rotation 90: a quarter turn anticlockwise, seen from above", 1016, "90", turned(true)},
+        {"Rotation -90: a quarter turn clockwise", 1016, "-90", turned(false)},
         {"Scale X 2: the texture twice as wide", 1017, "2", stretched(0.5, 1.0)},
         {"Scale Y 0.5: the texture half as high", 1068, "0.5", stretched(1.0, 2.0)},
-        {"X offset 16: a quarter of the texture across", 1066, "16", slid(0.25, 0.0)},
+        {"X offset 16: the texture a quarter to the left", 1066, "16", slid(0.25, 0.0)},
+        {"Y offset 16: the texture a quarter up the Top view", 1018, "16", slid(0.0, 0.25)},
         {"Y offset 32: half the texture up", 1018, "32", slid(0.0, 0.5)},
         {"Flip X", 1070, nullptr, stretched(-1.0, 1.0)},
         {"Flip Y", 1071, nullptr, stretched(1.0, -1.0)},

@@ -387,20 +387,21 @@ TEST_F(EditorRenderer, TheOpenFaceSheetShowsItsUnappliedValuesOnTheFacesItEdits)
 }
 
 // What the mapper types into the face sheet's Appearance page and OK shows on
-// the face in the 3D view: a wall 64 units square under a texture of four
-// coloured quadrants, one repeat of it, looked at in the middle of each of
-// the wall's quarters.
+// the face in the 3D view: a wall 64 units square facing the camera under a
+// texture of four by four coloured cells, one repeat of it, looked at in the
+// middle of each of the wall's sixteen cells. Each change is judged by
+// where each cell's colour went: the way a turn goes, which way a slide
+// goes, a mirror told from a slide by half.
 TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
 {
-    const char* name = "test_quadrants.png";
-    const Rgb colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    const char* name = "test_grid4.png";
+    // Red across, green down, each in four steps.
+    const int levels[4] = {0, 80, 170, 255};
     if (!TEXTURE_FindTexture(name) || !TEXTURE_FindTexture(name)->rendererTexture) {
         QImage picture(64, 64, QImage::Format_RGB32);
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const Rgb& c = colours[(y / 32) * 2 + x / 32];
-                picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
-            }
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, y, qRgb(levels[x / 16], levels[y / 16], 128));
         QByteArray png;
         QBuffer out(&png);
         out.open(QIODevice::WriteOnly);
@@ -413,12 +414,14 @@ TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
     MAP_GetFace(wall)->props.scaleX = MAP_GetFace(wall)->props.scaleY = 1.0f;
     MAP_RefreshFace(MAP_GetFace(wall), false);
     Refresh();
-    // The quarters in reading order: top left, top right, bottom left,
-    // bottom right.
-    const auto quarters = [this] {
+    // The cells in reading order, four to a row, as the camera sees them.
+    const auto cells = [this] {
         Draw();
-        return std::vector<Rgb>{AtPoint(-16, 16, 200), AtPoint(16, 16, 200), AtPoint(-16, -16, 200),
-                                AtPoint(16, -16, 200)};
+        std::vector<Rgb> seen;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                seen.push_back(AtPoint(float(-24 + 16 * column), float(24 - 16 * row), 200));
+        return seen;
     };
     const auto picture = [this](const char* moment) {
         QImage image(int(m_width), int(m_height), QImage::Format_RGB32);
@@ -428,29 +431,42 @@ TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
         const QString path = QString(QUARN_BUILD_DIR "/tests/quarned-face-sheet-%1.png").arg(moment);
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     };
-    const std::vector<Rgb> before = quarters();
+    const std::vector<Rgb> before = cells();
     picture("before");
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t k = i + 1; k < 4; ++k)
-            ASSERT_FALSE(RENDERTEST_Near(before[i], before[k])) << "quarters " << i << " and " << k << " look alike";
+    for (size_t i = 0; i < before.size(); ++i)
+        for (size_t k = i + 1; k < before.size(); ++k)
+            ASSERT_FALSE(RENDERTEST_Near(before[i], before[k])) << "cells " << i << " and " << k << " look alike";
+    // The texture upright, red growing to the right and green downwards: a
+    // wall from x -32 to 32 begins half a texture in (one repeat every 64
+    // units from x 0), so its cells show the texture's columns 2, 3, 0, 1
+    // across and its rows 2, 3, 0, 1 down.
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_TRUE(RENDERTEST_Near(before[size_t(row * 4 + column)],
+                                        {levels[(column + 2) % 4], levels[(row + 2) % 4], 128}))
+                << "row " << row << ", column " << column;
 
-    // Each quarter shows what the quarter at the index showed before.
+    // Each cell shows what the cell at (column, row) = from(column, row)
+    // showed before.
     using Shown = std::function<bool(const std::vector<Rgb>& before, const std::vector<Rgb>& after)>;
-    const auto moved = [](std::array<int, 4> from) -> Shown {
+    using From = std::pair<int, int> (*)(int column, int row);
+    const auto moved = [](From from) -> Shown {
         return [from](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
-            for (int q = 0; q < 4; ++q)
-                if (!RENDERTEST_Near(a[q], b[from[q]]))
-                    return false;
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column) {
+                    const auto [c, r] = from(column, row);
+                    if (!RENDERTEST_Near(a[size_t(row * 4 + column)], b[size_t(r * 4 + c)]))
+                        return false;
+                }
             return true;
         };
     };
-    // A quarter turn either way: round the four quarters.
-    const Shown turned = [moved](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
-        return moved({2, 0, 3, 1})(b, a) || moved({1, 3, 0, 2})(b, a);
-    };
+    // A quarter turn anticlockwise about the wall's middle: the cell at the
+    // top left shows what the top right one showed, and so round.
+    const Shown anticlockwise = moved([](int column, int row) { return std::pair(3 - row, column); });
     const auto dimmed = [](double red, double other) -> Shown {
         return [red, other](const std::vector<Rgb>& b, const std::vector<Rgb>& a) {
-            for (int q = 0; q < 4; ++q)
+            for (size_t q = 0; q < b.size(); ++q)
                 if (!RENDERTEST_Near(a[q], {int(b[q].r * red), int(b[q].g * other), int(b[q].b * other)}, 4))
                     return false;
             return true;
@@ -463,11 +479,15 @@ TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
         Shown shown;
     };
     const Row rows[] = {
-        {"rotation-90", 1016, "90", turned},
-        {"flip-x", 1070, nullptr, moved({1, 0, 3, 2})},
-        {"flip-y", 1071, nullptr, moved({2, 3, 0, 1})},
-        {"x-offset-32", 1066, "32", moved({1, 0, 3, 2})},
-        {"y-offset-32", 1018, "32", moved({2, 3, 0, 1})},
+        {"rotation-90", 1016, "90", anticlockwise},
+        {"flip-x", 1070, nullptr, moved([](int column, int row) { return std::pair(3 - column, row); })},
+        {"flip-y", 1071, nullptr, moved([](int column, int row) { return std::pair(column, 3 - row); })},
+        // A quarter of the texture: each cell shows the one right of it (the
+        // texture slides left), or the one below it (it slides up).
+        {"x-offset-16", 1066, "16", moved([](int column, int row) { return std::pair((column + 1) % 4, row); })},
+        {"x-offset-32", 1066, "32", moved([](int column, int row) { return std::pair((column + 2) % 4, row); })},
+        {"y-offset-16", 1018, "16", moved([](int column, int row) { return std::pair(column, (row + 1) % 4); })},
+        {"y-offset-32", 1018, "32", moved([](int column, int row) { return std::pair(column, (row + 2) % 4); })},
         {"light-128", 1062, "128", dimmed(128.0 / 255.0, 128.0 / 255.0)},
         {"red-0", 1001, "0", dimmed(0.0, 1.0)},
     };
@@ -486,15 +506,15 @@ TEST_F(EditorRenderer, EachAppearanceFieldShowsOnTheFaceInThe3DView)
         // Seen without the highlight's tint.
         MAP_ClearHighlights();
         MAP_GetFace(wall)->selected = 0;
-        const std::vector<Rgb> after = quarters();
+        const std::vector<Rgb> after = cells();
         picture(row.what);
         EXPECT_TRUE(row.shown(before, after)) << row.what;
         ASSERT_TRUE(UNDOREDO_Undo()) << row.what;
         MAP_GetFace(wall)->selected = 0;
         editor::RENDERER_ResetFaces();
-        const std::vector<Rgb> undone = quarters();
-        for (int q = 0; q < 4; ++q)
-            EXPECT_TRUE(RENDERTEST_Near(undone[q], before[q])) << row.what << ": Undo, quarter " << q;
+        const std::vector<Rgb> undone = cells();
+        for (size_t q = 0; q < before.size(); ++q)
+            EXPECT_TRUE(RENDERTEST_Near(undone[q], before[q])) << row.what << ": Undo, cell " << q;
     }
 }
 
@@ -578,7 +598,9 @@ TEST(EditorRendererMatrices, LookingStraightUpOrDownKeepsTheYawForUp)
             const float angles[2] = {yaw, pitch};
             GfxMatrix view;
             editor::CD3DRenderer::BuildViewMatrix(&view, eye, angles);
-            EXPECT_GT(std::fabs(GFX_MatrixDeterminant(&view)), 0.5f) << yaw << " " << pitch;
+            // Turned and moved, never mirrored: the picture keeps its left
+            // and right.
+            EXPECT_NEAR(GFX_MatrixDeterminant(&view), 1.0f, 1e-3f) << yaw << " " << pitch;
             // Straight ahead lies along view z; the yaw's direction is up
             // looking down and down looking up.
             const GfxVector3 ahead{eye[0], eye[1] + (pitch > 0 ? 10.0f : -10.0f), eye[2]};
