@@ -12,12 +12,14 @@
 #pragma once
 
 #include "tests/journeys/harness/journey.h"
-#include "tests/support/fake_renderer.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+// A 2D draw as the test renderer records it (tests/support/fake_renderer.h).
+struct RecordedDraw;
 
 // What a moment's picture must show besides more than one flat colour.
 enum GamePictureCheck : uint32_t {

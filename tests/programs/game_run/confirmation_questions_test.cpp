@@ -6,6 +6,7 @@
 // the program are given last, in a process of their own, which the game's
 // quit ends (the program's shutdown runs there as in the program).
 #include "tests/journeys/harness/game_picture.h"
+#include "tests/support/fake_renderer.h"
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/game_start.h"
 

@@ -5,6 +5,7 @@
 // its thousands separators and its time reads hours, minutes and seconds;
 // each picture read for its words and numbers.
 #include "tests/journeys/harness/game_picture.h"
+#include "tests/support/fake_renderer.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/story/credits.h"

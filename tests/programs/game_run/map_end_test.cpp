@@ -4,6 +4,7 @@
 // waiting page is kept as build/tests/intermission_waiting.png, and read);
 // and the special intermission's exit to the secret level.
 #include "tests/journeys/harness/game_picture.h"
+#include "tests/support/fake_renderer.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/screens/intermission.h"

@@ -4,6 +4,7 @@
 // the pictures kept (statistics_menu.png, intermission_treasure_1_of_2.png)
 // as a person reads them, each row's value on its label's line.
 #include "tests/journeys/harness/game_picture.h"
+#include "tests/support/fake_renderer.h"
 #include "tests/programs/game_run/game_run.h"
 
 #include "game/frontend/menus/menu_classes.h"
