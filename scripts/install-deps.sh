@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   libsdl2-dev libepoxy-dev libstb-dev libpng-dev libjpeg62-turbo-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
-  libx11-dev libxtst-dev libxfixes-dev
+  libx11-dev libxtst-dev libxfixes-dev openbox
   libopenal-dev libvorbis-dev libogg-dev vorbis-tools
   qt6-base-dev libqt6opengl6-dev fonts-liberation2
 )
