@@ -6,31 +6,13 @@
 #include "platform/main_window.h"
 
 #include "platform/display_connection.h"
+#include "x11/window_properties.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
-
-// True when a window manager says it runs (the property it keeps on the
-// root window).
-static bool win32_HasWindowManager(Display* display)
-{
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
-                                            &type, &format, &count, &after, &data) == Success &&
-                         type != None && count > 0;
-    if (data)
-        XFree(data);
-    return present;
-}
 
 void WIN32_CoverScreen(int width, int height)
 {
@@ -43,7 +25,7 @@ void WIN32_CoverScreen(int width, int height)
         return;
     Display* display = info.info.x11.display;
     const Window xwindow = info.info.x11.window;
-    if (win32_HasWindowManager(display))
+    if (X11_WindowManagerRuns(display))
         return;
     SDL_Rect screen{};
     if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen) != 0)

@@ -24,6 +24,7 @@
 #include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
+#include "editor/app/window_manager.h"
 #include "editor/model/editor_camera.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
@@ -40,6 +41,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -413,13 +415,29 @@ static void winmain_LoopTick()
     const uint32_t steps = tick - winmain_frame;
     winmain_frame = tick;
     winmain_inStep = true;
-    winmain_startingUp = false;
+    // Start-up ends once the main window is on the screen at its maximised
+    // size: a window manager maximises it as it shows it, a moment after it
+    // was asked to, and the pane split is centred in that size.
+    if (winmain_window->windowHandle() && winmain_window->windowHandle()->isExposed())
+        winmain_startingUp = false;
     for (uint32_t i = 0; i < steps && !winmain_shutDown; ++i)
         EDITOR_Step();
     winmain_inStep = false;
     auto* view = dynamic_cast<CD3DWindow*>(WININPUT_Get3DViewWindow());
     if (view && QApplication::focusWidget() == view && INPUT_IsKeyboardCreated())
         view->Redraw();
+}
+
+// Maximising is a window manager's work: where none runs, the window would
+// stay at its first size in the screen's corner, its right part and its
+// status bar past the edges of a small screen. It takes the screen's area
+// itself then.
+static void winmain_CoverScreen()
+{
+    if (!WINMAIN_WithoutWindowManager())
+        return;
+    if (const QScreen* screen = winmain_window->screen())
+        winmain_window->setGeometry(screen->availableGeometry());
 }
 
 // The program's pictures live in the library's resources.
@@ -450,6 +468,7 @@ void EDITOR_Start(int argc, char** argv, bool registerExit)
     EDITOR_Construct();
     WINMAIN_BuildRecentMapsMenu();
     winmain_window->showMaximized();
+    winmain_CoverScreen();
     winmain_frame = 0;
     winmain_loopTimer = new QTimer(winmain_window);
     winmain_loopTimer->setTimerType(Qt::PreciseTimer);

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdarg>
 
 QLineEdit* DLG_Edit(QWidget* parent, int id, int maxLength)
@@ -102,6 +104,19 @@ void DLG_Refuse(QWidget* dialog, const FieldRefusal& refusal)
     refusal.field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(refusal.field))
         edit->selectAll();
+}
+
+void DLG_KeepOnScreen(QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect placed = window->frameGeometry();
+    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != window->frameGeometry().topLeft())
+        window->move(placed.topLeft());
 }
 
 QWidget* DLG_OkCancel(QDialog* dialog, std::function<FieldRefusal()> check)
@@ -326,6 +341,13 @@ void CPropertySheet::reject()
         if (page)
             page->Reset();
     QDialog::reject();
+}
+
+void CPropertySheet::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible())
+        DLG_KeepOnScreen(this);
 }
 
 CPropertySheet* DLG_SheetOf(QWidget* page)

@@ -49,6 +49,11 @@ struct FieldRefusal {
 // focus with its text selected, ready to be typed over.
 void DLG_Refuse(QWidget* dialog, const FieldRefusal& refusal);
 
+// A window moved back inside its screen's free area where it passes an edge
+// (its size kept; one taller or wider than the area keeps its top or left
+// edge in sight, where its title and first fields are).
+void DLG_KeepOnScreen(QWidget* window);
+
 // OK and Cancel (named 1 and 2) wired to accept and reject. With a check,
 // OK first asks it: a refused field is told (DLG_Refuse) and the dialog
 // stays open, nothing stored.
@@ -177,6 +182,9 @@ public:
     void ShowPage(int index);
     // Cancel, the close box and Escape: the opened pages reset.
     void reject() override;
+    // A page that needs more room grows the sheet: it stays inside the
+    // screen.
+    void resizeEvent(QResizeEvent* event) override;
     // OK: when a page refuses a field, that page is shown, a message says
     // why, the field takes the focus and nothing is applied; else every
     // opened page applies in order and the sheet closes.

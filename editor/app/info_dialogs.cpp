@@ -66,9 +66,13 @@ void DIALOG_MapProperties(QWidget* parent)
     QCheckBox* orthographic = DLG_Check(&dialog, 1255, "Orthographic projection", false);
     QCheckBox* notQuickPlay = DLG_Check(&dialog, 1270, "Not in the Quick Play list", false);
     QCheckBox* workInProgress = DLG_Check(&dialog, 1276, "Work in progress", false);
-    form->addRow(orthographic);
-    form->addRow(notQuickPlay);
-    form->addRow(workInProgress);
+    // The three flags side by side: the dialog keeps to the height of a small
+    // screen (800 x 600) with a window manager's title bar above it.
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(orthographic);
+    flags->addWidget(notQuickPlay);
+    flags->addWidget(workInProgress);
+    form->addRow(flags);
     // What the number fields take: what the map's record holds, and what the
     // game makes of it (a par score as a signed 32-bit number, the ambient
     // volume as a percentage, fog distances within the map's width).

@@ -2,10 +2,10 @@
 
 #include "core/error.h"
 #include "editor/app/app_main.h"
+#include "editor/app/dialog_support.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
 
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -407,10 +407,6 @@ void WINGDI_CenterWindow(QWidget* window)
     const QRect frame = main->frameGeometry();
     QRect placed(QPoint(0, 0), window->frameGeometry().size());
     placed.moveCenter(frame.center());
-    if (const QScreen* screen = main->screen()) {
-        const QRect area = screen->availableGeometry();
-        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
-        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
-    }
     window->move(placed.topLeft());
+    DLG_KeepOnScreen(window);
 }

@@ -111,7 +111,7 @@ public:
             return;
         }
         // It says it runs once it has taken the screen.
-        for (int i = 0; i < 500 && !g_x->HasWindowManager(); ++i)
+        for (int i = 0; i < 500 && !g_x->WindowManagerRuns(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~CWindowManager()
@@ -122,7 +122,7 @@ public:
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
-    bool Runs() const { return m_pid > 0 && g_x->HasWindowManager(); }
+    bool Runs() const { return m_pid > 0 && g_x->WindowManagerRuns(); }
 
 private:
     pid_t m_pid = 0;

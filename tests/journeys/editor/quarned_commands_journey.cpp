@@ -583,22 +583,25 @@ void Transform(CJourney& journey, CXClient& x, unsigned long key, int field, con
     EXPECT_TRUE(Corners(face) == before) << "Ctrl+Z did not put the face back";
 }
 
-// The window's outside as the X server shows it, once it is shown.
-QRect FrameOnScreen(CXClient& x, QWidget* window)
+constexpr auto FrameOnScreen = QUARNEDX_FrameOnScreen;
+
+// A split dragged with the left button from one point of the main window's
+// client area to another; done once the split is where it was let go of.
+void DragSplit(CXClient& x, QPoint from, QPoint to, const std::function<bool()>& moved)
 {
-    QRect frame;
-    EXPECT_TRUE(QUARNEDX_Until([&] {
-        int left = 0, top = 0, width = 0, height = 0;
-        if (!x.Frame(window->winId(), left, top, width, height))
-            return false;
-        frame = QRect(left, top, width, height);
-        return true;
-    })) << "the X server shows no window";
-    return frame;
+    QWidget* client = Main()->centralWidget();
+    const QPoint start = client->mapToGlobal(from), end = client->mapToGlobal(to);
+    x.MoveTo(start.x(), start.y());
+    x.Button(1, true);
+    x.MoveTo(end.x(), end.y());
+    x.Button(1, false);
+    EXPECT_TRUE(QUARNEDX_Until(moved)) << "the split was not dragged";
 }
 
-// The main window placed on the screen at that size, and the whole map
-// brought into its views (Edit > Zoom all).
+// The main window placed on the screen at that size, its split dragged to
+// its middle (the split keeps its place when the window is made smaller,
+// and one past the window's edge leaves no room for the views at its
+// right), and the whole map brought into its views (Edit > Zoom all).
 void PlaceMain(CXClient& x, QRect where)
 {
     Main()->resize(where.size());
@@ -606,6 +609,14 @@ void PlaceMain(CXClient& x, QRect where)
     EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, Main()) == where; }))
         << "the main window is not where it was put";
     QUARNEDX_ActivateMain();
+    QWidget* client = Main()->centralWidget();
+    const int toolbar = Main()->ToolBar()->sizeHint().height();
+    const int status = Main()->StatusBar()->sizeHint().height();
+    const QPoint middle(client->width() / 2, (client->height() - toolbar - status) / 2 + toolbar);
+    // Pressed in the gap between the views, within two pixels of the split.
+    DragSplit(x, QPoint(std::min(Main()->SplitX(), client->width() - 1), toolbar + 8),
+              QPoint(middle.x(), toolbar + 8), [&] { return Main()->SplitX() == middle.x(); });
+    DragSplit(x, QPoint(8, Main()->SplitY()), QPoint(8, middle.y()), [&] { return Main()->SplitY() == middle.y(); });
     QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
 }
@@ -613,9 +624,11 @@ void PlaceMain(CXClient& x, QRect where)
 // The window that the opener brings, where the X server shows it against
 // the main window as it shows it: its middle on the main window's middle
 // (to a pixel), pushed no further than back inside the screen where the
-// main window hangs past the screen's edge. Then Cancel.
+// main window hangs past the screen's edge. Then, with a tab named, that
+// page of the sheet shown: the sheet may grow for it, and the X server still
+// shows it inside the screen with its OK and Cancel. Then Cancel.
 void OpensCentred(CJourney& journey, CXClient& x, const std::string& name, const std::function<void()>& open,
-                  const char* moment = nullptr)
+                  const char* moment = nullptr, const char* tab = nullptr)
 {
     const QRect main = FrameOnScreen(x, Main());
     int screenWidth = 0, screenHeight = 0;
@@ -626,6 +639,25 @@ void OpensCentred(CJourney& journey, CXClient& x, const std::string& name, const
             shown = FrameOnScreen(x, dialog);
             if (moment)
                 journey.SaveScreen(moment);
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog); sheet && tab) {
+                QUARNEDX_ShowTab(x, sheet, tab);
+                const QRect screen(0, 0, screenWidth, screenHeight);
+                const QRect grown = FrameOnScreen(x, sheet);
+                EXPECT_TRUE(screen.contains(grown)) << name << " on its page " << tab << " passes the screen's edge: "
+                                                    << grown.width() << " x " << grown.height() << " at ("
+                                                    << grown.x() << ", " << grown.y() << ")";
+                int left = 0, top = 0, width = 0, height = 0;
+                ASSERT_TRUE(x.Place(sheet->winId(), left, top, width, height));
+                for (int id : {DLG_IDOK, DLG_IDCANCEL}) {
+                    QAbstractButton* button = DLG_Find<QAbstractButton>(sheet, id);
+                    ASSERT_TRUE(button);
+                    EXPECT_TRUE(screen.contains(
+                        QRect(QPoint(left, top) + button->mapTo(sheet, QPoint(0, 0)), button->size())))
+                        << name << " on its page " << tab << ": " << button->text().toStdString()
+                        << " is past the screen's edge";
+                }
+                journey.SaveScreen((std::string(moment ? moment : "sheet") + " " + tab).c_str());
+            }
             QUARNEDX_Cancel(x, dialog);
         });
         open();
@@ -1304,7 +1336,7 @@ void journey_Run(CJourney& journey, CXClient& x)
         {"Settings > General settings...", "the sheet General Settings; Cancel", dialogRow("&Settings", CMD_GENERAL_SETTINGS, "General Settings")},
         {"Settings > General settings..., a face's and the camera's sheets (right clicks) in an 800 x 600 window",
          "each opens centred over the window; General settings stays inside the screen when the window hangs past "
-         "its corner",
+         "its corner, also once its Lightmap page has grown it",
          [&] {
              int screenWidth = 0, screenHeight = 0;
              x.ScreenSize(screenWidth, screenHeight);
@@ -1362,7 +1394,8 @@ void journey_Run(CJourney& journey, CXClient& x)
                               return MAP_GetHighlightedThing() == camera;
                           }));
              PlaceMain(x, QRect(screenWidth - 400, screenHeight - 300, 800, 600));
-             OpensCentred(journey, x, "General settings past the corner", menu("&Settings", CMD_GENERAL_SETTINGS));
+             OpensCentred(journey, x, "General settings past the corner", menu("&Settings", CMD_GENERAL_SETTINGS),
+                          "general-settings-past-the-corner", "Lightmap");
              PlaceMain(x, was);
          }},
         {"Resources > Load additional resources...", "the dialog Load Additional Resources; Cancel",

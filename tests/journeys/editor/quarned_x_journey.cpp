@@ -162,6 +162,20 @@ void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button)
     x.Button(button, false);
 }
 
+QRect QUARNEDX_FrameOnScreen(CXClient& x, QWidget* window)
+{
+    QRect frame;
+    QUARNEDX_SyncProgram();
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (!x.Frame(window->winId(), left, top, width, height))
+            return false;
+        frame = QRect(left, top, width, height);
+        return true;
+    })) << "the X server does not show the window";
+    return frame;
+}
+
 QImage QUARNEDX_3DViewPicture()
 {
     QWidget* view = QUARNEDX_Main() ? QUARNEDX_Main()->View(PANE_3D) : nullptr;
@@ -315,8 +329,15 @@ void QUARNEDX_LetGo(CXClient& x, unsigned button)
 void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
 {
     ASSERT_TRUE(field) << "no field to type " << text << " into";
+    // A window manager that gives a window the keyboard on a click holds
+    // the click back until it has: Ctrl+A waits for the click to be read,
+    // which would otherwise undo the selection.
+    CEventWatch released([field](QEvent* event) { return event->type() == QEvent::MouseButtonRelease; });
     QUARNEDX_Click(x, field, field->rect().center());
-    EXPECT_TRUE(QUARNEDX_Until([field] { return field->hasFocus(); })) << "a click into the field gives it no focus";
+    EXPECT_TRUE(QUARNEDX_Until([&] { return released.seen && field->hasFocus(); }))
+        << "a click into the field gives it no focus";
+    EXPECT_TRUE(QUARNEDX_Until([&] { return x.KeysReach(field->window()->winId()); }))
+        << "the X server gives the field's window no keys";
     QUARNEDX_CtrlKey(x, XK_a);
     x.Type(text);
     EXPECT_TRUE(QUARNEDX_Until([&] { return field->text().toStdString() == text; }))
@@ -330,6 +351,10 @@ void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at)
     const QPoint global = view->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     EXPECT_TRUE(QUARNEDX_Until([view] { return view->hasFocus(); })) << "the view does not take the focus";
+    // A window manager hands the keyboard back to the main window a moment
+    // after a dialog has gone: keys typed next wait for it.
+    EXPECT_TRUE(QUARNEDX_Until([&] { return x.KeysReach(view->window()->winId()); }))
+        << "the X server gives the main window no keys";
 }
 
 void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)

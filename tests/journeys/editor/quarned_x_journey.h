@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -73,6 +74,10 @@ void QUARNEDX_Click(CXClient& x, QWidget* widget, QPoint at, unsigned button = 1
 // Waits until the X server has carried out what QuarnEd asked of it (its
 // windows' places and sizes), so that input sent next meets them there.
 void QUARNEDX_SyncProgram();
+
+// The window's outside (with a window manager's frame round it) where the X
+// server shows it, once it shows it (a failure when it does not).
+QRect QUARNEDX_FrameOnScreen(CXClient& x, QWidget* window);
 
 // The 3D view's picture once it shows the map as it is now: two frames of
 // the view swapped after this call (the first may have begun before), then

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include "tests/editor/app/windows/window_title.h"
+#include "x11/window_properties.h"
 
 namespace {
 
@@ -304,13 +305,6 @@ void CXClient::AskWindowManagerToResize(unsigned long window, int width, int hei
     XSync(display, False);
 }
 
-bool CXClient::HasWindowManager()
-{
-    Display* display = Xd(m_display);
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
-}
-
 void CXClient::ScreenSize(int& width, int& height)
 {
     Display* display = Xd(m_display);
@@ -337,16 +331,54 @@ bool CXClient::Capture(uint32_t& width, uint32_t& height, std::vector<uint32_t>&
     return true;
 }
 
+// The window's ancestor that is a child of the root: the window itself
+// without a window manager, else the frame the window manager put round it.
+static Window xclient_TopLevel(Display* display, Window window)
+{
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
 bool CXClient::Frame(unsigned long window, int& x, int& y, int& width, int& height)
 {
+    const Window outside = xclient_TopLevel(Xd(m_display), Window(window));
     XWindowAttributes attributes{};
-    if (!Place(window, x, y, width, height) || !XGetWindowAttributes(Xd(m_display), Window(window), &attributes))
+    if (!Place(outside, x, y, width, height) || !XGetWindowAttributes(Xd(m_display), outside, &attributes))
         return false;
     x -= attributes.border_width;
     y -= attributes.border_width;
     width += 2 * attributes.border_width;
     height += 2 * attributes.border_width;
     return true;
+}
+
+// Whether a window manager has taken the window as a program's window (it
+// marks those with WM_STATE).
+static bool xclient_Managed(Display* display, Window window)
+{
+    return X11_HasProperty(display, window, "WM_STATE");
+}
+
+bool CXClient::KeysReach(unsigned long window)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(Xd(m_display), &focus, &revert);
+    return focus == Window(window) || (focus == PointerRoot && WindowUnderPointer() == window);
+}
+
+bool CXClient::WindowManagerRuns()
+{
+    return X11_WindowManagerRuns(m_display);
 }
 
 unsigned long CXClient::WindowUnderPointer()
@@ -356,7 +388,17 @@ unsigned long CXClient::WindowUnderPointer()
     int x = 0, y = 0, windowX = 0, windowY = 0;
     unsigned mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
-    return child;
+    if (!child || xclient_Managed(display, child))
+        return child;
+    // Under a window manager's frame, the program's window within it.
+    for (Window inside = child;;) {
+        Window below = 0;
+        if (!XQueryPointer(display, inside, &root, &below, &x, &y, &windowX, &windowY, &mask) || !below)
+            return child;
+        if (xclient_Managed(display, below))
+            return below;
+        inside = below;
+    }
 }
 
 std::string CXClient::Title(unsigned long window)

@@ -49,8 +49,8 @@ public:
     // size; false when the window is not mapped.
     bool Place(unsigned long window, int& x, int& y, int& width, int& height);
     // Where the X server shows the top-level window (an X window id): its
-    // outside, border included, in screen coordinates; false when it is not
-    // shown.
+    // outside, border and a window manager's frame included, in screen
+    // coordinates; false when it is not shown.
     bool Frame(unsigned long window, int& x, int& y, int& width, int& height);
     // The mapped top-level window with that title, or 0.
     unsigned long TopLevelTitled(const std::string& title);
@@ -64,14 +64,19 @@ public:
     // The window manager asked to resize the window's inside, as a pager or
     // task bar asks it (_NET_MOVERESIZE_WINDOW).
     void AskWindowManagerToResize(unsigned long window, int width, int height);
-    // Whether a window manager runs on the X server (it says so on the root
-    // window).
-    bool HasWindowManager();
     // The screen's size, and its pixels as the X server shows them (ARGB
     // words, top row first).
     void ScreenSize(int& width, int& height);
     bool Capture(uint32_t& width, uint32_t& height, std::vector<uint32_t>& pixels);
-    // The top-level window under the pointer, or 0 over the bare screen.
+    // Whether keys pressed now reach the window (an X window id): the X
+    // server's keyboard focus is on it, or follows the pointer and the
+    // pointer is over it.
+    bool KeysReach(unsigned long window);
+    // Whether a window manager says it runs (the property it keeps on the
+    // root window).
+    bool WindowManagerRuns();
+    // The top-level window under the pointer (within a window manager's
+    // frame, the program's window it holds), or 0 over the bare screen.
     unsigned long WindowUnderPointer();
     // The title that the window (an X window id) gives the X server for a
     // window manager to show: its _NET_WM_NAME, else its WM_NAME; empty when

@@ -5,14 +5,18 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 QImage QTJOURNEY_Grab(const QRect& area)
 {
@@ -22,6 +26,55 @@ QImage QTJOURNEY_Grab(const QRect& area)
     return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+bool QTJOURNEY_BoxShowsWords(QMessageBox* box, const std::string& picture, std::string& why)
+{
+    // The box's inside, where its words are (a window manager's frame round
+    // it is the window manager's).
+    const QRect inside(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QImage shown = QTJOURNEY_Grab(inside);
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    if (shown.isNull() || !label) {
+        why = shown.isNull() ? "the screen shows nothing where the box is" : "the box has no text";
+        return false;
+    }
+    shown.save(QString::fromStdString((JOURNEY_Folder() / (JOURNEY_FileName(picture) + ".png")).string()));
+    bool oneColour = true;
+    for (int y = 0; y < shown.height() && oneColour; ++y)
+        for (int x = 0; x < shown.width() && oneColour; ++x)
+            oneColour = shown.pixel(x, y) == shown.pixel(0, 0);
+    // Where the screen shows the text: black strokes on the dialogs' light
+    // grey, as the text draws itself (its own drawing, made apart from the
+    // screen); a window left undrawn shows what lay under it instead.
+    const QRect text(label->mapToGlobal(QPoint(0, 0)) - inside.topLeft(), label->size());
+    const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dark = 0, light = 0, unlike = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x) {
+            const QPoint at = text.topLeft() + QPoint(x, y);
+            const QRgb pixel = shown.rect().contains(at) ? shown.pixel(at) : 0;
+            dark += qGray(pixel) < 100;
+            light += qGray(pixel) > 170;
+            const QRgb own = x < drawn.width() && y < drawn.height() ? drawn.pixel(x, y) : ~pixel;
+            unlike += std::abs(qRed(pixel) - qRed(own)) > 48 || std::abs(qGreen(pixel) - qGreen(own)) > 48 ||
+                      std::abs(qBlue(pixel) - qBlue(own)) > 48;
+        }
+    const int area = std::max(1, text.width() * text.height());
+    const auto of = [area](int count, const char* what) {
+        return " (" + std::to_string(count) + " " + what + " pixels of " + std::to_string(area) + ")";
+    };
+    if (oneColour)
+        why = "the box is one colour throughout";
+    else if (light * 2 < area)
+        why = "the text's ground is not light" + of(light, "light");
+    else if (dark * 200 < area)
+        why = "the text's area shows no strokes" + of(dark, "dark");
+    else if (unlike * 100 > area)
+        why = "the text's area is not the text as it draws itself" + of(unlike, "other");
+    else
+        why.clear();
+    return why.empty();
 }
 
 void CQtJourneyProgram::Pump()

@@ -14,11 +14,19 @@
 #include <string>
 
 class QMenuBar;
+class QMessageBox;
 class QTimer;
 class QWidget;
 
 // What the X server shows in the area of the screen; null when nothing.
 QImage QTJOURNEY_Grab(const QRect& area);
+
+// Whether the X server shows the message box's words where it shows the box:
+// its picture (of the box's inside) is not one colour throughout, and the
+// area of its text holds dark strokes on a light ground, the text as it
+// draws itself (what is wrong otherwise, in `why`). The picture of the box is
+// kept as <picture>.png in the journeys folder.
+bool QTJOURNEY_BoxShowsWords(QMessageBox* box, const std::string& picture, std::string& why);
 
 // A Qt program on the X server. Its event loop always has a next event
 // (a timer or a poll), so waiting for one never hangs.

@@ -213,6 +213,9 @@ void journey_Run()
             EXPECT_EQ(box->windowTitle().toStdString(), "Quarn sparkbench");
             journey_WaitShown(journey, box);
             journey.SaveScreen("quit-question");
+            std::string why;
+            EXPECT_TRUE(QTJOURNEY_BoxShowsWords(box, "sparkbench-quit-question-box", why))
+                << "the question's words are not shown: " << why;
             journey_ClickCentre(box->button(QMessageBox::Yes));
         });
         QTJOURNEY_ChooseMenu(journey, dialog->findChild<QMenuBar*>(), "&File", "E&xit");

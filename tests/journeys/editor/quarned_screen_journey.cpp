@@ -1,0 +1,443 @@
+// QuarnEd on the screen it is on, and the words of every message its dialogs
+// raise, on an X server: QuarnEd's own run in this process, used only
+// through real input that a second X client sends through the X server
+// (XTest). The journey runs on the screen its command line gives it (a small
+// one of 800 x 600 and a large one), without a window manager or with one
+// (the one QUARNED_JOURNEY_WINDOW_MANAGER names, which the journey starts).
+//
+// At start-up the main window covers the screen, its status bar on it. The
+// sample map E1L1 is opened; then each sheet and dialog that refuses what a
+// mapper can type is opened the way a mapper opens it, each of its pages is
+// shown in turn (a page may need more room, and grow the sheet), and the X
+// server shows it inside the screen with its OK and Cancel; a value it
+// refuses is typed and OK clicked, and the message box that comes is read
+// from the X server's picture of the screen: its words show, dark on its
+// light ground. The main window's own messages (a hotkey used in the 3D
+// view, the question about unsaved changes, a map not ready to publish) are
+// read the same way.
+#include "editor/app/dialog_support.h"
+#include "editor/app/main_window.h"
+#include "editor/app/wingdi_views.h"
+#include "editor/model/editor_services.h"
+#include "editor/model/map.h"
+#include "editor/model/map_object.h"
+#include "editor/model/object.h"
+#include "tests/journeys/editor/quarned_x_journey.h"
+#include "tests/journeys/harness/qt_journey.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQtJourneyProgram journey_program;
+
+QWidget* Top()
+{
+    return QUARNEDX_Main()->View(PANE_TOP);
+}
+
+QRect Screen(CXClient& x)
+{
+    int width = 0, height = 0;
+    x.ScreenSize(width, height);
+    return QRect(0, 0, width, height);
+}
+
+std::string Shown(QRect r)
+{
+    return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", " +
+           std::to_string(r.y()) + ")";
+}
+
+constexpr auto FrameOnScreen = QUARNEDX_FrameOnScreen;
+
+// Where the X server shows a widget of a window: the window's inside as it
+// shows it, and the widget's place within.
+QRect OnScreen(CXClient& x, QWidget* widget)
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!x.Place(widget->window()->winId(), left, top, width, height))
+        return {};
+    return QRect(QPoint(left, top) + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The window, and its OK and Cancel, inside the screen as the X server
+// shows them.
+void ExpectInside(CXClient& x, QWidget* window, const std::string& what)
+{
+    // Whatever the window has just been asked to become (a page shown, a
+    // move back inside the screen) is done first.
+    QUARNEDX_Ticks(2);
+    const QRect screen = Screen(x);
+    const QRect frame = FrameOnScreen(x, window);
+    EXPECT_TRUE(screen.contains(frame)) << what << ": the window is " << Shown(frame) << " on a screen of "
+                                        << Shown(screen);
+    for (const auto& [id, name] : {std::pair{DLG_IDOK, "OK"}, std::pair{DLG_IDCANCEL, "Cancel"}})
+        if (auto* button = DLG_Find<QAbstractButton>(window, id)) {
+            const QRect shown = OnScreen(x, button);
+            EXPECT_TRUE(screen.contains(shown)) << what << ": " << name << " is " << Shown(shown) << " on a screen of "
+                                                << Shown(screen);
+        }
+}
+
+// The message box that the action brings: inside the screen, its text
+// beginning as `said` begins, and its words shown on the screen (read from
+// the X server's picture, kept as <journey>-box-<picture>.png); answered
+// with the button `answer` names (its first when it has none of that).
+void ExpectBox(CJourney& journey, CXClient& x, const std::function<void()>& action, const std::string& said,
+               const std::string& picture, QMessageBox::StandardButton answer = QMessageBox::Ok)
+{
+    CEachBox boxes(x, [&](QMessageBox* box) {
+        // What the box's window has been asked to show is on the screen.
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+        QUARNEDX_SyncProgram();
+        ExpectInside(x, box, picture);
+        EXPECT_EQ(box->text().toStdString().substr(0, said.size()), said);
+        std::string why;
+        EXPECT_TRUE(QTJOURNEY_BoxShowsWords(box, journey.Name() + "-box-" + picture, why))
+            << picture << ": \"" << box->text().toStdString() << "\" is not shown: " << why;
+        QAbstractButton* button = box->button(answer) ? box->button(answer) : box->buttons().value(0);
+        return button;
+    });
+    QWidget* under = QApplication::activeModalWidget();
+    action();
+    EXPECT_TRUE(QUARNEDX_Until([&] {
+        return !boxes.said.empty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    })) << picture << ": no message came, or it stayed";
+    // The keyboard back on the window under the box, as a window manager
+    // gives it back (the X server may have none).
+    if (under && under == QApplication::activeModalWidget()) {
+        under->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(under));
+    }
+}
+
+// A field typed into as a mapper types.
+std::function<void(QWidget*)> Typed(CXClient& x, int id, const char* text)
+{
+    return [&x, id, text](QWidget* window) { QUARNEDX_TypeInto(x, DLG_Find<QLineEdit>(window, id), text); };
+}
+
+// The point of the Top view over which something lights up in the mode: the
+// first of the places given (world x, z) where it does.
+QPoint LitPlace(CXClient& x, unsigned long key, int mode, const std::vector<QPoint>& places,
+                const std::function<bool()>& lit)
+{
+    QUARNEDX_PointAt(x, Top(), QPoint(Top()->width() / 2, Top()->height() / 2));
+    QUARNEDX_Mode(x, key, mode);
+    for (QPoint place : places) {
+        const QPoint at = QUARNEDX_OnTop(place.x(), place.y());
+        if (!Top()->rect().adjusted(4, 4, -4, -4).contains(at))
+            continue;
+        QUARNEDX_HoverTop(x, at);
+        if (lit())
+            return at;
+    }
+    ADD_FAILURE() << "nothing lights up in mode " << mode << " at any of " << places.size() << " places";
+    return QPoint(-1, -1);
+}
+
+// The middles of the map's faces, in the Top view's world (x, z).
+std::vector<QPoint> FaceMiddles(const std::vector<uint32_t>& faces)
+{
+    std::vector<QPoint> middles;
+    for (uint32_t slot : faces) {
+        const EditorFace* face = MAP_GetFace(slot);
+        if (!face || face->vertices.empty())
+            continue;
+        QPoint sum;
+        for (uint32_t corner : face->vertices)
+            if (const EditorVertex* v = MAP_GetVertex(corner))
+                sum += QPoint(v->x, v->z);
+        middles.push_back(sum / int(face->vertices.size()));
+    }
+    return middles;
+}
+
+std::vector<uint32_t> AllFaces()
+{
+    std::vector<uint32_t> faces;
+    for (size_t slot = 0; slot < MAP_GetNumFaces(); ++slot)
+        if (MAP_GetFace(slot))
+            faces.push_back(uint32_t(slot));
+    return faces;
+}
+
+// A right click on what lights up in the mode at one of the places.
+std::function<void()> RightClick(CXClient& x, unsigned long key, int mode, std::function<std::vector<QPoint>()> places,
+                                  std::function<bool()> lit)
+{
+    return [&x, key, mode, places, lit] {
+        const QPoint at = LitPlace(x, key, mode, places(), lit);
+        if (at.x() >= 0)
+            QUARNEDX_ClickTop(x, at, 3);
+    };
+}
+
+// A key pressed with the pointer over the Top view (a window opens on it:
+// its release is not waited for).
+std::function<void()> KeyOverTop(CXClient& x, unsigned long key, bool ctrl)
+{
+    return [&x, key, ctrl] {
+        QUARNEDX_PointAt(x, Top(), QPoint(Top()->width() / 2, Top()->height() / 2));
+        if (ctrl)
+            QUARNEDX_CtrlKey(x, key);
+        else
+            x.Tap(key);
+    };
+}
+
+std::function<void()> Menu(CXClient& x, const char* title, int command)
+{
+    return [&x, title, command] { QUARNEDX_ChooseCommand(x, title, command); };
+}
+
+// A dialog that refuses what a mapper types: how it is opened, the pages
+// shown in turn (a sheet), what is typed, and how its message begins.
+struct Refusing {
+    std::string name;
+    std::function<void()> open;
+    std::vector<const char*> pages;
+    std::function<void(QWidget*)> type;
+    std::string said;
+};
+
+void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
+{
+    journey.Step("QuarnEd starts: the main window covers the screen, its status bar on it", [&] {
+        ASSERT_TRUE(QUARNEDX_Main());
+        const QRect screen = Screen(x);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, QUARNEDX_Main()) == screen; }))
+            << "the main window is " << Shown(FrameOnScreen(x, QUARNEDX_Main())) << " on a screen of " << Shown(screen);
+        const QRect status = OnScreen(x, QUARNEDX_Main()->StatusBar());
+        EXPECT_TRUE(status.top() >= 0 && status.bottom() <= screen.bottom() && status.left() == 0)
+            << "the status bar is " << Shown(status) << " on a screen of " << Shown(screen);
+        JourneyImage picture;
+        ASSERT_TRUE(x.Capture(picture.width, picture.height, picture.pixels));
+        EXPECT_TRUE(JOURNEY_WritePng(JOURNEY_Folder() / (journey.Name() + "-start-up.png"), picture));
+        QUARNEDX_ActivateMain();
+    });
+    journey.Step("File > Open map...: E1L1, its four views in the window's quarters", [&] {
+        bool typed = false;
+        CWhenModal chooser(QTJOURNEY_TypeIntoChooser(journey, e1l1.string(), nullptr, typed));
+        QUARNEDX_ChooseCommand(x, "&File", CMD_OPEN_MAP);
+        ASSERT_TRUE(QUARNEDX_Until([&] { return typed && MAP_CountFaces() > 0 && !QApplication::activeModalWidget(); }))
+            << "the map did not open";
+        // The split was centred in the window as start-up maximised it (a
+        // window manager does that a moment after it is asked to).
+        const QSize quarter = QUARNEDX_Main()->View(PANE_3D)->size();
+        for (int pane : {PANE_TOP, PANE_SIDE, PANE_FRONT}) {
+            const QSize shown = QUARNEDX_Main()->View(pane)->size();
+            EXPECT_TRUE(std::abs(shown.width() - quarter.width()) <= 1 && std::abs(shown.height() - quarter.height()) <= 1)
+                << "a view is " << shown.width() << " x " << shown.height() << " beside the 3D view's "
+                << quarter.width() << " x " << quarter.height();
+        }
+        QUARNEDX_ActivateMain();
+        QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
+        QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    });
+
+    const auto faces = [] { return FaceMiddles(AllFaces()); };
+    const auto zones = [] {
+        std::vector<uint32_t> zoned;
+        for (size_t slot = 0; slot < MAP_GetNumZones(); ++slot)
+            if (const EditorZone* zone = MAP_GetZone(slot))
+                zoned.insert(zoned.end(), zone->faces.begin(), zone->faces.end());
+        return FaceMiddles(zoned);
+    };
+    // The corners of the faces selected: the Vertices mode shows those.
+    const auto corners = [] {
+        std::vector<QPoint> places;
+        for (uint32_t slot : AllFaces())
+            if (MAP_IsFaceSelected(slot))
+                for (uint32_t corner : MAP_GetFace(slot)->vertices)
+                    if (const EditorVertex* v = MAP_GetVertex(corner))
+                        places.push_back(QPoint(v->x, v->z));
+        return places;
+    };
+    // The lights first: their sheets have the most to show.
+    const auto things = [] {
+        std::vector<QPoint> lights, others;
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+            if (auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i)); thing && thing != PLAYER_GetEditorCamera())
+                (std::string(thing->typeName).find("Light") != std::string::npos ? lights : others)
+                    .push_back(QPoint(int(thing->position[0]), int(thing->position[2])));
+        lights.insert(lights.end(), others.begin(), others.end());
+        return lights;
+    };
+    // A face selected (a left click on one in the Faces mode) for the
+    // transforms.
+    const auto selectFace = [&] {
+        const QPoint at = LitPlace(x, XK_f, EDITMODE_FACES, faces(), [] { return MAP_GetHighlightedFace(); });
+        QUARNEDX_ClickTop(x, at);
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetSelectedFace(false) >= 0; })) << "the click selected no face";
+    };
+
+    const std::vector<Refusing> refusing = {
+        {"File > Map properties...", Menu(x, "&File", CMD_MAP_PROPERTIES), {}, Typed(x, 1262, "70000"),
+         "Par time (seconds): 70000 is out of range."},
+        {"Settings > General settings...", Menu(x, "&Settings", CMD_GENERAL_SETTINGS),
+         {"Defaults", "Installation Folder", "Controls", "Display", "Lightmap", "Defaults"}, Typed(x, 1062, "300"),
+         "Face light: 300 is out of range."},
+        {"F for Faces, a right click on a face: its sheet",
+         RightClick(x, XK_f, EDITMODE_FACES, faces, [] { return MAP_GetHighlightedFace(); }),
+         {"Appearance", "Properties", "Shader", "Appearance"}, Typed(x, 1062, "999"), "Light: 999 is out of range."},
+        {"T for Things, a right click on a thing: its sheet",
+         RightClick(x, XK_t, EDITMODE_THINGS, things, [] { return MAP_GetHighlightedThing(); }),
+         {"Type", "Extended Properties", "Properties"}, Typed(x, 1101, "999"), "Angle: 999 is out of range."},
+        {"Z for Zones, a right click on a zone: its dialog",
+         RightClick(x, XK_z, EDITMODE_ZONES, zones, [] { return MAP_GetHighlightedZone(); }), {},
+         Typed(x, 1267, "70000"), "Tag: 70000 is out of range."},
+        {"a face selected, V for Vertices, a right click on one of its corners: its dialog",
+         [&, click = RightClick(x, XK_v, EDITMODE_VERTICES, corners, [] { return MAP_GetHighlightedVertex() >= 0; })] {
+             selectFace();
+             click();
+         },
+         {},
+         Typed(x, 1029, "abc"), "X: \"abc\""},
+        {"a face selected, E over the Top view: Scale",
+         [&, key = KeyOverTop(x, XK_e, false)] {
+             selectFace();
+             key();
+         },
+         {}, Typed(x, 1092, "abc"), "Amount: \"abc\""},
+        {"O over the Top view: Rotate", KeyOverTop(x, XK_o, false), {}, Typed(x, 1101, "abc"), "Angle: \"abc\""},
+        {"Ctrl+G over the Top view: Generate prism", KeyOverTop(x, XK_g, true), {}, Typed(x, 1225, "200"),
+         "Num. sides: 200 is out of range."},
+        {"Ctrl+F over the Top view: Find", KeyOverTop(x, XK_f, true), {}, Typed(x, 1224, "abc"), "Value: \"abc\""},
+        {"Steam Workshop > Publish map...: no preview image", Menu(x, "Steam &Workshop", CMD_PUBLISH_MAP), {},
+         [](QWidget* dialog) {
+             // The list of published items comes before the dialog takes
+             // anything.
+             auto* ok = DLG_Find<QAbstractButton>(dialog, DLG_IDOK);
+             EXPECT_TRUE(QUARNEDX_Until([ok] { return ok && ok->isEnabled(); })) << "the dialog stays grey";
+         },
+         "Please specify a preview image."},
+    };
+    for (const Refusing& row : refusing) {
+        journey.Step((row.name + ": inside the screen, each page shown; OK refused, its message read").c_str(), [&] {
+            QUARNEDX_RunModal(journey, row.name.c_str(), row.open, [&](QWidget* dialog) {
+                ExpectInside(x, dialog, row.name);
+                if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog))
+                    for (const char* page : row.pages) {
+                        QUARNEDX_ShowTab(x, sheet, page);
+                        ExpectInside(x, dialog, row.name + ", page " + page);
+                        journey.SaveScreen((row.name + " " + page).c_str());
+                    }
+                row.type(dialog);
+                ExpectBox(journey, x, [&] { QUARNEDX_Ok(x, dialog); }, row.said, row.name);
+                QUARNEDX_Cancel(x, dialog);
+            });
+        });
+    }
+
+    journey.Step("Steam Workshop > Update map...: the map was never published, and the message says so", [&] {
+        ExpectBox(
+            journey, x, Menu(x, "Steam &Workshop", CMD_UPDATE_MAP),
+            "This file hasn't yet been published! Please publish before updating.", "Update map never published");
+        EXPECT_TRUE(QUARNEDX_Until([] { return !QApplication::activeModalWidget(); })) << "the dialog stays";
+    });
+    journey.Step("Ctrl+V with the pointer on the 3D view: the message that asks for a 2D view", [&] {
+        QWidget* view = QUARNEDX_Main()->View(PANE_3D);
+        ExpectBox(
+            journey, x,
+            [&] {
+                QUARNEDX_PointAt(x, view, QPoint(view->width() / 2, view->height() / 2));
+                QUARNEDX_CtrlKey(x, XK_v);
+            },
+            "Please use this command's hotkey with the cursor in one of the 2D windows.", "hotkey in the 3D view");
+    });
+    journey.Step("File > Map properties..., OK: the map changed; Ctrl+N: the question about the changes, No", [&] {
+        QUARNEDX_RunModal(journey, "Map properties", Menu(x, "&File", CMD_MAP_PROPERTIES),
+                          [&](QWidget* dialog) { QUARNEDX_Ok(x, dialog); });
+        ASSERT_EQ(QUARNEDX_Title(x).substr(0, 11), "QuarnEd - *");
+        ExpectBox(journey, x, KeyOverTop(x, XK_n, true), "Do you want to save changes to ", "save question",
+                  QMessageBox::No);
+        EXPECT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 0; })) << "No made no new map";
+    });
+    journey.Step("Steam Workshop > Publish map... on the new map: it has no name to publish", [&] {
+        ExpectBox(journey, x, Menu(x, "Steam &Workshop", CMD_PUBLISH_MAP),
+                  "The map must have a name and description before it can be published!", "Publish unnamed map");
+    });
+    QUARNEDX_Exit(journey, x);
+}
+
+// The window manager the environment names, started on the test's X server
+// before QuarnEd and ended after it.
+class CWindowManager {
+public:
+    explicit CWindowManager(CXClient& x)
+    {
+        const char* name = getenv("QUARNED_JOURNEY_WINDOW_MANAGER");
+        if (!name || !*name)
+            return;
+        char* argv[] = {const_cast<char*>(name), nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = posix_spawnp(&m_pid, name, &quiet, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&quiet);
+        EXPECT_TRUE(started) << "the window manager " << name << " does not start";
+        if (!started)
+            m_pid = 0;
+        for (int wait = 0; started && wait < 500 && !x.WindowManagerRuns(); ++wait)
+            usleep(10000);
+        EXPECT_TRUE(x.WindowManagerRuns()) << "the window manager " << name << " does not say it runs";
+    }
+    ~CWindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+} // namespace
+
+TEST(QuarnEdScreenJourney, TheWindowsFitTheScreenAndEveryMessageShowsItsWords)
+{
+    CXClient x;
+    ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
+    CWindowManager manager(x);
+    TempFolder folder;
+    QUARNEDX_PrepareUser(folder.Path());
+    const fs::path e1l1 = QUARNEDX_CopySampleMap(folder.Path());
+    ASSERT_FALSE(e1l1.empty());
+    int width = 0, height = 0;
+    x.ScreenSize(width, height);
+    const std::string name = "quarned-screen-" + std::to_string(width) + "x" + std::to_string(height) +
+                             (x.WindowManagerRuns() ? "-managed" : "");
+    CJourney journey(name.c_str(), journey_program);
+    QUARNEDX_Run(journey, [&] { journey_Run(journey, x, e1l1); });
+}
