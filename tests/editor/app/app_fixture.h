@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class EditorAppTest : public ModelTest {
 protected:
@@ -68,6 +69,21 @@ protected:
             button->click();
         else
             ADD_FAILURE() << "no button " << id;
+    }
+
+    // Opens a modal dialog, lets act work it once it is up and presses the
+    // button (OK or Cancel); fails, naming the dialog, when none opened.
+    static void RunDialog(const std::string& name, const std::function<void()>& open,
+                          const std::function<void(QWidget*)>& act, int button)
+    {
+        bool opened = false;
+        TEST_OnModal([&](QWidget* dialog) {
+            opened = true;
+            act(dialog);
+            Press(dialog, button);
+        });
+        open();
+        EXPECT_TRUE(opened) << name << " did not open";
     }
 
     std::unique_ptr<QWidget> m_views[4];

@@ -150,14 +150,7 @@ protected:
             ADD_FAILURE() << c.dialog << " cannot be opened: " << missing;
             return;
         }
-        bool opened = false;
-        TEST_OnModal([&](QWidget* dialog) {
-            opened = true;
-            act(dialog);
-            Press(dialog, button);
-        });
-        c.open();
-        EXPECT_TRUE(opened) << c.dialog << " did not open";
+        RunDialog(c.dialog, c.open, act, button);
     }
 
     // The map saved with File > Save and opened again, as a mapper does

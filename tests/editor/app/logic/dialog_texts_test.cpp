@@ -126,14 +126,7 @@ protected:
 
     static void Run(const TextDialog& d, const std::function<void(QWidget*)>& act, int button)
     {
-        bool opened = false;
-        TEST_OnModal([&](QWidget* dialog) {
-            opened = true;
-            act(dialog);
-            Press(dialog, button);
-        });
-        d.open();
-        EXPECT_TRUE(opened) << d.dialog << " did not open";
+        RunDialog(d.dialog, d.open, act, button);
     }
 
     // File > Save and the map opened again; what the saved file holds.
