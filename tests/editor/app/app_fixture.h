@@ -71,6 +71,17 @@ protected:
             ADD_FAILURE() << "no button " << id;
     }
 
+    // Where a dialog's field lives: the page of a sheet, shown as a click on
+    // its tab shows it, or the dialog itself (page -1, or no sheet).
+    static QWidget* Holder(QWidget* dialog, int page)
+    {
+        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+        if (page < 0 || !sheet)
+            return dialog;
+        sheet->ShowPage(page);
+        return sheet->Page(page);
+    }
+
     // Opens a modal dialog, lets act work it once it is up and presses the
     // button (OK or Cancel); fails, naming the dialog, when none opened.
     static void RunDialog(const std::string& name, const std::function<void()>& open,

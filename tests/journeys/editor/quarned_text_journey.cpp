@@ -13,6 +13,7 @@
 #include "tests/journeys/editor/quarned_x_journey.h"
 #include "tests/journeys/harness/qt_journey.h"
 #include "tests/support/test_support.h"
+#include "tests/support/typed_text_qt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,19 +35,6 @@ fs::path journey_map; // the copy of E1L1
 // Storyboard's field keeps 31 bytes of UTF-8 and its terminator.
 constexpr int kStoryboardBytes = 31;
 
-// What a field shows of a text typed key by key: each character goes in
-// while the field's bytes have room for it.
-QString Taken(const QString& typed, int bytes)
-{
-    QString kept;
-    for (char32_t character : typed.toUcs4()) {
-        const QString one = QString::fromUcs4(&character, 1);
-        if ((kept + one).toUtf8().size() <= bytes)
-            kept += one;
-    }
-    return kept;
-}
-
 void OpenRecent(CXClient& x)
 {
     QUARNEDX_ActivateMain();
@@ -60,7 +48,7 @@ void journey_Run(CJourney& journey, CXClient& x)
 {
     CMainWindow* main = QUARNEDX_Main();
     const QString typed = QString::fromUtf8("\xC3\xA4").repeated(20); // twenty "ä"
-    const QString kept = Taken(typed, kStoryboardBytes);
+    const QString kept = TEST_TypedIntoBytes(typed, kStoryboardBytes);
 
     journey.Step("the window comes up; E1L1 opened from the recent maps", [&] {
         ASSERT_TRUE(main);

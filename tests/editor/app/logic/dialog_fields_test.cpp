@@ -69,18 +69,6 @@ protected:
         WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     }
 
-    // The container of a field: the page of the sheet, shown, or the dialog.
-    static QWidget* Holder(QWidget* dialog, int page)
-    {
-        if (page < 0)
-            return dialog;
-        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
-        if (!sheet)
-            return nullptr;
-        sheet->ShowPage(page);
-        return sheet->Page(page);
-    }
-
     // Types (ticks, chooses) the values of one round into the dialog.
     static void Fill(QWidget* dialog, const std::vector<DialogField>& fields, int round)
     {

@@ -83,15 +83,6 @@ protected:
         m_face = AddFloor(0, 0);
     }
 
-    static QWidget* Holder(QWidget* dialog, int page)
-    {
-        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
-        if (page < 0 || !sheet)
-            return dialog;
-        sheet->ShowPage(page);
-        return sheet->Page(page);
-    }
-
     // A field's text typed over as a person does: the old text selected and
     // deleted, the new one typed key by key.
     static void TypeInto(QLineEdit* edit, const std::string& text)

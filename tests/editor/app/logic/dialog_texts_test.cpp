@@ -14,6 +14,8 @@
 #include "mapfile/map_file.h"
 #include "tests/editor/app/app_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/typed_text_qt.h"
+#include "tests/support/utf8_samples.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -113,17 +115,6 @@ protected:
         WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     }
 
-    static QWidget* Holder(QWidget* dialog, int page)
-    {
-        if (page < 0)
-            return dialog;
-        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
-        if (!sheet)
-            return nullptr;
-        sheet->ShowPage(page);
-        return sheet->Page(page);
-    }
-
     static void Run(const TextDialog& d, const std::function<void(QWidget*)>& act, int button)
     {
         RunDialog(d.dialog, d.open, act, button);
@@ -191,16 +182,7 @@ protected:
     TempFolder m_folder;
 };
 
-// Two-, three- and four-byte characters, mixed so that the field's end falls
-// after each byte of a character in one field or another.
-constexpr const char* MIXED = "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";       // "ä€😀"
-constexpr const char* UMLAUT = "\xC3\xA4";                                  // "ä"
-constexpr const char* KANJI = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";       // "日本語"
-constexpr const char* GREEK_EURO = "\xCE\xA9\xE2\x82\xAC";                  // "Ω€"
-constexpr const char* LETTERS_EMOJI = "ab\xF0\x9F\x98\x80";                 // "ab😀"
-constexpr const char* EURO_UMLAUT = "\xE2\x82\xAC\xC3\xA4";                 // "€ä"
-constexpr const char* EMOJI = "\xF0\x9F\x98\x80";                           // "😀"
-constexpr const char* LETTER_EURO = "a\xE2\x82\xAC";                        // "a€"
+using namespace utf8_samples;
 
 } // namespace
 
@@ -284,17 +266,8 @@ TEST_F(QuarnEdDialogTexts, AFieldTakesATypedCharacterWhileItHasRoom)
 {
     const QString storyboard = QString::fromUtf8(UMLAUT).repeated(20);
     const QString author = QString::fromUtf8(MIXED).repeated(4);
-    // What each key leaves in the field: its character when it fits.
-    auto taken = [](const QString& typed, int bytes) {
-        QString kept;
-        for (char32_t character : typed.toUcs4()) {
-            const QString one = QString::fromUcs4(&character, 1);
-            if ((kept + one).toUtf8().size() <= bytes)
-                kept += one;
-        }
-        return kept;
-    };
-    const QString expectedStoryboard = taken(storyboard, 31), expectedAuthor = taken(author, 31);
+    const QString expectedStoryboard = TEST_TypedIntoBytes(storyboard, 31),
+                  expectedAuthor = TEST_TypedIntoBytes(author, 31);
     ASSERT_EQ(expectedStoryboard, QString::fromUtf8(UMLAUT).repeated(15));
     QString shownStoryboard, shownAuthor;
     const TextDialog d{"Map Properties", [] { DIALOG_MapProperties(nullptr); }, {}};

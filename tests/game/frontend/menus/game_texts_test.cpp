@@ -20,6 +20,7 @@
 #include "game/script/script_value.h"
 #include "game/world/map.h"
 #include "game/world/stream.h"
+#include "tests/support/utf8_samples.h"
 
 #include <functional>
 #include <string>
@@ -74,13 +75,7 @@ struct GameField {
     std::function<std::string(const std::string&)> shown = [](const std::string& kept) { return kept; };
 };
 
-// Runs of characters whose repetition puts the field's end inside one.
-constexpr const char* MIXED = "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";      // "ä€😀"
-constexpr const char* UMLAUT = "\xC3\xA4";                                 // "ä"
-constexpr const char* LETTER_KANJI = "a\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // "a日本語"
-constexpr const char* LETTER_TWO_KANJI = "x\xE6\x97\xA5\xE6\x9C\xAC";        // "x日本"
-constexpr const char* GREEK_EURO_UMLAUT = "\xCE\xA9\xE2\x82\xAC\xC3\xA4";     // "Ω€ä"
-constexpr const char* LETTERS_EMOJI = "ab\xF0\x9F\x98\x80";                // "ab😀"
+using namespace utf8_samples;
 
 using GameTexts = MenuTest;
 
