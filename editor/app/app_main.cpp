@@ -24,7 +24,7 @@
 #include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
-#include "editor/app/window_manager.h"
+#include "x11/qt/window_manager_stand_in.h"
 #include "editor/model/editor_camera.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
@@ -434,7 +434,7 @@ static void winmain_LoopTick()
 // itself then.
 static void winmain_CoverScreen()
 {
-    if (!WINMAIN_WithoutWindowManager())
+    if (!X11QT_WithoutWindowManager())
         return;
     if (const QScreen* screen = winmain_window->screen())
         winmain_window->setGeometry(screen->availableGeometry());
@@ -469,6 +469,7 @@ void EDITOR_Start(int argc, char** argv, bool registerExit)
     WINMAIN_BuildRecentMapsMenu();
     winmain_window->showMaximized();
     winmain_CoverScreen();
+    X11QT_ReturnKeyboardWhenWindowsGo(winmain_window);
     winmain_frame = 0;
     winmain_loopTimer = new QTimer(winmain_window);
     winmain_loopTimer->setTimerType(Qt::PreciseTimer);

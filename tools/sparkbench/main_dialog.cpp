@@ -2,6 +2,7 @@
 
 #include "tools/sparkbench/render_thread.h"
 #include "tools/sparkbench/ui_seam.h"
+#include "x11/qt/window_manager_stand_in.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -441,6 +442,7 @@ int SPARKBENCH_Main(int argc, char** argv)
     }
     dialog.SetRoomNotice(RENDERTHREAD_GetRoomNotice());
     dialog.show();
+    X11QT_ReturnKeyboardWhenWindowsGo(&dialog);
     const int code = application.exec();
     RENDERTHREAD_Stop();
     return code;

@@ -493,7 +493,7 @@ void GeneratePrism(CJourney& journey, CXClient& x, Prism& prism)
 void NewMap(CJourney& journey, CXClient& x)
 {
     CModals modals(journey, x);
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QUARNEDX_CtrlKey(x, XK_n);
     ASSERT_TRUE(QUARNEDX_Until([] {
         return MAP_IsMapLoaded() && MAP_CountFaces() == 0 && Top() && Top()->isVisible() &&
@@ -507,7 +507,7 @@ void NewMap(CJourney& journey, CXClient& x)
 // Whether a menu entry shows its check mark, as the menu shows it opened.
 bool Checked(CXClient& x, const QString& menu, int command)
 {
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QMenu* opened = QUARNEDX_OpenMenu(x, menu);
     if (!opened)
         return false;
@@ -608,7 +608,7 @@ void PlaceMain(CXClient& x, QRect where)
     Main()->move(where.topLeft());
     EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, Main()) == where; }))
         << "the main window is not where it was put";
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QWidget* client = Main()->centralWidget();
     const int toolbar = Main()->ToolBar()->sizeHint().height();
     const int status = Main()->StatusBar()->sizeHint().height();
@@ -686,7 +686,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(Main());
         Main()->resize(1580, 980);
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
     });
 
     Prism prism;
@@ -1036,7 +1036,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              {
                  CModals modals(journey, x, nullptr, journey_map.string());
-                 QUARNEDX_ActivateMain();
+                 QUARNEDX_KeyboardInMain(x);
                  QUARNEDX_CtrlKey(x, XK_o);
                  ASSERT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && Top() && Top()->isVisible(); }));
                  EXPECT_TRUE(modals.Done(1));
@@ -1343,7 +1343,7 @@ void journey_Run(CJourney& journey, CXClient& x)
              const QRect was = FrameOnScreen(x, Main());
              const auto menu = [&](const char* title, int command) {
                  return [&x, title, command] {
-                     QUARNEDX_ActivateMain();
+                     QUARNEDX_KeyboardInMain(x);
                      QUARNEDX_ChooseCommand(x, title, command);
                  };
              };
@@ -1405,7 +1405,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              CModals modals(journey, x);
              for (const char* entry : {"Version", "About"}) {
-                 QUARNEDX_ActivateMain();
+                 QUARNEDX_KeyboardInMain(x);
                  QUARNEDX_ChooseMenu(x, "&Help", entry);
                  QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
              }

@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -406,7 +407,6 @@ void journey_Run()
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(main);
         main->resize(1280, 900);
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     });
 
@@ -439,7 +439,6 @@ void journey_Run()
 
     files.sampleFile = ReadMapFile(files.sample);
     journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, files.sample.string(), "open-chooser-again", typed));
@@ -491,9 +490,8 @@ void journey_Run()
             EXPECT_EQ(main->Action(CMD_RECENT_MAP)->text().toStdString(), recent);
             EXPECT_STREQ(WINMAIN_GetMapFileName(), files.sample.c_str());
             EXPECT_GT(MAP_CountFaces(), 0u);
-            // The window back in front after the error list (the X server
-            // has no window manager to give it back).
-            main->activateWindow();
+            // The keyboard back in the window after the error list, where
+            // no window manager gives it back.
             ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         });
         journey.Pump(20);
@@ -690,7 +688,6 @@ void journey_Run()
     });
 
     journey.Step("Script > Edit script..., a function typed at its end in the text editor, Yes to keep it", [&] {
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         const std::string before(MAP_GetScript().begin(), MAP_GetScript().end());
         std::string said;
@@ -715,7 +712,6 @@ void journey_Run()
         std::string reported;
         std::optional<CWhenModal> report;
         journey.Step("File > Save map as..., a new name typed into the chooser", [&] {
-            main->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(main));
             bool typed = false;
             CWhenModal answer([&](QWidget* modal) {
@@ -752,11 +748,12 @@ void journey_Run()
     ExpectBuiltThings(files);
 
     journey.Step("F4 checks the map for problems", [&] {
-        // A click on the window gives it back the keyboard after the box
-        // (the X server has no window manager to do it).
-        main->activateWindow();
+        // The keyboard back in the window after the box, where no window
+        // manager gives it back; the pointer moved over the Top view.
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        QTest::mouseMove(top, QPoint(30, 30));
+        QCursor::setPos(top->mapToGlobal(QPoint(40, 40)));
+        journey.Pump(5);
+        QCursor::setPos(top->mapToGlobal(QPoint(30, 30)));
         for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
             journey.Pump();
         ASSERT_TRUE(top->hasFocus());
@@ -771,7 +768,6 @@ void journey_Run()
 
     journey.Step("F5 runs the map in the game with the map's arguments", [&] {
         CONFIGFILE_SetValue("Settings", "InstallationPath", files.game.c_str());
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         for (int turn = 0; turn < 500 && !(top->hasFocus() && QApplication::activeWindow() == main); ++turn)
             journey.Pump();
@@ -786,7 +782,6 @@ void journey_Run()
     });
 
     journey.Step("File > Open map..., mine.map typed into the chooser", [&] {
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         // The edits' undo records, which opening a map empties.
         ASSERT_NE(UNDOREDO_GetUndoType(), 14u);
@@ -806,7 +801,6 @@ void journey_Run()
     });
 
     journey.Step("File > Exit", [&] {
-        main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         QTJOURNEY_ChooseMenu(journey, main->menuBar(), "&File", "E&xit");
     });

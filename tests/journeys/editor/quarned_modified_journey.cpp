@@ -254,7 +254,7 @@ void Save(CXClient& x, bool lit = true)
 std::vector<std::string> Reopen(CXClient& x)
 {
     CAnswers answers(x);
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(journey_map.string()));
     EXPECT_TRUE(QUARNEDX_Until([&] {
         return !QApplication::activeModalWidget() && MAP_CountFaces() > 0 && QUARNEDX_Title(x) == Saved() &&
@@ -433,7 +433,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(Main());
         Main()->resize(1580, 980);
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
     });
 
     journey.Step("File > New map, Prefab > Load prefab...: the box's 24 vertices and 6 faces, Undo load prefab, and "
@@ -907,7 +907,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             snprintf(error, sizeof(error), file.error.c_str(), file.file.c_str());
             EXPECT_EQ(windows.listed.rfind(error, 0), 0u) << windows.listed;
             EXPECT_EQ(std::count(windows.listed.begin(), windows.listed.end(), '\n'), 1) << windows.listed;
-            QUARNEDX_ActivateMain();
+            QUARNEDX_KeyboardInMain(x);
             QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
             EXPECT_EQ(QUARNEDX_Title(x), title);
             EXPECT_EQ(MAPSTATE_Difference(before, MAPSTATE_Whole()), "");

@@ -228,13 +228,11 @@ std::string ChooserFolder(CJourney& journey, CXClient& x, const char* moment, co
         cancelled = true;
     };
     next.emplace(answer);
-    QUARNEDX_Main()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    QUARNEDX_KeyboardInMain(x);
     open();
     EXPECT_TRUE(QUARNEDX_Until([&] { return cancelled && !QApplication::activeModalWidget(); }))
         << "no chooser came up, or it did not go";
-    QUARNEDX_Main()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(QUARNEDX_Main()));
+    QUARNEDX_KeyboardInMain(x);
     return folder;
 }
 
@@ -245,8 +243,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(main);
         main->resize(1280, 900);
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QUARNEDX_KeyboardInMain(x);
     });
 
     journey.Step("File > Open map..., E1L1.map typed into the chooser", [&] {
@@ -272,8 +269,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             << "the status bar shows \"" << zoom << "\" for the zoom";
     });
     journey.Step("the window has the keyboard again", [&] {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QUARNEDX_KeyboardInMain(x);
         journey.Pump(20);
     });
 

@@ -131,10 +131,12 @@ void ExpectBox(CJourney& journey, CXClient& x, const std::function<void()>& acti
         return !boxes.said.empty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     })) << picture << ": no message came, or it stayed";
     // The keyboard back on the window under the box, as a window manager
-    // gives it back (the X server may have none).
+    // gives it back, or QuarnEd itself where none runs; where one runs but
+    // is slow to, a mapper clicks the window.
     if (under && under == QApplication::activeModalWidget()) {
-        under->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(under));
+        if (x.WindowManagerRuns() && !QTest::qWaitForWindowActive(under, 1000))
+            under->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(under)) << picture << ": the keyboard does not come back";
     }
 }
 
@@ -241,7 +243,7 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
         JourneyImage picture;
         ASSERT_TRUE(x.Capture(picture.width, picture.height, picture.pixels));
         EXPECT_TRUE(JOURNEY_WritePng(JOURNEY_Folder() / (journey.Name() + "-start-up.png"), picture));
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
     });
     journey.Step("File > Open map...: E1L1, its four views in the window's quarters", [&] {
         bool typed = false;
@@ -258,7 +260,7 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
                 << "a view is " << shown.width() << " x " << shown.height() << " beside the 3D view's "
                 << quarter.width() << " x " << quarter.height();
         }
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
     });

@@ -37,7 +37,7 @@ constexpr int kStoryboardBytes = 31;
 
 void OpenRecent(CXClient& x)
 {
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(journey_map.string()));
     EXPECT_TRUE(QUARNEDX_Until([] { return MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
         << "the recent map's entry opened no map";
@@ -92,7 +92,7 @@ void journey_Run(CJourney& journey, CXClient& x)
 
     journey.Step("File > Close map; E1L1 opened again from the recent maps", [&] {
         CWhenModal answer(QUARNEDX_AnswerNo(x));
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "&File", "&Close map");
         EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
             << "File > Close map left the map open";

@@ -774,7 +774,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(main);
         main->resize(1580, 980);
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
     });
     journey.Step("File > Open map..., a copy of E1L1 typed into the chooser", [&] { OpenMap(journey, x); });
     journey.Step("the bar under the Top view dragged down, the Top view given "

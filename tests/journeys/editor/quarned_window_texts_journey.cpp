@@ -245,8 +245,7 @@ std::string OkRefused(CJourney& journey, CXClient& x, QWidget* sheet, const char
         QUARNEDX_Click(x, ok, ok->rect().center());
         EXPECT_TRUE(QUARNEDX_Until([box] { return !box->isVisible(); })) << "the message stays up after its OK";
         // The keyboard back on the sheet, as a window manager gives it back
-        // once a window has gone (the X server has none).
-        sheet->activateWindow();
+        // once a window has gone, or QuarnEd where none runs.
         EXPECT_TRUE(QTest::qWaitForWindowActive(sheet)) << "the sheet does not get the keyboard back";
         answering = false;
     });
@@ -379,7 +378,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     journey.Step("the window comes up", [&] {
         ASSERT_TRUE(main);
         main->resize(1280, 900);
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
     });
 
     journey.Step("the File menu reads Ctrl+O; File > New map", [&] {
@@ -1039,7 +1038,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             return no ? no : box->buttons().value(0);
         });
         const std::vector<std::string>& said = boxes.said;
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "S&cript", "&Edit script...");
         EXPECT_TRUE(QUARNEDX_Until([&] { return !said.empty() && !QApplication::activeModalWidget(); }))
             << "Edit script showed nothing, or its box did not go";
@@ -1072,7 +1071,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     };
     const auto closeMap = [&] {
         CWhenModal answer(QUARNEDX_AnswerNo(x));
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "&File", "&Close map");
         EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_IsMapLoaded() && !QApplication::activeModalWidget(); }))
             << "File > Close map left the map open";
@@ -1080,7 +1079,7 @@ void journey_Run(CJourney& journey, CXClient& x)
     const auto openMap = [&] {
         bool typed = false;
         CWhenModal answer(QTJOURNEY_TypeIntoChooser(journey, e1l1, nullptr, typed));
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "&File", "&Open map...\tCtrl+O");
         EXPECT_TRUE(QUARNEDX_Until([&] { return typed && MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
             << "File > Open map... opened no map";
@@ -1098,7 +1097,7 @@ void journey_Run(CJourney& journey, CXClient& x)
             });
     };
     const auto openRecent = [&] {
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "&File", QString::fromStdString(e1l1));
         EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_IsMapLoaded() && MAP_CountFaces() > 0; }))
             << "the recent map's entry opened no map";

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QStatusBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -346,15 +347,12 @@ void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
 
 void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at)
 {
-    if (!QUARNEDX_Main()->isActiveWindow())
-        QUARNEDX_ActivateMain();
+    // The keyboard comes back to the main window a moment after a dialog
+    // has gone: keys typed next wait for it.
+    QUARNEDX_KeyboardInMain(x);
     const QPoint global = view->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     EXPECT_TRUE(QUARNEDX_Until([view] { return view->hasFocus(); })) << "the view does not take the focus";
-    // A window manager hands the keyboard back to the main window a moment
-    // after a dialog has gone: keys typed next wait for it.
-    EXPECT_TRUE(QUARNEDX_Until([&] { return x.KeysReach(view->window()->winId()); }))
-        << "the X server gives the main window no keys";
 }
 
 void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)
@@ -364,11 +362,17 @@ void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)
         << "the mode's key over the view gave no mode " << mode;
 }
 
-void QUARNEDX_ActivateMain()
+void QUARNEDX_KeyboardInMain(CXClient& x)
 {
     CMainWindow* main = QUARNEDX_Main();
-    main->activateWindow();
+    // Where a window manager runs, it is what gives the keyboard back, and
+    // not always under load: a mapper then clicks the window (its status
+    // bar, where a click does nothing else).
+    if (x.WindowManagerRuns() && !QTest::qWaitForWindowActive(main, 1000))
+        QUARNEDX_Click(x, main->StatusBar(), QPoint(main->StatusBar()->width() - 8, main->StatusBar()->height() / 2));
     EXPECT_TRUE(QTest::qWaitForWindowActive(main)) << "the main window does not get the keyboard back";
+    EXPECT_TRUE(QUARNEDX_Until([&] { return x.KeysReach(main->winId()); }))
+        << "the X server gives the main window no keys";
 }
 
 std::function<void(QWidget*)> QUARNEDX_AnswerNo(CXClient& x)
@@ -433,7 +437,8 @@ void QUARNEDX_RunModal(CJourney& journey, const char* name, const std::function<
                 modal->close();
             }
         });
-        QUARNEDX_ActivateMain();
+        CXClient x;
+        QUARNEDX_KeyboardInMain(x);
         open();
         EXPECT_TRUE(QUARNEDX_Until([&] { return answered && !QApplication::activeModalWidget(); }))
             << "the window did not come up, or did not go";
@@ -493,7 +498,7 @@ void QUARNEDX_Exit(CJourney& journey, CXClient& x)
 {
     journey.Step("File > Exit, the unsaved changes not kept", [&] {
         CWhenModal answer(QUARNEDX_AnswerNo(x));
-        QUARNEDX_ActivateMain();
+        QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseMenu(x, "&File", "E&xit");
         EXPECT_TRUE(QUARNEDX_Until(WINMAIN_QuitRequested)) << "QuarnEd is not ending after File > Exit";
     });
@@ -501,7 +506,7 @@ void QUARNEDX_Exit(CJourney& journey, CXClient& x)
 
 void QUARNEDX_ChooseCommand(CXClient& x, const QString& title, int command)
 {
-    QUARNEDX_ActivateMain();
+    QUARNEDX_KeyboardInMain(x);
     QMenu* opened = QUARNEDX_OpenMenu(x, title);
     ASSERT_TRUE(opened);
     QAction* entry = QUARNEDX_Main()->Action(command);

@@ -131,9 +131,10 @@ std::string QUARNEDX_Title(CXClient& x);
 // A mode's key pressed with the pointer over a view.
 void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode);
 
-// The keyboard's focus on the main window again, as a window manager gives
-// it back once a dialog has gone (the X server has none).
-void QUARNEDX_ActivateMain();
+// Waits for the keyboard to be back in the main window, as QuarnEd gives it
+// back once a dialog has gone (a window manager, or QuarnEd itself where
+// none runs): fails where it does not come back.
+void QUARNEDX_KeyboardInMain(CXClient& x);
 
 // A question about unsaved changes, should one come, answered with a click
 // on No; any other window that comes is closed. For CWhenModal.

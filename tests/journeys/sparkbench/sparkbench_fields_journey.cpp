@@ -182,8 +182,7 @@ void ThroughDialog(CXClient& x, CMainDialog* dialog, const char* menuTitle, cons
     bool answered = false;
     CWhenModal when([&](QWidget* modal) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-        modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal)) << "the dialog does not get the keyboard";
         answer(modal);
         answered = true;
         QPointer<QWidget> window(modal);
@@ -210,8 +209,9 @@ void ThroughDialog(CXClient& x, CMainDialog* dialog, const char* menuTitle, cons
     Click(x, menu, menu->actionGeometry(item).center());
     EXPECT_TRUE(Until([&] { return answered && !QApplication::activeModalWidget(); }))
         << "the dialog did not come up, or did not go";
-    dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // Gives the keyboard back to the main dialog: its window manager, or
+    // sparkbench itself where none runs.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << "the keyboard does not come back to the main dialog";
 }
 
 // ---------------------------------------------------------------------------
@@ -418,8 +418,7 @@ void Journey()
     journey.Step("the hand reaches the X server", [&] {
         ASSERT_TRUE(x.Usable()) << "no X server with XTest";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog)) << "the window that came up has no keyboard";
     });
     const auto type = [&](int id, const char* text) { TypeInto(x, dialog, id, text); };
 
