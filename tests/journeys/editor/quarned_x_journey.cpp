@@ -347,12 +347,15 @@ void QUARNEDX_TypeInto(CXClient& x, QLineEdit* field, const std::string& text)
 
 void QUARNEDX_PointAt(CXClient& x, QWidget* view, QPoint at)
 {
-    // The keyboard comes back to the main window a moment after a dialog
-    // has gone: keys typed next wait for it.
-    QUARNEDX_KeyboardInMain(x);
+    if (!QUARNEDX_Main()->isActiveWindow())
+        QUARNEDX_KeyboardInMain(x);
     const QPoint global = view->mapToGlobal(at);
     x.MoveTo(global.x(), global.y());
     EXPECT_TRUE(QUARNEDX_Until([view] { return view->hasFocus(); })) << "the view does not take the focus";
+    // The keyboard comes back to the main window a moment after a dialog
+    // has gone: keys typed next wait for it.
+    EXPECT_TRUE(QUARNEDX_Until([&] { return x.KeysReach(view->window()->winId()); }))
+        << "the X server gives the main window no keys";
 }
 
 void QUARNEDX_Mode(CXClient& x, unsigned long keysym, int mode)
