@@ -2,11 +2,16 @@
 
 #include <X11/Xlib.h>
 
-bool X11_KeyboardInNoWindow(void* display)
+unsigned long X11_KeyboardWindow(void* display)
 {
-    auto* xdisplay = static_cast<Display*>(display);
     Window focus = None;
     int revert = 0;
-    XGetInputFocus(xdisplay, &focus, &revert);
-    return focus == None || focus == PointerRoot || focus == DefaultRootWindow(xdisplay);
+    XGetInputFocus(static_cast<Display*>(display), &focus, &revert);
+    return focus;
+}
+
+bool X11_KeyboardInNoWindow(void* display)
+{
+    const unsigned long focus = X11_KeyboardWindow(display);
+    return focus == None || focus == PointerRoot || focus == DefaultRootWindow(static_cast<Display*>(display));
 }

@@ -24,7 +24,6 @@
 #include "editor/app/workshop/workshop.h"
 #include "editor/app/wingdi_paint.h"
 #include "editor/app/wingdi_views.h"
-#include "x11/qt/window_manager_stand_in.h"
 #include "editor/model/editor_camera.h"
 #include "editor/model/editor_services.h"
 #include "editor/model/map.h"
@@ -34,6 +33,7 @@
 #include "editor/model/texture_catalogue.h"
 #include "editor/model/undo_redo.h"
 #include "services/services.h"
+#include "x11/qt/window_manager_stand_in.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -418,7 +418,7 @@ static void winmain_LoopTick()
     // Start-up ends once the main window is on the screen at its maximised
     // size: a window manager maximises it as it shows it, a moment after it
     // was asked to, and the pane split is centred in that size.
-    if (winmain_window->windowHandle() && winmain_window->windowHandle()->isExposed())
+    if (winmain_startingUp && winmain_window->windowHandle() && winmain_window->windowHandle()->isExposed())
         winmain_startingUp = false;
     for (uint32_t i = 0; i < steps && !winmain_shutDown; ++i)
         EDITOR_Step();

@@ -21,15 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -97,35 +90,6 @@ bool CaptureWindow(JourneyImage& image)
 class CGameWindowOnX : public CGameJourneyProgram {
 public:
     bool Screen(JourneyImage& image) override { return CGameJourneyProgram::Screen(image) && CaptureWindow(image); }
-};
-
-// openbox on the test's X server, for as long as the object lives.
-class CWindowManager {
-public:
-    CWindowManager()
-    {
-        char name[] = "openbox";
-        char* const argv[] = {name, nullptr};
-        if (posix_spawnp(&m_pid, name, nullptr, nullptr, argv, environ) != 0) {
-            m_pid = 0;
-            return;
-        }
-        // It says it runs once it has taken the screen.
-        for (int i = 0; i < 500 && !g_x->WindowManagerRuns(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ~CWindowManager()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-    bool Runs() const { return m_pid > 0 && g_x->WindowManagerRuns(); }
-
-private:
-    pid_t m_pid = 0;
 };
 
 // A row of the main menu where the pointer chooses it, in the picture's
@@ -351,10 +315,9 @@ void RunResizeJourney(bool withWindowManager)
     if (testing::Test::HasFatalFailure())
         return;
     g_x = &x;
-    std::unique_ptr<CWindowManager> manager;
+    CXWindowManager manager(x, withWindowManager ? "openbox" : nullptr);
     if (withWindowManager) {
-        manager = std::make_unique<CWindowManager>();
-        ASSERT_TRUE(manager->Runs()) << "openbox does not start (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(manager.Runs()) << "openbox does not start (scripts/install-deps.sh installs it)";
     }
 
     TempFolder home;

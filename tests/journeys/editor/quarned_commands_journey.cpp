@@ -583,8 +583,6 @@ void Transform(CJourney& journey, CXClient& x, unsigned long key, int field, con
     EXPECT_TRUE(Corners(face) == before) << "Ctrl+Z did not put the face back";
 }
 
-constexpr auto FrameOnScreen = QUARNEDX_FrameOnScreen;
-
 // A split dragged with the left button from one point of the main window's
 // client area to another; done once the split is where it was let go of.
 void DragSplit(CXClient& x, QPoint from, QPoint to, const std::function<bool()>& moved)
@@ -606,7 +604,7 @@ void PlaceMain(CXClient& x, QRect where)
 {
     Main()->resize(where.size());
     Main()->move(where.topLeft());
-    EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, Main()) == where; }))
+    EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_FrameOnScreen(x, Main()) == where; }))
         << "the main window is not where it was put";
     QUARNEDX_KeyboardInMain(x);
     QWidget* client = Main()->centralWidget();
@@ -630,32 +628,20 @@ void PlaceMain(CXClient& x, QRect where)
 void OpensCentred(CJourney& journey, CXClient& x, const std::string& name, const std::function<void()>& open,
                   const char* moment = nullptr, const char* tab = nullptr)
 {
-    const QRect main = FrameOnScreen(x, Main());
+    const QRect main = QUARNEDX_FrameOnScreen(x, Main());
     int screenWidth = 0, screenHeight = 0;
     x.ScreenSize(screenWidth, screenHeight);
     QRect shown;
     {
         CModals modals(journey, x, nullptr, "", [&](QWidget* dialog) {
-            shown = FrameOnScreen(x, dialog);
+            shown = QUARNEDX_FrameOnScreen(x, dialog);
             if (moment)
                 journey.SaveScreen(moment);
             if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog); sheet && tab) {
                 QUARNEDX_ShowTab(x, sheet, tab);
-                const QRect screen(0, 0, screenWidth, screenHeight);
-                const QRect grown = FrameOnScreen(x, sheet);
-                EXPECT_TRUE(screen.contains(grown)) << name << " on its page " << tab << " passes the screen's edge: "
-                                                    << grown.width() << " x " << grown.height() << " at ("
-                                                    << grown.x() << ", " << grown.y() << ")";
-                int left = 0, top = 0, width = 0, height = 0;
-                ASSERT_TRUE(x.Place(sheet->winId(), left, top, width, height));
-                for (int id : {DLG_IDOK, DLG_IDCANCEL}) {
-                    QAbstractButton* button = DLG_Find<QAbstractButton>(sheet, id);
-                    ASSERT_TRUE(button);
-                    EXPECT_TRUE(screen.contains(
-                        QRect(QPoint(left, top) + button->mapTo(sheet, QPoint(0, 0)), button->size())))
-                        << name << " on its page " << tab << ": " << button->text().toStdString()
-                        << " is past the screen's edge";
-                }
+                ASSERT_TRUE(DLG_Find<QAbstractButton>(sheet, DLG_IDOK) &&
+                            DLG_Find<QAbstractButton>(sheet, DLG_IDCANCEL));
+                QUARNEDX_ExpectInsideScreen(x, sheet, name + " on its page " + tab);
                 journey.SaveScreen((std::string(moment ? moment : "sheet") + " " + tab).c_str());
             }
             QUARNEDX_Cancel(x, dialog);
@@ -1340,7 +1326,7 @@ void journey_Run(CJourney& journey, CXClient& x)
          [&] {
              int screenWidth = 0, screenHeight = 0;
              x.ScreenSize(screenWidth, screenHeight);
-             const QRect was = FrameOnScreen(x, Main());
+             const QRect was = QUARNEDX_FrameOnScreen(x, Main());
              const auto menu = [&](const char* title, int command) {
                  return [&x, title, command] {
                      QUARNEDX_KeyboardInMain(x);

@@ -39,17 +39,10 @@
 
 #include <X11/keysym.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -69,43 +62,6 @@ QRect Screen(CXClient& x)
     return QRect(0, 0, width, height);
 }
 
-std::string Shown(QRect r)
-{
-    return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", " +
-           std::to_string(r.y()) + ")";
-}
-
-constexpr auto FrameOnScreen = QUARNEDX_FrameOnScreen;
-
-// Where the X server shows a widget of a window: the window's inside as it
-// shows it, and the widget's place within.
-QRect OnScreen(CXClient& x, QWidget* widget)
-{
-    int left = 0, top = 0, width = 0, height = 0;
-    if (!x.Place(widget->window()->winId(), left, top, width, height))
-        return {};
-    return QRect(QPoint(left, top) + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
-
-// The window, and its OK and Cancel, inside the screen as the X server
-// shows them.
-void ExpectInside(CXClient& x, QWidget* window, const std::string& what)
-{
-    // Whatever the window has just been asked to become (a page shown, a
-    // move back inside the screen) is done first.
-    QUARNEDX_Ticks(2);
-    const QRect screen = Screen(x);
-    const QRect frame = FrameOnScreen(x, window);
-    EXPECT_TRUE(screen.contains(frame)) << what << ": the window is " << Shown(frame) << " on a screen of "
-                                        << Shown(screen);
-    for (const auto& [id, name] : {std::pair{DLG_IDOK, "OK"}, std::pair{DLG_IDCANCEL, "Cancel"}})
-        if (auto* button = DLG_Find<QAbstractButton>(window, id)) {
-            const QRect shown = OnScreen(x, button);
-            EXPECT_TRUE(screen.contains(shown)) << what << ": " << name << " is " << Shown(shown) << " on a screen of "
-                                                << Shown(screen);
-        }
-}
-
 // The message box that the action brings: inside the screen, its text
 // beginning as `said` begins, and its words shown on the screen (read from
 // the X server's picture, kept as <journey>-box-<picture>.png); answered
@@ -117,7 +73,7 @@ void ExpectBox(CJourney& journey, CXClient& x, const std::function<void()>& acti
         // What the box's window has been asked to show is on the screen.
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
         QUARNEDX_SyncProgram();
-        ExpectInside(x, box, picture);
+        QUARNEDX_ExpectInsideScreen(x, box, picture);
         EXPECT_EQ(box->text().toStdString().substr(0, said.size()), said);
         std::string why;
         EXPECT_TRUE(QTJOURNEY_BoxShowsWords(box, journey.Name() + "-box-" + picture, why))
@@ -235,11 +191,12 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
     journey.Step("QuarnEd starts: the main window covers the screen, its status bar on it", [&] {
         ASSERT_TRUE(QUARNEDX_Main());
         const QRect screen = Screen(x);
-        EXPECT_TRUE(QUARNEDX_Until([&] { return FrameOnScreen(x, QUARNEDX_Main()) == screen; }))
-            << "the main window is " << Shown(FrameOnScreen(x, QUARNEDX_Main())) << " on a screen of " << Shown(screen);
-        const QRect status = OnScreen(x, QUARNEDX_Main()->StatusBar());
+        EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_FrameOnScreen(x, QUARNEDX_Main()) == screen; }))
+            << "the main window is " << QUARNEDX_Shown(QUARNEDX_FrameOnScreen(x, QUARNEDX_Main()))
+            << " on a screen of " << QUARNEDX_Shown(screen);
+        const QRect status = QUARNEDX_WidgetOnScreen(x, QUARNEDX_Main()->StatusBar());
         EXPECT_TRUE(status.top() >= 0 && status.bottom() <= screen.bottom() && status.left() == 0)
-            << "the status bar is " << Shown(status) << " on a screen of " << Shown(screen);
+            << "the status bar is " << QUARNEDX_Shown(status) << " on a screen of " << QUARNEDX_Shown(screen);
         JourneyImage picture;
         ASSERT_TRUE(x.Capture(picture.width, picture.height, picture.pixels));
         EXPECT_TRUE(JOURNEY_WritePng(JOURNEY_Folder() / (journey.Name() + "-start-up.png"), picture));
@@ -345,11 +302,11 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
     for (const Refusing& row : refusing) {
         journey.Step((row.name + ": inside the screen, each page shown; OK refused, its message read").c_str(), [&] {
             QUARNEDX_RunModal(journey, row.name.c_str(), row.open, [&](QWidget* dialog) {
-                ExpectInside(x, dialog, row.name);
+                QUARNEDX_ExpectInsideScreen(x, dialog, row.name);
                 if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog))
                     for (const char* page : row.pages) {
                         QUARNEDX_ShowTab(x, sheet, page);
-                        ExpectInside(x, dialog, row.name + ", page " + page);
+                        QUARNEDX_ExpectInsideScreen(x, dialog, row.name + ", page " + page);
                         journey.SaveScreen((row.name + " " + page).c_str());
                     }
                 row.type(dialog);
@@ -390,48 +347,19 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
     QUARNEDX_Exit(journey, x);
 }
 
-// The window manager the environment names, started on the test's X server
-// before QuarnEd and ended after it.
-class CWindowManager {
-public:
-    explicit CWindowManager(CXClient& x)
-    {
-        const char* name = getenv("QUARNED_JOURNEY_WINDOW_MANAGER");
-        if (!name || !*name)
-            return;
-        char* argv[] = {const_cast<char*>(name), nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const bool started = posix_spawnp(&m_pid, name, &quiet, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&quiet);
-        EXPECT_TRUE(started) << "the window manager " << name << " does not start";
-        if (!started)
-            m_pid = 0;
-        for (int wait = 0; started && wait < 500 && !x.WindowManagerRuns(); ++wait)
-            usleep(10000);
-        EXPECT_TRUE(x.WindowManagerRuns()) << "the window manager " << name << " does not say it runs";
-    }
-    ~CWindowManager()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = 0;
-};
-
 } // namespace
 
 TEST(QuarnEdScreenJourney, TheWindowsFitTheScreenAndEveryMessageShowsItsWords)
 {
     CXClient x;
     ASSERT_TRUE(x.Usable()) << "no X server with XTest and XFixes (run under xvfb-run)";
-    CWindowManager manager(x);
+    // The window manager the environment names, started before QuarnEd and
+    // ended after it.
+    const char* managerName = getenv("QUARNED_JOURNEY_WINDOW_MANAGER");
+    CXWindowManager manager(x, managerName);
+    if (managerName && *managerName) {
+        ASSERT_TRUE(manager.Runs()) << "the window manager " << managerName << " does not start and say it runs";
+    }
     TempFolder folder;
     QUARNEDX_PrepareUser(folder.Path());
     const fs::path e1l1 = QUARNEDX_CopySampleMap(folder.Path());

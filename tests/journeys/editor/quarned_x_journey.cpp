@@ -15,7 +15,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QStatusBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,8 +22,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QOpenGLWidget>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -175,6 +175,39 @@ QRect QUARNEDX_FrameOnScreen(CXClient& x, QWidget* window)
         return true;
     })) << "the X server does not show the window";
     return frame;
+}
+
+std::string QUARNEDX_Shown(QRect area)
+{
+    return std::to_string(area.width()) + " x " + std::to_string(area.height()) + " at (" + std::to_string(area.x()) +
+           ", " + std::to_string(area.y()) + ")";
+}
+
+QRect QUARNEDX_WidgetOnScreen(CXClient& x, QWidget* widget)
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!x.Place(widget->window()->winId(), left, top, width, height))
+        return {};
+    return QRect(QPoint(left, top) + widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+void QUARNEDX_ExpectInsideScreen(CXClient& x, QWidget* window, const std::string& what)
+{
+    // Whatever the window has just been asked to become (a page shown, a
+    // move back inside the screen) is done first.
+    QUARNEDX_Ticks(2);
+    int width = 0, height = 0;
+    x.ScreenSize(width, height);
+    const QRect screen(0, 0, width, height);
+    const QRect frame = QUARNEDX_FrameOnScreen(x, window);
+    EXPECT_TRUE(screen.contains(frame)) << what << ": the window is " << QUARNEDX_Shown(frame) << " on a screen of "
+                                        << QUARNEDX_Shown(screen);
+    for (const auto& [id, name] : {std::pair{DLG_IDOK, "OK"}, std::pair{DLG_IDCANCEL, "Cancel"}})
+        if (auto* button = DLG_Find<QAbstractButton>(window, id)) {
+            const QRect shown = QUARNEDX_WidgetOnScreen(x, button);
+            EXPECT_TRUE(screen.contains(shown)) << what << ": " << name << " is " << QUARNEDX_Shown(shown)
+                                                << " on a screen of " << QUARNEDX_Shown(screen);
+        }
 }
 
 QImage QUARNEDX_3DViewPicture()

@@ -78,6 +78,14 @@ void QUARNEDX_SyncProgram();
 // The window's outside (with a window manager's frame round it) where the X
 // server shows it, once it shows it (a failure when it does not).
 QRect QUARNEDX_FrameOnScreen(CXClient& x, QWidget* window);
+// Where the X server shows a widget of a window: the window's inside as it
+// shows it, and the widget's place within (empty when it is not shown).
+QRect QUARNEDX_WidgetOnScreen(CXClient& x, QWidget* widget);
+// The window, and its OK and Cancel if it has them, inside the screen as the
+// X server shows them (`what` names it in a failure).
+void QUARNEDX_ExpectInsideScreen(CXClient& x, QWidget* window, const std::string& what);
+// An area's size and place, for a failure's message: "800 x 600 at (0, 0)".
+std::string QUARNEDX_Shown(QRect area);
 
 // The 3D view's picture once it shows the map as it is now: two frames of
 // the view swapped after this call (the first may have begun before), then

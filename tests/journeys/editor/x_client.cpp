@@ -1,6 +1,11 @@
 #include "tests/journeys/editor/x_client.h"
 
 #include <cstddef>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -10,7 +15,10 @@
 #include <X11/extensions/Xfixes.h>
 
 #include "tests/editor/app/windows/window_title.h"
+#include "x11/keyboard_focus.h"
 #include "x11/window_properties.h"
+
+extern char** environ;
 
 namespace {
 
@@ -370,10 +378,8 @@ static bool xclient_Managed(Display* display, Window window)
 
 bool CXClient::KeysReach(unsigned long window)
 {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(Xd(m_display), &focus, &revert);
-    return focus == Window(window) || (focus == PointerRoot && WindowUnderPointer() == window);
+    const unsigned long focus = X11_KeyboardWindow(m_display);
+    return focus == window || (focus == PointerRoot && WindowUnderPointer() == window);
 }
 
 bool CXClient::WindowManagerRuns()
@@ -410,4 +416,33 @@ void CXClient::SyncOther(void* display)
 {
     if (display)
         XSync(Xd(display), False);
+}
+
+CXWindowManager::CXWindowManager(CXClient& x, const char* name)
+{
+    if (!name || !*name)
+        return;
+    char* argv[] = {const_cast<char*>(name), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, name, &quiet, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!started)
+        return;
+    m_pid = pid;
+    // It says it runs once it has taken the screen.
+    for (int wait = 0; wait < 500 && !x.WindowManagerRuns(); ++wait)
+        usleep(10000);
+    m_runs = x.WindowManagerRuns();
+}
+
+CXWindowManager::~CXWindowManager()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
 }

@@ -99,3 +99,21 @@ private:
     bool m_xtest = false;
     bool m_xfixes = false;
 };
+
+// A window manager (the program of that name, openbox say) run on the X
+// server while the object lives, its output set aside; it is up once it
+// says it runs. No name: none is run.
+class CXWindowManager {
+public:
+    CXWindowManager(CXClient& x, const char* name);
+    ~CXWindowManager();
+    CXWindowManager(const CXWindowManager&) = delete;
+    CXWindowManager& operator=(const CXWindowManager&) = delete;
+
+    // Whether it was started and says it runs.
+    bool Runs() const { return m_runs; }
+
+private:
+    int m_pid = 0;
+    bool m_runs = false;
+};
