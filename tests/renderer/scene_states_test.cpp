@@ -51,6 +51,7 @@ protected:
     // A frame as the game draws it, the states checked after each step;
     // drawn again until it has every occlusion answer it asked for, and that
     // one written to the build's tests folder under the name, read back.
+    // ctest runs these tests at once: each test writes names of its own.
     std::vector<uint32_t> GameFrame(const char* name, void (*over)() = nullptr)
     {
         const std::filesystem::path folder = std::filesystem::path(QUARN_TEST_BUILD_DIR) / "tests";
@@ -133,7 +134,7 @@ TEST_F(SceneStates, AScreenFlashOverACoronaShowsTheSceneThroughIt)
 TEST_F(SceneStates, AMaskedQuadOverTheFrameStaysInsideItsMask)
 {
     renderer->SetStatesCheck(false);
-    const std::vector<uint32_t> plain = GameFrame("E1L1-plain.png");
+    const std::vector<uint32_t> plain = GameFrame("E1L1-unmasked.png");
     const std::vector<uint32_t> masked = GameFrame("E1L1-masked.png", [] {
         const float width = float(RENDERER_GetDisplayWidth()), height = float(RENDERER_GetDisplayHeight());
         const float half = width / 2.0f;
