@@ -19,6 +19,11 @@ endif()
 # Test programs keep their own -O0, which this would otherwise follow.
 if(NOT QUARN_SANITIZE STREQUAL "")
   target_compile_options(quarn_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUARN_TEST_PROGRAM>>>:-O1> -g1)
+else()
+  # The optimised build too: line tables name file and line in a backtrace
+  # and a profile, at two thirds of the compile time of full debug
+  # information. A build to be stepped through is a Debug one.
+  target_compile_options(quarn_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 
 # Fuzzing builds instrument every library, so the fuzzer sees coverage of
