@@ -173,12 +173,12 @@ function(quarn_test name folder)
     # so that no journey is left running alone at the end.
     set(properties TIMEOUT 900 COST 1000)
   endif()
-  if(NOT QUARN_SANITIZE STREQUAL "")
-    # Mesa's software rasteriser hands work between threads of its own in
-    # ways the thread checker cannot follow (it is not instrumented): under
-    # the checkers it runs on the drawing thread.
-    list(APPEND properties ENVIRONMENT LP_NUM_THREADS=0)
-  endif()
+  # Mesa's software rasteriser draws on the test's drawing thread. CTest
+  # keeps every core busy with tests of its own, where the rasteriser's
+  # threads, handing each frame's tiles between them, cost a fifth more
+  # processor time for the same pictures; and the thread checker cannot
+  # follow them (Mesa is not instrumented).
+  list(APPEND properties ENVIRONMENT LP_NUM_THREADS=0)
   if(QUARN_SANITIZE STREQUAL "" OR ARG_JOURNEY)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
