@@ -13,18 +13,15 @@ elseif(QUARN_SANITIZE STREQUAL "thread")
 elseif(NOT QUARN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARN_SANITIZE must be address, thread or empty")
 endif()
-# Sanitizer builds exist to run tests, not to be stepped through: light
-# optimisation and line tables keep their reports readable (file and line in
-# every frame) at about half the compile time of full debug information.
-# Test programs keep their own -O0, which this would otherwise follow.
+# Line tables name file and line in every frame of a backtrace, a
+# sanitizer's report and a profile, at two thirds of the compile time of full
+# debug information; a build to be stepped through is a Debug one. Sanitizer
+# builds exist to run tests: light optimisation too. Test programs keep
+# their own -O0, which this would otherwise follow.
 if(NOT QUARN_SANITIZE STREQUAL "")
-  target_compile_options(quarn_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUARN_TEST_PROGRAM>>>:-O1> -g1)
-else()
-  # The optimised build too: line tables name file and line in a backtrace
-  # and a profile, at two thirds of the compile time of full debug
-  # information. A build to be stepped through is a Debug one.
-  target_compile_options(quarn_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  target_compile_options(quarn_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUARN_TEST_PROGRAM>>>:-O1>)
 endif()
+target_compile_options(quarn_options INTERFACE $<$<OR:$<CONFIG:RelWithDebInfo>,$<BOOL:${QUARN_SANITIZE}>>:-g1>)
 
 # Fuzzing builds instrument every library, so the fuzzer sees coverage of
 # the code under test and not only of the target's own file.
