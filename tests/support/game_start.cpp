@@ -1,9 +1,12 @@
 #include "tests/support/game_start.h"
 
 #include "core/args.h"
+#include "core/main_loop.h"
+#include "core/renderer.h"
 #include "core/sound.h"
 #include "programs/quarn/main.h"
 #include "game/frontend/story/title.h"
+#include "game/world/map.h"
 #include "platform/main_window.h"
 #include "services/services.h"
 #include "sound/loopback.h"
@@ -64,6 +67,39 @@ GameStarted TEST_StartGame(const std::string &userFolder,
   started.output = testing::internal::GetCapturedStdout();
   return started;
 }
+
+namespace {
+
+MainLoopSteps pace_steps;
+int pace_ticksSinceFrame;
+
+void pace_Tick()
+{
+  pace_steps.tick();
+  ++pace_ticksSinceFrame;
+}
+
+void pace_Render()
+{
+  if (pace_ticksSinceFrame < TEST_TICKS_PER_FRAME && MAP_GetMapState() != MAPSTATE_LOADED &&
+      !RENDERER_HasPendingScreenShots())
+    return;
+  pace_ticksSinceFrame = 0;
+  pace_steps.render();
+}
+
+} // namespace
+
+void TEST_PaceFrames()
+{
+  pace_steps = MAIN_GetLoopSteps();
+  MainLoopSteps paced = pace_steps;
+  paced.tick = pace_Tick;
+  paced.render = pace_Render;
+  MAIN_SetLoopSteps(paced);
+}
+
+void TEST_DrawNextFrame() { pace_ticksSinceFrame = TEST_TICKS_PER_FRAME; }
 
 Uint32 TEST_GameWindowId()
 {

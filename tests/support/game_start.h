@@ -50,6 +50,18 @@ GameStarted TEST_StartGame(const std::string &userFolder,
                            const std::vector<std::string> &arguments = {},
                            const GameStart &start = {});
 
+// From now on the main loop draws a frame once TEST_TICKS_PER_FRAME of the
+// game's ticks have run, as a machine drawing in software manages (10 frames
+// a second of the game's time), and at once where the game waits for one: a
+// loaded map starts on its first frame, and a screenshot asked for is
+// written at the end of the frame after the command. The ticks, and the
+// input they read, are the same at any frame rate; drawing in software is
+// most of a test's time.
+constexpr int TEST_TICKS_PER_FRAME = 6;
+void TEST_PaceFrames();
+// The next pass draws its frame, whatever ticks it runs.
+void TEST_DrawNextFrame();
+
 // Mixes the game's next sample frames (interleaved stereo floats, 2 * count
 // of them) into frames; false, with silence in frames, when the game has no
 // sound on a loopback device.

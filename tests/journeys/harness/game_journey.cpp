@@ -204,6 +204,7 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     watched.tick = gamejourney_Tick;
     watched.render = gamejourney_Render;
     MAIN_SetLoopSteps(watched);
+    TEST_PaceFrames();
     g_clock = new JourneyClock;
     TIMER_SetTimer(g_clock);
     srand(1);

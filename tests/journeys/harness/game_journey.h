@@ -5,6 +5,8 @@
 // each turn runs a set number of ticks. After each tick the harness pulls
 // that tick's share of the sound's mix (a 60th of a second), so sounds and
 // music play on the game's clock too: as long in ticks on any machine.
+// Frames are drawn as a machine drawing in software manages
+// (TEST_PaceFrames).
 // Input goes in as SDL events through the game's own input layer, as a
 // keyboard gives them; the screen is the back buffer of a frame drawn anew.
 // One game per process: the modules keep their state for the program's
@@ -75,9 +77,10 @@ void GAMEJOURNEY_TiltStick(bool right, double x, double y);
 // game at its next update, so held for a turn at least).
 void GAMEJOURNEY_Input(uint16_t code, bool down);
 
-// The ticks each turn runs (1 at the start): more ticks a turn draw fewer
-// frames, and the frames are most of a journey's time. A turn runs one tick
-// where the game restarts its tick count (the title, screen changes).
+// The ticks each turn runs (1 at the start): above TEST_TICKS_PER_FRAME,
+// more ticks a turn draw fewer frames, and the frames are most of a
+// journey's time. A turn runs one tick where the game restarts its tick
+// count (the title, screen changes).
 void GAMEJOURNEY_SetTicksPerPass(int ticks);
 // Called after every tick of the game step (null: none). A callback, since
 // the harness runs several ticks a turn and only the journey knows what it

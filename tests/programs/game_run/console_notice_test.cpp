@@ -39,7 +39,7 @@ TEST_P(ConsoleNotice, ALongNoticeWrapsWithinTheScreenAndIsShownWhole)
     // The notice's lines: the texts drawn at the notify lines' left edge in
     // the top half of the screen, in order, from the notice's first.
     Passes(2);
-    const std::vector<RecordedDraw> draws = TEST_Record2DDraws([] { Passes(1); });
+    const std::vector<RecordedDraw> draws = TEST_Record2DDraws(DrawnPass);
     uint32_t width, height;
     const std::string picture =
         "console_notice_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";

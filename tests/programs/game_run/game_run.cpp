@@ -68,6 +68,7 @@ void GameRun::StartGame()
     m_started = true;
     ASSERT_TRUE(started.windowClass);
     ASSERT_TRUE(started.services);
+    TEST_PaceFrames();
     g_clock = new LoopClock;
     TIMER_SetTimer(g_clock);
     srand(1);
@@ -147,6 +148,12 @@ void GameRun::Passes(int count, int ticks)
 {
     for (int i = 0; i < count; ++i)
         RunPass(ticks);
+}
+
+void GameRun::DrawnPass()
+{
+    TEST_DrawNextFrame();
+    RunPass(1);
 }
 
 void GameRun::Run(const char* commands)

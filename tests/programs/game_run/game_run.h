@@ -71,9 +71,13 @@ protected:
 
     // Runs passes until the condition holds, at most that many; false when
     // it never did. Each pass runs at least that many ticks (a tick or two
-    // more when the game reads the clock often) and draws one frame.
+    // more when the game reads the clock often); frames are drawn at a
+    // software rate (TEST_PaceFrames).
     static bool PassUntil(const std::function<bool()>& condition, int passes, int ticks = 1);
     static void Passes(int count, int ticks = 1);
+    // One pass of one tick that draws its frame: for a look at what a frame
+    // draws.
+    static void DrawnPass();
     // The console lines, then one pass.
     static void Run(const char* commands);
     // A key pressed, a pass, the key released, a pass.

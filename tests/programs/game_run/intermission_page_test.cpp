@@ -224,7 +224,7 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, 20000));
     Passes(30, 4);
     // The run's time as the clock shows it at its end.
-    const std::vector<std::string> clock = TimesDrawn([] { Passes(1); });
+    const std::vector<std::string> clock = TimesDrawn(DrawnPass);
     ASSERT_EQ(clock.size(), 1u) << "the time-attack clock is drawn";
     Run("map_change E1L1");
     ASSERT_TRUE(PassUntil([] { return INTERMISSION_GetState() == INTERMISSION_WAITING; }, 600, 8));
@@ -234,7 +234,7 @@ TEST_F(TimeAttackTally, TheTimeAndTheBestTimeStandBesideTheirLabels)
     // the run's end (the tick that ended it aside); PERSONAL BEST, on a fresh
     // profile, the half hour a map never finished stands at, as the
     // time-attack menu shows it.
-    const std::vector<std::string> tally = TimesDrawn([] { Passes(1); });
+    const std::vector<std::string> tally = TimesDrawn(DrawnPass);
     ASSERT_GE(tally.size(), 2u);
     const std::string yourTime = tally[tally.size() - 2], best = tally.back();
     EXPECT_TRUE(std::regex_match(yourTime, std::regex("[0-9]{2}:[0-9]{2}\\.[0-9]{2}")))

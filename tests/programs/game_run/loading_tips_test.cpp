@@ -147,7 +147,7 @@ TEST_F(LoadingTips, EveryWordOfEveryTipStandsOutFromEveryLoadingPictureAtItsBrig
         RecordedDraw tip{}, drawnPicture{};
         bool shot = false;
         for (int pass = 0; pass < 20000 && MAP_GetMapState() != MAPSTATE_RUNNING; ++pass) {
-            const std::vector<RecordedDraw> draws = TEST_Record2DDraws([&] { Passes(1); });
+            const std::vector<RecordedDraw> draws = TEST_Record2DDraws(DrawnPass);
             if (const RecordedDraw* drawn = LastDraw(draws, false, name))
                 drawnPicture = *drawn;
             const double strength = TipStrength(draws, tipText);

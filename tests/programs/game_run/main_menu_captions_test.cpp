@@ -46,7 +46,7 @@ TEST_P(MainMenuCaptions, EveryEntrysCaptionIsWholeOnTheScreen)
         const std::string name = "mainmenu_sidetext_" + std::string(keys[entry]) + ".png";
         main->SetSelectedIndex(entry);
         ASSERT_TRUE(PassUntil([main] { return main->GetHighlightState() == HIGHLIGHT_STEADY; }, 20, 6)) << name;
-        const std::vector<RecordedDraw> draws = TEST_Record2DDraws([this] { Passes(1); });
+        const std::vector<RecordedDraw> draws = TEST_Record2DDraws(DrawnPass);
         const RecordedDraw* caption = nullptr;
         for (const RecordedDraw& draw : draws)
             if (draw.texture && name == draw.texture->name)
