@@ -72,6 +72,7 @@ namespace {
 
 MainLoopSteps pace_steps;
 int pace_ticksSinceFrame;
+bool pace_drawing = true;
 
 void pace_Tick()
 {
@@ -79,13 +80,15 @@ void pace_Tick()
   ++pace_ticksSinceFrame;
 }
 
+// A pass whose frame is due keeps the rate whether frames are on or not.
 void pace_Render()
 {
   if (pace_ticksSinceFrame < TEST_TICKS_PER_FRAME && MAP_GetMapState() != MAPSTATE_LOADED &&
       !RENDERER_HasPendingScreenShots())
     return;
   pace_ticksSinceFrame = 0;
-  pace_steps.render();
+  if (pace_drawing)
+    pace_steps.render();
 }
 
 } // namespace
@@ -100,6 +103,8 @@ void TEST_PaceFrames()
 }
 
 void TEST_DrawNextFrame() { pace_ticksSinceFrame = TEST_TICKS_PER_FRAME; }
+
+void TEST_DrawFrames(bool draw) { pace_drawing = draw; }
 
 Uint32 TEST_GameWindowId()
 {

@@ -61,6 +61,11 @@ constexpr int TEST_TICKS_PER_FRAME = 6;
 void TEST_PaceFrames();
 // The next pass draws its frame, whatever ticks it runs.
 void TEST_DrawNextFrame();
+// Frames at that rate (true, as at the start) or none at all: a test that
+// waits out a long stretch whose frames nothing looks at runs its ticks
+// without them. A map being loaded waits for its first frame: frames must
+// be on again before one is.
+void TEST_DrawFrames(bool draw);
 
 // Mixes the game's next sample frames (interleaved stereo floats, 2 * count
 // of them) into frames; false, with silence in frames, when the game has no

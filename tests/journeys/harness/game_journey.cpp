@@ -56,7 +56,6 @@ private:
 JourneyClock* g_clock;
 MainLoopSteps g_gameSteps;
 void (*g_tickObserver)();
-bool g_drawFrames = true;
 
 // The mix's rate, and what was heard while listening.
 int g_soundRate = TEST_GAME_SOUND_RATE;
@@ -91,12 +90,6 @@ void gamejourney_Tick()
     gamejourney_HearTick();
     if (g_tickObserver)
         g_tickObserver();
-}
-
-void gamejourney_Render()
-{
-    if (g_drawFrames)
-        g_gameSteps.render();
 }
 
 int g_ticksPerPass = 1;
@@ -202,7 +195,6 @@ void GAMEJOURNEY_Start(const fs::path& userFolder, const std::vector<std::string
     g_gameSteps = MAIN_GetLoopSteps();
     MainLoopSteps watched = g_gameSteps;
     watched.tick = gamejourney_Tick;
-    watched.render = gamejourney_Render;
     MAIN_SetLoopSteps(watched);
     TEST_PaceFrames();
     g_clock = new JourneyClock;
@@ -409,7 +401,7 @@ void GAMEJOURNEY_DrawScene(bool draw)
 
 void GAMEJOURNEY_DrawFrames(bool draw)
 {
-    g_drawFrames = draw;
+    TEST_DrawFrames(draw);
 }
 
 void GAMEJOURNEY_StartListening()

@@ -121,8 +121,7 @@ void GAMEJOURNEY_ExpectHeard(const CJourney& journey, const char* what);
 // Writes the sound as a 16-bit stereo wave file, to listen to; false when
 // it cannot.
 bool GAMEJOURNEY_WriteWave(const std::filesystem::path& path, const JourneySound& sound);
-// Draws a frame every pass (true, as at the start) or none: a journey that
-// waits out a long stretch whose frames nothing looks at (the title's two
-// idle minutes) runs its ticks without them. A map being loaded waits for
-// its first frame: frames must be on again before one is.
+// Draws frames (true, as at the start) or none: a journey that waits out a
+// long stretch whose frames nothing looks at (the title's two idle minutes)
+// runs its ticks without them (TEST_DrawFrames).
 void GAMEJOURNEY_DrawFrames(bool draw);
