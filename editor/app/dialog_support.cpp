@@ -241,8 +241,21 @@ CUpDown::CUpDown(QWidget* parent, int id, QLineEdit* buddy, int minimum, int max
     m_down->setFixedSize(16, 11);
     layout->addWidget(m_up);
     layout->addWidget(m_down);
-    connect(m_up, &QToolButton::clicked, this, [this] { SetPosition(m_position + 1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { SetPosition(m_position - 1); });
+    connect(m_up, &QToolButton::clicked, this, [this] { SetPosition(Current() + 1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { SetPosition(Current() - 1); });
+}
+
+int CUpDown::Current() const
+{
+    // An integer spin steps from the number its field shows, whether the
+    // page put it there or the user typed it: the field is what OK stores.
+    if (m_writesBuddy && m_buddy) {
+        bool number = false;
+        const int shown = m_buddy->text().trimmed().toInt(&number);
+        if (number)
+            return shown;
+    }
+    return m_position;
 }
 
 void CUpDown::SetPosition(int position)

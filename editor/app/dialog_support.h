@@ -111,6 +111,9 @@ public:
     CUpDown(QWidget* parent, int id, QLineEdit* buddy, int minimum, int maximum, bool writesBuddy);
     void SetPosition(int position);
     int Position() const { return m_position; }
+    // Where an arrow steps from: an integer spin's field as it reads now
+    // (its position while the field holds no number), else the position.
+    int Current() const;
     int Minimum() const { return m_minimum; }
     int Maximum() const { return m_maximum; }
     std::function<void(int)> onChange;

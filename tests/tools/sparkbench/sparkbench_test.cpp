@@ -1,5 +1,6 @@
 // The particle tool: its window and dialogs, the preview's particles and
 // generator, and the pictures the preview draws.
+#include "tests/support/control_words_qt.h"
 #include "tests/support/test_exit_qt.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/sparkbench/sparkbench_test_support.h"
@@ -346,6 +347,173 @@ private slots:
         QVERIFY(!dialog.RunGeneratorDialog());
         QCOMPARE(dialog.Generator().numParticles, 100000u);
         QCOMPARE(SETTINGS_Get().countdownSerial, serial + 2);
+    }
+
+    // Every field and box of the main dialog found by the words beside it (or
+    // on it), each typed a value of its own: the generator reads it into the
+    // parameter those words name, in that parameter's units.
+    void eachFieldIsReadAsItsWordsSay()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        const struct {
+            const char* words;
+            const char* typed;
+            qint64 (*read)(const ParticleParams&);
+            qint64 expected;
+        } fields[] = {
+            {"Red", "11", [](const ParticleParams& p) { return qint64(p.red); }, 11},
+            {"Green", "12", [](const ParticleParams& p) { return qint64(p.green); }, 12},
+            {"Blue", "13", [](const ParticleParams& p) { return qint64(p.blue); }, 13},
+            {"Rand red", "14", [](const ParticleParams& p) { return qint64(p.randRed); }, 14},
+            {"Rand green", "15", [](const ParticleParams& p) { return qint64(p.randGreen); }, 15},
+            {"Rand blue", "16", [](const ParticleParams& p) { return qint64(p.randBlue); }, 16},
+            {"Lifetime", "17", [](const ParticleParams& p) { return qint64(p.lifetime); }, 17},
+            {"Rand lifetime", "18", [](const ParticleParams& p) { return qint64(p.randLifetime); }, 18},
+            {"Fade out time", "19", [](const ParticleParams& p) { return qint64(p.fadeOut); }, 19},
+            {"Rand fade out time", "20", [](const ParticleParams& p) { return qint64(p.randFadeOut); }, 20},
+            // Speeds are 16.16 per tick; gravity pulls down, 12288 units a
+            // tick for each unit typed.
+            {"Speed", "3", [](const ParticleParams& p) { return qint64(p.speed); }, 3 * 65536},
+            {"Rand speed", "5", [](const ParticleParams& p) { return qint64(p.randSpeed); }, 5 * 65536},
+            {"Gravity", "2", [](const ParticleParams& p) { return qint64(p.gravity); }, -2 * 12288},
+            // Degrees, 11930464 units each.
+            {"Rand angle", "21", [](const ParticleParams& p) { return qint64(p.randAngle); }, 21 * 11930464LL},
+            {"Rand pitch", "22", [](const ParticleParams& p) { return qint64(p.randPitch); }, 22 * 11930464LL},
+            {"Spin", "23", [](const ParticleParams& p) { return qint64(p.spin); }, 23 * 11930464LL},
+            {"Rand. spin (degrees)", "24", [](const ParticleParams& p) { return qint64(p.randSpin); }, 24 * 11930464LL},
+            {"Size", "25", [](const ParticleParams& p) { return qint64(p.size); }, 25},
+            {"Rand size", "26", [](const ParticleParams& p) { return qint64(p.randSize); }, 26},
+            {"Growth", "27", [](const ParticleParams& p) { return qint64(p.growth); }, 27},
+            {"Rand growth", "28", [](const ParticleParams& p) { return qint64(p.randGrowth); }, 28},
+        };
+        for (const auto& field : fields) {
+            const std::vector<QLineEdit*> beside = TEST_Beside<QLineEdit>(&dialog, field.words);
+            QVERIFY2(!beside.empty(), field.words); // the first beside the words, left to right
+            beside[0]->selectAll();
+            QTest::keyClicks(beside[0], field.typed);
+        }
+        const ParticleParams p = SETTINGS_Get().particle;
+        for (const auto& field : fields)
+            QVERIFY2(field.read(p) == field.expected,
+                     QByteArray(field.words) + " typed " + field.typed + " reads as " + QByteArray::number(field.read(p)) +
+                         ", expected " + QByteArray::number(field.expected));
+
+        // The boxes one at a time: each sets the render flag its words name
+        // (1 additive, 2 rises, 4 random roll), or the camera's.
+        const struct {
+            const char* words;
+            uint32_t flag;
+            bool faceGenerator, zoom;
+        } boxes[] = {{"Additive", 1, false, false},
+                     {"Rises", 2, false, false},
+                     {"Random roll", 4, false, false},
+                     {"Face generator", 0, true, false},
+                     {"Zoom", 0, false, true}};
+        for (const auto& box : boxes) {
+            QAbstractButton* button = TEST_Labelled<QAbstractButton>(&dialog, box.words);
+            QVERIFY2(button, box.words);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+            const PreviewSettings s = SETTINGS_Get();
+            QVERIFY2(s.particle.flags == box.flag && s.faceGenerator == box.faceGenerator && s.zoom == box.zoom,
+                     QByteArray(box.words) + " ticked alone: flags " + QByteArray::number(s.particle.flags) +
+                         ", face generator " + QByteArray::number(s.faceGenerator) + ", zoom " +
+                         QByteArray::number(s.zoom));
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+        }
+        // Each orientation by its words: the generator stands where they say.
+        const struct {
+            const char* words;
+            float place[3];
+        } orientations[] = {{"Floor", {0, 0, 0}},
+                            {"Side wall", {-64, 64, 0}},
+                            {"Back wall", {0, 64, 64}},
+                            {"Ceiling", {0, 128, 0}},
+                            {"Center", {0, 64, 0}}};
+        const std::vector<QComboBox*> list = TEST_Beside<QComboBox>(&dialog, "Orientation");
+        QVERIFY(!list.empty());
+        for (const auto& orientation : orientations) {
+            const int index = list[0]->findText(orientation.words);
+            QVERIFY2(index >= 0, orientation.words);
+            list[0]->setCurrentIndex(index);
+            float place[3], normal[3];
+            GENERATOR_Place(SETTINGS_Get().orientation, place, normal);
+            QVERIFY2(place[0] == orientation.place[0] && place[1] == orientation.place[1] &&
+                         place[2] == orientation.place[2],
+                     orientation.words);
+        }
+    }
+
+    // The Generator and Animation dialogs by their words: what is typed and
+    // chosen is stored, and shown again when the dialog opens again.
+    void propertyDialogsShowWhatTheyStored()
+    {
+        CMainDialog dialog;
+        dialog.SetQuitAction(nullptr);
+        const auto type = [](QWidget* d, const char* words, const char* text) {
+            const std::vector<QLineEdit*> beside = TEST_Beside<QLineEdit>(d, words);
+            QVERIFY2(!beside.empty(), words);
+            beside[0]->selectAll();
+            QTest::keyClicks(beside[0], text);
+        };
+        const auto shown = [](QWidget* d, const char* words) {
+            const std::vector<QLineEdit*> beside = TEST_Beside<QLineEdit>(d, words);
+            return beside.empty() ? QString("no field") : beside[0]->text();
+        };
+        const auto click = [](QWidget* d, const char* words) {
+            QAbstractButton* button = TEST_Labelled<QAbstractButton>(d, words);
+            QVERIFY2(button, words);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+        };
+        TEST_WhenModal([&](QWidget* d) {
+            click(d, "Continuous stream");
+            type(d, "Delay", "12");
+            type(d, "Rand position offset", "5");
+            type(d, "Yaw", "90");
+            type(d, "Pitch", "30");
+            click(d, "OK");
+        });
+        QVERIFY(dialog.RunGeneratorDialog());
+        QCOMPARE(dialog.Generator().allAtOnce, uint8_t(0));
+        QCOMPARE(dialog.Generator().delay, 12);
+        QCOMPARE(dialog.Generator().randPositionOffset, 5);
+        QCOMPARE(dialog.Generator().yawOffset, 90u * 11930464u);
+        QCOMPARE(dialog.Generator().pitchOffset, 30u * 11930464u);
+        QStringList seen;
+        TEST_WhenModal([&](QWidget* d) {
+            for (const char* words : {"All at the same time", "Continuous stream"})
+                seen << QString(TEST_Labelled<QAbstractButton>(d, words)->isChecked() ? "checked" : "unchecked");
+            for (const char* words : {"Delay", "Rand position offset", "Yaw", "Pitch"})
+                seen << shown(d, words);
+            click(d, "All at the same time");
+            type(d, "Number of particles", "7");
+            click(d, "OK");
+        });
+        QVERIFY(dialog.RunGeneratorDialog());
+        QCOMPARE(seen, QStringList({"unchecked", "checked", "12", "5", "90.00", "30.00"}));
+        QCOMPARE(dialog.Generator().allAtOnce, uint8_t(1));
+        QCOMPARE(dialog.Generator().numParticles, 7u);
+
+        TEST_WhenModal([&](QWidget* d) {
+            type(d, "Horizontal", "3");
+            type(d, "Vertical", "2");
+            type(d, "Delay between frames", "4");
+            type(d, "Number of frames", "6");
+            click(d, "OK");
+        });
+        QVERIFY(dialog.RunAnimationDialog());
+        QCOMPARE(dialog.Generator().horizontalDivisions, 3);
+        QCOMPARE(dialog.Generator().verticalDivisions, 2);
+        QCOMPARE(dialog.Generator().frameDelay, 4u);
+        QCOMPARE(dialog.Generator().numFrames, 6);
+        seen.clear();
+        TEST_WhenModal([&](QWidget* d) {
+            for (const char* words : {"Horizontal", "Vertical", "Delay between frames", "Number of frames"})
+                seen << shown(d, words);
+            click(d, "Cancel");
+        });
+        QVERIFY(!dialog.RunAnimationDialog());
+        QCOMPARE(seen, QStringList({"3", "2", "4", "6"}));
     }
 
     void animationDialogRaisesDivisionsToOne_data()
