@@ -564,6 +564,17 @@ TEST_F(QuarnEdSheetWords, TheFaceSheetShowsWhatTheFileHoldsAndStoresWhatItShows)
     CheckMap(
         "the face sheet", [] { MAP_SetHighlightedFace(MAP_GetFace(1)); },
         [this] { WINGDI_CreateFaceEditDialog(View(VIEW_TOP)); }, rows);
+
+    // The same sheet over a group that holds the face, in Groups mode.
+    MAP_GetGroup(MAP_CreateGroup())->faces = {1};
+    WINGDI_SetEditMode(EDITMODE_GROUPS, nullptr, false);
+    CheckMap(
+        "the face sheet of a group",
+        [] {
+            ASSERT_GT(MAP_GetNumGroups(), 0u);
+            MAP_SetHighlightedGroup(MAP_GetGroup(0));
+        },
+        [this] { WINGDI_CreateFaceEditDialog(View(VIEW_TOP)); }, rows);
 }
 
 namespace {
@@ -1022,6 +1033,11 @@ TEST_F(QuarnEdSheetWords, GeneralSettingsShowWhatTheFileHoldsAndStoreWhatTheySho
         rows.push_back(ini.Row(lightmap, boxes[i].first, BOX, "Settings.Lightmap", boxes[i].second, choices));
     }
     Check("General Settings", [&ini] { ini.WriteAndRead(); }, [] { DIALOG_GeneralSettings(nullptr); }, [] {}, rows);
+
+    // Tip of the Day's box is the "TipOfTheDay" key.
+    Check("Tip of the Day", [&ini] { ini.WriteAndRead(); }, [] { DIALOG_TipOfTheDay(nullptr); }, [] {},
+          {ini.Row(nullptr, "Show tips at startup", BOX, "Settings", "TipOfTheDay",
+                   {{"false", "unchecked"}, {"true", "checked"}})});
     CONFIGFILE_Clear();
 }
 
@@ -1051,7 +1067,9 @@ TEST_F(QuarnEdSheetWords, TheArrowsBesideAFieldStepWhatItShowsAndWhatTheFileStor
     const Step steps[] = {
         {"Appearance", "Rotation", 45.0f, "45.10", 45.1f, rotation.first, rotation.second},
         {"Appearance", "Scale X", 0.25f, "0.26", 0.26f, scaleX.first, scaleX.second},
-        {"Appearance", "Scale Y", 0.5f, "0.51", 0.51f, scaleY.first, scaleY.second},
+        // 0.57 as a float lies a little under 57 hundredths: the arrow still
+        // steps from the 57 the field shows.
+        {"Appearance", "Scale Y", 0.57f, "0.58", 0.58f, scaleY.first, scaleY.second},
         {"Appearance", "X offset", 12.0f, "13.00", 13.0f, offsetX.first, offsetX.second},
         {"Appearance", "Y offset", -6.0f, "-5.00", -5.0f, offsetY.first, offsetY.second},
         {"Appearance", "Friction", 1.0f, "1.01", 1.01f, friction.first, friction.second},
@@ -1107,6 +1125,77 @@ TEST_F(QuarnEdSheetWords, TheArrowsBesideAFieldStepWhatItShowsAndWhatTheFileStor
         said += "\n  the byte fields stepped up: the file holds light " + std::to_string(saved.light) + " and colour " +
                 Num(saved.ambientColor) + " where they showed 201 and 11, 21, 31, 41";
     EXPECT_EQ(said, "");
+}
+
+namespace {
+
+// Clicks the arrow (up or down) beside the words; the field's text after,
+// or what could not be found.
+std::string Arrow(QWidget* page, const char* words, Qt::ArrowType way)
+{
+    const std::vector<CUpDown*> spins = TEST_Beside<CUpDown>(page, words);
+    const std::vector<QLineEdit*> edits = TEST_Beside<QLineEdit>(page, words);
+    if (spins.empty() || edits.empty())
+        return std::string("no field with arrows beside \"") + words + "\"";
+    for (QToolButton* arrow : spins[0]->findChildren<QToolButton*>())
+        if (arrow->arrowType() == way)
+            QTest::mouseClick(arrow, Qt::LeftButton);
+    return edits[0]->text().trimmed().toStdString();
+}
+
+} // namespace
+
+// The vertex dialog's and the settings' arrows: from what the field shows,
+// typed or filled in, by one unit of it.
+TEST_F(QuarnEdSheetWords, TheVertexAndSettingsArrowsStepWhatTheFieldsShow)
+{
+    WINGDI_SetEditMode(EDITMODE_VERTICES, nullptr, false);
+    MAP_GetVertex(0)->x = 100;
+    MAP_GetVertex(0)->y = 77;
+    MAP_GetVertex(0)->z = -12;
+    SaveAndOpenAgain();
+    MAP_SetHighlightedVertex(0);
+    std::string shown[3];
+    RunDialog(
+        "Edit Vertex", [] { WINGDI_CreateVertexEditDialog(nullptr); },
+        [&](QWidget* dialog) {
+            shown[0] = Arrow(dialog, "X", Qt::UpArrow);
+            shown[1] = Arrow(dialog, "Y", Qt::DownArrow);
+            // A number typed, then the arrow: one more than the typed one.
+            const std::vector<QLineEdit*> z = TEST_Beside<QLineEdit>(dialog, "Z");
+            if (!z.empty())
+                Act(z[0], FIELD, "40");
+            shown[2] = Arrow(dialog, "Z", Qt::UpArrow);
+        },
+        DLG_IDOK);
+    EXPECT_EQ(shown[0], "101");
+    EXPECT_EQ(shown[1], "76");
+    EXPECT_EQ(shown[2], "41");
+    SaveAndRead();
+    ASSERT_FALSE(m_file.vertices.empty());
+    EXPECT_EQ(m_file.vertices[0].x, 101);
+    EXPECT_EQ(m_file.vertices[0].y, 76);
+    EXPECT_EQ(m_file.vertices[0].z, 41);
+
+    SettingsFile ini((m_folder.Path() / "QuarnEd-test.ini").string());
+    ini.Put("Settings", "DefaultVertexColor", "c8112233");
+    ini.Put("Settings", "DefaultFaceLight", "150");
+    ini.Put("Settings", "DefaultFaceScale", "0.57");
+    ini.WriteAndRead();
+    std::vector<std::string> arrows;
+    RunDialog(
+        "General Settings", [] { DIALOG_GeneralSettings(nullptr); },
+        [&](QWidget* dialog) {
+            QWidget* page = Page(dialog, "Defaults");
+            for (const char* words : {"Red", "Green", "Blue", "Alpha", "Face light", "Face scale"})
+                arrows.push_back(Arrow(page, words, Qt::UpArrow));
+        },
+        DLG_IDOK);
+    EXPECT_EQ(arrows, (std::vector<std::string>{"18", "35", "52", "201", "151", "0.58"}));
+    EXPECT_EQ(ini.Value("Settings", "DefaultVertexColor"), "c9122334");
+    EXPECT_EQ(ini.Value("Settings", "DefaultFaceLight"), "151");
+    EXPECT_EQ(ini.Value("Settings", "DefaultFaceScale"), "0.58");
+    CONFIGFILE_Clear();
 }
 
 // Find: each entry of "Find by" finds by what its words say, in each mode.

@@ -9,6 +9,7 @@
 #include "services/services.h"
 #include "services/workshop_store.h"
 #include "tests/editor/app/app_fixture.h"
+#include "tests/support/control_words_qt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -260,4 +261,64 @@ TEST_F(WorkshopDialogs, WhileARequestRunsOnlyAnUpdateDialogCanBeClosed)
     WORKSHOP_PublishMap();
     EXPECT_TRUE(heldOpen);
     EXPECT_TRUE(Messages().empty());
+}
+
+// The visibility by its words: Steam's values are 0 public, 1 friends-only,
+// 2 private. What a publish or an update chose is what the store holds, and
+// the next update dialog shows it by the same words.
+TEST_F(WorkshopDialogs, TheVisibilityShownIsTheOneStored)
+{
+    NameMap("Level One", "The first level");
+    const auto choose = [](QWidget* dialog, const char* words) {
+        const std::vector<QComboBox*> list = TEST_Beside<QComboBox>(dialog, "Visibility");
+        ASSERT_FALSE(list.empty());
+        const int index = list[0]->findText(words);
+        ASSERT_GE(index, 0) << words;
+        list[0]->setCurrentIndex(index);
+    };
+    const auto shown = [](QWidget* dialog) {
+        const std::vector<QComboBox*> list = TEST_Beside<QComboBox>(dialog, "Visibility");
+        return list.empty() ? std::string("no list") : list[0]->currentText().toStdString();
+    };
+    UI_ScriptAnswers({Chosen(m_preview), Box()});
+    TEST_OnModal([&](QWidget* dialog) {
+        WaitEnabled(dialog);
+        Press(dialog, 1282);
+        choose(dialog, "Friends-only");
+        Press(dialog, DLG_IDOK);
+    });
+    WORKSHOP_PublishMap();
+    ASSERT_EQ(WORKSHOP_GetState(), WORKSHOPSTATE_SUCCEEDED);
+
+    const struct {
+        const char* shown;
+        const char* chosen;
+        uint32_t stored;
+    } rounds[] = {{"Friends-only", "Private", 2}, {"Private", "Public", 0}, {"Public", "Friends-only", 1}};
+    for (const auto& round : rounds) {
+        UI_ClearAsked();
+        UI_ScriptAnswers({Box()});
+        std::string before;
+        TEST_OnModal([&](QWidget* dialog) {
+            WaitEnabled(dialog);
+            before = shown(dialog);
+            QAbstractButton* box = TEST_Labelled<QAbstractButton>(dialog, "Update visibility");
+            ASSERT_NE(box, nullptr);
+            box->click();
+            choose(dialog, round.chosen);
+            Press(dialog, DLG_IDOK);
+        });
+        WORKSHOP_UpdateMap();
+        EXPECT_EQ(before, round.shown);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"File successfully updated!"});
+        // The store as the next dialog lists it.
+        UI_ScriptAnswers({});
+        TEST_OnModal([&](QWidget* dialog) {
+            WaitEnabled(dialog);
+            Press(dialog, DLG_IDCANCEL);
+        });
+        WORKSHOP_UpdateMap();
+        ASSERT_NE(WORKSHOP_FindPublished(m_map.c_str()), nullptr);
+        EXPECT_EQ(WORKSHOP_FindPublished(m_map.c_str())->visibility, round.stored) << round.chosen;
+    }
 }
