@@ -11,6 +11,7 @@
 // all show here, where a test that only reads back its own control passes.
 #include "core/config_file.h"
 #include "editor/app/editor_dialogs.h"
+#include "editor/app/texture_selection.h"
 #include "editor/app/thing_pages.h"
 #include "editor/model/editor_settings.h"
 #include "editor/model/light_object.h"
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTabBar>
@@ -1279,4 +1281,47 @@ TEST_F(QuarnEdSheetWords, FindFindsByWhatItsEntrySays)
         EXPECT_EQ(said, "") << c.entry;
         EXPECT_EQ(c.selected(), c.expected) << "Find by \"" << c.entry << "\" " << c.value << " in mode " << c.mode;
     }
+}
+
+// The texture chooser: the selected texture's size as "width x height" of
+// its picture, the zoom's words against the thumbnails' size, the box
+// against the filter the grid keeps.
+TEST_F(QuarnEdSheetWords, TheTextureChooserShowsTheStateItKeeps)
+{
+    TEXSEL_Reset();
+    TEXTURE_AddTexture("wide.png", 128, 32, 128, 32);
+    const struct {
+        const char* shown;
+        const char* chosen;
+        int thumbnail; // after the choice
+    } rounds[] = {{"1x", "4x", 256}, {"4x", "2x", 128}, {"2x", "1x", 64}};
+    for (const auto& round : rounds) {
+        QLineEdit field;
+        field.setText("wide.png");
+        std::string size, zoom, hide;
+        const bool hideBefore = TEXSEL_GetHideUnused();
+        RunDialog(
+            "Choose texture", [&field] { DIALOG_ChooseTexture(nullptr, &field); },
+            [&](QWidget* dialog) {
+                if (QLabel* label = DLG_Find<QLabel>(dialog, 1058))
+                    size = label->text().toStdString();
+                const std::vector<QComboBox*> list = TEST_Beside<QComboBox>(dialog, "Zoom");
+                QAbstractButton* box = TEST_Labelled<QAbstractButton>(dialog, "Hide unused textures");
+                if (list.empty() || !box) {
+                    zoom = "no Zoom list or no box";
+                    return;
+                }
+                zoom = list[0]->currentText().toStdString();
+                hide = box->isChecked() ? "checked" : "unchecked";
+                Act(list[0], LIST, round.chosen);
+                box->click();
+            },
+            DLG_IDOK);
+        EXPECT_EQ(size, "128 x 32");
+        EXPECT_EQ(zoom, round.shown);
+        EXPECT_EQ(hide, hideBefore ? "checked" : "unchecked");
+        EXPECT_EQ(TEXSEL_GetThumbnailSize(), round.thumbnail) << "after choosing " << round.chosen;
+        EXPECT_EQ(TEXSEL_GetHideUnused(), !hideBefore);
+    }
+    TEXSEL_Reset();
 }
