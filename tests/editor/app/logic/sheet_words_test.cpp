@@ -33,7 +33,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -43,7 +42,7 @@
 
 namespace {
 
-enum Kind { FIELD, LIST, BOX, SLIDER };
+enum Kind { FIELD, LIST, BOX, TRACK_BAR };
 
 // A value as the file stores it, and as the control shows it: a field's
 // text, a list's entry, "checked" or "unchecked" for a box, a slider's
@@ -188,6 +187,15 @@ template <class T> T TailValue(const ThingRecord& record, size_t at)
     return value;
 }
 
+// The map's first thing of a type, or null.
+CMapObject* ThingOf(const char* type)
+{
+    for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
+        if (auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i)); thing && thing->type == OBJECTTYPE_FindType(type))
+            return thing;
+    return nullptr;
+}
+
 class QuarnEdSheetWords : public EditorAppTest {
 protected:
     void SetUp() override
@@ -237,7 +245,7 @@ protected:
             return TEST_Labelled<QAbstractButton>(page, words);
         case LIST:
             return nth(TEST_Beside<QComboBox>(page, words));
-        case SLIDER:
+        case TRACK_BAR:
             return nth(TEST_Beside<QSlider>(page, words));
         default:
             return nth(TEST_Beside<QLineEdit>(page, words));
@@ -255,7 +263,7 @@ protected:
         }
         case LIST:
             return static_cast<QComboBox*>(control)->currentText().toStdString();
-        case SLIDER:
+        case TRACK_BAR:
             return std::to_string(static_cast<QSlider*>(control)->value());
         default:
             return static_cast<QLineEdit*>(control)->text().trimmed().toStdString();
@@ -282,7 +290,7 @@ protected:
             combo->setCurrentIndex(index);
             return "";
         }
-        case SLIDER: {
+        case TRACK_BAR: {
             auto* slider = static_cast<QSlider*>(control);
             slider->setFocus();
             const int wanted = atoi(words.c_str());
@@ -335,25 +343,6 @@ protected:
         ASSERT_TRUE(MAPFILE_ReadFile(m_path.c_str(), bytes, "test", message)) << message;
         ASSERT_EQ(MAPFILE_Parse(bytes.data(), bytes.size(), m_file, "test", "words.map", message), MapFileResult::Ok)
             << message;
-    }
-
-    // The saved thing of a type, as its record reads.
-    ThingRecord SavedThing(const char* type) const
-    {
-        for (const MapFileThing& thing : m_file.things)
-            if (strcmp(thing.type, type) == 0)
-                return ReadThing(thing);
-        ADD_FAILURE() << "the saved map holds no " << type;
-        return {};
-    }
-
-    static CMapObject* ThingOf(const char* type)
-    {
-        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
-            if (auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
-                thing && thing->type == OBJECTTYPE_FindType(type))
-                return thing;
-        return nullptr;
     }
 
     // --- The rounds.
@@ -588,15 +577,7 @@ struct ThingRows {
     const char* type;
     const MapFileData& file;
 
-    CMapObject* Thing() const { return QuarnEdSheetWordsThing(type); }
-    static CMapObject* QuarnEdSheetWordsThing(const char* type)
-    {
-        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i)
-            if (auto* thing = dynamic_cast<CMapObject*>(OBJECT_GetObject(i));
-                thing && thing->type == OBJECTTYPE_FindType(type))
-                return thing;
-        return nullptr;
-    }
+    CMapObject* Thing() const { return ThingOf(type); }
     ThingRecord Saved() const
     {
         for (const MapFileThing& thing : file.things)
@@ -740,14 +721,14 @@ TEST_F(QuarnEdSheetWords, TheThingSheetShowsWhatTheFileHoldsAndStoresWhatItShows
     rows.push_back(sentry.Tail("Angle adjustment", LIST, Entries({"None (default)", "Towards origin", "Away from origin"}),
                                &CSentryObject::angleAdjustment, 31));
     CheckMap(
-        "the sentry's thing sheet", [] { MAP_SetHighlightedThing(ThingRows::QuarnEdSheetWordsThing("SentryObject")); },
+        "the sentry's thing sheet", [] { MAP_SetHighlightedThing(ThingOf("SentryObject")); },
         [] { WINGDI_CreateThingEditDialog(nullptr); }, rows);
 
     // A spawner: its spawn tag, a u16 after the common fields.
     const ThingRows spawner{"SpawnerObject", m_file};
     CheckMap(
         "the spawner's thing sheet",
-        [] { MAP_SetHighlightedThing(ThingRows::QuarnEdSheetWordsThing("SpawnerObject")); },
+        [] { MAP_SetHighlightedThing(ThingOf("SpawnerObject")); },
         [] { WINGDI_CreateThingEditDialog(nullptr); },
         {spawner.Tail("Spawn tag", FIELD, {{"12", "12"}, {"345", "345"}}, &CSpawnerObject::spawnTag, 0)});
 }
@@ -786,7 +767,7 @@ TEST_F(QuarnEdSheetWords, TheLightPagesShowWhatTheFileHoldsAndStoreWhatTheyShow)
         }
         CheckMap(
             spot ? "the dynamic spot light's thing sheet" : "the light's thing sheet",
-            [type] { MAP_SetHighlightedThing(ThingRows::QuarnEdSheetWordsThing(type)); },
+            [type] { MAP_SetHighlightedThing(ThingOf(type)); },
             [] { WINGDI_CreateThingEditDialog(nullptr); }, rows);
     }
 
@@ -801,7 +782,7 @@ TEST_F(QuarnEdSheetWords, TheLightPagesShowWhatTheFileHoldsAndStoreWhatTheyShow)
             [shift](const ThingRecord& r) { return std::to_string(TailValue<uint32_t>(r, 0) >> shift & 0xFF); });
     };
     CheckMap(
-        "the corona's thing sheet", [] { MAP_SetHighlightedThing(ThingRows::QuarnEdSheetWordsThing("CoronaObject")); },
+        "the corona's thing sheet", [] { MAP_SetHighlightedThing(ThingOf("CoronaObject")); },
         [] { WINGDI_CreateThingEditDialog(nullptr); },
         {channel("Red", 16, {"17", "17"}, {"101", "101"}), channel("Green", 8, {"34", "34"}, {"102", "102"}),
          channel("Blue", 0, {"51", "51"}, {"103", "103"}), channel("Alpha", 24, {"200", "200"}, {"250", "250"})});
@@ -1018,7 +999,7 @@ TEST_F(QuarnEdSheetWords, GeneralSettingsShowWhatTheFileHoldsAndStoreWhatTheySho
     rows.push_back(ini.Row(controls, "Invert mouse", BOX, "Settings.Controls", "InvertMouse",
                            {{"true", "checked"}, {"false", "unchecked"}}));
     // The slider stands at four steps to a unit of sensitivity.
-    rows.push_back(ini.Row(controls, "Mouse sensitivity", SLIDER, "Settings.Controls", "MouseSensitivity",
+    rows.push_back(ini.Row(controls, "Mouse sensitivity", TRACK_BAR, "Settings.Controls", "MouseSensitivity",
                            {{"0.75", "3"}, {"2.75", "11"}}));
     rows.push_back(ini.Row(lightmap, "Resolution", LIST, "Settings.Lightmap", "Resolution",
                            Entries({"0.25x", "0.5x", "1x", "2x", "4x", "8x", "16x"})));
@@ -1112,6 +1093,9 @@ TEST_F(QuarnEdSheetWords, TheArrowsBesideAFieldStepWhatItShowsAndWhatTheFileStor
                 up(step.tab, step.words, step.shown);
             for (const auto& byte : bytes)
                 up("Appearance", byte.words, byte.shown);
+            QWidget* page = Page(dialog, "Appearance");
+            TEST_Settle(dialog);
+            EXPECT_TRUE(page && dialog->grab().save(QUARN_BUILD_DIR "/tests/quarned-face-sheet-arrows.png"));
             if (QApplication::activeModalWidget() != dialog)
                 said += "\n  the sheet closed";
         },
