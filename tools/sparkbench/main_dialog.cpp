@@ -209,6 +209,9 @@ CMainDialog::CMainDialog()
     m_notice->setStyleSheet("color: #b00000;");
 
     for (int f = 0; f < FIELD_COUNT; ++f) {
+        // The generator reads six characters of a field: the field takes no
+        // more, so that what the author sees is what the particles use.
+        m_fields[f]->setMaxLength(GENERATOR_FIELD_CHARS);
         m_fields[f]->setText(maindialog_initialTexts[f]);
         connect(m_fields[f], &QLineEdit::textChanged, this, [this]() { Publish(); });
     }

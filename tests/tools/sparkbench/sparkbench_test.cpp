@@ -393,6 +393,16 @@ private slots:
             beside[0]->selectAll();
             QTest::keyClicks(beside[0], field.typed);
         }
+        // A seventh character typed is not taken: the field shows the six the
+        // generator reads.
+        const std::vector<QLineEdit*> lifetime = TEST_Beside<QLineEdit>(&dialog, "Lifetime");
+        QVERIFY(!lifetime.empty());
+        lifetime[0]->selectAll();
+        QTest::keyClicks(lifetime[0], "1234567");
+        QCOMPARE(lifetime[0]->text(), QString("123456"));
+        QCOMPARE(SETTINGS_Get().particle.lifetime, 123456);
+        lifetime[0]->selectAll();
+        QTest::keyClicks(lifetime[0], "17");
         const ParticleParams p = SETTINGS_Get().particle;
         for (const auto& field : fields)
             QVERIFY2(field.read(p) == field.expected,
