@@ -1309,3 +1309,38 @@ TEST_F(QuarnEdSheetWords, TheTextureChooserShowsTheStateItKeeps)
     }
     TEXSEL_Reset();
 }
+
+// Generate prism's two buttons by their words: "Inwards" is checked when the
+// dialog opens and lays the ring out turning one way (+90 degrees a side of
+// four, towards +Z in the Top view), "Outwards" the other.
+TEST_F(QuarnEdSheetWords, ThePrismsButtonsTurnTheWayTheirWordsSay)
+{
+    for (const char* words : {"Inwards", "Outwards"}) {
+        MAP_ClearAllCreationPoints();
+        std::string shown;
+        RunDialog(
+            "Generate Prism", [this] { DIALOG_GeneratePrism(View(VIEW_TOP)); },
+            [&](QWidget* dialog) {
+                for (const char* button : {"Inwards", "Outwards"})
+                    if (QAbstractButton* found = TEST_Labelled<QAbstractButton>(dialog, button))
+                        shown += std::string(button) + (found->isChecked() ? " checked " : " unchecked ");
+                if (QAbstractButton* chosen = TEST_Labelled<QAbstractButton>(dialog, words))
+                    QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, QPoint(8, chosen->height() / 2));
+                for (const auto& [field, typed] : {std::pair{"Num. sides", "4"}, {"Radius", "100"}, {"Height", "64"}}) {
+                    const std::vector<QLineEdit*> edit = TEST_Beside<QLineEdit>(dialog, field);
+                    if (!edit.empty())
+                        Act(edit[0], FIELD, typed);
+                }
+            },
+            DLG_IDOK);
+        EXPECT_EQ(shown, "Inwards checked Outwards unchecked ");
+        const std::vector<EditorVertex>& ring = MAP_GetPrismPoints(0);
+        ASSERT_EQ(ring.size(), 4u) << words;
+        const int step = ring[1].z - ring[0].z;
+        if (strcmp(words, "Inwards") == 0)
+            EXPECT_GT(step, 0) << "the second corner lies " << step << " along Z from the first";
+        else
+            EXPECT_LT(step, 0) << "the second corner lies " << step << " along Z from the first";
+    }
+    MAP_ClearAllCreationPoints();
+}
