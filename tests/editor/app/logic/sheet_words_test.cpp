@@ -1344,3 +1344,32 @@ TEST_F(QuarnEdSheetWords, ThePrismsButtonsTurnTheWayTheirWordsSay)
     }
     MAP_ClearAllCreationPoints();
 }
+
+// Without a settings file the Controls page shows the keys the camera
+// answers to at first: W, S, A, D, G and B, and Space to move quickly; and
+// the Lightmap page "1x" and "3 x 3".
+TEST_F(QuarnEdSheetWords, AFirstStartShowsTheDefaultKeysAndLightmap)
+{
+    CONFIGFILE_Clear();
+    SETTINGS_SetDefaults();
+    CONFIGFILE_Load((m_folder.Path() / "QuarnEd-none.ini").c_str());
+    SETTINGS_Load();
+    std::vector<std::string> shown;
+    RunDialog(
+        "General Settings", [] { DIALOG_GeneralSettings(nullptr); },
+        [&](QWidget* dialog) {
+            for (const char* words : {"Forward", "Backward", "Left", "Right", "Up", "Down", "Quick move"}) {
+                const ControlRow row{"Controls", words, FIELD, {}, {}, {}};
+                QWidget* control = Control(Page(dialog, row.tab), row);
+                shown.push_back(control ? QString::fromStdString(Shown(control, FIELD)).toLower().toStdString() : "none");
+            }
+            for (const char* words : {"Resolution", "Blur"}) {
+                const ControlRow row{"Lightmap", words, LIST, {}, {}, {}};
+                QWidget* control = Control(Page(dialog, row.tab), row);
+                shown.push_back(control ? Shown(control, LIST) : "none");
+            }
+        },
+        DLG_IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<std::string>{"w", "s", "a", "d", "g", "b", "space", "1x", "3 x 3"}));
+    CONFIGFILE_Clear();
+}
