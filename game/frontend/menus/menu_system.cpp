@@ -286,8 +286,10 @@ static TextureRecord menu_RenderTransitionPicture()
 
 void MENU_OnDeviceReset()
 {
+    // The reset released the texture the picture was rendered into. It is
+    // drawn down to the countdown's last tick (0) included.
     if (menu_pendingAction >= MENUACTION_START_MAP && menu_pendingAction <= MENUACTION_PLAY_DOWNLOADED_REPLAY &&
-        menu_countdown != 0)
+        menu_countdown >= 0)
         menu_transitionPicture = menu_RenderTransitionPicture();
 }
 
