@@ -1,13 +1,19 @@
 // A title demo as the title plays it after its idle time, at 1024 x 768 and
-// at 320 x 240: over every frame of the demo stand the blinking "press
-// enter" prompt, centred at (512, 480) of the 1024 x 768 frame and 64 units
-// high, and the game's logo, 160 units high with its right and bottom edges
-// 16 units in from the screen's. The demo's own map change closes the menus
-// and frees the title's pictures: what the demo shows must outlive it. The
-// frames are kept as build/tests/title_demo_*.png and read for the pictures'
-// own pixels where a player sees them.
+// letterboxed at 1024 x 576 (the sizes the offscreen driver offers; on an X
+// screen of 320 x 240 the same reading holds): over every frame of the demo
+// stand the blinking "press enter" prompt, centred at (512, 480) of the
+// 1024 x 768 frame and 64 units high, and the game's logo, 160 units high
+// with its right and bottom edges 16 units in from the screen's. The demo's
+// own map change closes the menus and frees the title's pictures: what the
+// demo shows must outlive it. The frames are kept as
+// build/tests/title_demo_*.png and read for the pictures' own pixels where a
+// player sees them.
+#include "tests/journeys/harness/journey.h"
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/game_start.h"
+
+#include "gfx/device.h"
+#include "gfx/surface_pixels.h"
 
 #include "core/game.h"
 #include "core/texture.h"
@@ -114,11 +120,17 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
     // Frames over a little more than one blink (180 ticks), some 13 ticks
     // apart, so that every phase of it comes up.
     for (int shot = 0; shot < 16; ++shot) {
+        // The frame as drawn, read back (a screenshot would print its
+        // notice over it).
         const uint32_t before = GAME_GetTicks();
-        uint32_t width = 0, height = 0;
-        const std::string name = "title_demo_" + size + "_" + std::to_string(shot) + ".png";
-        const std::vector<uint32_t> screen = Screenshot(name.c_str(), width, height);
+        DrawnPass();
         const uint32_t after = GAME_GetTicks();
+        const std::string name = "title_demo_" + size + "_" + std::to_string(shot) + ".png";
+        JourneyImage frame;
+        ASSERT_TRUE(GFX_ReadSurfacePixels(GFX_GetBackBuffer(), frame.pixels, &frame.width, &frame.height)) << name;
+        JOURNEY_WritePng(fs::path(QUARN_BUILD_DIR) / "tests" / name, frame);
+        const std::vector<uint32_t>& screen = frame.pixels;
+        const uint32_t width = frame.width, height = frame.height;
         ASSERT_FALSE(screen.empty()) << name;
         ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_DEMO)) << name;
 
@@ -139,7 +151,7 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
         // The prompt where the blink has it wholly shown or wholly gone
         // for every tick the frame may have been drawn at.
         double lowest = 1.0, highest = 0.0;
-        for (uint32_t tick = before; tick <= after + 1; ++tick) {
+        for (uint32_t tick = before; tick <= after; ++tick) {
             lowest = std::min(lowest, PromptAlpha(tick));
             highest = std::max(highest, PromptAlpha(tick));
         }
