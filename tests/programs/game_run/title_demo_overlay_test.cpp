@@ -17,6 +17,7 @@
 
 #include "core/game.h"
 #include "core/texture.h"
+#include "game/frontend/menus/menus.h"
 #include "game/frontend/persistence/replay.h"
 #include "game/frontend/story/title.h"
 #include "game/world/map.h"
@@ -117,15 +118,15 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
 
     const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
     int shownPrompts = 0, hiddenPrompts = 0;
-    // Frames over a little more than one blink (180 ticks), some 13 ticks
-    // apart, so that every phase of it comes up.
-    for (int shot = 0; shot < 16; ++shot) {
-        // The frame as drawn, read back (a screenshot would print its
-        // notice over it).
+    // One frame drawn and read back (a screenshot would print its notice
+    // over it), kept by the name, and read for the logo, and for the prompt
+    // where the blink has it wholly shown or wholly gone for every tick the
+    // frame may have been drawn at.
+    auto look = [&](const std::string& moment) {
         const uint32_t before = GAME_GetTicks();
         DrawnPass();
         const uint32_t after = GAME_GetTicks();
-        const std::string name = "title_demo_" + size + "_" + std::to_string(shot) + ".png";
+        const std::string name = "title_demo_" + size + "_" + moment + ".png";
         JourneyImage frame;
         ASSERT_TRUE(GFX_ReadSurfacePixels(GFX_GetBackBuffer(), frame.pixels, &frame.width, &frame.height)) << name;
         JOURNEY_WritePng(fs::path(QUARN_BUILD_DIR) / "tests" / name, frame);
@@ -141,15 +142,13 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
         const double promptWidth = promptHeight * prompt.width / prompt.height;
         const double promptX = frameLeft + 512.0 * unit, promptY = 480.0 * unit;
         const ScreenBox promptBox{promptX - promptWidth / 2, promptY - promptHeight / 2, promptX + promptWidth / 2,
-                            promptY + promptHeight / 2};
+                                  promptY + promptHeight / 2};
         const double logoHeight = 160.0 * unit;
         const double logoWidth = logoHeight * logo.width / logo.height;
         const ScreenBox logoBox{double(width) - 16.0 * unit - logoWidth, double(height) - 16.0 * unit - logoHeight,
-                          double(width) - 16.0 * unit, double(height) - 16.0 * unit};
+                                double(width) - 16.0 * unit, double(height) - 16.0 * unit};
 
         EXPECT_GT(ShownShare(logo, logoBox, screen, width, height), 0.9) << "the logo in " << name;
-        // The prompt where the blink has it wholly shown or wholly gone
-        // for every tick the frame may have been drawn at.
         double lowest = 1.0, highest = 0.0;
         for (uint32_t tick = before; tick <= after; ++tick) {
             lowest = std::min(lowest, PromptAlpha(tick));
@@ -163,10 +162,27 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
             EXPECT_LT(share, 0.05) << "no prompt in " << name << " (ticks " << before << " to " << after << ")";
             ++hiddenPrompts;
         }
+    };
+    // Frames over a little more than one blink (180 ticks), some 13 ticks
+    // apart, so that every phase of it comes up.
+    for (int shot = 0; shot < 16; ++shot) {
+        look(std::to_string(shot));
         Passes(12);
     }
     EXPECT_GT(shownPrompts, 3);
     EXPECT_GT(hiddenPrompts, 0);
+
+    // Under the demo a device reset (a display setting changed at the
+    // console), and the pause menu opened and closed: both pictures stay.
+    Run("vid_vsync 0");
+    Passes(30);
+    look("after_a_device_reset");
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitShown("Pause menu"));
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(PassUntil([] { return !MENU_IsMenuOpen(true); }, 120));
+    Passes(20);
+    look("after_the_pause_menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TitleDemoOverlay, testing::Values(ScreenSize{1024, 768}, ScreenSize{1024, 576}),
