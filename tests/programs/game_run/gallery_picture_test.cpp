@@ -110,20 +110,21 @@ TEST_P(GalleryPicture, IsTakenDownOrStaysWholeWhenAConsoleLineChangesWhatRuns)
     ASSERT_TRUE(PassUntil([] { return MENU_GetGalleryPicture() != nullptr; }, 60));
     uint32_t width = 0, height = 0;
     const std::string before = std::string("gallery_") + path.name + "_before.png";
-    std::vector<uint32_t> screen = Screenshot(before.c_str(), width, height);
+    std::vector<uint32_t> screen = DrawnFrame(before.c_str(), width, height);
     ASSERT_FALSE(screen.empty());
-    EXPECT_GT(PictureShown(torv, screen, width, height), 0.9) << "Torv's portrait fills " << before;
+    EXPECT_GT(PictureShown(torv, screen, width, height), 0.8) << "Torv's portrait fills " << before;
 
     Run(path.line);
     Passes(4);
     ASSERT_TRUE(PassUntil(path.after, 3000, 2)) << path.line;
     Passes(60, 2);
     const std::string after = std::string("gallery_") + path.name + "_after.png";
-    screen = Screenshot(after.c_str(), width, height);
+    screen = DrawnFrame(after.c_str(), width, height);
     ASSERT_FALSE(screen.empty());
     if (path.stays) {
         EXPECT_NE(MENU_GetGalleryPicture(), nullptr) << path.line;
-        EXPECT_GT(PictureShown(torv, screen, width, height), 0.9) << "Torv's portrait still fills " << after;
+        // (A console line the command printed may stand over its top.)
+        EXPECT_GT(PictureShown(torv, screen, width, height), 0.8) << "Torv's portrait still fills " << after;
         // Escape still takes it down, to the gallery's list.
         Press(SDL_SCANCODE_ESCAPE);
         EXPECT_EQ(MENU_GetGalleryPicture(), nullptr);

@@ -8,12 +8,9 @@
 // demo shows must outlive it. The frames are kept as
 // build/tests/title_demo_*.png and read for the pictures' own pixels where a
 // player sees them.
-#include "tests/journeys/harness/journey.h"
 #include "tests/programs/game_run/game_run.h"
 #include "tests/support/game_start.h"
 
-#include "gfx/device.h"
-#include "gfx/surface_pixels.h"
 
 #include "core/game.h"
 #include "core/texture.h"
@@ -118,20 +115,15 @@ TEST_P(TitleDemoOverlay, ThePromptBlinksAndTheLogoStandsBottomRightOverEveryFram
 
     const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
     int shownPrompts = 0, hiddenPrompts = 0;
-    // One frame drawn and read back (a screenshot would print its notice
-    // over it), kept by the name, and read for the logo, and for the prompt
+    // One frame drawn and read back, kept by the name, and read for the logo, and for the prompt
     // where the blink has it wholly shown or wholly gone for every tick the
     // frame may have been drawn at.
     auto look = [&](const std::string& moment) {
         const uint32_t before = GAME_GetTicks();
-        DrawnPass();
-        const uint32_t after = GAME_GetTicks();
         const std::string name = "title_demo_" + size + "_" + moment + ".png";
-        JourneyImage frame;
-        ASSERT_TRUE(GFX_ReadSurfacePixels(GFX_GetBackBuffer(), frame.pixels, &frame.width, &frame.height)) << name;
-        JOURNEY_WritePng(fs::path(QUARN_BUILD_DIR) / "tests" / name, frame);
-        const std::vector<uint32_t>& screen = frame.pixels;
-        const uint32_t width = frame.width, height = frame.height;
+        uint32_t width = 0, height = 0;
+        const std::vector<uint32_t> screen = DrawnFrame(name.c_str(), width, height);
+        const uint32_t after = GAME_GetTicks();
         ASSERT_FALSE(screen.empty()) << name;
         ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_DEMO)) << name;
 
