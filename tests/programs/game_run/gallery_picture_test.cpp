@@ -1,9 +1,10 @@
 // A gallery picture on screen, then a console line that changes what runs
 // under it: a map change (whose loading screen loads its pictures into the
 // picture's own list), a map with a storyboard before it, the credits, a
-// replay, a map that is not there and a device reset. Each way the game
-// goes on: the picture is taken down with the menus, or it stays whole;
-// under AddressSanitizer none of them draws a freed picture. The screen
+// replay, the quicksave, a map and saved games that are not there, and a
+// device reset. Each way the game goes on: the picture is taken down with
+// the menus, or it stays whole; under AddressSanitizer none of them draws a
+// freed picture. The screen
 // before and after each is kept as build/tests/gallery_*.png, and read for
 // the picture's own colours where it stood.
 #include "tests/programs/game_run/game_run.h"
@@ -73,6 +74,8 @@ struct UnderPicture {
     bool stays;       // the picture stays on screen, whole
     // What runs afterwards, as the player sees it; passes run until it holds.
     std::function<bool()> after;
+    // Before: E1L1 played and quicksaved, and the title again.
+    bool quicksaveFirst = false;
 };
 
 void PrintTo(const UnderPicture& path, std::ostream* out)
@@ -88,11 +91,28 @@ const UnderPicture gallery_PATHS[] = {
      [] { return MAP_GetMapState() == MAPSTATE_RUNNING && REPLAY_GetPlaybackState() != 0; }},
     {"DeviceReset", "vid_vsync 0", true, [] { return true; }},
     {"MissingMap", "map E9L9", true, [] { return true; }},
+    {"NoQuicksave", "save_quickload", true, [] { return true; }},
+    {"Quickload", "save_quickload", false, [] { return MAP_GetMapState() == MAPSTATE_RUNNING; }, true},
 };
 
 } // namespace
 
-class GalleryPicture : public GameRun, public testing::WithParamInterface<UnderPicture> {};
+class GalleryPicture : public GameRun, public testing::WithParamInterface<UnderPicture> {
+protected:
+    // E1L1 played, quicksaved, and left for the title from the pause menu.
+    void SaveAndQuitToTitle()
+    {
+        ASSERT_TRUE(StartMap("E1L1"));
+        Run("save_quicksave");
+        Passes(10);
+        Press(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitShown("Pause menu"));
+        Choose(Row("Quit to Title"));
+        ASSERT_TRUE(WaitShown("End game menu"));
+        Choose(Row("Yes"));
+        ASSERT_TRUE(PassUntil([] { return MAP_GetMapState() == MAPSTATE_NONE; }, 600, 4));
+    }
+};
 
 TEST_P(GalleryPicture, IsTakenDownOrStaysWholeWhenAConsoleLineChangesWhatRuns)
 {
@@ -103,6 +123,9 @@ TEST_P(GalleryPicture, IsTakenDownOrStaysWholeWhenAConsoleLineChangesWhatRuns)
         torv.width, torv.height);
     ASSERT_FALSE(torv.pixels.empty());
 
+    if (path.quicksaveFirst) {
+        ASSERT_NO_FATAL_FAILURE(SaveAndQuitToTitle());
+    }
     ToMainMenu();
     Choose(Row("menuitem_viewgallery"));
     ASSERT_TRUE(WaitShown("View gallery menu"));
