@@ -23,7 +23,9 @@ void menu_Fade(uint32_t action);
 // No pending action (the openers of the main and attack menus).
 void menu_ClearPendingAction();
 void menu_SetWorkshopMap(uint8_t workshop);
-void menu_SetGalleryPicture(TextureRecord* picture);
+// Shows the picture of that name, loaded among the loading pictures, full
+// screen over the menus.
+void menu_SetGalleryPicture(const char* name);
 
 // The pulse of highlights and badges: 1 + 0.1875 x a sine of 120 ticks.
 float menu_GlowStrength();

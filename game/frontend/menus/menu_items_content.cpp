@@ -27,7 +27,8 @@ void CGalleryMenuItem::Activate(bool)
     // The record is looked up again: the list may have moved while its
     // extras loaded.
     TEXTURE_SortTextures(TEXTURE_LOADING);
-    menu_SetGalleryPicture(TEXTURE_FindTexture(m_picture, TEXTURE_LOADING));
+    if (TEXTURE_FindTexture(m_picture, TEXTURE_LOADING))
+        menu_SetGalleryPicture(m_picture);
     ACHIEVEMENTS_UnlockAchievement(42);
 }
 

@@ -27,7 +27,11 @@ static std::vector<CMenu*> menu_menus;
 static std::vector<uint32_t> menu_openMenus;
 static std::vector<uint32_t> menu_queuedMenus;
 static char menu_selectedMapName[MENU_MAP_NAME_SIZE];
-static TextureRecord* menu_galleryPicture;
+// The gallery picture by its name, found among the loading pictures each
+// time it is wanted: loading into that list moves its records, and the
+// paths that empty it (a map's loading screen, a storyboard, the credits)
+// do not ask the menus. Empty while no picture is shown.
+static char menu_galleryPicture[TEXTURE_NAME_SIZE];
 static uint8_t menu_episodeStarted;
 static uint8_t menu_workshopMap;
 static uint8_t menu_leaderboardReplayReady;
@@ -41,7 +45,7 @@ static bool menu_renderingTransition;
 
 void MENU_Construct()
 {
-    menu_galleryPicture = nullptr;
+    menu_galleryPicture[0] = 0;
     menu_episodeStarted = 0;
     menu_workshopMap = 0;
     menu_leaderboardReplayReady = 0;
@@ -65,7 +69,7 @@ void MENU_Destruct()
     menu_menus.clear();
     menu_openMenus.clear();
     menu_queuedMenus.clear();
-    menu_galleryPicture = nullptr;
+    menu_galleryPicture[0] = 0;
     menu_pendingAction = MENUACTION_NONE;
     menu_countdown = -1;
 }
@@ -120,14 +124,29 @@ void menu_SetWorkshopMap(uint8_t workshop)
     menu_workshopMap = workshop;
 }
 
-void menu_SetGalleryPicture(TextureRecord* picture)
+void menu_SetGalleryPicture(const char* name)
 {
-    menu_galleryPicture = picture;
+    TEXT_Copy(menu_galleryPicture, name ? name : "");
 }
 
 TextureRecord* MENU_GetGalleryPicture()
 {
-    return menu_galleryPicture;
+    if (!menu_galleryPicture[0])
+        return nullptr;
+    TextureRecord* picture = TEXTURE_FindTexture(menu_galleryPicture, TEXTURE_LOADING);
+    // Its texture went with the list: nothing is left to show.
+    if (!picture)
+        menu_galleryPicture[0] = 0;
+    return picture;
+}
+
+// The picture and its texture go (Escape, or the menus closed under it).
+static void menu_TakeDownGalleryPicture()
+{
+    if (!menu_galleryPicture[0])
+        return;
+    TEXTURE_FreeTextures(TEXTURE_LOADING);
+    menu_galleryPicture[0] = 0;
 }
 
 uint32_t MENU_GetPendingAction()
@@ -237,6 +256,9 @@ void MENU_PopTopMenu()
 
 void MENU_CloseAllMenus()
 {
+    // A map change, the credits or the title take the gallery's picture
+    // down with the menus it was opened from.
+    menu_TakeDownGalleryPicture();
     menu_openMenus.clear();
     TEXTURE_FreeTextures(TEXTURE_MENU);
     TEXTURE_FreeTextures(TEXTURE_TITLE);
@@ -264,8 +286,10 @@ static TextureRecord menu_RenderTransitionPicture()
 
 void MENU_OnDeviceReset()
 {
+    // The reset released the texture the picture was rendered into. It is
+    // drawn down to the countdown's last tick (0) included.
     if (menu_pendingAction >= MENUACTION_START_MAP && menu_pendingAction <= MENUACTION_PLAY_DOWNLOADED_REPLAY &&
-        menu_countdown != 0)
+        menu_countdown >= 0)
         menu_transitionPicture = menu_RenderTransitionPicture();
 }
 
@@ -314,10 +338,9 @@ bool MENU_HandleInput(const InputEvent& event)
         return open;
     if (!menu_IsConsidered(event, open))
         return open; // swallowed while a menu is open, passed on otherwise
-    if (menu_galleryPicture) {
+    if (MENU_GetGalleryPicture()) {
         if (event.type == INPUTEVENT_PRESSED && (event.code == 1 || event.code == 277)) {
-            TEXTURE_FreeTextures(TEXTURE_LOADING);
-            menu_galleryPicture = nullptr;
+            menu_TakeDownGalleryPicture();
             menu_PlaySound("menu_deactivate.wav");
         }
         return true;
@@ -441,7 +464,7 @@ void MENU_Tick()
 
 void MENU_DrawGalleryImage()
 {
-    const TextureRecord* picture = menu_galleryPicture;
+    const TextureRecord* picture = MENU_GetGalleryPicture();
     if (!picture || picture->imageWidth == 0 || picture->imageHeight == 0)
         return;
     const uint32_t displayWidth = RENDERER_GetDisplayWidth(), displayHeight = RENDERER_GetDisplayHeight();
@@ -466,7 +489,7 @@ void MENU_DrawGalleryImage()
 
 void MENU_Draw()
 {
-    if (menu_galleryPicture) {
+    if (MENU_GetGalleryPicture()) {
         MENU_DrawGalleryImage();
         return;
     }

@@ -90,7 +90,8 @@ void MENU_OnDeviceReset();
 // The pending action, its argument and countdown (-1 idle).
 uint32_t MENU_GetPendingAction();
 int32_t MENU_GetCountdown();
-// The gallery picture shown full screen, or null.
+// The gallery picture shown full screen, or null: its record as the list of
+// loading pictures holds it now (a record is not kept across frames).
 TextureRecord* MENU_GetGalleryPicture();
 
 // Builders, in start-up order: the four main-style menus, the 24 list

@@ -56,6 +56,8 @@ static const char* const title_DEMOS[3] = {"titledemo1.qrp", "titledemo2.qrp", "
 static const char* const title_PICTURES[] = {"sky_tiled_horizontal.png", "buildings.png", "colors.png",
                                              "horde.png",  "lizard_dudes.png", "torv.png",
                                              "torv_glow.png", "quarnlogo.png", "pressenterkey.png"};
+// What a running demo shows of the title: the prompt and the corner logo.
+static const char* const title_DEMO_PICTURES[] = {"quarnlogo.png", "pressenterkey.png"};
 
 // ---------------------------------------------------------------- the sign-up page
 
@@ -172,6 +174,17 @@ void TITLE_PrecacheTextures()
         TEXTURE_LoadTexture(picture, TEXTURE_TITLE, true);
     TEXTURE_SortTextures(TEXTURE_TITLE);
     MENU_PrecacheTextures();
+}
+
+// The demo's map change closed the menus, and with them went the title's
+// pictures: the two drawn over the demo are loaded again once its map runs.
+// They stay while it plays, and go with the menus' pictures when it ends
+// (or when anything else closes the menus under it).
+static void title_LoadDemoPictures()
+{
+    for (const char* picture : title_DEMO_PICTURES)
+        TEXTURE_LoadTexture(picture, TEXTURE_TITLE, true);
+    TEXTURE_SortTextures(TEXTURE_TITLE);
 }
 
 static void title_DrawLogoAlone()
@@ -439,6 +452,7 @@ void TITLE_Tick()
         break;
     case TITLESTATE_DEMO_START:
         if (MAP_GetMapState() == MAPSTATE_RUNNING) {
+            title_LoadDemoPictures();
             title_state = TITLESTATE_DEMO;
             title_timer = 1800;
         }

@@ -127,5 +127,24 @@ TEST(GameJourney, TheMainMenuAfterATimeAttackIsTheOneAtStartUp)
         journey.Step((std::string("the main menu looks as at start-up ") + end.name).c_str(),
                      [&] { GAMEPICTURE_ExpectSameMenu(journey, startUp, after, end.name); });
     }
+
+    // Main menu > View Gallery > Torv (portrait), then "map E1L1" at the
+    // console over the picture.
+    Choose(journey, "Main menu", "menuitem_viewgallery");
+    WaitForMenu(journey, "View gallery menu");
+    journey.Step("press Enter on Torv (portrait)", [] {
+        EXPECT_EQ(SelectedLabel(), "Torv (portrait)");
+        GAMEJOURNEY_PressKey(SDL_SCANCODE_RETURN);
+    });
+    journey.WaitUntil("the picture shows", [] { return MENU_GetGalleryPicture() != nullptr; }, 120);
+    const JourneyImage picture = GAMEPICTURE_Look(journey, "a gallery picture");
+    TypeLinesAtConsole(journey, {"map E1L1"});
+    WaitForPlay(journey, "E1L1");
+    const JourneyImage played = GAMEPICTURE_Look(journey, "E1L1 after the gallery picture", GAMEPICTURE_SCENE);
+    journey.Step("the picture went down with the menus", [&] {
+        EXPECT_EQ(MENU_GetGalleryPicture(), nullptr);
+        JourneyImage difference;
+        EXPECT_GT(GAMEPICTURE_DifferentShare(picture, played, difference), 0.5) << "the picture is still on screen";
+    });
     GAMEJOURNEY_Stop();
 }

@@ -1,3 +1,4 @@
+#include "tests/journeys/harness/journey.h"
 #include "tests/support/fake_renderer.h"
 #include "tests/support/game_start.h"
 #include "tests/support/test_clock.h"
@@ -12,6 +13,8 @@
 #include "core/main_loop.h"
 #include "core/random.h"
 #include "core/timer.h"
+#include "gfx/device.h"
+#include "gfx/surface_pixels.h"
 #include "game/frontend/menus/menu_classes.h"
 #include "game/frontend/menus/menu_items.h"
 #include "game/frontend/menus/menus.h"
@@ -237,6 +240,18 @@ std::vector<uint32_t> GameRun::Screenshot(const char* name, uint32_t& width, uin
     if (!pixels.empty())
         fs::copy_file(shot, fs::path(QUARN_BUILD_DIR) / "tests" / name, fs::copy_options::overwrite_existing);
     return pixels;
+}
+
+std::vector<uint32_t> GameRun::DrawnFrame(const char* name, uint32_t& width, uint32_t& height)
+{
+    DrawnPass();
+    JourneyImage frame;
+    if (!GFX_ReadSurfacePixels(GFX_GetBackBuffer(), frame.pixels, &frame.width, &frame.height))
+        return {};
+    JOURNEY_WritePng(fs::path(QUARN_BUILD_DIR) / "tests" / name, frame);
+    width = frame.width;
+    height = frame.height;
+    return frame.pixels;
 }
 
 void GAMERUN_LookAt(CPlayer& player, double x, double y, double z)

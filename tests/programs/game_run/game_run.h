@@ -102,6 +102,10 @@ protected:
     // on their way to the renderer (what it shows in words and numbers).
     std::vector<uint32_t> Screenshot(const char* name, uint32_t& width, uint32_t& height,
                                      std::vector<RecordedDraw>* draws = nullptr);
+    // A pass that draws its frame, the frame read back as drawn (without the
+    // notice a screenshot prints over it) and kept under the tests' folder
+    // by that name; its pixels (0xAARRGGBB), empty when none could be read.
+    static std::vector<uint32_t> DrawnFrame(const char* name, uint32_t& width, uint32_t& height);
 
     std::filesystem::path UserFolder() const { return m_homePath / "Quarn"; }
     // The folder the game's user folder is made in (a temporary folder of
