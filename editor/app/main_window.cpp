@@ -233,6 +233,18 @@ CMainWindow::CMainWindow()
     }
     BuildToolBar();
     BuildAccelerators();
+    // The 3D view's OpenGL surface comes and goes with the map, and Qt
+    // shows a window that holds one through OpenGL: when the first comes
+    // into a window that was made without, Qt makes the window again, a new
+    // X window that has lost what the window manager did for the old one
+    // (it is no longer maximised, and overhangs the screen). A hidden
+    // surface held from the start makes the main window an OpenGL window as
+    // it is first made, so that the views find it ready.
+    if (VIEWS_HasOpenGL()) {
+        auto* keeper = new QOpenGLWidget(m_client);
+        keeper->setObjectName("OpenGLKeeper");
+        keeper->hide();
+    }
     resize(1024, 768);
 }
 
