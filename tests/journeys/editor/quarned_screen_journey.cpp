@@ -519,7 +519,7 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1, const fs:
                      ExpectAsStartUpLeftIt(journey, x, started, opened, "no map refused");
                  });
     journey.Step("F5 over the Top view: the game plays E1L1 in a window of its own; that window closed, QuarnEd's "
-                 "main window stays as start-up left it",
+                 "main window stays as start-up left it and has the keyboard again",
                  [&] {
                      // A question about the map's problems, should one come,
                      // answered No: the map runs all the same.
@@ -536,6 +536,8 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1, const fs:
                      x.AskToClose(game);
                      EXPECT_TRUE(QUARNEDX_Until([&] { return !x.WindowTitled("Quarn"); })) << "the game's window stays";
                      ExpectAsStartUpLeftIt(journey, x, started, opened, "after the game");
+                     // The keyboard back in QuarnEd, as the game's window went.
+                     QUARNEDX_KeyboardInMain(x);
                  });
     QUARNEDX_Exit(journey, x);
 }
