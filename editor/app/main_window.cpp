@@ -16,6 +16,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -233,6 +235,22 @@ CMainWindow::CMainWindow()
     }
     BuildToolBar();
     BuildAccelerators();
+    // The 3D view's OpenGL surface comes and goes with the map, and Qt
+    // shows a window that holds one through OpenGL: when the first comes
+    // into a window that was made without, Qt makes the window again, a new
+    // X window that has lost what the window manager did for the old one
+    // (it is no longer maximised, and overhangs the screen). A hidden
+    // surface held from the start makes the main window an OpenGL window as
+    // it is first made, so that the views find it ready. Where OpenGL does
+    // not work (the context all surfaces share was not made) there is none:
+    // the window could not be shown through OpenGL, and the first map ends
+    // the editor with the renderer's reason.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (VIEWS_HasOpenGL() && shared && shared->isValid()) {
+        auto* keeper = new QOpenGLWidget(m_client);
+        keeper->setObjectName("OpenGLKeeper");
+        keeper->hide();
+    }
     resize(1024, 768);
 }
 
@@ -382,10 +400,6 @@ void CMainWindow::ShowViews(bool show)
     for (QWidget* view : m_views)
         if (view)
             view->setVisible(show);
-    // The first OpenGL pane shown makes Qt recreate the window for OpenGL,
-    // which takes the keyboard away from it: give it back.
-    if (show && isVisible())
-        activateWindow();
 }
 
 void CMainWindow::SetSplit(int x, int y)

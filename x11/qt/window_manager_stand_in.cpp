@@ -41,6 +41,13 @@ public:
             if (!now)
                 QTimer::singleShot(0, this, [this] { Return(); });
         });
+        // Another program's window that had the keyboard (the game that Run
+        // map started) tells this program nothing when it goes, and the X
+        // server then gives the keyboard to no window: a look now and then
+        // finds that, and hands the keyboard back as well.
+        auto* look = new QTimer(this);
+        connect(look, &QTimer::timeout, this, [this] { Return(); });
+        look->start(250);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -5,20 +5,25 @@
 // one of 800 x 600 and a large one), without a window manager or with one
 // (the one QUARNED_JOURNEY_WINDOW_MANAGER names, which the journey starts).
 //
-// At start-up the main window covers the screen, its status bar on it. The
-// sample map E1L1 is opened; then each sheet and dialog that refuses what a
-// mapper can type is opened the way a mapper opens it, each of its pages is
-// shown in turn (a page may need more room, and grow the sheet), and the X
-// server shows it inside the screen with its OK and Cancel; a value it
-// refuses is typed and OK clicked, and the message box that comes is read
-// from the X server's picture of the screen: its words show, dark on its
-// light ground. The main window's own messages (a hotkey used in the 3D
+// At start-up the main window covers the screen, its status bar on it. After
+// each command that builds, lays out or takes away the views (a map opened,
+// made or closed, one from the recent maps, a file that is no map refused,
+// General settings, the view settings, the split dragged, the game run and
+// closed) it is still the X window start-up showed, maximised and covering
+// the screen, as the X server says. The sample map E1L1 is opened; then
+// each sheet and dialog that refuses what a mapper can type is opened the
+// way a mapper opens it, each of its pages is shown in turn (a page may need
+// more room, and grow the sheet), and the X server shows it inside the
+// screen with its OK and Cancel; a value it refuses is typed and OK clicked,
+// and the message box that comes is read from the X server's picture of the
+// screen: its words show, dark on its light ground. The main window's own messages (a hotkey used in the 3D
 // view, the question about unsaved changes, a map not ready to publish) are
 // read the same way.
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
 #include "editor/app/wingdi_views.h"
 #include "editor/model/editor_services.h"
+#include "editor/model/editor_settings.h"
 #include "editor/model/map.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
@@ -31,15 +36,20 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +104,58 @@ void ExpectBox(CJourney& journey, CXClient& x, const std::function<void()>& acti
             under->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(under)) << picture << ": the keyboard does not come back";
     }
+}
+
+// The whole X screen as the X server shows it, kept as
+// <journey>-<moment>.png.
+void SaveWholeScreen(CJourney& journey, CXClient& x, const std::string& moment)
+{
+    QUARNEDX_SyncProgram();
+    JourneyImage picture;
+    if (x.Capture(picture.width, picture.height, picture.pixels))
+        JOURNEY_WritePng(JOURNEY_Folder() / (JOURNEY_FileName(journey.Name() + "-" + moment) + ".png"), picture);
+}
+
+// The main window as start-up left it: the X server shows the same X window
+// with the title the map gives it (a new X window in its place would have
+// lost what the window manager did for it), said to be maximised, its frame
+// (a window manager's border and title with it) the whole screen. The whole
+// screen is kept as <journey>-window-<moment>.png.
+void ExpectAsStartUpLeftIt(CJourney& journey, CXClient& x, unsigned long started, const std::string& title,
+                           const std::string& moment)
+{
+    const QRect screen = Screen(x);
+    const auto maximised = [](const std::vector<std::string>& states) {
+        const auto has = [&](const char* state) {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        };
+        return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    unsigned long shown = 0;
+    QRect frame;
+    std::vector<std::string> states;
+    QUARNEDX_SyncProgram();
+    const bool kept = QUARNEDX_Until([&] {
+        shown = x.WindowTitled(title);
+        int left = 0, top = 0, width = 0, height = 0;
+        frame = shown && x.Frame(shown, left, top, width, height) ? QRect(left, top, width, height) : QRect();
+        states = shown ? x.States(shown) : std::vector<std::string>{};
+        return shown == started && frame == screen && maximised(states);
+    });
+    // The views redrawn for the picture.
+    QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+    SaveWholeScreen(journey, x, "window-" + moment);
+    if (kept)
+        return;
+    std::string said;
+    for (const std::string& state : states)
+        said += " " + state;
+    EXPECT_TRUE(shown) << moment << ": the X server shows no window titled \"" << title << "\" (the main window's "
+                       << "title is \"" << QUARNEDX_Title(x) << "\")";
+    EXPECT_EQ(shown, started) << moment << ": the main window is another X window than start-up showed";
+    EXPECT_EQ(frame, screen) << moment << ": the main window is " << QUARNEDX_Shown(frame) << " on a screen of "
+                             << QUARNEDX_Shown(screen);
+    EXPECT_TRUE(maximised(states)) << moment << ": the main window's _NET_WM_STATE is [" << said << " ]";
 }
 
 // A field typed into as a mapper types.
@@ -186,8 +248,13 @@ struct Refusing {
     std::string said;
 };
 
-void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
+void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1, const fs::path& broken)
 {
+    // The X window start-up shows, and the titles the maps give it (the
+    // sample map is built without its lightmap: "+").
+    unsigned long started = 0;
+    const std::string untitled = "QuarnEd - Untitled";
+    const std::string opened = "QuarnEd - +" + e1l1.string();
     journey.Step("QuarnEd starts: the main window covers the screen, its status bar on it", [&] {
         ASSERT_TRUE(QUARNEDX_Main());
         const QRect screen = Screen(x);
@@ -201,6 +268,9 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
         ASSERT_TRUE(x.Capture(picture.width, picture.height, picture.pixels));
         EXPECT_TRUE(JOURNEY_WritePng(JOURNEY_Folder() / (journey.Name() + "-start-up.png"), picture));
         QUARNEDX_KeyboardInMain(x);
+        started = x.WindowTitled(untitled);
+        ASSERT_TRUE(started) << "the X server shows no window titled \"" << untitled << "\"";
+        ExpectAsStartUpLeftIt(journey, x, started, untitled, "start-up");
     });
     journey.Step("File > Open map...: E1L1, its four views in the window's quarters", [&] {
         bool typed = false;
@@ -217,6 +287,7 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
                 << "a view is " << shown.width() << " x " << shown.height() << " beside the 3D view's "
                 << quarter.width() << " x " << quarter.height();
         }
+        ExpectAsStartUpLeftIt(journey, x, started, opened, "E1L1 opened");
         QUARNEDX_KeyboardInMain(x);
         QUARNEDX_ChooseCommand(x, "&Edit", CMD_ZOOM_ALL);
         QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
@@ -316,6 +387,52 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
         });
     }
 
+    journey.Step("Settings > General settings..., OK: the main window stays as start-up left it", [&] {
+        QUARNEDX_RunModal(journey, "General settings", Menu(x, "&Settings", CMD_GENERAL_SETTINGS),
+                          [&](QWidget* sheet) { QUARNEDX_Ok(x, sheet); });
+        ExpectAsStartUpLeftIt(journey, x, started, opened, "general settings OK");
+    });
+    // What the Settings menu changes in the views, each turned on and off
+    // again.
+    const std::pair<int, const char*> viewSettings[] = {
+        {SETTINGS_COMMAND_ORTHOGONAL, "Orthogonal rendering"},
+        {SETTINGS_COMMAND_WIDESCREEN, "Widescreen rendering"},
+        {SETTINGS_COMMAND_BACK_FACES, "Display back faces"},
+        {SETTINGS_COMMAND_ENABLE_LIGHTING, "Enable lighting"},
+    };
+    for (const auto& [command, setting] : viewSettings) {
+        const std::string name = std::string("Settings > ") + setting;
+        journey.Step((name + " twice: the main window stays as start-up left it").c_str(), [&] {
+            const bool was = QUARNEDX_Main()->Action(command)->isChecked();
+            QUARNEDX_ChooseCommand(x, "&Settings", command);
+            EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Main()->Action(command)->isChecked() != was; }))
+                << name << " did not change";
+            ExpectAsStartUpLeftIt(journey, x, started, opened, name);
+            QUARNEDX_ChooseCommand(x, "&Settings", command);
+            EXPECT_TRUE(QUARNEDX_Until([&] { return QUARNEDX_Main()->Action(command)->isChecked() == was; }))
+                << name << " did not change back";
+            ExpectAsStartUpLeftIt(journey, x, started, opened, name + " back");
+        });
+    }
+    journey.Step("the split beside the 3D view dragged 60 pixels to the left: the views follow it, the main window "
+                 "stays as start-up left it",
+                 [&] {
+                     QUARNEDX_KeyboardInMain(x);
+                     const QRect view = QUARNEDX_WidgetOnScreen(x, QUARNEDX_Main()->View(PANE_3D));
+                     // The split runs between the 3D view and the Top view.
+                     const QPoint split(view.right() + 3, view.center().y());
+                     x.MoveTo(split.x(), split.y());
+                     QUARNEDX_Ticks(2);
+                     x.Button(1, true);
+                     QUARNEDX_Ticks(2);
+                     x.MoveTo(split.x() - 60, split.y());
+                     QUARNEDX_Ticks(2);
+                     QUARNEDX_LetGo(x, 1);
+                     const QRect now = QUARNEDX_WidgetOnScreen(x, QUARNEDX_Main()->View(PANE_3D));
+                     EXPECT_EQ(now.width(), view.width() - 60) << "the 3D view did not follow the split";
+                     ExpectAsStartUpLeftIt(journey, x, started, opened, "split dragged");
+                 });
+
     journey.Step("Steam Workshop > Update map...: the map was never published, and the message says so", [&] {
         ExpectBox(
             journey, x, Menu(x, "Steam &Workshop", CMD_UPDATE_MAP),
@@ -339,11 +456,89 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1)
         ExpectBox(journey, x, KeyOverTop(x, XK_n, true), "Do you want to save changes to ", "save question",
                   QMessageBox::No);
         EXPECT_TRUE(QUARNEDX_Until([] { return MAP_CountFaces() == 0; })) << "No made no new map";
+        ExpectAsStartUpLeftIt(journey, x, started, untitled, "new map");
     });
     journey.Step("Steam Workshop > Publish map... on the new map: it has no name to publish", [&] {
         ExpectBox(journey, x, Menu(x, "Steam &Workshop", CMD_PUBLISH_MAP),
                   "The map must have a name and description before it can be published!", "Publish unnamed map");
     });
+    // The views go with the map and come again with the next: the main
+    // window stays the window start-up maximised all the while.
+    const auto views = [] { return QUARNEDX_Main()->View(PANE_3D) && QUARNEDX_Main()->View(PANE_3D)->isVisible(); };
+    const auto closeMap = [&](const char* moment) {
+        QUARNEDX_ChooseCommand(x, "&File", CMD_CLOSE_MAP);
+        EXPECT_TRUE(QUARNEDX_Until([&] { return !views(); })) << "the views stay";
+        ExpectAsStartUpLeftIt(journey, x, started, untitled, moment);
+    };
+    journey.Step("File > Close map, then File > New map... on no map: the main window stays as start-up left it",
+                 [&] {
+                     closeMap("closed");
+                     QUARNEDX_ChooseCommand(x, "&File", CMD_NEW_MAP);
+                     EXPECT_TRUE(QUARNEDX_Until(views)) << "no views came";
+                     ExpectAsStartUpLeftIt(journey, x, started, untitled, "new map on no map");
+                 });
+    journey.Step("File > Close map, then E1L1 from the File menu's recent maps: the main window stays as start-up "
+                 "left it",
+                 [&] {
+                     closeMap("closed again");
+                     QUARNEDX_ChooseCommand(x, "&File", CMD_RECENT_MAP);
+                     EXPECT_TRUE(QUARNEDX_Until([&] { return views() && MAP_CountFaces() > 0; }))
+                         << "E1L1 did not open";
+                     ExpectAsStartUpLeftIt(journey, x, started, opened, "recent map");
+                 });
+    journey.Step("File > Open map...: a file that is no map, refused in the error list; the main window stays as "
+                 "start-up left it",
+                 [&] {
+                     // The chooser, then the error list, each answered from
+                     // its own event loop.
+                     bool typed = false;
+                     std::string listed;
+                     std::vector<QPointer<QWidget>> answered;
+                     QTimer watch;
+                     QObject::connect(&watch, &QTimer::timeout, [&] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal || !modal->isVisible() ||
+                             std::find(answered.begin(), answered.end(), modal) != answered.end())
+                             return;
+                         answered.emplace_back(modal);
+                         if (qobject_cast<QFileDialog*>(modal)) {
+                             QTJOURNEY_TypeIntoChooser(journey, broken.string(), nullptr, typed)(modal);
+                             return;
+                         }
+                         auto* text = modal->findChild<QPlainTextEdit*>();
+                         listed = text ? text->toPlainText().toStdString() : "(a window with no list)";
+                         EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+                         QUARNEDX_Ok(x, modal);
+                     });
+                     watch.start(5);
+                     QUARNEDX_ChooseCommand(x, "&File", CMD_OPEN_MAP);
+                     EXPECT_TRUE(QUARNEDX_Until([&] { return !listed.empty() && !QApplication::activeModalWidget(); }))
+                         << "the error list did not come, or did not go";
+                     watch.stop();
+                     EXPECT_NE(listed.find(broken.string()), std::string::npos) << "the error list says " << listed;
+                     ExpectAsStartUpLeftIt(journey, x, started, opened, "no map refused");
+                 });
+    journey.Step("F5 over the Top view: the game plays E1L1 in a window of its own; that window closed, QuarnEd's "
+                 "main window stays as start-up left it and has the keyboard again",
+                 [&] {
+                     // A question about the map's problems, should one come,
+                     // answered No: the map runs all the same.
+                     CEachBox boxes(x, [](QMessageBox* box) {
+                         return box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->buttons().value(0);
+                     });
+                     KeyOverTop(x, XK_F5, false)();
+                     unsigned long game = 0;
+                     ASSERT_TRUE(QUARNEDX_Until([&] { return (game = x.WindowTitled("Quarn")) != 0; }))
+                         << "no window of the game came";
+                     boxes.Stop();
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     SaveWholeScreen(journey, x, "game running");
+                     x.AskToClose(game);
+                     EXPECT_TRUE(QUARNEDX_Until([&] { return !x.WindowTitled("Quarn"); })) << "the game's window stays";
+                     ExpectAsStartUpLeftIt(journey, x, started, opened, "after the game");
+                     // The keyboard back in QuarnEd, as the game's window went.
+                     QUARNEDX_KeyboardInMain(x);
+                 });
     QUARNEDX_Exit(journey, x);
 }
 
@@ -364,10 +559,12 @@ TEST(QuarnEdScreenJourney, TheWindowsFitTheScreenAndEveryMessageShowsItsWords)
     QUARNEDX_PrepareUser(folder.Path());
     const fs::path e1l1 = QUARNEDX_CopySampleMap(folder.Path());
     ASSERT_FALSE(e1l1.empty());
+    const fs::path broken = folder.Path() / "notes.map";
+    std::ofstream(broken) << "A list of things to do, saved under the wrong name.\n";
     int width = 0, height = 0;
     x.ScreenSize(width, height);
     const std::string name = "quarned-screen-" + std::to_string(width) + "x" + std::to_string(height) +
                              (x.WindowManagerRuns() ? "-managed" : "");
     CJourney journey(name.c_str(), journey_program);
-    QUARNEDX_Run(journey, [&] { journey_Run(journey, x, e1l1); });
+    QUARNEDX_Run(journey, [&] { journey_Run(journey, x, e1l1, broken); });
 }

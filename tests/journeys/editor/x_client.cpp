@@ -9,6 +9,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
@@ -297,6 +298,20 @@ void CXClient::Resize(unsigned long window, int width, int height)
     XSync(Xd(m_display), False);
 }
 
+void CXClient::AskToClose(unsigned long window)
+{
+    Display* display = Xd(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, Window(window), False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 void CXClient::AskWindowManagerToResize(unsigned long window, int width, int height)
 {
     Display* display = Xd(m_display);
@@ -410,6 +425,27 @@ unsigned long CXClient::WindowUnderPointer()
 std::string CXClient::Title(unsigned long window)
 {
     return XWINDOW_Title(Xd(m_display), Window(window));
+}
+
+std::vector<std::string> CXClient::States(unsigned long window)
+{
+    Display* display = Xd(m_display);
+    std::vector<std::string> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, Window(window), XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            if (char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[i])) {
+                states.emplace_back(name);
+                XFree(name);
+            }
+    if (data)
+        XFree(data);
+    return states;
 }
 
 void CXClient::SyncOther(void* display)

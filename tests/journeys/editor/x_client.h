@@ -61,6 +61,9 @@ public:
     // (xdotool windowsize): where a window manager runs, it carries the
     // request out.
     void Resize(unsigned long window, int width, int height);
+    // The window (an X window id) asked to close, as its close box does
+    // (WM_DELETE_WINDOW).
+    void AskToClose(unsigned long window);
     // The window manager asked to resize the window's inside, as a pager or
     // task bar asks it (_NET_MOVERESIZE_WINDOW).
     void AskWindowManagerToResize(unsigned long window, int width, int height);
@@ -82,6 +85,11 @@ public:
     // window manager to show: its _NET_WM_NAME, else its WM_NAME; empty when
     // it gives none.
     std::string Title(unsigned long window);
+    // The states the window (an X window id) says it is in, for a window
+    // manager to keep or that one has put it in: the names of the atoms of
+    // its _NET_WM_STATE ("_NET_WM_STATE_MAXIMIZED_VERT", ...); none when it
+    // has no such property.
+    std::vector<std::string> States(unsigned long window);
 
     // Waits until the X server has carried out every request another client
     // made on its own connection (an Xlib Display*): where the program under
