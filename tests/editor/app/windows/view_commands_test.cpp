@@ -809,3 +809,35 @@ TEST_F(QuarnEdViewCommands, TheFirstFaceIsInTheMiddleOfThe3DView)
             << "the middle of the 3D view does not show the new face";
     }
 }
+
+// Holding the quick-move key (Space) and moving the pointer drags the
+// picture: the world point grabbed at the first move stays under the
+// pointer; let go, the pointer moves over a still picture.
+TEST_F(QuarnEdViewCommands, HoldingSpaceDragsThePictureWithThePointer)
+{
+    struct Case {
+        int pane;
+        QPoint from, to;
+    };
+    const Case cases[] = {{PANE_TOP, {100, 100}, {260, 40}}, {PANE_FRONT, {300, 200}, {120, 230}},
+                          {PANE_SIDE, {50, 60}, {400, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kPaneNames[c.pane]);
+        NewMap();
+        QWidget* view = View(c.pane);
+        MoveTo(view, c.from - QPoint(1, 0));
+        QTest::keyPress(view, Qt::Key_Space);
+        // The drag takes hold at the first move with the key down.
+        MoveTo(view, c.from);
+        const auto grabbed = Under(c.pane, c.from);
+        // The pointer moves on in a few steps, as a hand moves it.
+        for (int step = 1; step <= 4; ++step)
+            MoveTo(view, c.from + (c.to - c.from) * step / 4);
+        QTest::keyRelease(view, Qt::Key_Space);
+        EXPECT_EQ(Under(c.pane, c.to), grabbed) << "the point grabbed is no longer under the pointer";
+        const QPoint origin = Pixel(c.pane, {0, 0, 0});
+        MoveTo(view, c.from);
+        EXPECT_EQ(Pixel(c.pane, {0, 0, 0}), origin) << "the picture moved after Space was let go of";
+    }
+    Picture(PANE_SIDE, "space-drag-Side");
+}
