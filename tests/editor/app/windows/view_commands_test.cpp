@@ -356,6 +356,44 @@ TEST_F(QuarnEdViewCommands, TheProblemCheckGoesToAStrayVertexAndFromSaveAndRun)
     }
 }
 
+// A problem check that goes to no problem leaves every view where it was:
+// a sound map, a problem skipped, a map without a player start.
+TEST_F(QuarnEdViewCommands, F4ThatGoesToNoProblemLeavesTheViews)
+{
+    struct Case {
+        const char* name;
+        bool bad, start;
+        std::vector<UiAnswer> answers;
+    };
+    const Case cases[] = {
+        {"sound map", false, true, {{UiQuestion::MessageBox, IDOK, {}}}},
+        {"problem skipped", true, true, {{UiQuestion::MessageBox, IDCANCEL, {}}, {UiQuestion::MessageBox, IDOK, {}}}},
+        {"no player start", false, false, {{UiQuestion::MessageBox, IDOK, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewMap();
+        if (c.start)
+            PlayerStart();
+        Face({{-64, 0, -64}, {-64, 0, 64}, {64, 0, 64}, {64, 0, -64}}, GoodTexture());
+        if (c.bad)
+            Face({{2000, 0, 2000}, {2000, 0, 2256}, {2256, 0, 2256}, {2256, 0, 2000}}, "no-such-texture.png");
+        MAP_PrecacheTextures();
+        Elsewhere();
+        std::array<QPoint, 3> before;
+        for (int i = 0; i < 3; ++i)
+            before[i] = Pixel(kTwoD[i], {0, 0, 0});
+        UI_ScriptAnswers(c.answers);
+        Key(View(PANE_TOP), Qt::Key_F4);
+        EXPECT_EQ(UI_AnswersLeft(), 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Pixel(kTwoD[i], {0, 0, 0}), before[i]) << kPaneNames[kTwoD[i]] << " moved";
+            EXPECT_EQ(Zoom(kTwoD[i]), ZoomText(2.0)) << kPaneNames[kTwoD[i]];
+        }
+        UI_ScriptAnswers({});
+    }
+}
+
 // New map and Open map start the views afresh: zoom 1.0 with the origin at
 // the middle for an empty map, the whole map in view, as large as fits
 // without zooming in past 1.0, for one with faces; Zoom all does the same.
@@ -739,22 +777,40 @@ TEST_F(QuarnEdViewCommands, CommandsThatMoveNoViewLeaveThemWhereTheyAre)
     Picture(PANE_TOP, "grid-32-Top");
 }
 
-// Ctrl+V hangs the copies on the pointer: a corner of the copy on the grid
-// point nearest the pointer, in the view the pointer is over, whichever view
-// that is; the views stay where they were.
+// Ctrl+V hangs the copies on the pointer: a corner of the copied faces (or
+// group), or the copied thing, on the grid point nearest the pointer, in the
+// view the pointer is over, whichever view that is; the views stay where
+// they were.
 TEST_F(QuarnEdViewCommands, PasteHangsTheCopiesOnThePointer)
 {
     struct Case {
+        const char* name;
+        Qt::Key mode;
         int pane;
         QPoint at;
     };
-    const Case cases[] = {{PANE_TOP, {300, 90}}, {PANE_FRONT, {77, 222}}, {PANE_SIDE, {410, 40}}};
+    const Case cases[] = {
+        {"faces-Top", Qt::Key_F, PANE_TOP, {300, 90}},     {"faces-Front", Qt::Key_F, PANE_FRONT, {77, 222}},
+        {"faces-Side", Qt::Key_F, PANE_SIDE, {410, 40}},   {"group-Top", Qt::Key_G, PANE_TOP, {120, 200}},
+        {"thing-Front", Qt::Key_T, PANE_FRONT, {350, 60}}, {"thing-Side", Qt::Key_T, PANE_SIDE, {60, 180}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(kPaneNames[c.pane]);
+        SCOPED_TRACE(c.name);
         NewMap();
         const uint32_t face = Face({{100, 0, 100}, {100, 0, 228}, {228, 0, 228}, {228, 0, 100}}, GoodTexture());
-        Key(View(c.pane), Qt::Key_F);
-        MAP_GetFace(face)->selected = 1;
+        auto* thing = dynamic_cast<CMapObject*>(OBJECT_CreateObject(OBJECTTYPE_FindType("PlayerStart")));
+        ASSERT_NE(thing, nullptr);
+        thing->SetPosition(100, 0, 100);
+        Key(View(c.pane), c.mode);
+        if (c.mode == Qt::Key_F)
+            MAP_GetFace(face)->selected = 1;
+        if (c.mode == Qt::Key_G) {
+            const uint32_t group = MAP_CreateGroup();
+            MAP_GetGroup(group)->faces.push_back(face);
+            MAP_GetGroup(group)->selected = 1;
+        }
+        if (c.mode == Qt::Key_T)
+            thing->selected = 1;
         Key(View(c.pane), Qt::Key_C, Qt::ControlModifier);
         const QPoint origin = Pixel(c.pane, {0, 0, 0});
         MoveTo(View(c.pane), c.at);
@@ -764,18 +820,25 @@ TEST_F(QuarnEdViewCommands, PasteHangsTheCopiesOnThePointer)
         // The grid point nearest the pointer, on the view's two axes.
         const auto under = Under(c.pane, c.at);
         const int h = WINGDI_SnapToGrid(View(c.pane), under.first), v = WINGDI_SnapToGrid(View(c.pane), under.second);
-        bool found = false;
-        for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
-            if (f == face || !MAP_GetFace(f))
-                continue;
-            for (const Point& p : Corners(uint32_t(f))) {
-                const int ph = Record(c.pane).kind == VIEW_SIDE ? p[2] : p[0];
-                const int pv = Record(c.pane).kind == VIEW_TOP ? p[2] : p[1];
-                found = found || (ph == h && pv == v);
-            }
+        std::vector<Point> copied;
+        for (size_t f = 0; f < MAP_GetNumFaces(); ++f)
+            if (f != face && MAP_GetFace(f))
+                for (const Point& p : Corners(uint32_t(f)))
+                    copied.push_back(p);
+        for (size_t i = 0; i < OBJECT_GetNumObjects(); ++i) {
+            const CMapObject* other = dynamic_cast<const CMapObject*>(OBJECT_GetObject(i));
+            if (other && other != thing && other != PLAYER_GetEditorCamera())
+                copied.push_back({int(other->position[0]), int(other->position[1]), int(other->position[2])});
         }
-        EXPECT_TRUE(found) << "no corner of the copy is on the grid point (" << h << ", " << v << ") under the pointer";
-        Picture(c.pane, std::string("paste-") + kPaneNames[c.pane]);
+        ASSERT_FALSE(copied.empty()) << "nothing was pasted";
+        bool found = false;
+        for (const Point& p : copied) {
+            const int ph = Record(c.pane).kind == VIEW_SIDE ? p[2] : p[0];
+            const int pv = Record(c.pane).kind == VIEW_TOP ? p[2] : p[1];
+            found = found || (ph == h && pv == v);
+        }
+        EXPECT_TRUE(found) << "nothing of the copy is on the grid point (" << h << ", " << v << ") under the pointer";
+        Picture(c.pane, std::string("paste-") + c.name);
         Key(View(c.pane), Qt::Key_Escape);
     }
 }
