@@ -904,3 +904,38 @@ TEST_F(QuarnEdViewCommands, HoldingSpaceDragsThePictureWithThePointer)
     }
     Picture(PANE_SIDE, "space-drag-Side");
 }
+
+// Opening a map shows the 3D view from where its camera was when it was
+// saved: the picture after New and Open is the picture before the save.
+TEST_F(QuarnEdViewCommands, OpenMapShowsThe3DViewFromTheSavedCamera)
+{
+    NewMap();
+    PlayerStart();
+    Face({{-256, 0, 200}, {-256, 256, 200}, {256, 256, 200}, {256, 0, 200}}, GoodTexture());
+    Face({{-256, 0, -300}, {-256, 0, 200}, {256, 0, 200}, {256, 0, -300}}, GoodTexture());
+    MAP_PrecacheTextures();
+    editor::RENDERER_ResetFaces();
+    editor::RENDERER_RebuildRenderLists();
+    // The camera flown off the origin and turned, as a mapper leaves it.
+    CEditorCamera* camera = PLAYER_GetEditorCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(-100.0f, 120.0f, -200.0f);
+    camera->SetYaw(0x08000000u);
+    camera->SetPitch(0xF8000000u);
+    const QImage before = Picture(PANE_3D, "open-camera-before");
+    const fs::path path = m_session->Folder() / "view-camera.map";
+    ASSERT_TRUE(MAP_SaveMap(path.c_str(), false));
+    NewMap();
+    UI_ScriptAnswers({{UiQuestion::OpenFile, IDOK, {path.string()}}});
+    Key(View(PANE_TOP), Qt::Key_O, Qt::ControlModifier);
+    UI_ScriptAnswers({});
+    ASSERT_EQ(MAP_CountFaces(), 2u);
+    const QImage after = Picture(PANE_3D, "open-camera-after");
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            differing += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_LT(differing, after.width() * after.height() / 100)
+        << differing << " pixels of the 3D view differ from the picture before the save";
+}
