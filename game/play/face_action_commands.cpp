@@ -300,6 +300,9 @@ static void faceactionscriptcommand_Teleport(CObject* object, MapScriptThread*)
         if (!keepAngles)
             for (int32_t slot = 0; slot < 3; ++slot)
                 moved->SetAngle(slot, spot->angles[slot]);
+        // It arrives at rest: what it ran or fell with would carry it (and
+        // a player's view) on past the spot.
+        moved->velocity = {0, 0, 0};
         moved->impulse = {0, 0, 0};
     }
     if (CPlayer* player = PLAYER_GetPlayer(); player && activator == player) {

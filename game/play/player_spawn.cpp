@@ -224,6 +224,10 @@ static void player_Restart(CPlayer& player, const PlayerRestart& how)
         player.angles[0] = start->angles[0];
         player.angles[1] = start->angles[1];
     }
+    // The view looks the start's way at once: the fall of a dead player's
+    // view, still running when the revive comes early, ends here.
+    for (int32_t slot = 0; slot < 3; ++slot)
+        player.StopTurn(slot);
     player.ClearStandingFace();
     player.standingObject = nullptr;
     player.LinkToLights();

@@ -295,3 +295,80 @@ TEST_F(PlayerLife, ConcurrentLoadWithACarriedWeaponLeavesTheMainThreadsWorkToIt)
     Tick(1);
     EXPECT_EQ(DEFERRED_GetNumPending(), 0u);
 }
+
+// Every way into play puts the view where the player start stands and looks
+// the way it faces: the first spawn, a revive (at the start as a checkpoint
+// left it) and a continue (at the start as the map placed it), whatever the
+// player did before.
+TEST_F(PlayerLife, EveryWayIntoPlayPutsTheViewAtTheStartLookingItsWay)
+{
+    struct Place {
+        int32_t x, y, z;
+        uint32_t yaw, pitch;
+    };
+    const Place placed = {100, 0, 50, 0x40000000u, 0x08000000u};
+    const Place checkpoint = {-150, 0, -80, 0xC0000000u, 0xF8000000u};
+    enum How { SPAWN, REVIVE, REVIVE_AT_CHECKPOINT, CONTINUE_AFTER_CHECKPOINT };
+    struct Case {
+        const char* name;
+        How how;
+        Place expected;
+    };
+    const Case cases[] = {
+        {"spawn", SPAWN, placed},
+        {"revive", REVIVE, placed},
+        {"revive at a checkpoint", REVIVE_AT_CHECKPOINT, checkpoint},
+        {"continue after a checkpoint", CONTINUE_AFTER_CHECKPOINT, placed},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        FixtureMap map = FIXTURE_Room(512, 256);
+        map.things.push_back(
+            {"PlayerStart", FIXTURE_ThingRecord(float(placed.x), float(placed.y), float(placed.z), placed.yaw, placed.pitch)});
+        Load(map);
+        CPlayer& player = Player();
+        if (c.how != SPAWN) {
+            // The player walked off and looked elsewhere, then died.
+            player.lives = 2;
+            player.SetPosition(300 << 16, 0, -200 << 16);
+            player.angles[0] = 0x12345678u;
+            player.angles[1] = 0x02000000u;
+            if (CCamera* camera = PLAYER_GetCamera())
+                camera->FollowTarget();
+            if (c.how != REVIVE) {
+                // A checkpoint moves the start.
+                CObjectIterator starts("PlayerStart");
+                CMapObject* start = MAPOBJECT_GetMapObject(starts.Next());
+                ASSERT_NE(start, nullptr);
+                start->SetPosition(checkpoint.x << 16, checkpoint.y << 16, checkpoint.z << 16);
+                start->angles[0] = checkpoint.yaw;
+                start->angles[1] = checkpoint.pitch;
+            }
+            player.type->Damage(&player, nullptr, -1, DAMAGE_KILL);
+            if (c.how == CONTINUE_AFTER_CHECKPOINT)
+                PLAYER_ContinuePlayer();
+            else
+                PLAYER_RevivePlayer();
+        }
+        const Place& e = c.expected;
+        EXPECT_EQ(player.position.x, e.x << 16);
+        EXPECT_EQ(player.position.z, e.z << 16);
+        EXPECT_EQ(player.angles[0], e.yaw) << "the player faces another way";
+        EXPECT_EQ(player.angles[1], e.pitch) << "the player looks up or down another way";
+        // The view: the camera at the player's eye, looking the same way.
+        CCamera* camera = PLAYER_GetCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->followed, &player);
+        EXPECT_EQ(camera->position.x, e.x << 16);
+        EXPECT_EQ(camera->position.y, (e.y << 16) + HERO_VIEW_HEIGHT);
+        EXPECT_EQ(camera->position.z, e.z << 16);
+        EXPECT_EQ(camera->angles[0], e.yaw) << "the view faces another way";
+        EXPECT_EQ(camera->angles[1], e.pitch) << "the view looks up or down another way";
+    }
+}

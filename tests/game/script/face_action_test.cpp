@@ -492,6 +492,54 @@ TEST_F(FaceActionCommands, TheActivatorIsPushedMovedAndKilled)
     EXPECT_EQ(hero->impulse.x, impulse.x);
 }
 
+// A teleport puts the activator on the spot, facing the spot's way unless
+// told to keep its own, and at rest: a player running or falling into a
+// teleporter arrives there and stays, the view with it.
+TEST_F(FaceActionCommands, ATeleportPutsTheActivatorOnTheSpotAtRest)
+{
+    struct Case {
+        const char* name;
+        bool keepAngles;
+        bool player;
+    };
+    const Case cases[] = {
+        {"player, the spot's angles", false, true},
+        {"player, its own angles", true, true},
+        {"thing, the spot's angles", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFaceActionObject* probe = Probe();
+        CMapObject* spot = Spawn("Checkpoint", {W(40), W(3), W(-25)});
+        spot->tag = 31;
+        spot->angles[0] = 0x40000000u;
+        spot->angles[1] = 0x10000000u;
+        CMapObject* mover = c.player ? PLAYER_GetPlayer() : nullptr;
+        if (!mover)
+            mover = c.player ? PLAYER_Get(Spawn("Player", {W(1), 0, W(1)})) : Spawn("Checkpoint", {W(2), 0, W(2)});
+        ASSERT_NE(mover, nullptr);
+        mover->health = 100;
+        mover->SetPosition(W(1), W(9), W(1));
+        mover->angles[0] = 0x01000000u;
+        mover->angles[1] = 0xF0000000u;
+        // Running and falling.
+        mover->velocity = {W(6), W(-9), W(4)};
+        mover->impulse = {W(1), 0, W(1)};
+        probe->activator = mover;
+        Run(probe, "teleport", {31, c.keepAngles});
+        EXPECT_EQ(mover->position.x, W(40));
+        EXPECT_EQ(mover->position.y, W(3));
+        EXPECT_EQ(mover->position.z, W(-25));
+        EXPECT_EQ(mover->angles[0], c.keepAngles ? 0x01000000u : 0x40000000u);
+        EXPECT_EQ(mover->angles[1], c.keepAngles ? 0xF0000000u : 0x10000000u);
+        EXPECT_EQ(mover->velocity.x, 0) << "it goes on running past the spot";
+        EXPECT_EQ(mover->velocity.y, 0) << "it goes on falling past the spot";
+        EXPECT_EQ(mover->velocity.z, 0);
+        EXPECT_EQ(mover->impulse.x, 0);
+        spot->tag = 0;
+    }
+}
+
 TEST_F(FaceActionCommands, FacesZonesAndTheirRiders)
 {
     MakeDoorMap();

@@ -4,7 +4,8 @@
 // same map time; then a quicksave, play on, and "save_quickload" bringing
 // the map's saved state back. The controls are pressed a tick at a time, and
 // the recording is saved as leaving the intermission saves it. A quicksave of
-// E1L2, whose lights are of every kind, loads back as well.
+// E1L2, whose lights are of every kind, loads back as well. A quickload puts
+// the view back where the quicksave was made and map_reload at the start.
 #include "tests/support/game_start.h"
 #include "core/args.h"
 #include "core/command.h"
@@ -12,6 +13,8 @@
 #include "core/game.h"
 #include "programs/quarn/main.h"
 #include "core/controls.h"
+#include "core/input.h"
+#include "core/renderer.h"
 #include "game/play/player.h"
 #include "game/frontend/story/title.h"
 #include "core/player_input.h"
@@ -164,5 +167,97 @@ TEST(PersistenceRun, QuicksaveAndQuickloadOfE1L2WithEveryKindOfLight)
     for (int tick = 0; tick < 30; ++tick)
         LoopPass();
     EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_RUNNING));
+    MAIN_Destruct();
+}
+
+namespace {
+
+// What the 3D frame is given of the view: where the camera stands and
+// which way it looks.
+struct SeenView {
+    int32_t position[3];
+    uint32_t yaw, pitch;
+};
+
+SeenView ViewNow()
+{
+    RenderView view;
+    const RendererHooks& hooks = RENDERER_GetHooks();
+    EXPECT_NE(hooks.getView, nullptr);
+    if (hooks.getView)
+        hooks.getView(view);
+    EXPECT_TRUE(view.hasCamera) << "the frame is given no camera";
+    return {{view.cameraPosition[0], view.cameraPosition[1], view.cameraPosition[2]},
+            view.cameraAngles[0],
+            view.cameraAngles[1]};
+}
+
+// The player walks forward and looks about with the mouse for some ticks.
+void WalkAndLook(int ticks, int32_t dx, int32_t dy)
+{
+    for (int tick = 0; tick < ticks; ++tick) {
+        CONTROLS_TriggerButton("forward");
+        MAIN_ProcessInput();
+        // The mouse's motion of this tick, as the input step hands it on.
+        InputEvent look{};
+        look.type = 4;
+        look.value1 = dx;
+        look.value2 = dy;
+        PLAYER_HandleAxisInput(look);
+        MAIN_Tick();
+    }
+    CONTROLS_ReleaseAll();
+}
+
+void ExpectSameView(const SeenView& now, const SeenView& expected, const char* what)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(double(now.position[axis]) / 65536.0, double(expected.position[axis]) / 65536.0, 1.0)
+            << what << ": the view stands elsewhere on axis " << axis;
+    EXPECT_EQ(now.yaw, expected.yaw) << what << ": the view faces another way";
+    EXPECT_EQ(now.pitch, expected.pitch) << what << ": the view looks up or down another way";
+}
+
+} // namespace
+
+// A quickload puts the view back where it was when the quicksave was made,
+// looking the same way; map_reload puts it back at the map's start.
+TEST(PersistenceRun, QuickloadAndMapReloadPutTheViewBack)
+{
+    TempFolder home;
+    ASSERT_NO_FATAL_FAILURE(StartGame(home));
+    RunCommands("map E1L1");
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    ASSERT_TRUE(PassWhileHeld());
+    LoopPass();
+    const SeenView atStart = ViewNow();
+
+    WalkAndLook(40, 12, -3);
+    for (int tick = 0; tick < 100; ++tick)
+        LoopPass(); // standing still until the view's bob has died down
+    RunCommands("save_quicksave");
+    ASSERT_TRUE(REMOTESTORAGE_FileExists(SAVEDGAME_QUICKSAVE_FILE));
+    const SeenView saved = ViewNow();
+    ASSERT_NE(saved.yaw, atStart.yaw) << "the player did not turn";
+
+    WalkAndLook(60, -20, 5);
+    ASSERT_NE(ViewNow().yaw, saved.yaw);
+    RunCommands("save_quickload");
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    LoopPass();
+    ExpectSameView(ViewNow(), saved, "after the quickload");
+
+    // The view goes on following the player.
+    WalkAndLook(30, 15, 0);
+    RenderView view;
+    RENDERER_GetHooks().getView(view);
+    for (int axis : {0, 2})
+        EXPECT_LE(std::abs(int64_t(view.cameraPosition[axis]) - view.playerPosition[axis]), int64_t(view.playerRadius))
+            << "after the quickload the view stays behind as the player walks (axis " << axis << ")";
+    RunCommands("map_reload");
+    ASSERT_TRUE(PassUntil(MAPSTATE_RUNNING));
+    ASSERT_TRUE(PassWhileHeld());
+    LoopPass();
+    ExpectSameView(ViewNow(), atStart, "after map_reload");
     MAIN_Destruct();
 }
