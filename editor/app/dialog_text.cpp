@@ -154,7 +154,8 @@ FieldRefusal DLG_CheckTexts(const std::vector<TextLimit>& fields)
         TEXT_Format(counts, sizeof(counts), "%d bytes of UTF-8 (a letter of an older map takes two or three). ",
                     int(bytes.size()));
         char keeps[160];
-        TEXT_Format(keeps, sizeof(keeps), " keeps at most %d bytes: shorten it by %d.", field.count, over);
+        TEXT_Format(keeps, sizeof(keeps), " keeps at most %d bytes: shorten it by %d byte%s.", field.count, over,
+                    over == 1 ? "" : "s");
         return {field.edit, field.name + ": \"" + bytes.toStdString() + "\" takes " + counts + field.name + keeps};
     }
     return {};
