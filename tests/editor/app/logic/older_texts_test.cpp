@@ -156,7 +156,8 @@ protected:
 
     // Opens the dialog, lets keys act on the field and presses OK; a
     // refusal's message is answered, and the dialog then cancelled.
-    static Outcome Edit(const OlderDialog& d, const OlderField& field, const std::function<void(QLineEdit*)>& keys)
+    static Outcome Edit(const OlderDialog& d, const OlderField& field, const std::function<void(QLineEdit*)>& keys,
+                        const std::string& picture = "")
     {
         Outcome outcome;
         UI_ClearAsked();
@@ -172,6 +173,10 @@ protected:
             edit->setFocus();
             keys(edit);
             outcome.edited = edit->text();
+            if (!picture.empty()) {
+                QApplication::sendPostedEvents(); // the page laid out
+                EXPECT_TRUE(dialog->grab().save(QString::fromStdString(picture)));
+            }
             if (auto* ok = DLG_Find<QWidget>(dialog, DLG_IDOK))
                 ok->setFocus();
             Press(dialog, DLG_IDOK);
@@ -193,14 +198,18 @@ protected:
     // OK either stores it as UTF-8 (when it fits) or refuses it naming the
     // field and keeping the older bytes (when it does not).
     void Check(const OlderDialog& d, const char* what, const std::function<void(QLineEdit*)>& keys,
-               const std::function<QString(const OlderField&, const QString&)> expected)
+               const std::function<QString(const OlderField&, const QString&)> expected, const char* picture = nullptr)
     {
         for (const OlderField& field : d.fields) {
             SCOPED_TRACE(std::string(d.dialog) + ", " + field.name + ": " + what);
             OpenOlderMap(field);
             const QString shown = Letters(field.older.letters);
             const QString after = expected(field, shown);
-            const Outcome outcome = Edit(d, field, keys);
+            // The dialog as the keys left its first field.
+            const std::string path = picture && &field == &d.fields.front()
+                                         ? std::string(QUARN_BUILD_DIR "/tests/quarned-older-texts-") + picture + ".png"
+                                         : std::string();
+            const Outcome outcome = Edit(d, field, keys, path);
             ASSERT_TRUE(outcome.opened) << "the dialog did not open";
             EXPECT_EQ(outcome.shown, shown) << "the older bytes as the field shows them";
             EXPECT_EQ(outcome.edited, after) << "the field after the keys";
@@ -233,7 +242,7 @@ protected:
                 QTest::keyClick(edit, Qt::Key_End);
                 QTest::keyClick(edit, Qt::Key_Backspace);
             },
-            [](const OlderField&, const QString& shown) { return shown.left(shown.size() - 1); });
+            [](const OlderField&, const QString& shown) { return shown.left(shown.size() - 1); }, m_picture);
         // Delete at the start takes the first letter.
         Check(
             d, "Delete at the start",
@@ -270,6 +279,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_path;
+    const char* m_picture = nullptr; // the PNG of Backspace at the end
 };
 
 std::string Bytes(const char* text)
@@ -290,6 +300,7 @@ TEST_F(QuarnEdOlderTexts, MapPropertiesChangesOnlyWhatTheKeysChange)
     const Older skybox = {std::string(40, '\xE9') + "abcdefghijklmnopqrst",
                           Repeated({"", "\xC3\xA9"}, 40).letters + "abcdefghijklmnopqrst"};
     const Older full = {std::string(255, 'm') + "\xE9\xE9\xE9\xE9", std::string(255, 'm') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"};
+    m_picture = "map-properties";
     CheckEveryKey({"Map Properties",
                    [] { DIALOG_MapProperties(nullptr); },
                    {
@@ -322,6 +333,7 @@ TEST_F(QuarnEdOlderTexts, TheFaceSheetChangesOnlyWhatTheKeysChange)
     auto props = [] { return &MAP_GetFace(1)->props; };
     auto face = [](const MapFileData& d) -> const FaceProperties& { return d.faces.at(1).props; };
     auto arg = [=](int i) { return [=](const char* bytes) { TEXT_Copy(props()->args[i], bytes); }; };
+    m_picture = "face-sheet";
     CheckEveryKey({"the face sheet",
                    [this] {
                        MAP_SetHighlightedFace(MAP_GetFace(1));
@@ -366,6 +378,7 @@ TEST_F(QuarnEdOlderTexts, AThingAndItsLightChangeOnlyWhatTheKeysChange)
         };
     };
     const Older script = Repeated({"\xFC", "\xC3\xBC"}, 200);
+    m_picture = "thing-sheet";
     CheckEveryKey({"the dynamic spot light's thing sheet",
                    [] {
                        MAP_SetHighlightedThing(Light());
