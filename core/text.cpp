@@ -107,6 +107,49 @@ void TEXT_Copy(char* dest, size_t capacity, const char* src)
     TEXT_CopyBytes(dest, capacity, src, length);
 }
 
+// The characters of the bytes 0x80 to 0x9F in the Western Windows code page;
+// 0 where it defines none. From 0xA0 on its bytes are the code points.
+static const unsigned short text_WESTERN[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void TEXT_CopyAsUtf8(char* dest, size_t capacity, const char* src)
+{
+    if (capacity == 0)
+        return;
+    size_t used = 0;
+    for (const char* p = src ? src : ""; *p;) {
+        char character[4];
+        size_t length = TEXT_CharacterLength(p, strnlen(p, 4));
+        if (length > 0) {
+            memcpy(character, p, length);
+            p += length;
+        } else {
+            const unsigned byte = static_cast<unsigned char>(*p++);
+            unsigned code = byte < 0xA0 ? text_WESTERN[byte - 0x80] : byte;
+            if (code == 0)
+                code = 0xFFFD;
+            if (code < 0x800) {
+                character[0] = char(0xC0 | code >> 6);
+                character[1] = char(0x80 | (code & 0x3F));
+                length = 2;
+            } else {
+                character[0] = char(0xE0 | code >> 12);
+                character[1] = char(0x80 | (code >> 6 & 0x3F));
+                character[2] = char(0x80 | (code & 0x3F));
+                length = 3;
+            }
+        }
+        if (used + length > capacity - 1)
+            break;
+        memcpy(dest + used, character, length);
+        used += length;
+    }
+    dest[used] = 0;
+}
+
 void TEXT_Append(char* dest, size_t capacity, const char* src)
 {
     const size_t used = strnlen(dest, capacity);

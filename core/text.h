@@ -45,6 +45,14 @@ template <size_t N> inline void TEXT_TerminateField(char (&field)[N]) { TEXT_Ter
 void TEXT_Copy(char* dest, size_t capacity, const char* src);
 template <size_t N> inline void TEXT_Copy(char (&dest)[N], const char* src) { TEXT_Copy(dest, N, src); }
 
+// An older text as the characters it stands for, in UTF-8: its well-formed
+// UTF-8 characters as they are, and every other byte as the character of
+// the Western Windows code page (1252) that the older tools wrote (a Latin-1
+// "\xE9" is "\xC3\xA9"); the five bytes that code page leaves undefined
+// become U+FFFD. Copied into dest of capacity bytes like TEXT_Copy (three
+// times the text's length and one hold all of it).
+void TEXT_CopyAsUtf8(char* dest, size_t capacity, const char* src);
+
 // Appends src to the terminated text in dest, bounded like TEXT_Copy.
 void TEXT_Append(char* dest, size_t capacity, const char* src);
 template <size_t N> inline void TEXT_Append(char (&dest)[N], const char* src) { TEXT_Append(dest, N, src); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QFormLayout;
@@ -33,3 +34,6 @@ void SHEET_SetActionCaptions(QWidget* page, const EditorObjectType* type);
 // Shows a gathered text, "<various>" when mixed; and tells that text apart.
 void SHEET_ShowText(QLineEdit* edit, const GatheredText& text);
 bool SHEET_IsVarious(const std::string& text);
+// The action and the arguments as text fields of 31 bytes, named by their
+// captions, for DLG_CheckTexts.
+std::vector<TextLimit> SHEET_ActionTexts(QWidget* page, const ActionControls& controls);

@@ -89,16 +89,34 @@ template <class T> T* DLG_Find(const QWidget* root, int id)
 }
 
 // An edit's text as UTF-8, cut at a whole character to at most count bytes
-// (the reading of a field of count + 1 bytes), and written. A text written
-// by DLG_SetText and left as it was reads back as the very bytes it was
-// written from, also where they are no UTF-8 (older maps' texts).
+// (the reading of a field of count + 1 bytes), and written. Bytes that are
+// no UTF-8 (older maps' texts) show as the characters of the Western Windows
+// code page they stand for; a text written by DLG_SetText and left as it
+// was reads back as the very bytes it was written from.
 std::string DLG_GetText(const QLineEdit* edit, int count);
 void DLG_SetText(QLineEdit* edit, const char* text);
 // What can be typed into the edit: at most count bytes of UTF-8, what a
 // field of count + 1 bytes keeps. A character typed past it is refused, a
-// paste keeps what fits of its beginning, whole characters each. DLG_Edit
-// limits its edits so, in bytes as many as the characters it is given.
+// paste keeps what fits of its beginning, whole characters each. A written
+// text already longer (an older map's) is not cut: characters can be taken
+// from it, and added only once it is within the count. DLG_Edit limits its
+// edits so, in bytes as many as the characters it is given.
 void DLG_LimitBytes(QLineEdit* edit, int count);
+// A text field checked at OK: its edit, the bytes of UTF-8 it keeps (as
+// DLG_GetText reads it) and its name as its caption has it.
+struct TextLimit {
+    QLineEdit* edit;
+    int count;
+    std::string name;
+};
+// The refusal of the first field whose text was changed, takes more bytes
+// of UTF-8 than the field keeps, and would lose to the cut characters that
+// were not edited: an older map's text, whose letters took a byte each,
+// edited but still too long. Such a text is refused rather than cut; what
+// was typed or pasted past the field alone is cut as DLG_GetText reads it.
+FieldRefusal DLG_CheckTexts(const std::vector<TextLimit>& fields);
+// A caption's text without its colon ("Argument 0:" names "Argument 0").
+std::string DLG_FieldName(const QLabel* caption);
 void DLG_SetTextF(QLineEdit* edit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A three-state box: 1 checked, 0 unchecked, -1 indeterminate.
 int DLG_GetCheck(const QCheckBox* box);

@@ -300,7 +300,11 @@ public:
                 faceedit_Field(m_friction, faceedit_FRICTION)};
     }
 
-    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+    FieldRefusal Check() override
+    {
+        const FieldRefusal refusal = DLG_CheckTexts({{m_texture, 31, "Texture"}});
+        return refusal.text.empty() ? DLG_CheckNumbers(Numbers()) : refusal;
+    }
 
     // The page's values as typed.
     void Read(AppearanceValues& values)
@@ -469,6 +473,15 @@ void SHEET_ShowText(QLineEdit* edit, const GatheredText& text)
     DLG_SetText(edit, text.state == GATHER_MIXED ? faceedit_VARIOUS : text.value.c_str());
 }
 
+std::vector<TextLimit> SHEET_ActionTexts(QWidget* page, const ActionControls& controls)
+{
+    static const int captionIds[5] = {1135, 1136, 1137, 1138, 1142};
+    std::vector<TextLimit> texts = {{controls.action, 31, "Action"}};
+    for (int i = 0; i < 5; ++i)
+        texts.push_back({controls.args[i], 31, DLG_FieldName(DLG_Find<QLabel>(page, captionIds[i]))});
+    return texts;
+}
+
 bool SHEET_IsVarious(const std::string& text)
 {
     return faceedit_IsVarious(text);
@@ -524,7 +537,11 @@ public:
         SHEET_ShowActionCaptions(this, action);
     }
 
-    FieldRefusal Check() override { return DLG_CheckNumbers({faceedit_Field(m_controls.tag, faceedit_TAG)}); }
+    FieldRefusal Check() override
+    {
+        const FieldRefusal refusal = DLG_CheckTexts(SHEET_ActionTexts(this, m_controls));
+        return refusal.text.empty() ? DLG_CheckNumbers({faceedit_Field(m_controls.tag, faceedit_TAG)}) : refusal;
+    }
 
     void Apply() override
     {

@@ -77,6 +77,15 @@ void find_Select(size_t count, const std::function<uint8_t*(size_t)>& flag, cons
     }
 }
 
+// A stored name against what was typed, as the mapper sees it: an older
+// map's bytes as the letters they stand for (Société for "Soci\xE9t\xE9").
+bool find_SameText(const char* stored, const std::string& typed)
+{
+    char shown[32 * 3 + 1];
+    TEXT_CopyAsUtf8(shown, sizeof(shown), stored);
+    return TEXT_EqualNoCase(stored, typed.c_str()) || TEXT_EqualNoCase(shown, typed.c_str());
+}
+
 bool find_ListsFace(const std::vector<uint32_t>& faces, int face)
 {
     return face >= 0 && std::find(faces.begin(), faces.end(), uint32_t(face)) != faces.end();
@@ -107,11 +116,11 @@ void find_Run(int mode, FindBy by, const std::string& text, int number, bool wit
                 case BY_TAG:
                     return int(face->props.tag) == number;
                 case BY_TEXTURE:
-                    return TEXT_EqualNoCase(face->props.texture, text.c_str());
+                    return find_SameText(face->props.texture, text);
                 case BY_LIGHT:
                     return int(face->props.light) == number;
                 default:
-                    return TEXT_EqualNoCase(face->props.action, text.c_str());
+                    return find_SameText(face->props.action, text);
                 }
             },
             within);
@@ -158,7 +167,7 @@ void find_Run(int mode, FindBy by, const std::string& text, int number, bool wit
                 matches = int(thing->tag) == number;
                 break;
             case BY_ACTION:
-                matches = TEXT_EqualNoCase(thing->action, text.c_str());
+                matches = find_SameText(thing->action, text);
                 break;
             default:
                 matches = TEXT_EqualNoCase(thing->typeName, text.c_str());

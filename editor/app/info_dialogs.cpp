@@ -87,7 +87,23 @@ void DIALOG_MapProperties(QWidget* parent)
         {fogStart, {"Fog start", 0.0, 65535.0, false}},
         {fogEnd, {"Fog end", 0.0, 65535.0, false}},
     };
-    layout->addWidget(DLG_OkCancel(&dialog, [&numbers] { return DLG_CheckNumbers(numbers); }));
+    // An older map's text edited but still longer than its field as UTF-8
+    // is refused, not cut.
+    const std::vector<TextLimit> texts = {
+        {name, 259, "Map name"},
+        {storyboard, int(sizeof(info.storyboard) - 1), "Storyboard"},
+        {skybox, int(sizeof(info.skybox) - 1), "Skybox"},
+        {nextMap, 259, "Next map"},
+        {author, int(sizeof(info.author) - 1), "Author"},
+        {description, int(sizeof(info.description) - 1), "Description"},
+        {music, 259, "Music"},
+        {bossMusic, 259, "Boss music"},
+        {ambient, 259, "Ambient sound"},
+    };
+    layout->addWidget(DLG_OkCancel(&dialog, [&texts, &numbers] {
+        const FieldRefusal refusal = DLG_CheckTexts(texts);
+        return refusal.text.empty() ? DLG_CheckNumbers(numbers) : refusal;
+    }));
 
     DLG_SetText(name, info.name);
     DLG_SetText(storyboard, info.storyboard);

@@ -112,6 +112,17 @@ void lightpage_Apply(QWidget* page, LightFamily family)
 template <class Fields, class Check>
 bool page_Check(QWidget* page, const std::vector<const PageControl<Fields>*>& controls, Check check)
 {
+    std::vector<TextLimit> texts;
+    for (const PageControl<Fields>* control : controls) {
+        std::string name = control->label;
+        name.pop_back(); // its colon
+        texts.push_back({DLG_Find<QLineEdit>(page, control->edit), control->count, name});
+    }
+    const FieldRefusal tooLong = DLG_CheckTexts(texts);
+    if (!tooLong.text.empty()) {
+        THINGPAGE_Refuse(tooLong.field, tooLong.text);
+        return false;
+    }
     const PageRefusal refusal = check(page_Read(page, controls));
     if (refusal.field < 0)
         return true;

@@ -301,7 +301,11 @@ public:
                 {m_pitch, thing_PITCH, true}};
     }
 
-    FieldRefusal Check() override { return DLG_CheckNumbers(Numbers()); }
+    FieldRefusal Check() override
+    {
+        const FieldRefusal refusal = DLG_CheckTexts(SHEET_ActionTexts(this, m_controls));
+        return refusal.text.empty() ? DLG_CheckNumbers(Numbers()) : refusal;
+    }
 
     void Apply() override
     {

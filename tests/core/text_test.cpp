@@ -79,3 +79,45 @@ TEST(Text, AppendAndFormatCutAtAWholeCharacter)
     TEXT_Format(formatted, sizeof(formatted), "%d\xC3\xA4", 123); // "123ä"
     EXPECT_STREQ(formatted, "123");
 }
+
+namespace {
+
+struct OlderCase {
+    const char* what;
+    const char* stored; // the bytes an older file holds
+    size_t capacity;
+    const char* shown; // UTF-8 of the characters they stand for
+};
+
+// What an older map's bytes stand for in the Western Windows code page,
+// character by character as its chart has them.
+const OlderCase text_OLDER[] = {
+    {"plain letters", "Quarn", 16, "Quarn"},
+    {"the Latin-1 name of a publisher",
+     "Soci\xE9t\xE9 G\xE9n\xE9rale des \xC9" "diteurs", 64,
+     "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale des \xC3\x89" "diteurs"},
+    {"the euro sign, quotes and a dash of the code page", "\x80 \x93" "a\x94 \x96", 32,
+     "\xE2\x82\xAC \xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x93"},
+    {"the last byte", "\xFF", 8, "\xC3\xBF"},
+    {"a byte the code page leaves undefined", "a\x81" "b", 8, "a\xEF\xBF\xBD" "b"},
+    {"UTF-8 kept as it is", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", 16, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    {"UTF-8 beside an older byte", "\xC3\xA4\xE4", 8, "\xC3\xA4\xC3\xA4"},
+    {"a lead byte without the rest of its character", "\xE2\x82" "x", 8, "\xC3\xA2\xE2\x80\x9A" "x"},
+    {"the field's end before a whole character", "ab\xE9\xE9", 6, "ab\xC3\xA9"},
+    {"the field's end inside a character", "ab\x80", 5, "ab"},
+};
+
+} // namespace
+
+TEST(Text, AnOlderTextShowsAsTheCharactersItStandsFor)
+{
+    for (const OlderCase& c : text_OLDER) {
+        char field[64];
+        memset(field, 'x', sizeof(field));
+        TEXT_CopyAsUtf8(field, c.capacity, c.stored);
+        EXPECT_STREQ(field, c.shown) << c.what;
+    }
+    char none[4] = "abc";
+    TEXT_CopyAsUtf8(none, sizeof(none), nullptr);
+    EXPECT_STREQ(none, "");
+}

@@ -161,6 +161,30 @@ TEST_F(QuarnEdDialogs, FindSelectsByTheModesEntries)
     Run([] { DIALOG_Find(nullptr); }, [](QWidget* dialog) { EXPECT_EQ(Find<QComboBox>(dialog, 1223)->count(), 0); });
 }
 
+// An older map's texture and action names, one byte a letter, are found by
+// the letters the mapper sees and types.
+TEST_F(QuarnEdDialogs, FindFindsAnOlderMapsNamesByTheirLetters)
+{
+    const uint32_t a = AddFloor(0, 0), b = AddFloor(64, 0);
+    strcpy(MAP_GetFace(a)->props.texture, "caf\xE9.png");
+    strcpy(MAP_GetFace(b)->props.action, "Porte_\xE9t\xE9");
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const struct {
+        int entry;
+        const char* typed;
+        uint32_t face;
+    } finds[] = {{2, "caf\xC3\xA9.png", a}, {4, "Porte_\xC3\xA9t\xC3\xA9", b}};
+    for (const auto& find : finds) {
+        Run([] { DIALOG_Find(nullptr); },
+            [&](QWidget* dialog) {
+                Find<QComboBox>(dialog, 1223)->setCurrentIndex(find.entry);
+                Type(dialog, 1224, find.typed);
+            });
+        EXPECT_EQ(MAP_GetFace(find.face)->selected, 1) << find.typed;
+        EXPECT_EQ(MAP_GetFace(find.face == a ? b : a)->selected, 0) << find.typed;
+    }
+}
+
 TEST_F(QuarnEdDialogs, VerticesEditTheCoordinatesTheyShare)
 {
     const uint32_t v[3] = {AddVertex(1, 8, 3), AddVertex(4, 8, 6), AddVertex(7, 8, 9)};
