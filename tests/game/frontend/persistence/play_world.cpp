@@ -46,17 +46,18 @@ static const char kSkills[] = "{ name = \"Skill0\" description = \"First.\" }\n"
                               "{ name = \"Skill3\" description = \"Fourth.\" }\n"
                               "{ name = \"Skill4\" description = \"Fifth.\" + erasequicksaves }\n";
 
-PlayWorld::PlayWorld(const std::vector<Map>& maps)
+PlayWorld::PlayWorld(const std::vector<Map>& maps, const std::vector<ZipMember>& scriptdefs)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     std::vector<ZipMember> members{{"about.txt", "maps"}};
     for (const Map& map : maps)
         members.push_back({"maps/" + map.name, map.bytes, true});
     m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
-    m_root.Write("game/data/data_scriptdefs.zip",
-                 TEST_MakeZip({{"about.txt", "scriptdefs"},
-                               {"skilldef/skills.txt", kSkills},
-                               {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}}));
+    std::vector<ZipMember> definitions{{"about.txt", "scriptdefs"},
+                                       {"skilldef/skills.txt", kSkills},
+                                       {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}};
+    definitions.insert(definitions.end(), scriptdefs.begin(), scriptdefs.end());
+    m_root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip(definitions));
     m_root.Write("game/data/data_graphics.zip",
                  TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
     // Every map load reads these two meshes.
