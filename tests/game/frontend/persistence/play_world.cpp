@@ -58,8 +58,15 @@ PlayWorld::PlayWorld(const std::vector<Map>& maps, const std::vector<ZipMember>&
                                        {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}};
     definitions.insert(definitions.end(), scriptdefs.begin(), scriptdefs.end());
     m_root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip(definitions));
+    // The title's pictures, for a look at what the title shows between its
+    // demos (the test renderer makes each a small square).
     m_root.Write("game/data/data_graphics.zip",
-                 TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+                 TEST_MakeZip({{"about.txt", "graphics"},
+                               {"graphics/-notexture-.png", "x"},
+                               {"graphics/precache/orrindale.png", "picture"},
+                               {"graphics/title/quarnlogo.png", "picture"},
+                               {"graphics/title/pressenterkey.png", "picture"},
+                               {"graphics/title/torv.png", "picture"}}));
     // Every map load reads these two meshes.
     const std::string mesh = "xof 0303txt 0032\nFrame Box { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
     m_root.Write("game/data/data_meshes.zip", TEST_MakeZip({{"about.txt", "meshes"},
