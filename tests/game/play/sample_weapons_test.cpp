@@ -1,7 +1,8 @@
 // The sample data's five weapons in E1L1, from the build's data: "give
 // weapons" arms the player, each view model has its bones and animations,
 // each weapon's script raises, fires and spends its ammunition, and one
-// that runs dry hands over to the best that can fire.
+// that runs dry hands over to the best that can fire; the weapon in hand at a
+// level's end is in hand at the next one's start.
 #include "core/command.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -10,6 +11,7 @@
 #include "game/play/item_objects.h"
 #include "game/play/laser_object.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "game/play/weapon_object.h"
 #include "compiler/script_sets.h"
 #include "compiler/weapon_script_commands.h"
@@ -242,6 +244,36 @@ TEST_F(SampleWeapons, AWeaponThatRunsDryHandsOverToTheBestThatCanFire)
     } catch (const CRecoverableError& error) {
         ADD_FAILURE() << c.inHand << ": " << error.Text();
     }
+}
+
+
+// The weapon the player held when a level ended is the one in hand when the
+// next begins, though every carried weapon is given again on the way (and a
+// weapon given is taken in hand); a new game begins with the hyperblade.
+TEST_F(SampleWeapons, TheNextLevelBeginsWithTheWeaponHeldAtTheEndOfTheLast)
+{
+    for (const char* held : {"Pistol", "Shotgun", "Hyperblade"}) {
+        WEAPONOBJECT_ChangeWeapon(player, held, true);
+        ASSERT_EQ(player->currentWeapon, Carried(held));
+        // What the intermission does on its way to the next map.
+        PLAYER_StoreCarriedState();
+        ASSERT_TRUE(MAP_ChangeMapOrCredits("E1L1"));
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        player = PLAYER_GetPlayer();
+        ASSERT_NE(player, nullptr);
+        player->health = 100;
+        EXPECT_EQ(player->inventory.size(), 9u) << "every weapon and its ammunition came along";
+        ASSERT_NE(player->currentWeapon, nullptr);
+        EXPECT_STREQ(player->currentWeapon->type->name, held) << "the weapon in hand";
+    }
+    PLAYER_ClearCarriedState();
+    COMMAND_QueueCommands("map E1L1");
+    COMMAND_Tick();
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->currentWeapon, nullptr);
+    EXPECT_STREQ(player->currentWeapon->type->name, "Hyperblade") << "a new game's weapon";
 }
 
 } // namespace
