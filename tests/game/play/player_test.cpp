@@ -5,6 +5,7 @@
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "core/sound.h"
 #include "game/frontend/hud/hud.h"
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/screens/intermission.h"
@@ -291,6 +292,106 @@ TEST_F(PlayerRules, LandingsDipTheViewAndRumbleBySpeed)
     Player().velocity.y = -0x100000;
     Player().HitFloor();
     EXPECT_EQ(Player().landingDipSpeed, 0);
+}
+
+namespace {
+
+// A sound device that keeps the names of the sound effects played.
+std::vector<std::string> g_played;
+class CHearingSound : public CSound {
+public:
+    void PlaySoundEffect(const char* name, CObject*, float, uint32_t, uint32_t, uint32_t, uint32_t) override
+    {
+        g_played.push_back(name);
+    }
+};
+
+// The sound device above for the length of a test.
+class Hearing {
+public:
+    Hearing() : m_hooks(SOUND_GetHooks())
+    {
+        SoundHooks hooks = m_hooks;
+        hooks.createSound = []() -> CSound* { return new CHearingSound; };
+        SOUND_SetHooks(hooks);
+        SOUND_Construct();
+        g_played.clear();
+    }
+    ~Hearing()
+    {
+        SOUND_Destruct();
+        SOUND_SetHooks(m_hooks);
+    }
+
+private:
+    SoundHooks m_hooks;
+};
+
+// The number in a sound's name ("player_hurt_04.wav": 4); 0 for another.
+int SoundNumber(const std::string& name, const std::string& prefix)
+{
+    if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 6)
+        return 0;
+    return std::stoi(name.substr(prefix.size(), 2));
+}
+
+} // namespace
+
+// The player's cries when hurt take their six sounds in turn, and his
+// landings the four of their band in turn, each band on its own: a player
+// hears each of them, and never the same twice running.
+TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
+{
+    Hearing hearing;
+    std::vector<int> cries;
+    for (int hit = 0; hit < 14; ++hit) {
+        Player().health = 100;
+        Player().armor = 0;
+        g_played.clear();
+        ASSERT_TRUE(Hurt(5));
+        ASSERT_EQ(g_played.size(), 1u) << "hit " << hit;
+        cries.push_back(SoundNumber(g_played[0], "player_hurt_"));
+        ASSERT_GE(cries.back(), 1) << g_played[0];
+        ASSERT_LE(cries.back(), 6) << g_played[0];
+        if (hit > 0) {
+            EXPECT_EQ(cries[size_t(hit)], cries[size_t(hit) - 1] % 6 + 1) << "hit " << hit << ": the next cry of six";
+        }
+    }
+    // A killing blow is no cry of pain.
+    Player().health = 5;
+    g_played.clear();
+    ASSERT_TRUE(Hurt(50));
+    for (const std::string& name : g_played)
+        EXPECT_EQ(SoundNumber(name, "player_hurt_"), 0) << name;
+
+    Player().health = 100;
+    Player().mapFlags &= ~PLAYER_DEAD;
+    const struct {
+        double speed;
+        int first, last; // the band's sounds
+    } bands[] = {{5.5, 1, 4}, {9.0, 5, 8}, {13.0, 9, 12}};
+    std::vector<int> heard[3];
+    for (int landing = 0; landing < 27; ++landing) {
+        const int band = landing % 3 == 0 ? 0 : landing % 3 == 1 ? 2 : 1;
+        g_played.clear();
+        Player().velocity.y = -int32_t(bands[band].speed * 65536);
+        Player().HitFloor();
+        ASSERT_EQ(g_played.size(), 1u) << "landing at " << bands[band].speed;
+        const int number = SoundNumber(g_played[0], "player_land_");
+        EXPECT_GE(number, bands[band].first) << g_played[0] << " at " << bands[band].speed;
+        EXPECT_LE(number, bands[band].last) << g_played[0] << " at " << bands[band].speed;
+        std::vector<int>& mine = heard[band];
+        if (!mine.empty()) {
+            EXPECT_EQ(number, mine.back() == bands[band].last ? bands[band].first : mine.back() + 1)
+                << "the next landing sound of the band at " << bands[band].speed;
+        }
+        mine.push_back(number);
+    }
+    // Too soft a landing makes no sound.
+    g_played.clear();
+    Player().velocity.y = -int32_t(4.9 * 65536);
+    Player().HitFloor();
+    EXPECT_TRUE(g_played.empty());
 }
 
 TEST_F(PlayerRules, TheDipRecoversOverTheFollowingTicks)
