@@ -10,9 +10,12 @@
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/screens/intermission.h"
 #include "game/play/camera.h"
+#include "game/frontend/story/title.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "tests/game/play/monster_world.h"
 #include "tests/game/play/player_world.h"
+#include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/object_type.h"
 
@@ -74,6 +77,39 @@ TEST_F(PlayerRules, TheHeroReplacesThePlayerWithItsKeysAndStartItems)
     EXPECT_EQ(player.lives, 3);
     EXPECT_EQ(player.nextExtraLife, 25000u);
     ASSERT_NE(PLAYER_GetCamera(), nullptr);
+}
+
+// The lives a game begins with: three, thirty once the title's code was
+// typed (for that one game), none in the attack modes, which leave the code
+// for a later normal game.
+TEST_F(PlayerRules, ANewGameBeginsWithThreeLivesOrThirtyAfterTheTitlesCode)
+{
+    const struct {
+        const char* what;
+        uint32_t mode;
+        bool code;
+        int32_t lives;
+        bool codeLeft;
+    } cases[] = {
+        {"a normal game", 0, false, 3, false},
+        {"a normal game after the code", 0, true, 30, false},
+        {"the next game", 0, false, 3, false},
+        {"a time attack after the code", 1, true, 0, true},
+        {"a normal game after that", 0, false, 30, false},
+        {"a score attack", 2, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.code)
+            TITLE_SetLivesCodeEntered(true);
+        GAME_SetGameMode(c.mode);
+        PLAYER_ClearCarriedState();
+        ASSERT_TRUE(MAP_ChangeMap("test"));
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        EXPECT_EQ(Player().lives, c.lives) << c.what;
+        EXPECT_EQ(TITLE_GetLivesCodeEntered(), c.codeLeft) << c.what;
+    }
+    TITLE_SetLivesCodeEntered(false);
+    GAME_SetGameMode(0);
 }
 
 TEST_F(PlayerRules, PointsGiveExtraLivesOnlyInANormalGame)
