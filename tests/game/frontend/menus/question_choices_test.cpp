@@ -1,10 +1,12 @@
-// The quit question's farewell line, as the dialog draws it: one of its
-// sixteen lines, a different one from time to time and each of them in its
-// turn, but always the first while a replay is recorded, so that the replay
-// draws no random number of its own.
+// What the questions show by themselves when they open: the answer
+// highlighted at first, and the quit question's farewell line as the dialog
+// draws it: one of its sixteen lines, a different one from time to time and
+// each of them in its turn, but always the first while a replay is
+// recorded, so that the replay draws no random number of its own.
 #include "tests/game/frontend/menus/menu_fixture.h"
 
 #include "core/random.h"
+#include "core/renderer.h"
 #include "game/frontend/menus/menus.h"
 #include "game/frontend/persistence/replay.h"
 
@@ -33,7 +35,7 @@ const char* const FAREWELLS[16] = {
     "How can you leave now?! There's still alien ass to kick!",
 };
 
-class QuitFarewell : public MenuTest {
+class Questions : public MenuTest {
 protected:
     // Opens the quit question over the main menu, reads what its open
     // dialog draws, and closes it with Escape: the lines drawn other than
@@ -43,7 +45,7 @@ protected:
 
 } // namespace
 
-std::vector<std::string> QuitFarewell::AskToQuit()
+std::vector<std::string> Questions::AskToQuit()
 {
     Settle();
     MENU_OpenMenuFrom(MENU_GetTopMenu(), MENU_FindMenu("Quit menu"));
@@ -74,7 +76,7 @@ std::vector<std::string> QuitFarewell::AskToQuit()
     return said;
 }
 
-TEST_F(QuitFarewell, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRecording)
+TEST_F(Questions, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRecording)
 {
     MENU_OpenMainMenu();
     std::map<std::string, int> heard;
@@ -112,4 +114,38 @@ TEST_F(QuitFarewell, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRe
     }
     EXPECT_GT(after.size(), 4u) << "the recording's end lets the line change again";
     REPLAY_DiscardRecording();
+}
+
+// Each question, opened for the first time, highlights its first answer:
+// the one its dialog draws in the highlight's lettering.
+TEST_F(Questions, EachQuestionOpensWithItsFirstAnswerHighlighted)
+{
+    const struct {
+        const char* menu;
+        const char* highlighted;
+    } questions[] = {
+        {"Quit menu", "Quit"},
+        {"Return to title menu", "Yes"},
+        {"End game menu", "Yes"},
+        {"Confirm quicksave menu", "Yes"},
+        {"Confirm quickload menu", "Proceed"},
+        {"Restart Quarn menu", "Yes"},
+        {"Refresh list menu", "OK"},
+        {"Error menu", "OK"},
+        {"Skill unlocked menu", "OK"},
+    };
+    for (const auto& question : questions) {
+        MENU_CloseAllMenus();
+        Open(question.menu);
+        Settle();
+        ASSERT_EQ(TopName(), question.menu);
+        renderer->draws.clear();
+        Menu(question.menu)->Draw();
+        std::vector<std::string> lettered;
+        for (const RecordedDraw& draw : renderer->draws)
+            if (const RecordedOption* technique = draw.Find(RENDER_TECHNIQUE))
+                if (draw.text && std::string(static_cast<const char*>(technique->pointer)) == "MainMenu_TextGradient")
+                    lettered.push_back(draw.string);
+        EXPECT_EQ(lettered, std::vector<std::string>{question.highlighted}) << question.menu;
+    }
 }
