@@ -1,5 +1,5 @@
-// What the questions show by themselves when they open: the answer
-// highlighted at first, and the quit question's farewell line as the dialog
+// What the menus show by themselves when they open: the row highlighted at
+// first (a question's first answer, a new game's pause menu's first row), and the quit question's farewell line as the dialog
 // draws it: one of its sixteen lines, a different one from time to time and
 // each of them in its turn, but always the first while a replay is
 // recorded, so that the replay draws no random number of its own.
@@ -35,8 +35,10 @@ const char* const FAREWELLS[16] = {
     "How can you leave now?! There's still alien ass to kick!",
 };
 
-class Questions : public MenuTest {
+class MenuChoices : public MenuTest {
 protected:
+    // The labels the menu draws in the highlight's lettering.
+    std::vector<std::string> Highlighted(const char* menu);
     // Opens the quit question over the main menu, reads what its open
     // dialog draws, and closes it with Escape: the lines drawn other than
     // its two answers.
@@ -45,7 +47,19 @@ protected:
 
 } // namespace
 
-std::vector<std::string> Questions::AskToQuit()
+std::vector<std::string> MenuChoices::Highlighted(const char* menu)
+{
+    renderer->draws.clear();
+    Menu(menu)->Draw();
+    std::vector<std::string> lettered;
+    for (const RecordedDraw& draw : renderer->draws)
+        if (const RecordedOption* technique = draw.Find(RENDER_TECHNIQUE))
+            if (draw.text && std::string(static_cast<const char*>(technique->pointer)) == "MainMenu_TextGradient")
+                lettered.push_back(draw.string);
+    return lettered;
+}
+
+std::vector<std::string> MenuChoices::AskToQuit()
 {
     Settle();
     MENU_OpenMenuFrom(MENU_GetTopMenu(), MENU_FindMenu("Quit menu"));
@@ -76,7 +90,7 @@ std::vector<std::string> Questions::AskToQuit()
     return said;
 }
 
-TEST_F(Questions, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRecording)
+TEST_F(MenuChoices, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRecording)
 {
     MENU_OpenMainMenu();
     std::map<std::string, int> heard;
@@ -118,7 +132,7 @@ TEST_F(Questions, TheQuitQuestionSaysEachOfItsFarewellsAndOnlyTheFirstWhileRecor
 
 // Each question, opened for the first time, highlights its first answer:
 // the one its dialog draws in the highlight's lettering.
-TEST_F(Questions, EachQuestionOpensWithItsFirstAnswerHighlighted)
+TEST_F(MenuChoices, EachQuestionOpensWithItsFirstAnswerHighlighted)
 {
     const struct {
         const char* menu;
@@ -139,13 +153,26 @@ TEST_F(Questions, EachQuestionOpensWithItsFirstAnswerHighlighted)
         Open(question.menu);
         Settle();
         ASSERT_EQ(TopName(), question.menu);
-        renderer->draws.clear();
-        Menu(question.menu)->Draw();
-        std::vector<std::string> lettered;
-        for (const RecordedDraw& draw : renderer->draws)
-            if (const RecordedOption* technique = draw.Find(RENDER_TECHNIQUE))
-                if (draw.text && std::string(static_cast<const char*>(technique->pointer)) == "MainMenu_TextGradient")
-                    lettered.push_back(draw.string);
-        EXPECT_EQ(lettered, std::vector<std::string>{question.highlighted}) << question.menu;
+        EXPECT_EQ(Highlighted(question.menu), std::vector<std::string>{question.highlighted}) << question.menu;
     }
+}
+
+// A new game's pause menu opens on its first row, wherever the last game
+// left the highlight.
+TEST_F(MenuChoices, ANewGamesPauseMenuOpensOnItsFirstRow)
+{
+    MENU_RebuildPauseMenu();
+    Open("Pause menu");
+    Settle();
+    // The player moves down to "Quit Game" and backs out.
+    for (int press = 0; press < 3; ++press)
+        Press(208); // Down
+    Settle();
+    ASSERT_EQ(Highlighted("Pause menu"), std::vector<std::string>{"Quit Game"});
+    MENU_CloseAllMenus();
+    // The next game builds its pause menu again.
+    MENU_RebuildPauseMenu();
+    Open("Pause menu");
+    Settle();
+    EXPECT_EQ(Highlighted("Pause menu"), std::vector<std::string>{"Settings"});
 }
