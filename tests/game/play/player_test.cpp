@@ -430,6 +430,23 @@ TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
     EXPECT_TRUE(g_played.empty());
 }
 
+// A kill chain's sound says how long it is: its own number up to 15, one
+// sound for 16 to 20, another from 21 on.
+TEST_F(PlayerRules, AKillChainsSoundNamesItsLength)
+{
+    Hearing hearing;
+    const struct {
+        uint32_t chain;
+        const char* sound;
+    } cases[] = {{3, "chain03.wav"},  {9, "chain09.wav"},  {15, "chain15.wav"},   {16, "chain16.wav"},
+                 {20, "chain16.wav"}, {21, "chain16+.wav"}, {99, "chain16+.wav"}};
+    for (const auto& c : cases) {
+        g_played.clear();
+        PLAYER_PlayChainSound(c.chain);
+        EXPECT_EQ(g_played, std::vector<std::string>{c.sound}) << "a chain of " << c.chain;
+    }
+}
+
 TEST_F(PlayerRules, TheDipRecoversOverTheFollowingTicks)
 {
     CPlayer& player = Player();
