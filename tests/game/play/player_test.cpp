@@ -5,7 +5,6 @@
 #include "core/command.h"
 #include "core/cvars.h"
 #include "core/game.h"
-#include "core/sound.h"
 #include "game/frontend/hud/hud.h"
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/screens/intermission.h"
@@ -15,6 +14,7 @@
 #include "game/play/player_spawn.h"
 #include "tests/game/play/monster_world.h"
 #include "tests/game/play/player_world.h"
+#include "tests/support/hearing_sound.h"
 #include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/object_type.h"
@@ -332,37 +332,6 @@ TEST_F(PlayerRules, LandingsDipTheViewAndRumbleBySpeed)
 
 namespace {
 
-// A sound device that keeps the names of the sound effects played.
-std::vector<std::string> g_played;
-class CHearingSound : public CSound {
-public:
-    void PlaySoundEffect(const char* name, CObject*, float, uint32_t, uint32_t, uint32_t, uint32_t) override
-    {
-        g_played.push_back(name);
-    }
-};
-
-// The sound device above for the length of a test.
-class Hearing {
-public:
-    Hearing() : m_hooks(SOUND_GetHooks())
-    {
-        SoundHooks hooks = m_hooks;
-        hooks.createSound = []() -> CSound* { return new CHearingSound; };
-        SOUND_SetHooks(hooks);
-        SOUND_Construct();
-        g_played.clear();
-    }
-    ~Hearing()
-    {
-        SOUND_Destruct();
-        SOUND_SetHooks(m_hooks);
-    }
-
-private:
-    SoundHooks m_hooks;
-};
-
 // The number in a sound's name ("player_hurt_04.wav": 4); 0 for another.
 int SoundNumber(const std::string& name, const std::string& prefix)
 {
@@ -383,21 +352,21 @@ TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
     for (int hit = 0; hit < 14; ++hit) {
         Player().health = 100;
         Player().armor = 0;
-        g_played.clear();
+        Hearing::Clear();
         ASSERT_TRUE(Hurt(5));
-        ASSERT_EQ(g_played.size(), 1u) << "hit " << hit;
-        cries.push_back(SoundNumber(g_played[0], "player_hurt_"));
-        ASSERT_GE(cries.back(), 1) << g_played[0];
-        ASSERT_LE(cries.back(), 6) << g_played[0];
+        ASSERT_EQ(Hearing::Effects().size(), 1u) << "hit " << hit;
+        cries.push_back(SoundNumber(Hearing::Effects()[0], "player_hurt_"));
+        ASSERT_GE(cries.back(), 1) << Hearing::Effects()[0];
+        ASSERT_LE(cries.back(), 6) << Hearing::Effects()[0];
         if (hit > 0) {
             EXPECT_EQ(cries[size_t(hit)], cries[size_t(hit) - 1] % 6 + 1) << "hit " << hit << ": the next cry of six";
         }
     }
     // A killing blow is no cry of pain.
     Player().health = 5;
-    g_played.clear();
+    Hearing::Clear();
     ASSERT_TRUE(Hurt(50));
-    for (const std::string& name : g_played)
+    for (const std::string& name : Hearing::Effects())
         EXPECT_EQ(SoundNumber(name, "player_hurt_"), 0) << name;
 
     Player().health = 100;
@@ -409,13 +378,13 @@ TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
     std::vector<int> heard[3];
     for (int landing = 0; landing < 27; ++landing) {
         const int band = landing % 3 == 0 ? 0 : landing % 3 == 1 ? 2 : 1;
-        g_played.clear();
+        Hearing::Clear();
         Player().velocity.y = -int32_t(bands[band].speed * 65536);
         Player().HitFloor();
-        ASSERT_EQ(g_played.size(), 1u) << "landing at " << bands[band].speed;
-        const int number = SoundNumber(g_played[0], "player_land_");
-        EXPECT_GE(number, bands[band].first) << g_played[0] << " at " << bands[band].speed;
-        EXPECT_LE(number, bands[band].last) << g_played[0] << " at " << bands[band].speed;
+        ASSERT_EQ(Hearing::Effects().size(), 1u) << "landing at " << bands[band].speed;
+        const int number = SoundNumber(Hearing::Effects()[0], "player_land_");
+        EXPECT_GE(number, bands[band].first) << Hearing::Effects()[0] << " at " << bands[band].speed;
+        EXPECT_LE(number, bands[band].last) << Hearing::Effects()[0] << " at " << bands[band].speed;
         std::vector<int>& mine = heard[band];
         if (!mine.empty()) {
             EXPECT_EQ(number, mine.back() == bands[band].last ? bands[band].first : mine.back() + 1)
@@ -424,10 +393,10 @@ TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
         mine.push_back(number);
     }
     // Too soft a landing makes no sound.
-    g_played.clear();
+    Hearing::Clear();
     Player().velocity.y = -int32_t(4.9 * 65536);
     Player().HitFloor();
-    EXPECT_TRUE(g_played.empty());
+    EXPECT_TRUE(Hearing::Effects().empty());
 }
 
 // A kill chain's sound says how long it is: its own number up to 15, one
@@ -441,9 +410,9 @@ TEST_F(PlayerRules, AKillChainsSoundNamesItsLength)
     } cases[] = {{3, "chain03.wav"},  {9, "chain09.wav"},  {15, "chain15.wav"},   {16, "chain16.wav"},
                  {20, "chain16.wav"}, {21, "chain16+.wav"}, {99, "chain16+.wav"}};
     for (const auto& c : cases) {
-        g_played.clear();
+        Hearing::Clear();
         PLAYER_PlayChainSound(c.chain);
-        EXPECT_EQ(g_played, std::vector<std::string>{c.sound}) << "a chain of " << c.chain;
+        EXPECT_EQ(Hearing::Effects(), std::vector<std::string>{c.sound}) << "a chain of " << c.chain;
     }
 }
 
