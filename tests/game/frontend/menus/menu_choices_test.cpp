@@ -9,6 +9,7 @@
 #include "core/renderer.h"
 #include "game/frontend/menus/menus.h"
 #include "game/frontend/persistence/replay.h"
+#include "tests/support/hearing_sound.h"
 
 #include <map>
 #include <string>
@@ -175,4 +176,18 @@ TEST_F(MenuChoices, ANewGamesPauseMenuOpensOnItsFirstRow)
     Open("Pause menu");
     Settle();
     EXPECT_EQ(Highlighted("Pause menu"), std::vector<std::string>{"Settings"});
+}
+
+// The main menu starts its own music, and so do the attack menus a run
+// returns to.
+TEST_F(MenuChoices, TheMainMenuStartsItsMusic)
+{
+    Hearing hearing;
+    MENU_OpenMainMenu();
+    EXPECT_EQ(Hearing::Music(), std::vector<std::string>{"Main Menu"});
+    MENU_CloseAllMenus();
+    Hearing::Clear();
+    MENU_OpenTimeAttackMenu();
+    EXPECT_EQ(Hearing::Music(), std::vector<std::string>{"Main Menu"});
+    EXPECT_EQ(TopName(), "start time attack map menu");
 }
