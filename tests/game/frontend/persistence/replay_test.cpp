@@ -14,6 +14,7 @@
 #include "game/script/script_value.h"
 #include "game/play/map_object.h"
 #include "game/world/object_type.h"
+#include "game/frontend/menus/menu_classes.h"
 #include "game/frontend/persistence/replay.h"
 #include "services/remote_storage.h"
 #include "game/world/map.h"
@@ -225,6 +226,40 @@ TEST_F(Replays, TicksReadTheirRecordsAndStopAtTheEndOfTheData)
     Play(Stream("room", 1, 0, 1, InputRecord(4, "").substr(0, 7)));
     REPLAY_Tick();
     EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_FINISHED));
+}
+
+// The quit question asked while a replay plays says the first farewell,
+// and draws no random number that the replay's game would miss; once the
+// replay is over, the line is chosen again.
+TEST_F(Replays, TheQuitQuestionSaysTheFirstFarewellWhileAReplayPlays)
+{
+    const std::string first = "Come back soon and go for that next tyderium medal.";
+    const auto farewell = [] {
+        CQuitMenu question;
+        question.Open();
+        char left[128] = "", right[128] = "", centre[128] = "";
+        float half = 0;
+        question.GetInfoText(left, right, centre, sizeof(centre), &half);
+        return std::string(centre);
+    };
+    std::string ticks;
+    for (int tick = 0; tick < 100; ++tick)
+        ticks += InputRecord(0, "") + char(REPLAYOP_ENDOFTICK);
+    Play(Stream("room", 1, 0, 1, ticks));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        RANDOM_Seed(seed);
+        const int32_t next = RANDOM_Rand();
+        RANDOM_Seed(seed);
+        EXPECT_EQ(farewell(), first) << "seed " << seed;
+        EXPECT_EQ(RANDOM_Rand(), next) << "seed " << seed << ": a number was drawn";
+    }
+    REPLAY_StopPlayback();
+    std::set<std::string> after;
+    for (int ask = 0; ask < 40; ++ask)
+        after.insert(farewell());
+    EXPECT_GT(after.size(), 4u) << "the line is chosen again once the replay is over";
 }
 
 TEST_F(Replays, AnUnknownRecordEndsTheReplayWithARecoverableError)
