@@ -21,6 +21,9 @@ public:
 
 Hearing::Hearing() : m_hooks(SOUND_GetHooks())
 {
+    // A sound device already there (and its thread) goes first.
+    if (SOUND_GetSound())
+        SOUND_Destruct();
     SoundHooks hooks = m_hooks;
     hooks.createSound = []() -> CSound* { return new CHearingSound; };
     SOUND_SetHooks(hooks);

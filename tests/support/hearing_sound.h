@@ -1,7 +1,8 @@
 // A sound device for in-process tests that keeps what the game asked it to
 // play: the names of the sound effects and of the music, in order. Installed
-// through the sound front end's hooks for the life of a Hearing, which puts
-// the hooks back and shuts the front end down at its end.
+// through the sound front end's hooks (in place of any sound device there)
+// for the life of a Hearing, which puts the hooks back and shuts the front
+// end down at its end.
 #pragma once
 
 #include "core/sound.h"
