@@ -3,7 +3,6 @@
 // and flags, send events, and end or restore the object.
 #include "core/error.h"
 #include "core/game.h"
-#include "core/random.h"
 #include "core/skill.h"
 #include "core/text.h"
 #include "game/play/ai_commands.h"
@@ -198,15 +197,9 @@ static void aiscriptcommand_GetSkillSettingFlags(CObject*, MapScriptThread*)
 static void aiscriptcommand_Rand(CObject*, MapScriptThread*)
 {
     ScriptArguments args = aicommand_Args(2);
-    int32_t low = args.Int(0), high = args.Int(1);
+    const int32_t low = args.Int(0), high = args.Int(1);
     args.Pop();
-    if (low < 0 || high < 0)
-        ERROR_ThrowError("%s: Cannot generate negative random numbers!", __func__);
-    if (low > high)
-        ERROR_ThrowError("%s: Minimum value cannot be greater than the maximum value!", __func__);
-    low = low > 32767 ? 32767 : low;
-    high = high > 32767 ? 32767 : high;
-    aicommand_SetInt(low == high ? low : RANDOM_Rand() % (high - low + 1) + low);
+    aicommand_SetInt(SCRIPTCOMMAND_Rand(__func__, low, high));
 }
 
 static void aiscriptcommand_GetArgument(CObject* object, MapScriptThread*)

@@ -4,6 +4,7 @@
 #include "game/play/script_commands.h"
 
 #include "core/error.h"
+#include "core/random.h"
 #include "game/script/script_front_end.h"
 #include "game/script/script_state.h"
 #include "game/world/map.h"
@@ -12,7 +13,6 @@
 #include "game/world/quadtree.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 void SCRIPTCOMMAND_Install(const char* function, int32_t (*find)(const char*), ScriptCommand& (*row)(int32_t),
                            const ScriptHandlerRow* rows, size_t count)
@@ -42,7 +42,7 @@ int32_t SCRIPTCOMMAND_Rand(const char* function, int32_t minimum, int32_t maximu
     maximum = std::min(maximum, 32767);
     if (minimum == maximum)
         return minimum;
-    return rand() % (maximum - minimum + 1) + minimum;
+    return RANDOM_Rand() % (maximum - minimum + 1) + minimum;
 }
 
 namespace {

@@ -40,9 +40,10 @@ template <ScriptLanguageId L> struct ScriptCall {
 // script's states is "%s: Invalid state, \"%d\"!" naming function.
 void SCRIPTCOMMAND_ChangeState(const char* function, ScriptState& state, const ScriptRecord& script, int32_t index);
 
-// A random number from minimum to maximum (both clamped to 32767): negative
-// bounds are "%s: Cannot generate negative random numbers!", a maximum below
-// the minimum "%s: Minimum value cannot be greater than the maximum value!".
+// A random number from minimum to maximum (both clamped to 32767), drawn from
+// the game's generator, which a replay seeds: negative bounds are "%s: Cannot
+// generate negative random numbers!", a maximum below the minimum "%s:
+// Minimum value cannot be greater than the maximum value!".
 int32_t SCRIPTCOMMAND_Rand(const char* function, int32_t minimum, int32_t maximum);
 
 // The freeze-action word of a freezeaction argument, which names what keeps

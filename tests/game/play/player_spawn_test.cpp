@@ -91,10 +91,11 @@ TEST_F(PlayerLife, TheCarriedStateArrivesInTheNextLevel)
     EXPECT_EQ(stored.inventory[1].value, 1);
 }
 
-TEST_F(PlayerLife, AMapWithoutStartsIsRefusedAndTheLaterOfTwoStartsIsUsed)
+TEST_F(PlayerLife, AMapWithoutStartsIsRefusedAndTheLastOfItsStartsIsUsed)
 {
     FixtureMap map = FIXTURE_Room(512, 256);
     map.things.push_back({"PlayerStart", FIXTURE_ThingRecord(-100, 0, 0)});
+    map.things.push_back({"PlayerStart", FIXTURE_ThingRecord(30, 0, -70, 0x40000000u)});
     map.things.push_back({"PlayerStart", FIXTURE_ThingRecord(100, 0, 50, 0x80000000u)});
     Load(map);
     EXPECT_EQ(Player().position.x, 100 << 16);

@@ -9,9 +9,13 @@
 #include "game/frontend/screens/gameover.h"
 #include "game/frontend/screens/intermission.h"
 #include "game/play/camera.h"
+#include "game/frontend/story/title.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "tests/game/play/monster_world.h"
 #include "tests/game/play/player_world.h"
+#include "tests/support/hearing_sound.h"
+#include "game/world/map.h"
 #include "game/world/object.h"
 #include "game/world/object_type.h"
 
@@ -73,6 +77,39 @@ TEST_F(PlayerRules, TheHeroReplacesThePlayerWithItsKeysAndStartItems)
     EXPECT_EQ(player.lives, 3);
     EXPECT_EQ(player.nextExtraLife, 25000u);
     ASSERT_NE(PLAYER_GetCamera(), nullptr);
+}
+
+// The lives a game begins with: three, thirty once the title's code was
+// typed (for that one game), none in the attack modes, which leave the code
+// for a later normal game.
+TEST_F(PlayerRules, ANewGameBeginsWithThreeLivesOrThirtyAfterTheTitlesCode)
+{
+    const struct {
+        const char* what;
+        uint32_t mode;
+        bool code;
+        int32_t lives;
+        bool codeLeft;
+    } cases[] = {
+        {"a normal game", 0, false, 3, false},
+        {"a normal game after the code", 0, true, 30, false},
+        {"the next game", 0, false, 3, false},
+        {"a time attack after the code", 1, true, 0, true},
+        {"a normal game after that", 0, false, 30, false},
+        {"a score attack", 2, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.code)
+            TITLE_SetLivesCodeEntered(true);
+        GAME_SetGameMode(c.mode);
+        PLAYER_ClearCarriedState();
+        ASSERT_TRUE(MAP_ChangeMap("test"));
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        EXPECT_EQ(Player().lives, c.lives) << c.what;
+        EXPECT_EQ(TITLE_GetLivesCodeEntered(), c.codeLeft) << c.what;
+    }
+    TITLE_SetLivesCodeEntered(false);
+    GAME_SetGameMode(0);
 }
 
 TEST_F(PlayerRules, PointsGiveExtraLivesOnlyInANormalGame)
@@ -291,6 +328,92 @@ TEST_F(PlayerRules, LandingsDipTheViewAndRumbleBySpeed)
     Player().velocity.y = -0x100000;
     Player().HitFloor();
     EXPECT_EQ(Player().landingDipSpeed, 0);
+}
+
+namespace {
+
+// The number in a sound's name ("player_hurt_04.wav": 4); 0 for another.
+int SoundNumber(const std::string& name, const std::string& prefix)
+{
+    if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 6)
+        return 0;
+    return std::stoi(name.substr(prefix.size(), 2));
+}
+
+} // namespace
+
+// The player's cries when hurt take their six sounds in turn, and his
+// landings the four of their band in turn, each band on its own: a player
+// hears each of them, and never the same twice running.
+TEST_F(PlayerRules, HurtAndLandingSoundsTakeEachOfTheirSetInTurn)
+{
+    Hearing hearing;
+    std::vector<int> cries;
+    for (int hit = 0; hit < 14; ++hit) {
+        Player().health = 100;
+        Player().armor = 0;
+        Hearing::Clear();
+        ASSERT_TRUE(Hurt(5));
+        ASSERT_EQ(Hearing::Effects().size(), 1u) << "hit " << hit;
+        cries.push_back(SoundNumber(Hearing::Effects()[0], "player_hurt_"));
+        ASSERT_GE(cries.back(), 1) << Hearing::Effects()[0];
+        ASSERT_LE(cries.back(), 6) << Hearing::Effects()[0];
+        if (hit > 0) {
+            EXPECT_EQ(cries[size_t(hit)], cries[size_t(hit) - 1] % 6 + 1) << "hit " << hit << ": the next cry of six";
+        }
+    }
+    // A killing blow is no cry of pain.
+    Player().health = 5;
+    Hearing::Clear();
+    ASSERT_TRUE(Hurt(50));
+    for (const std::string& name : Hearing::Effects())
+        EXPECT_EQ(SoundNumber(name, "player_hurt_"), 0) << name;
+
+    Player().health = 100;
+    Player().mapFlags &= ~PLAYER_DEAD;
+    const struct {
+        double speed;
+        int first, last; // the band's sounds
+    } bands[] = {{5.5, 1, 4}, {9.0, 5, 8}, {13.0, 9, 12}};
+    std::vector<int> heard[3];
+    for (int landing = 0; landing < 27; ++landing) {
+        const int band = landing % 3 == 0 ? 0 : landing % 3 == 1 ? 2 : 1;
+        Hearing::Clear();
+        Player().velocity.y = -int32_t(bands[band].speed * 65536);
+        Player().HitFloor();
+        ASSERT_EQ(Hearing::Effects().size(), 1u) << "landing at " << bands[band].speed;
+        const int number = SoundNumber(Hearing::Effects()[0], "player_land_");
+        EXPECT_GE(number, bands[band].first) << Hearing::Effects()[0] << " at " << bands[band].speed;
+        EXPECT_LE(number, bands[band].last) << Hearing::Effects()[0] << " at " << bands[band].speed;
+        std::vector<int>& mine = heard[band];
+        if (!mine.empty()) {
+            EXPECT_EQ(number, mine.back() == bands[band].last ? bands[band].first : mine.back() + 1)
+                << "the next landing sound of the band at " << bands[band].speed;
+        }
+        mine.push_back(number);
+    }
+    // Too soft a landing makes no sound.
+    Hearing::Clear();
+    Player().velocity.y = -int32_t(4.9 * 65536);
+    Player().HitFloor();
+    EXPECT_TRUE(Hearing::Effects().empty());
+}
+
+// A kill chain's sound says how long it is: its own number up to 15, one
+// sound for 16 to 20, another from 21 on.
+TEST_F(PlayerRules, AKillChainsSoundNamesItsLength)
+{
+    Hearing hearing;
+    const struct {
+        uint32_t chain;
+        const char* sound;
+    } cases[] = {{3, "chain03.wav"},  {9, "chain09.wav"},  {15, "chain15.wav"},   {16, "chain16.wav"},
+                 {20, "chain16.wav"}, {21, "chain16+.wav"}, {99, "chain16+.wav"}};
+    for (const auto& c : cases) {
+        Hearing::Clear();
+        PLAYER_PlayChainSound(c.chain);
+        EXPECT_EQ(Hearing::Effects(), std::vector<std::string>{c.sound}) << "a chain of " << c.chain;
+    }
 }
 
 TEST_F(PlayerRules, TheDipRecoversOverTheFollowingTicks)

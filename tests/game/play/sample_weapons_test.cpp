@@ -1,6 +1,8 @@
 // The sample data's five weapons in E1L1, from the build's data: "give
 // weapons" arms the player, each view model has its bones and animations,
-// and each weapon's script raises, fires and spends its ammunition.
+// each weapon's script raises, fires and spends its ammunition, and one
+// that runs dry hands over to the best that can fire; the weapon in hand at a
+// level's end is in hand at the next one's start.
 #include "core/command.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -9,6 +11,7 @@
 #include "game/play/item_objects.h"
 #include "game/play/laser_object.h"
 #include "game/play/player.h"
+#include "game/play/player_spawn.h"
 #include "game/play/weapon_object.h"
 #include "compiler/script_sets.h"
 #include "compiler/weapon_script_commands.h"
@@ -24,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +80,14 @@ protected:
         for (CObject* item : player->inventory)
             if (TEXT_EqualNoCase(item->type->name, type))
                 return WEAPONOBJECT_Get(item);
+        return nullptr;
+    }
+    CAmmoObject* AmmoItem(const char* type)
+    {
+        for (CObject* item : player->inventory)
+            if (TEXT_EqualNoCase(item->type->name, type))
+                if (CAmmoObject* ammo = dynamic_cast<CAmmoObject*>(item))
+                    return ammo;
         return nullptr;
     }
     int32_t Ammo(const char* type)
@@ -166,6 +179,101 @@ TEST_F(SampleWeapons, EachWeaponRaisesFiresAndSpends)
     } catch (const CRecoverableError& error) {
         ADD_FAILURE() << c.weapon << ": " << error.Text();
     }
+}
+
+
+// A weapon that runs dry while its trigger is held hands over, by itself, to
+// the best carried weapon that can still fire: the highest in the weapons'
+// order, the bazooka (which never switches in by itself) only after the
+// hyperblade; the weapon in hand is what the player then holds.
+TEST_F(SampleWeapons, AWeaponThatRunsDryHandsOverToTheBestThatCanFire)
+{
+    const char* const AMMO[] = {"BulletAmmo", "ShellAmmo", "PulseCellAmmo", "RocketAmmo"};
+    std::vector<std::pair<int32_t, int32_t>> given;
+    for (const char* ammo : AMMO) {
+        const CAmmoObject* item = AmmoItem(ammo);
+        ASSERT_NE(item, nullptr) << ammo;
+        given.emplace_back(item->amount, item->clipAmount);
+    }
+    const struct {
+        const char* inHand;
+        std::vector<const char*> empty; // besides the ammunition of the weapon in hand
+        const char* after;
+    } cases[] = {
+        {"Pulsar", {}, "Shotgun"},
+        {"Pulsar", {"ShellAmmo"}, "Pistol"},
+        {"Pulsar", {"ShellAmmo", "BulletAmmo"}, "Hyperblade"},
+        {"Bazooka", {}, "Pulsar"},
+        {"Pistol", {}, "Pulsar"},
+        {"Shotgun", {"PulseCellAmmo"}, "Pistol"},
+    };
+    for (const auto& c : cases) try {
+        player->input = PlayerInput{};
+        for (size_t i = 0; i < std::size(AMMO); ++i) {
+            CAmmoObject* item = AmmoItem(AMMO[i]);
+            item->amount = given[i].first;
+            item->clipAmount = given[i].second;
+        }
+        WEAPONOBJECT_ChangeWeapon(player, c.inHand, true);
+        ASSERT_EQ(player->currentWeapon, Carried(c.inHand)) << c.inHand;
+        Ticks(60);
+        ASSERT_EQ(player->currentWeapon, Carried(c.inHand)) << c.inHand << " raised, now " << player->currentWeapon->type->name;
+        std::vector<const char*> empty = c.empty;
+        const CWeaponObject* weapon = Carried(c.inHand);
+        empty.push_back(weapon->ammoType->name);
+        for (const char* ammo : empty) {
+            AmmoItem(ammo)->amount = 0;
+            AmmoItem(ammo)->clipAmount = 0;
+        }
+        // The trigger held as the input step gives it, tick by tick.
+        for (int tick = 0; tick < 90 && player->currentWeapon == weapon; ++tick) {
+            PLAYER_ClearInput();
+            player->input.buttons = PLAYERBUTTON_FIRE;
+            PLAYER_ReadInput();
+            OBJECT_TickObjects();
+        }
+        // The new weapon comes up.
+        for (int tick = 0; tick < 60; ++tick) {
+            PLAYER_ClearInput();
+            PLAYER_ReadInput();
+            OBJECT_TickObjects();
+        }
+        ASSERT_NE(player->currentWeapon, nullptr);
+        EXPECT_STREQ(player->currentWeapon->type->name, c.after)
+            << c.inHand << " run dry, " << c.empty.size() << " more empty";
+    } catch (const CRecoverableError& error) {
+        ADD_FAILURE() << c.inHand << ": " << error.Text();
+    }
+}
+
+
+// The weapon the player held when a level ended is the one in hand when the
+// next begins, though every carried weapon is given again on the way (and a
+// weapon given is taken in hand); a new game begins with the hyperblade.
+TEST_F(SampleWeapons, TheNextLevelBeginsWithTheWeaponHeldAtTheEndOfTheLast)
+{
+    for (const char* held : {"Pistol", "Shotgun", "Hyperblade"}) {
+        WEAPONOBJECT_ChangeWeapon(player, held, true);
+        ASSERT_EQ(player->currentWeapon, Carried(held));
+        // What the intermission does on its way to the next map.
+        PLAYER_StoreCarriedState();
+        ASSERT_TRUE(MAP_ChangeMapOrCredits("E1L1"));
+        ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+        player = PLAYER_GetPlayer();
+        ASSERT_NE(player, nullptr);
+        player->health = 100;
+        EXPECT_EQ(player->inventory.size(), 9u) << "every weapon and its ammunition came along";
+        ASSERT_NE(player->currentWeapon, nullptr);
+        EXPECT_STREQ(player->currentWeapon->type->name, held) << "the weapon in hand";
+    }
+    PLAYER_ClearCarriedState();
+    COMMAND_QueueCommands("map E1L1");
+    COMMAND_Tick();
+    ASSERT_TRUE(GameWorld::TickUntil(MAPSTATE_RUNNING));
+    player = PLAYER_GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->currentWeapon, nullptr);
+    EXPECT_STREQ(player->currentWeapon->type->name, "Hyperblade") << "a new game's weapon";
 }
 
 } // namespace

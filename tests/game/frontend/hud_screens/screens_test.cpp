@@ -11,6 +11,8 @@
 #include "game/frontend/screens/intermission.h"
 #include "game/world/map.h"
 
+#include "tests/support/hearing_sound.h"
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -199,6 +201,9 @@ TEST_F(Screens, TheSpecialIntermissionFadesOutAndRecordsNothing)
 
 TEST_F(Screens, TheContinueCountdownLastsNineHundredNinetyTicks)
 {
+    // The music heard: the continue's while it counts, the game over's once
+    // it has run out.
+    Hearing hearing;
     GAMEOVER_Start();
     EXPECT_EQ(GAMEOVER_GetState(), 1u);
     GameOverTicks(1);
@@ -206,11 +211,13 @@ TEST_F(Screens, TheContinueCountdownLastsNineHundredNinetyTicks)
     GameOverTicks(60);
     ASSERT_EQ(GAMEOVER_GetState(), 3u);
     EXPECT_EQ(GAMEOVER_GetCountdown(), 10u);
+    EXPECT_EQ(Hearing::Music(), std::vector<std::string>{"Continue"});
     GameOverTicks(989);
     EXPECT_EQ(GAMEOVER_GetState(), 3u);
     EXPECT_EQ(GAMEOVER_GetCountdown(), 0u);
     GameOverTicks(1);
     EXPECT_EQ(GAMEOVER_GetState(), 5u);
+    EXPECT_EQ(Hearing::Music(), (std::vector<std::string>{"Continue", "Game Over"}));
     GameOverTicks(5 + 180 + 60);
     EXPECT_EQ(GAMEOVER_GetState(), 0u);
     EXPECT_EQ(MAP_GetMapState(), MAPSTATE_NONE) << "the map is unloaded";

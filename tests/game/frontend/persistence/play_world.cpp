@@ -46,19 +46,27 @@ static const char kSkills[] = "{ name = \"Skill0\" description = \"First.\" }\n"
                               "{ name = \"Skill3\" description = \"Fourth.\" }\n"
                               "{ name = \"Skill4\" description = \"Fifth.\" + erasequicksaves }\n";
 
-PlayWorld::PlayWorld(const std::vector<Map>& maps)
+PlayWorld::PlayWorld(const std::vector<Map>& maps, const std::vector<ZipMember>& scriptdefs)
 {
     setenv("APPDATA", (m_root.Path() / "appdata").c_str(), 1);
     std::vector<ZipMember> members{{"about.txt", "maps"}};
     for (const Map& map : maps)
         members.push_back({"maps/" + map.name, map.bytes, true});
     m_root.Write("game/data/data_maps.zip", TEST_MakeZip(members));
-    m_root.Write("game/data/data_scriptdefs.zip",
-                 TEST_MakeZip({{"about.txt", "scriptdefs"},
-                               {"skilldef/skills.txt", kSkills},
-                               {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}}));
+    std::vector<ZipMember> definitions{{"about.txt", "scriptdefs"},
+                                       {"skilldef/skills.txt", kSkills},
+                                       {"gamescripts/main.txt", TEST_COUNTING_GAME_SCRIPT}};
+    definitions.insert(definitions.end(), scriptdefs.begin(), scriptdefs.end());
+    m_root.Write("game/data/data_scriptdefs.zip", TEST_MakeZip(definitions));
+    // The title's pictures, for a look at what the title shows between its
+    // demos (the test renderer makes each a small square).
     m_root.Write("game/data/data_graphics.zip",
-                 TEST_MakeZip({{"about.txt", "graphics"}, {"graphics/-notexture-.png", "x"}}));
+                 TEST_MakeZip({{"about.txt", "graphics"},
+                               {"graphics/-notexture-.png", "x"},
+                               {"graphics/precache/orrindale.png", "picture"},
+                               {"graphics/title/quarnlogo.png", "picture"},
+                               {"graphics/title/pressenterkey.png", "picture"},
+                               {"graphics/title/torv.png", "picture"}}));
     // Every map load reads these two meshes.
     const std::string mesh = "xof 0303txt 0032\nFrame Box { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n";
     m_root.Write("game/data/data_meshes.zip", TEST_MakeZip({{"about.txt", "meshes"},

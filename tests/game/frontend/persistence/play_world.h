@@ -19,7 +19,9 @@ public:
         std::string name; // in the maps archive's "maps" folder
         std::string bytes;
     };
-    explicit PlayWorld(const std::vector<Map>& maps);
+    // More script definitions (object types, weapon scripts) join the
+    // game's own scriptdefs archive.
+    explicit PlayWorld(const std::vector<Map>& maps, const std::vector<ZipMember>& scriptdefs = {});
     // The build's own data archives.
     struct SampleData {};
     explicit PlayWorld(SampleData);

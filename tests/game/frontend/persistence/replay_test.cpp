@@ -1,5 +1,6 @@
 // Replays: the stream's growth, recording and playing back a map through
-// the commands, and replays that must not start or that end early.
+// the commands, replays that must not start or that end early, and a
+// weapon script's random numbers played again tick by tick.
 #include "tests/game/frontend/persistence/play_world.h"
 
 #include "core/byte_order.h"
@@ -8,6 +9,12 @@
 #include "game/play/player.h"
 #include "core/player_input.h"
 #include "core/random.h"
+#include "game/play/item_objects.h"
+#include "game/play/weapon_object.h"
+#include "game/script/script_value.h"
+#include "game/play/map_object.h"
+#include "game/world/object_type.h"
+#include "game/frontend/menus/menu_classes.h"
 #include "game/frontend/persistence/replay.h"
 #include "services/remote_storage.h"
 #include "game/world/map.h"
@@ -15,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +228,40 @@ TEST_F(Replays, TicksReadTheirRecordsAndStopAtTheEndOfTheData)
     EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_FINISHED));
 }
 
+// The quit question asked while a replay plays says the first farewell,
+// and draws no random number that the replay's game would miss; once the
+// replay is over, the line is chosen again.
+TEST_F(Replays, TheQuitQuestionSaysTheFirstFarewellWhileAReplayPlays)
+{
+    const std::string first = "Come back soon and go for that next tyderium medal.";
+    const auto farewell = [] {
+        CQuitMenu question;
+        question.Open();
+        char left[128] = "", right[128] = "", centre[128] = "";
+        float half = 0;
+        question.GetInfoText(left, right, centre, sizeof(centre), &half);
+        return std::string(centre);
+    };
+    std::string ticks;
+    for (int tick = 0; tick < 100; ++tick)
+        ticks += InputRecord(0, "") + char(REPLAYOP_ENDOFTICK);
+    Play(Stream("room", 1, 0, 1, ticks));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        RANDOM_Seed(seed);
+        const int32_t next = RANDOM_Rand();
+        RANDOM_Seed(seed);
+        EXPECT_EQ(farewell(), first) << "seed " << seed;
+        EXPECT_EQ(RANDOM_Rand(), next) << "seed " << seed << ": a number was drawn";
+    }
+    REPLAY_StopPlayback();
+    std::set<std::string> after;
+    for (int ask = 0; ask < 40; ++ask)
+        after.insert(farewell());
+    EXPECT_GT(after.size(), 4u) << "the line is chosen again once the replay is over";
+}
+
 TEST_F(Replays, AnUnknownRecordEndsTheReplayWithARecoverableError)
 {
     Play(Stream("room", 1, 0, 1, std::string(1, char(REPLAYOP_ENDOFTICK)) + char(9)));
@@ -288,4 +331,121 @@ TEST_F(Replays, AFailedReplayWriteIsSaidAndNotCalledSaved)
     GAME_SetHooks(GameHooks{});
     EXPECT_EQ(TEST_ConsoleLine().rfind("REPLAY_WriteRecordingToFile: Couldn't write replay file \"", 0), 0u)
         << TEST_ConsoleLine();
+}
+
+namespace {
+
+// A player who starts with the sprayer, a weapon whose script waits a
+// random number of ticks between its shots ("rand"), and bolts that fly
+// from where the player looked when each left.
+const char kSprayerTypes[] = R"(
+Rounds : AmmoObject { maxamount = 500 + noclip }
+Bolt : MapObject { radius = 2 height = 4 speed = { 3, 3, 3 } + ismissile + nogravity }
+Sprayer : WeaponObject { script = "sprayer.txt" ammouse = Rounds }
+Hero : Player replaces Player
+{
+    health = 100
+    radius = 16
+    height = 56
+    viewheight = 40
+    giveitem = Sprayer, 1
+    giveitem = Rounds, 500
+}
+)";
+
+const char kSprayerScript[] = R"(
+int shots;
+int waited;
+
+state start
+{
+    mainloop
+    {
+        if (isplayerfiring() && checkammo(1) == 0)
+        {
+            depleteammo(1);
+            shots += 1;
+            setspawnposition(0, false, "Bolt");
+            projectileattack("Bolt", 0, 0, 0);
+            waited = rand(1, 12);
+            delay(waited);
+        }
+        else
+        {
+            delay(1);
+        }
+    }
+}
+)";
+
+// What one tick left of the play: the player, the weapon in hand with its
+// script's place, wait and variables, the ammunition, and every bolt.
+std::string TickState()
+{
+    std::ostringstream out;
+    const CPlayer* player = PLAYER_GetPlayer();
+    if (!player)
+        return "no player";
+    out << "player " << player->position.x << ',' << player->position.y << ',' << player->position.z << " yaw "
+        << player->angles[0];
+    if (const CWeaponObject* weapon = WEAPONOBJECT_Get(player->currentWeapon)) {
+        out << " weapon " << weapon->type->name << " state " << weapon->scriptState.currentState << " pc "
+            << weapon->scriptState.programCounter << " delay " << weapon->scriptState.delay << " variables";
+        for (uint32_t i = 0; i < weapon->scriptState.variables.Size(); ++i)
+            out << ' ' << SCRIPTVALUE_GetWord(weapon->scriptState.variables[i]);
+    }
+    for (const CObject* item : player->inventory)
+        if (const CAmmoObject* ammo = dynamic_cast<const CAmmoObject*>(item))
+            out << " ammo " << ammo->amount;
+    CObjectIterator bolts("Bolt");
+    while (const CMapObject* bolt = MAPOBJECT_GetMapObject(bolts.Next()))
+        out << " bolt " << bolt->position.x << ',' << bolt->position.y << ',' << bolt->position.z;
+    return out.str();
+}
+
+} // namespace
+
+TEST(ReplayedWeapons, AWeaponScriptsRandomNumbersPlayTheSameInItsReplay)
+{
+    PlayWorld world({{"room.map", PlayWorld::RoomMap()}},
+                    {{"objectdef/sprayer.txt", kSprayerTypes}, {"weaponscripts/sprayer.txt", kSprayerScript}});
+    PlayWorld::Run("record room");
+    ASSERT_EQ(REPLAY_GetRecordingState(), uint32_t(REPLAYRECORDING_RECORDING));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    // The player holds fire and turns a little each tick: each bolt flies
+    // the way the player looked on the tick the script's wait let it go.
+    std::vector<std::string> recorded;
+    std::set<int32_t> waits;
+    for (int tick = 0; tick < 240; ++tick) {
+        PlayerInput input{};
+        input.buttons = uint32_t(PLAYERBUTTON_FIRE);
+        input.yawDelta = 3000000;
+        *PLAYER_GetInputRecord() = input;
+        PlayWorld::Step();
+        recorded.push_back(TickState());
+        const CWeaponObject* weapon = WEAPONOBJECT_Get(PLAYER_GetPlayer()->currentWeapon);
+        ASSERT_NE(weapon, nullptr) << "the sprayer is in hand";
+        waits.insert(SCRIPTVALUE_GetWord(weapon->scriptState.variables[1]));
+    }
+    // The recording fired, waited by its random numbers, and its bolts flew.
+    EXPECT_GE(waits.size(), 6u) << "the script's waits vary";
+    EXPECT_NE(recorded.back().find(" bolt "), std::string::npos) << recorded.back();
+    REPLAY_StopRecording();
+    GameHooks hooks;
+    hooks.writeReplay = REPLAY_WriteRecordingToFile;
+    GAME_SetHooks(hooks);
+    ASSERT_TRUE(GAME_SaveReplay());
+    GAME_SetHooks(GameHooks{});
+
+    // Whatever drew random numbers meanwhile, the replay draws the same.
+    for (int i = 0; i < 17; ++i)
+        RANDOM_Rand();
+    PlayWorld::Run("replay replay0000");
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    for (size_t tick = 0; tick < recorded.size(); ++tick) {
+        PlayWorld::Step();
+        ASSERT_EQ(TickState(), recorded[tick]) << "tick " << tick;
+    }
+    REPLAY_StopPlayback();
 }

@@ -1,11 +1,14 @@
-// The title demos: their scripts, and the demos the build wrote playing on
-// the sample map to their end.
+// The title demos: their scripts, the demos the build wrote playing on the
+// sample map to their end, and the title playing its demos in turn.
 #include "tests/game/frontend/persistence/play_world.h"
 
 #include "core/game.h"
 #include "game/play/player.h"
 #include "game/frontend/persistence/replay.h"
+#include "core/renderer.h"
 #include "game/frontend/steam/achievements.h"
+#include "game/frontend/story/title.h"
+#include "tests/support/fake_renderer.h"
 #include "tests/support/test_support.h"
 #include "tools/demobuild/demo_script.h"
 #include "game/world/map.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -120,4 +124,100 @@ TEST(TitleDemos, EachBuiltDemoPlaysItsScriptOnE1L1ToTheEnd)
         REPLAY_StopPlayback();
     }
     ACHIEVEMENTS_Destruct();
+}
+
+namespace {
+
+// A title demo of the map: its header (normal play, skill 1) and ticks of
+// no input, then its end.
+std::string DemoOf(const std::string& map, int ticks)
+{
+    std::string bytes;
+    const auto word = [&](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((value >> shift) & 0xFF);
+    };
+    word(1);
+    bytes += char(map.size());
+    bytes += map;
+    word(1);
+    bytes += char(0);
+    bytes += char(1);
+    for (int tick = 0; tick < ticks; ++tick) {
+        bytes += char(REPLAYOP_INPUT);
+        for (int i = 0; i < 5; ++i)
+            word(0);
+        bytes += char(0);
+        bytes += char(REPLAYOP_ENDOFTICK);
+    }
+    bytes += char(REPLAYOP_END);
+    return bytes;
+}
+
+// The pictures one frame of the title and whatever plays under it draws.
+std::set<std::string> PicturesDrawn(CFakeRenderer* renderer)
+{
+    renderer->draws.clear();
+    TITLE_Draw();
+    std::set<std::string> names;
+    for (const RecordedDraw& draw : renderer->draws)
+        if (draw.texture)
+            names.insert(draw.texture->name);
+    return names;
+}
+
+} // namespace
+
+// Left at its title, the game plays the first demo, then the second, then
+// the third, each on its own map; after the first two the title comes back
+// at once, after the third the logo slide comes first; and round again.
+TEST(TitleDemos, TheTitlePlaysItsDemosInTurnAndTheLogosAfterTheThird)
+{
+    PlayWorld world({{"first.map", PlayWorld::RoomMap()},
+                     {"second.map", PlayWorld::RoomMap()},
+                     {"third.map", PlayWorld::RoomMap()}},
+                    {{"replays/titledemo1.qrp", DemoOf("first", 30)},
+                     {"replays/titledemo2.qrp", DemoOf("second", 30)},
+                     {"replays/titledemo3.qrp", DemoOf("third", 30)}});
+    CFakeRenderer* renderer = dynamic_cast<CFakeRenderer*>(RENDERER_GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMode(1024, 768);
+    TITLE_Construct();
+    TITLE_StartIntro();
+    const auto tick = [] {
+        TITLE_Tick();
+        PlayWorld::Step();
+    };
+    const char* const maps[4] = {"first.map", "second.map", "third.map", "first.map"};
+    for (int turn = 0; turn < 4; ++turn) {
+        // The title, left alone, fades into a demo.
+        int ticks = 0;
+        while (TITLE_GetState() != TITLESTATE_DEMO && ticks++ < 12000)
+            tick();
+        ASSERT_EQ(TITLE_GetState(), uint32_t(TITLESTATE_DEMO)) << "turn " << turn << ": no demo after the title";
+        EXPECT_GT(ticks, int(TITLE_IDLE_TICKS)) << "turn " << turn << ": the title waits its time";
+        EXPECT_STREQ(MAP_GetMapName(), maps[turn]) << "turn " << turn << ": the demo on the screen";
+        // The demo plays to its end, and the title's time runs out over it.
+        ticks = 0;
+        while (TITLE_GetState() == TITLESTATE_DEMO && ticks++ < 2000)
+            tick();
+        EXPECT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_FINISHED)) << "turn " << turn;
+        // What the screen shows next: the logo slide or the title itself,
+        // whichever comes first.
+        std::string next;
+        for (ticks = 0; ticks < 600 && next.empty(); ++ticks) {
+            tick();
+            if (TITLE_GetState() > TITLESTATE_DEMO_END)
+                break;
+            const std::set<std::string> shown = PicturesDrawn(renderer);
+            if (TITLE_GetState() < TITLESTATE_DEMO_START && shown.count("orrindale.png"))
+                next = "the logo slide";
+            else if (TITLE_GetState() < TITLESTATE_DEMO_START && shown.count("torv.png"))
+                next = "the title";
+        }
+        EXPECT_EQ(next, turn == 2 ? "the logo slide" : "the title") << "after the demo of turn " << turn << " (state "
+                                                                   << TITLE_GetState() << ")";
+        EXPECT_EQ(MAP_GetMapState(), uint32_t(MAPSTATE_NONE)) << "the demo's map is gone";
+    }
+    TITLE_Stop();
 }

@@ -10,6 +10,10 @@
 #include "game/world/map.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 class LoadingTest : public StoryTest {
 protected:
@@ -72,6 +76,55 @@ TEST_F(LoadingTest, PicksNeverRepeatAndTheWideTipStaysOffSquareDisplays)
         wide = LOADING_GetTipIndex() == 54;
     }
     EXPECT_TRUE(wide);
+}
+
+// What each loading screen shows, as a player sees one map load after
+// another: a picture of the definitions' list and a tip, neither ever the
+// one of the load before, every picture and every tip in its turn (the
+// tip meant for wide displays only on them), and nothing from outside.
+TEST_F(LoadingTest, EachLoadShowsAPictureAndATipOfItsListsAndEveryOneInItsTurn)
+{
+    const std::set<std::string> listed = {"load_a.png", "load_b.png", "load_c.png", "load_d.png"};
+    for (const bool wide : {false, true}) {
+        Stop();
+        Start({{"loadingscreendef/screens.txt", "\"A\" { screen = \"load_a.png\" screen = \"load_b.png\" }\n"
+                                                "\"B\" { screen = \"load_c.png\" screen = \"load_d.png\" }\n"}},
+              wide ? 1280 : 1024, wide ? 720 : 768);
+        std::map<std::string, int> pictures, tips;
+        std::string lastPicture, lastTip;
+        for (int load = 0; load < 1500; ++load) {
+            LOADING_PickTipAndImage();
+            LOADING_LoadImages();
+            MAP_SetMapState(MAPSTATE_THREAD_RUNNING);
+            renderer->draws.clear();
+            LOADING_Draw();
+            // The picture under the frame; the tip's lines (a long one wraps
+            // on a 4:3 display) after the caption.
+            std::vector<std::string> drawn;
+            std::string tip;
+            for (const RecordedDraw& draw : renderer->draws) {
+                if (!draw.text && draw.texture && std::string(draw.texture->name) != "loading_frame.png")
+                    drawn.push_back(draw.texture->name);
+                if (draw.text && draw.string.rfind("LOADING", 0) != 0)
+                    tip += (tip.empty() ? "" : " ") + draw.string;
+            }
+            ASSERT_EQ(drawn.size(), 1u) << "load " << load << ": one picture";
+            ASSERT_TRUE(listed.count(drawn[0])) << "load " << load << ": " << drawn[0] << " is not on the list";
+            ASSERT_EQ(tip.rfind("PROTIP: ", 0), 0u) << "load " << load << ": \"" << tip << "\"";
+            EXPECT_NE(drawn[0], lastPicture) << "load " << load << ": the picture of the load before";
+            EXPECT_NE(tip, lastTip) << "load " << load << ": the tip of the load before";
+            ++pictures[drawn[0]];
+            ++tips[tip];
+            lastPicture = drawn[0];
+            lastTip = tip;
+            LOADING_FreeImages();
+        }
+        EXPECT_EQ(pictures.size(), listed.size()) << "every picture of the list shows in its turn";
+        for (const auto& [picture, count] : pictures)
+            EXPECT_GT(count, 200) << picture << " shows about as often as the others";
+        EXPECT_EQ(tips.size(), LOADING_NUM_TIPS - (wide ? 0 : 1))
+            << (wide ? "every tip on a wide display" : "every tip but the wide display's one on a 4:3 display");
+    }
 }
 
 // One picture is always the one; none leaves the screen without a picture.

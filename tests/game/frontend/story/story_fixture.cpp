@@ -63,7 +63,8 @@ void StoryTest::Start(const std::vector<ZipMember>& definitions, uint32_t width,
     for (const char* name : {"precache/font.png", "precache/orrindale.png", "precache/portrait_blank.png",
                              "precache/portrait_torv.png", "precache/cutscene_dialogbox.png", "title/quarnlogo.png",
                              "title/pressenterkey.png", "title/sky_tiled_horizontal.png", "title/torv.png",
-                             "loading/load_a.png", "loading/load_b.png", "loading/loading_frame.png",
+                             "loading/load_a.png", "loading/load_b.png", "loading/load_c.png", "loading/load_d.png",
+                             "loading/loading_frame.png",
                              "storyboards/panel_a.png"})
         graphics.push_back({std::string("graphics/") + name, "picture"});
     game = std::make_unique<MountedGame>(scriptdefs, graphics);
