@@ -182,7 +182,7 @@ void RENDERER_SetDrawWatcher(CRenderer* watcher)
     renderer_drawWatcher = watcher;
 }
 
-void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...)
+void RENDERER_DrawQuad(const TextureRecord* texture, float x, double y, ...)
 {
     if (!renderer_renderer)
         return;
@@ -191,14 +191,14 @@ void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...)
     if (renderer_drawWatcher) {
         va_list seen;
         va_copy(seen, options);
-        renderer_drawWatcher->DrawQuad(texture, x, y, seen);
+        renderer_drawWatcher->DrawQuad(texture, x, float(y), seen);
         va_end(seen);
     }
-    renderer_renderer->DrawQuad(texture, x, y, options);
+    renderer_renderer->DrawQuad(texture, x, float(y), options);
     va_end(options);
 }
 
-void RENDERER_DrawText(const char* text, float x, float y, ...)
+void RENDERER_DrawText(const char* text, float x, double y, ...)
 {
     if (!renderer_renderer || !text)
         return;
@@ -207,10 +207,10 @@ void RENDERER_DrawText(const char* text, float x, float y, ...)
     if (renderer_drawWatcher) {
         va_list seen;
         va_copy(seen, options);
-        renderer_drawWatcher->DrawTextA(text, x, y, seen);
+        renderer_drawWatcher->DrawTextA(text, x, float(y), seen);
         va_end(seen);
     }
-    renderer_renderer->DrawTextA(text, x, y, options);
+    renderer_renderer->DrawTextA(text, x, float(y), options);
     va_end(options);
 }
 

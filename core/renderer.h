@@ -325,11 +325,13 @@ bool RENDERER_HasPendingScreenShots();
 void RENDERER_RenderMeshMapObject(CMapObject* object);
 void RENDERER_RenderCoronaObject(CMapObject* corona);
 void RENDERER_RenderMeshWeaponObject(CObject* weapon);
-// A textured, tinted 2D quad; options (RenderOption) end with 0.
-void RENDERER_DrawQuad(const TextureRecord* texture, float x, float y, ...);
+// A textured, tinted 2D quad; options (RenderOption) end with 0. The last
+// fixed argument is a double: the options are found from it, and a float
+// there would be promoted where they are read.
+void RENDERER_DrawQuad(const TextureRecord* texture, float x, double y, ...);
 // A text in a bitmap font; options (RenderOption) end with 0. Null draws
-// nothing.
-void RENDERER_DrawText(const char* text, float x, float y, ...);
+// nothing. y is a double for the same reason as the quad's.
+void RENDERER_DrawText(const char* text, float x, double y, ...);
 void RENDERER_SetViewMatrix(GfxMatrix* out, const float position[3], const float angles[3]);
 void RENDERER_LoadShader(ShaderRecord* shader);
 void RENDERER_SetNoTexture(const TextureRecord* record);
