@@ -438,6 +438,38 @@ static void commands_SetMode(int mode)
     WINGDI_SetEditMode(mode, QApplication::focusWidget(), false);
 }
 
+// Whether the command places pasted copies that still follow the pointer
+// where they are before it runs. Every command does, as a left click would,
+// but for those that take them back first (Undo, Redo), Paste, which places
+// them itself once it has something to paste, and those that leave the
+// map's geometry and selection alone, after which the copies go on
+// following the pointer: Copy, Map properties, the script, the view, the
+// grid and the display settings.
+static bool commands_PlacesHangingCopies(int command)
+{
+    switch (command) {
+    case CMD_UNDO:
+    case CMD_REDO:
+    case CMD_PASTE:
+    case CMD_COPY:
+    case CMD_MAP_PROPERTIES:
+    case CMD_EDIT_SCRIPT:
+    case CMD_ZOOM_ALL:
+    case CMD_GRID_BIGGER:
+    case CMD_GRID_SMALLER:
+    case SETTINGS_COMMAND_CONNECT_VERTICES:
+    case SETTINGS_COMMAND_TEXTURE_LOCK:
+    case SETTINGS_COMMAND_ENABLE_LIGHTING:
+    case SETTINGS_COMMAND_ORTHOGONAL:
+    case SETTINGS_COMMAND_WIDESCREEN:
+    case SETTINGS_COMMAND_BACK_FACES:
+    case CMD_TIP_OF_THE_DAY:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void WINMAIN_Command(int command)
 {
     WINMAIN_CloseSplash();
@@ -448,6 +480,14 @@ void WINMAIN_Command(int command)
     CMainWindow* main = WINMAIN_GetMainWindowObject();
     if (!main)
         return;
+    // The copies took slots that the command's own undo records could name:
+    // placed, they carry records of their own first, as an action of their
+    // own, so that Undo takes back the command before the paste.
+    if (MAP_GetDragCopies() && commands_PlacesHangingCopies(command)) {
+        UNDOREDO_NextAction();
+        MAP_PlaceHangingCopies();
+        UNDOREDO_NextAction();
+    }
     switch (command) {
     case -1: // the window's close box
     case CMD_EXIT:

@@ -687,14 +687,13 @@ void CMainWindow::UpdateMenuStates()
     // Undo and Redo name the action they will take back or do again, an
     // action by the same name on both, and are grey when there is nothing: a
     // new action empties the redo list, and the label goes with it. Undo
-    // also takes back the last point of a face or prism being drawn and
-    // pasted copies still being placed.
-    const char* undoName = UNDOREDO_GetUndoName();
+    // also takes back the last point of a face or prism being drawn, and
+    // takes the paste back while pasted copies still follow the pointer.
+    const char* undoName = MAP_GetDragCopies() ? "paste" : UNDOREDO_GetUndoName();
     const char* redoName = UNDOREDO_GetRedoName();
     if (QAction* undo = Action(CMD_UNDO)) {
         undo->setText(mainwindow_UndoLabel(undoName, false));
-        undo->setEnabled(undoName || MAP_GetDragCopies() || !MAP_GetNewFacePoints().empty() ||
-                         !MAP_GetPrismPoints(0).empty());
+        undo->setEnabled(undoName || !MAP_GetNewFacePoints().empty() || !MAP_GetPrismPoints(0).empty());
     }
     if (QAction* redo = Action(CMD_REDO)) {
         redo->setText(mainwindow_UndoLabel(redoName, true));

@@ -147,7 +147,10 @@ bool MAP_BuildDragVertexList()
     default:
         break;
     }
-    if (SETTINGS_GetConnectVertices()) {
+    // Pasted copies that follow the pointer take no corner of the map along:
+    // those would move without undo records, and stay moved when the copies
+    // are taken back.
+    if (SETTINGS_GetConnectVertices() && !MAP_GetDragCopies()) {
         const size_t listed = map_dragVertices.size();
         for (size_t i = 0; i < listed; ++i) {
             const EditorVertex* moving = MAP_GetVertex(map_dragVertices[i]);

@@ -28,6 +28,11 @@ void MAP_SetDragCopies(bool set)
 {
     const bool ended = map_dragCopies && !set;
     map_dragCopies = set;
+    // The vertices the pointer drags are listed anew for the copies, and for
+    // whatever is dragged once they are placed or taken back: a list kept
+    // from before would move vertices that are no longer the dragged ones.
+    if (set || ended)
+        map_dragVertices.clear();
     if (const EditorHooks& hooks = EDITOR_GetHooks(); ended && hooks.placementEnded)
         hooks.placementEnded();
 }

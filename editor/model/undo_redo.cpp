@@ -608,6 +608,13 @@ bool UNDOREDO_Undo()
 
 bool UNDOREDO_Redo()
 {
+    // Pasted copies still following the pointer are taken back first, as
+    // Undo takes them back: they took the slots of what Redo puts back, and
+    // placed they would post records that end what Redo can do again.
+    if (undoredo_redo.empty())
+        return false;
+    if (MAP_GetDragCopies())
+        MAP_RemovePastedCopies();
     return undoredo_Transfer(undoredo_redo, undoredo_undo, undoredo_Repeat);
 }
 

@@ -10,6 +10,17 @@
 
 int MAP_Handle3DViewInput(void* window, const ViewEvent& event)
 {
+    // Pasted copies that follow the pointer drag with the selection: a
+    // click here that chose other elements would drag those along unrecorded.
+    // A left click places the copies, as in a 2D view, and selects nothing;
+    // a right click places them before the sheet opens.
+    if (MAP_GetDragCopies() && (event.type == VIEWEVENT_LBUTTONDOWN || event.type == VIEWEVENT_RBUTTONUP)) {
+        MAP_PlaceHangingCopies();
+        if (event.type == VIEWEVENT_LBUTTONDOWN) {
+            MAP_SuppressNextClick();
+            return MAP_REDRAW;
+        }
+    }
     switch (event.type) {
     case VIEWEVENT_KEYDOWN:
         if ((event.parameter & 0xFFFF) == 13)

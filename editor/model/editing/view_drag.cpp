@@ -328,7 +328,10 @@ int MAP_HandleMouseMove(void* window, const ViewEvent& event)
         int32_t dx, dy;
         if (!drag_Deltas(view, event.x, event.y, h, v, dx, dy))
             return 0;
-        if (EDITOR_IsControlHeld())
+        // Pasted copies that follow the pointer drag alone: an element added
+        // to them would move unrecorded and stay moved when they are taken
+        // back.
+        if (EDITOR_IsControlHeld() && !MAP_GetDragCopies())
             drag_MarkHighlighted(mode);
         return mode == EDITMODE_THINGS ? drag_Things(view, dx, dy) : drag_Vertices(view, mode, dx, dy);
     }

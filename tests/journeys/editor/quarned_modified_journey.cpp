@@ -20,13 +20,15 @@
 // nothing back; a copy pasted in each mode and Escape pressed, as the status
 // bar's hint says: taken back (the map as it was) or left where it is (the
 // map changed); a pasted face's hint in the status bar, gone once the face
-// is placed, taken back with Escape or undone. Then files that cannot be
-// opened, each from File > Open map... with No to saving the changes: an
-// older map (v19.map), what maplift makes of it (a thing's record damaged),
-// a text file and a map cut short, and the converted map again from the
-// recent maps; the error list says why, and the map, its "*", the title and
-// the recent maps stay as they were. Last, File > Close map asking about the
-// changes.
+// is placed, taken back with Escape or undone; faces A and B drawn, B
+// copied, its drawing undone and its copy pasted, then Ctrl+Y while the copy
+// follows the pointer, Escape and Ctrl+S: the file holds A and B. Then files
+// that cannot be opened, each from File > Open map... with No to saving the
+// changes: an older map (v19.map), what maplift makes of it (a thing's
+// record damaged), a text file and a map cut short, and the converted map
+// again from the recent maps; the error list says why, and the map, its "*",
+// the title and the recent maps stay as they were. Last, File > Close map
+// asking about the changes.
 #include "core/config_file.h"
 #include "editor/app/dialog_support.h"
 #include "editor/app/main_window.h"
@@ -58,6 +60,7 @@
 
 #include <X11/keysym.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -852,6 +855,93 @@ void journey_Run(CJourney& journey, CXClient& x)
             EXPECT_EQ(Notice(), "");
         });
     }
+
+    // Ctrl+Y while a copy follows the pointer: B drawn, copied and its
+    // drawing undone, its copy pasted into B's old slots; Redo takes the copy
+    // back and brings B back, and Escape then takes nothing.
+    journey.Step("faces A and B drawn off the box, B copied, Ctrl+Z, Ctrl+V, then Ctrl+Y while the copy follows the "
+                 "pointer: the copy goes and B is back; Escape takes nothing, and Ctrl+S saves A and B",
+                 [&] {
+                     using Corners = std::vector<std::array<int, 2>>;
+                     // A triangle drawn as a mapper draws one in the Faces mode: a
+                     // right click on its first corner, left clicks on the others
+                     // and on the first again.
+                     const auto draw = [&](int x0, int z0) {
+                         const Corners corners = {{x0, z0}, {x0 + 64, z0}, {x0 + 64, z0 + 64}};
+                         for (const auto& c : corners)
+                             EXPECT_TRUE(Top()->rect().contains(At(QPoint(c[0], c[1]))))
+                                 << "(" << c[0] << ", " << c[1] << ") is not in the Top view";
+                         const size_t faces = MAP_CountFaces();
+                         QUARNEDX_PointAt(x, Top(), At(QPoint(x0, z0)));
+                         QUARNEDX_Mode(x, XK_f, EDITMODE_FACES);
+                         QUARNEDX_ClickTop(x, At(QPoint(x0, z0)), 3);
+                         for (const auto& c : {corners[1], corners[2], corners[0]})
+                             QUARNEDX_ClickTop(x, At(QPoint(c[0], c[1])));
+                         EXPECT_TRUE(QUARNEDX_Until([&] { return MAP_CountFaces() == faces + 1; }))
+                             << "the clicks drew no face";
+                         Corners sorted = corners;
+                         std::sort(sorted.begin(), sorted.end());
+                         return sorted;
+                     };
+                     // The faces of the map (or of its file) with these corners.
+                     const auto shown = [](const Corners& wanted) {
+                         size_t found = 0;
+                         for (size_t f = 0; f < MAP_GetNumFaces(); ++f) {
+                             const EditorFace* face = MAP_GetFace(f);
+                             if (!face)
+                                 continue;
+                             Corners corners;
+                             for (uint32_t slot : face->vertices)
+                                 corners.push_back({MAP_GetVertex(slot)->x, MAP_GetVertex(slot)->z});
+                             std::sort(corners.begin(), corners.end());
+                             found += corners == wanted;
+                         }
+                         return found;
+                     };
+                     const auto inFile = [](const MapFileData& map, const Corners& wanted) {
+                         size_t found = 0;
+                         for (const MapFileFace& face : map.faces) {
+                             Corners corners;
+                             for (uint32_t slot : face.vertices)
+                                 corners.push_back({map.vertices[slot].x, map.vertices[slot].z});
+                             std::sort(corners.begin(), corners.end());
+                             found += corners == wanted;
+                         }
+                         return found;
+                     };
+                     const size_t before = MAP_CountFaces();
+                     const Corners a = draw(-192, 128);
+                     const Corners b = draw(128, 128);
+                     QUARNEDX_CtrlKey(x, XK_c);
+                     EXPECT_TRUE(QUARNEDX_Until([] { return Notice() == "Copied 1 face."; }))
+                         << "the status bar reads \"" << Notice() << "\" after Ctrl+C";
+                     QUARNEDX_CtrlKey(x, XK_z);
+                     EXPECT_TRUE(QUARNEDX_Until([&] { return shown(b) == 0; })) << "Ctrl+Z left B";
+                     // Between A and B, clear of the box.
+                     QUARNEDX_PointAt(x, Top(), At(QPoint(0, 192)));
+                     QUARNEDX_CtrlKey(x, XK_v);
+                     EXPECT_TRUE(QUARNEDX_Until([] { return MAP_GetDragCopies(); })) << "Ctrl+V pasted nothing";
+                     EXPECT_EQ(Notice(), Hint("face", false));
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     QUARNEDX_SaveTitled(journey, "redo-copy-hangs");
+                     QUARNEDX_CtrlKey(x, XK_y);
+                     EXPECT_TRUE(QUARNEDX_Until([] { return !MAP_GetDragCopies(); })) << "the copy still follows";
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     EXPECT_EQ(Notice(), "") << "the hint outlived the copy";
+                     EXPECT_EQ(shown(b), 1u) << "Ctrl+Y did not bring B back";
+                     QUARNEDX_Press(x, XK_Escape);
+                     QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
+                     EXPECT_EQ(shown(a), 1u) << "after Escape";
+                     EXPECT_EQ(shown(b), 1u) << "after Escape";
+                     EXPECT_EQ(MAP_CountFaces(), before + 2) << "after Escape";
+                     QUARNEDX_SaveTitled(journey, "redo-escape");
+                     Save(x, false);
+                     const MapFileData file = QUARNEDX_MapInFile(journey_map);
+                     EXPECT_EQ(inFile(file, a), 1u) << "A in the file";
+                     EXPECT_EQ(inFile(file, b), 1u) << "B in the file";
+                     EXPECT_EQ(file.faces.size(), before + 2);
+                     EXPECT_EQ(Geometry(MAPSTATE_OfFile(TEST_ReadFile(journey_map))), Geometry(MAPSTATE_Whole()));
+                 });
 
     journey.Step("a face mirrored across (H): the title says the map is changed", [&] {
         PickFace(x);

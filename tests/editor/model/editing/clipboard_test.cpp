@@ -683,3 +683,180 @@ TEST_F(Clipboard, CopiesFollowingThePointerArePlacedWhereTheyAre)
 }
 
 } // namespace
+
+// While a pasted copy follows the pointer, what the mapper does around it
+// never costs an element of the map that is no copy.
+namespace {
+
+class HangingCopy : public Clipboard {
+protected:
+    // A floor face posted as drawn: its corners and itself created.
+    static uint32_t DrawnFloor(int x, int z)
+    {
+        UNDOREDO_NextAction();
+        const uint32_t slot = AddFloor(x, z);
+        for (uint32_t vertex : MAP_GetFace(slot)->vertices)
+            UNDOREDO_AddCreateVertex(vertex);
+        UNDOREDO_AddCreateFace(slot);
+        UNDOREDO_NextAction();
+        return slot;
+    }
+    // Each face of the map by its corners.
+    static std::vector<std::vector<std::array<int, 3>>> Faces()
+    {
+        std::vector<std::vector<std::array<int, 3>>> faces;
+        for (uint32_t slot : UsedFaces())
+            faces.push_back(Corners(slot));
+        std::sort(faces.begin(), faces.end());
+        return faces;
+    }
+};
+
+// A and B drawn, B copied, B's drawing undone and its copy pasted into B's
+// old slots; Redo then takes the copy back and brings B back, and Escape
+// takes nothing more.
+TEST_F(HangingCopy, RedoTakesTheCopyBackAndBringsBBack)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = DrawnFloor(0, 0);
+    const uint32_t b = DrawnFloor(128, 0);
+    const auto drawn = Faces();
+    MAP_DeselectAllFaces();
+    MAP_GetFace(b)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    ASSERT_TRUE(UNDOREDO_Undo());
+    UNDOREDO_NextAction();
+    PasteAt(512, 256);
+    ASSERT_TRUE(MAP_GetDragCopies());
+    ASSERT_NE(MAP_GetFace(b), nullptr) << "the copy took no slot of B's";
+    UNDOREDO_NextAction();
+    ASSERT_TRUE(UNDOREDO_Redo());
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_EQ(Faces(), drawn) << "after Redo";
+    Key(TOP, 27);
+    EXPECT_EQ(Faces(), drawn) << "after Escape";
+    EXPECT_EQ(UNDOREDO_GetUndoType(), uint32_t(UNDO_CREATE_FACE));
+    EXPECT_EQ(UNDOREDO_GetRedoType(), uint32_t(UNDO_NONE));
+    // Undo takes back B's drawing, and only that.
+    ASSERT_TRUE(UNDOREDO_Undo());
+    EXPECT_EQ(UsedFaces(), std::vector<uint32_t>{a});
+    // Redo with nothing to do again leaves a copy following the pointer.
+    UNDOREDO_NextAction();
+    PasteAt(512, 256);
+    ASSERT_TRUE(UNDOREDO_Redo());
+    UNDOREDO_NextAction();
+    PasteAt(512, 256);
+    EXPECT_FALSE(UNDOREDO_Redo());
+    EXPECT_TRUE(MAP_GetDragCopies());
+}
+
+// The copy drags alone: pasted right over A and dragged off it with
+// Connect vertices on, or with Ctrl held over A, A stays where it was drawn,
+// also once the copy is taken back.
+TEST_F(HangingCopy, TheCopyDragsAloneAndTakesNoCornerOfTheMapAlong)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = DrawnFloor(0, 0);
+    const auto drawnA = Corners(a);
+    MAP_GetFace(a)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    for (const bool connect : {true, false}) {
+        SCOPED_TRACE(connect ? "Connect vertices" : "Ctrl held");
+        SETTINGS_SetToggle(SETTINGS_COMMAND_CONNECT_VERTICES, connect);
+        UNDOREDO_NextAction();
+        // The copy's anchor, A's last corner (64, 0), lands on itself: the
+        // copy lies on A, A lit under the pointer.
+        PasteAt(64, 0);
+        ASSERT_TRUE(MAP_GetDragCopies());
+        ASSERT_EQ(UsedFaces().size(), 2u);
+        MAP_SetHighlightedFace(MAP_GetFace(a));
+        HoldControl(!connect);
+        TopAt(VIEWEVENT_MOUSEMOVE, 192, 128);
+        HoldControl(false);
+        EXPECT_EQ(Corners(a), drawnA) << "while the copy follows the pointer";
+        Key(TOP, 27);
+        EXPECT_EQ(UsedFaces(), std::vector<uint32_t>{a});
+        EXPECT_EQ(Corners(a), drawnA) << "after Escape";
+    }
+    SETTINGS_SetToggle(SETTINGS_COMMAND_CONNECT_VERTICES, false);
+}
+
+// Once the copy is placed by a save (or taken back by Escape), a drag of
+// another face moves that face, not the corners the copy was dragged by.
+TEST_F(HangingCopy, ADragAfterTheCopyIsPlacedOrTakenBackMovesWhatIsDragged)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = DrawnFloor(0, 0);
+    const uint32_t b = DrawnFloor(256, 0);
+    MAP_GetFace(a)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "taken back by Escape" : "placed by a save");
+        UNDOREDO_NextAction();
+        PasteAt(512, 256);
+        TopAt(VIEWEVENT_MOUSEMOVE, 576, 256); // the copy dragged a step
+        std::vector<uint32_t> copies;
+        for (uint32_t slot : UsedFaces())
+            if (slot != a && slot != b)
+                copies.push_back(slot);
+        ASSERT_EQ(copies.size(), escape ? 2u : 1u) << "the copies, the placed one among them";
+        if (escape)
+            Key(TOP, 27);
+        else
+            MAP_PlaceHangingCopies();
+        UNDOREDO_NextAction();
+        std::vector<std::vector<std::array<int, 3>>> placed;
+        for (uint32_t slot : UsedFaces())
+            if (slot != b)
+                placed.push_back(Corners(slot));
+        // B pressed where it lies and dragged a step across.
+        std::vector<std::array<int, 3>> moved = Corners(b);
+        for (auto& corner : moved)
+            corner[0] += 64;
+        TopAt(VIEWEVENT_MOUSEMOVE, 288, 32);
+        ASSERT_EQ(MAP_GetHighlightedFace(), MAP_GetFace(b)) << "B is not lit under the pointer";
+        TopAt(VIEWEVENT_LBUTTONDOWN, 288, 32, VIEWEVENT_LEFT_HELD);
+        TopAt(VIEWEVENT_MOUSEMOVE, 352, 32, VIEWEVENT_LEFT_HELD);
+        TopAt(VIEWEVENT_LBUTTONUP, 352, 32);
+        EXPECT_EQ(Corners(b), moved) << "B was not dragged";
+        std::vector<std::vector<std::array<int, 3>>> others;
+        for (uint32_t slot : UsedFaces())
+            if (slot != b)
+                others.push_back(Corners(slot));
+        EXPECT_EQ(others, placed) << "the drag of B moved other faces";
+        ASSERT_TRUE(UNDOREDO_Undo()); // B back where it was drawn
+    }
+}
+
+// A click in the 3D view while the copy follows the pointer places it where
+// it is and selects nothing else, so that the pointer drags nothing more.
+TEST_F(HangingCopy, AClickInThe3DViewPlacesTheCopyAndSelectsNothing)
+{
+    WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
+    const uint32_t a = DrawnFloor(0, 0);
+    MAP_GetFace(a)->selected = 1;
+    ASSERT_TRUE(MAP_CopySelection(nullptr));
+    MAP_DeselectAllFaces();
+    UNDOREDO_NextAction();
+    PasteAt(512, 256);
+    const std::vector<uint32_t> faces = UsedFaces();
+    ASSERT_EQ(faces.size(), 2u);
+    const auto drawnA = Corners(a);
+    const auto copy = Corners(faces[1]);
+    // A lit under the pointer in the 3D view, pressed and let go.
+    App().pickedFace = int32_t(a);
+    Event(VIEW3D, VIEWEVENT_MOUSEMOVE, 0, 10, 10);
+    Event(VIEW3D, VIEWEVENT_LBUTTONDOWN, 1, 10, 10);
+    Event(VIEW3D, VIEWEVENT_LBUTTONUP, 0, 10, 10);
+    App().pickedFace = -1;
+    EXPECT_FALSE(MAP_GetDragCopies());
+    EXPECT_FALSE(MAP_GetFace(a)->selected) << "the click chose A";
+    EXPECT_STREQ(UNDOREDO_GetUndoName(), "paste");
+    TopAt(VIEWEVENT_MOUSEMOVE, 640, 448);
+    EXPECT_EQ(Corners(a), drawnA);
+    EXPECT_EQ(Corners(faces[1]), copy);
+    Key(TOP, 27);
+    EXPECT_EQ(UsedFaces(), faces) << "Escape took the placed copy back";
+}
+
+} // namespace
