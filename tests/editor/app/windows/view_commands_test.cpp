@@ -18,6 +18,7 @@
 #include "editor/model/editor_settings.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/editor/app/windows/pointer_watch.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -42,26 +43,6 @@ using Point = std::array<int, 3>;
 
 constexpr int kTwoD[3] = {PANE_TOP, PANE_FRONT, PANE_SIDE};
 const char* const kPaneNames[4] = {"Top", "Front", "Side", "3D"};
-
-// The last pointer position at which each watched window received a move:
-// the X server's pointer reaches the program a moment after it is moved.
-class CPointerWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseMove)
-            m_last[watched] = static_cast<QMouseEvent*>(event)->position().toPoint();
-        return false;
-    }
-    bool Arrived(QObject* window, QPoint at) const
-    {
-        auto it = m_last.find(window);
-        return it != m_last.end() && it->second == at;
-    }
-
-private:
-    std::map<QObject*, QPoint> m_last;
-};
 
 class QuarnEdViewCommands : public testing::Test {
 protected:

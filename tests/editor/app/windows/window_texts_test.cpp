@@ -8,6 +8,7 @@
 #include "editor/model/map.h"
 #include "editor/model/undo_redo.h"
 #include "tests/editor/app/editor_session.h"
+#include "tests/editor/app/windows/pointer_watch.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -27,26 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The last pointer position at which each watched window received a move.
-// QTest::mouseMove moves the X server's pointer, whose motion reaches the
-// program a moment later: an edit clicked there must wait for it.
-class CMoveWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseMove)
-            m_last[watched] = static_cast<QMouseEvent*>(event)->position().toPoint();
-        return false;
-    }
-    bool Arrived(QObject* window, QPoint at) const
-    {
-        auto it = m_last.find(window);
-        return it != m_last.end() && it->second == at;
-    }
-
-private:
-    std::map<QObject*, QPoint> m_last;
-};
-
 class QuarnEdWindowTexts : public testing::Test {
 protected:
     void SetUp() override
@@ -172,7 +153,7 @@ protected:
     }
 
     EditorSession* m_session = nullptr;
-    CMoveWatch m_moves;
+    CPointerWatch m_moves;
 };
 
 } // namespace
