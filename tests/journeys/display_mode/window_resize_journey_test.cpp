@@ -642,6 +642,44 @@ void TryVideoMenu(CJourney& journey, bool withWindowManager)
     WaitForMenu(journey, "Main menu");
 }
 
+// Maximised by the window manager: the whole main menu, stretched; then
+// another mode applied in the Video menu gives the window the mode's size
+// (a maximised window keeps its size against a mere request for another),
+// and the first mode again.
+void TryMaximised(CJourney& journey, const JourneyImage& picture, const MenuRows& rows, uint32_t& phase)
+{
+    journey.Step("maximise the window", [] { g_x->AskWindowManagerToMaximise(GameWindow(), true); });
+    journey.WaitUntil("the window is maximised", [] {
+        const WindowPlace shown = Shown();
+        int gameWidth = 0, gameHeight = 0;
+        SDL_GetWindowSize(WIN32_GetWindowHandle(), &gameWidth, &gameHeight);
+        return (shown.width != 800 || shown.height != 600) && gameWidth == shown.width && gameHeight == shown.height;
+    }, 200);
+    journey.Pump(2);
+    LookAtMenu(journey, "maximised", picture, rows, phase);
+    ChooseOnX(journey, "Main menu", "menuitem_settings");
+    ChooseOnX(journey, "Settings menu", "Video Settings");
+    for (const PictureSize mode : {PictureSize{800, 450}, PictureSize{}}) {
+        const std::string size = std::to_string(mode.width) + " x " + std::to_string(mode.height);
+        WaitForMenu(journey, "Video menu");
+        SetVideoModeRow(journey, mode.width, mode.height);
+        journey.Step("Apply with the keyboard", [&] {
+            ASSERT_NO_FATAL_FAILURE(DownToRow(journey, "Apply"));
+            g_x->Tap(XK_Return);
+        });
+        g_picture = mode;
+        ExpectWindowOfMode(journey, (size + " applied in a maximised window").c_str(), true);
+        WaitForMenu(journey, "Video menu");
+        journey.Pump(2);
+        journey.SaveScreen(("video menu at " + size + " applied in a maximised window").c_str());
+    }
+    journey.Step("Escape to the Settings menu", [] { g_x->Tap(XK_Escape); });
+    WaitForMenu(journey, "Settings menu");
+    journey.Step("Escape to the main menu", [] { g_x->Tap(XK_Escape); });
+    WaitForMenu(journey, "Main menu");
+    LookAtMenu(journey, "after the maximised window", picture, rows, phase);
+}
+
 // The question on leaving the main menu answered with the mouse in a
 // resized window, No and then Yes, and the title's Enter given by a click;
 // then the gallery's rows and a picture opened by a click.
@@ -841,6 +879,8 @@ void RunResizeJourney(bool withWindowManager)
     LookAtMenu(journey, "windowed again", picture, rows, phase);
 
     TryVideoMenu(journey, withWindowManager);
+    if (withWindowManager)
+        TryMaximised(journey, picture, rows, phase);
     LookAtMenu(journey, "after the video modes", picture, rows, phase);
     TryQuestionTitleAndGallery(journey, withWindowManager);
 
