@@ -7,10 +7,12 @@
 // that row, and a click on CREDITS starting the credits. Then what a player
 // does in a resized window: another video mode applied with the mouse (the
 // window takes the mode's size), full screen (letterboxed) and back, a
-// setting that resets the device, the question on leaving the main menu,
-// the title's click, the gallery, and on E1L1 the pause menu, the turn a
-// move of the mouse gives (as at the picture's own size) and the
-// screenshot key (the whole picture, at the mode's size).
+// setting that resets the device; with openbox, the window maximised (the
+// menu stretched over it; a mode applied in it gives the window the mode's
+// size); without it, the question on leaving the main menu, the title's
+// click, the gallery, and on E1L1 the pause menu, the turn a move of the
+// mouse gives (as at the picture's own size) and the screenshot key (the
+// whole picture, at the mode's size).
 #include "tests/journeys/display_mode/x_screen.h"
 #include "tests/journeys/harness/game_journey.h"
 #include "tests/journeys/harness/game_picture.h"
@@ -646,7 +648,7 @@ void TryVideoMenu(CJourney& journey, bool withWindowManager)
 // another mode applied in the Video menu gives the window the mode's size
 // (a maximised window keeps its size against a mere request for another),
 // and the first mode again.
-void TryMaximised(CJourney& journey, const JourneyImage& picture, const MenuRows& rows, uint32_t& phase)
+void Maximise(CJourney& journey)
 {
     journey.Step("maximise the window", [] { g_x->AskWindowManagerToMaximise(GameWindow(), true); });
     journey.WaitUntil("the window is maximised", [] {
@@ -656,7 +658,17 @@ void TryMaximised(CJourney& journey, const JourneyImage& picture, const MenuRows
         return (shown.width != 800 || shown.height != 600) && gameWidth == shown.width && gameHeight == shown.height;
     }, 200);
     journey.Pump(2);
+}
+
+void TryMaximised(CJourney& journey, const JourneyImage& picture, const MenuRows& rows, uint32_t& phase)
+{
+    Maximise(journey);
     LookAtMenu(journey, "maximised", picture, rows, phase);
+    // Full screen and back: a window of the mode's size.
+    ToggleFullScreen(journey, true);
+    ToggleFullScreen(journey, false);
+    LookAtMenu(journey, "windowed again after maximised", picture, rows, phase);
+    Maximise(journey);
     ChooseOnX(journey, "Main menu", "menuitem_settings");
     ChooseOnX(journey, "Settings menu", "Video Settings");
     for (const PictureSize mode : {PictureSize{800, 450}, PictureSize{}}) {
@@ -882,7 +894,10 @@ void RunResizeJourney(bool withWindowManager)
     if (withWindowManager)
         TryMaximised(journey, picture, rows, phase);
     LookAtMenu(journey, "after the video modes", picture, rows, phase);
-    TryQuestionTitleAndGallery(journey, withWindowManager);
+    // What the pointer picks and the picture drawn do not depend on who
+    // resized the window: the other screens and play are tried once.
+    if (!withWindowManager)
+        TryQuestionTitleAndGallery(journey, withWindowManager);
 
     ResizeTo(journey, 640, 360, false);
     journey.Step("click CREDITS where the window shows it", [&] {
@@ -897,7 +912,8 @@ void RunResizeJourney(bool withWindowManager)
     journey.WaitUntil("the credits roll", [] { return CREDITS_IsActive(); }, 200);
     journey.Pump(15);
     journey.SaveScreen("credits at 640x360");
-    TryPlay(journey, withWindowManager, home.Path());
+    if (!withWindowManager)
+        TryPlay(journey, withWindowManager, home.Path());
     EXPECT_FALSE(journey.Failed()) << journey.FailedStep();
     GAMEJOURNEY_Stop();
 }
