@@ -200,6 +200,11 @@ void WIN32_ApplyWindowMode()
     int width, height;
     win32_ConfiguredSize(width, height);
     SDL_SetWindowFullscreen(win32_mainWindow, 0);
+    // A window manager keeps a maximised window's size against a request
+    // for another, and SDL would go on believing the size asked for: the
+    // window gives up being maximised first, so that it takes the mode's.
+    if (SDL_GetWindowFlags(win32_mainWindow) & SDL_WINDOW_MAXIMIZED)
+        SDL_RestoreWindow(win32_mainWindow);
     SDL_SetWindowAlwaysOnTop(win32_mainWindow, SDL_FALSE);
     SDL_SetWindowBordered(win32_mainWindow, SDL_TRUE);
     SDL_SetWindowResizable(win32_mainWindow, SDL_TRUE);

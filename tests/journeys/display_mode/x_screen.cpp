@@ -1,5 +1,9 @@
 #include "tests/journeys/display_mode/x_screen.h"
 
+#include "platform/main_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
 void DISPLAYMODE_ExpectScreen(CXClient& x)
@@ -9,4 +13,12 @@ void DISPLAYMODE_ExpectScreen(CXClient& x)
     x.ScreenSize(screenWidth, screenHeight);
     ASSERT_EQ(screenWidth, 800);
     ASSERT_EQ(screenHeight, 600);
+}
+
+void DISPLAYMODE_SyncGame()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(WIN32_GetWindowHandle(), &info) && info.subsystem == SDL_SYSWM_X11)
+        CXClient::SyncOther(info.info.x11.display);
 }

@@ -7,3 +7,6 @@
 // Checks that the client reaches an X server with XTest and XFixes whose
 // screen is 800 x 600; a fatal failure of the test otherwise.
 void DISPLAYMODE_ExpectScreen(CXClient& x);
+// Waits until the X server has drawn what the game sent it (its window
+// on the X server, its frames).
+void DISPLAYMODE_SyncGame();

@@ -328,6 +328,22 @@ void CXClient::AskWindowManagerToResize(unsigned long window, int width, int hei
     XSync(display, False);
 }
 
+void CXClient::AskWindowManagerToMaximise(unsigned long window, bool maximise)
+{
+    Display* display = Xd(m_display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximise ? 1 : 0; // add or remove
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 1; // asked by an application, as a title bar's button is
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
 void CXClient::ScreenSize(int& width, int& height)
 {
     Display* display = Xd(m_display);

@@ -67,6 +67,9 @@ public:
     // The window manager asked to resize the window's inside, as a pager or
     // task bar asks it (_NET_MOVERESIZE_WINDOW).
     void AskWindowManagerToResize(unsigned long window, int width, int height);
+    // The window manager asked to maximise the window or give it back its
+    // size (_NET_WM_STATE), as its title bar's button does.
+    void AskWindowManagerToMaximise(unsigned long window, bool maximise);
     // The screen's size, and its pixels as the X server shows them (ARGB
     // words, top row first).
     void ScreenSize(int& width, int& height);
