@@ -1,12 +1,15 @@
 // Where the map's commands and the player's own life put the view: what the
 // frame is handed as its camera (the renderer's view hook), after a map
 // script's switchcamera, revertcamera, movething and setplayerviewtarget,
-// crouching and standing, a death by kill_self, a revive, and a checkpoint.
+// crouching and standing, a death by kill_self, a revive, a checkpoint, a
+// map restarted in place, and the walk's bob by the Camera Movement setting.
 // Every expected place is read off the room: where its things stand, which
 // way they face, and how high the hero's eyes are.
 #include "core/command.h"
 #include "core/renderer.h"
+#include "core/cvars.h"
 #include "game/play/face_action_commands.h"
+#include "game/play/game_commands.h"
 #include "game/play/player.h"
 #include "game/play/player_spawn.h"
 #include "game/play/render_view.h"
@@ -233,6 +236,19 @@ TEST_F(ViewPlacement, EachCommandPutsTheViewWhereThePlayerExpects)
          Degrees(OTHER_SPOT_YAW),
          Degrees(OTHER_SPOT_PITCH),
          true},
+        {"a continue's restart of the map after the view was switched and the player walked: the view is at "
+         "the start, in the player's eyes",
+         [] {
+             RunMapFunction("tospot");
+             Hold(PLAYERBUTTON_FORWARD, 20);
+             PLAYER_ContinuePlayer();
+             GAMECOMMAND_RestartMap();
+             Tick(2);
+         },
+         {0, EYE, 0},
+         Degrees(START_YAW),
+         0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,4 +265,41 @@ TEST_F(ViewPlacement, EachCommandPutsTheViewWhereThePlayerExpects)
         EXPECT_NEAR(seen.pitch, c.pitch, 0.5) << "the view looks up or down another way";
         EXPECT_EQ(seen.onPlayer, c.onPlayer) << "the frame is told the wrong one of player and spot";
     }
+}
+
+// Walking bobs the view up and down and from side to side about the eyes;
+// "Camera Movement" at "Reduced" makes the bob half as large, at "No" the
+// view stays still in the eyes.
+TEST_F(ViewPlacement, TheWalksBobFollowsTheCameraMovementSetting)
+{
+    struct Bob {
+        double up, side; // the largest offsets seen, in units
+    };
+    auto walk = [this](int32_t setting) {
+        pl_cameramovement.SetValue(setting);
+        world.reset();
+        Load(ViewRoom());
+        Tick(30);
+        Bob bob{0, 0};
+        for (int tick = 0; tick < 90; ++tick) {
+            Hold(PLAYERBUTTON_FORWARD, 1);
+            RenderView view;
+            RENDERVIEW_Fill(view);
+            const double up = (view.cameraPosition[1] - view.playerPosition[1]) / 65536.0 - EYE;
+            const double side = std::hypot(view.cameraPosition[0] - view.playerPosition[0],
+                                           view.cameraPosition[2] - view.playerPosition[2]) /
+                                65536.0;
+            bob.up = std::max(bob.up, std::abs(up));
+            bob.side = std::max(bob.side, side);
+        }
+        pl_cameramovement.SetValue(0);
+        return bob;
+    };
+    const Bob full = walk(0), reduced = walk(2), none = walk(1);
+    EXPECT_GT(full.up, 2.0) << "\"Yes\": the view bobs up and down";
+    EXPECT_GT(full.side, 0.5) << "\"Yes\": the view sways from side to side";
+    EXPECT_NEAR(reduced.up / full.up, 0.5, 0.1) << "\"Reduced\": half the bob";
+    EXPECT_NEAR(reduced.side / full.side, 0.5, 0.1) << "\"Reduced\": half the sway";
+    EXPECT_EQ(none.up, 0.0) << "\"No\": the view stays at the eyes' height";
+    EXPECT_EQ(none.side, 0.0) << "\"No\": the view stays above the feet";
 }
