@@ -468,11 +468,6 @@ std::string ViewSeen()
     return out.str();
 }
 
-// A player that lives and walks.
-const char kWalkerTypes[] = R"(
-Walker : Player replaces Player { health = 100 radius = 16 height = 56 viewheight = 40 speed = 8 }
-)";
-
 } // namespace
 
 // A replay (a title demo is one) shows what the recorded player saw: the
@@ -480,7 +475,7 @@ Walker : Player replaces Player { health = 100 radius = 16 height = 56 viewheigh
 // tick of the replay hands the frame the camera that tick had.
 TEST(ReplayedView, AReplayShowsTheViewTheRecordedPlayerSaw)
 {
-    PlayWorld world({{"room.map", PlayWorld::RoomMap()}}, {{"objectdef/walker.txt", kWalkerTypes}});
+    PlayWorld world({{"room.map", PlayWorld::RoomMap()}}, {{"objectdef/walker.txt", PlayWorld::WALKER_TYPES}});
     PlayWorld::Run("record room");
     ASSERT_EQ(REPLAY_GetRecordingState(), uint32_t(REPLAYRECORDING_RECORDING));
     ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
