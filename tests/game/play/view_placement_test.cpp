@@ -303,3 +303,39 @@ TEST_F(ViewPlacement, TheWalksBobFollowsTheCameraMovementSetting)
     EXPECT_EQ(none.up, 0.0) << "\"No\": the view stays at the eyes' height";
     EXPECT_EQ(none.side, 0.0) << "\"No\": the view stays above the feet";
 }
+
+// A hard landing dips the view and it comes back up to the eyes; stepping
+// off a low ledge does not dip it. The room is 256 high.
+TEST_F(ViewPlacement, AHardLandingDipsTheViewAndItComesBackToTheEyes)
+{
+    const struct {
+        const char* what;
+        double drop; // units above the floor
+        bool dips;
+    } cases[] = {{"a step down of 2 units", 2, false}, {"a fall of 180 units", 180, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        Load(ViewRoom());
+        Tick(30);
+        CPlayer& player = Player();
+        player.SetPosition(player.position.x, int32_t(c.drop * 65536), player.position.z);
+        player.ClearStandingFace();
+        double lowest = 1e9, last = 0;
+        for (int tick = 0; tick < 240; ++tick) {
+            Tick(1);
+            RenderView view;
+            RENDERVIEW_Fill(view);
+            if (view.playerPosition[1] != 0)
+                continue; // still falling
+            last = (view.cameraPosition[1] - view.playerPosition[1]) / 65536.0;
+            lowest = std::min(lowest, last);
+        }
+        ASSERT_LT(lowest, 1e9) << "never landed";
+        if (c.dips)
+            EXPECT_LT(lowest, EYE - 2.0) << "the view does not dip";
+        else
+            EXPECT_NEAR(lowest, EYE, 0.01) << "the view dips";
+        EXPECT_NEAR(last, EYE, 0.01) << "the view does not come back to the eyes";
+    }
+}
