@@ -13,9 +13,11 @@
 #include "game/play/player.h"
 #include "game/play/player_spawn.h"
 #include "game/play/render_view.h"
+#include "game/play/script_commands.h"
 #include "game/script/map_script.h"
 #include "tests/game/play/player_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -337,5 +339,58 @@ TEST_F(ViewPlacement, AHardLandingDipsTheViewAndItComesBackToTheEyes)
         else
             EXPECT_NEAR(lowest, EYE, 0.01) << "the view dips";
         EXPECT_NEAR(last, EYE, 0.01) << "the view does not come back to the eyes";
+    }
+}
+
+// A screen shake (of a weapon, a face action or a monster) moves the view
+// about the eyes while it runs and leaves it at the eyes when it is over:
+// a bounce up and down that dies away, a random shake across the floor for
+// its ticks, and a random shake in every direction that fades over its
+// ticks. 4 units of amplitude: at most 2 each way for the random kinds.
+TEST_F(ViewPlacement, AShakeMovesTheViewAboutTheEyesAndEnds)
+{
+    const struct {
+        const char* what;
+        int32_t kind;
+        bool across, upDown; // which ways the view moves
+        int ticks;           // how long it runs at least
+    } cases[] = {{"a bounce", 1, false, true, 4},
+                 {"a random shake for 20 ticks", 2, true, false, 19},
+                 {"a random shake fading over 20 ticks", 3, true, true, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        Load(ViewRoom());
+        Tick(30);
+        SCRIPTCOMMAND_ShakeCameras(c.kind, 4 * 65536, 0, 20, false);
+        double across = 0, upDown = 0;
+        int shaken = 0;
+        for (int tick = 0; tick < 300; ++tick) {
+            Tick(1);
+            const SeenView seen = ViewNow();
+            const double x = std::abs(seen.at[0]), y = std::abs(seen.at[1] - EYE), z = std::abs(seen.at[2]);
+            across = std::max({across, x, z});
+            upDown = std::max(upDown, y);
+            if (x > 0.001 || y > 0.001 || z > 0.001)
+                shaken = tick + 1;
+        }
+        EXPECT_GE(shaken, c.ticks) << "the shake ends too soon";
+        EXPECT_LT(shaken, 200) << "the view never settles at the eyes";
+        const SeenView still = ViewNow();
+        EXPECT_NEAR(still.at[0], 0, 0.001) << "the view is left off the eyes";
+        EXPECT_NEAR(still.at[1], EYE, 0.001) << "the view is left off the eyes";
+        EXPECT_NEAR(still.at[2], 0, 0.001) << "the view is left off the eyes";
+        if (c.across) {
+            EXPECT_GT(across, 0.2) << "the view does not move across";
+            EXPECT_LE(across, 2.0 + 0.01) << "the view moves too far across";
+        } else {
+            EXPECT_EQ(across, 0.0) << "the view moves across";
+        }
+        if (c.upDown) {
+            EXPECT_GT(upDown, 0.2) << "the view does not move up and down";
+            EXPECT_LE(upDown, (c.kind == 1 ? 4.0 : 2.0) + 0.01) << "the view moves too far up or down";
+        } else {
+            EXPECT_EQ(upDown, 0.0) << "the view moves up and down";
+        }
     }
 }
