@@ -105,6 +105,9 @@ std::string PlayWorld::RoomMap()
     return FIXTURE_Encode(map);
 }
 
+const char* const PlayWorld::WALKER_TYPES =
+    "Walker : Player replaces Player { health = 100 radius = 16 height = 56 viewheight = 40 speed = 8 }\n";
+
 void PlayWorld::Start(bool gameScript)
 {
     TEST_InstallFakeRenderer();

@@ -33,6 +33,10 @@ public:
     // A room of the map fixture with a player start, a light and a tagged
     // map object.
     static std::string RoomMap();
+    // The object definition of a player that lives and walks (the built-in
+    // player has no health): 100 health, 16 wide, 56 high, its eyes at 40,
+    // speed 8.
+    static const char* const WALKER_TYPES;
 
     // One game step: the queued commands, the map, and while it runs the
     // replay tick and the end-of-tick record; then the services' results.

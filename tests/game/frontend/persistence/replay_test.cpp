@@ -7,6 +7,8 @@
 #include "core/error.h"
 #include "core/game.h"
 #include "game/play/player.h"
+#include "game/play/render_view.h"
+#include "core/renderer.h"
 #include "core/player_input.h"
 #include "core/random.h"
 #include "game/play/item_objects.h"
@@ -446,6 +448,64 @@ TEST(ReplayedWeapons, AWeaponScriptsRandomNumbersPlayTheSameInItsReplay)
     for (size_t tick = 0; tick < recorded.size(); ++tick) {
         PlayWorld::Step();
         ASSERT_EQ(TickState(), recorded[tick]) << "tick " << tick;
+    }
+    REPLAY_StopPlayback();
+}
+
+namespace {
+
+// What the frame is handed as its camera: where it stands and which way it
+// looks.
+std::string ViewSeen()
+{
+    RenderView view;
+    RENDERVIEW_Fill(view);
+    if (!view.hasCamera)
+        return "no camera";
+    std::ostringstream out;
+    out << "at " << view.cameraPosition[0] << ',' << view.cameraPosition[1] << ',' << view.cameraPosition[2]
+        << " looking " << view.cameraAngles[0] << ',' << view.cameraAngles[1] << ',' << view.cameraAngles[2];
+    return out.str();
+}
+
+} // namespace
+
+// A replay (a title demo is one) shows what the recorded player saw: the
+// player walks, turns, looks up and down, crouches and stands, and each
+// tick of the replay hands the frame the camera that tick had.
+TEST(ReplayedView, AReplayShowsTheViewTheRecordedPlayerSaw)
+{
+    PlayWorld world({{"room.map", PlayWorld::RoomMap()}}, {{"objectdef/walker.txt", PlayWorld::WALKER_TYPES}});
+    PlayWorld::Run("record room");
+    ASSERT_EQ(REPLAY_GetRecordingState(), uint32_t(REPLAYRECORDING_RECORDING));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    std::vector<std::string> seen;
+    for (int tick = 0; tick < 180; ++tick) {
+        PlayerInput input{};
+        input.buttons = uint32_t(PLAYERBUTTON_FORWARD);
+        if (tick >= 60 && tick < 90)
+            input.buttons |= uint32_t(PLAYERBUTTON_CROUCH);
+        input.yawDelta = tick < 120 ? 2000000 : -3000000;
+        input.pitchDelta = tick < 50 ? 1500000 : -1000000;
+        *PLAYER_GetInputRecord() = input;
+        PlayWorld::Step();
+        seen.push_back(ViewSeen());
+    }
+    std::set<std::string> views(seen.begin(), seen.end());
+    ASSERT_GT(views.size(), 150u) << "the view hardly changed while recording";
+    REPLAY_StopRecording();
+    GameHooks hooks;
+    hooks.writeReplay = REPLAY_WriteRecordingToFile;
+    GAME_SetHooks(hooks);
+    ASSERT_TRUE(GAME_SaveReplay());
+    GAME_SetHooks(GameHooks{});
+
+    PlayWorld::Run("replay replay0000");
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    for (size_t tick = 0; tick < seen.size(); ++tick) {
+        PlayWorld::Step();
+        ASSERT_EQ(ViewSeen(), seen[tick]) << "tick " << tick;
     }
     REPLAY_StopPlayback();
 }

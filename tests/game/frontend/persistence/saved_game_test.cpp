@@ -7,7 +7,11 @@
 #include "core/console.h"
 #include "core/cvars.h"
 #include "core/game.h"
+#include "core/player_input.h"
+#include "core/renderer.h"
+#include "game/play/player.h"
 #include "game/play/player_spawn.h"
+#include "game/play/render_view.h"
 #include "game/frontend/persistence/replay.h"
 #include "game/frontend/persistence/saved_game.h"
 #include "services/remote_storage.h"
@@ -17,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -319,4 +325,100 @@ TEST_F(SavedGames, TheCommandsActOnlyWhereTheyMay)
     // Nothing while a map loads.
     PlayWorld::Run("save_quickload");
     EXPECT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+}
+
+namespace {
+
+// What the frame is handed as its camera.
+struct SeenView {
+    double at[3];
+    double yaw, pitch; // degrees
+    bool onPlayer;
+};
+
+SeenView ViewNow()
+{
+    RenderView view;
+    RENDERVIEW_Fill(view);
+    EXPECT_TRUE(view.hasCamera);
+    auto degrees = [](uint32_t angle) { return double(int32_t(angle)) * 360.0 / 4294967296.0; };
+    return {{view.cameraPosition[0] / 65536.0, view.cameraPosition[1] / 65536.0, view.cameraPosition[2] / 65536.0},
+            degrees(view.cameraAngles[0]),
+            degrees(view.cameraAngles[1]),
+            view.cameraOnPlayer};
+}
+
+// The player's input of one step.
+void StepWith(uint32_t buttons, int32_t yaw, int32_t pitch)
+{
+    PlayerInput input{};
+    input.buttons = buttons;
+    input.yawDelta = yaw;
+    input.pitchDelta = pitch;
+    *PLAYER_GetInputRecord() = input;
+    PlayWorld::Step();
+}
+
+} // namespace
+
+// Loading an autosave starts its map again: the view stands at the map's
+// player start (10, 0, -100 in the room, facing +x) at the eyes' height
+// (40), looking level, whether the player had walked and turned away, was
+// crouching, or lay dead with the view sunk to the floor.
+TEST(AutosaveView, LoadingAnAutosavePutsTheViewAtTheStartInThePlayersEyes)
+{
+    PlayWorld world({{"room.map", PlayWorld::RoomMap()}}, {{"objectdef/walker.txt", PlayWorld::WALKER_TYPES}});
+    save_autosavenum.SetValue(0);
+    ASSERT_TRUE(MAP_ChangeMap("room"));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    PlayWorld::Step();
+    const SeenView start = ViewNow();
+    EXPECT_NEAR(start.at[0], 10, 0.01);
+    EXPECT_NEAR(start.at[1], 40, 0.01);
+    EXPECT_NEAR(start.at[2], -100, 0.01);
+    EXPECT_NEAR(start.yaw, 90, 0.01);
+    ASSERT_TRUE(SAVEDGAME_Autosave("room"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    } cases[] = {
+        {"walked and turned, looking down",
+         [] {
+             for (int step = 0; step < 40; ++step)
+                 StepWith(PLAYERBUTTON_FORWARD, 9000000, -4000000);
+         }},
+        {"crouching",
+         [] {
+             for (int step = 0; step < 20; ++step)
+                 StepWith(PLAYERBUTTON_CROUCH | PLAYERBUTTON_STRAFELEFT, 0, 0);
+         }},
+        {"dead",
+         [] {
+             StepWith(0, 0, -8000000);
+             CPlayer* player = PLAYER_GetPlayer();
+             player->type->Damage(player, nullptr, -1, 2);
+             for (int step = 0; step < 60; ++step)
+                 StepWith(0, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const SeenView away = ViewNow();
+        ASSERT_FALSE(std::abs(away.at[0] - 10) < 0.01 && std::abs(away.at[1] - 40) < 0.01 &&
+                     std::abs(away.yaw - 90) < 0.01 && std::abs(away.pitch) < 0.01)
+            << "the view never left the start";
+        PlayWorld::Run("loadgame 0");
+        ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+        PlayWorld::Step();
+        const SeenView seen = ViewNow();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(seen.at[axis], start.at[axis], 0.01) << "the view stands elsewhere on axis " << axis;
+        EXPECT_NEAR(seen.yaw, 90, 0.01) << "the view faces another way than the start";
+        EXPECT_NEAR(seen.pitch, 0, 0.01) << "the view looks up or down";
+        EXPECT_TRUE(seen.onPlayer) << "the view is not the player's";
+    }
+    save_autosavenum.SetValue(0);
+    PLAYER_ClearCarriedState();
 }

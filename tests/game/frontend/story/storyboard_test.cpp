@@ -140,3 +140,71 @@ TEST_F(StoryboardTest, APanOfAWordDoesNotPan)
     EXPECT_TRUE(Press(57));
     EXPECT_EQ(STORYBOARD_GetPlayback().state, 3u);
 }
+
+// A pan shows a panel taller than the panel area from its top down to its
+// bottom: at the start the picture's top edge is at the top of the screen,
+// it moves up steadily, and once the pan's ticks have run its bottom edge
+// lies on the area's bottom and stays there, also while the next line
+// shows the same picture. Without a pan the bottom lies there from the
+// start. Read from where the panel is drawn, at two screen sizes.
+TEST_F(StoryboardTest, APanShowsThePanelFromItsTopDownToItsBottom)
+{
+    constexpr int PAN_TICKS = 60;
+    const std::vector<ZipMember> boards = {
+        {"storyboarddef/pan.txt", "{ name = \"Pan\"\n"
+                                  "  line = { \"!pandown\", \"60\", \"\" }\n"
+                                  "  line = { \"torv\", \"panel_a.png\", \"Down we go.\" }\n"
+                                  "  line = { \"torv\", \"panel_a.png\", \"Still the same picture.\" }\n"
+                                  "}\n"
+                                  "{ name = \"Still\" line = { \"torv\", \"panel_a.png\", \"No pan.\" } }\n"}};
+    struct Size {
+        uint32_t width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        Stop();
+        Start(boards, size.width, size.height);
+        // A portrait panel: twice as high as wide.
+        renderer->imageWidth = renderer->textureWidth = 256;
+        renderer->imageHeight = renderer->textureHeight = 512;
+        const double H = size.height;
+        const double panelWidth = std::round(H * 16.0 / 9.0);
+        const double panelHeight = panelWidth * 2.0;
+        const double area = std::round(H * 0.7407407);
+        const double bottomOnArea = area - panelHeight; // the picture's bottom on the area's bottom
+        const double step = -bottomOnArea / PAN_TICKS;  // one tick of the pan
+        // Where the panel's top edge is drawn; NaN when no panel is drawn.
+        auto panelTop = [&] {
+            renderer->draws.clear();
+            STORYBOARD_Draw();
+            for (const RecordedDraw& draw : renderer->draws)
+                if (draw.texture && strstr(draw.texture->name, "panel_a.png"))
+                    return double(draw.y);
+            return std::nan("");
+        };
+
+        STORYBOARD_Start("Pan", "!credits");
+        Ticks(1);
+        EXPECT_NEAR(panelTop(), 0.0, step + 0.01) << "the pan starts with the picture's top at the top";
+        double last = panelTop();
+        for (int tick = 2; tick <= PAN_TICKS + 1; ++tick) {
+            Ticks(1);
+            const double top = panelTop();
+            EXPECT_LT(top, last) << "the picture moves up on tick " << tick;
+            EXPECT_NEAR(top - last, -step, 0.01) << "by one step of the pan on tick " << tick;
+            last = top;
+        }
+        EXPECT_NEAR(panelTop(), bottomOnArea, 0.01) << "the pan ends with the picture's bottom on the area's bottom";
+        Ticks(60);
+        EXPECT_NEAR(panelTop(), bottomOnArea, 0.01) << "the pan's end holds";
+        ASSERT_EQ(STORYBOARD_GetPlayback().state, 5u) << "the line is shown whole";
+        ASSERT_TRUE(Press(57)); // on to the next line, the same picture
+        Ticks(20);
+        ASSERT_EQ(STORYBOARD_GetPlayback().line, 2u);
+        EXPECT_NEAR(panelTop(), bottomOnArea, 0.01) << "the same picture on the next line stays where the pan left it";
+
+        STORYBOARD_Start("Still", "!credits");
+        Ticks(2);
+        EXPECT_NEAR(panelTop(), bottomOnArea, 0.01) << "without a pan the picture's bottom lies on the area's bottom";
+    }
+}
