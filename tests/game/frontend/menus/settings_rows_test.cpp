@@ -228,31 +228,51 @@ protected:
         return configfile_FormatText();
     }
 
-    // The settings menu, then the row's menu, as the player opens them.
+    // The settings menu (the cheats: the pause menu of a skill that offers
+    // them), then its row that opens the row's menu, chosen with Enter.
     void OpenMenu(const char* name)
     {
+        static const struct {
+            const char* menu;
+            const char* row;
+        } hubRows[] = {{"Control settings menu", "Control Settings"}, {"Gamepad menu", "Gamepad Settings"},
+                       {"Sounds menu", "Sound Settings"},           {"Display menu", "Display Settings"},
+                       {"Video menu", "Video Settings"},            {"Cheats menu", "Cheats Menu"}};
         MENU_CloseAllMenus();
         MENU_OpenMainMenu();
         Settle();
-        if (std::string(name) == "Cheats menu") {
-            Open("Pause menu");
-        } else {
-            Open("Settings menu");
-        }
+        const bool cheats = std::string(name) == "Cheats menu";
+        if (cheats)
+            MENU_RebuildPauseMenu();
+        Open(cheats ? "Pause menu" : "Settings menu");
         Settle();
-        Open(name);
-        Settle();
+        // The game pad's settings are offered to a player with a pad in hand.
+        const bool pad = std::string(name) == "Gamepad menu";
+        for (const auto& hub : hubRows)
+            if (std::string(hub.menu) == name) {
+                ASSERT_TRUE(SelectRow(hub.row, pad)) << TopName() << " has no row " << hub.row;
+                Press(pad ? 276 : 28);
+                Settle();
+            }
         ASSERT_EQ(TopName(), name);
     }
 
-    // Down until the row of that label is selected.
-    static bool SelectRow(const char* label)
+    // Down (on the keyboard, or the pad's) until the row of that label is
+    // selected.
+    static bool SelectRow(const char* label, bool pad = false)
     {
         CMenu* menu = MENU_GetTopMenu();
+        if (pad) {
+            // The pad in hand: its Down, and the selection back up once.
+            Press(267);
+            Settle();
+            Press(266);
+            Settle();
+        }
         for (uint32_t i = 0; i <= menu->GetItemCount(); i++) {
             if (std::string(menu->GetItem(menu->GetSelectedIndex())->GetLabel()) == label)
                 return true;
-            Press(208);
+            Press(pad ? 267 : 208);
             Settle();
         }
         return false;
@@ -286,15 +306,17 @@ protected:
     void Change(const StoredRow& r)
     {
         const DrawnRow drawn = Drawn(r.label);
+        // The game pad's rows with the pad's D-pad and A.
+        const bool pad = std::string(r.menu) == "Gamepad menu";
         switch (r.act) {
         case Act::RIGHT:
-            Press(205);
+            Press(pad ? 269 : 205);
             break;
         case Act::LEFT:
-            Press(203);
+            Press(pad ? 268 : 203);
             break;
         case Act::ENTER:
-            Press(28);
+            Press(pad ? 276 : 28);
             break;
         case Act::CLICK:
         case Act::RIGHT_CLICK: {
@@ -364,7 +386,7 @@ TEST_F(SettingsRows, EachRowShowsWhatIsStoredAndStoresWhatItShowsAcrossARestart)
         }
 
         OpenMenu(r.menu);
-        ASSERT_TRUE(SelectRow(r.label));
+        ASSERT_TRUE(SelectRow(r.label, std::string(r.menu) == "Gamepad menu"));
         DrawnRow drawn = Drawn(r.label);
         ASSERT_TRUE(drawn.found);
         EXPECT_EQ(drawn.value, r.shows) << "when the menu opens";
@@ -401,7 +423,7 @@ TEST_F(SettingsRows, EachRowShowsWhatIsStoredAndStoresWhatItShowsAcrossARestart)
         }
         Restart(file);
         OpenMenu(r.menu);
-        ASSERT_TRUE(SelectRow(r.label));
+        ASSERT_TRUE(SelectRow(r.label, std::string(r.menu) == "Gamepad menu"));
         EXPECT_EQ(Drawn(r.label).value, r.afterRestart ? r.afterRestart : r.after) << "after a restart";
     }
 }
