@@ -429,3 +429,47 @@ TEST_F(SettingsRows, EachRowShowsWhatIsStoredAndStoresWhatItShowsAcrossARestart)
 }
 
 } // namespace
+
+namespace {
+
+// The video rows changed and the menu left without "Apply": the game keeps
+// its settings, and the menu opened again shows them, not the rows' last
+// words.
+TEST_F(SettingsRows, VideoRowsLeftWithoutApplyKeepWhatIsStored)
+{
+    LoadFile(WrittenFile());
+    CONFIGFILE_SetValue(CV, "vid_fov", "100");
+    CONFIGFILE_SetValue(CV, "vid_fullscreen", "false");
+    CONFIGFILE_SetValue(CV, "vid_screenwidth", "800");
+    CONFIGFILE_SetValue(CV, "vid_screenheight", "600");
+    Restart(configfile_FormatText());
+    OpenMenu("Video menu");
+    const struct {
+        const char* label;
+        const char* stored;
+        const char* changed;
+    } rows[] = {{"Field of View", "100", "105"}, {"Fullscreen", "No", "Yes"}, {"Video Mode", "800x600", "1024x768"}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(SelectRow(row.label));
+        Press(205);
+        Settle();
+        EXPECT_EQ(Drawn(row.label).value, row.changed) << row.label;
+    }
+    Press(1);
+    Settle();
+    EXPECT_EQ(TopName(), "Settings menu");
+    LoadFile(WrittenFile());
+    EXPECT_STREQ(CONFIGFILE_GetValue(CV, "vid_fov"), "100");
+    EXPECT_STREQ(CONFIGFILE_GetValue(CV, "vid_fullscreen"), "false");
+    EXPECT_STREQ(CONFIGFILE_GetValue(CV, "vid_screenwidth"), "800");
+    ASSERT_TRUE(SelectRow("Video Settings"));
+    Press(28);
+    Settle();
+    ASSERT_EQ(TopName(), "Video menu");
+    for (const auto& row : rows) {
+        ASSERT_TRUE(SelectRow(row.label));
+        EXPECT_EQ(Drawn(row.label).value, row.stored) << row.label << " opened again";
+    }
+}
+
+} // namespace
