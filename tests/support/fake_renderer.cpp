@@ -18,6 +18,16 @@ void CFakeRenderer::SetMode(uint32_t width, uint32_t height)
     m_screenRect = ScreenRect{0, 0, int32_t(width), int32_t(height)};
 }
 
+void CFakeRenderer::SetModes(const std::vector<std::pair<uint32_t, uint32_t>>& sizes, uint32_t current)
+{
+    m_displayModes.clear();
+    for (const auto& [width, height] : sizes)
+        m_displayModes.push_back(DisplayMode{width, height, height * 16 == width * 9 || height * 16 == width * 10, height});
+    m_currentMode = current;
+    if (current < sizes.size())
+        m_screenRect = ScreenRect{0, 0, int32_t(sizes[current].first), int32_t(sizes[current].second)};
+}
+
 bool CFakeRenderer::LoadTexture(TextureRecord* record, const void*, uint32_t)
 {
     record->imageWidth = imageWidth;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RecordedOption {
@@ -48,6 +49,9 @@ public:
 
     // One display mode of the given size, current.
     void SetMode(uint32_t width, uint32_t height);
+    // Display modes of these sizes (width, height), the one of that index
+    // current.
+    void SetModes(const std::vector<std::pair<uint32_t, uint32_t>>& sizes, uint32_t current);
 
     void Initialize() override { initializes++; }
     void Shutdown() override {}

@@ -82,12 +82,16 @@ std::string MenuTest::Skills(int count)
     return text;
 }
 
-void MenuTest::Start(const std::string& skills, bool withMod, const std::vector<ZipMember>& definitions)
+void MenuTest::Start(const std::string& skills, bool withMod, const std::vector<ZipMember>& definitions,
+                     const std::vector<std::string>& pictures)
 {
     renderer = TEST_InstallFakeRenderer();
     renderer->SetMode(1024, 768);
+    BeforeMenus();
     std::vector<ZipMember> graphics;
     for (const std::string& name : Pictures())
+        graphics.push_back({"graphics/" + name, "picture"});
+    for (const std::string& name : pictures)
         graphics.push_back({"graphics/" + name, "picture"});
     std::vector<ZipMember> scriptdefs = {
         {"fontdef/fonts.txt", TEST_FontEntry("AMA") + TEST_FontEntry("AMA (uppercase)") + TEST_FontEntry("Anime Ace")},

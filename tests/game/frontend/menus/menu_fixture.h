@@ -28,10 +28,14 @@ protected:
     // The start-up with the skill definitions given (five skills by
     // default: cheatsenabled on the first, cheatsmenu on the second,
     // erasequicksaves on the fifth), further definition files and,
-    // optionally, a mod package loaded.
+    // optionally, a mod package loaded, and further pictures (names under
+    // "graphics/").
     void Start(const std::string& skills = DefaultSkills(), bool withMod = false,
-               const std::vector<ZipMember>& definitions = {});
+               const std::vector<ZipMember>& definitions = {}, const std::vector<std::string>& pictures = {});
     void Stop();
+    // Between the renderer's start and the menus' construction (the device
+    // as a test wants it).
+    virtual void BeforeMenus() {}
     static std::string DefaultSkills();
     static std::string Skills(int count);
 
