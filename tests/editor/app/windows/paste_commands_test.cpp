@@ -421,7 +421,14 @@ protected:
             {"Flip horizontally", CMD_FLIP_HORIZONTALLY, {}, {}, {}, changed},
             {"Flip vertically", CMD_FLIP_VERTICALLY, {}, {}, {}, changed},
             {"Flip face(s)", CMD_FLIP_FACES, {}, {}, {}, undone},
-            {"Zoom all", CMD_ZOOM_ALL, {}, {}, {}, kept},
+            // The pointer back over where the copy was pasted: the copy with
+            // it, in the picture too.
+            {"Zoom all", CMD_ZOOM_ALL, {}, {}, {}, kept, true, {},
+             [this] {
+                 Point({128, -128});
+                 const char* mode = m_mode == EDITMODE_FACES ? "faces" : m_mode == EDITMODE_GROUPS ? "groups" : "things";
+                 Main()->grab().save(QString(QUARN_BUILD_DIR) + "/tests/quarned-paste-zoom-all-" + mode + ".png");
+             }},
             {"Deselect all", CMD_DESELECT_ALL, {}, {}, {}, placed},
             {"Increase grid size", CMD_GRID_BIGGER, {}, {}, {}, kept},
             {"Decrease grid size", CMD_GRID_SMALLER, {}, {}, {}, kept},
