@@ -233,9 +233,7 @@ std::string MAP_PasteSelection(void* window)
         x = EDITVIEW_ScreenH(view, anchorH);
         y = EDITVIEW_ScreenV(view, anchorV);
     }
-    MAP_GetDragAnchor()[0] = x;
-    MAP_GetDragAnchor()[1] = y;
-    MAP_GetAppliedSteps()[0] = MAP_GetAppliedSteps()[1] = 0;
+    MAP_StartDrag(window, x, y);
     if (anchored && cursor) {
         const int64_t dh = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldH(view, x))) - anchorH;
         const int64_t dv = int64_t(EDITVIEW_Snap(view, EDITVIEW_WorldV(view, y))) - anchorV;

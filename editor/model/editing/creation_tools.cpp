@@ -214,9 +214,7 @@ int MAP_CreationLeftButtonDown(void* window, int32_t x, int32_t y)
     std::vector<EditorVertex>& base = MAP_GetPrismPoints(0);
     std::vector<EditorVertex>& top = MAP_GetPrismPoints(1);
     if (base.empty() || !top.empty()) {
-        MAP_GetDragAnchor()[0] = x;
-        MAP_GetDragAnchor()[1] = y;
-        MAP_GetAppliedSteps()[0] = MAP_GetAppliedSteps()[1] = 0;
+        MAP_StartDrag(window, x, y);
         return MAP_REDRAW;
     }
     const size_t n = base.size();

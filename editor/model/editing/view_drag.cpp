@@ -16,6 +16,11 @@
 
 static int32_t drag_origin[2] = {-1, -1};
 static int32_t drag_applied[2] = {0, 0};
+// The world point under the press point, in the view where the drag started:
+// a zoom or a scroll meanwhile moves that pixel, not the point the drag
+// counts its steps from.
+static void* drag_window = nullptr;
+static int32_t drag_world[2] = {0, 0};
 
 int32_t* MAP_GetDragAnchor()
 {
@@ -27,11 +32,15 @@ int32_t* MAP_GetAppliedSteps()
     return drag_applied;
 }
 
-static void drag_Start(int32_t x, int32_t y)
+void MAP_StartDrag(void* window, int32_t x, int32_t y)
 {
     drag_origin[0] = x;
     drag_origin[1] = y;
     drag_applied[0] = drag_applied[1] = 0;
+    const EditView view = EDITVIEW_Get(window);
+    drag_window = window;
+    drag_world[0] = EDITVIEW_WorldH(view, x);
+    drag_world[1] = EDITVIEW_WorldV(view, y);
 }
 
 // (R((world(pointer) - world(origin)) / grid) - steps applied) * grid, R the
@@ -47,13 +56,15 @@ static int32_t drag_Step(int32_t world, int32_t origin, int32_t applied)
 int32_t MAP_GetDragStepX(void* window, int32_t x)
 {
     const EditView view = EDITVIEW_Get(window);
-    return drag_Step(EDITVIEW_WorldH(view, x), EDITVIEW_WorldH(view, drag_origin[0]), drag_applied[0]);
+    const int32_t origin = window == drag_window ? drag_world[0] : EDITVIEW_WorldH(view, drag_origin[0]);
+    return drag_Step(EDITVIEW_WorldH(view, x), origin, drag_applied[0]);
 }
 
 int32_t MAP_GetDragStepY(void* window, int32_t y)
 {
     const EditView view = EDITVIEW_Get(window);
-    return drag_Step(EDITVIEW_WorldV(view, y), EDITVIEW_WorldV(view, drag_origin[1]), drag_applied[1]);
+    const int32_t origin = window == drag_window ? drag_world[1] : EDITVIEW_WorldV(view, drag_origin[1]);
+    return drag_Step(EDITVIEW_WorldV(view, y), origin, drag_applied[1]);
 }
 
 void MAP_MoveVertexOnce(void* window, uint32_t slot, int32_t dx, int32_t dy)
@@ -115,7 +126,7 @@ int MAP_HandleLeftButtonDown(void* window, int32_t x, int32_t y)
     if (MAP_GetDragCopies())
         return 0;
     if (mode != EDITMODE_ZONES)
-        drag_Start(x, y);
+        MAP_StartDrag(window, x, y);
     const bool highlighted = EDITOR_IsControlHeld() ? drag_HasHighlighted(mode) : drag_SelectHighlighted(mode);
     if (!highlighted) {
         SelectionBox* box = MAP_GetSelectionBox();

@@ -85,6 +85,9 @@ int32_t MAP_GetDragStepX(void* window, int32_t x);
 int32_t MAP_GetDragStepY(void* window, int32_t y);
 // The grid steps a drag has applied so far along the view's two axes.
 int32_t* MAP_GetAppliedSteps();
+// A drag starts at a pixel of a view: its steps are counted from the world
+// point under that pixel as the view showed it then.
+void MAP_StartDrag(void* window, int32_t x, int32_t y);
 void MAP_MoveDraggedVertices(void* window, int32_t dx, int32_t dy);
 void MAP_MoveVertexOnce(void* window, uint32_t vertex, int32_t dx, int32_t dy);
 int MAP_HandleLeftButtonDown(void* window, int32_t x, int32_t y);
