@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -250,14 +249,6 @@ protected:
         // The views laid out, as the mapper sees them.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Top()));
         QTest::qWait(20);
-        // Zoomed out to half size, whatever room the panes were given: the
-        // points the rows point at, round the faces drawn, are all in view.
-        for (int notch = 0; notch < 2; ++notch) {
-            const QPoint centre = Top()->rect().center();
-            QWheelEvent wheel(centre, Top()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(Top(), &wheel);
-        }
         m_pointer = {-192, -192}; // over no face
         UI_ScriptAnswers({{UiQuestion::SaveFile, IDOK, {m_map.string()}}, kNoLook});
         Key(Qt::Key_S, Qt::ControlModifier);
