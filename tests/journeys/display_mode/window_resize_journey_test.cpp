@@ -68,14 +68,9 @@ WindowPlace Shown()
     return place;
 }
 
-
-// What the X server shows inside the game window: the part of it on the
-// screen.
-bool CaptureWindow(JourneyImage& image)
+// What the screen shows at a place, as far as it is on the screen.
+bool CaptureArea(const WindowPlace& place, JourneyImage& image)
 {
-    const WindowPlace place = Shown();
-    if (place.width <= 0)
-        return false;
     DISPLAYMODE_SyncGame();
     JourneyImage screen;
     if (!g_x->Capture(screen.width, screen.height, screen.pixels))
@@ -86,12 +81,19 @@ bool CaptureWindow(JourneyImage& image)
     if (right <= left || bottom <= top)
         return false;
     image.width = uint32_t(right - left), image.height = uint32_t(bottom - top);
-    image.pixels.resize(size_t(image.width) * image.height);
+    image.pixels.clear();
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            image.pixels[size_t(y - top) * image.width + size_t(x - left)] =
-                screen.pixels[size_t(y) * screen.width + size_t(x)];
+        image.pixels.insert(image.pixels.end(), screen.pixels.begin() + ptrdiff_t(y * int(screen.width) + left),
+                            screen.pixels.begin() + ptrdiff_t(y * int(screen.width) + right));
     return true;
+}
+
+// What the X server shows inside the game window: the part of it on the
+// screen.
+bool CaptureWindow(JourneyImage& image)
+{
+    const WindowPlace place = Shown();
+    return place.width > 0 && CaptureArea(place, image);
 }
 
 // The game; its screen is the inside of its window as the X server shows it,
@@ -427,26 +429,6 @@ WindowPlace PictureShown()
         place.height = g_picture.height;
     }
     return place;
-}
-
-// What the screen shows at a place, as far as it is on the screen.
-bool CaptureArea(const WindowPlace& place, JourneyImage& image)
-{
-    DISPLAYMODE_SyncGame();
-    JourneyImage screen;
-    if (!g_x->Capture(screen.width, screen.height, screen.pixels))
-        return false;
-    const int left = std::max(place.x, 0), top = std::max(place.y, 0);
-    const int right = std::min(place.x + place.width, int(screen.width));
-    const int bottom = std::min(place.y + place.height, int(screen.height));
-    if (right <= left || bottom <= top)
-        return false;
-    image.width = uint32_t(right - left), image.height = uint32_t(bottom - top);
-    image.pixels.clear();
-    for (int y = top; y < bottom; ++y)
-        image.pixels.insert(image.pixels.end(), screen.pixels.begin() + ptrdiff_t(y * int(screen.width) + left),
-                            screen.pixels.begin() + ptrdiff_t(y * int(screen.width) + right));
-    return true;
 }
 
 // The open menu settled, its highlight steady and no flash over it, at that

@@ -14,7 +14,7 @@
 #include "editor/model/map_io.h"
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
-#include "tests/editor/app/app_fixture.h"
+#include "tests/editor/app/logic/sheets_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -52,20 +52,12 @@ struct DialogCase {
     std::function<std::string()> missing = [] { return std::string(); };
 };
 
-class QuarnEdDialogFields : public EditorAppTest {
+class QuarnEdDialogFields : public EditorSheetsTest {
 protected:
     void SetUp() override
     {
-        EditorAppTest::SetUp();
-        LIGHT_RegisterPropertyPages(); // as the editor does at start
-        for (const char* name : {"wall_one.png", "wall_two.png"})
-            TEXTURE_AddTexture(name, 64, 64, 64, 64);
-        AddFloor(0, 0);
-        AddFloor(128, 0);
-        const uint32_t zone = MAP_CreateZone();
-        MAP_GetZone(zone)->faces = {0};
-        OBJECT_CreateObject(OBJECTTYPE_FindType("SentryObject"));
-        OBJECT_CreateObject(OBJECTTYPE_FindType("DynamicSpotLight"));
+        EditorSheetsTest::SetUp();
+        AddSheetsMap({"SentryObject", "DynamicSpotLight"});
         WINGDI_SetEditMode(EDITMODE_FACES, nullptr, false);
     }
 

@@ -19,7 +19,7 @@
 #include "editor/model/map_object.h"
 #include "editor/model/object.h"
 #include "mapfile/map_file.h"
-#include "tests/editor/app/app_fixture.h"
+#include "tests/editor/app/logic/sheets_fixture.h"
 #include "tests/support/control_words_qt.h"
 #include "tests/support/test_support.h"
 
@@ -196,20 +196,12 @@ CMapObject* ThingOf(const char* type)
     return nullptr;
 }
 
-class QuarnEdSheetWords : public EditorAppTest {
+class QuarnEdSheetWords : public EditorSheetsTest {
 protected:
     void SetUp() override
     {
-        EditorAppTest::SetUp();
-        LIGHT_RegisterPropertyPages(); // as the editor does at start
-        for (const char* name : {"wall_one.png", "wall_two.png"})
-            TEXTURE_AddTexture(name, 64, 64, 64, 64);
-        AddFloor(0, 0);
-        AddFloor(128, 0);
-        const uint32_t zone = MAP_CreateZone();
-        MAP_GetZone(zone)->faces = {0};
-        for (const char* type : {"SentryObject", "DynamicSpotLight", "LightObject", "CoronaObject", "SpawnerObject"})
-            OBJECT_CreateObject(OBJECTTYPE_FindType(type));
+        EditorSheetsTest::SetUp();
+        AddSheetsMap({"SentryObject", "DynamicSpotLight", "LightObject", "CoronaObject", "SpawnerObject"});
         m_path = (m_folder.Path() / "words.map").string();
     }
 
