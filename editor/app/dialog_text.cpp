@@ -95,13 +95,10 @@ bool dialogtext_CutTakesUntouched(const QString& written, const QString& text, i
     while (suffix < was.size() - prefix && suffix < now.size() - prefix &&
            was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix])
         ++suffix;
-    qsizetype kept = 0;
-    for (int bytes = 0; kept < now.size(); ++kept) {
-        const uint c = now[kept];
-        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (bytes > count)
-            break;
-    }
+    // The characters the field keeps, cut as DLG_GetText cuts.
+    const QByteArray bytes = text.toUtf8();
+    const size_t cut = TEXT_WholeLength(bytes.constData(), size_t(bytes.size()), size_t(count));
+    const qsizetype kept = QString::fromUtf8(bytes.constData(), qsizetype(cut)).toUcs4().size();
     return kept < now.size() && (suffix > 0 || kept < prefix);
 }
 

@@ -407,6 +407,30 @@ std::string TickState()
 
 } // namespace
 
+// Ends the recording, writes it as the game saves a replay, and plays it:
+// each tick of the playback must show what the recording's tick showed.
+static void ReplayShowsEachTick(const std::vector<std::string>& recorded, std::string (*shown)())
+{
+    REPLAY_StopRecording();
+    GameHooks hooks;
+    hooks.writeReplay = REPLAY_WriteRecordingToFile;
+    GAME_SetHooks(hooks);
+    ASSERT_TRUE(GAME_SaveReplay());
+    GAME_SetHooks(GameHooks{});
+
+    // Whatever drew random numbers meanwhile, the replay draws the same.
+    for (int i = 0; i < 17; ++i)
+        RANDOM_Rand();
+    PlayWorld::Run("replay replay0000");
+    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
+    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
+    for (size_t tick = 0; tick < recorded.size(); ++tick) {
+        PlayWorld::Step();
+        ASSERT_EQ(shown(), recorded[tick]) << "tick " << tick;
+    }
+    REPLAY_StopPlayback();
+}
+
 TEST(ReplayedWeapons, AWeaponScriptsRandomNumbersPlayTheSameInItsReplay)
 {
     PlayWorld world({{"room.map", PlayWorld::RoomMap()}},
@@ -432,24 +456,7 @@ TEST(ReplayedWeapons, AWeaponScriptsRandomNumbersPlayTheSameInItsReplay)
     // The recording fired, waited by its random numbers, and its bolts flew.
     EXPECT_GE(waits.size(), 6u) << "the script's waits vary";
     EXPECT_NE(recorded.back().find(" bolt "), std::string::npos) << recorded.back();
-    REPLAY_StopRecording();
-    GameHooks hooks;
-    hooks.writeReplay = REPLAY_WriteRecordingToFile;
-    GAME_SetHooks(hooks);
-    ASSERT_TRUE(GAME_SaveReplay());
-    GAME_SetHooks(GameHooks{});
-
-    // Whatever drew random numbers meanwhile, the replay draws the same.
-    for (int i = 0; i < 17; ++i)
-        RANDOM_Rand();
-    PlayWorld::Run("replay replay0000");
-    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
-    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
-    for (size_t tick = 0; tick < recorded.size(); ++tick) {
-        PlayWorld::Step();
-        ASSERT_EQ(TickState(), recorded[tick]) << "tick " << tick;
-    }
-    REPLAY_StopPlayback();
+    ReplayShowsEachTick(recorded, TickState);
 }
 
 namespace {
@@ -493,19 +500,5 @@ TEST(ReplayedView, AReplayShowsTheViewTheRecordedPlayerSaw)
     }
     std::set<std::string> views(seen.begin(), seen.end());
     ASSERT_GT(views.size(), 150u) << "the view hardly changed while recording";
-    REPLAY_StopRecording();
-    GameHooks hooks;
-    hooks.writeReplay = REPLAY_WriteRecordingToFile;
-    GAME_SetHooks(hooks);
-    ASSERT_TRUE(GAME_SaveReplay());
-    GAME_SetHooks(GameHooks{});
-
-    PlayWorld::Run("replay replay0000");
-    ASSERT_EQ(REPLAY_GetPlaybackState(), uint32_t(REPLAYPLAYBACK_PLAYING));
-    ASSERT_TRUE(PlayWorld::StepUntil(MAPSTATE_RUNNING));
-    for (size_t tick = 0; tick < seen.size(); ++tick) {
-        PlayWorld::Step();
-        ASSERT_EQ(ViewSeen(), seen[tick]) << "tick " << tick;
-    }
-    REPLAY_StopPlayback();
+    ReplayShowsEachTick(seen, ViewSeen);
 }
