@@ -527,8 +527,12 @@ void journey_Run(CJourney& journey, CXClient& x, const fs::path& e1l1, const fs:
                          return box->button(QMessageBox::No) ? box->button(QMessageBox::No) : box->buttons().value(0);
                      });
                      KeyOverTop(x, XK_F5, false)();
+                     // The game loads its data behind its splash before
+                     // its window comes: on a runner busy with other
+                     // journeys that takes well over a minute.
                      unsigned long game = 0;
-                     ASSERT_TRUE(QUARNEDX_Until([&] { return (game = x.WindowTitled("Quarn")) != 0; }))
+                     ASSERT_TRUE(QUARNEDX_Until([&] { return (game = x.WindowTitled("Quarn")) != 0; },
+                                                std::chrono::minutes(3)))
                          << "no window of the game came";
                      boxes.Stop();
                      QUARNEDX_Ticks(QUARNEDX_SOME_TICKS);
